@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+namespace ferno {
+
+class MainWindow;
+class QtScheduler;
+
+// Owns the program's long-lived objects for one run.
+class FernoApplication {
+public:
+    FernoApplication();
+    ~FernoApplication();
+
+    MainWindow& mainWindow() { return *window_; }
+    QtScheduler& scheduler() { return *scheduler_; }
+
+private:
+    std::unique_ptr<QtScheduler> scheduler_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// Starts the program: makes the application, shows the window, runs the loop.
+int runFerno(int argc, char** argv);
+
+} // namespace ferno

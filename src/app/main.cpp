@@ -1,0 +1,6 @@
+#include "app/FernoApplication.h"
+
+int main(int argc, char** argv)
+{
+    return ferno::runFerno(argc, argv);
+}

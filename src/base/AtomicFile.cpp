@@ -1,0 +1,96 @@
+#include "base/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ferno {
+
+namespace {
+
+std::string describe(const std::string& what, const std::filesystem::path& path, int err)
+{
+    return what + " \"" + path.string() + "\": " + std::strerror(err);
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::filesystem::path& target)
+    {
+        const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+        name_ = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+        fd_ = ::mkstemp(name_.data());
+        if (fd_ < 0) throw FileWriteError(describe("Cannot create a temporary file beside", target, errno));
+    }
+    ~TempFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!committed_) ::unlink(name_.c_str());
+    }
+    int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
+    void closeFile(const std::filesystem::path& target)
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) throw FileWriteError(describe("Cannot write", target, errno));
+    }
+    void markCommitted() { committed_ = true; }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+} // namespace
+
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    TempFile temp(path);
+
+    // Keep the permissions of a file being replaced; new files follow the umask.
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(temp.fd(), mode);
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileWriteError(describe("Cannot write", path, errno));
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(temp.fd()) != 0) throw FileWriteError(describe("Cannot write", path, errno));
+    temp.closeFile(path);
+    if (::rename(temp.name().c_str(), path.c_str()) != 0) throw FileWriteError(describe("Cannot replace", path, errno));
+    temp.markCommitted();
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::string_view text)
+{
+    writeFileAtomically(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open \"" + path.string() + "\"");
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("Cannot read \"" + path.string() + "\"");
+    return data;
+}
+
+} // namespace ferno

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "base/Signal.h"
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ferno {
+
+class Scheduler;
+
+// One named notification: the name, the object that posted it (compared by
+// address, may be null) and a user-info map.
+struct Notification {
+    std::string name;
+    const void* object = nullptr;
+    std::map<std::string, std::any> userInfo;
+
+    // The user-info value under key when it holds a T.
+    template <class T>
+    std::optional<T> info(const std::string& key) const
+    {
+        auto it = userInfo.find(key);
+        if (it == userInfo.end()) return std::nullopt;
+        if (const T* v = std::any_cast<T>(&it->second)) return *v;
+        return std::nullopt;
+    }
+};
+
+// The in-process command bus. Observers run on the main thread, in the order
+// they were added. A post from another thread is handed to the main thread
+// through the scheduler.
+class NotificationCenter {
+public:
+    using Handler = std::function<void(const Notification&)>;
+    using ObserverId = std::uint64_t;
+
+    NotificationCenter();
+
+    // The process-wide centre of the program. Tests make their own.
+    static NotificationCenter& shared();
+
+    // Needed only to accept posts from background threads.
+    void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+
+    // object == nullptr observes every sender.
+    ObserverId addObserver(std::string name, Handler handler, const void* object = nullptr);
+    void removeObserver(ObserverId id);
+    // Removes on destruction.
+    ScopedConnection observe(std::string name, Handler handler, const void* object = nullptr);
+
+    void post(Notification notification);
+    void post(std::string name, const void* object = nullptr, std::map<std::string, std::any> userInfo = {})
+    {
+        post(Notification{std::move(name), object, std::move(userInfo)});
+    }
+
+private:
+    void deliver(const Notification& n);
+
+    struct Observer {
+        ObserverId id;
+        std::string name;
+        const void* object;
+        std::shared_ptr<Handler> handler;
+    };
+    std::vector<Observer> observers_;
+    ObserverId lastId_ = 0;
+    std::thread::id mainThread_;
+    Scheduler* scheduler_ = nullptr;
+};
+
+} // namespace ferno

@@ -1,0 +1,138 @@
+#include "base/Geometry.h"
+#include "base/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace ferno;
+
+namespace {
+
+enum class Shade { light, dark };
+constexpr EnumEntry<Shade> shadeTable[] = {{Shade::light, "Light"}, {Shade::dark, "Dark"}};
+
+struct Sample {
+    std::string name;
+    std::uint8_t level = 0;
+    double opacity = 1;
+    std::optional<int> count;
+    Shade shade = Shade::light;
+};
+
+Sample readSample(const Json& j)
+{
+    JsonObjectReader r(j, "sample");
+    Sample s;
+    s.name = r.required<std::string>("name");
+    s.level = r.required<std::uint8_t>("level");
+    s.opacity = r.value<double>("opacity", 1.0);
+    s.count = r.optional<int>("count");
+    s.shade = r.requiredEnum("shade", shadeTable);
+    return s;
+}
+
+} // namespace
+
+TEST(StrictJson, AcceptsValidFormsAndAbsences)
+{
+    auto s = readSample(parseJson(R"({"name":"a","level":255,"shade":"Dark","count":null,"extra":[1,2]})"));
+    EXPECT_EQ(s.name, "a");
+    EXPECT_EQ(s.level, 255);
+    EXPECT_EQ(s.opacity, 1.0);     // absent: default
+    EXPECT_FALSE(s.count.has_value()); // null counts as absent
+    EXPECT_EQ(s.shade, Shade::dark);
+
+    // An integral float where an integer is expected is still that integer.
+    EXPECT_EQ(readSample(parseJson(R"({"name":"a","level":3.0,"shade":"Light"})")).level, 3);
+}
+
+TEST(StrictJson, RejectionsNameTheKeyPath)
+{
+    struct Case {
+        const char* json;
+        const char* pathInMessage;
+    };
+    const Case cases[] = {
+        {R"({"level":1,"shade":"Light"})", "sample.name: required key is missing"},
+        {R"({"name":null,"level":1,"shade":"Light"})", "sample.name: required key is missing"},
+        {R"({"name":7,"level":1,"shade":"Light"})", "sample.name: expected a string"},
+        {R"({"name":"a","level":300,"shade":"Light"})", "sample.level: integer 300 is out of range"},
+        {R"({"name":"a","level":-1,"shade":"Light"})", "sample.level: integer -1 is out of range"},
+        {R"({"name":"a","level":1.5,"shade":"Light"})", "sample.level: expected an integer"},
+        {R"({"name":"a","level":"1","shade":"Light"})", "sample.level: expected an integer"},
+        {R"({"name":"a","level":1,"shade":"light"})", "sample.shade: unknown value \"light\""},
+        {R"({"name":"a","level":1,"shade":"Light","opacity":true})", "sample.opacity: expected a number"},
+        {R"({"name":"a","level":1,"shade":"Light","count":1e10})", "sample.count: integer"},
+        {R"([1,2])", "sample: expected an object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            readSample(parseJson(c.json));
+            ADD_FAILURE() << "read should fail";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.pathInMessage), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(parseJson("{\"a\":"), JsonError);
+}
+
+TEST(StrictJson, NestedArrayPaths)
+{
+    try {
+        readJson<std::vector<std::vector<int>>>(parseJson("[[1],[2,\"x\"]]"), "rows");
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.path(), "rows[1][1]");
+    }
+}
+
+TEST(StrictJson, WritingKeepsOrderAndRefusesNonFiniteNumbers)
+{
+    JsonObjectWriter w;
+    w.set("zeta", 1).set("alpha", std::string("x")).setOptional<int>("none", std::nullopt).setEnum("shade", Shade::dark, shadeTable);
+    EXPECT_EQ(dumpJson(w.take()), R"({"zeta":1,"alpha":"x","shade":"Dark"})");
+
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        JsonObjectWriter bw;
+        try {
+            bw.set("opacity", bad);
+            ADD_FAILURE() << "wrote a non-finite number";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.path(), "opacity");
+        }
+    }
+}
+
+TEST(StrictJson, UuidBytesAndGeometryCodings)
+{
+    const auto id = Uuid::parse("0f8fad5b-d9cb-469f-a165-70867728950e").value();
+    EXPECT_EQ(dumpJson(writeJson(id)), "\"0F8FAD5B-D9CB-469F-A165-70867728950E\"");
+    EXPECT_EQ(readJson<Uuid>(parseJson("\"0F8FAD5B-D9CB-469F-A165-70867728950E\"")), id);
+    EXPECT_THROW(readJson<Uuid>(parseJson("\"not-a-uuid\"")), JsonError);
+
+    EXPECT_EQ(dumpJson(writeJson(JsonBytes{{1, 2, 3}})), "\"AQID\"");
+    EXPECT_THROW(readJson<JsonBytes>(parseJson("\"AQI*\"")), JsonError);
+
+    const Rect r{{1, 2}, {3.5, 4}};
+    EXPECT_EQ(dumpJson(writeJson(r)), "[[1.0,2.0],[3.5,4.0]]");
+    EXPECT_EQ(readJson<Rect>(parseJson("[[1,2],[3.5,4]]")), r);
+    EXPECT_EQ(readJson<Point>(parseJson("[5,6]")), (Point{5, 6}));
+    EXPECT_THROW(readJson<Rect>(parseJson("[1,2]")), JsonError);
+    EXPECT_THROW(readJson<Point>(parseJson("[1,2,3]")), JsonError);
+}
+
+TEST(PixelRectTest, EmptyAndGrowth)
+{
+    PixelRect r;
+    EXPECT_TRUE(r.isEmpty());
+    EXPECT_EQ(r, (PixelRect{0, 0, -1, -1}));
+    r.include(5, 7);
+    r.include(2, 9);
+    EXPECT_EQ(r, (PixelRect{2, 7, 5, 9}));
+    EXPECT_EQ(r.width(), 4);
+    r.unite(PixelRect::empty());
+    EXPECT_EQ(r, (PixelRect{2, 7, 5, 9}));
+}
