@@ -1,7 +1,5 @@
 #include "settings/PanelIconImage.h"
 
-#include <algorithm>
-
 namespace ferno {
 
 namespace {

@@ -59,7 +59,10 @@ TEST(SettingsStoreTest, SettingsAreWrittenToTheIniFileAndReadBackOnTheNextStart)
 
     // Qt sets the C locale from the environment; a German one must not leak
     // decimal commas into the file.
-    const std::string previousLocale = std::setlocale(LC_ALL, nullptr);
+    struct RestoreLocale {
+        std::string name = std::setlocale(LC_ALL, nullptr);
+        ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
+    } restoreLocale;
     ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")) << "the de_DE.UTF-8 locale is not installed";
     {
         AppSettings settings(std::make_shared<QSettingsDefaultsStore>());
@@ -97,7 +100,6 @@ TEST(SettingsStoreTest, SettingsAreWrittenToTheIniFileAndReadBackOnTheNextStart)
         EXPECT_EQ(store->persistedValue("gridOpacity"), DefaultsValue(0.25));
         EXPECT_EQ(store->keys().size(), 70u); // every registered key and toolbarSide
     }
-    std::setlocale(LC_ALL, previousLocale.c_str());
 }
 
 TEST(SettingsStoreTest, HandEditedValuesOfTheWrongTypeFallBack)
