@@ -28,7 +28,7 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int length)
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     if (length <= 0) return 0;
     const std::size_t n = std::min(static_cast<std::size_t>(length), reader->size - reader->position);
-    std::memcpy(out, reader->data + reader->position, n);
+    if (n > 0) std::memcpy(out, reader->data + reader->position, n);
     reader->position += n;
     return static_cast<int>(n);
 }

@@ -41,7 +41,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
     if (length > session->size - session->position) png_error(png, "the data ends early");
-    std::memcpy(out, session->data + session->position, length);
+    if (length > 0) std::memcpy(out, session->data + session->position, length);
     session->position += length;
 }
 
