@@ -7,10 +7,26 @@
 #include <png.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+
+namespace ferno {
+
+void PrintTo(const RgbaImage& image, std::ostream* out)
+{
+    *out << image.width << "x" << image.height << " {";
+    const std::size_t shown = std::min<std::size_t>(image.pixels.size() / 4, 64);
+    for (std::size_t i = 0; i < shown; ++i) {
+        *out << (i ? " " : "") << int(image.pixels[4 * i]) << "," << int(image.pixels[4 * i + 1]) << ","
+             << int(image.pixels[4 * i + 2]) << "," << int(image.pixels[4 * i + 3]);
+    }
+    *out << (shown < image.pixels.size() / 4 ? " ...}" : "}");
+}
+
+} // namespace ferno
 
 namespace ferno::test {
 

@@ -10,7 +10,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <vector>
+
+namespace ferno {
+// Readable failure output: the size and the pixels as R,G,B,A groups.
+void PrintTo(const RgbaImage& image, std::ostream* out);
+} // namespace ferno
 
 namespace ferno::test {
 
