@@ -15,7 +15,7 @@ struct ImageDecodeLimits {
     // GIF frame rectangle.
     int maxDimension = maxImageDimension;
     // Pixel bytes of all decoded frames of one file together.
-    std::uint64_t maxTotalBytes = std::uint64_t {2} << 30;
+    std::uint64_t maxTotalBytes = std::uint64_t {1} << 30; // 1 GiB
     // Frames of one animation.
     int maxFrames = 10000;
 };
