@@ -263,3 +263,45 @@ TEST(PngCodecTest, AppliesExifOrientationOfAnExifChunk)
     EXPECT_EQ(decoded.width, 2);
     EXPECT_EQ(decoded.height, 3);
 }
+
+TEST(PngCodecTest, AnimatedPngGivesItsDefaultImage)
+{
+    auto chunk = [](const char* type, const Bytes& data) {
+        Bytes out;
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(data.size() >> (8 * i)));
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), out.data() + 4, 4 + data.size()));
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+        return out;
+    };
+    auto be = [](std::initializer_list<std::uint32_t> words, Bytes tail = {}) {
+        Bytes out;
+        for (std::uint32_t w : words) {
+            for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+        }
+        out.insert(out.end(), tail.begin(), tail.end());
+        return out;
+    };
+    const RgbaImage first = patternImage(2, 2);
+    Bytes file = encodePng(first);
+    // The second frame's compressed data, taken from another file's IDAT.
+    const Bytes other = encodePng(patternImage(2, 2, true));
+    const std::size_t idat = 33;
+    ASSERT_EQ(std::string(other.begin() + idat + 4, other.begin() + idat + 8), "IDAT");
+    const std::size_t length = (other[idat] << 24) | (other[idat + 1] << 16) | (other[idat + 2] << 8) | other[idat + 3];
+    const Bytes secondData(other.begin() + idat + 8, other.begin() + idat + 8 + static_cast<std::ptrdiff_t>(length));
+
+    const Bytes frameControl = {0, 1, 0, 10, 0, 0}; // delay 1/10 s, no disposal, source blending
+    Bytes before = chunk("acTL", be({2, 0}));
+    const Bytes fcTL0 = chunk("fcTL", be({0, 2, 2, 0, 0}, frameControl));
+    before.insert(before.end(), fcTL0.begin(), fcTL0.end());
+    Bytes after = chunk("fcTL", be({1, 2, 2, 0, 0}, frameControl));
+    const Bytes fdAT = chunk("fdAT", be({2}, secondData));
+    after.insert(after.end(), fdAT.begin(), fdAT.end());
+    file.insert(file.end() - 12, after.begin(), after.end()); // before IEND
+    file.insert(file.begin() + idat, before.begin(), before.end());
+
+    EXPECT_EQ(decodePng(file), first);
+    EXPECT_EQ(decodeAnimatedImage(file).frames.size(), 1u);
+}
