@@ -130,6 +130,22 @@ TEST(GifCodecTest, DisposalAndTransparencyOverThreeFrames)
     }
 }
 
+TEST(GifCodecTest, SkipsApplicationCommentAndTextExtensions)
+{
+    GifFrameSpec f1 = solid(0, 0, 2, 1, 1);
+    f1.delay = 4;
+    GifFrameSpec f2 = solid(1, 0, 1, 1, 3);
+    f2.delay = 6;
+    const Bytes file = makeGif(2, 1, kPalette, {f1, f2}, true);
+    ASSERT_NE(std::string(file.begin(), file.end()).find("NETSCAPE2.0"), std::string::npos);
+    const AnimatedImage gif = decodeGif(file);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.frames[0].image, picture(2, 1, {red, red}));
+    EXPECT_EQ(gif.frames[1].image, picture(2, 1, {red, blue}));
+    EXPECT_EQ(gif.frames[0].durationMilliseconds(), 40);
+    EXPECT_EQ(gif.frames[1].durationMilliseconds(), 60);
+}
+
 TEST(GifCodecTest, OffsetFramesComeOutScreenSizedAndClipped)
 {
     GifFrameSpec inside = solid(1, 0, 1, 2, 2);

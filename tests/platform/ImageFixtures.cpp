@@ -216,7 +216,7 @@ Bytes makeJpeg(const RgbaImage& image, const JpegSpec& spec)
 }
 
 Bytes makeGif(int screenWidth, int screenHeight, const std::vector<std::array<std::uint8_t, 3>>& palette,
-    const std::vector<GifFrameSpec>& frames)
+    const std::vector<GifFrameSpec>& frames, bool otherExtensions)
 {
     Bytes out;
     int error = 0;
@@ -240,7 +240,25 @@ Bytes makeGif(int screenWidth, int screenHeight, const std::vector<std::array<st
     if (EGifPutScreenDesc(gif, screenWidth, screenHeight, 8, 0, global) == GIF_ERROR) {
         throw std::runtime_error("EGifPutScreenDesc failed");
     }
+    if (otherExtensions) {
+        GifByteType netscape[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        GifByteType loop[] = {1, 0, 0};
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, sizeof netscape, netscape);
+        EGifPutExtensionBlock(gif, sizeof loop, loop);
+        EGifPutExtensionTrailer(gif);
+        GifByteType comment[] = {'m', 'a', 'd', 'e', ' ', 'b', 'y', ' ', 'a', ' ', 't', 'e', 's', 't'};
+        EGifPutExtension(gif, COMMENT_EXT_FUNC_CODE, sizeof comment, comment);
+    }
     for (const auto& f : frames) {
+        if (otherExtensions) {
+            GifByteType textGrid[12] = {0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0};
+            GifByteType words[] = {'h', 'i'};
+            EGifPutExtensionLeader(gif, PLAINTEXT_EXT_FUNC_CODE);
+            EGifPutExtensionBlock(gif, sizeof textGrid, textGrid);
+            EGifPutExtensionBlock(gif, sizeof words, words);
+            EGifPutExtensionTrailer(gif);
+        }
         if (f.delay) {
             GraphicsControlBlock gcb {f.disposal, false, *f.delay, f.transparent};
             GifByteType ext[4];

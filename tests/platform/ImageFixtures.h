@@ -69,9 +69,11 @@ struct GifFrameSpec {
     int transparent = -1;
     std::vector<std::array<std::uint8_t, 3>> localPalette;
 };
-// Palette sizes must be powers of two.
+// Palette sizes must be powers of two. With otherExtensions the file also
+// carries what common encoders add: a looping application extension, a
+// comment and a plain-text extension.
 Bytes makeGif(int screenWidth, int screenHeight, const std::vector<std::array<std::uint8_t, 3>>& palette,
-    const std::vector<GifFrameSpec>& frames);
+    const std::vector<GifFrameSpec>& frames, bool otherExtensions = false);
 
 Bytes makeWebpLossless(const RgbaImage& image);
 Bytes makeWebpLossy(const RgbaImage& image, float quality);
