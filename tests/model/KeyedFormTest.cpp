@@ -2,11 +2,14 @@
 // table each: a case names the record kind, the JSON read, and either the
 // error expected (key path and reason) or the normalised text written back.
 
+#include "model/ArtworkLayer.h"
 #include "model/AudioTrack.h"
 #include "model/CodableColor.h"
 #include "model/Cutout.h"
 #include "model/Cycle.h"
+#include "model/LayerEffect.h"
 #include "model/Selection.h"
+#include "model/Slice.h"
 #include "model/SymmetryState.h"
 #include "model/TraceCoordinate.h"
 
@@ -37,6 +40,9 @@ const std::map<std::string, RoundTrip>& kinds()
         {"selection", roundTrip<Selection>()},
         {"symmetry", roundTrip<SymmetryState>()},
         {"coordinate", roundTrip<TraceCoordinate>()},
+        {"effect", roundTrip<LayerEffect>()},
+        {"layer", roundTrip<ArtworkLayer>()},
+        {"slice", roundTrip<Slice>()},
     };
     return table;
 }
@@ -62,6 +68,10 @@ struct Acceptance {
 
 const std::string kCycle
     = R"("name":"Run","frameRange":[2,4],"color":{"red":1.0,"green":0.5,"blue":0.0,"alpha":1.0},"kind":"tag","loopMode":"forward","repeatCount":0)";
+const std::string kLayer9
+    = R"("name":"L","isVisible":true,"opacity":1.0,"width":8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false)";
+const std::string kLayerDefaults
+    = R"("isGroup":false,"isExpanded":true,"isBackground":false,"effects":[],"isEffectsExpanded":true,"isLinked":false,"isAutoLink":false,"isReference":false,"isTilemap":false,"isMask":false,"isText":false)";
 const std::string kAudioHead = R"("name":"Drums","fileBookmark":"AQID","startFrame":3,"volume":0.8,"isMuted":false)";
 const std::string kAudio7
     = R"("name":"Drums","fileBookmark":"AQID","startFrame":3,"volume":0.8,"isMuted":false,"durationInSeconds":5.0)";
@@ -122,6 +132,55 @@ std::vector<Rejection> rejections()
         {"symmetry", R"({"mode":256,"enabled":true,"axisX":-1,"axisY":-1,"lastUsedMode":2,"diagonalFlipped":false})",
             "x.mode: integer 256 is out of range"},
         {"coordinate", R"({"layerIndex":1})", "x.frameIndex: required key is missing"},
+        // Layer effects: exact type strings, typed optional parameters, decimal keyframe keys.
+        {"effect", withId(R"("type":"Outline","isVisible":true)"), "x.type: unknown value \"Outline\""},
+        {"effect", withId(R"("type":"blur")"), "x.isVisible: required key is missing"},
+        {"effect", withId(R"("type":"blur","isVisible":true,"blurRadius":1.5)"), "x.blurRadius: expected an integer"},
+        {"effect", withId(R"("type":"fill","isVisible":true,"effectBlendMode":"Color Dodge")"),
+            "x.effectBlendMode: unknown value"},
+        {"effect", withId(R"("type":"fill","isVisible":true,"fillColor":{"r":1,"g":2,"b":3})"),
+            "x.fillColor.a: required key is missing"},
+        {"effect", withId(R"("type":"fill","isVisible":true,"fillColor":{"r":1,"g":2,"b":3,"a":256})"),
+            "x.fillColor.a: integer 256 is out of range"},
+        {"effect", withId(R"("type":"colorCurves","isVisible":true,"curvesRed":[{"x":0}])"),
+            "x.curvesRed[0].y: required key is missing"},
+        {"effect", withId(R"("type":"outline","isVisible":true,"outlineMatrix":"N")"),
+            "x.outlineMatrix: expected an array"},
+        {"effect", withId(R"("type":"outline","isVisible":true,"keyframes":{"one":{}})"),
+            "x.keyframes.one: keyframe key \"one\" is not a decimal integer"},
+        {"effect", withId(R"("type":"outline","isVisible":true,"keyframes":{"1":{"hueShift":"a"}})"),
+            "x.keyframes.1.hueShift: expected a number"},
+        {"effect", withId(R"("type":"outline","isVisible":true,"keyframes":[])"), "x.keyframes: expected an object"},
+        // Layers: nine required keys; optional keys still typed.
+        {"layer",
+            withId(
+                R"("name":"L","isVisible":true,"opacity":1,"width":8,"height":4,"blendMode":"normal","isLocked":false)"),
+            "x.isTransparencyLocked: required key is missing"},
+        {"layer",
+            withId(
+                R"("name":"L","isVisible":true,"opacity":1,"width":8,"height":4,"blendMode":"Color Dodge","isLocked":false,"isTransparencyLocked":false)"),
+            "x.blendMode: unknown value \"Color Dodge\""},
+        {"layer", withId(kLayer9 + R"(,"isGroup":"yes")"), "x.isGroup: expected a boolean"},
+        {"layer", withId(kLayer9 + R"(,"parentGroupId":"nope")"), "x.parentGroupId: not a UUID"},
+        {"layer", withId(kLayer9 + R"(,"text":"hello")"), "x.text: expected an object"},
+        {"layer", withId(kLayer9 + R"(,"userColor":{"red":1})"), "x.userColor.green: required key is missing"},
+        {"layer", withId(kLayer9 + R"(,"effects":[{"type":"blur","isVisible":true}])"),
+            "x.effects[0].id: required key is missing"},
+        {"layer",
+            withId(
+                R"("name":"L","isVisible":true,"opacity":1,"width":-8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false)"),
+            "x.width: size -8 is outside 0 to 16384"},
+        {"layer",
+            withId(
+                R"("name":"L","isVisible":true,"opacity":1,"width":8,"height":100000,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false)"),
+            "x.height: size 100000 is outside"},
+        {"layer", withId(kLayer9 + R"(,"tileWidth":20000)"), "x.tileWidth: tile size 20000 is out of range"},
+        {"layer", withId(kLayer9 + R"(,"gridWidth":-1)"), "x.gridWidth: size -1 is outside"},
+        // Slices: colour and nested-list rectangles required.
+        {"slice", withId(R"("name":"s","bounds":[[0,0],[1,1]])"), "x.color: required key is missing"},
+        {"slice", withId(R"("name":"s","color":{"r":0,"g":0,"b":0,"a":0},"bounds":[[0,0],[1]])"), "x.bounds"},
+        {"slice", withId(R"("name":"s","color":{"r":0,"g":0,"b":0,"a":0},"bounds":[[0,0],[1,1]],"pivot":[1])"),
+            "x.pivot"},
     };
 }
 
@@ -154,6 +213,19 @@ std::vector<Acceptance> acceptances()
         {"symmetry",
             R"({"mode":15,"enabled":true,"axisX":2.5,"axisY":-1,"lastUsedMode":2,"diagonalFlipped":true,"x":0})",
             R"({"mode":15,"enabled":true,"axisX":2.5,"axisY":-1.0,"lastUsedMode":2,"diagonalFlipped":true})"},
+        // Layers: the nine required keys alone; an explicit false stays false; zero or negative tile sizes are kept.
+        {"layer", withId(kLayer9), withId(kLayer9 + "," + kLayerDefaults)},
+        {"layer", withId(kLayer9 + R"(,"isExpanded":false,"isGroup":null,"tileWidth":0,"tileHeight":-3,"unknown":1)"),
+            withId(kLayer9
+                + R"(,"isGroup":false,"isExpanded":false,"isBackground":false,"effects":[],"isEffectsExpanded":true,"isLinked":false,"isAutoLink":false,"isReference":false,"isTilemap":false,"tileWidth":0,"tileHeight":-3,"isMask":false,"isText":false)")},
+        // Effects: absent or null parameters stay none; a stored string parameter is kept as written.
+        {"effect",
+            withId(
+                R"("type":"dynamicLight","isVisible":true,"dlMode":"DIFFUSE","dlColor":null,"outlineMatrix":["W","N","W"])"),
+            withId(R"("type":"dynamicLight","isVisible":true,"outlineMatrix":["N","W"],"dlMode":"DIFFUSE")")},
+        {"slice",
+            withId(R"("name":"s","color":{"r":1,"g":2,"b":3,"a":4},"bounds":[[0,0],[1,1]],"center":null,"extra":0)"),
+            withId(R"("name":"s","color":{"r":1,"g":2,"b":3,"a":4},"bounds":[[0.0,0.0],[1.0,1.0]])")},
     };
 }
 
