@@ -264,6 +264,10 @@ Palette JsonCodec<Palette>::read(const Json& j, const std::string& path)
     p.id = r.required<Uuid>("id");
     p.name = r.required<std::string>("name");
     p.colors = r.required<std::vector<PixelColor>>("colors");
+    // No editor operation makes more than this many swatches, and index planes
+    // cannot name many more: keep the first ones, as the text readers do.
+    const bool truncated = p.colors.size() > Palette::maxColors;
+    if (truncated) p.colors.resize(Palette::maxColors);
 
     const Json& metadata = r.requiredValue("metadata");
     if (!metadata.is_object()) throwJsonType(r.pathFor("metadata"), "an object", metadata);
@@ -272,6 +276,7 @@ Palette JsonCodec<Palette>::read(const Json& j, const std::string& path)
 
     p.isLocked = r.value<bool>("isLocked", false);
     auto flags = r.optional<std::vector<bool>>("isCustomColor");
+    if (flags && truncated && flags->size() > p.colors.size()) flags->resize(p.colors.size());
     if (flags && flags->size() == p.colors.size())
         p.isCustomColor = std::move(*flags);
     else
@@ -291,6 +296,7 @@ Palette JsonCodec<Palette>::read(const Json& j, const std::string& path)
     p.gradients = r.value<std::vector<GradientPreset>>("gradients", {});
     p.ramps = r.value<std::vector<ColorRamp>>("ramps", {});
     p.originalColors = r.optional<std::vector<PixelColor>>("originalColors");
+    if (p.originalColors && p.originalColors->size() > Palette::maxColors) p.originalColors->resize(Palette::maxColors);
     if (!p.originalColors) p.originalColors = p.colors;
     return p;
 }

@@ -179,6 +179,47 @@ TEST(PaletteTest, SortIsSoundForOrderingsThatAreNotStrictWeak)
     EXPECT_EQ(q.colors, expected);
 }
 
+TEST(PaletteTest, SortsWithTheThresholdedColourOrderings)
+{
+    std::vector<PixelColor> colors;
+    for (int i = 0; i < 400; ++i)
+        colors.push_back(
+            rgb(std::uint8_t((i * 53) % 256), std::uint8_t((i * 101) % 256), std::uint8_t((i * 13) % 256)));
+    colors[17] = Palette::emptySlotColor;
+    colors[3] = Palette::emptySlotColor;
+    for (auto ordering : {&PixelColor::sortsBeforeBySaturationAndHue, &PixelColor::sortsBeforeByHueStep,
+             &PixelColor::sortsBeforeByLuminance}) {
+        Palette p("T", colors);
+        p.sortColors(Palette::byColor(ordering));
+        ASSERT_EQ(p.colors.size(), colors.size());
+        EXPECT_EQ(p.colors[398], Palette::emptySlotColor);
+        EXPECT_EQ(p.colors[399], Palette::emptySlotColor);
+        auto a = p.colors, b = colors;
+        const auto key = [](const PixelColor& c) { return c.packed(); };
+        std::sort(a.begin(), a.end(), [&](auto& x, auto& y) { return key(x) < key(y); });
+        std::sort(b.begin(), b.end(), [&](auto& x, auto& y) { return key(x) < key(y); });
+        EXPECT_EQ(a, b);
+    }
+    // Greys (saturation bucket 0) come first by saturation and hue.
+    Palette q("Q", {rgb(255, 0, 0), rgb(90, 90, 90), rgb(0, 200, 0), rgb(10, 10, 10)});
+    q.sortColors(Palette::byColor(&PixelColor::sortsBeforeBySaturationAndHue));
+    EXPECT_EQ(q.colors[0], rgb(10, 10, 10));
+    EXPECT_EQ(q.colors[1], rgb(90, 90, 90));
+}
+
+TEST(PaletteTest, DecodingKeepsAtMost4096Colours)
+{
+    Json j = writeJson(Palette("Big", {}));
+    for (int i = 0; i < 5000; ++i) j["colors"].push_back(writeJson(rgb(1, 2, 3)));
+    j["isCustomColor"] = Json::array();
+    for (int i = 0; i < 5000; ++i) j["isCustomColor"].push_back(true);
+    j.erase("originalColors");
+    const Palette p = readJson<Palette>(j);
+    EXPECT_EQ(p.colors.size(), 4096u);
+    EXPECT_EQ(p.isCustomColor, std::vector<bool>(4096, true));
+    EXPECT_EQ(p.originalColors->size(), 4096u);
+}
+
 TEST(PaletteTest, SortByUsagePutsMostUsedFirst)
 {
     Palette p("U", {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0), rgb(4, 0, 0)});
