@@ -87,8 +87,9 @@ PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels, std::vector<P
 
 PixelBuffer PixelBuffer::filled(int width, int height, std::uint32_t color)
 {
+    if (color == 0) return PixelBuffer(width, height); // no need to scan zeros for tiles
     PixelBytes bytes(byteCount(width, height));
-    if (color != 0) {
+    {
         const std::uint8_t rgba[4] = {std::uint8_t(color & 255), std::uint8_t((color >> 8) & 255),
             std::uint8_t((color >> 16) & 255), std::uint8_t(color >> 24)};
         for (std::size_t i = 0; i < bytes.size(); i += 4) std::memcpy(bytes.data() + i, rgba, 4);
