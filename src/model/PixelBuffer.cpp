@@ -155,7 +155,44 @@ PixelBytes PixelBuffer::pixelsFromTiles(std::span<const PixelTile> tiles, int wi
 
 std::span<std::uint8_t> PixelBuffer::mutablePixels()
 {
-    return cow::unique(pixels_).span();
+    auto span = uniquePixels().span();
+    flatMayLeadTiles_ = true;
+    return span;
+}
+
+PixelBytes& PixelBuffer::uniquePixels()
+{
+    if (pixels_.use_count() != 1) {
+        pixels_ = std::make_shared<PixelBytes>(duplicatedPixels());
+        return *pixels_;
+    }
+    return cow::unique(pixels_); // already ours: no copy
+}
+
+PixelBytes PixelBuffer::duplicatedPixels() const
+{
+    const PixelBytes& src = *pixels_;
+    const auto& tiles = *tiles_;
+    // Where the tiles are known to mirror the flat bytes, every pixel of an
+    // empty tile is zero, so a sparse picture needs only its non-empty tiles
+    // copied onto a fresh zeroed block.
+    if (isTrackingMutationDirty_ || flatMayLeadTiles_ || nonEmptyTileCount() * 2 >= tiles.size())
+        return PixelBytes(src.span());
+    PixelBytes out(src.size());
+    const int across = tilesAcross();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (tiles[i].isEmpty()) continue;
+        const int tx = int(i % std::size_t(across));
+        const int ty = int(i / std::size_t(across));
+        const int cols = std::min(tileSize, width_ - tx * tileSize);
+        const int rows = std::min(tileSize, height_ - ty * tileSize);
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t at
+                = (std::size_t(ty * tileSize + r) * std::size_t(width_) + std::size_t(tx) * tileSize) * 4;
+            std::memcpy(out.data() + at, src.data() + at, std::size_t(cols) * 4);
+        }
+    }
+    return out;
 }
 
 std::vector<PixelTile>& PixelBuffer::uniqueTiles()
@@ -192,7 +229,7 @@ bool PixelBuffer::writePixel(int x, int y, PixelColor color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
-    std::memcpy(cow::unique(pixels_).data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
+    std::memcpy(uniquePixels().data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
 
     const std::size_t t = tileIndex(x, y);
     if (t < tiles_->size()) std::memcpy(uniqueTiles()[t].mutableData() + tileByteOffset(x, y), rgba, 4);
@@ -235,11 +272,14 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
             if (index < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[index]) uniqueFlags()[index] = true;
         }
     }
+    // Writers re-sync what they wrote directly; from here the mirror is whole again.
+    flatMayLeadTiles_ = false;
 }
 
 void PixelBuffer::remakeTilesFromPixels()
 {
     tiles_ = std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_));
+    flatMayLeadTiles_ = false;
     if (dirtyTileFlags_->size() == tiles_->size())
         markAllTilesDirty();
     else
@@ -290,6 +330,7 @@ void PixelBuffer::endMutationTracking()
     isTrackingMutationDirty_ = false;
     mutationTilesAlreadySynced_ = false;
     mutationDirty_ = PixelRect::empty();
+    flatMayLeadTiles_ = false;
 }
 
 void PixelBuffer::clear()
@@ -298,6 +339,7 @@ void PixelBuffer::clear()
     // that shares the old block keeps it.
     pixels_ = std::make_shared<PixelBytes>(pixels_->size());
     tiles_ = std::make_shared<std::vector<PixelTile>>(tiles_->size());
+    flatMayLeadTiles_ = false;
     dirty_ = PixelRect {0, 0, std::max(width_ - 1, 0), std::max(height_ - 1, 0)};
     markAllTilesDirty();
     ++generation_;

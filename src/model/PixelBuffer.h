@@ -238,6 +238,8 @@ private:
     // A transparent buffer whose tile list is given (reader of the keyed form).
     PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles);
 
+    PixelBytes& uniquePixels();
+    PixelBytes duplicatedPixels() const;
     std::vector<PixelTile>& uniqueTiles();
     std::vector<bool>& uniqueFlags();
 
@@ -255,6 +257,9 @@ private:
     bool isTrackingMutationDirty_ = false;
     PixelRect mutationDirty_;
     bool mutationTilesAlreadySynced_ = false;
+    // Flat bytes were handed out for writing and the tiles may not mirror
+    // them yet (until the writer re-syncs).
+    bool flatMayLeadTiles_ = false;
     std::shared_ptr<std::vector<std::uint8_t>> pixelIndices_;
     std::shared_ptr<std::vector<std::uint16_t>> pixelIndicesWide_;
 };

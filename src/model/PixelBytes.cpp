@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace ferno {
 
 namespace {
@@ -17,6 +19,27 @@ std::uint8_t* allocateZeroed(std::size_t size)
     return static_cast<std::uint8_t*>(p);
 }
 
+constexpr std::size_t hugePage = std::size_t(2) << 20;
+
+// Memory that is about to be written whole: for large blocks, 2 MiB aligned
+// and marked for transparent huge pages (a hint the kernel may ignore).
+std::uint8_t* allocateForCopy(std::size_t size)
+{
+    if (size < 2 * hugePage) {
+        if (size == 0) return nullptr;
+        void* p = std::malloc(size);
+        if (!p) throw std::bad_alloc();
+        return static_cast<std::uint8_t*>(p);
+    }
+    const std::size_t rounded = (size + hugePage - 1) / hugePage * hugePage;
+    void* p = std::aligned_alloc(hugePage, rounded);
+    if (!p) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    (void)::madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return static_cast<std::uint8_t*>(p);
+}
+
 } // namespace
 
 PixelBytes::PixelBytes(std::size_t size)
@@ -26,7 +49,7 @@ PixelBytes::PixelBytes(std::size_t size)
 }
 
 PixelBytes::PixelBytes(std::span<const std::uint8_t> bytes)
-    : PixelBytes(bytes.size())
+    : data_(allocateForCopy(bytes.size())), size_(bytes.size())
 {
     if (size_) std::memcpy(data_, bytes.data(), size_);
 }

@@ -14,6 +14,8 @@ public:
     PixelBytes() = default;
     // `size` zero bytes. Throws std::bad_alloc when the memory is not there.
     explicit PixelBytes(std::size_t size);
+    // A copy of the bytes. Large copies ask for huge pages, since every
+    // byte is written at once and 4 KiB page faults would dominate.
     explicit PixelBytes(std::span<const std::uint8_t> bytes);
     PixelBytes(const PixelBytes& other);
     PixelBytes(PixelBytes&& other) noexcept;

@@ -291,6 +291,33 @@ TEST(PixelBufferCopies, WriteIntoACopyLeavesTheOriginalUnchanged)
     EXPECT_EQ(copy.pixelFromTiles(150, 100), red.packed());
 }
 
+TEST(PixelBufferCopies, DuplicatingASparsePictureKeepsEveryByte)
+{
+    // Mostly empty: the duplicate is built from the non-empty tiles alone.
+    PixelBuffer sparse(640, 640);
+    sparse.writePixel(70, 70, red);
+    sparse.writePixel(639, 639, red);
+    PixelBuffer copy = sparse;
+    copy.writePixel(0, 0, red);
+    auto expected = flat(sparse);
+    expected[0] = 255, expected[3] = 255;
+    EXPECT_EQ(flat(copy), expected);
+
+    // Bytes written straight into the flat array and not yet mirrored are
+    // kept as well, whether or not an in-place edit is being tracked.
+    for (const bool tracking : {false, true}) {
+        PixelBuffer b(640, 640);
+        if (tracking) b.beginMutationTracking();
+        b.mutablePixels()[(300 * 640 + 300) * 4 + 3] = 77; // its tile is still empty
+        PixelBuffer snapshot = b;
+        snapshot.writePixel(1, 1, red);
+        EXPECT_EQ(snapshot.pixel(300, 300), 77u << 24) << tracking;
+        b.writePixel(2, 2, red);
+        EXPECT_EQ(b.pixel(300, 300), 77u << 24) << tracking;
+        EXPECT_EQ(b.pixel(1, 1), 0u);
+    }
+}
+
 TEST(PixelBufferCopies, ClearAndTransformsKeepCopiesApart)
 {
     PixelBuffer a(70, 70);
