@@ -1,7 +1,5 @@
 #include "model/PixelBuffer.h"
 
-#include "model/CopyOnWrite.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -11,9 +9,9 @@ namespace ferno {
 
 namespace {
 
-std::shared_ptr<std::vector<PixelTile>> emptyTiles(int width, int height)
+CowBox<std::vector<PixelTile>> emptyTiles(int width, int height)
 {
-    return std::make_shared<std::vector<PixelTile>>(
+    return CowBox<std::vector<PixelTile>>::make(
         std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height)));
 }
 
@@ -56,9 +54,9 @@ PixelBuffer::PixelBuffer()
 PixelBuffer::PixelBuffer(int width, int height)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(std::make_shared<PixelBytes>(byteCount(width_, height_)))
+    , pixels_(CowBox<PixelBytes>::make(byteCount(width_, height_)))
     , tiles_(emptyTiles(width_, height_))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
@@ -70,18 +68,18 @@ PixelBuffer::PixelBuffer(int width, int height, std::span<const std::uint8_t> pi
 PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(std::make_shared<PixelBytes>(fitted(std::move(pixels), byteCount(width_, height_))))
-    , tiles_(std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_)))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , pixels_(CowBox<PixelBytes>::make(fitted(std::move(pixels), byteCount(width_, height_))))
+    , tiles_(CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_)))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
 PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles)
     : width_(width)
     , height_(height)
-    , pixels_(std::make_shared<PixelBytes>(std::move(pixels)))
-    , tiles_(std::make_shared<std::vector<PixelTile>>(std::move(tiles)))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , pixels_(CowBox<PixelBytes>::make(std::move(pixels)))
+    , tiles_(CowBox<std::vector<PixelTile>>::make(std::move(tiles)))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
@@ -162,11 +160,8 @@ std::span<std::uint8_t> PixelBuffer::mutablePixels()
 
 PixelBytes& PixelBuffer::uniquePixels()
 {
-    if (pixels_.use_count() != 1) {
-        pixels_ = std::make_shared<PixelBytes>(duplicatedPixels());
-        return *pixels_;
-    }
-    return cow::unique(pixels_); // already ours: no copy
+    if (pixels_.isShared()) pixels_ = CowBox<PixelBytes>::make(duplicatedPixels());
+    return pixels_.mutableValue(); // ours now: no further copy
 }
 
 PixelBytes PixelBuffer::duplicatedPixels() const
@@ -197,12 +192,12 @@ PixelBytes PixelBuffer::duplicatedPixels() const
 
 std::vector<PixelTile>& PixelBuffer::uniqueTiles()
 {
-    return cow::unique(tiles_);
+    return tiles_.mutableValue();
 }
 
 std::vector<bool>& PixelBuffer::uniqueFlags()
 {
-    return cow::unique(dirtyTileFlags_);
+    return dirtyTileFlags_.mutableValue();
 }
 
 std::uint32_t PixelBuffer::pixel(int x, int y) const
@@ -278,12 +273,12 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
 
 void PixelBuffer::remakeTilesFromPixels()
 {
-    tiles_ = std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_));
+    tiles_ = CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_));
     flatMayLeadTiles_ = false;
     if (dirtyTileFlags_->size() == tiles_->size())
         markAllTilesDirty();
     else
-        dirtyTileFlags_ = std::make_shared<std::vector<bool>>(tiles_->size(), true);
+        dirtyTileFlags_ = CowBox<std::vector<bool>>::make(tiles_->size(), true);
 }
 
 std::vector<std::pair<int, int>> PixelBuffer::dirtyTileCoordinates() const
@@ -337,8 +332,8 @@ void PixelBuffer::clear()
 {
     // A fresh zeroed block rather than writing zeros: cheaper, and a copy
     // that shares the old block keeps it.
-    pixels_ = std::make_shared<PixelBytes>(pixels_->size());
-    tiles_ = std::make_shared<std::vector<PixelTile>>(tiles_->size());
+    pixels_ = CowBox<PixelBytes>::make(pixels_->size());
+    tiles_ = CowBox<std::vector<PixelTile>>::make(tiles_->size());
     flatMayLeadTiles_ = false;
     dirty_ = PixelRect {0, 0, std::max(width_ - 1, 0), std::max(height_ - 1, 0)};
     markAllTilesDirty();
@@ -347,22 +342,24 @@ void PixelBuffer::clear()
 
 std::vector<std::uint8_t>* PixelBuffer::mutablePixelIndices()
 {
-    return pixelIndices_ ? &cow::unique(pixelIndices_) : nullptr;
+    return pixelIndices_ ? &pixelIndices_.mutableValue() : nullptr;
 }
 
 std::vector<std::uint16_t>* PixelBuffer::mutablePixelIndicesWide()
 {
-    return pixelIndicesWide_ ? &cow::unique(pixelIndicesWide_) : nullptr;
+    return pixelIndicesWide_ ? &pixelIndicesWide_.mutableValue() : nullptr;
 }
 
 void PixelBuffer::setPixelIndices(std::optional<std::vector<std::uint8_t>> plane)
 {
-    pixelIndices_ = plane ? std::make_shared<std::vector<std::uint8_t>>(std::move(*plane)) : nullptr;
+    pixelIndices_
+        = plane ? CowBox<std::vector<std::uint8_t>>::make(std::move(*plane)) : CowBox<std::vector<std::uint8_t>>();
 }
 
 void PixelBuffer::setPixelIndicesWide(std::optional<std::vector<std::uint16_t>> plane)
 {
-    pixelIndicesWide_ = plane ? std::make_shared<std::vector<std::uint16_t>>(std::move(*plane)) : nullptr;
+    pixelIndicesWide_
+        = plane ? CowBox<std::vector<std::uint16_t>>::make(std::move(*plane)) : CowBox<std::vector<std::uint16_t>>();
 }
 
 } // namespace ferno

@@ -18,10 +18,12 @@
 
 #include "base/Geometry.h"
 #include "base/Json.h"
+#include "model/CopyOnWrite.h"
 #include "model/PixelBytes.h"
 #include "model/PixelColor.h"
 #include "model/PixelTile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -228,9 +230,12 @@ public:
 
     // ---- Sharing (for tests and diagnostics) ---------------------------------
 
-    bool sharesPixelsWith(const PixelBuffer& other) const { return pixels_ == other.pixels_; }
-    bool sharesTileListWith(const PixelBuffer& other) const { return tiles_ == other.tiles_; }
-    bool sharesDirtyFlagsWith(const PixelBuffer& other) const { return dirtyTileFlags_ == other.dirtyTileFlags_; }
+    bool sharesPixelsWith(const PixelBuffer& other) const { return pixels_.sharesWith(other.pixels_); }
+    bool sharesTileListWith(const PixelBuffer& other) const { return tiles_.sharesWith(other.tiles_); }
+    bool sharesDirtyFlagsWith(const PixelBuffer& other) const
+    {
+        return dirtyTileFlags_.sharesWith(other.dirtyTileFlags_);
+    }
 
 private:
     friend struct JsonCodec<PixelBuffer>;
@@ -248,20 +253,20 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<PixelBytes> pixels_;
-    std::shared_ptr<std::vector<PixelTile>> tiles_;
+    CowBox<PixelBytes> pixels_;
+    CowBox<std::vector<PixelTile>> tiles_;
     std::uint64_t generation_ = 0;
     PixelRect dirty_;
     PixelRect tilesSynced_;
-    std::shared_ptr<std::vector<bool>> dirtyTileFlags_;
+    CowBox<std::vector<bool>> dirtyTileFlags_;
     bool isTrackingMutationDirty_ = false;
     PixelRect mutationDirty_;
     bool mutationTilesAlreadySynced_ = false;
     // Flat bytes were handed out for writing and the tiles may not mirror
     // them yet (until the writer re-syncs).
     bool flatMayLeadTiles_ = false;
-    std::shared_ptr<std::vector<std::uint8_t>> pixelIndices_;
-    std::shared_ptr<std::vector<std::uint16_t>> pixelIndicesWide_;
+    CowBox<std::vector<std::uint8_t>> pixelIndices_;
+    CowBox<std::vector<std::uint16_t>> pixelIndicesWide_;
 };
 
 // Keyed form: "width", "height", the index plane ("pixelIndicesWideData" or

@@ -6,8 +6,8 @@
 
 namespace ferno {
 
-// A fixed-length block of bytes that starts out zero. It is allocated with
-// calloc, so a large block the program never writes (the flat array of an
+// A fixed-length block of bytes that starts out zero. Large blocks are mapped
+// from the system, so one the program never writes (the flat array of an
 // empty cel) stays as untouched, unbacked pages.
 class PixelBytes {
 public:
