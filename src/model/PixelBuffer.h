@@ -40,8 +40,9 @@ public:
     static constexpr int tileSize = PixelTile::size;
 
     // Limits on sizes that come from outside (files, the clipboard): at most
-    // 16384 x 16384 pixels in all and at most 65536 tiles, so a small file
-    // cannot make the reader reserve gigabytes.
+    // 16384 x 16384 pixels in all and at most 65536 tiles. A few bytes of
+    // text can still describe such a picture (empty tiles need no bytes);
+    // its flat array is mapped but untouched, so it costs address space only.
     static constexpr std::int64_t maxPixelCount = std::int64_t(1) << 28;
     static constexpr std::int64_t maxTileCount = std::int64_t(1) << 16;
 
@@ -94,7 +95,8 @@ public:
     // Writable flat bytes of this copy alone. A writer that changes bytes
     // here must bring the tiles along (syncTilesFromPixels or
     // remakeTilesFromPixels), grow the dirty rectangle as it needs and
-    // raise `generation`.
+    // raise `generation`. The span is valid until this buffer is copied or
+    // changed by another operation.
     std::span<std::uint8_t> mutablePixels();
 
     // Packed value from the flat array; 0 outside the buffer.
