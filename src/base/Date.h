@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+
 namespace ferno {
 
 // A point in time as seconds since 2001-01-01 00:00:00 UTC, the form the

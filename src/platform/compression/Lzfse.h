@@ -46,5 +46,9 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input);
 // as other decoders do. Throws LzfseError.
 std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_t outputLimit);
 
+// The same into a buffer whose capacity is reused; on failure the buffer's
+// contents are unspecified.
+void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output);
+
 } // namespace lzfse
 } // namespace ferno

@@ -36,51 +36,24 @@ constexpr std::size_t kSlack = 64;
     fail(Kind::truncated, message);
 }
 
-// Output with a hard limit; the buffer keeps kSlack spare bytes past the end
-// of the block being decoded.
+// The output buffer, sized once for the whole stream with kSlack spare bytes
+// past its end.
 class Output {
 public:
-    explicit Output(std::size_t limit)
-        : limit_(limit)
+    Output(std::vector<std::uint8_t>& buffer, std::size_t total)
+        : buffer_(buffer)
     {
-    }
-
-    // Fails when a block of n more bytes would pass the limit.
-    void checkLimit(std::uint64_t n) const
-    {
-        if (n > limit_ - size_) {
-            fail(Kind::outputTooLarge, "the stream holds more than the allowed " + std::to_string(limit_) + " bytes");
-        }
-    }
-
-    // Makes room for a block of n bytes.
-    void reserveBlock(std::uint64_t n)
-    {
-        checkLimit(n);
-        const std::size_t need = size_ + static_cast<std::size_t>(n) + kSlack;
-        if (buffer_.size() < need) {
-            // Grow geometrically, but never past what the limit can use.
-            const std::size_t cap = limit_ > SIZE_MAX - kSlack ? SIZE_MAX : limit_ + kSlack;
-            const std::size_t doubled = buffer_.size() > cap / 2 ? cap : buffer_.size() * 2;
-            buffer_.resize(std::max(need, doubled));
-        }
+        buffer_.resize(total + kSlack);
     }
 
     std::uint8_t* data() { return buffer_.data(); }
     std::size_t size() const { return size_; }
     void setSize(std::size_t n) { size_ = n; }
-
-    std::vector<std::uint8_t> take()
-    {
-        buffer_.resize(size_);
-        buffer_.shrink_to_fit();
-        return std::move(buffer_);
-    }
+    void finish() { buffer_.resize(size_); }
 
 private:
-    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t>& buffer_;
     std::size_t size_ = 0;
-    std::size_t limit_;
 };
 
 // Copies n literal bytes; both buffers have at least 16 spare bytes.
@@ -292,12 +265,22 @@ public:
         }
     }
 
+    // Bits left to read after the last refill.
+    int available() const { return count_; }
+
+    // Reads n bits; fails softly (see bad()) past the start of the stream.
     std::uint32_t pull(int n)
     {
         if (n > count_) {
             bad_ = true;
             return 0;
         }
+        return pullFast(n);
+    }
+
+    // Reads n bits known to be available.
+    std::uint32_t pullFast(int n)
+    {
         count_ -= n;
         return static_cast<std::uint32_t>((accum_ >> count_) & ((std::uint64_t(1) << n) - 1));
     }
@@ -312,17 +295,20 @@ private:
     bool bad_ = false;
 };
 
+template <bool checked>
 inline std::uint8_t decodeLiteral(const LiteralEntry* table, std::uint32_t& state, BackwardBits& in)
 {
     const LiteralEntry e = table[state];
-    state = static_cast<std::uint32_t>(e.delta + static_cast<std::int32_t>(in.pull(e.bits)));
+    const std::uint32_t bits = checked ? in.pull(e.bits) : in.pullFast(e.bits);
+    state = static_cast<std::uint32_t>(e.delta + static_cast<std::int32_t>(bits));
     return e.symbol;
 }
 
+template <bool checked>
 inline std::uint32_t decodeValue(const ValueEntry* table, std::uint32_t& state, BackwardBits& in)
 {
     const ValueEntry e = table[state];
-    const std::uint32_t chunk = in.pull(e.totalBits);
+    const std::uint32_t chunk = checked ? in.pull(e.totalBits) : in.pullFast(e.totalBits);
     state = static_cast<std::uint32_t>(e.delta + static_cast<std::int32_t>(chunk >> e.valueBits));
     return static_cast<std::uint32_t>(e.base) + (chunk & ((1u << e.valueBits) - 1));
 }
@@ -452,10 +438,19 @@ private:
         std::uint8_t* lit = literals_.data();
         for (std::size_t g = 0; g < groups; ++g, lit += 4) {
             in.refill();
-            lit[0] = decodeLiteral(literalTable_, s0, in);
-            lit[1] = decodeLiteral(literalTable_, s1, in);
-            lit[2] = decodeLiteral(literalTable_, s2, in);
-            lit[3] = decodeLiteral(literalTable_, s3, in);
+            // Four literals take at most 40 bits; near the start of the
+            // stream every read is checked.
+            if (in.available() >= 40) {
+                lit[0] = decodeLiteral<false>(literalTable_, s0, in);
+                lit[1] = decodeLiteral<false>(literalTable_, s1, in);
+                lit[2] = decodeLiteral<false>(literalTable_, s2, in);
+                lit[3] = decodeLiteral<false>(literalTable_, s3, in);
+            } else {
+                lit[0] = decodeLiteral<true>(literalTable_, s0, in);
+                lit[1] = decodeLiteral<true>(literalTable_, s1, in);
+                lit[2] = decodeLiteral<true>(literalTable_, s2, in);
+                lit[3] = decodeLiteral<true>(literalTable_, s3, in);
+            }
         }
         if (in.bad()) corrupt("literal stream is cut off");
     }
@@ -476,10 +471,18 @@ private:
             std::size_t d = 0;
             for (std::uint32_t k = 0; k < h.matches; ++k) {
                 in.refill();
-                const std::size_t l = decodeValue(lTable_, ls, in);
-                const std::size_t m = decodeValue(mTable_, ms, in);
-                const std::size_t newD = decodeValue(dTable_, ds, in);
-                if (in.bad()) corrupt("match stream is cut off");
+                // One triple takes at most 54 bits.
+                std::size_t l, m, newD;
+                if (in.available() >= 54) {
+                    l = decodeValue<false>(lTable_, ls, in);
+                    m = decodeValue<false>(mTable_, ms, in);
+                    newD = decodeValue<false>(dTable_, ds, in);
+                } else {
+                    l = decodeValue<true>(lTable_, ls, in);
+                    m = decodeValue<true>(mTable_, ms, in);
+                    newD = decodeValue<true>(dTable_, ds, in);
+                    if (in.bad()) corrupt("match stream is cut off");
+                }
                 if (newD != 0) d = newD;
                 if (l > litLeft) corrupt("matches use more literals than the block holds");
                 if (l + m > blockEnd - pos) corrupt("block produces more bytes than it claims");
@@ -506,59 +509,111 @@ private:
     ValueEntry dTable_[kDStates];
 };
 
+void checkAllowance(std::uint64_t rawBytes, std::size_t allowance, std::size_t limit)
+{
+    if (rawBytes > allowance) {
+        fail(Kind::outputTooLarge, "the stream holds more than the allowed " + std::to_string(limit) + " bytes");
+    }
+}
+
+// One block as its header describes it.
+struct Block {
+    std::uint32_t magic = 0;
+    std::size_t headerSize = 0;
+    std::size_t payloadBytes = 0;
+    std::uint32_t rawBytes = 0;
+    CompressedHeader fse; // for "bvx1" and "bvx2"
+};
+
+// Reads the header of the block at p and checks that its payload is there,
+// that its output fits the allowance and that it could produce the bytes it
+// claims.
+void readBlock(const std::uint8_t* p, std::size_t left, std::size_t allowance, std::size_t limit, Block& b)
+{
+    if (left < 4) truncated("stream ends without its end marker");
+    b.magic = load32(p);
+    switch (b.magic) {
+    case kEndOfStreamMagic:
+        b.headerSize = 4;
+        b.payloadBytes = 0;
+        b.rawBytes = 0;
+        return;
+    case kRawMagic:
+        if (left < 8) truncated("block header is cut off");
+        b.headerSize = 8;
+        b.rawBytes = load32(p + 4);
+        b.payloadBytes = b.rawBytes;
+        break;
+    case kLzvnMagic:
+        if (left < 12) truncated("block header is cut off");
+        b.headerSize = 12;
+        b.rawBytes = load32(p + 4);
+        b.payloadBytes = load32(p + 8);
+        checkAllowance(b.rawBytes, allowance, limit);
+        // No opcode yields more than 136 bytes per payload byte.
+        if (b.rawBytes > std::uint64_t(b.payloadBytes) * 136) corrupt("LZVN block claims more bytes than it can hold");
+        break;
+    case kV1Magic:
+    case kV2Magic:
+        b.headerSize = b.magic == kV1Magic ? readV1Header(p, left, b.fse) : readV2Header(p, left, b.fse);
+        b.rawBytes = b.fse.rawBytes;
+        b.payloadBytes = std::size_t(b.fse.literalPayloadBytes) + b.fse.lmdPayloadBytes;
+        checkAllowance(b.rawBytes, allowance, limit);
+        if (b.rawBytes > std::uint64_t(b.fse.literals) + std::uint64_t(b.fse.matches) * kMaxMValue) {
+            corrupt("block claims more bytes than its matches can produce");
+        }
+        break;
+    default:
+        corrupt("unknown block type");
+    }
+    if (b.payloadBytes > left - b.headerSize) truncated("block is cut off");
+    checkAllowance(b.rawBytes, allowance, limit);
+}
+
 } // namespace
 
 std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_t outputLimit)
 {
-    Output out(outputLimit);
-    if (input.empty()) return {};
-    const std::uint8_t* p = input.data();
-    std::size_t left = input.size();
-    std::unique_ptr<CompressedBlockDecoder> fse;
-    for (;;) {
-        if (left < 4) truncated("stream ends without its end marker");
-        const std::uint32_t magic = load32(p);
-        if (magic == kEndOfStreamMagic) break;
-        if (magic == kRawMagic) {
-            if (left < 8) truncated("block header is cut off");
-            const std::uint32_t n = load32(p + 4);
-            if (n > left - 8) truncated("raw block is cut off");
-            out.reserveBlock(n);
-            if (n != 0) std::memcpy(out.data() + out.size(), p + 8, n);
-            out.setSize(out.size() + n);
-            p += 8 + std::size_t(n);
-            left -= 8 + std::size_t(n);
-        } else if (magic == kLzvnMagic) {
-            if (left < 12) truncated("block header is cut off");
-            const std::uint32_t rawBytes = load32(p + 4);
-            const std::uint32_t payloadBytes = load32(p + 8);
-            if (payloadBytes > left - 12) truncated("LZVN block is cut off");
-            out.checkLimit(rawBytes);
-            // No opcode yields more than 136 bytes per payload byte.
-            if (rawBytes > std::uint64_t(payloadBytes) * 136) corrupt("LZVN block claims more bytes than it can hold");
-            out.reserveBlock(rawBytes);
-            decodeLzvn(p + 12, payloadBytes, out, out.size() + rawBytes);
-            p += 12 + std::size_t(payloadBytes);
-            left -= 12 + std::size_t(payloadBytes);
-        } else if (magic == kV1Magic || magic == kV2Magic) {
-            CompressedHeader h;
-            const std::size_t headerSize = magic == kV1Magic ? readV1Header(p, left, h) : readV2Header(p, left, h);
-            const std::uint64_t payloadBytes = std::uint64_t(h.literalPayloadBytes) + h.lmdPayloadBytes;
-            if (payloadBytes > left - headerSize) truncated("compressed block is cut off");
-            out.checkLimit(h.rawBytes);
-            if (h.rawBytes > std::uint64_t(h.literals) + std::uint64_t(h.matches) * kMaxMValue) {
-                corrupt("block claims more bytes than its matches can produce");
-            }
-            out.reserveBlock(h.rawBytes);
-            if (!fse) fse = std::make_unique<CompressedBlockDecoder>();
-            fse->decode(h, p + headerSize, out);
-            p += headerSize + payloadBytes;
-            left -= headerSize + payloadBytes;
-        } else {
-            corrupt("unknown block type");
-        }
+    std::vector<std::uint8_t> out;
+    decode(input, outputLimit, out);
+    return out;
+}
+
+void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output)
+{
+    if (input.empty()) {
+        output.clear();
+        return;
     }
-    return out.take();
+    // First walk the block headers: the output is allocated once, and only
+    // for a stream whose framing holds together and fits the limit.
+    Block block;
+    std::size_t total = 0;
+    for (std::size_t at = 0;;) {
+        readBlock(input.data() + at, input.size() - at, outputLimit - total, outputLimit, block);
+        if (block.magic == kEndOfStreamMagic) break;
+        total += block.rawBytes;
+        at += block.headerSize + block.payloadBytes;
+    }
+
+    Output out(output, total);
+    std::unique_ptr<CompressedBlockDecoder> fse;
+    for (std::size_t at = 0;;) {
+        readBlock(input.data() + at, input.size() - at, total - out.size(), total, block);
+        const std::uint8_t* payload = input.data() + at + block.headerSize;
+        if (block.magic == kEndOfStreamMagic) break;
+        if (block.magic == kRawMagic) {
+            if (block.rawBytes != 0) std::memcpy(out.data() + out.size(), payload, block.rawBytes);
+            out.setSize(out.size() + block.rawBytes);
+        } else if (block.magic == kLzvnMagic) {
+            decodeLzvn(payload, block.payloadBytes, out, out.size() + block.rawBytes);
+        } else {
+            if (!fse) fse = std::make_unique<CompressedBlockDecoder>();
+            fse->decode(block.fse, payload, out);
+        }
+        at += block.headerSize + block.payloadBytes;
+    }
+    out.finish();
 }
 
 } // namespace ferno::lzfse
