@@ -311,6 +311,23 @@ TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
     expectRoundTrip(input);
 }
 
+TEST(LzfseRoundTrip, DecodingIntoAReusedBuffer)
+{
+    const Bytes big = pixelArt(128, 128);
+    const Bytes small = text(5000);
+    Bytes out(10, 0xAA);
+    lzfse::decode(lzfse::encode(big), kLimit, out);
+    EXPECT_TRUE(out == big);
+    // A shorter result after a longer one, and an empty one, leave nothing behind.
+    lzfse::decode(lzfse::encode(small), kLimit, out);
+    EXPECT_TRUE(out == small);
+    lzfse::decode(bytesOf("bvx$"), kLimit, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_THROW(lzfse::decode(bytesOf("bvx-"), kLimit, out), LzfseError);
+    lzfse::decode(lzfse::encode(big), kLimit, out);
+    EXPECT_TRUE(out == big);
+}
+
 TEST(LzfseEncode, ChoosesTheBlockKindBySizeAndGain)
 {
     EXPECT_EQ(lzfse::encode({}), bytesOf("bvx$"));

@@ -56,10 +56,12 @@ private:
     std::size_t size_ = 0;
 };
 
-// Copies n literal bytes; both buffers have at least 16 spare bytes.
+// Copies n literal bytes; both buffers have at least 16 spare bytes. Most
+// runs are short: the first chunk is copied without a loop test.
 inline void copyLiterals(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
 {
-    for (std::size_t j = 0; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
+    std::memcpy(dst, src, 16);
+    for (std::size_t j = 16; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
 }
 
 // Copies a match of n bytes from distance d (1 <= d <= bytes before dst); the
@@ -68,7 +70,8 @@ inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
 {
     const std::uint8_t* src = dst - d;
     if (d >= 16) {
-        for (std::size_t j = 0; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
+        std::memcpy(dst, src, 16);
+        for (std::size_t j = 16; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
         return;
     }
     // Short distances repeat a pattern. Copy byte by byte until the repeated
@@ -250,12 +253,13 @@ public:
     void refill()
     {
         if (pos_ >= 8) {
+            // Branch-free: takes 0 to 7 whole bytes so that 56 to 63 bits
+            // are held. The double shift keeps a count of 0 well defined.
             const int bytes = (63 - count_) >> 3;
-            if (bytes == 0) return;
-            pos_ -= static_cast<std::size_t>(bytes);
             const int nbits = bytes * 8;
+            pos_ -= static_cast<std::size_t>(bytes);
             const std::uint64_t incoming = load64(begin_ + pos_ + static_cast<std::size_t>(bytes) - 8);
-            accum_ = (nbits == 64 ? 0 : (accum_ << nbits)) | (incoming >> (64 - nbits));
+            accum_ = (accum_ << nbits) | ((incoming >> 1) >> (63 - nbits));
             count_ += nbits;
             return;
         }

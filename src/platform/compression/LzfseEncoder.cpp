@@ -1,5 +1,5 @@
-// Encoding of LZFSE streams. One match finder (hash buckets of recent
-// positions, one step of lazy evaluation) feeds either an LZVN block, for
+// Encoding of LZFSE streams. One match finder (hash chains over the last
+// 256 KiB, one step of lazy evaluation) feeds either an LZVN block, for
 // small inputs, or FSE-compressed "bvx2" blocks. A block that does not get
 // smaller is stored raw. The block limits match what every decoder accepts.
 
@@ -42,12 +42,16 @@ void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, st
 
 class MatchFinder {
 public:
-    static constexpr int kHashBits = 15;
-    static constexpr int kWays = 4;
+    static constexpr int kHashBits = 16;
+    // Candidates examined per position, newest first.
+    static constexpr int kMaxChain = 24;
+    // The chain links cover the largest distance the format allows.
+    static constexpr std::size_t kWindow = std::size_t(1) << 18;
 
     explicit MatchFinder(std::size_t maxDistance)
         : maxDistance_(maxDistance)
-        , table_((1u << kHashBits) * kWays)
+        , head_(std::size_t(1) << kHashBits)
+        , prev_(kWindow)
     {
     }
 
@@ -56,7 +60,7 @@ public:
     // carries the trailing literals with matchLength 0.
     template <class Sink> void run(const std::uint8_t* in, std::size_t begin, std::size_t end, Sink&& sink)
     {
-        std::fill(table_.begin(), table_.end(), 0u);
+        std::fill(head_.begin(), head_.end(), 0u);
         in_ = in;
         base_ = begin;
         end_ = end;
@@ -109,6 +113,11 @@ private:
         std::size_t distance = 0;
     };
 
+    static std::size_t minimumLength(std::size_t distance)
+    {
+        return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
+    }
+
     static std::uint32_t hash(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
 
     std::size_t extend(std::size_t a, std::size_t b) const
@@ -135,18 +144,23 @@ private:
             best.length = extend(i - dPrev, i) + 1;
             best.distance = dPrev;
         }
-        const std::uint32_t* bucket = &table_[std::size_t(hash(cur)) * kWays];
-        for (int w = 0; w < kWays; ++w) {
-            if (bucket[w] == 0) break;
-            const std::size_t c = base_ + bucket[w] - 1;
+        std::uint32_t link = head_[hash(cur)];
+        for (int n = 0; n < kMaxChain && link != 0; ++n) {
+            const std::size_t c = base_ + link - 1;
             const std::size_t d = i - c;
             if (d > maxDistance_) break;
-            if (load32(in_ + c) != cur) continue;
-            const std::size_t len = extend(c, i);
-            if (len > best.length) {
-                best.length = len;
-                best.distance = d;
+            const std::uint32_t next = prev_[c & (kWindow - 1)];
+            if (load32(in_ + c) == cur) {
+                const std::size_t len = extend(c, i);
+                // A short match far back costs more bits than its literals.
+                if (len >= minimumLength(d) && len > best.length) {
+                    best.length = len;
+                    best.distance = d;
+                    if (len >= kGoodMatch) break;
+                }
             }
+            if (next >= link) break; // a stale link from an older position
+            link = next;
         }
         if (best.distance == dPrev && best.length != 0) --best.length;
         return best;
@@ -154,13 +168,14 @@ private:
 
     void insert(std::size_t i)
     {
-        std::uint32_t* bucket = &table_[std::size_t(hash(load32(in_ + i))) * kWays];
-        for (int w = kWays - 1; w > 0; --w) bucket[w] = bucket[w - 1];
-        bucket[0] = static_cast<std::uint32_t>(i - base_ + 1);
+        std::uint32_t& h = head_[hash(load32(in_ + i))];
+        prev_[i & (kWindow - 1)] = h;
+        h = static_cast<std::uint32_t>(i - base_ + 1);
     }
 
     std::size_t maxDistance_;
-    std::vector<std::uint32_t> table_;
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> prev_;
     const std::uint8_t* in_ = nullptr;
     std::size_t base_ = 0;
     std::size_t end_ = 0;
