@@ -119,11 +119,12 @@ Bytes v2Fixture()
     return b;
 }
 
-// The same block with stored tables ("bvx1"): a 770-byte header of
-// little-endian fields at fixed offsets, then the same two bit streams.
+// The same block with stored tables ("bvx1"): a header of little-endian
+// fields at fixed offsets (770 bytes, padded to 772), then the same two bit
+// streams.
 Bytes v1Fixture()
 {
-    Bytes b(770, 0);
+    Bytes b(772, 0);
     std::memcpy(b.data(), "bvx1", 4);
     put32(b, 4, 12); // raw bytes
     put32(b, 8, 16); // payload bytes
