@@ -65,13 +65,15 @@ inline void copyLiterals(std::uint8_t* dst, const std::uint8_t* src, std::size_t
 }
 
 // Copies a match of n bytes from distance d (1 <= d <= bytes before dst); the
-// output has at least 16 spare bytes past dst + n.
+// output has at least 32 spare bytes past dst + n.
 inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
 {
     const std::uint8_t* src = dst - d;
     if (d >= 16) {
+        // Most matches are short: two chunks without a loop test first.
         std::memcpy(dst, src, 16);
-        for (std::size_t j = 16; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
+        std::memcpy(dst + 16, src + 16, 16);
+        for (std::size_t j = 32; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
         return;
     }
     // Short distances repeat a pattern. Copy byte by byte until the repeated

@@ -150,7 +150,10 @@ private:
             const std::size_t d = i - c;
             if (d > maxDistance_) break;
             const std::uint32_t next = prev_[c & (kWindow - 1)];
-            if (load32(in_ + c) == cur) {
+            // Only a candidate that matches one byte past the best so far can
+            // beat it; checking that byte first saves most extensions.
+            if (load32(in_ + c) == cur
+                && (best.length == 0 || (i + best.length < end_ && in_[c + best.length] == in_[i + best.length]))) {
                 const std::size_t len = extend(c, i);
                 // A short match far back costs more bits than its literals.
                 if (len >= minimumLength(d) && len > best.length) {
