@@ -42,16 +42,16 @@ void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, st
 
 class MatchFinder {
 public:
-    static constexpr int kHashBits = 16;
     // Candidates examined per position, newest first.
     static constexpr int kMaxChain = 24;
-    // The chain links cover the largest distance the format allows.
-    static constexpr std::size_t kWindow = std::size_t(1) << 18;
-
-    explicit MatchFinder(std::size_t maxDistance)
-        : maxDistance_(maxDistance)
-        , head_(std::size_t(1) << kHashBits)
-        , prev_(kWindow)
+    // Chain links are kept for the last 2^windowBits positions, which bounds
+    // the distance; small inputs take small tables.
+    MatchFinder(int hashBits, int windowBits, std::size_t maxDistance)
+        : hashBits_(hashBits)
+        , windowMask_((std::size_t(1) << windowBits) - 1)
+        , maxDistance_(std::min(maxDistance, windowMask_))
+        , head_(std::size_t(1) << hashBits)
+        , prev_(std::size_t(1) << windowBits)
     {
     }
 
@@ -118,7 +118,7 @@ private:
         return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
     }
 
-    static std::uint32_t hash(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+    std::uint32_t hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - hashBits_); }
 
     std::size_t extend(std::size_t a, std::size_t b) const
     {
@@ -149,7 +149,7 @@ private:
             const std::size_t c = base_ + link - 1;
             const std::size_t d = i - c;
             if (d > maxDistance_) break;
-            const std::uint32_t next = prev_[c & (kWindow - 1)];
+            const std::uint32_t next = prev_[c & windowMask_];
             // Only a candidate that matches one byte past the best so far can
             // beat it; checking that byte first saves most extensions.
             if (load32(in_ + c) == cur
@@ -172,10 +172,12 @@ private:
     void insert(std::size_t i)
     {
         std::uint32_t& h = head_[hash(load32(in_ + i))];
-        prev_[i & (kWindow - 1)] = h;
+        prev_[i & windowMask_] = h;
         h = static_cast<std::uint32_t>(i - base_ + 1);
     }
 
+    int hashBits_;
+    std::size_t windowMask_;
     std::size_t maxDistance_;
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> prev_;
@@ -273,7 +275,7 @@ void encodeLzvnBlock(std::span<const std::uint8_t> input, std::vector<std::uint8
     std::vector<std::uint8_t> payload;
     payload.reserve(input.size() + input.size() / 8 + 16);
     LzvnWriter writer(payload);
-    MatchFinder finder(65535);
+    MatchFinder finder(12, 12, 65535);
     finder.run(input.data(), 0, input.size(),
         [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) { writer.add(lit, l, m, d); });
     writer.finish();
@@ -409,7 +411,7 @@ inline void fseEncode(std::uint32_t& state, const EncoderEntry& e, ForwardBits& 
     state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + (s >> nbits));
 }
 
-std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
+constexpr std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
 {
     std::array<std::uint8_t, kMaxLValue + 1> t {};
     for (int s = 0; s < kLSymbols; ++s) {
@@ -419,7 +421,7 @@ std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
     return t;
 }
 
-std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
+constexpr std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
 {
     std::array<std::uint8_t, kMaxMValue + 1> t {};
     for (int s = 0; s < kMSymbols; ++s) {
@@ -429,8 +431,8 @@ std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
     return t;
 }
 
-const std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
-const std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
+constexpr std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
+constexpr std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
 
 inline int dSymbolOf(std::uint32_t d)
 {
@@ -656,7 +658,7 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
         if (!input.empty()) encodeLzvnBlock(input, out);
     } else {
         out.reserve(input.size() / 4 + 64);
-        MatchFinder finder(kMaxDValue);
+        MatchFinder finder(16, 18, kMaxDValue);
         for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
             const std::size_t end = std::min(input.size(), begin + kSegmentSize);
             BlockWriter writer(input.data(), begin, out);
