@@ -312,6 +312,22 @@ TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
     expectRoundTrip(input);
 }
 
+TEST(LzfseRoundTrip, RepeatsOfEveryShortPeriod)
+{
+    // Matches that overlap their own output, at every distance up to 33,
+    // through both compressed block kinds.
+    Bytes input;
+    std::mt19937 rng(12);
+    for (std::size_t period = 1; period <= 33; ++period) {
+        Bytes unit(period);
+        for (auto& x : unit) x = static_cast<std::uint8_t>(rng());
+        for (std::size_t i = 0; i < 300; ++i) input.push_back(unit[i % period]);
+        input.push_back(static_cast<std::uint8_t>(rng()));
+    }
+    expectRoundTrip(input);
+    expectRoundTrip(Bytes(input.begin(), input.begin() + 4000));
+}
+
 TEST(LzfseRoundTrip, DecodingIntoAReusedBuffer)
 {
     const Bytes big = pixelArt(128, 128);

@@ -81,8 +81,8 @@ inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
     const std::size_t far = d * ((16 + d - 1) / d);
     const std::size_t head = std::min(n, far - d);
     for (std::size_t j = 0; j < head; ++j) dst[j] = src[j];
-    const std::uint8_t* farSrc = dst - far;
-    for (std::size_t j = head; j < n; j += 16) std::memcpy(dst + j, farSrc + j, 16);
+    // dst + head - far is src: the copy starts d bytes back, never earlier.
+    for (std::size_t j = head; j < n; j += 16) std::memcpy(dst + j, src + (j - head), 16);
 }
 
 // ---- LZVN -----------------------------------------------------------------
