@@ -401,6 +401,14 @@ TEST(LzfseDecode, CorruptStreamsGiveTypedErrors)
     EXPECT_EQ(decodeError(b), Kind::corrupt);
 
     b = v1Fixture();
+    put32(b, 12, 0x23000004); // half a billion literals: refused before any work
+    EXPECT_EQ(decodeError(b), Kind::corrupt);
+
+    b = v1Fixture();
+    put32(b, 16, 10001); // more matches than a block may hold
+    EXPECT_EQ(decodeError(b), Kind::corrupt);
+
+    b = v1Fixture();
     put32(b, 4, 13); // claims one byte more than the block produces
     EXPECT_EQ(decodeError(b), Kind::corrupt);
 

@@ -456,6 +456,7 @@ private:
                 lit[1] = decodeLiteral<true>(literalTable_, s1, in);
                 lit[2] = decodeLiteral<true>(literalTable_, s2, in);
                 lit[3] = decodeLiteral<true>(literalTable_, s3, in);
+                if (in.bad()) corrupt("literal stream is cut off");
             }
         }
         if (in.bad()) corrupt("literal stream is cut off");
@@ -562,6 +563,11 @@ void readBlock(const std::uint8_t* p, std::size_t left, std::size_t allowance, s
     case kV1Magic:
     case kV2Magic:
         b.headerSize = b.magic == kV1Magic ? readV1Header(p, left, b.fse) : readV2Header(p, left, b.fse);
+        // The limits every decoder holds blocks to; they also bound the work
+        // and memory one block header can ask for.
+        if (b.fse.literals > kLiteralsPerBlock || b.fse.matches > kMatchesPerBlock) {
+            corrupt("block holds more literals or matches than allowed");
+        }
         b.rawBytes = b.fse.rawBytes;
         b.payloadBytes = std::size_t(b.fse.literalPayloadBytes) + b.fse.lmdPayloadBytes;
         checkAllowance(b.rawBytes, allowance, limit);
