@@ -1,15 +1,31 @@
 #include "app/FernoApplication.h"
 
 #include "base/NotificationCenter.h"
+#include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
+#include "platform/qt/SystemAppearance.h"
+#include "settings/AppSettings.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
 
 namespace ferno {
 
+namespace {
+
+// The preferences must be loaded before any view reads them.
+std::unique_ptr<QtScheduler> startServices()
+{
+    AppSettings::shared().installStore(std::make_shared<QSettingsDefaultsStore>());
+    return std::make_unique<QtScheduler>();
+}
+
+} // namespace
+
 FernoApplication::FernoApplication()
-    : scheduler_(std::make_unique<QtScheduler>()), window_(std::make_unique<MainWindow>())
+    : scheduler_(startServices())
+    , appearanceWatcher_(std::make_unique<SystemAppearanceWatcher>(AppSettings::shared()))
+    , window_(std::make_unique<MainWindow>())
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
 }

@@ -8,6 +8,7 @@ namespace ferno {
 
 class MainWindow;
 class QtScheduler;
+class SystemAppearanceWatcher;
 
 // Owns the program's long-lived objects for one run.
 class FernoApplication {
@@ -20,6 +21,7 @@ public:
 
 private:
     std::unique_ptr<QtScheduler> scheduler_;
+    std::unique_ptr<SystemAppearanceWatcher> appearanceWatcher_;
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -6,6 +6,12 @@
 #include <utility>
 #include <vector>
 
+// Qt defines `emit` as an empty macro; keep it from eating the member below
+// when this header follows a Qt header (Qt code can call the signal as
+// signal(args...)).
+#pragma push_macro("emit")
+#undef emit
+
 namespace ferno {
 
 // Observers of an observable object. Main thread only. A slot may connect or
@@ -90,3 +96,5 @@ private:
 };
 
 } // namespace ferno
+
+#pragma pop_macro("emit")

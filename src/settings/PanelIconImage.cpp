@@ -1,0 +1,121 @@
+#include "settings/PanelIconImage.h"
+
+namespace ferno {
+
+namespace {
+
+constexpr double baseIconSide = 16;
+
+struct IconScale {
+    std::string_view name;
+    double scale;
+};
+
+constexpr IconScale iconScales[] = {
+    {"add.layer", 1.35},
+    {"link.frames", 1.15},
+    {"auto.link", 1.15},
+    {"new.palette", 1.2},
+    {"duplicate.layer", 0.85},
+    {"merge.down", 0.85},
+    {"layer.from.clipboard", 1.1},
+    {"add.effect", 0.95},
+    {"reference.plus", 1.05},
+    {"reference.convert", 1.05},
+    {"tilemap.plus", 1.05},
+    {"tilemap", 1.05},
+    {"tilemap.convert", 1.05},
+};
+
+struct IconFile {
+    std::string_view name;
+    std::string_view file;
+    bool custom; // one of the editor's own icons (drawn as a scaled template)
+};
+
+// Icon name -> bundled file (resources/icons; see the LICENSE there).
+constexpr IconFile iconFiles[] = {
+    {"add.layer", "stack-plus.svg", true},
+    {"duplicate.layer", "stack-2.svg", true},
+    {"duplicate.frame", "copy-plus.svg", true},
+    {"merge.down", "arrow-merge.svg", true},
+    {"layer.from.clipboard", "clipboard-plus.svg", true},
+    {"link.frames", "link.svg", true},
+    {"auto.link", "link-bolt.svg", true},
+    {"new.palette", "palette.svg", true},
+    {"add.effect", "sparkles.svg", true},
+    {"reference.plus", "photo-plus.svg", true},
+    {"reference.convert", "photo-edit.svg", true},
+    {"tilemap.plus", "layout-grid-add.svg", true},
+    {"tilemap", "layout-grid.svg", true},
+    {"tilemap.convert", "grid-scan.svg", true},
+    {"image.or.animation", "photo-video.svg", true},
+    {"hue.saturation", "color-filter.svg", true},
+    {"gradient.tool", "square-half.svg", true},
+    {"curves", "ease-in-out-control-points.svg", true},
+    {"blur", "blur.svg", true},
+    {"index.shift", "arrows-exchange.svg", true},
+    {"tiling", "grid-pattern.svg", true},
+    {"add.frame.after", "column-insert-right.svg", true},
+    {"add.frame.at.start", "arrow-bar-to-left.svg", true},
+    {"add.frame.at.end", "arrow-bar-to-right.svg", true},
+    {"fill.tool", "bucket-droplet.svg", true},
+    {"empty.swatch.1.row", "square-dashed.svg", true},
+    {"empty.swatch.3.rows", "table-dashed.svg", true},
+    // Desktop symbol names.
+    {"trash", "trash.svg", false},
+};
+
+const IconFile* findIcon(std::string_view name)
+{
+    for (const auto& entry : iconFiles)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<double> PanelIconImage::imageSide() const
+{
+    if (!isCustomIconName(name)) return size;
+    return size.value_or(baseIconSide) * iconScale(name);
+}
+
+bool PanelIconImage::isCustomIconName(std::string_view name)
+{
+    const IconFile* entry = findIcon(name);
+    return entry && entry->custom;
+}
+
+const std::vector<std::string_view>& PanelIconImage::customIconNames()
+{
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> result;
+        for (const auto& entry : iconFiles)
+            if (entry.custom) result.push_back(entry.name);
+        return result;
+    }();
+    return names;
+}
+
+double PanelIconImage::iconScale(std::string_view name)
+{
+    for (const auto& entry : iconScales)
+        if (entry.name == name) return entry.scale;
+    return 1.0;
+}
+
+std::optional<std::string_view> PanelIconImage::iconFile(std::string_view name)
+{
+    if (const IconFile* entry = findIcon(name)) return entry->file;
+    return std::nullopt;
+}
+
+std::vector<std::string_view> PanelIconImage::iconNames()
+{
+    std::vector<std::string_view> result;
+    for (const auto& entry : iconFiles) result.push_back(entry.name);
+    return result;
+}
+
+} // namespace ferno

@@ -1,0 +1,173 @@
+#include "base/AtomicFile.h"
+#include "base/Uuid.h"
+#include "platform/qt/QSettingsDefaultsStore.h"
+#include "platform/qt/SystemAppearance.h"
+#include "settings/AppSettings.h"
+#include "settings/InMemoryDefaultsStore.h"
+#include "settings/PanelIconImage.h"
+#include "support/QtTestApp.h"
+#include "ui/kit/PanelIconResource.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace ferno;
+
+namespace {
+
+// Points the program's config folder at a fresh temporary folder.
+class TemporaryConfigHome {
+public:
+    TemporaryConfigHome()
+        : folder_(std::filesystem::temp_directory_path() / ("ferno-config-" + Uuid::random().toString()))
+    {
+        if (const char* old = std::getenv("FERNO_CONFIG_HOME")) previous_ = old;
+        ::setenv("FERNO_CONFIG_HOME", folder_.c_str(), 1);
+    }
+    ~TemporaryConfigHome()
+    {
+        if (previous_)
+            ::setenv("FERNO_CONFIG_HOME", previous_->c_str(), 1);
+        else
+            ::unsetenv("FERNO_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::optional<std::string> previous_;
+};
+
+} // namespace
+
+TEST(SettingsStoreTest, SettingsAreWrittenToTheIniFileAndReadBackOnTheNextStart)
+{
+    test::qtApp();
+    TemporaryConfigHome home;
+    const auto ini = home.folder() / "Ferno.ini";
+    ASSERT_EQ(QSettingsDefaultsStore::defaultFile(), ini);
+
+    // Qt sets the C locale from the environment; a German one must not leak
+    // decimal commas into the file.
+    struct RestoreLocale {
+        std::string name = std::setlocale(LC_ALL, nullptr);
+        ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
+    } restoreLocale;
+    ASSERT_TRUE(std::setlocale(LC_ALL, "de_DE.UTF-8")) << "the de_DE.UTF-8 locale is not installed";
+    {
+        AppSettings settings(std::make_shared<QSettingsDefaultsStore>());
+        ASSERT_TRUE(std::filesystem::exists(ini));
+        settings.setForceTheme(true);
+        settings.setAppThemePreset(AppThemePreset::harbor);
+        settings.setToolbarSide(ToolbarSide::right);
+        settings.setGridOpacity(0.25);
+        settings.setMaxHistoryActions(77);
+        settings.setCanvasZoomLevelsCSV("50, 100,200");
+        settings.setTextDefaultFontName("Tiny Font");
+        settings.setShowToolInstructions(false);
+    }
+    const std::string text = readFile(ini);
+    EXPECT_NE(text.find("gridOpacity=0.25"), std::string::npos) << text;
+    EXPECT_NE(text.find("appThemePreset=Ferno Harbor"), std::string::npos) << text;
+    EXPECT_NE(text.find("forceTheme=true"), std::string::npos) << text;
+
+    {
+        auto store = std::make_shared<QSettingsDefaultsStore>();
+        AppSettings settings(store);
+        EXPECT_TRUE(settings.forceTheme());
+        EXPECT_EQ(settings.appThemePreset(), AppThemePreset::harbor);
+        EXPECT_EQ(settings.toolbarSide(), ToolbarSide::right);
+        EXPECT_DOUBLE_EQ(settings.gridOpacity(), 0.25);
+        EXPECT_EQ(settings.maxHistoryActions(), 77);
+        EXPECT_EQ(settings.canvasZoomLevelsCSV(), "50, 100,200");
+        EXPECT_EQ(settings.canvasZoomLevels(), (std::vector<double> {0.5, 1, 2}));
+        EXPECT_EQ(settings.textDefaultFontName(), "Tiny Font");
+        EXPECT_FALSE(settings.showToolInstructions());
+        EXPECT_EQ(settings.selectionOverlayOpacity(), 0.4);
+        // Values come back with the types of their registered defaults.
+        EXPECT_EQ(store->persistedValue("forceTheme"), DefaultsValue(true));
+        EXPECT_EQ(store->persistedValue("maxHistoryActions"), DefaultsValue(std::int64_t {77}));
+        EXPECT_EQ(store->persistedValue("gridOpacity"), DefaultsValue(0.25));
+        EXPECT_EQ(store->keys().size(), 70u); // every registered key and toolbarSide
+    }
+}
+
+TEST(SettingsStoreTest, HandEditedValuesOfTheWrongTypeFallBack)
+{
+    test::qtApp();
+    TemporaryConfigHome home;
+    std::filesystem::create_directories(home.folder());
+    const std::string hand = "[General]\nforceTheme=YES\nshowToolInstructions=maybe\nhasShownTabletNotice=YES\n"
+                             "text_default_font_size=0\nappThemePreset=Ferno Light\ntoolbarSide=Right\n";
+    writeFileAtomically(home.folder() / "Ferno.ini", std::string_view(hand));
+
+    auto store = std::make_shared<QSettingsDefaultsStore>();
+    AppSettings settings(store);
+    EXPECT_FALSE(settings.forceTheme());
+    EXPECT_TRUE(settings.showToolInstructions());
+    EXPECT_TRUE(settings.hasShownTabletNotice());
+    EXPECT_EQ(settings.textDefaultFontSize(), 1);
+    EXPECT_EQ(settings.appThemePreset(), AppThemePreset::light);
+    EXPECT_EQ(settings.toolbarSide(), ToolbarSide::left);
+    EXPECT_EQ(store->persistedValue("forceTheme"), DefaultsValue(false));
+    EXPECT_EQ(store->persistedValue("toolbarSide"), DefaultsValue(std::string("Right")));
+}
+
+TEST(SettingsStoreTest, EveryPanelIconIsACompiledInResource)
+{
+    test::qtApp();
+    for (const auto name : PanelIconImage::iconNames()) {
+        const QString path = panelIconResourcePath(name);
+        EXPECT_TRUE(path.startsWith(QStringLiteral(":/icons/"))) << name;
+        EXPECT_TRUE(QFile::exists(path)) << name << " -> " << path.toStdString();
+    }
+    EXPECT_TRUE(panelIconResourcePath("no.such.icon").isEmpty());
+}
+
+TEST(SettingsStoreTest, AppearanceFollowsThePaletteAndRaisesTheTick)
+{
+    QApplication& app = test::qtApp();
+    const QPalette original = QApplication::palette();
+    AppSettings settings(std::make_shared<InMemoryDefaultsStore>());
+    SystemAppearanceWatcher watcher(settings);
+
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::WindowText, QColor(240, 240, 240));
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_TRUE(isSystemAppearanceDark());
+    EXPECT_GE(settings.systemAppearanceTick(), 1);
+    EXPECT_TRUE(AppTheme::current(settings, isSystemAppearanceDark()) == AppTheme::darkPreset());
+
+    const auto tick = settings.systemAppearanceTick();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(240, 240, 242));
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_FALSE(isSystemAppearanceDark());
+    EXPECT_GT(settings.systemAppearanceTick(), tick);
+
+    // Adaptive colours come from the palette; fixed ones are as they are.
+    light.setColor(QPalette::Highlight, QColor(10, 100, 200));
+    const QColor accent = toQColor(ThemeColor::adaptive(SystemColor::accent, 0.5), light);
+    EXPECT_EQ(accent.rgb(), QColor(10, 100, 200).rgb());
+    EXPECT_NEAR(accent.alphaF(), 0.5, 0.01);
+    const QColor fixed = toQColor(ThemeColor::rgb(1, 0.5, 0), light);
+    EXPECT_EQ(fixed.red(), 255);
+    EXPECT_EQ(fixed.green(), 128);
+    EXPECT_EQ(fixed.blue(), 0);
+
+    QApplication::setPalette(original);
+    (void)app;
+}
