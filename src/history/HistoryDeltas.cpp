@@ -138,13 +138,15 @@ std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStro
     }
     const std::int64_t w = maxX - minX + 1;
     const std::int64_t h = maxY - minY + 1;
-    const std::int64_t area = w * h; // both below 2^32: no overflow
-    const double density = static_cast<double>(changedPixels.size()) / static_cast<double>(area);
+    // Sides reach 2^32, so the area may not fit; such a box is sparse anyway.
+    std::int64_t area = 0;
+    const bool huge = __builtin_mul_overflow(w, h, &area);
+    const double density = huge ? 0.0 : static_cast<double>(changedPixels.size()) / static_cast<double>(area);
 
     PreparedStrokePayload prepared;
     prepared.layerIndex = layerIndex;
     prepared.frameIndex = frameIndex;
-    if (density < sparseDensity && area > sparseArea) {
+    if (huge || (density < sparseDensity && area > sparseArea)) {
         auto tiles = captureTiles(changedPixels, layerIndex, image, frameIndex, false);
         prepared.kind = PreparedStrokePayload::Tiled {std::move(tiles.undo), std::move(tiles.redo)};
         return prepared;
@@ -174,10 +176,15 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
     const std::int64_t W = image.width();
     const std::int64_t H = image.height();
     const std::int64_t bx = delta.boundsX, by = delta.boundsY, bw = delta.boundsWidth, bh = delta.boundsHeight;
+    std::int64_t right = 0, bottom = 0;
+    if (bw == 0 || bh == 0 || __builtin_add_overflow(bx, bw, &right) || __builtin_add_overflow(by, bh, &bottom)) {
+        image.advanceGeneration(); // nothing inside the image
+        return true;
+    }
     const std::int64_t x0 = std::max<std::int64_t>(bx, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(bx + bw, W);
+    const std::int64_t x1 = std::min<std::int64_t>(right, W);
     const std::int64_t minY = std::max<std::int64_t>(by, 0);
-    const std::int64_t maxY = std::min<std::int64_t>(by + bh - 1, H - 1);
+    const std::int64_t maxY = std::min<std::int64_t>(bottom - 1, H - 1);
     if (x1 > x0 && maxY >= minY) {
         auto dst = image.mutablePixels();
         const std::int64_t n = (x1 - x0) * 4;
