@@ -10,7 +10,10 @@ namespace ferno {
 
 namespace {
 
-bool inRange(std::int64_t index, std::size_t count) { return index >= 0 && static_cast<std::uint64_t>(index) < count; }
+bool inRange(std::int64_t index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::uint64_t>(index) < count;
+}
 
 // The image's pixels under the rectangle; what lies outside the image is zero.
 std::vector<std::uint8_t> copyRect(
@@ -47,7 +50,8 @@ std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>
 {
     std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>> tiles;
     for (const auto& r : records)
-        tiles[{std::int64_t(r.y) / HistoryManager::captureTileSize, std::int64_t(r.x) / HistoryManager::captureTileSize}]
+        tiles[{std::int64_t(r.y) / HistoryManager::captureTileSize,
+                  std::int64_t(r.x) / HistoryManager::captureTileSize}]
             .push_back(&r);
     return tiles;
 }
@@ -113,12 +117,13 @@ HistoryManager::PositionCheck HistoryManager::PositionCheck::capture(
 bool HistoryManager::PositionCheck::holds(
     const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const
 {
-    if (layerId && (!inRange(layerIndex, artwork.layers.size()) ||
-                       artwork.layers[static_cast<std::size_t>(layerIndex)].id != *layerId))
+    if (layerId
+        && (!inRange(layerIndex, artwork.layers.size())
+            || artwork.layers[static_cast<std::size_t>(layerIndex)].id != *layerId))
         return false;
-    if (frameId && frameIndex &&
-        (!inRange(*frameIndex, artwork.frames.size()) ||
-            artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
+    if (frameId && frameIndex
+        && (!inRange(*frameIndex, artwork.frames.size())
+            || artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
         return false;
     return true;
 }
@@ -192,8 +197,8 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
             const std::int64_t r = y - by;
             const std::int64_t from = (r * bw + (x0 - bx)) * 4;
             const std::int64_t to = (y * W + x0) * 4;
-            if (from + n > static_cast<std::int64_t>(delta.pixels.size()) ||
-                to + n > static_cast<std::int64_t>(dst.size()))
+            if (from + n > static_cast<std::int64_t>(delta.pixels.size())
+                || to + n > static_cast<std::int64_t>(dst.size()))
                 continue;
             std::memcpy(dst.data() + to, delta.pixels.data() + from, static_cast<std::size_t>(n));
         }

@@ -66,7 +66,8 @@ public:
         std::optional<Uuid> layerId;
         std::optional<Uuid> frameId;
 
-        static PositionCheck capture(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex);
+        static PositionCheck capture(
+            const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex);
         bool holds(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const;
     };
 
@@ -168,9 +169,8 @@ public:
     const std::shared_ptr<StrokeRecording>& pendingStrokeRecordTail() const { return pendingStrokeRecordTail_; }
 
     // ---- Capture and write-back (use no state of the manager) --------------
-    static std::optional<PreparedStrokePayload> prepareStrokePayload(
-        const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
-        std::int64_t frameIndex);
+    static std::optional<PreparedStrokePayload> prepareStrokePayload(const std::vector<ChangedPixel>& changedPixels,
+        std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);
     // The tiled capture used for shapes: always tiles, never absent.
     static HistoryPayload::TiledDeltas captureShapeTiles(const std::vector<ChangedPixel>& changedPixels,
         std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);

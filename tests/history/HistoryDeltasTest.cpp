@@ -64,8 +64,8 @@ TEST(HistoryDeltas, BoxOrTilesByDensityAndArea)
     const auto p = HM::prepareStrokePayload({{0, 0, {}, red}, {99, 99, {}, red}}, 0, small, 0);
     const auto& tiles = std::get<HM::PreparedStrokePayload::Tiled>(p->kind);
     ASSERT_EQ(tiles.undo.size(), 2u);
-    EXPECT_EQ((std::array {tiles.redo[1].boundsX, tiles.redo[1].boundsY, tiles.redo[1].boundsWidth,
-                  tiles.redo[1].boundsHeight}),
+    EXPECT_EQ((std::array {
+                  tiles.redo[1].boundsX, tiles.redo[1].boundsY, tiles.redo[1].boundsWidth, tiles.redo[1].boundsHeight}),
         (std::array<std::int64_t, 4> {64, 64, 36, 36}));
 }
 
@@ -239,4 +239,22 @@ TEST(HistoryDeltas, PayloadSizesAndTypes)
         EXPECT_EQ(c.payload.entryType(), c.type);
         EXPECT_EQ(c.payload.estimatedByteSize(), c.bytes);
     }
+}
+
+TEST(HistoryDeltas, ActiveFrameWritesReachLinkedCels)
+{
+    auto doc = Document::make(2, 1, 1, 3);
+    doc.artwork.layers[0].isLinked = true;
+    const Uuid content = Uuid::random();
+    doc.cel(0, 0).traceContentID = content;
+    doc.cel(0, 1).traceContentID = content; // linked with frame 0
+    const Uuid ownId = doc.cel(0, 1).id;
+    const std::vector<std::uint8_t> content8 {9, 9, 9, 9, 8, 8, 8, 8};
+    HM::applyFullBuffer(doc.get(), 0, content8, doc.update());
+    EXPECT_EQ(doc.bytes(0, 1), content8);
+    EXPECT_EQ(doc.cel(0, 1).id, ownId); // a linked copy keeps its own id
+    EXPECT_EQ(doc.bytes(0, 2), std::vector<std::uint8_t>(8, 0)); // not linked
+    HM::applyOffset(doc.get(), 0, doc.update(), 5, 6);
+    EXPECT_EQ(doc.cel(0, 1).position, (Point {5, 6}));
+    EXPECT_EQ(doc.cel(0, 2).position, (Point {0, 0}));
 }

@@ -16,8 +16,9 @@ struct Fixture : SettingsFixture {
     void add(const std::string& name, C category = C::general, std::optional<std::string> key = std::nullopt,
         std::optional<HistoryPayload> payload = std::nullopt)
     {
-        history.record(name, "icon", category, std::move(key), std::move(payload),
-            [this, name] { log.push_back("undo " + name); }, [this, name] { log.push_back("redo " + name); });
+        history.record(
+            name, "icon", category, std::move(key), std::move(payload), [this, name] { log.push_back("undo " + name); },
+            [this, name] { log.push_back("redo " + name); });
     }
     std::vector<std::string> names() const
     {
@@ -165,8 +166,9 @@ TEST(HistoryManager, PruningByPriorityOrByAge)
         f.add("p2a", C::layerOperation);
         f.add("p2b", C::general);
         f.add("new", C::transform);
-        EXPECT_EQ(f.names(), byPriority ? (std::vector<std::string> {"p3", "p2b", "new"})
-                                        : (std::vector<std::string> {"p2a", "p2b", "new"}));
+        EXPECT_EQ(f.names(),
+            byPriority ? (std::vector<std::string> {"p3", "p2b", "new"})
+                       : (std::vector<std::string> {"p2a", "p2b", "new"}));
         EXPECT_EQ(f.history.currentIndex(), 3);
         EXPECT_EQ(f.history.totalPrunedCount(), 1);
     }
@@ -177,7 +179,8 @@ TEST(HistoryManager, PruningTheOldestMovesTheStoreRecordsDown)
     Fixture f;
     auto store = std::make_shared<FakeSpillStore>();
     f.history.setDiskStore(store);
-    for (int i = 0; i < 51; ++i) f.add("s" + std::to_string(i), C::general, std::nullopt, bytesPayload(std::size_t(i + 1)));
+    for (int i = 0; i < 51; ++i)
+        f.add("s" + std::to_string(i), C::general, std::nullopt, bytesPayload(std::size_t(i + 1)));
     EXPECT_EQ(f.history.entryCount(), 50);
     EXPECT_EQ(f.history.currentIndex(), 50);
     EXPECT_EQ(f.history.totalPrunedCount(), 1);
@@ -256,8 +259,8 @@ TEST(HistoryManager, UndoRedoAndJumpRunActionsInOrder)
     f.history.jump(3);
     f.history.jump(1);
 
-    EXPECT_EQ(f.log, (std::vector<std::string> {"undo c", "undo b", "undo a", "redo a", "redo b", "redo c", "undo c",
-                         "undo b"}));
+    EXPECT_EQ(f.log,
+        (std::vector<std::string> {"undo c", "undo b", "undo a", "redo a", "redo b", "redo c", "undo c", "undo b"}));
     EXPECT_EQ(seenIndices, (std::vector<std::int64_t> {2, 1, 0, 1, 2, 3, 2, 1}));
 }
 

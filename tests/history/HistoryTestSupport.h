@@ -95,7 +95,8 @@ struct Document {
 
     Trace& cel(int layer, int frame)
     {
-        return artwork.frames.at(static_cast<std::size_t>(frame)).traces.at(artwork.layers.at(static_cast<std::size_t>(layer)).id);
+        return artwork.frames.at(static_cast<std::size_t>(frame))
+            .traces.at(artwork.layers.at(static_cast<std::size_t>(layer)).id);
     }
     std::vector<std::uint8_t> bytes(int layer, int frame)
     {
@@ -105,7 +106,8 @@ struct Document {
 
     // Paints the pixels into the cel the way a tool does and returns the
     // changed-pixel records (old colour read before each write).
-    std::vector<ChangedPixel> paint(int layer, int frame, const std::vector<std::pair<int, int>>& points, PixelColor color)
+    std::vector<ChangedPixel> paint(
+        int layer, int frame, const std::vector<std::pair<int, int>>& points, PixelColor color)
     {
         std::vector<ChangedPixel> records;
         PixelBuffer& image = cel(layer, frame).image;

@@ -20,12 +20,12 @@ struct Fixture : SettingsFixture {
         = std::make_unique<HistoryManager>(settings, HistoryManager::StrokeServices {&scheduler, &worker});
     Document doc = Document::make(200, 150, 2, 2);
 
-    void stroke(const std::string& name, int layer, int frame, const std::vector<std::pair<int, int>>& points,
-        PixelColor color)
+    void stroke(
+        const std::string& name, int layer, int frame, const std::vector<std::pair<int, int>>& points, PixelColor color)
     {
         auto records = doc.paint(layer, frame, points, color);
-        history->recordStroke(name, "icon", std::move(records), layer, doc.cel(layer, frame).image, frame, doc.get(),
-            doc.update());
+        history->recordStroke(
+            name, "icon", std::move(records), layer, doc.cel(layer, frame).image, frame, doc.get(), doc.update());
     }
     std::vector<std::string> names() const
     {
@@ -90,8 +90,8 @@ TEST(StrokeRecording, OtherStepsWaitForStrokesStillBeingPrepared)
 {
     Fixture f;
     f.stroke("Stroke", 0, 0, {{1, 1}}, red);
-    f.history->record("Rename Layer", "icon", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt,
-        [] {}, [] {});
+    f.history->record(
+        "Rename Layer", "icon", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {}, [] {});
     EXPECT_EQ(f.names(), (std::vector<std::string> {"Stroke", "Rename Layer"}));
 }
 
@@ -191,13 +191,14 @@ TEST(StrokeRecording, BackgroundThreadsKeepTheOrder)
     for (int i = 0; i < 20; ++i) {
         // Alternate large and small strokes so later ones tend to finish first.
         auto records = doc.paint(0, 0, i % 2 ? line(i, 0, 1) : line(i, 0, 63), PixelColor {std::uint8_t(i), 0, 0, 255});
-        history.recordStroke("s" + std::to_string(i), "icon", std::move(records), 0, doc.cel(0, 0).image, 0,
-            doc.get(), doc.update());
+        history.recordStroke(
+            "s" + std::to_string(i), "icon", std::move(records), 0, doc.cel(0, 0).image, 0, doc.get(), doc.update());
     }
     const auto painted = doc.bytes(0, 0);
     history.flushPendingStrokes();
     ASSERT_EQ(history.entryCount(), 20);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(history.entries()[static_cast<std::size_t>(i)].actionName, "s" + std::to_string(i));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(history.entries()[static_cast<std::size_t>(i)].actionName, "s" + std::to_string(i));
     history.jump(0);
     EXPECT_EQ(doc.bytes(0, 0), std::vector<std::uint8_t>(64 * 64 * 4, 0));
     history.jump(20);
@@ -249,7 +250,8 @@ TEST(StrokeRecording, SelectionAndTilemapStepsUndoExactly)
     // Selection: none, then the marquee.
     const HistoryPayload selectionPayload(HistoryPayload::SelectionChange {std::nullopt, marquee});
     f.doc.artwork.selection = marquee;
-    h.record("Lasso", "icon", HistoryActionCategory::selection, std::nullopt, selectionPayload,
+    h.record(
+        "Lasso", "icon", HistoryActionCategory::selection, std::nullopt, selectionPayload,
         [&, get = f.doc.get(), update = f.doc.update()] { HistoryManager::applySelection(get, std::nullopt, update); },
         [&, get = f.doc.get(), update = f.doc.update()] { HistoryManager::applySelection(get, marquee, update); });
 
@@ -264,10 +266,15 @@ TEST(StrokeRecording, SelectionAndTilemapStepsUndoExactly)
     f.doc.artwork.tilesets[0] = painted;
     f.doc.cel(1, 0).tilemapGrid = redo.grid;
     const auto check = HistoryManager::PositionCheck::capture(f.doc.artwork, 1, 0);
-    h.record("Tile Paint", "icon", HistoryActionCategory::pixelChange, std::nullopt,
+    h.record(
+        "Tile Paint", "icon", HistoryActionCategory::pixelChange, std::nullopt,
         HistoryPayload(HistoryPayload::Tilemap {undo, redo}),
-        [=, get = f.doc.get(), update = f.doc.update()] { HistoryManager::applyTilemapDelta(get, undo, update, &check); },
-        [=, get = f.doc.get(), update = f.doc.update()] { HistoryManager::applyTilemapDelta(get, redo, update, &check); });
+        [=, get = f.doc.get(), update = f.doc.update()] {
+            HistoryManager::applyTilemapDelta(get, undo, update, &check);
+        },
+        [=, get = f.doc.get(), update = f.doc.update()] {
+            HistoryManager::applyTilemapDelta(get, redo, update, &check);
+        });
 
     const auto finalJson = dumpJson(writeJson(f.doc.artwork));
     for (int round = 0; round < 2; ++round) {
