@@ -1,0 +1,52 @@
+#include "formats/ImageImporter.h"
+
+#include "platform/image/ImageCodec.h"
+
+#include <new>
+
+namespace ferno {
+
+std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log)
+{
+    try {
+        return ferno::decodeImage(bytes);
+    } catch (const ImageCodingError& e) {
+        switch (e.kind()) {
+        case ImageCodingError::Kind::unrecognised:
+            log << "ImageIO: Failed to create image source from data\n";
+            break;
+        case ImageCodingError::Kind::tooLarge:
+            log << "ImageIO: " << e.what() << '\n';
+            break;
+        case ImageCodingError::Kind::unsupported:
+        case ImageCodingError::Kind::corrupt:
+        case ImageCodingError::Kind::invalidInput:
+            log << "ImageIO: Failed to create CGImage from source\n";
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        log << "ImageIO: Failed to extract pixel data\n";
+    }
+    return std::nullopt;
+}
+
+std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<const std::uint8_t> bytes)
+{
+    try {
+        AnimatedImage animation = decodeAnimatedImage(bytes);
+        if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;
+        ImportedAnimation result;
+        result.width = animation.width;
+        result.height = animation.height;
+        result.frames.reserve(animation.frames.size());
+        for (auto& frame : animation.frames) {
+            result.frames.push_back({std::move(frame.image.pixels), frame.durationMilliseconds()});
+        }
+        return result;
+    } catch (const ImageCodingError&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace ferno

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/image/RgbaImage.h"
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ferno {
+
+// One frame of an imported animation: canvas-sized straight-alpha RGBA bytes
+// and the display time in whole milliseconds (at least 10).
+struct ImportedFrame {
+    std::vector<std::uint8_t> pixels;
+    int durationMilliseconds = 100;
+};
+
+struct ImportedAnimation {
+    std::vector<ImportedFrame> frames;
+    int width = 0;
+    int height = 0;
+};
+
+// Image decoding for opening and importing files. Both operations report a
+// failure by returning nothing; the caller shows its own message.
+class ImageImporter {
+public:
+    // The upright picture of a PNG, JPEG, GIF (first frame), WebP or BMP file,
+    // at most 8192 pixels wide and high. Each failure prints one line to log:
+    //   "ImageIO: Failed to create image source from data"   (not an image)
+    //   "ImageIO: Failed to create CGImage from source"      (damaged or unsupported)
+    //   "ImageIO: Image too large (WxH). Maximum dimension is 8192"
+    //   "ImageIO: Failed to extract pixel data"              (out of memory)
+    static std::optional<RgbaImage> decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
+
+    // Every frame of an animated GIF or WebP with its duration; nothing for a
+    // file of fewer than two frames or one that cannot be decoded. Prints
+    // nothing. Animations are held to the same 8192-pixel size limit and to
+    // the decoders' memory budget, so a hostile file cannot exhaust memory.
+    static std::optional<ImportedAnimation> decodeAnimatedFrames(std::span<const std::uint8_t> bytes);
+};
+
+} // namespace ferno

@@ -1,0 +1,41 @@
+#include "platform/image/ImageLimits.h"
+
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/RgbaImage.h"
+
+#include <charconv>
+#include <limits>
+
+namespace ferno {
+
+std::string decimalText(std::int64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void checkImageSize(std::int64_t width, std::int64_t height, const ImageDecodeLimits& limits)
+{
+    if (width < 1 || height < 1) {
+        throw ImageCodingError(ImageCodingError::Kind::corrupt,
+            "The image has no pixels (" + decimalText(width) + "x" + decimalText(height) + ")");
+    }
+    if (width > limits.maxDimension || height > limits.maxDimension) {
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge,
+            "Image too large (" + decimalText(width) + "x" + decimalText(height) + "). Maximum dimension is "
+                + decimalText(limits.maxDimension));
+    }
+}
+
+std::optional<std::size_t> checkedRgbaByteCount(std::int64_t width, std::int64_t height)
+{
+    if (width < 0 || height < 0) return std::nullopt;
+    constexpr auto maxBytes = std::numeric_limits<std::size_t>::max();
+    const auto w = static_cast<std::uint64_t>(width);
+    const auto h = static_cast<std::uint64_t>(height);
+    if (w != 0 && h > maxBytes / 4 / w) return std::nullopt;
+    return static_cast<std::size_t>(w * h * 4);
+}
+
+} // namespace ferno

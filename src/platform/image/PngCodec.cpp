@@ -1,0 +1,227 @@
+#include "platform/image/PngCodec.h"
+
+#include "platform/image/ExifOrientation.h"
+#include "platform/image/ImageCodingError.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+// libpng reports errors by longjmp. Every function below that calls setjmp
+// holds only trivially destructible locals, and the libpng calls that may
+// jump are made from those functions alone, so no destructor is ever skipped:
+// buffers are owned by the callers, outside the jump's reach.
+
+namespace ferno {
+
+namespace {
+
+struct PngSession {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    std::vector<std::uint8_t>* output = nullptr;
+    char message[256] = {};
+};
+
+void onError(png_structp png, png_const_charp message)
+{
+    auto* session = static_cast<PngSession*>(png_get_error_ptr(png));
+    std::strncpy(session->message, message ? message : "unknown error", sizeof session->message - 1);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) { }
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
+    if (length > session->size - session->position) png_error(png, "the data ends early");
+    if (length > 0) std::memcpy(out, session->data + session->position, length);
+    session->position += length;
+}
+
+void writeToMemory(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        session->output->insert(session->output->end(), data, data + length);
+    } catch (...) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
+}
+
+void flushMemory(png_structp) { }
+
+struct PngHeader {
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colorType = 0;
+};
+
+// Reads the chunks up to the image data. libpng allocates no row buffers yet.
+bool readHeader(PngSession& s, PngHeader& header)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_read_info(s.png, s.info);
+    int interlace = 0;
+    png_get_IHDR(s.png, s.info, &header.width, &header.height, &header.bitDepth, &header.colorType, &interlace, nullptr,
+        nullptr);
+    return true;
+}
+
+// Sets up conversion to 8-bit RGBA and reads every row into the caller's rows.
+bool readPixels(PngSession& s, const PngHeader& header, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    if (header.colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
+    if (header.colorType == PNG_COLOR_TYPE_GRAY && header.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
+    const bool hasTrns = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
+    if (hasTrns) png_set_tRNS_to_alpha(s.png);
+    if (header.bitDepth == 16) png_set_scale_16(s.png);
+    if (header.colorType == PNG_COLOR_TYPE_GRAY || header.colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(s.png);
+    }
+    if (!(header.colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_add_alpha(s.png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(header.width) * 4
+        || png_get_bit_depth(s.png, s.info) != 8 || png_get_channels(s.png, s.info) != 4) {
+        png_error(s.png, "unexpected pixel layout after conversion");
+    }
+    png_read_image(s.png, rows);
+    return true;
+}
+
+// Reads the chunks after the image data (an eXIf chunk may sit there). A
+// damaged tail after complete pixels is ignored.
+bool readTail(PngSession& s)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_read_end(s.png, s.info);
+    return true;
+}
+
+int pngOrientation(PngSession& s)
+{
+#ifdef PNG_eXIf_SUPPORTED
+    png_uint_32 length = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(s.png, s.info, &length, &exif) != 0 && exif) {
+        return exifOrientation(std::span<const std::uint8_t>(exif, length));
+    }
+#endif
+    return 1;
+}
+
+bool writeImage(PngSession& s, png_uint_32 width, png_uint_32 height, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_write_fn(s.png, &s, writeToMemory, flushMemory);
+    png_set_IHDR(s.png, s.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(s.png, s.info);
+    png_write_image(s.png, rows);
+    png_write_end(s.png, nullptr);
+    return true;
+}
+
+class ReadStructs {
+public:
+    explicit ReadStructs(PngSession& s)
+        : s_(s)
+    {
+    }
+    ~ReadStructs() { png_destroy_read_struct(&s_.png, &s_.info, nullptr); }
+    ReadStructs(const ReadStructs&) = delete;
+    ReadStructs& operator=(const ReadStructs&) = delete;
+
+private:
+    PngSession& s_;
+};
+
+class WriteStructs {
+public:
+    explicit WriteStructs(PngSession& s)
+        : s_(s)
+    {
+    }
+    ~WriteStructs() { png_destroy_write_struct(&s_.png, &s_.info); }
+    WriteStructs(const WriteStructs&) = delete;
+    WriteStructs& operator=(const WriteStructs&) = delete;
+
+private:
+    PngSession& s_;
+};
+
+[[noreturn]] void failCorrupt(const PngSession& s)
+{
+    throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The PNG image is damaged: ") + s.message);
+}
+
+} // namespace
+
+RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
+{
+    PngSession s;
+    s.data = bytes.data();
+    s.size = bytes.size();
+    ReadStructs owner(s);
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
+    png_set_read_fn(s.png, &s, readFromMemory);
+    // Sizes are checked against our own limits below, with a clear message.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+
+    PngHeader header;
+    if (!readHeader(s, header)) failCorrupt(s);
+    checkImageSize(header.width, header.height, limits);
+
+    RgbaImage image(static_cast<int>(header.width), static_cast<int>(header.height));
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = image.pixel(0, static_cast<int>(y));
+    if (!readPixels(s, header, rows.data())) failCorrupt(s);
+    readTail(s);
+    return applyExifOrientation(std::move(image), pngOrientation(s));
+}
+
+std::vector<std::uint8_t> encodePng(std::span<const std::uint8_t> pixels, int width, int height)
+{
+    const auto needed = checkedRgbaByteCount(width, height);
+    if (width < 1 || height < 1 || !needed) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
+            "Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
+    }
+    if (pixels.size() < *needed) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
+            "Not enough pixel bytes for a " + decimalText(width) + "x" + decimalText(height) + " image");
+    }
+    std::vector<std::uint8_t> output;
+    PngSession s;
+    s.output = &output;
+    WriteStructs owner(s);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Could not start the PNG encoder");
+    }
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels.data() + stride * y);
+    if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data())) {
+        throw ImageCodingError(
+            ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
+    }
+    return output;
+}
+
+} // namespace ferno

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/image/ImageLimits.h"
+#include "platform/image/RgbaImage.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace ferno {
+
+// Decodes a PNG file of any colour type and bit depth (palette, grey,
+// grey+alpha, RGB, RGBA; 1 to 16 bits; interlaced or not; tRNS transparency)
+// into 8-bit straight-alpha RGBA. 16-bit samples are scaled with rounding.
+// An Exif orientation in an eXIf chunk is applied. An animated PNG gives its
+// default image. Throws ImageCodingError.
+RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
+
+// Encodes width x height RGBA pixels (straight alpha) as an 8-bit RGBA PNG.
+// Bytes beyond width x height x 4 are ignored. Throws ImageCodingError
+// (invalidInput) for a size below 1 or too few bytes.
+std::vector<std::uint8_t> encodePng(std::span<const std::uint8_t> pixels, int width, int height);
+inline std::vector<std::uint8_t> encodePng(const RgbaImage& image)
+{
+    return encodePng(image.pixels, image.width, image.height);
+}
+
+} // namespace ferno

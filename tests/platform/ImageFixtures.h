@@ -1,0 +1,108 @@
+#pragma once
+
+// Small image files for the codec tests, made here with the libraries'
+// own encoders (libpng, libjpeg, giflib, libwebp) or written byte by byte
+// (bitmaps, animated WebP containers, Exif blocks), so every fixture's origin
+// is visible in the test sources.
+
+#include "platform/image/RgbaImage.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace ferno {
+// Readable failure output: the size and the pixels as R,G,B,A groups.
+void PrintTo(const RgbaImage& image, std::ostream* out);
+} // namespace ferno
+
+namespace ferno::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A w x h image whose every pixel differs from its neighbours and whose
+// alpha runs through 0, partial values and 255.
+RgbaImage patternImage(int width, int height, bool opaque = false);
+
+// A PNG in the given colour type and bit depth, written with libpng from raw
+// samples (already packed at that depth, one row after another, no filter
+// byte). palette/trns are written when non-empty.
+struct PngSpec {
+    int width = 1;
+    int height = 1;
+    int colorType = 0;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<std::uint8_t> rows; // packed sample bytes, rowBytes x height
+    std::vector<std::array<std::uint8_t, 3>> palette;
+    std::vector<std::uint8_t> trnsAlpha; // palette alphas
+    std::optional<std::array<std::uint16_t, 3>> trnsColor; // grey in [0] for grey images
+    Bytes exif;
+};
+Bytes makePng(const PngSpec& spec);
+
+// Exif data holding one orientation entry, little- or big-endian, with or
+// without the "Exif\0\0" lead of a JPEG segment.
+Bytes makeExif(int orientation, bool bigEndian = false, bool withPrefix = true);
+
+struct JpegSpec {
+    bool grayscale = false;
+    bool cmyk = false; // the pixels' R, G, B, A bytes are stored as C, M, Y, K
+    bool progressive = false;
+    int quality = 100;
+    Bytes app1;
+};
+Bytes makeJpeg(const RgbaImage& image, const JpegSpec& spec = {});
+
+struct GifFrameSpec {
+    int left = 0;
+    int top = 0;
+    int width = 1;
+    int height = 1;
+    std::vector<std::uint8_t> indices; // width x height, rows from the top
+    bool interlaced = false;
+    // Graphic control extension; absent when no delay is set.
+    std::optional<int> delay;
+    int disposal = 0;
+    int transparent = -1;
+    std::vector<std::array<std::uint8_t, 3>> localPalette;
+};
+// Palette sizes must be powers of two. With otherExtensions the file also
+// carries what common encoders add: a looping application extension, a
+// comment and a plain-text extension.
+Bytes makeGif(int screenWidth, int screenHeight, const std::vector<std::array<std::uint8_t, 3>>& palette,
+    const std::vector<GifFrameSpec>& frames, bool otherExtensions = false);
+
+Bytes makeWebpLossless(const RgbaImage& image);
+Bytes makeWebpLossy(const RgbaImage& image, float quality);
+
+struct WebpAnimationFrame {
+    RgbaImage image;
+    int x = 0; // even
+    int y = 0; // even
+    int durationMs = 100;
+    bool blend = false;
+    bool disposeToBackground = false;
+};
+Bytes makeAnimatedWebp(int canvasWidth, int canvasHeight, const std::vector<WebpAnimationFrame>& frames);
+// A still lossless WebP inside an extended container with an EXIF chunk.
+Bytes makeWebpWithExif(const RgbaImage& image, const Bytes& exif);
+
+struct BmpSpec {
+    std::uint32_t headerSize = 40;
+    int width = 1;
+    int height = 1; // negative for top-down rows
+    int bitsPerPixel = 24;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> masks; // written after a 40-byte header or inside a longer one
+    std::vector<std::array<std::uint8_t, 4>> palette; // B, G, R, 0
+    Bytes rows; // padded rows as stored
+};
+Bytes makeBmp(const BmpSpec& spec);
+
+void put32le(Bytes& out, std::uint32_t v);
+void put16le(Bytes& out, std::uint32_t v);
+
+} // namespace ferno::test

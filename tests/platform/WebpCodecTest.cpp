@@ -1,0 +1,127 @@
+#include "ImageFixtures.h"
+
+#include "platform/image/ImageCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace ferno;
+using namespace ferno::test;
+
+namespace {
+
+RgbaImage solid(int w, int h, std::array<std::uint8_t, 4> c)
+{
+    RgbaImage image(w, h);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) std::copy(c.begin(), c.end(), &image.pixels[i]);
+    return image;
+}
+
+ImageCodingError::Kind errorKind(const Bytes& file)
+{
+    try {
+        decodeWebp(file);
+    } catch (const ImageCodingError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "accepted";
+    return ImageCodingError::Kind::invalidInput;
+}
+
+} // namespace
+
+TEST(WebpCodecTest, LosslessStillKeepsStraightAlpha)
+{
+    const RgbaImage image = patternImage(9, 5);
+    const Bytes file = makeWebpLossless(image);
+    EXPECT_EQ(sniffImageFormat(file), ImageFormat::webp);
+    const RgbaImage decoded = decodeWebp(file);
+    ASSERT_EQ(decoded.width, 9);
+    ASSERT_EQ(decoded.height, 5);
+    // The encoder may change the colour under alpha 0; every other byte is kept.
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        EXPECT_EQ(decoded.pixels[i + 3], image.pixels[i + 3]);
+        if (image.pixels[i + 3] == 0) continue;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(decoded.pixels[i + c], image.pixels[i + c]) << "byte " << i + c;
+    }
+    EXPECT_EQ(decodeImage(file), decoded);
+}
+
+TEST(WebpCodecTest, LossyStillDecodesCloseToTheOriginal)
+{
+    const RgbaImage image = solid(16, 16, {200, 40, 90, 255});
+    const RgbaImage decoded = decodeWebp(makeWebpLossy(image, 95));
+    ASSERT_EQ(decoded.width, 16);
+    const std::uint8_t* p = decoded.pixel(8, 8);
+    EXPECT_NEAR(p[0], 200, 6);
+    EXPECT_NEAR(p[1], 40, 6);
+    EXPECT_NEAR(p[2], 90, 6);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(WebpCodecTest, AnimatedFileGivesItsFirstFrameOrEveryFrame)
+{
+    const Bytes file
+        = makeAnimatedWebp(4, 4, {{solid(4, 4, {255, 0, 0, 255}), 0, 0, 0}, {solid(2, 2, {0, 255, 0, 128}), 2, 2, 50}});
+    EXPECT_EQ(decodeWebp(file), solid(4, 4, {255, 0, 0, 255}));
+    EXPECT_EQ(decodeImage(file), solid(4, 4, {255, 0, 0, 255}));
+
+    const AnimatedImage animation = decodeAnimatedImage(file);
+    EXPECT_EQ(animation.width, 4);
+    EXPECT_EQ(animation.height, 4);
+    ASSERT_EQ(animation.frames.size(), 2u);
+    RgbaImage second = solid(4, 4, {255, 0, 0, 255});
+    for (int y = 2; y < 4; ++y) {
+        for (int x = 2; x < 4; ++x) {
+            const std::uint8_t g[] = {0, 255, 0, 128}; // no blending: the frame replaces its rectangle
+            std::copy(g, g + 4, second.pixel(x, y));
+        }
+    }
+    EXPECT_EQ(animation.frames[1].image, second);
+    EXPECT_EQ(animation.frames[0].durationMilliseconds(), 100); // a duration of 0 shows for 0.1 s
+    EXPECT_EQ(animation.frames[1].durationMilliseconds(), 50);
+
+    ImageDecodeLimits oneFrame;
+    oneFrame.maxFrames = 1;
+    EXPECT_THROW(decodeWebpAnimation(file, oneFrame), ImageCodingError);
+    // A still file is an animation of one frame.
+    const AnimatedImage still = decodeAnimatedImage(makeWebpLossless(solid(2, 3, {1, 2, 3, 4})));
+    ASSERT_EQ(still.frames.size(), 1u);
+    EXPECT_EQ(still.frames[0].durationMilliseconds(), 100);
+}
+
+TEST(WebpCodecTest, AppliesExifOrientation)
+{
+    RgbaImage stored = solid(3, 2, {0, 0, 0, 255});
+    stored.pixel(0, 0)[0] = 99; // top-left of the stored picture
+    const RgbaImage upright = decodeWebp(makeWebpWithExif(stored, makeExif(6, false, false)));
+    ASSERT_EQ(upright.width, 2);
+    ASSERT_EQ(upright.height, 3);
+    EXPECT_EQ(upright.pixel(1, 0)[0], 99); // turned clockwise: now top-right
+}
+
+TEST(WebpCodecTest, TruncatedAndOversizedFilesFailCleanly)
+{
+    const Bytes still = makeWebpLossless(patternImage(20, 20, true));
+    for (std::size_t size :
+        {std::size_t {0}, std::size_t {11}, std::size_t {16}, std::size_t {30}, still.size() / 2, still.size() - 1}) {
+        EXPECT_EQ(errorKind(Bytes(still.begin(), still.begin() + static_cast<std::ptrdiff_t>(size))),
+            ImageCodingError::Kind::corrupt)
+            << size;
+    }
+    Bytes animated = makeAnimatedWebp(4, 4, {{solid(4, 4, {255, 0, 0, 255})}, {solid(4, 4, {0, 0, 255, 255})}});
+    EXPECT_EQ(errorKind(Bytes(animated.begin(), animated.end() - 10)), ImageCodingError::Kind::corrupt);
+    // A canvas of 16384 x 16384 declared in the extended header.
+    animated[24] = 0xff;
+    animated[25] = 0x3f;
+    animated[27] = 0xff;
+    animated[28] = 0x3f;
+    try {
+        decodeWebp(animated);
+        FAIL() << "accepted";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge);
+        EXPECT_STREQ(e.what(), "Image too large (16384x16384). Maximum dimension is 8192");
+    }
+}
