@@ -1,5 +1,4 @@
 // Capture of pixel undo data and the write-back of every kind of delta.
-#include "history/HistoryCelAccess.h"
 #include "history/HistoryManager.h"
 
 #include <algorithm>
@@ -13,6 +12,14 @@ namespace {
 bool inRange(std::int64_t index, std::size_t count)
 {
     return index >= 0 && static_cast<std::uint64_t>(index) < count;
+}
+
+// The cel of a layer in a frame, or null.
+Trace* celAt(Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex)
+{
+    if (!inRange(layerIndex, artwork.layers.size()) || !inRange(frameIndex, artwork.frames.size())) return nullptr;
+    return artwork.frames[static_cast<std::size_t>(frameIndex)].trace(
+        artwork.layers[static_cast<std::size_t>(layerIndex)].id);
 }
 
 // The image's pixels under the rectangle; what lies outside the image is zero.
@@ -211,7 +218,7 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
 
 void HistoryManager::applyBoundingBoxDelta(const BoundingBoxDelta& delta, Artwork& artwork)
 {
-    if (Trace* cel = historycel::celAt(artwork, delta.layerIndex, delta.frameIndex)) writeDelta(cel->image, delta);
+    if (Trace* cel = celAt(artwork, delta.layerIndex, delta.frameIndex)) writeDelta(cel->image, delta);
 }
 
 void HistoryManager::applyBoundingBoxDelta(const GetArtwork& getArtwork, const BoundingBoxDelta& delta,
@@ -231,7 +238,7 @@ void HistoryManager::applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t
     if (!inRange(layerIndex, artwork.layers.size()) || !inRange(frameIndex, artwork.frames.size())) return;
     if (!checkHolds(check, artwork, layerIndex, frameIndex)) return;
     for (const auto& delta : deltas)
-        if (Trace* cel = historycel::celAt(artwork, layerIndex, frameIndex)) writeDelta(cel->image, delta);
+        if (Trace* cel = celAt(artwork, layerIndex, frameIndex)) writeDelta(cel->image, delta);
     updateArtwork(std::move(artwork));
 }
 
@@ -249,7 +256,7 @@ void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, std::int64_t 
     Artwork artwork = getArtwork();
     if (!inRange(layerIndex, artwork.layers.size())) return;
     if (!checkHolds(check, artwork, layerIndex, std::nullopt)) return;
-    historycel::replaceActiveCelPixels(artwork, layerIndex, pixels);
+    artwork.replaceActiveCelPixels(static_cast<int>(layerIndex), pixels);
     updateArtwork(std::move(artwork));
 }
 
@@ -268,9 +275,9 @@ void HistoryManager::applyOffset(const GetArtwork& getArtwork, std::int64_t laye
     if (!inRange(layerIndex, artwork.layers.size())) return;
     if (!checkHolds(check, artwork, layerIndex, std::nullopt)) return;
     const Uuid layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
-    Trace cel = historycel::activeCel(artwork, layerId);
+    Trace cel = artwork.activeCel(layerId);
     cel.position = Point {x, y};
-    historycel::setActiveCel(artwork, cel, layerId);
+    artwork.setActiveCel(std::move(cel), layerId);
     updateArtwork(std::move(artwork));
 }
 
@@ -280,7 +287,7 @@ void HistoryManager::applyTilemapDelta(const GetArtwork& getArtwork, const Tilem
     Artwork artwork = getArtwork();
     if (!inRange(delta.layerIndex, artwork.layers.size()) || !inRange(delta.frameIndex, artwork.frames.size())) return;
     if (!checkHolds(check, artwork, delta.layerIndex, delta.frameIndex)) return;
-    if (Trace* cel = historycel::celAt(artwork, delta.layerIndex, delta.frameIndex)) {
+    if (Trace* cel = celAt(artwork, delta.layerIndex, delta.frameIndex)) {
         cel->tilemapGrid = delta.grid;
         ++cel->tilemapGridGeneration;
     }

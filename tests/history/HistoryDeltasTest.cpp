@@ -254,7 +254,9 @@ TEST(HistoryDeltas, ActiveFrameWritesReachLinkedCels)
     EXPECT_EQ(doc.bytes(0, 1), content8);
     EXPECT_EQ(doc.cel(0, 1).id, ownId); // a linked copy keeps its own id
     EXPECT_EQ(doc.bytes(0, 2), std::vector<std::uint8_t>(8, 0)); // not linked
+    // Linking shares the picture, not the placement: an offset moves the active cel only.
     HM::applyOffset(doc.get(), 0, doc.update(), 5, 6);
-    EXPECT_EQ(doc.cel(0, 1).position, (Point {5, 6}));
-    EXPECT_EQ(doc.cel(0, 2).position, (Point {0, 0}));
+    EXPECT_EQ(doc.cel(0, 0).position, (Point {5, 6}));
+    EXPECT_EQ(doc.cel(0, 1).position, (Point {0, 0}));
+    EXPECT_EQ(doc.bytes(0, 1), content8);
 }
