@@ -1,0 +1,97 @@
+#include "model/PixelBytes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace ferno {
+
+namespace {
+
+// Large blocks are mapped straight from the system: their pages are zero and
+// untouched until written. The general heap may hand back recycled memory
+// that it would have to clear, touching every page of an empty picture.
+constexpr std::size_t mapThreshold = std::size_t(1) << 20;
+
+std::uint8_t* allocate(std::size_t size, bool zeroed)
+{
+    if (size == 0) return nullptr;
+    if (size >= mapThreshold) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        // About to be written whole: huge pages save most of the page faults (a hint only).
+        if (!zeroed) (void)::madvise(p, size, MADV_HUGEPAGE);
+#endif
+        return static_cast<std::uint8_t*>(p);
+    }
+    void* p = zeroed ? std::calloc(size, 1) : std::malloc(size);
+    if (!p) throw std::bad_alloc();
+    return static_cast<std::uint8_t*>(p);
+}
+
+void release(std::uint8_t* data, std::size_t size)
+{
+    if (!data) return;
+    if (size >= mapThreshold)
+        ::munmap(data, size);
+    else
+        std::free(data);
+}
+
+} // namespace
+
+PixelBytes::PixelBytes(std::size_t size)
+    : data_(allocate(size, true))
+    , size_(size)
+{
+}
+
+PixelBytes::PixelBytes(std::span<const std::uint8_t> bytes)
+    : data_(allocate(bytes.size(), false))
+    , size_(bytes.size())
+{
+    if (size_) std::memcpy(data_, bytes.data(), size_);
+}
+
+PixelBytes::PixelBytes(const PixelBytes& other)
+    : PixelBytes(other.span())
+{
+}
+
+PixelBytes::PixelBytes(PixelBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+{
+}
+
+PixelBytes& PixelBytes::operator=(const PixelBytes& other)
+{
+    if (this != &other) *this = PixelBytes(other);
+    return *this;
+}
+
+PixelBytes& PixelBytes::operator=(PixelBytes&& other) noexcept
+{
+    if (this != &other) {
+        release(data_, size_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+PixelBytes::~PixelBytes()
+{
+    release(data_, size_);
+}
+
+bool operator==(const PixelBytes& a, const PixelBytes& b)
+{
+    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+}
+
+} // namespace ferno
