@@ -1,20 +1,17 @@
 #include "formats/ArtworkFileCodec.h"
 
-#include <stdexcept>
+#include "formats/ArtworkFileFormat.h"
+#include "formats/DocumentSerializer.h"
 
 namespace ferno {
 
 const ArtworkFileCodec& ArtworkFileCodec::standard()
 {
     static const ArtworkFileCodec codec {
-        [](const Artwork&) -> std::vector<std::uint8_t> {
-            throw std::runtime_error("the artwork file writer is not available");
-        },
-        [](std::span<const std::uint8_t>) -> Artwork {
-            throw std::runtime_error("the artwork file reader is not available");
-        },
-        [](std::span<const std::uint8_t>) -> Artwork {
-            throw std::runtime_error("the older container reader is not available");
+        [](const Artwork& artwork) { return artworkFileFormat::encode(artwork); },
+        [](std::span<const std::uint8_t> bytes) { return artworkFileFormat::decode(bytes); },
+        [](std::span<const std::uint8_t> bytes) {
+            return artworkFromDocumentData(documentSerializer::deserialize(bytes));
         },
     };
     return codec;

@@ -53,15 +53,20 @@ Artwork stillImageArtwork(RgbaImage image)
 std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
 {
     try {
-        const AnimatedImage animation = decodeAnimatedImage(bytes);
+        ImageDecodeLimits limits;
+        limits.maxDimension = maxImportedAnimationDimension;
+        AnimatedImage animation = decodeAnimatedImage(bytes, limits);
         if (animation.frames.empty() || animation.width < 1 || animation.height < 1) return std::nullopt;
         Artwork artwork = emptyImageArtwork(animation.width, animation.height);
         artwork.frames.reserve(animation.frames.size());
-        for (const AnimatedFrame& frame : animation.frames) {
+        for (AnimatedFrame& frame : animation.frames) {
             // The decoders compose every frame on the canvas; anything else
             // is not a frame of this animation.
             if (frame.image.width != animation.width || frame.image.height != animation.height) continue;
             appendFrame(artwork, frame.image.pixels, frame.durationMilliseconds());
+            // Each decoded frame goes as soon as its cel holds it, so a long
+            // animation is not held twice.
+            std::vector<std::uint8_t>().swap(frame.image.pixels);
         }
         if (artwork.frames.empty()) return std::nullopt;
         return artwork;

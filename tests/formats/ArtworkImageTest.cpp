@@ -141,10 +141,16 @@ TEST(ImageArtworkTest, GifImportsEveryFrameWithItsDuration)
     EXPECT_EQ(still->frames[0].duration, 100);
     EXPECT_FALSE(importImageAsArtwork(Bytes(gif.begin(), gif.begin() + 20)));
     EXPECT_FALSE(importImageAsArtwork(Bytes {'n', 'o', 'p', 'e'}));
-    GifFrameSpec wide = pixelFrame(1, 5);
-    wide.width = 8193;
-    wide.indices.assign(8193, 1);
-    EXPECT_FALSE(importImageAsArtwork(makeGif(8193, 1, kPalette, {wide, wide})));
+    // The canvas may be 4096 pixels wide or high, not more.
+    for (int side : {4096, 4097}) {
+        GifFrameSpec wide = pixelFrame(1, 5);
+        wide.width = side;
+        wide.indices.assign(std::size_t(side), 1);
+        EXPECT_EQ(importImageAsArtwork(makeGif(side, 1, kPalette, {wide, wide})).has_value(), side == 4096);
+        GifFrameSpec tall = wide;
+        std::swap(tall.width, tall.height);
+        EXPECT_EQ(importImageAsArtwork(makeGif(1, side, kPalette, {tall})).has_value(), side == 4096);
+    }
 }
 
 TEST(FlattenFrameTest, PaintsVisibleLayersBottomToTop)

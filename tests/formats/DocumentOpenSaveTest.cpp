@@ -6,6 +6,8 @@
 
 #include "base/Base64.h"
 #include "base/NotificationCenter.h"
+#include "formats/ArtworkImageExport.h"
+#include "formats/ArtworkImageImport.h"
 #include "formats/DocumentFile.h"
 #include "formats/FernoFileDocument.h"
 #include "platform/image/ImageCodec.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <zlib.h>
 
 using namespace ferno;
 using namespace ferno::test;
@@ -428,4 +431,76 @@ TEST(DocumentModelEditsTest, ActivePaletteAndCelEffects)
     updateCelEffect(a, 0, 0, outline);
     a.activeFrameIndex = 0;
     EXPECT_EQ(writeJson(a), writeJson(unchanged));
+}
+
+namespace {
+
+// Raw DEFLATE (no zlib header or trailer), as the older writer stored layers.
+Bytes deflateRaw(const Bytes& data)
+{
+    z_stream zs {};
+    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&zs, uLong(data.size())));
+    zs.next_in = const_cast<Bytef*>(data.data());
+    zs.avail_in = uInt(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+// An older flat container of one 2 x 1 layer: signature, version 1,
+// metadata length and JSON, then the layer's DEFLATE block.
+Bytes olderContainer(const Bytes& pixels)
+{
+    const Bytes block = deflateRaw(pixels);
+    const Json metadata = {{"width", 2}, {"height", 1}, {"backgroundColor", Json::array({0, 0, 0, 0})},
+        {"layers",
+            Json::array({Json {{"id", "00000000-0000-4000-8000-000000000001"}, {"name", "Old ink"}, {"isVisible", true},
+                {"opacity", 1.0}, {"layerWidth", 2}, {"layerHeight", 1}, {"compressedSize", block.size()}}})}};
+    const std::string json = dumpJson(metadata);
+    Bytes out = bytesOf("IDXT");
+    for (std::uint32_t v : {std::uint32_t {1}, std::uint32_t(json.size())})
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+    out.insert(out.end(), json.begin(), json.end());
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentFormatsTest, SavedDocumentsReopenAndOlderContainersOpen)
+{
+    TempFolder folder;
+    NotificationCenter center;
+    const Bytes pixels = {200, 10, 3, 128, 1, 2, 3, 255};
+    Artwork artwork = stillImageArtwork(RgbaImage(2, 1, pixels));
+    artwork.layers[0].name = "Ink";
+    DocumentFile file(FernoFileDocument {artwork});
+    const fs::path path = folder.path() / "ink.frn";
+    file.saveAs(path, {.notifications = &center});
+
+    const Artwork reopened = FernoFileDocument::open(path).artwork;
+    ASSERT_EQ(reopened.layers.size(), 1u);
+    EXPECT_EQ(reopened.layers[0].name, "Ink");
+    const auto cel = reopened.frames.at(0).trace(reopened.layers[0].id)->image.pixels();
+    EXPECT_EQ(Bytes(cel.begin(), cel.end()), pixels);
+    const auto png = exportFrameImage(reopened, 0, StillImageType::png);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(decodeImage(*png).pixels, pixels);
+
+    const Artwork old = FernoFileDocument::read(olderContainer(pixels)).artwork;
+    ASSERT_EQ(old.layers.size(), 1u);
+    EXPECT_EQ(old.layers[0].name, "Old ink");
+    EXPECT_EQ(old.width, 2);
+
+    // Damaged files of either kind fail alike.
+    Bytes damaged = fileBytes(path);
+    damaged.resize(damaged.size() / 2);
+    Bytes damagedOld = olderContainer(pixels);
+    damagedOld.pop_back();
+    EXPECT_THROW(FernoFileDocument::read(damaged), FileReadCorruptFileError);
+    EXPECT_THROW(FernoFileDocument::read(damagedOld), FileReadCorruptFileError);
 }
