@@ -1,0 +1,316 @@
+// Active cel access, single-pixel writes, linked cels and the tool
+// pixel-write protocol.
+
+#include "model/Artwork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace ferno {
+
+namespace {
+
+Frame* activeFrameOf(Artwork& a)
+{
+    if (a.activeFrameIndex < 0 || std::size_t(a.activeFrameIndex) >= a.frames.size()) return nullptr;
+    return &a.frames[std::size_t(a.activeFrameIndex)];
+}
+
+const Frame* activeFrameOf(const Artwork& a)
+{
+    if (a.activeFrameIndex < 0 || std::size_t(a.activeFrameIndex) >= a.frames.size()) return nullptr;
+    return &a.frames[std::size_t(a.activeFrameIndex)];
+}
+
+const ArtworkLayer* layerAt(const Artwork& a, int layerIndex)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= a.layers.size()) return nullptr;
+    return &a.layers[std::size_t(layerIndex)];
+}
+
+// The stored active cel of the layer at the index; null when an index is out
+// of range or the cel is missing.
+Trace* activeCelAt(Artwork& a, int layerIndex)
+{
+    const ArtworkLayer* layer = layerAt(a, layerIndex);
+    Frame* frame = activeFrameOf(a);
+    if (!layer || !frame) return nullptr;
+    return frame->trace(layer->id);
+}
+
+const Trace* activeCelAt(const Artwork& a, int layerIndex)
+{
+    const ArtworkLayer* layer = layerAt(a, layerIndex);
+    const Frame* frame = activeFrameOf(a);
+    if (!layer || !frame) return nullptr;
+    return frame->trace(layer->id);
+}
+
+// The empty cel a first write or access makes.
+Trace emptyCel(int width, int height)
+{
+    Trace cel;
+    cel.image = PixelBuffer(width, height);
+    return cel;
+}
+
+// The layer's active cel, made empty and stored when missing. Both indices
+// must be in range.
+Trace& preparedCel(Frame& frame, const ArtworkLayer& layer)
+{
+    if (Trace* cel = frame.trace(layer.id)) return *cel;
+    return frame.traces.emplace(layer.id, emptyCel(layer.width, layer.height)).first->second;
+}
+
+} // namespace
+
+// ---- Active cel access -------------------------------------------------------
+
+std::optional<Trace> Artwork::activeCelIfExists(const Uuid& layerId) const
+{
+    const Frame* frame = activeFrameOf(*this);
+    if (!frame) return std::nullopt;
+    const Trace* cel = frame->trace(layerId);
+    if (!cel) return std::nullopt;
+    return *cel;
+}
+
+Trace Artwork::activeCel(const Uuid& layerId)
+{
+    if (auto existing = activeCelIfExists(layerId)) return std::move(*existing);
+    const auto index = layerIndex(layerId);
+    if (!index) return emptyCel(width, height);
+    const ArtworkLayer& layer = layers[*index];
+    Trace cel = emptyCel(layer.width, layer.height);
+    if (Frame* frame = activeFrameOf(*this)) frame->traces.insert_or_assign(layerId, cel);
+    return cel;
+}
+
+void Artwork::setActiveCel(Trace cel, const Uuid& layerId)
+{
+    Frame* frame = activeFrameOf(*this);
+    if (!frame) return;
+    frame->traces.insert_or_assign(layerId, std::move(cel));
+    propagateLinkedCel(layerId);
+}
+
+void Artwork::setPixel(int layerIndex, int x, int y, PixelColor color)
+{
+    const ArtworkLayer* layer = layerAt(*this, layerIndex);
+    Frame* frame = activeFrameOf(*this);
+    if (!layer || !frame) return;
+    Trace& cel = preparedCel(*frame, *layer);
+    if (cel.image.writePixel(x, y, color)) cel.image.advanceGeneration();
+    propagateLinkedCel(layer->id, layer->isLinked || layer->isAutoLink);
+}
+
+// ---- Linked cels ---------------------------------------------------------------
+
+void Artwork::propagateLinkedCel(const Uuid& layerId, std::optional<bool> layerIsLinked)
+{
+    Frame* frame = activeFrameOf(*this);
+    if (!frame) return;
+    const Trace* source = frame->trace(layerId);
+    if (!source) return;
+
+    const auto contentId = source->traceContentID;
+    if (!contentId) {
+        if (layerIsLinked == false) return;
+        const auto index = layerIndex(layerId);
+        if (!index) return;
+        const ArtworkLayer& layer = layers[*index];
+        if (!layer.isLinked && !layer.isAutoLink) return;
+    }
+    // A value copy: the targets share the source's storage until written.
+    const PixelBuffer image = source->image;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (int(i) == activeFrameIndex) continue;
+        Trace* target = frames[i].trace(layerId);
+        if (!target) continue;
+        if (contentId && target->traceContentID != contentId) continue;
+        target->image = image;
+    }
+}
+
+void Artwork::linkCels(const Uuid& layerId, std::vector<int> frameIndices)
+{
+    std::erase_if(frameIndices, [&](int i) { return i < 0 || std::size_t(i) >= frames.size(); });
+    if (frameIndices.empty()) return;
+    std::sort(frameIndices.begin(), frameIndices.end());
+    frameIndices.erase(std::unique(frameIndices.begin(), frameIndices.end()), frameIndices.end());
+
+    const Trace* source = frames[std::size_t(frameIndices.front())].trace(layerId);
+    if (!source) return;
+    const PixelBuffer image = source->image;
+    const Uuid contentId = Uuid::random();
+    for (const int i : frameIndices) {
+        Frame& frame = frames[std::size_t(i)];
+        if (Trace* cel = frame.trace(layerId)) {
+            cel->image = image;
+            cel->traceContentID = contentId;
+            continue;
+        }
+        Trace cel;
+        cel.image = image;
+        cel.traceContentID = contentId;
+        frame.traces.emplace(layerId, std::move(cel));
+    }
+}
+
+void Artwork::unlinkCel(const Uuid& layerId, int frameIndex)
+{
+    if (frameIndex < 0 || std::size_t(frameIndex) >= frames.size()) return;
+    if (Trace* cel = frames[std::size_t(frameIndex)].trace(layerId)) cel->traceContentID.reset();
+}
+
+// ---- Tool pixel-write protocol ------------------------------------------------
+
+bool Artwork::prepareActiveCel(int layerIndex)
+{
+    const ArtworkLayer* layer = layerAt(*this, layerIndex);
+    Frame* frame = activeFrameOf(*this);
+    if (!layer || !frame) return false;
+    preparedCel(*frame, *layer);
+    return layer->isLinked || layer->isAutoLink;
+}
+
+void Artwork::writePixel(int layerIndex, int x, int y, PixelColor color)
+{
+    if (Trace* cel = activeCelAt(*this, layerIndex)) cel->image.writePixel(x, y, color);
+}
+
+void Artwork::commitActiveCelChange(int layerIndex, bool layerIsLinked)
+{
+    const ArtworkLayer* layer = layerAt(*this, layerIndex);
+    Frame* frame = activeFrameOf(*this);
+    if (!layer || !frame) return;
+    if (Trace* cel = frame->trace(layer->id)) cel->image.advanceGeneration();
+    propagateLinkedCel(layer->id, layerIsLinked);
+}
+
+void Artwork::setPixels(int layerIndex, std::span<const PixelWrite> batch)
+{
+    const ArtworkLayer* layer = layerAt(*this, layerIndex);
+    Frame* frame = activeFrameOf(*this);
+    if (!layer || !frame || batch.empty()) return;
+    Trace& cel = preparedCel(*frame, *layer);
+    for (const PixelWrite& w : batch) cel.image.writePixel(w.x, w.y, w.color);
+    cel.image.advanceGeneration();
+    propagateLinkedCel(layer->id);
+}
+
+bool Artwork::mutateActiveCelImage(int layerIndex, const std::function<void(PixelBuffer&)>& edit)
+{
+    Trace* cel = activeCelAt(*this, layerIndex);
+    if (!cel) return false;
+    cel->image.beginMutationTracking();
+    if (edit) edit(cel->image);
+    cel->image.endMutationTracking();
+    return true;
+}
+
+PixelColor Artwork::pixel(const Uuid& layerId, int x, int y) const
+{
+    const Frame* frame = activeFrameOf(*this);
+    if (!frame) return {};
+    const Trace* cel = frame->trace(layerId);
+    return cel ? cel->image.pixelColor(x, y) : PixelColor {};
+}
+
+std::optional<PixelBuffer> Artwork::activeCelImage(int layerIndex) const
+{
+    const Trace* cel = activeCelAt(*this, layerIndex);
+    if (!cel) return std::nullopt;
+    return cel->image;
+}
+
+Point Artwork::activeCelPosition(int layerIndex) const
+{
+    const Trace* cel = activeCelAt(*this, layerIndex);
+    return cel ? cel->position : Point {};
+}
+
+void Artwork::clearActiveCelDirtyState(int layerIndex)
+{
+    if (Trace* cel = activeCelAt(*this, layerIndex)) cel->image.clearDirtyState();
+}
+
+void Artwork::clearActiveFrameDirtyState()
+{
+    Frame* frame = activeFrameOf(*this);
+    if (!frame) return;
+    for (const ArtworkLayer& layer : layers)
+        if (Trace* cel = frame->trace(layer.id)) cel->image.clearDirtyState();
+}
+
+void Artwork::replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_t> rgba)
+{
+    const ArtworkLayer* layer = layerAt(*this, layerIndex);
+    Frame* frame = activeFrameOf(*this);
+    if (!layer || !frame) return;
+    const int w = layer->width;
+    const int h = layer->height;
+
+    // Byte counts that fit neither the layer nor the existing image are a
+    // caller error: refuse them before a cel is made.
+    auto countFits = [&](int bw, int bh) {
+        if (bw < 0 || bh < 0) return false;
+        return std::uint64_t(rgba.size()) == std::uint64_t(bw) * std::uint64_t(bh) * 4;
+    };
+    const Trace* existing = frame->trace(layer->id);
+    const bool fitsLayer = countFits(w, h);
+    const bool fitsImage = existing ? countFits(existing->image.width(), existing->image.height()) : fitsLayer;
+    if (!fitsLayer && !fitsImage) return;
+
+    const Uuid layerId = layer->id;
+    Trace cel = activeCel(layerId);
+    if (fitsLayer && (cel.image.width() != w || cel.image.height() != h)) {
+        cel.image = PixelBuffer(w, h, rgba);
+    } else {
+        auto bytes = cel.image.mutablePixels();
+        if (!rgba.empty()) std::memcpy(bytes.data(), rgba.data(), std::min(bytes.size(), rgba.size()));
+        cel.image.remakeTilesFromPixels();
+        cel.image.includeInDirtyRect(
+            PixelRect {0, 0, std::max(cel.image.width() - 1, 0), std::max(cel.image.height() - 1, 0)});
+        cel.image.markAllTilesDirty();
+        cel.image.advanceGeneration();
+    }
+    setActiveCel(std::move(cel), layerId);
+}
+
+void Artwork::expandActiveCelToCanvas(int layerIndex)
+{
+    Trace* cel = activeCelAt(*this, layerIndex);
+    if (!cel) return;
+    const double fx = std::trunc(cel->position.x);
+    const double fy = std::trunc(cel->position.y);
+    // A position outside whole-number range is a caller error; leave the cel.
+    constexpr double limit = std::numeric_limits<int>::max() / 4;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > limit || std::abs(fy) > limit) return;
+    const std::int64_t px = std::int64_t(fx);
+    const std::int64_t py = std::int64_t(fy);
+    const std::int64_t w = cel->image.width();
+    const std::int64_t h = cel->image.height();
+    const std::int64_t minX = std::min<std::int64_t>(px, 0);
+    const std::int64_t maxX = std::max<std::int64_t>(px + w, width);
+    const std::int64_t minY = std::min<std::int64_t>(py, 0);
+    const std::int64_t maxY = std::max<std::int64_t>(py + h, height);
+    const std::int64_t newW = maxX - minX;
+    const std::int64_t newH = maxY - minY;
+    if (px == 0 && py == 0 && newW == w && newH == h) return;
+    // A cel far off the canvas would need a picture no buffer may hold.
+    if (!PixelBuffer::isAcceptableSize(newW, newH)) return;
+
+    Trace grown = *cel;
+    grown.image = cel->image.placedOnCanvas(int(newW), int(newH), Point {double(px - minX), double(py - minY)});
+    grown.position = Point {double(minX), double(minY)};
+    const Uuid layerId = layers[std::size_t(layerIndex)].id;
+    setActiveCel(std::move(grown), layerId);
+    ArtworkLayer& layer = layers[std::size_t(layerIndex)];
+    layer.width = int(newW);
+    layer.height = int(newH);
+}
+
+} // namespace ferno
