@@ -26,26 +26,15 @@ const ArtworkFileCodec& codecOf(const DocumentServices& services)
     return services.codec ? *services.codec : ArtworkFileCodec::standard();
 }
 
-// The cel of a layer in a frame takes its own copy of the layer's effects
-// when it has no list yet; a cel with a list keeps it.
-void makeCelEffectsOverride(Artwork& artwork, std::size_t layerIndex, std::size_t frameIndex)
-{
-    if (layerIndex >= artwork.layers.size() || frameIndex >= artwork.frames.size()) return;
-    const ArtworkLayer& layer = artwork.layers[layerIndex];
-    Trace* cel = artwork.frames[frameIndex].trace(layer.id);
-    if (cel && !cel->effects) cel->effects = layer.effects;
-}
-
 // The cel's own effect list in the active frame after the override, or null.
 std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
 {
     if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= artwork.layers.size()) return nullptr;
     if (artwork.activeFrameIndex < 0 || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
         return nullptr;
-    const auto layer = static_cast<std::size_t>(layerIndex);
-    const auto frame = static_cast<std::size_t>(artwork.activeFrameIndex);
-    makeCelEffectsOverride(artwork, layer, frame);
-    Trace* cel = artwork.frames[frame].trace(artwork.layers[layer].id);
+    artwork.makeCelEffectsOverride(layerIndex, artwork.activeFrameIndex);
+    Trace* cel = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)].trace(
+        artwork.layers[static_cast<std::size_t>(layerIndex)].id);
     return cel && cel->effects ? &*cel->effects : nullptr;
 }
 
@@ -141,11 +130,8 @@ std::vector<std::uint8_t> FernoFileDocument::fileData(const DocumentServices& se
 
 void FernoFileDocument::migrateLayerEffectsToCels()
 {
-    for (std::size_t layer = 0; layer < artwork.layers.size(); ++layer) {
-        if (artwork.layers[layer].effects.empty()) continue;
-        for (std::size_t frame = 0; frame < artwork.frames.size(); ++frame)
-            makeCelEffectsOverride(artwork, layer, frame);
-    }
+    for (std::size_t layer = 0; layer < artwork.layers.size(); ++layer)
+        if (!artwork.layers[layer].effects.empty()) artwork.makeAllCelEffectsOverrides(static_cast<int>(layer));
 }
 
 Artwork FernoFileDocument::makeSaveSnapshot(const DocumentServices& services) const

@@ -8,21 +8,6 @@ namespace ferno {
 
 namespace {
 
-// Group visibility is inherited through every parent; a chain that comes back
-// on itself ends the walk after as many steps as there are layers.
-bool groupsAreVisible(const Artwork& artwork, const ArtworkLayer& layer)
-{
-    std::optional<Uuid> parent = layer.parentGroupId;
-    for (std::size_t steps = 0; parent && steps <= artwork.layers.size(); ++steps) {
-        const auto index = artwork.layerIndex(*parent);
-        if (!index) return true;
-        const ArtworkLayer& group = artwork.layers[*index];
-        if (!group.isVisible) return false;
-        parent = group.parentGroupId;
-    }
-    return true;
-}
-
 // A cel position to a whole-pixel offset, truncated toward zero; positions
 // beyond any canvas are held where they can no longer reach it.
 int pixelOffset(double coordinate)
@@ -100,8 +85,10 @@ std::vector<std::uint8_t> flattenFrame(int frameIndex, const Artwork& artwork)
     }
     if (frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= artwork.frames.size()) return canvas;
     const Frame& frame = artwork.frames[static_cast<std::size_t>(frameIndex)];
-    for (const ArtworkLayer& layer : artwork.layers) {
-        if (!layer.isVisible || !groupsAreVisible(artwork, layer)) continue;
+    for (std::size_t index = 0; index < artwork.layers.size(); ++index) {
+        const ArtworkLayer& layer = artwork.layers[index];
+        // Visibility is inherited from every enclosing group.
+        if (!artwork.isLayerEffectivelyVisible(static_cast<int>(index))) continue;
         if (!(layer.opacity > 0.0) || layer.isReference) continue;
         const Trace* cel = frame.trace(layer.id);
         if (!cel) continue;
