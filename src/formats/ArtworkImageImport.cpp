@@ -1,0 +1,80 @@
+#include "formats/ArtworkImageImport.h"
+
+#include "platform/image/ImageCodec.h"
+
+#include <new>
+#include <stdexcept>
+
+namespace ferno {
+
+namespace {
+
+// The artwork both imports start from: its one layer and no frames yet.
+Artwork emptyImageArtwork(int width, int height)
+{
+    Artwork artwork;
+    artwork.width = width;
+    artwork.height = height;
+    artwork.backgroundColor = {0, 0, 0, 0};
+    artwork.colorMode = ColorMode::rgba;
+    artwork.layers.push_back(ArtworkLayer::make("Layer 1", width, height));
+    artwork.activeLayerIndex = 0;
+    artwork.activeFrameIndex = 0;
+    artwork.symmetry.mode = SymmetryMode {0};
+    artwork.symmetry.lastUsedMode = SymmetryMode {SymmetryMode::horizontal};
+    artwork.symmetry.enabled = false;
+    artwork.symmetry.axisX = -1.0;
+    artwork.symmetry.axisY = -1.0;
+    artwork.symmetry.diagonalFlipped = false;
+    artwork.nextLayerNumber = static_cast<std::int64_t>(artwork.layers.size()) + 1;
+    artwork.nextGroupNumber = 1;
+    return artwork;
+}
+
+void appendFrame(Artwork& artwork, std::span<const std::uint8_t> pixels, std::int64_t durationMilliseconds)
+{
+    Trace cel;
+    cel.image = PixelBuffer(artwork.width, artwork.height, pixels);
+    Frame frame;
+    frame.duration = durationMilliseconds;
+    frame.traces.emplace(artwork.layers.front().id, std::move(cel));
+    artwork.frames.push_back(std::move(frame));
+}
+
+} // namespace
+
+Artwork stillImageArtwork(RgbaImage image)
+{
+    Artwork artwork = emptyImageArtwork(image.width, image.height);
+    appendFrame(artwork, image.pixels, 100);
+    return artwork;
+}
+
+std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
+{
+    try {
+        ImageDecodeLimits limits;
+        limits.maxDimension = maxImportedAnimationDimension;
+        AnimatedImage animation = decodeAnimatedImage(bytes, limits);
+        if (animation.frames.empty() || animation.width < 1 || animation.height < 1) return std::nullopt;
+        Artwork artwork = emptyImageArtwork(animation.width, animation.height);
+        artwork.frames.reserve(animation.frames.size());
+        for (AnimatedFrame& frame : animation.frames) {
+            // The decoders compose every frame on the canvas; anything else
+            // is not a frame of this animation.
+            if (frame.image.width != animation.width || frame.image.height != animation.height) continue;
+            appendFrame(artwork, frame.image.pixels, frame.durationMilliseconds());
+            // Each decoded frame goes as soon as its cel holds it, so a long
+            // animation is not held twice.
+            std::vector<std::uint8_t>().swap(frame.image.pixels);
+        }
+        if (artwork.frames.empty()) return std::nullopt;
+        return artwork;
+    } catch (const ImageCodingError&) {
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace ferno

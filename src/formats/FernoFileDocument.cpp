@@ -1,0 +1,192 @@
+#include "formats/FernoFileDocument.h"
+
+#include "base/AtomicFile.h"
+#include "base/Base64.h"
+#include "base/NotificationCenter.h"
+#include "formats/ArtworkImageImport.h"
+#include "formats/ImageExporter.h"
+#include "formats/ImageImporter.h"
+#include "platform/image/ImageFormat.h"
+
+#include <iostream>
+#include <new>
+#include <system_error>
+
+namespace ferno {
+
+FileReadCorruptFileError::FileReadCorruptFileError()
+    : std::runtime_error("The file couldn’t be opened because it isn’t in the correct format.")
+{
+}
+
+namespace {
+
+const ArtworkFileCodec& codecOf(const DocumentServices& services)
+{
+    return services.codec ? *services.codec : ArtworkFileCodec::standard();
+}
+
+// The cel's own effect list in the active frame after the override, or null.
+std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
+{
+    if (layerIndex < 0 || static_cast<std::size_t>(layerIndex) >= artwork.layers.size()) return nullptr;
+    if (artwork.activeFrameIndex < 0 || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
+        return nullptr;
+    artwork.makeCelEffectsOverride(layerIndex, artwork.activeFrameIndex);
+    Trace* cel = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)].trace(
+        artwork.layers[static_cast<std::size_t>(layerIndex)].id);
+    return cel && cel->effects ? &*cel->effects : nullptr;
+}
+
+Artwork readDocumentFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
+{
+    try {
+        return codec.decode(bytes);
+    } catch (const std::exception&) {
+        // Not an artwork file: files of earlier versions use the older container.
+    }
+    try {
+        return codec.decodeOlderContainer(bytes);
+    } catch (const std::exception&) {
+        throw FileReadCorruptFileError();
+    }
+}
+
+Artwork readArtwork(std::span<const std::uint8_t> bytes, const DocumentServices& services)
+{
+    switch (imageOpenRoute(sniffImageFormat(bytes))) {
+    case ImageOpenRoute::animatedImage: {
+        auto artwork = importImageAsArtwork(bytes);
+        if (!artwork) throw FileReadCorruptFileError();
+        return std::move(*artwork);
+    }
+    case ImageOpenRoute::stillImage: {
+        auto image = ImageImporter::decodeImage(bytes, services.log ? *services.log : std::cout);
+        if (!image) throw FileReadCorruptFileError();
+        return stillImageArtwork(std::move(*image));
+    }
+    case ImageOpenRoute::document:
+        break;
+    }
+    return readDocumentFile(bytes, codecOf(services));
+}
+
+} // namespace
+
+const std::vector<DocumentContentType>& FernoFileDocument::readableContentTypes()
+{
+    static const std::vector<DocumentContentType> types {
+        {documentContentType, "application/x-ferno-document", "frn"},
+        {"public.png", "image/png", "png"},
+        {"public.jpeg", "image/jpeg", "jpg"},
+        {"com.compuserve.gif", "image/gif", "gif"},
+        {"org.webmproject.webp", "image/webp", "webp"},
+    };
+    return types;
+}
+
+const std::vector<DocumentContentType>& FernoFileDocument::writableContentTypes()
+{
+    static const std::vector<DocumentContentType> types {readableContentTypes().front()};
+    return types;
+}
+
+FernoFileDocument FernoFileDocument::read(std::span<const std::uint8_t> bytes, const DocumentServices& services)
+{
+    FernoFileDocument document;
+    try {
+        document.artwork = readArtwork(bytes, services);
+    } catch (const FileReadCorruptFileError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Out of memory or any other surprise of a reader: still a file we cannot open.
+        throw FileReadCorruptFileError();
+    }
+    document.migrateLayerEffectsToCels();
+    if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);
+    return document;
+}
+
+FernoFileDocument FernoFileDocument::open(const std::filesystem::path& path, const DocumentServices& services)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) throw FileReadCorruptFileError();
+    std::string contents;
+    try {
+        contents = readFile(path);
+    } catch (const std::exception&) {
+        throw FileReadCorruptFileError();
+    }
+    return read(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), services);
+}
+
+std::vector<std::uint8_t> FernoFileDocument::fileData(const DocumentServices& services)
+{
+    NotificationCenter& center = services.notifications ? *services.notifications : NotificationCenter::shared();
+    center.post(std::string(textToolAutoCommitNotification));
+    const Artwork snapshot = makeSaveSnapshot(services);
+    return codecOf(services).encode(snapshot);
+}
+
+void FernoFileDocument::migrateLayerEffectsToCels()
+{
+    for (std::size_t layer = 0; layer < artwork.layers.size(); ++layer)
+        if (!artwork.layers[layer].effects.empty()) artwork.makeAllCelEffectsOverrides(static_cast<int>(layer));
+}
+
+Artwork FernoFileDocument::makeSaveSnapshot(const DocumentServices& services) const
+{
+    Artwork snapshot = artwork;
+    if (!services.renderTextLayer) return snapshot;
+    for (ArtworkLayer& layer : snapshot.layers) {
+        if (!layer.isText || !layer.text || !layer.text->object.is_object()) continue;
+        std::optional<std::vector<std::uint8_t>> png;
+        if (const auto picture = services.renderTextLayer(*layer.text))
+            png = ImageExporter::pngData(picture->pixels, picture->width, picture->height);
+        Json& text = layer.text->object;
+        if (png)
+            text["cachedRasterSnapshot"] = base64::encode(*png);
+        else
+            text.erase("cachedRasterSnapshot");
+    }
+    return snapshot;
+}
+
+void setActivePalette(Artwork& artwork, std::optional<Palette> palette)
+{
+    if (!palette) {
+        artwork.activePaletteIndex.reset();
+    } else if (artwork.palettes.empty()) {
+        artwork.palettes = {std::move(*palette)};
+        artwork.activePaletteIndex = 0;
+    } else if (artwork.activePaletteIndex && *artwork.activePaletteIndex >= 0
+        && static_cast<std::size_t>(*artwork.activePaletteIndex) < artwork.palettes.size()) {
+        artwork.palettes[static_cast<std::size_t>(*artwork.activePaletteIndex)] = std::move(*palette);
+    } else {
+        // No active palette (or an index the model should never hold): append.
+        artwork.palettes.push_back(std::move(*palette));
+        artwork.activePaletteIndex = static_cast<int>(artwork.palettes.size() - 1);
+    }
+}
+
+void toggleCelEffectVisibility(Artwork& artwork, int layerIndex, const Uuid& effectId)
+{
+    auto* effects = activeCelEffects(artwork, layerIndex);
+    if (!effects) return;
+    for (LayerEffect& effect : *effects) {
+        if (effect.id == effectId) {
+            effect.isVisible = !effect.isVisible;
+            return;
+        }
+    }
+}
+
+void updateCelEffect(Artwork& artwork, int layerIndex, int effectIndex, const LayerEffect& effect)
+{
+    if (effectIndex < 0) return;
+    auto* effects = activeCelEffects(artwork, layerIndex);
+    if (!effects || static_cast<std::size_t>(effectIndex) >= effects->size()) return;
+    (*effects)[static_cast<std::size_t>(effectIndex)] = effect;
+}
+
+} // namespace ferno
