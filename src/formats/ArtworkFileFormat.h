@@ -87,7 +87,7 @@ Artwork decode(std::span<const std::uint8_t> file, const Limits& limits = {});
 std::vector<std::uint8_t> encodeStream(const Artwork& artwork);
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits = {});
 
-// ---- Pieces --------------------------------------------------------------------
+// ---- Chunks and fields ----------------------------------------------------------
 
 // The chunk at `offset`, which moves past it. Throws truncatedFile or unknownChunkType.
 Chunk readChunk(std::span<const std::uint8_t> stream, std::size_t& offset);
