@@ -15,11 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +116,15 @@ struct JsonCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static Json write(T v)
     {
         if (!std::isfinite(v)) throw JsonError("", "cannot write a NaN or infinite number");
+        if constexpr (std::is_same_v<T, float>) {
+            // A 32-bit value is written as its shortest decimal text (0.8, not
+            // 0.800000011920929), as other writers of these forms do.
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+            double d = 0;
+            std::from_chars(text, end, d);
+            return Json(d);
+        }
         return Json(static_cast<double>(v));
     }
 };
@@ -157,6 +168,25 @@ struct JsonCodec<std::vector<T>> {
         return out;
     }
     static Json write(const std::vector<T>& v)
+    {
+        Json out = Json::array();
+        for (const auto& item : v) out.push_back(JsonCodec<T>::write(item));
+        return out;
+    }
+};
+
+// Sets are arrays in no fixed order; reading drops repeats.
+template <class T>
+struct JsonCodec<std::set<T>> {
+    static std::set<T> read(const Json& j, const std::string& path)
+    {
+        if (!j.is_array()) throwJsonType(path, "an array", j);
+        std::set<T> out;
+        for (std::size_t i = 0; i < j.size(); ++i)
+            out.insert(JsonCodec<T>::read(j[i], path + "[" + std::to_string(i) + "]"));
+        return out;
+    }
+    static Json write(const std::set<T>& v)
     {
         Json out = Json::array();
         for (const auto& item : v) out.push_back(JsonCodec<T>::write(item));

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ferno {
+
+// Errors of the history file. The message is what the history import and
+// export commands show.
+class HistoryFileError : public std::runtime_error {
+public:
+    enum class Kind {
+        unsupportedVersion,
+        unknownEntryType,
+        invalidFormat,
+        invalidMagic,
+        incompatibleDocument,
+        // The writer refuses a value its field cannot hold rather than
+        // storing a shortened one.
+        valueOutOfRange,
+    };
+
+    static HistoryFileError unsupportedVersion(std::uint16_t version);
+    static HistoryFileError unknownEntryType(std::uint8_t entryType);
+    static HistoryFileError invalidFormat();
+    static HistoryFileError invalidMagic();
+    static HistoryFileError incompatibleDocument();
+    static HistoryFileError valueOutOfRange(const std::string& field);
+
+    Kind kind() const { return kind_; }
+    // The version of unsupportedVersion, the byte of unknownEntryType, else 0.
+    std::uint32_t value() const { return value_; }
+
+private:
+    HistoryFileError(Kind kind, std::uint32_t value, const std::string& message)
+        : std::runtime_error(message), kind_(kind), value_(value) {}
+
+    Kind kind_;
+    std::uint32_t value_;
+};
+
+} // namespace ferno

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "model/PixelColor.h"
+
+namespace ferno {
+
+// One pixel a stroke or shape changed, in the cel image's coordinates. When
+// a list names a pixel twice, the later record wins.
+struct ChangedPixel {
+    int x = 0;
+    int y = 0;
+    PixelColor oldColor;
+    PixelColor newColor;
+};
+
+} // namespace ferno

@@ -1,0 +1,284 @@
+// Capture of pixel undo data and the write-back of every kind of delta.
+#include "history/HistoryCelAccess.h"
+#include "history/HistoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace ferno {
+
+namespace {
+
+bool inRange(std::int64_t index, std::size_t count) { return index >= 0 && static_cast<std::uint64_t>(index) < count; }
+
+// The image's pixels under the rectangle; what lies outside the image is zero.
+std::vector<std::uint8_t> copyRect(
+    const PixelBuffer& image, std::int64_t bx, std::int64_t by, std::int64_t bw, std::int64_t bh)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(bw * bh * 4), 0);
+    const std::int64_t w = image.width();
+    const std::int64_t h = image.height();
+    const std::int64_t x0 = std::max<std::int64_t>(bx, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(bx + bw, w);
+    if (x1 <= x0) return out;
+    const auto src = image.pixels();
+    for (std::int64_t r = 0; r < bh; ++r) {
+        const std::int64_t y = by + r;
+        if (y < 0 || y >= h) continue;
+        std::memcpy(out.data() + (r * bw + (x0 - bx)) * 4, src.data() + (y * w + x0) * 4,
+            static_cast<std::size_t>((x1 - x0) * 4));
+    }
+    return out;
+}
+
+void putColor(std::vector<std::uint8_t>& bytes, std::size_t offset, const PixelColor& c)
+{
+    bytes[offset] = c.r;
+    bytes[offset + 1] = c.g;
+    bytes[offset + 2] = c.b;
+    bytes[offset + 3] = c.a;
+}
+
+// Tiles of the records, each with its records in list order. Columns and rows
+// truncate toward zero, as the tile grid of the image does for x >= 0.
+std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>> groupByTile(
+    const std::vector<ChangedPixel>& records)
+{
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>> tiles;
+    for (const auto& r : records)
+        tiles[{std::int64_t(r.y) / HistoryManager::captureTileSize, std::int64_t(r.x) / HistoryManager::captureTileSize}]
+            .push_back(&r);
+    return tiles;
+}
+
+// shapes: keep tiles left of or above the image (they write nothing back).
+HistoryPayload::TiledDeltas captureTiles(const std::vector<ChangedPixel>& records, std::int64_t layerIndex,
+    const PixelBuffer& image, std::int64_t frameIndex, bool forShape)
+{
+    constexpr int T = HistoryManager::captureTileSize;
+    HistoryPayload::TiledDeltas out;
+    const std::int64_t width = image.width();
+    const std::int64_t height = image.height();
+    const std::int64_t across = PixelBuffer::tilesAcross(image.width());
+    const std::int64_t down = PixelBuffer::tilesDown(image.height());
+    for (const auto& [tile, list] : groupByTile(records)) {
+        const auto [row, column] = tile;
+        if (forShape) {
+            if (column * T >= width || row * T >= height) continue;
+        } else if (column < 0 || row < 0 || column >= across || row >= down) {
+            continue;
+        }
+        const std::int64_t x0 = column * T;
+        const std::int64_t y0 = row * T;
+        const std::int64_t tw = std::min<std::int64_t>(T, width - x0);
+        const std::int64_t th = std::min<std::int64_t>(T, height - y0);
+        if (tw <= 0 || th <= 0) continue;
+        auto redo = copyRect(image, x0, y0, tw, th);
+        auto undo = redo;
+        // Backwards, so a pixel named twice gets its colour from before the
+        // whole stroke, not from between its two visits.
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const ChangedPixel* r = *it;
+            const std::int64_t dx = r->x - x0;
+            const std::int64_t dy = r->y - y0;
+            if (dx < 0 || dx >= tw || dy < 0 || dy >= th) continue;
+            putColor(undo, static_cast<std::size_t>((dy * tw + dx) * 4), r->oldColor);
+        }
+        out.undo.push_back({x0, y0, tw, th, std::move(undo), layerIndex, frameIndex});
+        out.redo.push_back({x0, y0, tw, th, std::move(redo), layerIndex, frameIndex});
+    }
+    return out;
+}
+
+bool checkHolds(const HistoryManager::PositionCheck* check, const Artwork& artwork, std::int64_t layerIndex,
+    std::optional<std::int64_t> frameIndex)
+{
+    return !check || check->holds(artwork, layerIndex, frameIndex);
+}
+
+} // namespace
+
+HistoryManager::PositionCheck HistoryManager::PositionCheck::capture(
+    const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex)
+{
+    PositionCheck check;
+    if (inRange(layerIndex, artwork.layers.size()))
+        check.layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
+    if (frameIndex && inRange(*frameIndex, artwork.frames.size()))
+        check.frameId = artwork.frames[static_cast<std::size_t>(*frameIndex)].id;
+    return check;
+}
+
+bool HistoryManager::PositionCheck::holds(
+    const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const
+{
+    if (layerId && (!inRange(layerIndex, artwork.layers.size()) ||
+                       artwork.layers[static_cast<std::size_t>(layerIndex)].id != *layerId))
+        return false;
+    if (frameId && frameIndex &&
+        (!inRange(*frameIndex, artwork.frames.size()) ||
+            artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
+        return false;
+    return true;
+}
+
+std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStrokePayload(
+    const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+    std::int64_t frameIndex)
+{
+    if (changedPixels.empty()) return std::nullopt;
+    std::int64_t minX = changedPixels.front().x, maxX = minX;
+    std::int64_t minY = changedPixels.front().y, maxY = minY;
+    for (const auto& r : changedPixels) {
+        minX = std::min<std::int64_t>(minX, r.x);
+        maxX = std::max<std::int64_t>(maxX, r.x);
+        minY = std::min<std::int64_t>(minY, r.y);
+        maxY = std::max<std::int64_t>(maxY, r.y);
+    }
+    const std::int64_t w = maxX - minX + 1;
+    const std::int64_t h = maxY - minY + 1;
+    const std::int64_t area = w * h; // both below 2^32: no overflow
+    const double density = static_cast<double>(changedPixels.size()) / static_cast<double>(area);
+
+    PreparedStrokePayload prepared;
+    prepared.layerIndex = layerIndex;
+    prepared.frameIndex = frameIndex;
+    if (density < sparseDensity && area > sparseArea) {
+        auto tiles = captureTiles(changedPixels, layerIndex, image, frameIndex, false);
+        prepared.kind = PreparedStrokePayload::Tiled {std::move(tiles.undo), std::move(tiles.redo)};
+        return prepared;
+    }
+    auto redo = copyRect(image, minX, minY, w, h);
+    auto undo = redo;
+    for (auto it = changedPixels.rbegin(); it != changedPixels.rend(); ++it) {
+        const ChangedPixel& r = *it;
+        putColor(undo, static_cast<std::size_t>(((r.y - minY) * w + (r.x - minX)) * 4), r.oldColor);
+    }
+    prepared.kind = PreparedStrokePayload::BBox {
+        {minX, minY, w, h, std::move(undo), layerIndex, frameIndex},
+        {minX, minY, w, h, std::move(redo), layerIndex, frameIndex},
+    };
+    return prepared;
+}
+
+HistoryPayload::TiledDeltas HistoryManager::captureShapeTiles(const std::vector<ChangedPixel>& changedPixels,
+    std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex)
+{
+    return captureTiles(changedPixels, layerIndex, image, frameIndex, true);
+}
+
+bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delta)
+{
+    if (!delta.hasConsistentPixelCount()) return false;
+    const std::int64_t W = image.width();
+    const std::int64_t H = image.height();
+    const std::int64_t bx = delta.boundsX, by = delta.boundsY, bw = delta.boundsWidth, bh = delta.boundsHeight;
+    const std::int64_t x0 = std::max<std::int64_t>(bx, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(bx + bw, W);
+    const std::int64_t minY = std::max<std::int64_t>(by, 0);
+    const std::int64_t maxY = std::min<std::int64_t>(by + bh - 1, H - 1);
+    if (x1 > x0 && maxY >= minY) {
+        auto dst = image.mutablePixels();
+        const std::int64_t n = (x1 - x0) * 4;
+        for (std::int64_t y = minY; y <= maxY; ++y) {
+            const std::int64_t r = y - by;
+            const std::int64_t from = (r * bw + (x0 - bx)) * 4;
+            const std::int64_t to = (y * W + x0) * 4;
+            if (from + n > static_cast<std::int64_t>(delta.pixels.size()) ||
+                to + n > static_cast<std::int64_t>(dst.size()))
+                continue;
+            std::memcpy(dst.data() + to, delta.pixels.data() + from, static_cast<std::size_t>(n));
+        }
+        image.syncTilesFromPixels(
+            static_cast<int>(x0), static_cast<int>(minY), static_cast<int>(x1 - 1), static_cast<int>(maxY));
+    }
+    image.advanceGeneration();
+    return true;
+}
+
+void HistoryManager::applyBoundingBoxDelta(const BoundingBoxDelta& delta, Artwork& artwork)
+{
+    if (Trace* cel = historycel::celAt(artwork, delta.layerIndex, delta.frameIndex)) writeDelta(cel->image, delta);
+}
+
+void HistoryManager::applyBoundingBoxDelta(const GetArtwork& getArtwork, const BoundingBoxDelta& delta,
+    const UpdateArtwork& updateArtwork, const PositionCheck* check)
+{
+    Artwork artwork = getArtwork();
+    if (!inRange(delta.layerIndex, artwork.layers.size()) || !inRange(delta.frameIndex, artwork.frames.size())) return;
+    if (!checkHolds(check, artwork, delta.layerIndex, delta.frameIndex)) return;
+    applyBoundingBoxDelta(delta, artwork);
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t layerIndex, std::int64_t frameIndex,
+    const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork, const PositionCheck* check)
+{
+    Artwork artwork = getArtwork();
+    if (!inRange(layerIndex, artwork.layers.size()) || !inRange(frameIndex, artwork.frames.size())) return;
+    if (!checkHolds(check, artwork, layerIndex, frameIndex)) return;
+    for (const auto& delta : deltas)
+        if (Trace* cel = historycel::celAt(artwork, layerIndex, frameIndex)) writeDelta(cel->image, delta);
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyTiledDeltas(
+    const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork)
+{
+    Artwork artwork = getArtwork();
+    for (const auto& delta : deltas) applyBoundingBoxDelta(delta, artwork);
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, std::int64_t layerIndex,
+    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork, const PositionCheck* check)
+{
+    Artwork artwork = getArtwork();
+    if (!inRange(layerIndex, artwork.layers.size())) return;
+    if (!checkHolds(check, artwork, layerIndex, std::nullopt)) return;
+    historycel::replaceActiveCelPixels(artwork, layerIndex, pixels);
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applySelection(
+    const GetArtwork& getArtwork, const std::optional<Selection>& selection, const UpdateArtwork& updateArtwork)
+{
+    Artwork artwork = getArtwork();
+    artwork.selection = selection;
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyOffset(const GetArtwork& getArtwork, std::int64_t layerIndex,
+    const UpdateArtwork& updateArtwork, double x, double y, const PositionCheck* check)
+{
+    Artwork artwork = getArtwork();
+    if (!inRange(layerIndex, artwork.layers.size())) return;
+    if (!checkHolds(check, artwork, layerIndex, std::nullopt)) return;
+    const Uuid layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
+    Trace cel = historycel::activeCel(artwork, layerId);
+    cel.position = Point {x, y};
+    historycel::setActiveCel(artwork, cel, layerId);
+    updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyTilemapDelta(const GetArtwork& getArtwork, const TilemapMutationDelta& delta,
+    const UpdateArtwork& updateArtwork, const PositionCheck* check)
+{
+    Artwork artwork = getArtwork();
+    if (!inRange(delta.layerIndex, artwork.layers.size()) || !inRange(delta.frameIndex, artwork.frames.size())) return;
+    if (!checkHolds(check, artwork, delta.layerIndex, delta.frameIndex)) return;
+    if (Trace* cel = historycel::celAt(artwork, delta.layerIndex, delta.frameIndex)) {
+        cel->tilemapGrid = delta.grid;
+        ++cel->tilemapGridGeneration;
+    }
+    for (auto& tileset : artwork.tilesets) {
+        if (tileset.id == delta.tileset.id) {
+            tileset = delta.tileset;
+            break;
+        }
+    }
+    updateArtwork(std::move(artwork));
+}
+
+} // namespace ferno

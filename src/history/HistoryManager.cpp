@@ -1,0 +1,277 @@
+#include "history/HistoryManager.h"
+
+#include "settings/AppSettings.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace ferno {
+
+HistoryManager::HistoryManager(AppSettings& settings) : HistoryManager(settings, StrokeServices {}) {}
+
+HistoryManager::HistoryManager(AppSettings& settings, StrokeServices services)
+    : settings_(settings)
+    , services_(services)
+    , alive_(std::make_shared<Alive>(Alive {this}))
+{
+}
+
+HistoryManager::~HistoryManager()
+{
+    // Stroke results that arrive later find the history gone and drop their steps.
+    alive_->manager = nullptr;
+}
+
+void HistoryManager::setInt(Property property, std::int64_t& storage, std::int64_t value)
+{
+    if (storage == value) return;
+    willChange(property);
+    storage = value;
+    changed(property);
+}
+
+void HistoryManager::setOnActionRecorded(std::function<void(std::int64_t)> callback)
+{
+    willChange(Property::onActionRecorded);
+    onActionRecorded_ = std::move(callback);
+    changed(Property::onActionRecorded);
+}
+
+void HistoryManager::setDiskStore(std::shared_ptr<HistorySpillStore> store)
+{
+    willChange(Property::diskStore);
+    diskStore_ = std::move(store);
+    changed(Property::diskStore);
+}
+
+bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
+{
+    switch (category) {
+    case HistoryActionCategory::pixelChange: return settings_.historyRecordPixelChanges();
+    case HistoryActionCategory::selection: return settings_.historyRecordSelections();
+    case HistoryActionCategory::layerOperation: return settings_.historyRecordLayerOps();
+    case HistoryActionCategory::transform: return settings_.historyRecordTransforms();
+    case HistoryActionCategory::colorMode: return settings_.historyRecordColorMode();
+    case HistoryActionCategory::swatch: return settings_.historyRecordSwatches();
+    case HistoryActionCategory::general: return true;
+    }
+    return true;
+}
+
+void HistoryManager::closeCoalescing() { coalescingClosed_ = true; }
+
+void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+{
+    // A stroke that ended before this edit must be undone after it.
+    flushPendingStrokes();
+    recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
+        std::move(undo), std::move(redo));
+}
+
+void HistoryManager::dropTail(std::int64_t from)
+{
+    const auto count = static_cast<std::int64_t>(entries_.size());
+    if (from < 0 || from >= count) return;
+    if (diskStore_)
+        for (std::int64_t i = from; i < count; ++i) diskStore_->removeEntry(i);
+    entries_.erase(entries_.begin() + from, entries_.end());
+    setEntryCount();
+    if (from < static_cast<std::int64_t>(serializablePayloads_.size()))
+        serializablePayloads_.erase(serializablePayloads_.begin() + from, serializablePayloads_.end());
+}
+
+void HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+{
+    if (!isRecordingEnabled(category)) {
+        // The change stays in the document without a step; a later merge into
+        // the last step would make its undo revert this change too.
+        coalescingClosed_ = true;
+        return;
+    }
+
+    dropTail(currentIndex_);
+
+    // Merge into the last applied step when it carries the same key.
+    if (coalescingKey && currentIndex_ >= 1 && !coalescingClosed_) {
+        const std::int64_t position = currentIndex_ - 1;
+        HistoryEntry& last = entries_[static_cast<std::size_t>(position)];
+        if (last.coalescingKey && *last.coalescingKey == *coalescingKey) {
+            last.redoAction = std::move(redo);
+            if (payload && position < static_cast<std::int64_t>(serializablePayloads_.size()) &&
+                serializablePayloads_[static_cast<std::size_t>(position)]) {
+                auto& twin = *serializablePayloads_[static_cast<std::size_t>(position)];
+                twin.payload = std::move(*payload);
+                if (diskStore_) {
+                    diskStore_->removeEntry(position);
+                    diskStore_->recordEntrySize(position, twin.payload.estimatedByteSize());
+                }
+            }
+            return;
+        }
+    }
+
+    // Append.
+    const std::int64_t priority = historyPriority(category);
+    HistoryEntry entry;
+    entry.id = Uuid::random();
+    entry.actionName = actionName;
+    entry.iconName = iconName;
+    entry.coalescingKey = coalescingKey;
+    entry.priority = priority;
+    entry.undoAction = std::move(undo);
+    entry.redoAction = std::move(redo);
+    const Uuid id = entry.id;
+    entries_.push_back(std::move(entry));
+    setEntryCount();
+    coalescingClosed_ = false;
+
+    std::optional<SerializableHistoryEntry> twin;
+    if (payload) {
+        twin = SerializableHistoryEntry {id, std::move(actionName), std::move(iconName), std::move(coalescingKey),
+            priority, category, Date::now(), std::move(*payload)};
+        if (diskStore_)
+            diskStore_->recordEntrySize(
+                static_cast<std::int64_t>(entries_.size()) - 1, twin->payload.estimatedByteSize());
+    }
+    serializablePayloads_.push_back(std::move(twin));
+    setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
+    setInt(Property::revision, revision_, revision_ + 1);
+
+    // Prune down to the limit, read anew for each removal.
+    const bool byPriority = settings_.historyPruningEnabled();
+    for (;;) {
+        const std::int64_t limit = std::max<std::int64_t>(1, settings_.maxHistoryActions());
+        if (static_cast<std::int64_t>(entries_.size()) <= limit) break;
+        std::int64_t victim = 0;
+        if (byPriority && currentIndex_ >= 2) {
+            for (std::int64_t i = 1; i < currentIndex_; ++i)
+                if (entries_[static_cast<std::size_t>(i)].priority <
+                    entries_[static_cast<std::size_t>(victim)].priority)
+                    victim = i;
+        }
+        removeEntryAt(victim);
+        setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
+        setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
+    }
+
+    enforceMemoryBudget();
+    countTowardBaseSnapshot();
+    setInt(Property::actionsRecordedTotal, actionsRecordedTotal_, actionsRecordedTotal_ + 1);
+    if (onActionRecorded_) onActionRecorded_(currentIndex_);
+}
+
+void HistoryManager::removeEntryAt(std::int64_t position)
+{
+    if (diskStore_) diskStore_->removeEntry(position);
+    entries_.erase(entries_.begin() + position);
+    setEntryCount();
+    if (position < static_cast<std::int64_t>(serializablePayloads_.size()))
+        serializablePayloads_.erase(serializablePayloads_.begin() + position);
+    if (diskStore_) {
+        std::map<std::int64_t, std::int64_t> oldToNew;
+        const auto remaining = static_cast<std::int64_t>(entries_.size());
+        for (std::int64_t k = 0; k <= remaining; ++k) {
+            if (k < position) oldToNew[k] = k;
+            else if (k > position) oldToNew[k] = k - 1;
+        }
+        diskStore_->reindexEntries(oldToNew);
+    }
+}
+
+void HistoryManager::enforceMemoryBudget()
+{
+    if (!diskStore_) return;
+    const std::int64_t budgetMB = settings_.historyMemoryBudgetMB();
+    if (budgetMB < 1) return;
+    std::int64_t budget = 0;
+    if (__builtin_mul_overflow(budgetMB, std::int64_t(1048576), &budget)) return;
+    if (diskStore_->currentMemoryUsage() <= budget) return;
+    for (std::int64_t i = 0; i < currentIndex_; ++i) {
+        if (!diskStore_->isSpilled(i) && i < static_cast<std::int64_t>(serializablePayloads_.size()) &&
+            serializablePayloads_[static_cast<std::size_t>(i)])
+            diskStore_->spillEntry(*serializablePayloads_[static_cast<std::size_t>(i)], i);
+        if (diskStore_->currentMemoryUsage() <= budget) return;
+    }
+}
+
+void HistoryManager::countTowardBaseSnapshot()
+{
+    if (settings_.baseSnapshotFrequency() >= 1)
+        setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, baseSnapshotCounter_ + 1);
+}
+
+bool HistoryManager::isEntrySpilled(std::int64_t index) const { return diskStore_ && diskStore_->isSpilled(index); }
+
+std::string HistoryManager::memoryUsageText() const
+{
+    const std::int64_t n = diskStore_ ? diskStore_->currentMemoryUsage() : 0;
+    char text[64];
+    if (n >= 1048576) {
+        // One decimal, rounded to nearest as "%.1f" does, without the C locale.
+        const auto end = std::to_chars(text, text + sizeof text, double(n) / 1048576.0, std::chars_format::fixed, 1).ptr;
+        return std::string(text, end) + " MB";
+    }
+    if (n >= 1024) {
+        const auto end = std::to_chars(text, text + sizeof text, n / 1024).ptr;
+        return std::string(text, end) + " KB";
+    }
+    const auto end = std::to_chars(text, text + sizeof text, n).ptr;
+    return std::string(text, end) + " B";
+}
+
+void HistoryManager::undo()
+{
+    flushPendingStrokes();
+    if (currentIndex_ < 1) return;
+    setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
+    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    setInt(Property::revision, revision_, revision_ + 1);
+}
+
+void HistoryManager::redo()
+{
+    flushPendingStrokes();
+    if (currentIndex_ >= static_cast<std::int64_t>(entries_.size())) return;
+    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+    setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
+    setInt(Property::revision, revision_, revision_ + 1);
+}
+
+void HistoryManager::jump(std::int64_t target)
+{
+    flushPendingStrokes();
+    target = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(entries_.size()));
+    while (target < currentIndex_) {
+        setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    }
+    while (currentIndex_ < target) {
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+        setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
+    }
+}
+
+void HistoryManager::discardEntries(std::int64_t index)
+{
+    if (index < 0 || index >= static_cast<std::int64_t>(entries_.size())) return;
+    dropTail(index);
+    if (static_cast<std::int64_t>(entries_.size()) < currentIndex_)
+        setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
+    setInt(Property::revision, revision_, revision_ + 1);
+}
+
+void HistoryManager::clear()
+{
+    entries_.clear();
+    setEntryCount();
+    serializablePayloads_.clear();
+    setInt(Property::currentIndex, currentIndex_, 0);
+    setInt(Property::totalPrunedCount, totalPrunedCount_, 0);
+    if (diskStore_) diskStore_->clearAll();
+    setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, 0);
+    setInt(Property::revision, revision_, revision_ + 1);
+}
+
+} // namespace ferno

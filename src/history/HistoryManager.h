@@ -1,0 +1,244 @@
+#pragma once
+
+// The undo history of one open document: a list of steps, each with an undo
+// and a redo action, the position between applied steps and the redo tail,
+// and a parallel list of storable twins for the steps that carry a payload.
+// Main thread only. Recording stores a step; undo, redo and jumps only run
+// the stored actions, one step at a time and in order.
+
+#include "base/Scheduler.h"
+#include "base/Signal.h"
+#include "base/Uuid.h"
+#include "history/BackgroundWorker.h"
+#include "history/ChangedPixel.h"
+#include "history/HistoryActionCategory.h"
+#include "history/HistoryEntry.h"
+#include "history/HistoryPayload.h"
+#include "history/HistorySpillStore.h"
+#include "history/SerializableHistoryEntry.h"
+#include "history/TilemapMutationDelta.h"
+#include "model/Artwork.h"
+#include "model/PixelBuffer.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class AppSettings;
+
+class HistoryManager {
+public:
+    using Action = HistoryEntry::Action;
+    using TilemapMutationDelta = ferno::TilemapMutationDelta;
+    // The document accessors every write-back goes through.
+    using GetArtwork = std::function<Artwork()>;
+    using UpdateArtwork = std::function<void(Artwork)>;
+
+    // A remembered position of the history (a value of currentIndex).
+    struct HistoryMark {
+        std::int64_t index = 0;
+    };
+
+    // The observable properties, for willChange and changed.
+    enum class Property {
+        entryCount,
+        currentIndex,
+        revision,
+        totalPrunedCount,
+        actionsRecordedTotal,
+        onActionRecorded,
+        diskStore,
+        baseSnapshotCounter,
+        pendingStrokeRecordTail,
+    };
+
+    // Which layer and frame a step addressed by position, by id. A step whose
+    // position no longer holds the remembered id changes nothing when undone
+    // or redone (the layer was deleted or moved meanwhile). An absent id is
+    // not checked.
+    struct PositionCheck {
+        std::optional<Uuid> layerId;
+        std::optional<Uuid> frameId;
+
+        static PositionCheck capture(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex);
+        bool holds(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const;
+    };
+
+    // The undo data of one stroke, prepared off the main thread.
+    struct PreparedStrokePayload {
+        struct BBox {
+            BoundingBoxDelta undo;
+            BoundingBoxDelta redo;
+        };
+        struct Tiled {
+            std::vector<BoundingBoxDelta> undo;
+            std::vector<BoundingBoxDelta> redo;
+        };
+        std::variant<BBox, Tiled> kind;
+        std::int64_t layerIndex = 0;
+        std::int64_t frameIndex = 0;
+    };
+
+    // A stroke recording waiting for its undo data; the most recent one is
+    // the history's pendingStrokeRecordTail.
+    class StrokeRecording;
+
+    // Where stroke undo data is prepared and how the result comes back to the
+    // main thread. Without a worker the data is prepared at once; without a
+    // scheduler prepared strokes land when the history is next flushed.
+    struct StrokeServices {
+        Scheduler* scheduler = nullptr;
+        BackgroundWorker* worker = nullptr;
+    };
+
+    // Tile size of the tiled capture and its thresholds.
+    static constexpr int captureTileSize = 64;
+    static constexpr double sparseDensity = 0.1;
+    static constexpr std::int64_t sparseArea = 4096;
+
+    explicit HistoryManager(AppSettings& settings);
+    HistoryManager(AppSettings& settings, StrokeServices services);
+    ~HistoryManager();
+    HistoryManager(const HistoryManager&) = delete;
+    HistoryManager& operator=(const HistoryManager&) = delete;
+
+    // ---- Recording ---------------------------------------------------------
+    // Stores one step for a change the caller already made. Steps with the
+    // same coalescing key merge into one (first undo, latest redo). Stroke
+    // steps still being prepared land first, so steps keep the order of the
+    // edits.
+    void record(std::string actionName, std::string iconName, HistoryActionCategory category,
+        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo);
+    bool isRecordingEnabled(HistoryActionCategory category) const;
+    // Ends merging into the last step (the tool changed): the next call with
+    // the same key starts a new step.
+    void closeCoalescing();
+
+    // ---- Moving ------------------------------------------------------------
+    // Each first lands the stroke steps still being prepared.
+    void undo();
+    void redo();
+    // Applies exactly target steps afterwards (clamped into 0...count).
+    void jump(std::int64_t target);
+    // Removes the steps from index on without running them.
+    void discardEntries(std::int64_t index);
+    void clear();
+
+    // ---- Memory ------------------------------------------------------------
+    void enforceMemoryBudget();
+    void countTowardBaseSnapshot();
+    bool isEntrySpilled(std::int64_t index) const;
+    std::string memoryUsageText() const;
+
+    // ---- Stroke and shape recording ----------------------------------------
+    // What a stroke tool calls when its stroke ends: records a no-op step for
+    // an empty stroke, else prepares the undo data in the background from
+    // value copies and appends the step in stroke order.
+    void recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
+        std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex, GetArtwork getArtwork,
+        UpdateArtwork updateArtwork);
+    // A sparse shape or fill over a large area, recorded at once as tiles.
+    void recordShapePixelChange(std::string actionName, std::string iconName,
+        const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+        std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork);
+    // Waits for every stroke step still being prepared and appends them in
+    // stroke order. Undo, redo, jump, recording, saving and export call it.
+    void flushPendingStrokes();
+    std::size_t pendingStrokeCount() const { return pendingStrokes_.size(); }
+    const std::shared_ptr<StrokeRecording>& pendingStrokeRecordTail() const { return pendingStrokeRecordTail_; }
+
+    // ---- Capture and write-back (use no state of the manager) --------------
+    static std::optional<PreparedStrokePayload> prepareStrokePayload(
+        const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+        std::int64_t frameIndex);
+    // The tiled capture used for shapes: always tiles, never absent.
+    static HistoryPayload::TiledDeltas captureShapeTiles(const std::vector<ChangedPixel>& changedPixels,
+        std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);
+    // Writes one delta into an image; false when nothing was written because
+    // the pixel count does not match (generation untouched).
+    static bool writeDelta(PixelBuffer& image, const BoundingBoxDelta& delta);
+
+    static void applyBoundingBoxDelta(const GetArtwork& getArtwork, const BoundingBoxDelta& delta,
+        const UpdateArtwork& updateArtwork, const PositionCheck* check = nullptr);
+    static void applyBoundingBoxDelta(const BoundingBoxDelta& delta, Artwork& artwork);
+    static void applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t layerIndex, std::int64_t frameIndex,
+        const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork,
+        const PositionCheck* check = nullptr);
+    static void applyTiledDeltas(
+        const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork);
+    static void applyFullBuffer(const GetArtwork& getArtwork, std::int64_t layerIndex,
+        const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
+        const PositionCheck* check = nullptr);
+    static void applySelection(
+        const GetArtwork& getArtwork, const std::optional<Selection>& selection, const UpdateArtwork& updateArtwork);
+    static void applyOffset(const GetArtwork& getArtwork, std::int64_t layerIndex, const UpdateArtwork& updateArtwork,
+        double x, double y, const PositionCheck* check = nullptr);
+    static void applyTilemapDelta(const GetArtwork& getArtwork, const TilemapMutationDelta& delta,
+        const UpdateArtwork& updateArtwork, const PositionCheck* check = nullptr);
+
+    // ---- State -------------------------------------------------------------
+    const std::vector<HistoryEntry>& entries() const { return entries_; }
+    const std::vector<std::optional<SerializableHistoryEntry>>& serializablePayloads() const
+    {
+        return serializablePayloads_;
+    }
+    std::int64_t entryCount() const { return entryCount_; }
+    std::int64_t currentIndex() const { return currentIndex_; }
+    std::int64_t revision() const { return revision_; }
+    std::int64_t totalPrunedCount() const { return totalPrunedCount_; }
+    std::int64_t actionsRecordedTotal() const { return actionsRecordedTotal_; }
+    std::int64_t baseSnapshotCounter() const { return baseSnapshotCounter_; }
+    bool canUndo() const { return currentIndex_ > 0 || !pendingStrokes_.empty(); }
+    bool canRedo() const { return currentIndex_ < entryCount_; }
+
+    const std::function<void(std::int64_t)>& onActionRecorded() const { return onActionRecorded_; }
+    void setOnActionRecorded(std::function<void(std::int64_t)> callback);
+    const std::shared_ptr<HistorySpillStore>& diskStore() const { return diskStore_; }
+    void setDiskStore(std::shared_ptr<HistorySpillStore> store);
+
+    Signal<Property> willChange;
+    Signal<Property> changed;
+
+private:
+    struct PendingStroke;
+    struct Alive {
+        HistoryManager* manager;
+    };
+
+    void recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
+        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo);
+    void recordPrepared(PendingStroke& stroke);
+    void drainReadyStrokes();
+    void dropTail(std::int64_t from);
+    void removeEntryAt(std::int64_t position);
+    void setInt(Property property, std::int64_t& storage, std::int64_t value);
+    void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }
+
+    AppSettings& settings_;
+    StrokeServices services_;
+    std::shared_ptr<Alive> alive_;
+
+    std::vector<HistoryEntry> entries_;
+    std::int64_t entryCount_ = 0;
+    std::int64_t currentIndex_ = 0;
+    std::int64_t revision_ = 0;
+    std::int64_t totalPrunedCount_ = 0;
+    std::int64_t actionsRecordedTotal_ = 0;
+    std::function<void(std::int64_t)> onActionRecorded_;
+    std::vector<std::optional<SerializableHistoryEntry>> serializablePayloads_;
+    std::shared_ptr<HistorySpillStore> diskStore_;
+    std::int64_t baseSnapshotCounter_ = 0;
+    std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;
+    std::deque<std::shared_ptr<PendingStroke>> pendingStrokes_;
+    // The last step takes no more merges (closeCoalescing, or a call that
+    // the settings switched off).
+    bool coalescingClosed_ = false;
+};
+
+} // namespace ferno

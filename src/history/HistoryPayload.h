@@ -1,0 +1,100 @@
+#pragma once
+
+// The undo data of one step as a plain value, so that it can be accounted,
+// spilled to disk and saved beside the document.
+
+#include "base/Geometry.h"
+#include "history/BoundingBoxDelta.h"
+#include "history/TilemapMutationDelta.h"
+#include "model/Selection.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace ferno {
+
+class HistoryPayload {
+public:
+    // One rectangle of one cel before and after a pixel change.
+    struct BoundingBox {
+        BoundingBoxDelta undo;
+        BoundingBoxDelta redo;
+    };
+    // A sparse change split into tiles; element i of both lists covers the same tile.
+    struct TiledDeltas {
+        std::vector<BoundingBoxDelta> undo;
+        std::vector<BoundingBoxDelta> redo;
+    };
+    // The whole RGBA content of a layer's cel in the active frame.
+    struct FullBuffer {
+        std::int64_t layerIndex = 0;
+        std::vector<std::uint8_t> oldPixels;
+        std::vector<std::uint8_t> newPixels;
+    };
+    // JSON text of a structural edit, carried unchanged.
+    struct Structural {
+        std::vector<std::uint8_t> json;
+    };
+    // The selection before and after; absent means no selection.
+    struct SelectionChange {
+        std::optional<Selection> oldSelection;
+        std::optional<Selection> newSelection;
+    };
+    // The position of a layer's cel before and after.
+    struct Offset {
+        std::int64_t layerIndex = 0;
+        Point oldPosition;
+        Point newPosition;
+    };
+    struct Tilemap {
+        TilemapMutationDelta undo;
+        TilemapMutationDelta redo;
+    };
+    // An encoded copy of the whole artwork at the start of a saved history.
+    struct BaseSnapshot {
+        std::vector<std::uint8_t> artworkData;
+    };
+    struct NoOp {
+    };
+
+    // Cases in their declared order.
+    using Value = std::variant<BoundingBox, TiledDeltas, FullBuffer, Structural, SelectionChange, Offset, Tilemap,
+        BaseSnapshot, NoOp>;
+
+    HistoryPayload() : value_(std::make_shared<const Value>(NoOp {})) {}
+    template <class Case>
+        requires std::is_constructible_v<Value, Case&&>
+    HistoryPayload(Case&& c) : value_(std::make_shared<const Value>(std::forward<Case>(c))) {}
+
+    const Value& value() const { return *value_; }
+    template <class Case> bool is() const { return std::holds_alternative<Case>(*value_); }
+    template <class Case> const Case* get() const { return std::get_if<Case>(value_.get()); }
+
+    // The byte in front of each record of the history file.
+    std::uint8_t entryType() const;
+    // Bytes the memory budget charges: only the bulk data counts.
+    std::int64_t estimatedByteSize() const;
+
+    static constexpr std::uint8_t noOpType = 0x00;
+    static constexpr std::uint8_t boundingBoxType = 0x01;
+    static constexpr std::uint8_t tiledDeltasType = 0x02;
+    static constexpr std::uint8_t fullBufferType = 0x03;
+    static constexpr std::uint8_t structuralType = 0x04;
+    static constexpr std::uint8_t selectionType = 0x05;
+    static constexpr std::uint8_t offsetType = 0x06;
+    static constexpr std::uint8_t tilemapType = 0x07;
+    static constexpr std::uint8_t baseSnapshotType = 0xFF;
+
+private:
+    // A payload never changes once built, so copies (the step's actions and
+    // its storable twin) share one block of undo data.
+    std::shared_ptr<const Value> value_;
+};
+
+// A short name of the payload's case ("boundingBox", "noOp", ...), for tools.
+const char* historyPayloadKindName(const HistoryPayload& payload);
+
+} // namespace ferno

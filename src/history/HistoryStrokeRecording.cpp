@@ -1,0 +1,192 @@
+// Stroke and shape recording. A stroke's undo data is prepared off the main
+// thread from value copies; the steps land on the main thread in the order
+// the strokes ended, through a queue drained from its head only.
+#include "history/HistoryManager.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace ferno {
+
+class HistoryManager::StrokeRecording {
+public:
+    // The step was appended, or dropped (nothing to record).
+    bool isFinished() const { return finished_; }
+
+private:
+    friend class HistoryManager;
+    bool finished_ = false;
+};
+
+namespace {
+
+// The preparation of one stroke, shared by the worker and the main thread.
+// Whoever comes first runs it: a flush on the main thread does not wait for
+// a worker that has not started the job yet.
+class PrepareTask {
+public:
+    using Body = std::function<std::optional<HistoryManager::PreparedStrokePayload>()>;
+    explicit PrepareTask(Body body) : body_(std::move(body)) {}
+
+    void tryRun()
+    {
+        bool expected = false;
+        if (!claimed_.compare_exchange_strong(expected, true)) return;
+        auto result = body_();
+        std::lock_guard guard(lock_);
+        result_ = std::move(result);
+        done_ = true;
+        body_ = nullptr;
+        doneSignal_.notify_all();
+    }
+    void wait()
+    {
+        tryRun();
+        std::unique_lock guard(lock_);
+        doneSignal_.wait(guard, [this] { return done_; });
+    }
+    bool isDone()
+    {
+        std::lock_guard guard(lock_);
+        return done_;
+    }
+    // After isDone() or wait().
+    std::optional<HistoryManager::PreparedStrokePayload> takeResult()
+    {
+        std::lock_guard guard(lock_);
+        return std::move(result_);
+    }
+
+private:
+    std::atomic<bool> claimed_ {false};
+    std::mutex lock_;
+    std::condition_variable doneSignal_;
+    bool done_ = false;
+    Body body_;
+    std::optional<HistoryManager::PreparedStrokePayload> result_;
+};
+
+} // namespace
+
+struct HistoryManager::PendingStroke {
+    std::shared_ptr<PrepareTask> task;
+    std::string actionName;
+    std::string iconName;
+    GetArtwork getArtwork;
+    UpdateArtwork updateArtwork;
+    PositionCheck check;
+    std::shared_ptr<StrokeRecording> handle;
+};
+
+void HistoryManager::recordStroke(std::string actionName, std::string iconName,
+    std::vector<ChangedPixel> changedPixels, std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex,
+    GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    if (changedPixels.empty()) {
+        record(std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
+            HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+        return;
+    }
+    auto stroke = std::make_shared<PendingStroke>();
+    stroke->task = std::make_shared<PrepareTask>(
+        [records = std::move(changedPixels), layerIndex, image = std::move(image), frameIndex] {
+            return prepareStrokePayload(records, layerIndex, image, frameIndex);
+        });
+    stroke->actionName = std::move(actionName);
+    stroke->iconName = std::move(iconName);
+    stroke->check = PositionCheck::capture(getArtwork(), layerIndex, frameIndex);
+    stroke->getArtwork = std::move(getArtwork);
+    stroke->updateArtwork = std::move(updateArtwork);
+    stroke->handle = std::make_shared<StrokeRecording>();
+    pendingStrokes_.push_back(stroke);
+
+    willChange(Property::pendingStrokeRecordTail);
+    pendingStrokeRecordTail_ = stroke->handle;
+    changed(Property::pendingStrokeRecordTail);
+
+    if (!services_.worker) {
+        stroke->task->tryRun();
+        drainReadyStrokes();
+        return;
+    }
+    services_.worker->submit(
+        [task = stroke->task, alive = std::weak_ptr<Alive>(alive_), scheduler = services_.scheduler] {
+            task->tryRun();
+            if (!scheduler) return;
+            scheduler->post([alive] {
+                if (const auto a = alive.lock(); a && a->manager) a->manager->drainReadyStrokes();
+            });
+        });
+}
+
+void HistoryManager::drainReadyStrokes()
+{
+    while (!pendingStrokes_.empty() && pendingStrokes_.front()->task->isDone()) {
+        auto stroke = std::move(pendingStrokes_.front());
+        pendingStrokes_.pop_front();
+        recordPrepared(*stroke);
+    }
+}
+
+void HistoryManager::flushPendingStrokes()
+{
+    while (!pendingStrokes_.empty()) {
+        auto stroke = std::move(pendingStrokes_.front());
+        pendingStrokes_.pop_front();
+        stroke->task->wait();
+        recordPrepared(*stroke);
+    }
+}
+
+void HistoryManager::recordPrepared(PendingStroke& stroke)
+{
+    stroke.handle->finished_ = true;
+    auto prepared = stroke.task->takeResult();
+    if (!prepared) return;
+    auto get = std::move(stroke.getArtwork);
+    auto update = std::move(stroke.updateArtwork);
+    const PositionCheck check = stroke.check;
+    if (auto* bbox = std::get_if<PreparedStrokePayload::BBox>(&prepared->kind)) {
+        const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox->undo), std::move(bbox->redo)});
+        const auto* data = payload.get<HistoryPayload::BoundingBox>();
+        recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
+            std::nullopt, payload,
+            [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
+            [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
+        return;
+    }
+    auto& tiled = std::get<PreparedStrokePayload::Tiled>(prepared->kind);
+    const HistoryPayload payload(HistoryPayload::TiledDeltas {std::move(tiled.undo), std::move(tiled.redo)});
+    const auto* data = payload.get<HistoryPayload::TiledDeltas>();
+    const std::int64_t layerIndex = prepared->layerIndex;
+    const std::int64_t frameIndex = prepared->frameIndex;
+    recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
+        std::nullopt, payload,
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
+        },
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, &check);
+        });
+}
+
+void HistoryManager::recordShapePixelChange(std::string actionName, std::string iconName,
+    const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+    std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    const PositionCheck check = PositionCheck::capture(getArtwork(), layerIndex, frameIndex);
+    const HistoryPayload payload(captureShapeTiles(changedPixels, layerIndex, image, frameIndex));
+    const auto* data = payload.get<HistoryPayload::TiledDeltas>();
+    auto get = std::move(getArtwork);
+    auto update = std::move(updateArtwork);
+    record(std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt, payload,
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
+        },
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, &check);
+        });
+}
+
+} // namespace ferno

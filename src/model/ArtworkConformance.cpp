@@ -1,0 +1,84 @@
+// Canvas-size conformance: ordinary layers and their cels cover the canvas
+// from (0, 0); tilemap layers get a grid that fits it.
+
+#include "model/Artwork.h"
+#include "model/DocumentLimits.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+std::optional<std::pair<int, int>> tilemapGridSize(
+    int canvasWidth, int canvasHeight, std::optional<int> tileWidth, std::optional<int> tileHeight)
+{
+    if (!tileWidth || !tileHeight) return std::nullopt;
+    const int tw = *tileWidth;
+    const int th = *tileHeight;
+    // A tile of 0 would divide by zero; one wider than any document makes a
+    // cel image no buffer may hold.
+    if (tw < 1 || th < 1 || tw > maxDocumentSide || th > maxDocumentSide) return std::nullopt;
+    return std::pair {std::max(canvasWidth / tw, 1), std::max(canvasHeight / th, 1)};
+}
+
+namespace {
+
+// The old grid's top-left part in a new grid of gw x gh cells, the rest 0.
+std::vector<std::uint32_t> resizedGrid(const Trace& cel, int gw, int gh)
+{
+    static const std::vector<std::uint32_t> none;
+    const auto& old = cel.tilemapGrid ? *cel.tilemapGrid : none;
+    const std::int64_t ow = cel.tilemapGridWidth.value_or(0);
+    const std::int64_t oh = cel.tilemapGridHeight.value_or(0);
+    std::vector<std::uint32_t> grid(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
+    const std::int64_t rows = std::min<std::int64_t>(oh, gh);
+    const std::int64_t cols = std::min<std::int64_t>(ow, gw);
+    for (std::int64_t r = 0; r < rows; ++r) {
+        for (std::int64_t c = 0; c < cols; ++c) {
+            const std::int64_t from = r * ow + c; // both factors bounded by document sides
+            if (from < static_cast<std::int64_t>(old.size()))
+                grid[static_cast<std::size_t>(r * gw + c)] = old[static_cast<std::size_t>(from)];
+        }
+    }
+    return grid;
+}
+
+} // namespace
+
+void Artwork::conformLayersToCanvasSize()
+{
+    const int w = width;
+    const int h = height;
+    if (w <= 0 || h <= 0 || layers.empty()) return;
+    for (auto& layer : layers) {
+        if (layer.isReference || layer.isGroup) continue;
+        layer.width = w;
+        layer.height = h;
+        const auto grid = layer.isTilemap ? tilemapGridSize(w, h, layer.tileWidth, layer.tileHeight) : std::nullopt;
+        if (grid) {
+            const auto [gw, gh] = *grid;
+            layer.gridWidth = gw;
+            layer.gridHeight = gh;
+            for (auto& frame : frames) {
+                Trace* cel = frame.trace(layer.id);
+                if (!cel) continue;
+                cel->tilemapGrid = resizedGrid(*cel, gw, gh);
+                ++cel->tilemapGridGeneration;
+                cel->tilemapGridWidth = gw;
+                cel->tilemapGridHeight = gh;
+                // The old position is ignored: the grid starts at the canvas origin.
+                cel->image = cel->image.placedOnCanvas(gw * *layer.tileWidth, gh * *layer.tileHeight, Point {0, 0});
+                cel->position = Point {0, 0};
+            }
+        } else {
+            for (auto& frame : frames) {
+                Trace* cel = frame.trace(layer.id);
+                if (!cel) continue;
+                if (cel->image.width() == w && cel->image.height() == h && cel->position == Point {0, 0}) continue;
+                cel->image = cel->image.placedOnCanvas(w, h, cel->position);
+                cel->position = Point {0, 0};
+            }
+        }
+    }
+}
+
+} // namespace ferno

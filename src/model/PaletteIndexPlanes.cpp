@@ -1,0 +1,158 @@
+#include "model/PaletteIndexPlanes.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+// The swatches a pixel may be given, with their L*a*b* values worked out once.
+struct LabSwatches {
+    std::vector<std::pair<int, LabColor>> swatches;
+
+    explicit LabSwatches(const Palette& palette)
+    {
+        for (std::size_t i = 0; i < palette.colors.size(); ++i)
+            if (!Palette::isEmptySlot(palette.colors[i]))
+                swatches.emplace_back(static_cast<int>(i), srgbToLab(palette.colors[i]));
+    }
+
+    // The same choice as Palette::nearestColorIndex: the lowest index of the
+    // smallest squared distance.
+    std::optional<int> nearest(PixelColor color) const
+    {
+        const LabColor lab = srgbToLab(color);
+        std::optional<int> best;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const auto& [index, s] : swatches) {
+            const double dl = lab.l - s.l, da = lab.a - s.a, db = lab.b - s.b;
+            const double distance = dl * dl + da * da + db * db;
+            if (!best || distance < bestDistance) {
+                best = index;
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+};
+
+template <class Entry>
+std::vector<Entry> buildPlane(std::span<const std::uint8_t> pixels, std::size_t count, const Palette& palette)
+{
+    constexpr unsigned limit = std::numeric_limits<Entry>::max();
+    std::vector<Entry> plane(count, 0);
+    const LabSwatches swatches(palette);
+    if (swatches.swatches.empty()) return plane; // no colours, or only empty slots: every entry 0
+    std::unordered_map<std::uint32_t, Entry> cache;
+    cache.reserve(std::min<std::size_t>(count, 256));
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = i * 4;
+        if (at + 3 >= pixels.size()) break;
+        if (pixels[at + 3] == 0) continue;
+        const std::uint32_t key = std::uint32_t(pixels[at]) << 16 | std::uint32_t(pixels[at + 1]) << 8 | pixels[at + 2];
+        if (const auto hit = cache.find(key); hit != cache.end()) {
+            plane[i] = hit->second;
+            continue;
+        }
+        const auto index = swatches.nearest(PixelColor {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]});
+        if (!index) continue;
+        const auto entry = static_cast<Entry>(std::min<unsigned>(static_cast<unsigned>(*index) + 1, limit));
+        plane[i] = entry;
+        cache.emplace(key, entry);
+    }
+    return plane;
+}
+
+template <class Entry>
+void paintFromPlane(std::span<std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+{
+    const std::size_t swatchCount = palette.colors.size();
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+        const std::size_t at = i * 4;
+        if (at + 3 >= pixels.size()) break;
+        const std::size_t k = plane[i];
+        if (k > swatchCount) continue;
+        const PixelColor c = k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1];
+        pixels[at] = c.r;
+        pixels[at + 1] = c.g;
+        pixels[at + 2] = c.b;
+        pixels[at + 3] = c.a;
+    }
+}
+
+template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int> mapping)
+{
+    constexpr std::int64_t limit = std::numeric_limits<Entry>::max();
+    for (auto& entry : plane) {
+        const std::size_t k = entry;
+        if (k == 0 || k > mapping.size()) continue;
+        entry = static_cast<Entry>(std::clamp<std::int64_t>(std::int64_t(mapping[k - 1]) + 1, 0, limit));
+    }
+}
+
+} // namespace
+
+void convertToIndexed(PixelBuffer& buffer, const Palette& palette)
+{
+    const std::size_t count = static_cast<std::size_t>(buffer.width()) * static_cast<std::size_t>(buffer.height());
+    if (palette.colors.size() < 256) {
+        buffer.setPixelIndices(buildPlane<std::uint8_t>(buffer.pixels(), count, palette));
+        buffer.setPixelIndicesWide(std::nullopt);
+    } else {
+        buffer.setPixelIndicesWide(buildPlane<std::uint16_t>(buffer.pixels(), count, palette));
+        buffer.setPixelIndices(std::nullopt);
+    }
+    applyPalette(buffer, palette);
+}
+
+void applyPalette(PixelBuffer& buffer, const Palette& palette)
+{
+    if (!buffer.hasPixelIndices() && !buffer.hasPixelIndicesWide()) return;
+    // Read the plane before asking for writable pixels: both may be shared.
+    if (const auto* wide = buffer.pixelIndicesWide()) {
+        if (!wide->empty()) paintFromPlane(buffer.mutablePixels(), *wide, palette);
+    } else if (const auto* narrow = buffer.pixelIndices()) {
+        if (!narrow->empty()) paintFromPlane(buffer.mutablePixels(), *narrow, palette);
+    }
+    buffer.remakeTilesFromPixels();
+    buffer.advanceGeneration();
+}
+
+bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color)
+{
+    const auto* wide = buffer.pixelIndicesWide();
+    const auto* narrow = buffer.pixelIndices();
+    if (!wide && !narrow) return false;
+    // Entry 0 marks transparent pixels, not a swatch: an index of -1 must not
+    // repaint them, and an index no plane entry can hold matches nothing.
+    if (index < 0 || index >= 65535) return false;
+    const auto target = static_cast<std::size_t>(index) + 1;
+    const PixelColor c = PixelColor::fromPacked(color);
+    const auto width = static_cast<std::size_t>(buffer.width());
+    const std::size_t pixelCount = width * static_cast<std::size_t>(buffer.height());
+    const std::size_t planeSize = std::min(wide ? wide->size() : narrow->size(), pixelCount);
+    // Pixel writes never touch the planes, so the plane read here stays put.
+    bool wrote = false;
+    for (std::size_t i = 0; i < planeSize; ++i) {
+        const std::size_t entry = wide ? (*wide)[i] : (*narrow)[i];
+        if (entry != target) continue;
+        if (!buffer.writePixel(static_cast<int>(i % width), static_cast<int>(i / width), c)) continue;
+        buffer.advanceGeneration();
+        wrote = true;
+    }
+    return wrote;
+}
+
+void remapPaletteIndices(PixelBuffer& buffer, std::span<const int> mapping)
+{
+    if (buffer.hasPixelIndicesWide()) {
+        remap(*buffer.mutablePixelIndicesWide(), mapping);
+    } else if (buffer.hasPixelIndices()) {
+        remap(*buffer.mutablePixelIndices(), mapping);
+    }
+}
+
+} // namespace ferno

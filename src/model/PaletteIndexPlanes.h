@@ -1,0 +1,39 @@
+#pragma once
+
+// The palette-index planes of an indexed-colour buffer: building them against
+// a palette, repainting pixels from them, repainting one swatch's pixels, and
+// renumbering entries when swatches move or go. An entry of 0 is a
+// transparent pixel; k >= 1 is palette colour k - 1.
+
+#include "model/Palette.h"
+#include "model/PixelBuffer.h"
+
+#include <cstdint>
+#include <span>
+
+namespace ferno {
+
+// Gives every pixel the index of its nearest swatch (CIE L*a*b* distance, empty
+// slots skipped, alpha 0 gives entry 0) in an 8-bit plane for palettes under
+// 256 colours, else a 16-bit plane, removes the other plane, then repaints the
+// pixels from the palette. `generation` grows by one.
+void convertToIndexed(PixelBuffer& buffer, const Palette& palette);
+
+// Repaints every pixel from the plane (the 16-bit one when both are present):
+// entry 0 transparent black, entry k the whole swatch k - 1, entries beyond
+// the palette unchanged. Rebuilds the tiles, flags them all and raises
+// `generation` by one; nothing without a plane.
+void applyPalette(PixelBuffer& buffer, const Palette& palette);
+
+// Writes `color` (packed RGBA) into exactly the pixels whose entry names
+// swatch `index`, by the pixel-write rule, raising `generation` once per
+// pixel. False when no pixel matched, when there is no plane, or when index
+// is not a swatch index (below 0, or beyond what a plane can name).
+bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color);
+
+// Renumbers the plane: an entry k of 1...mapping.size() becomes
+// mapping[k - 1] + 1, held within the plane's range (a mapping of -1, a
+// removed swatch, gives 0). Pixels are not repainted.
+void remapPaletteIndices(PixelBuffer& buffer, std::span<const int> mapping);
+
+} // namespace ferno

@@ -1,0 +1,325 @@
+#include "model/PixelBuffer.h"
+
+#include "model/CopyOnWrite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+namespace ferno {
+
+namespace {
+
+std::shared_ptr<std::vector<PixelTile>> emptyTiles(int width, int height)
+{
+    return std::make_shared<std::vector<PixelTile>>(
+        std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height)));
+}
+
+// Fits a byte block to exactly `size` bytes: a block of another length is
+// cut or zero-padded into a new one.
+PixelBytes fitted(PixelBytes bytes, std::size_t size)
+{
+    if (bytes.size() == size) return bytes;
+    PixelBytes out(size);
+    if (const std::size_t n = std::min(size, bytes.size())) std::memcpy(out.data(), bytes.data(), n);
+    return out;
+}
+
+} // namespace
+
+std::size_t PixelBuffer::byteCount(int width, int height)
+{
+    if (width <= 0 || height <= 0) return 0;
+    const auto w = std::size_t(width);
+    const auto h = std::size_t(height);
+    if (w > std::numeric_limits<std::size_t>::max() / 4 / h) throw std::length_error("pixel buffer is too large");
+    return w * h * 4;
+}
+
+bool PixelBuffer::isAcceptableSize(std::int64_t width, std::int64_t height)
+{
+    if (width < 0 || height < 0) return false;
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max()) return false;
+    if (width == 0 || height == 0) return true;
+    if (width > maxPixelCount / height) return false;
+    const std::int64_t tiles = ((width + tileSize - 1) / tileSize) * ((height + tileSize - 1) / tileSize);
+    return tiles <= maxTileCount;
+}
+
+PixelBuffer::PixelBuffer()
+    : PixelBuffer(0, 0)
+{
+}
+
+PixelBuffer::PixelBuffer(int width, int height)
+    : width_(std::max(width, 0))
+    , height_(std::max(height, 0))
+    , pixels_(std::make_shared<PixelBytes>(byteCount(width_, height_)))
+    , tiles_(emptyTiles(width_, height_))
+    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+{
+}
+
+PixelBuffer::PixelBuffer(int width, int height, std::span<const std::uint8_t> pixels)
+    : PixelBuffer(width, height, PixelBytes(pixels.first(std::min(pixels.size(), byteCount(width, height)))))
+{
+}
+
+PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels)
+    : width_(std::max(width, 0))
+    , height_(std::max(height, 0))
+    , pixels_(std::make_shared<PixelBytes>(fitted(std::move(pixels), byteCount(width_, height_))))
+    , tiles_(std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_)))
+    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+{
+}
+
+PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles)
+    : width_(width)
+    , height_(height)
+    , pixels_(std::make_shared<PixelBytes>(std::move(pixels)))
+    , tiles_(std::make_shared<std::vector<PixelTile>>(std::move(tiles)))
+    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+{
+}
+
+PixelBuffer PixelBuffer::filled(int width, int height, std::uint32_t color)
+{
+    PixelBytes bytes(byteCount(width, height));
+    if (color != 0) {
+        const std::uint8_t rgba[4] = {std::uint8_t(color & 255), std::uint8_t((color >> 8) & 255),
+            std::uint8_t((color >> 16) & 255), std::uint8_t(color >> 24)};
+        for (std::size_t i = 0; i < bytes.size(); i += 4) std::memcpy(bytes.data() + i, rgba, 4);
+    }
+    return PixelBuffer(width, height, std::move(bytes));
+}
+
+std::vector<PixelTile> PixelBuffer::makeTiles(std::span<const std::uint8_t> pixels, int width, int height)
+{
+    const int across = tilesAcross(width);
+    const int down = tilesDown(height);
+    std::vector<PixelTile> tiles(std::size_t(across) * std::size_t(down));
+    if (pixels.size() < byteCount(width, height)) return tiles; // callers pass exact lengths
+    for (int ty = 0; ty < down; ++ty) {
+        const int rows = std::min(tileSize, height - ty * tileSize);
+        for (int tx = 0; tx < across; ++tx) {
+            const int cols = std::min(tileSize, width - tx * tileSize);
+            const std::size_t rowLength = std::size_t(cols) * 4;
+            auto rowStart = [&](int r) {
+                return pixels.data()
+                    + (std::size_t(ty * tileSize + r) * std::size_t(width) + std::size_t(tx) * tileSize) * 4;
+            };
+            bool any = false;
+            for (int r = 0; r < rows && !any; ++r) {
+                const std::uint8_t* row = rowStart(r);
+                for (std::size_t i = 0; i < rowLength; ++i)
+                    if (row[i] != 0) {
+                        any = true;
+                        break;
+                    }
+            }
+            if (!any) continue;
+            PixelTile& tile = tiles[std::size_t(ty) * std::size_t(across) + std::size_t(tx)];
+            std::uint8_t* dst = tile.mutableData();
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes, rowStart(r), rowLength);
+        }
+    }
+    return tiles;
+}
+
+PixelBytes PixelBuffer::pixelsFromTiles(std::span<const PixelTile> tiles, int width, int height)
+{
+    PixelBytes out(byteCount(width, height));
+    const int across = tilesAcross(width);
+    const int down = tilesDown(height);
+    for (int ty = 0; ty < down; ++ty) {
+        const int rows = std::min(tileSize, height - ty * tileSize);
+        for (int tx = 0; tx < across; ++tx) {
+            const std::size_t index = std::size_t(ty) * std::size_t(across) + std::size_t(tx);
+            if (index >= tiles.size()) return out;
+            const std::uint8_t* src = tiles[index].data();
+            if (!src) continue;
+            const int cols = std::min(tileSize, width - tx * tileSize);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(
+                    out.data() + (std::size_t(ty * tileSize + r) * std::size_t(width) + std::size_t(tx) * tileSize) * 4,
+                    src + std::size_t(r) * PixelTile::rowBytes, std::size_t(cols) * 4);
+        }
+    }
+    return out;
+}
+
+std::span<std::uint8_t> PixelBuffer::mutablePixels()
+{
+    return cow::unique(pixels_).span();
+}
+
+std::vector<PixelTile>& PixelBuffer::uniqueTiles()
+{
+    return cow::unique(tiles_);
+}
+
+std::vector<bool>& PixelBuffer::uniqueFlags()
+{
+    return cow::unique(dirtyTileFlags_);
+}
+
+std::uint32_t PixelBuffer::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const std::size_t offset = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;
+    if (offset + 3 >= pixels_->size()) return 0;
+    const std::uint8_t* p = pixels_->data() + offset;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+std::uint32_t PixelBuffer::pixelFromTiles(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const std::size_t t = tileIndex(x, y);
+    if (t >= tiles_->size()) return 0;
+    const std::uint8_t* bytes = (*tiles_)[t].data();
+    if (!bytes) return 0;
+    const std::uint8_t* p = bytes + tileByteOffset(x, y);
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+bool PixelBuffer::writePixel(int x, int y, PixelColor color)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
+    std::memcpy(cow::unique(pixels_).data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
+
+    const std::size_t t = tileIndex(x, y);
+    if (t < tiles_->size()) std::memcpy(uniqueTiles()[t].mutableData() + tileByteOffset(x, y), rgba, 4);
+    if (t < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[t]) uniqueFlags()[t] = true;
+
+    dirty_.include(x, y);
+    if (isTrackingMutationDirty_) mutationDirty_.include(x, y);
+    return true;
+}
+
+std::size_t PixelBuffer::nonEmptyTileCount() const
+{
+    return std::size_t(std::count_if(tiles_->begin(), tiles_->end(), [](const PixelTile& t) { return t.hasPixels(); }));
+}
+
+void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
+{
+    if (maxX < minX || maxY < minY) return;
+    // Division truncates toward zero: -1 / 64 is tile 0, -100 / 64 is -1.
+    const int firstCol = std::max(0, minX / tileSize);
+    const int lastCol = std::min(maxX / tileSize, tilesAcross() - 1);
+    const int firstRow = std::max(0, minY / tileSize);
+    const int lastRow = std::min(maxY / tileSize, tilesDown() - 1);
+    if (lastCol < firstCol || lastRow < firstRow) return;
+
+    const std::uint8_t* flat = pixels_->data();
+    auto& tiles = uniqueTiles();
+    const std::size_t across = std::size_t(tilesAcross());
+    for (int ty = firstRow; ty <= lastRow; ++ty) {
+        const int rows = std::min(tileSize, height_ - ty * tileSize);
+        for (int tx = firstCol; tx <= lastCol; ++tx) {
+            const std::size_t index = std::size_t(ty) * across + std::size_t(tx);
+            if (index >= tiles.size()) continue;
+            const int cols = std::min(tileSize, width_ - tx * tileSize);
+            std::uint8_t* dst = tiles[index].mutableData();
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(dst + std::size_t(r) * PixelTile::rowBytes,
+                    flat + (std::size_t(ty * tileSize + r) * std::size_t(width_) + std::size_t(tx) * tileSize) * 4,
+                    std::size_t(cols) * 4);
+            if (index < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[index]) uniqueFlags()[index] = true;
+        }
+    }
+}
+
+void PixelBuffer::remakeTilesFromPixels()
+{
+    tiles_ = std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_));
+    if (dirtyTileFlags_->size() == tiles_->size())
+        markAllTilesDirty();
+    else
+        dirtyTileFlags_ = std::make_shared<std::vector<bool>>(tiles_->size(), true);
+}
+
+std::vector<std::pair<int, int>> PixelBuffer::dirtyTileCoordinates() const
+{
+    std::vector<std::pair<int, int>> out;
+    const int across = tilesAcross();
+    if (across == 0) return out;
+    const auto& flags = *dirtyTileFlags_;
+    for (std::size_t i = 0; i < flags.size(); ++i)
+        if (flags[i]) out.emplace_back(int(i % std::size_t(across)), int(i / std::size_t(across)));
+    return out;
+}
+
+void PixelBuffer::markAllTilesDirty()
+{
+    const auto& flags = *dirtyTileFlags_;
+    if (std::find(flags.begin(), flags.end(), false) == flags.end()) return;
+    auto& own = uniqueFlags();
+    std::fill(own.begin(), own.end(), true);
+}
+
+void PixelBuffer::clearDirtyState()
+{
+    dirty_ = PixelRect::empty();
+    tilesSynced_ = PixelRect::empty();
+    const auto& flags = *dirtyTileFlags_;
+    if (std::find(flags.begin(), flags.end(), true) == flags.end()) return;
+    auto& own = uniqueFlags();
+    std::fill(own.begin(), own.end(), false);
+}
+
+void PixelBuffer::beginMutationTracking()
+{
+    isTrackingMutationDirty_ = true;
+    mutationTilesAlreadySynced_ = false;
+    mutationDirty_ = PixelRect::empty();
+}
+
+void PixelBuffer::endMutationTracking()
+{
+    if (mutationDirty_.maxX >= mutationDirty_.minX && mutationDirty_.maxY >= mutationDirty_.minY
+        && !mutationTilesAlreadySynced_)
+        syncTilesFromPixels(mutationDirty_);
+    isTrackingMutationDirty_ = false;
+    mutationTilesAlreadySynced_ = false;
+    mutationDirty_ = PixelRect::empty();
+}
+
+void PixelBuffer::clear()
+{
+    // A fresh zeroed block rather than writing zeros: cheaper, and a copy
+    // that shares the old block keeps it.
+    pixels_ = std::make_shared<PixelBytes>(pixels_->size());
+    tiles_ = std::make_shared<std::vector<PixelTile>>(tiles_->size());
+    dirty_ = PixelRect {0, 0, std::max(width_ - 1, 0), std::max(height_ - 1, 0)};
+    markAllTilesDirty();
+    ++generation_;
+}
+
+std::vector<std::uint8_t>* PixelBuffer::mutablePixelIndices()
+{
+    return pixelIndices_ ? &cow::unique(pixelIndices_) : nullptr;
+}
+
+std::vector<std::uint16_t>* PixelBuffer::mutablePixelIndicesWide()
+{
+    return pixelIndicesWide_ ? &cow::unique(pixelIndicesWide_) : nullptr;
+}
+
+void PixelBuffer::setPixelIndices(std::optional<std::vector<std::uint8_t>> plane)
+{
+    pixelIndices_ = plane ? std::make_shared<std::vector<std::uint8_t>>(std::move(*plane)) : nullptr;
+}
+
+void PixelBuffer::setPixelIndicesWide(std::optional<std::vector<std::uint16_t>> plane)
+{
+    pixelIndicesWide_ = plane ? std::make_shared<std::vector<std::uint16_t>>(std::move(*plane)) : nullptr;
+}
+
+} // namespace ferno

@@ -1,0 +1,101 @@
+#include "model/Trace.h"
+
+#include "model/DocumentLimits.h"
+
+namespace ferno {
+
+namespace {
+
+// Index of (x, y) in a grid of the given width and height, when inside.
+std::optional<std::size_t> cellIndex(const Trace& t, std::int64_t x, std::int64_t y)
+{
+    if (!t.tilemapGrid || !t.tilemapGridWidth) return std::nullopt;
+    const std::int64_t w = *t.tilemapGridWidth;
+    if (x < 0 || x >= w || y < 0 || !t.tilemapGridHeight || y >= *t.tilemapGridHeight) return std::nullopt;
+    // Both sides are at most a document side, so this cannot overflow.
+    const auto index = static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(w) + static_cast<std::uint64_t>(x);
+    if (index >= t.tilemapGrid->size()) return std::nullopt;
+    return static_cast<std::size_t>(index);
+}
+
+std::optional<int> readOptionalSide(const JsonObjectReader& r, std::string_view key)
+{
+    const Json* v = r.find(key);
+    if (!v) return std::nullopt;
+    return readDocumentSide(*v, r.pathFor(key));
+}
+
+} // namespace
+
+std::uint32_t Trace::tilemapCell(std::int64_t x, std::int64_t y) const
+{
+    const auto index = cellIndex(*this, x, y);
+    return index ? (*tilemapGrid)[*index] : 0;
+}
+
+void Trace::setTilemapCell(std::int64_t x, std::int64_t y, std::uint32_t value)
+{
+    const auto index = cellIndex(*this, x, y);
+    if (!index) return;
+    (*tilemapGrid)[*index] = value;
+    tilemapGridGeneration += 2;
+}
+
+StrokeSnapshot StrokeSnapshot::of(const PixelBuffer& image)
+{
+    return StrokeSnapshot {image.tiles(), image.width(), image.height(), PixelBuffer::tilesAcross(image.width())};
+}
+
+std::uint32_t StrokeSnapshot::pixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const std::size_t t
+        = std::size_t(y / PixelTile::size) * std::size_t(tilesXCount) + std::size_t(x / PixelTile::size);
+    if (t >= tiles.size() || tiles[t].isEmpty()) return 0;
+    const std::size_t offset
+        = (std::size_t(y % PixelTile::size) * PixelTile::size + std::size_t(x % PixelTile::size)) * 4;
+    const std::uint8_t* p = tiles[t].data() + offset;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)
+{
+    JsonObjectReader r(j, path);
+    Trace t;
+    t.id = r.required<Uuid>("id");
+    t.image = r.required<PixelBuffer>("image");
+    t.position = r.required<Point>("position");
+    t.opacity = r.required<double>("opacity");
+    t.zIndex = r.value<std::int64_t>("zIndex", 0);
+    t.isShared = r.value<bool>("isShared", false);
+    t.sharedSourceID = r.optional<Uuid>("sharedSourceID");
+    t.tilemapGrid = r.optional<std::vector<std::uint32_t>>("tilemapGrid");
+    t.tilemapGridWidth = readOptionalSide(r, "tilemapGridWidth");
+    t.tilemapGridHeight = readOptionalSide(r, "tilemapGridHeight");
+    t.tilesetID = r.optional<Uuid>("tilesetID");
+    t.effects = r.optional<std::vector<LayerEffect>>("effects");
+    t.traceContentID = r.optional<Uuid>("traceContentID");
+    t.tilemapGridGeneration = 0;
+    return t;
+}
+
+Json JsonCodec<Trace>::write(const Trace& t)
+{
+    JsonObjectWriter w;
+    w.set("id", t.id)
+        .set("image", t.image)
+        .set("position", t.position)
+        .set("opacity", t.opacity)
+        .set("zIndex", t.zIndex)
+        .set("isShared", t.isShared)
+        .setOptional("sharedSourceID", t.sharedSourceID)
+        .setOptional("tilemapGrid", t.tilemapGrid)
+        .setOptional("tilemapGridWidth", t.tilemapGridWidth)
+        .setOptional("tilemapGridHeight", t.tilemapGridHeight)
+        .setOptional("tilesetID", t.tilesetID)
+        .setOptional("effects", t.effects)
+        .setOptional("traceContentID", t.traceContentID);
+    return w.take();
+}
+
+} // namespace ferno

@@ -1,0 +1,656 @@
+// Encoding of LZFSE streams. One match finder (hash buckets of recent
+// positions, one step of lazy evaluation) feeds either an LZVN block, for
+// small inputs, or FSE-compressed "bvx2" blocks. A block that does not get
+// smaller is stored raw. The block limits match what every decoder accepts.
+
+#include "platform/compression/Lzfse.h"
+#include "platform/compression/LzfseFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace ferno::lzfse {
+namespace {
+
+using namespace detail;
+
+// Inputs below this size become one LZVN block.
+constexpr std::size_t kLzvnThreshold = 4096;
+// The match finder works on segments of at most this size so that positions
+// fit 32 bits; matches never reach across a segment start.
+constexpr std::size_t kSegmentSize = std::size_t(1) << 30;
+constexpr std::size_t kMinMatch = 4;
+// Long enough that looking one byte further is not worth it.
+constexpr std::size_t kGoodMatch = 40;
+
+void append32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    std::uint8_t b[4];
+    store32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
+void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t n)
+{
+    append32(out, kRawMagic);
+    append32(out, static_cast<std::uint32_t>(n));
+    out.insert(out.end(), data, data + n);
+}
+
+// ---- match finder -------------------------------------------------------------
+
+class MatchFinder {
+public:
+    static constexpr int kHashBits = 15;
+    static constexpr int kWays = 4;
+
+    explicit MatchFinder(std::size_t maxDistance)
+        : maxDistance_(maxDistance)
+        , table_((1u << kHashBits) * kWays)
+    {
+    }
+
+    // Finds matches in in[begin, end) and reports them through
+    // sink(literals, literalCount, matchLength, distance); the final call
+    // carries the trailing literals with matchLength 0.
+    template <class Sink> void run(const std::uint8_t* in, std::size_t begin, std::size_t end, Sink&& sink)
+    {
+        std::fill(table_.begin(), table_.end(), 0u);
+        in_ = in;
+        base_ = begin;
+        end_ = end;
+        std::size_t i = begin;
+        std::size_t litStart = begin;
+        std::size_t dPrev = 0;
+        // Leave room for the 4-byte hash loads at the end.
+        const std::size_t last = end - begin >= 8 ? end - 8 : begin;
+        while (i < last) {
+            Match m = find(i, dPrev);
+            insert(i);
+            if (m.length < kMinMatch) {
+                ++i;
+                continue;
+            }
+            if (m.length < kGoodMatch && i + 1 < last) {
+                const Match next = find(i + 1, dPrev);
+                if (next.length > m.length) {
+                    insert(i + 1);
+                    ++i;
+                    m = next;
+                }
+            }
+            // Take back literals that the match also covers.
+            while (i > litStart && i - m.distance > base_ && in_[i - 1] == in_[i - 1 - m.distance]) {
+                --i;
+                ++m.length;
+            }
+            sink(in_ + litStart, i - litStart, m.length, m.distance);
+            dPrev = m.distance;
+            const std::size_t matchEnd = i + m.length;
+            // Index the inside of the match; of a long one only its ends, which
+            // keeps long runs fast.
+            const std::size_t stop = std::min(matchEnd, last);
+            if (m.length <= 32) {
+                for (std::size_t p = i + 1; p < stop; ++p) insert(p);
+            } else {
+                for (std::size_t p = i + 1; p < std::min(i + 8, stop); ++p) insert(p);
+                for (std::size_t p = std::max(i + 8, matchEnd > 8 ? matchEnd - 8 : 0); p < stop; ++p) insert(p);
+            }
+            i = matchEnd;
+            litStart = i;
+        }
+        if (litStart < end) sink(in_ + litStart, end - litStart, 0, 0);
+    }
+
+private:
+    struct Match {
+        std::size_t length = 0;
+        std::size_t distance = 0;
+    };
+
+    static std::uint32_t hash(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+
+    std::size_t extend(std::size_t a, std::size_t b) const
+    {
+        // a < b; compare forward from both.
+        std::size_t len = 0;
+        const std::size_t max = end_ - b;
+        while (len + 8 <= max) {
+            const std::uint64_t x = load64(in_ + a + len) ^ load64(in_ + b + len);
+            if (x != 0) return len + static_cast<std::size_t>(std::countr_zero(x) >> 3);
+            len += 8;
+        }
+        while (len < max && in_[a + len] == in_[b + len]) ++len;
+        return len;
+    }
+
+    Match find(std::size_t i, std::size_t dPrev) const
+    {
+        Match best;
+        const std::uint32_t cur = load32(in_ + i);
+        // The previous distance codes cheaply; prefer it unless another
+        // candidate is clearly longer.
+        if (dPrev != 0 && i - base_ >= dPrev && load32(in_ + i - dPrev) == cur) {
+            best.length = extend(i - dPrev, i) + 1;
+            best.distance = dPrev;
+        }
+        const std::uint32_t* bucket = &table_[std::size_t(hash(cur)) * kWays];
+        for (int w = 0; w < kWays; ++w) {
+            if (bucket[w] == 0) break;
+            const std::size_t c = base_ + bucket[w] - 1;
+            const std::size_t d = i - c;
+            if (d > maxDistance_) break;
+            if (load32(in_ + c) != cur) continue;
+            const std::size_t len = extend(c, i);
+            if (len > best.length) {
+                best.length = len;
+                best.distance = d;
+            }
+        }
+        if (best.distance == dPrev && best.length != 0) --best.length;
+        return best;
+    }
+
+    void insert(std::size_t i)
+    {
+        std::uint32_t* bucket = &table_[std::size_t(hash(load32(in_ + i))) * kWays];
+        for (int w = kWays - 1; w > 0; --w) bucket[w] = bucket[w - 1];
+        bucket[0] = static_cast<std::uint32_t>(i - base_ + 1);
+    }
+
+    std::size_t maxDistance_;
+    std::vector<std::uint32_t> table_;
+    const std::uint8_t* in_ = nullptr;
+    std::size_t base_ = 0;
+    std::size_t end_ = 0;
+};
+
+// ---- LZVN -------------------------------------------------------------------
+
+class LzvnWriter {
+public:
+    explicit LzvnWriter(std::vector<std::uint8_t>& out)
+        : out_(out)
+    {
+    }
+
+    void add(const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d)
+    {
+        // Literal opcodes take any count; the match opcodes carry up to 3.
+        while (l > 3) {
+            const std::size_t n = std::min<std::size_t>(l & ~std::size_t(3), 271);
+            if (n < 16) {
+                out_.push_back(static_cast<std::uint8_t>(0xe0 | n));
+            } else {
+                out_.push_back(0xe0);
+                out_.push_back(static_cast<std::uint8_t>(n - 16));
+            }
+            out_.insert(out_.end(), lit, lit + n);
+            lit += n;
+            l -= n;
+        }
+        if (m == 0) {
+            // Trailing literals: emit whatever is left as a literal run.
+            if (l != 0) {
+                out_.push_back(static_cast<std::uint8_t>(0xe0 | l));
+                out_.insert(out_.end(), lit, lit + l);
+            }
+            return;
+        }
+        // Longest first match each form can carry with l literals.
+        static constexpr std::size_t kMaxShortMatch[4] = {10, 8, 6, 4};
+        std::size_t first;
+        if (d == dPrev_ && l == 0) {
+            first = 0; // the match opcodes below reuse the distance
+        } else if (d == dPrev_) {
+            first = std::min(m, kMaxShortMatch[l]);
+            out_.push_back(static_cast<std::uint8_t>((l << 6) | ((first - 3) << 3) | 6));
+        } else if (d < 1536) {
+            first = std::min(m, kMaxShortMatch[l]);
+            out_.push_back(static_cast<std::uint8_t>((l << 6) | ((first - 3) << 3) | (d >> 8)));
+            out_.push_back(static_cast<std::uint8_t>(d));
+        } else if (d < 16384) {
+            first = std::min<std::size_t>(m, 34);
+            const std::size_t mm = first - 3;
+            out_.push_back(static_cast<std::uint8_t>(0xa0 | (l << 3) | (mm >> 2)));
+            const std::size_t w = (d << 2) | (mm & 3);
+            out_.push_back(static_cast<std::uint8_t>(w));
+            out_.push_back(static_cast<std::uint8_t>(w >> 8));
+        } else {
+            first = std::min(m, kMaxShortMatch[l]);
+            out_.push_back(static_cast<std::uint8_t>((l << 6) | ((first - 3) << 3) | 7));
+            out_.push_back(static_cast<std::uint8_t>(d));
+            out_.push_back(static_cast<std::uint8_t>(d >> 8));
+        }
+        out_.insert(out_.end(), lit, lit + l);
+        dPrev_ = d;
+        m -= first;
+        while (m != 0) {
+            const std::size_t n = std::min<std::size_t>(m, 271);
+            if (n < 16) {
+                out_.push_back(static_cast<std::uint8_t>(0xf0 | n));
+            } else {
+                out_.push_back(0xf0);
+                out_.push_back(static_cast<std::uint8_t>(n - 16));
+            }
+            m -= n;
+        }
+    }
+
+    void finish()
+    {
+        // End-of-stream opcode and seven bytes of padding.
+        out_.push_back(0x06);
+        out_.insert(out_.end(), 7, 0);
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::size_t dPrev_ = 0;
+};
+
+void encodeLzvnBlock(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out)
+{
+    std::vector<std::uint8_t> payload;
+    payload.reserve(input.size() + input.size() / 8 + 16);
+    LzvnWriter writer(payload);
+    MatchFinder finder(65535);
+    finder.run(input.data(), 0, input.size(),
+        [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) { writer.add(lit, l, m, d); });
+    writer.finish();
+    if (payload.size() + 12 >= input.size() + 8) {
+        appendRawBlock(out, input.data(), input.size());
+        return;
+    }
+    append32(out, kLzvnMagic);
+    append32(out, static_cast<std::uint32_t>(input.size()));
+    append32(out, static_cast<std::uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// ---- FSE ----------------------------------------------------------------------
+
+// Scales symbol counts to frequencies that fill nstates exactly, every used
+// symbol keeping at least one state.
+void normalize(const std::uint32_t* counts, int nsymbols, int nstates, std::uint16_t* freq)
+{
+    std::uint64_t total = 0;
+    for (int s = 0; s < nsymbols; ++s) total += counts[s];
+    std::fill(freq, freq + nsymbols, std::uint16_t(0));
+    if (total == 0) {
+        freq[0] = static_cast<std::uint16_t>(nstates);
+        return;
+    }
+    int sum = 0;
+    int maxSymbol = 0;
+    for (int s = 0; s < nsymbols; ++s) {
+        if (counts[s] == 0) continue;
+        std::uint64_t f = (std::uint64_t(counts[s]) * std::uint64_t(nstates) + total / 2) / total;
+        if (f == 0) f = 1;
+        freq[s] = static_cast<std::uint16_t>(f);
+        sum += static_cast<int>(f);
+        if (freq[s] > freq[maxSymbol]) maxSymbol = s;
+    }
+    if (sum <= nstates) {
+        freq[maxSymbol] = static_cast<std::uint16_t>(freq[maxSymbol] + (nstates - sum));
+        return;
+    }
+    // Over-assigned: take states from the largest frequencies, a quarter of
+    // each at most per pass.
+    int excess = sum - nstates;
+    while (excess > 0) {
+        int big = 0;
+        for (int s = 1; s < nsymbols; ++s) {
+            if (freq[s] > freq[big]) big = s;
+        }
+        const int take = std::min(excess, std::max(1, (freq[big] - 1) / 4));
+        freq[big] = static_cast<std::uint16_t>(freq[big] - take);
+        excess -= take;
+    }
+}
+
+struct EncoderEntry {
+    std::int32_t s0 = 0; // states >= s0 emit k bits, the others k - 1
+    std::int32_t k = 0;
+    std::int32_t delta0 = 0;
+    std::int32_t delta1 = 0;
+};
+
+// Inverse of the decoder's table: states of a symbol are consecutive, in
+// symbol order.
+void buildEncoderTable(const std::uint16_t* freq, int nsymbols, int nstates, EncoderEntry* table)
+{
+    int offset = 0;
+    for (int s = 0; s < nsymbols; ++s) {
+        const int f = freq[s];
+        if (f == 0) continue;
+        const int k = fseShift(f, nstates);
+        table[s].s0 = (f << k) - nstates;
+        table[s].k = k;
+        table[s].delta0 = offset - f + (nstates >> k);
+        table[s].delta1 = k > 0 ? offset - f + (nstates >> (k - 1)) : 0;
+        offset += f;
+    }
+}
+
+// Writes bits from the low end up; the decoder reads them back from the end.
+class ForwardBits {
+public:
+    explicit ForwardBits(std::uint8_t* p)
+        : begin_(p)
+        , p_(p)
+    {
+        // The decoders refill 8 bytes at a time from the end towards the
+        // start: zero padding keeps those reads inside the payload.
+        std::memset(p_, 0, 8);
+        p_ += 8;
+    }
+
+    void push(int n, std::uint32_t bits)
+    {
+        accum_ |= std::uint64_t(bits) << count_;
+        count_ += n;
+    }
+
+    void flush()
+    {
+        store64(p_, accum_);
+        const int bytes = count_ >> 3;
+        p_ += bytes;
+        accum_ = bytes == 8 ? 0 : accum_ >> (bytes * 8);
+        count_ &= 7;
+    }
+
+    // Writes the last partial byte; returns the bit count the header stores
+    // (minus the number of unused high bits of the last byte).
+    int finish()
+    {
+        flush();
+        if (count_ == 0) return 0;
+        store64(p_, accum_);
+        p_ += 1;
+        return count_ - 8;
+    }
+
+    std::size_t size() const { return static_cast<std::size_t>(p_ - begin_); }
+
+private:
+    std::uint8_t* begin_;
+    std::uint8_t* p_;
+    std::uint64_t accum_ = 0;
+    int count_ = 0;
+};
+
+inline void fseEncode(std::uint32_t& state, const EncoderEntry& e, ForwardBits& out)
+{
+    const int s = static_cast<int>(state);
+    const bool hi = s >= e.s0;
+    const int nbits = hi ? e.k : e.k - 1;
+    out.push(nbits, static_cast<std::uint32_t>(s) & ((1u << nbits) - 1));
+    state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + (s >> nbits));
+}
+
+std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
+{
+    std::array<std::uint8_t, kMaxLValue + 1> t {};
+    for (int s = 0; s < kLSymbols; ++s) {
+        const int end = s + 1 < kLSymbols ? kLBaseValue[s + 1] : int(kMaxLValue) + 1;
+        for (int v = kLBaseValue[s]; v < end; ++v) t[v] = static_cast<std::uint8_t>(s);
+    }
+    return t;
+}
+
+std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
+{
+    std::array<std::uint8_t, kMaxMValue + 1> t {};
+    for (int s = 0; s < kMSymbols; ++s) {
+        const int end = s + 1 < kMSymbols ? kMBaseValue[s + 1] : int(kMaxMValue) + 1;
+        for (int v = kMBaseValue[s]; v < end; ++v) t[v] = static_cast<std::uint8_t>(s);
+    }
+    return t;
+}
+
+const std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
+const std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
+
+inline int dSymbolOf(std::uint32_t d)
+{
+    // Distances come in groups of four symbols sharing an extra-bit count.
+    if (d < 4) return static_cast<int>(d);
+    int s = static_cast<int>(std::upper_bound(kDBaseValue.begin(), kDBaseValue.end(), static_cast<std::int32_t>(d))
+                - kDBaseValue.begin())
+        - 1;
+    return s;
+}
+
+class BlockWriter {
+public:
+    BlockWriter(const std::uint8_t* input, std::size_t start, std::vector<std::uint8_t>& out)
+        : input_(input)
+        , blockStart_(start)
+        , out_(out)
+    {
+        literals_.reserve(kLiteralsPerBlock + 4);
+        lmds_.reserve(kMatchesPerBlock);
+        literalPayload_.resize(8 + kLiteralsPerBlock * 10 / 8 + 16);
+        lmdPayload_.resize(8 + kMatchesPerBlock * 54 / 8 + 16);
+    }
+
+    void add(const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d)
+    {
+        while (l > kMaxLValue) {
+            push(lit, kMaxLValue, 0, 0);
+            lit += kMaxLValue;
+            l -= kMaxLValue;
+        }
+        if (m == 0) {
+            if (l != 0) push(lit, l, 0, 0);
+            return;
+        }
+        std::size_t first = std::min<std::size_t>(m, kMaxMValue);
+        push(lit, l, first, d);
+        m -= first;
+        while (m != 0) {
+            const std::size_t n = std::min<std::size_t>(m, kMaxMValue);
+            push(nullptr, 0, n, d);
+            m -= n;
+        }
+    }
+
+    void finish() { flush(); }
+
+private:
+    struct Lmd {
+        std::uint32_t l;
+        std::uint32_t m;
+        std::uint32_t d; // 0: no match
+    };
+
+    void push(const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d)
+    {
+        if (lmds_.size() == kMatchesPerBlock || literals_.size() + l > kLiteralsPerBlock) flush();
+        literals_.insert(literals_.end(), lit, lit + l);
+        lmds_.push_back({static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(m), static_cast<std::uint32_t>(d)});
+        rawBytes_ += l + m;
+    }
+
+    void flush()
+    {
+        if (rawBytes_ == 0) return;
+        const std::size_t before = out_.size();
+        encodeBlock();
+        if (out_.size() - before >= rawBytes_ + 8) {
+            out_.resize(before);
+            appendRawBlock(out_, input_ + blockStart_, rawBytes_);
+        }
+        blockStart_ += rawBytes_;
+        rawBytes_ = 0;
+        literals_.clear();
+        lmds_.clear();
+    }
+
+    void encodeBlock()
+    {
+        // The decoders read literals four at a time.
+        const std::size_t literalCount = literals_.size();
+        while (literals_.size() % 4 != 0) literals_.push_back(0);
+
+        // Distances: 0 repeats the previous one of this block. A match-free
+        // entry carries a distance too, which decoders check; 1 is always
+        // valid there since the entry has at least one literal.
+        std::uint32_t dPrev = 0;
+        std::vector<std::uint32_t>& dCodes = dCodes_;
+        dCodes.resize(lmds_.size());
+        for (std::size_t k = 0; k < lmds_.size(); ++k) {
+            const Lmd& e = lmds_[k];
+            if (e.m == 0) {
+                if (dPrev != 0) {
+                    dCodes[k] = 0;
+                } else {
+                    dCodes[k] = 1;
+                    dPrev = 1;
+                }
+            } else if (e.d == dPrev) {
+                dCodes[k] = 0;
+            } else {
+                dCodes[k] = e.d;
+                dPrev = e.d;
+            }
+        }
+
+        std::uint32_t literalCounts[kLiteralSymbols] = {};
+        std::uint32_t lCounts[kLSymbols] = {};
+        std::uint32_t mCounts[kMSymbols] = {};
+        std::uint32_t dCounts[kDSymbols] = {};
+        for (std::uint8_t c : literals_) ++literalCounts[c];
+        for (std::size_t k = 0; k < lmds_.size(); ++k) {
+            ++lCounts[kLSymbolOf[lmds_[k].l]];
+            ++mCounts[kMSymbolOf[lmds_[k].m]];
+            ++dCounts[dSymbolOf(dCodes[k])];
+        }
+        std::uint16_t freq[kLSymbols + kMSymbols + kDSymbols + kLiteralSymbols];
+        std::uint16_t* lFreq = freq;
+        std::uint16_t* mFreq = freq + kLSymbols;
+        std::uint16_t* dFreq = mFreq + kMSymbols;
+        std::uint16_t* literalFreq = dFreq + kDSymbols;
+        normalize(lCounts, kLSymbols, kLStates, lFreq);
+        normalize(mCounts, kMSymbols, kMStates, mFreq);
+        normalize(dCounts, kDSymbols, kDStates, dFreq);
+        normalize(literalCounts, kLiteralSymbols, kLiteralStates, literalFreq);
+
+        EncoderEntry literalTable[kLiteralSymbols];
+        EncoderEntry lTable[kLSymbols];
+        EncoderEntry mTable[kMSymbols];
+        EncoderEntry dTable[kDSymbols];
+        buildEncoderTable(literalFreq, kLiteralSymbols, kLiteralStates, literalTable);
+        buildEncoderTable(lFreq, kLSymbols, kLStates, lTable);
+        buildEncoderTable(mFreq, kMSymbols, kMStates, mTable);
+        buildEncoderTable(dFreq, kDSymbols, kDStates, dTable);
+
+        // Literals, last first, four interleaved states.
+        ForwardBits lits(literalPayload_.data());
+        std::uint32_t ls[4] = {0, 0, 0, 0};
+        for (std::size_t i = literals_.size(); i > 0; i -= 4) {
+            fseEncode(ls[3], literalTable[literals_[i - 1]], lits);
+            fseEncode(ls[2], literalTable[literals_[i - 2]], lits);
+            fseEncode(ls[1], literalTable[literals_[i - 3]], lits);
+            fseEncode(ls[0], literalTable[literals_[i - 4]], lits);
+            lits.flush();
+        }
+        const int literalBits = lits.finish();
+
+        // L, M, D triples, last first; in each, D then M then L, and each
+        // value's extra bits below its state bits.
+        ForwardBits lmd(lmdPayload_.data());
+        std::uint32_t lState = 0, mState = 0, dState = 0;
+        for (std::size_t k = lmds_.size(); k > 0; --k) {
+            const Lmd& e = lmds_[k - 1];
+            const std::uint32_t dv = dCodes[k - 1];
+            const int ds = dSymbolOf(dv);
+            lmd.push(kDExtraBits[ds], dv - static_cast<std::uint32_t>(kDBaseValue[ds]));
+            fseEncode(dState, dTable[ds], lmd);
+            const int ms = kMSymbolOf[e.m];
+            lmd.push(kMExtraBits[ms], e.m - static_cast<std::uint32_t>(kMBaseValue[ms]));
+            fseEncode(mState, mTable[ms], lmd);
+            const int lsym = kLSymbolOf[e.l];
+            lmd.push(kLExtraBits[lsym], e.l - static_cast<std::uint32_t>(kLBaseValue[lsym]));
+            fseEncode(lState, lTable[lsym], lmd);
+            lmd.flush();
+        }
+        const int lmdBits = lmd.finish();
+
+        // Frequency tables, prefix-coded from the low bits up.
+        std::vector<std::uint8_t> tables;
+        std::uint32_t accum = 0;
+        int accumBits = 0;
+        for (std::uint16_t f : freq) {
+            int nbits = 0;
+            const std::uint32_t code = encodeFreqValue(f, nbits);
+            accum |= code << accumBits;
+            accumBits += nbits;
+            while (accumBits >= 8) {
+                tables.push_back(static_cast<std::uint8_t>(accum));
+                accum >>= 8;
+                accumBits -= 8;
+            }
+        }
+        if (accumBits > 0) tables.push_back(static_cast<std::uint8_t>(accum));
+
+        const std::uint64_t headerSize = kV2FixedHeaderSize + tables.size();
+        const std::uint64_t v0 = std::uint64_t(literals_.size()) | (std::uint64_t(lits.size()) << 20)
+            | (std::uint64_t(lmds_.size()) << 40) | (std::uint64_t(literalBits + 7) << 60);
+        const std::uint64_t v1 = std::uint64_t(ls[0]) | (std::uint64_t(ls[1]) << 10) | (std::uint64_t(ls[2]) << 20)
+            | (std::uint64_t(ls[3]) << 30) | (std::uint64_t(lmd.size()) << 40) | (std::uint64_t(lmdBits + 7) << 60);
+        const std::uint64_t v2 = headerSize | (std::uint64_t(lState) << 32) | (std::uint64_t(mState) << 42)
+            | (std::uint64_t(dState) << 52);
+        std::uint8_t header[kV2FixedHeaderSize];
+        store32(header, kV2Magic);
+        store32(header + 4, static_cast<std::uint32_t>(rawBytes_));
+        store64(header + 8, v0);
+        store64(header + 16, v1);
+        store64(header + 24, v2);
+        out_.insert(out_.end(), header, header + kV2FixedHeaderSize);
+        out_.insert(out_.end(), tables.begin(), tables.end());
+        out_.insert(
+            out_.end(), literalPayload_.begin(), literalPayload_.begin() + static_cast<std::ptrdiff_t>(lits.size()));
+        out_.insert(out_.end(), lmdPayload_.begin(), lmdPayload_.begin() + static_cast<std::ptrdiff_t>(lmd.size()));
+        literals_.resize(literalCount);
+    }
+
+    const std::uint8_t* input_;
+    std::size_t blockStart_;
+    std::vector<std::uint8_t>& out_;
+    std::vector<std::uint8_t> literals_;
+    std::vector<Lmd> lmds_;
+    std::vector<std::uint32_t> dCodes_;
+    std::vector<std::uint8_t> literalPayload_;
+    std::vector<std::uint8_t> lmdPayload_;
+    std::size_t rawBytes_ = 0;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> out;
+    if (input.size() < kLzvnThreshold) {
+        if (!input.empty()) encodeLzvnBlock(input, out);
+    } else {
+        out.reserve(input.size() / 4 + 64);
+        MatchFinder finder(kMaxDValue);
+        for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
+            const std::size_t end = std::min(input.size(), begin + kSegmentSize);
+            BlockWriter writer(input.data(), begin, out);
+            finder.run(
+                input.data(), begin, end, [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) {
+                    writer.add(lit, l, m, d);
+                });
+            writer.finish();
+        }
+    }
+    append32(out, kEndOfStreamMagic);
+    return out;
+}
+
+} // namespace ferno::lzfse

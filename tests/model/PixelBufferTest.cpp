@@ -1,0 +1,348 @@
+#include "model/PixelBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace ferno;
+
+namespace {
+
+constexpr PixelColor red {255, 0, 0, 255};
+
+// Bytes of the whole picture as the tiles hold it, for comparing with the flat array.
+std::vector<std::uint8_t> bytesFromTiles(const PixelBuffer& b)
+{
+    const auto bytes = PixelBuffer::pixelsFromTiles(b.tiles(), b.width(), b.height());
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::uint8_t> flat(const PixelBuffer& b)
+{
+    return {b.pixels().begin(), b.pixels().end()};
+}
+
+std::vector<std::size_t> nonEmptyTiles(const PixelBuffer& b)
+{
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < b.tileCount(); ++i)
+        if (b.tile(i).hasPixels()) out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+TEST(PixelBufferGrid, TileGeometry)
+{
+    struct Case {
+        int width, height;
+        std::size_t tiles;
+        int across;
+    };
+    for (const auto& c : {Case {0, 0, 0, 0}, Case {1, 1, 1, 1}, Case {64, 64, 1, 1}, Case {65, 65, 4, 2},
+             Case {130, 1, 3, 3}, Case {0, 100, 0, 0}}) {
+        PixelBuffer b(c.width, c.height);
+        EXPECT_EQ(b.tileCount(), c.tiles) << c.width << "x" << c.height;
+        EXPECT_EQ(b.dirtyTileFlags().size(), c.tiles);
+        EXPECT_EQ(b.tilesAcross(), c.across);
+        EXPECT_EQ(b.pixels().size(), std::size_t(c.width) * std::size_t(c.height) * 4);
+        EXPECT_EQ(b.generation(), 0u);
+        EXPECT_TRUE(b.dirtyRect().isEmpty());
+        EXPECT_FALSE(b.hasPixelIndices() || b.hasPixelIndicesWide());
+    }
+
+    PixelBuffer b(65, 65);
+    EXPECT_EQ(b.tileIndex(64, 64), 3u);
+    EXPECT_EQ(PixelBuffer::tileByteOffset(64, 64), 0u);
+    EXPECT_EQ(b.tileIndex(63, 64), 2u);
+    EXPECT_EQ(PixelBuffer::tileByteOffset(63, 1), (64u + 63u) * 4u);
+    ASSERT_TRUE(b.writePixel(64, 64, red));
+    EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {3});
+    EXPECT_EQ(b.pixelFromTiles(64, 64), red.packed());
+    // Only one pixel of tile 3 lies inside the buffer; the rest of its bytes are zero.
+    const auto t = b.tile(3).pixels();
+    EXPECT_EQ(std::count(t.begin(), t.end(), 0), 16384 - 2); // red has two non-zero bytes
+}
+
+TEST(PixelBufferGrid, EmptyBufferEdgeCases)
+{
+    PixelBuffer b;
+    EXPECT_EQ(b.pixel(0, 0), 0u);
+    EXPECT_EQ(b.pixelFromTiles(0, 0), 0u);
+    EXPECT_FALSE(b.writePixel(0, 0, red));
+    b.clear();
+    EXPECT_EQ(b.dirtyRect(), (PixelRect {0, 0, 0, 0}));
+    EXPECT_EQ(b.generation(), 1u);
+    EXPECT_TRUE(b.dirtyTileCoordinates().empty());
+    EXPECT_EQ(PixelBuffer(-5, 3).width(), 0);
+}
+
+TEST(PixelBufferGrid, MakeTilesKeepsAllZeroTilesEmpty)
+{
+    for (const PixelColor c : {PixelColor {0, 0, 0, 1}, PixelColor {255, 0, 0, 0}}) {
+        for (const auto& [x, y, tile] : {std::tuple {0, 0, 0u}, std::tuple {99, 10, 1u}, std::tuple {70, 99, 3u}}) {
+            std::vector<std::uint8_t> bytes(100 * 100 * 4, 0);
+            std::size_t at = (std::size_t(y) * 100 + std::size_t(x)) * 4;
+            bytes[at] = c.r, bytes[at + 1] = c.g, bytes[at + 2] = c.b, bytes[at + 3] = c.a;
+            PixelBuffer b(100, 100, bytes);
+            EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {tile}) << x << "," << y;
+            EXPECT_EQ(bytesFromTiles(b), bytes);
+        }
+    }
+    EXPECT_EQ(nonEmptyTiles(PixelBuffer::filled(3, 3, 0)).size(), 0u);
+    const auto filled = PixelBuffer::filled(3, 3, 255); // r 255, alpha 0
+    EXPECT_EQ(nonEmptyTiles(filled).size(), 1u);
+    EXPECT_EQ(filled.pixel(2, 2), 255u);
+    const auto blue = PixelBuffer::filled(70, 2, 0xFFFF0000u);
+    EXPECT_EQ(blue.pixelColor(69, 1), (PixelColor {0, 0, 255, 255}));
+    EXPECT_EQ(nonEmptyTiles(blue).size(), 2u);
+}
+
+TEST(PixelBufferGrid, ConstructorFitsBytesOfTheWrongLength)
+{
+    const std::vector<std::uint8_t> shortBytes = {1, 2, 3, 4, 5};
+    PixelBuffer b(2, 2, shortBytes);
+    EXPECT_EQ(b.pixels().size(), 16u);
+    EXPECT_EQ(b.pixel(0, 0), 0x04030201u);
+    EXPECT_EQ(b.pixel(1, 0), 5u);
+    EXPECT_EQ(b.pixel(1, 1), 0u);
+    std::vector<std::uint8_t> longBytes(40, 9);
+    EXPECT_EQ(PixelBuffer(1, 1, longBytes).pixels().size(), 4u);
+}
+
+TEST(PixelBufferGrid, PixelsFromTilesToleratesShortAndLongLists)
+{
+    PixelBuffer b(130, 2);
+    b.writePixel(0, 0, red);
+    b.writePixel(129, 1, red);
+    std::vector<PixelTile> tiles(b.tiles().begin(), b.tiles().end());
+    tiles.resize(2); // the third tile is missing
+    auto bytes = PixelBuffer::pixelsFromTiles(tiles, 130, 2);
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[(129 + 130) * 4 + 3], 0);
+    tiles.resize(9, PixelTile::zeroed()); // extra entries are ignored
+    tiles[2] = b.tile(2);
+    bytes = PixelBuffer::pixelsFromTiles(tiles, 130, 2);
+    EXPECT_EQ(bytes[(129 + 130) * 4 + 3], 255);
+}
+
+TEST(PixelBufferWrite, FollowsThePixelWriteRule)
+{
+    PixelBuffer b(130, 70);
+    EXPECT_TRUE(b.writePixel(100, 10, red));
+    EXPECT_EQ(b.pixel(100, 10), red.packed());
+    EXPECT_EQ(b.pixelFromTiles(100, 10), red.packed());
+    EXPECT_EQ(b.dirtyRect(), (PixelRect {100, 10, 100, 10}));
+    EXPECT_EQ(b.dirtyTileCoordinates(), (std::vector<std::pair<int, int>> {{1, 0}}));
+    EXPECT_EQ(b.generation(), 0u); // left to the writer
+
+    EXPECT_TRUE(b.writePixel(5, 65, red));
+    EXPECT_EQ(b.dirtyRect(), (PixelRect {5, 10, 100, 65}));
+    EXPECT_EQ(b.dirtyTileCoordinates(), (std::vector<std::pair<int, int>> {{1, 0}, {0, 1}}));
+    EXPECT_TRUE(b.mutationDirtyRect().isEmpty());
+
+    for (auto [x, y] : {std::pair {-1, 0}, std::pair {0, -1}, std::pair {130, 0}, std::pair {0, 70}})
+        EXPECT_FALSE(b.writePixel(x, y, red));
+    EXPECT_EQ(b.dirtyRect(), (PixelRect {5, 10, 100, 65}));
+
+    // Writing zeros keeps the tile's bytes.
+    b.writePixel(100, 10, {0, 0, 0, 0});
+    EXPECT_TRUE(b.tile(1).hasPixels());
+
+    b.advanceGeneration();
+    b.clearDirtyState();
+    EXPECT_EQ(b.generation(), 1u);
+    EXPECT_TRUE(b.dirtyRect().isEmpty());
+    EXPECT_TRUE(b.dirtyTileCoordinates().empty());
+    EXPECT_EQ(bytesFromTiles(b), flat(b));
+}
+
+TEST(PixelBufferWrite, MutationTracking)
+{
+    PixelBuffer b(128, 128);
+    b.beginMutationTracking();
+    EXPECT_TRUE(b.isTrackingMutationDirty());
+    b.writePixel(3, 4, red);
+    b.writePixel(70, 2, red);
+    EXPECT_EQ(b.mutationDirtyRect(), (PixelRect {3, 2, 70, 4}));
+
+    // A direct flat write inside the edit reaches the tiles at its end.
+    auto px = b.mutablePixels();
+    px[(100 * 128 + 100) * 4 + 3] = 200;
+    b.includeInMutationDirtyRect({100, 100, 100, 100});
+    EXPECT_EQ(b.pixelFromTiles(100, 100), 0u);
+    b.endMutationTracking();
+    EXPECT_EQ(b.pixelFromTiles(100, 100), 200u << 24);
+    EXPECT_FALSE(b.isTrackingMutationDirty());
+    EXPECT_TRUE(b.mutationDirtyRect().isEmpty());
+
+    // When the edit says it kept the tiles itself, they are left alone.
+    b.beginMutationTracking();
+    b.mutablePixels()[3] = 9;
+    b.includeInMutationDirtyRect({0, 0, 0, 0});
+    b.setMutationTilesAlreadySynced(true);
+    b.endMutationTracking();
+    EXPECT_EQ(b.pixelFromTiles(0, 0), 0u);
+    EXPECT_FALSE(b.mutationTilesAlreadySynced());
+    EXPECT_TRUE(b.mutationDirtyRect().isEmpty());
+}
+
+TEST(PixelBufferWrite, SyncTilesFromPixelsClampsAndSyncsWholeTiles)
+{
+    struct Case {
+        PixelRect rect;
+        std::vector<std::pair<int, int>> flagged;
+    };
+    const Case cases[] = {
+        {{10, 10, 5, 20}, {}}, // inverted
+        {{-200, -200, -100, -100}, {}}, // -100 / 64 truncates to -1
+        {{-10, -10, -1, -1}, {{0, 0}}}, // -1 / 64 truncates to 0
+        {{0, 0, 0, 0}, {{0, 0}}}, // whole tile synced
+        {{60, 0, 70, 0}, {{0, 0}, {1, 0}}}, // two columns
+        {{0, 0, 10000, 10000}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}}, {{200, 200, 300, 300}, {}}, // beyond the grid
+    };
+    for (const auto& c : cases) {
+        PixelBuffer b(100, 100);
+        b.mutablePixels()[(63 * 100 + 63) * 4] = 7; // flat only
+        b.syncTilesFromPixels(c.rect);
+        EXPECT_EQ(b.dirtyTileCoordinates(), c.flagged) << c.rect.minX << "," << c.rect.minY;
+        const bool tile0 = std::find(c.flagged.begin(), c.flagged.end(), std::pair {0, 0}) != c.flagged.end();
+        EXPECT_EQ(b.pixelFromTiles(63, 63), tile0 ? 7u : 0u);
+        EXPECT_EQ(b.generation(), 0u);
+        EXPECT_TRUE(b.dirtyRect().isEmpty());
+    }
+}
+
+TEST(PixelBufferWrite, ClearAndRemake)
+{
+    PixelBuffer b(130, 65);
+    b.writePixel(1, 1, red);
+    b.writePixel(129, 64, red);
+    b.clearDirtyState();
+    b.clear();
+    EXPECT_EQ(b.dirtyTileCoordinates().size(), 6u);
+    EXPECT_EQ(b.dirtyRect(), (PixelRect {0, 0, 129, 64}));
+    EXPECT_EQ(b.generation(), 1u);
+    EXPECT_TRUE(nonEmptyTiles(b).empty());
+    for (int y = 0; y < 65; ++y)
+        for (int x = 0; x < 130; ++x) ASSERT_EQ(b.pixelFromTiles(x, y) | b.pixel(x, y), 0u);
+
+    b.clearDirtyState();
+    auto px = b.mutablePixels();
+    px[(64 * 130 + 129) * 4 + 1] = 5;
+    b.remakeTilesFromPixels();
+    EXPECT_EQ(nonEmptyTiles(b), std::vector<std::size_t> {5});
+    EXPECT_EQ(b.dirtyTileCoordinates().size(), 6u);
+    EXPECT_TRUE(b.dirtyRect().isEmpty());
+    EXPECT_EQ(b.generation(), 1u);
+    b.markAllTilesDirty();
+    EXPECT_EQ(b.dirtyTileFlags().size(), 6u);
+}
+
+TEST(PixelBufferCopies, WriteIntoACopyLeavesTheOriginalUnchanged)
+{
+    PixelBuffer original(200, 130);
+    original.writePixel(10, 10, red);
+    original.writePixel(150, 100, red);
+    original.setPixelIndices(std::vector<std::uint8_t>(200 * 130, 1));
+    original.clearDirtyState();
+    const auto flatBefore = flat(original);
+    const auto tilesBefore = original.tiles();
+    const auto flagsBefore = original.dirtyTileFlags();
+
+    PixelBuffer copy = original;
+    EXPECT_TRUE(copy.sharesPixelsWith(original));
+    EXPECT_TRUE(copy.sharesTileListWith(original));
+    EXPECT_TRUE(copy.sharesDirtyFlagsWith(original));
+    EXPECT_EQ(copy.pixelIndices(), original.pixelIndices()); // the very same plane
+
+    const PixelColor green {0, 255, 0, 255};
+    copy.writePixel(10, 10, green); // a shared, non-empty tile
+    copy.writePixel(199, 129, green); // a tile that was empty
+    copy.beginMutationTracking();
+    copy.advanceGeneration();
+    (*copy.mutablePixelIndices())[0] = 7;
+
+    EXPECT_EQ(flat(original), flatBefore);
+    EXPECT_EQ(original.tiles(), tilesBefore);
+    EXPECT_EQ(original.dirtyTileFlags(), flagsBefore);
+    EXPECT_TRUE(original.dirtyRect().isEmpty());
+    EXPECT_EQ(original.generation(), 0u);
+    EXPECT_FALSE(original.isTrackingMutationDirty());
+    EXPECT_EQ((*original.pixelIndices())[0], 1);
+    EXPECT_EQ(original.pixel(10, 10), red.packed());
+    EXPECT_EQ(original.pixelFromTiles(199, 129), 0u);
+
+    EXPECT_EQ(copy.pixel(10, 10), green.packed());
+    EXPECT_EQ(copy.pixelFromTiles(10, 10), green.packed());
+    EXPECT_EQ(copy.pixelFromTiles(199, 129), green.packed());
+    EXPECT_EQ((*copy.pixelIndices())[0], 7);
+
+    // Only what was written was duplicated: the untouched non-empty tile is still shared.
+    const std::size_t untouched = original.tileIndex(150, 100);
+    EXPECT_TRUE(copy.tile(untouched).sharesStorageWith(original.tile(untouched)));
+    EXPECT_FALSE(copy.tile(0).sharesStorageWith(original.tile(0)));
+    EXPECT_FALSE(copy.sharesPixelsWith(original));
+
+    // And the other direction: writing the original leaves the copy alone.
+    original.writePixel(150, 100, green);
+    EXPECT_EQ(copy.pixel(150, 100), red.packed());
+    EXPECT_EQ(copy.pixelFromTiles(150, 100), red.packed());
+}
+
+TEST(PixelBufferCopies, ClearAndTransformsKeepCopiesApart)
+{
+    PixelBuffer a(70, 70);
+    a.writePixel(69, 69, red);
+    PixelBuffer b = a;
+    b.clear();
+    EXPECT_EQ(a.pixel(69, 69), red.packed());
+    EXPECT_EQ(a.pixelFromTiles(69, 69), red.packed());
+    EXPECT_EQ(b.pixel(69, 69), 0u);
+
+    PixelBuffer moved = std::move(a);
+    EXPECT_EQ(moved.pixel(69, 69), red.packed());
+    EXPECT_EQ(a.width(), 70); // a "moved-from" buffer is still whole
+    EXPECT_EQ(a.pixel(69, 69), red.packed());
+}
+
+TEST(PixelBufferIndexPlanes, SetReplaceAndRemove)
+{
+    PixelBuffer b(2, 2);
+    EXPECT_EQ(b.pixelIndices(), nullptr);
+    EXPECT_EQ(b.mutablePixelIndices(), nullptr);
+    b.setPixelIndices(std::vector<std::uint8_t> {0, 1, 2, 3});
+    b.setPixelIndicesWide(std::vector<std::uint16_t> {0, 300, 2, 3});
+    ASSERT_TRUE(b.hasPixelIndices() && b.hasPixelIndicesWide());
+    EXPECT_EQ((*b.pixelIndicesWide())[1], 300);
+    b.setPixelIndices(std::nullopt);
+    EXPECT_FALSE(b.hasPixelIndices());
+    EXPECT_TRUE(b.hasPixelIndicesWide());
+    // Transforms and clearing leave planes as documented.
+    b.clear();
+    EXPECT_TRUE(b.hasPixelIndicesWide());
+    EXPECT_FALSE(b.flippedVertically().hasPixelIndicesWide());
+    EXPECT_TRUE(b.scaledUp(1).hasPixelIndicesWide());
+}
+
+TEST(PixelTiles, EqualityAndEmptyPixels)
+{
+    EXPECT_EQ(PixelTile(), PixelTile());
+    EXPECT_NE(PixelTile(), PixelTile::zeroed());
+    EXPECT_EQ(PixelTile::zeroed(), PixelTile::zeroed());
+    std::vector<std::uint8_t> bytes(16384, 3);
+    EXPECT_EQ(PixelTile::withBytes(bytes), PixelTile::withBytes(bytes));
+    EXPECT_TRUE(PixelTile::withBytes(std::vector<std::uint8_t>(16383)).isEmpty());
+    const auto zeros = PixelTile::emptyPixels();
+    EXPECT_EQ(zeros.size(), 16384u);
+    EXPECT_TRUE(std::all_of(zeros.begin(), zeros.end(), [](std::uint8_t v) { return v == 0; }));
+    EXPECT_EQ(PixelTile::emptyPixels().data(), zeros.data());
+
+    PixelTile a = PixelTile::withBytes(bytes);
+    PixelTile b = a;
+    EXPECT_TRUE(a.sharesStorageWith(b));
+    b.mutableData()[0] = 9;
+    EXPECT_EQ(a.pixels()[0], 3);
+    EXPECT_FALSE(a.sharesStorageWith(b));
+}
