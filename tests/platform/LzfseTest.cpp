@@ -119,11 +119,12 @@ Bytes v2Fixture()
     return b;
 }
 
-// The same block with stored tables ("bvx1"): a 770-byte header of
-// little-endian fields at fixed offsets, then the same two bit streams.
+// The same block with stored tables ("bvx1"): a header of little-endian
+// fields at fixed offsets (770 bytes, padded to 772), then the same two bit
+// streams.
 Bytes v1Fixture()
 {
-    Bytes b(770, 0);
+    Bytes b(772, 0);
     std::memcpy(b.data(), "bvx1", 4);
     put32(b, 4, 12); // raw bytes
     put32(b, 8, 16); // payload bytes
@@ -311,6 +312,39 @@ TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
     expectRoundTrip(input);
 }
 
+TEST(LzfseRoundTrip, RepeatsOfEveryShortPeriod)
+{
+    // Matches that overlap their own output, at every distance up to 33,
+    // through both compressed block kinds.
+    Bytes input;
+    std::mt19937 rng(12);
+    for (std::size_t period = 1; period <= 33; ++period) {
+        Bytes unit(period);
+        for (auto& x : unit) x = static_cast<std::uint8_t>(rng());
+        for (std::size_t i = 0; i < 300; ++i) input.push_back(unit[i % period]);
+        input.push_back(static_cast<std::uint8_t>(rng()));
+    }
+    expectRoundTrip(input);
+    expectRoundTrip(Bytes(input.begin(), input.begin() + 4000));
+}
+
+TEST(LzfseRoundTrip, DecodingIntoAReusedBuffer)
+{
+    const Bytes big = pixelArt(128, 128);
+    const Bytes small = text(5000);
+    Bytes out(10, 0xAA);
+    lzfse::decode(lzfse::encode(big), kLimit, out);
+    EXPECT_TRUE(out == big);
+    // A shorter result after a longer one, and an empty one, leave nothing behind.
+    lzfse::decode(lzfse::encode(small), kLimit, out);
+    EXPECT_TRUE(out == small);
+    lzfse::decode(bytesOf("bvx$"), kLimit, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_THROW(lzfse::decode(bytesOf("bvx-"), kLimit, out), LzfseError);
+    lzfse::decode(lzfse::encode(big), kLimit, out);
+    EXPECT_TRUE(out == big);
+}
+
 TEST(LzfseEncode, ChoosesTheBlockKindBySizeAndGain)
 {
     EXPECT_EQ(lzfse::encode({}), bytesOf("bvx$"));
@@ -364,6 +398,14 @@ TEST(LzfseDecode, CorruptStreamsGiveTypedErrors)
 
     b = v1Fixture();
     put16(b, 32, 1024); // initial literal state out of range
+    EXPECT_EQ(decodeError(b), Kind::corrupt);
+
+    b = v1Fixture();
+    put32(b, 12, 0x23000004); // half a billion literals: refused before any work
+    EXPECT_EQ(decodeError(b), Kind::corrupt);
+
+    b = v1Fixture();
+    put32(b, 16, 10001); // more matches than a block may hold
     EXPECT_EQ(decodeError(b), Kind::corrupt);
 
     b = v1Fixture();

@@ -56,19 +56,24 @@ private:
     std::size_t size_ = 0;
 };
 
-// Copies n literal bytes; both buffers have at least 16 spare bytes.
+// Copies n literal bytes; both buffers have at least 16 spare bytes. Most
+// runs are short: the first chunk is copied without a loop test.
 inline void copyLiterals(std::uint8_t* dst, const std::uint8_t* src, std::size_t n)
 {
-    for (std::size_t j = 0; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
+    std::memcpy(dst, src, 16);
+    for (std::size_t j = 16; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
 }
 
 // Copies a match of n bytes from distance d (1 <= d <= bytes before dst); the
-// output has at least 16 spare bytes past dst + n.
+// output has at least 32 spare bytes past dst + n.
 inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
 {
     const std::uint8_t* src = dst - d;
     if (d >= 16) {
-        for (std::size_t j = 0; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
+        // Most matches are short: two chunks without a loop test first.
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + 16, src + 16, 16);
+        for (std::size_t j = 32; j < n; j += 16) std::memcpy(dst + j, src + j, 16);
         return;
     }
     // Short distances repeat a pattern. Copy byte by byte until the repeated
@@ -76,8 +81,8 @@ inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
     const std::size_t far = d * ((16 + d - 1) / d);
     const std::size_t head = std::min(n, far - d);
     for (std::size_t j = 0; j < head; ++j) dst[j] = src[j];
-    const std::uint8_t* farSrc = dst - far;
-    for (std::size_t j = head; j < n; j += 16) std::memcpy(dst + j, farSrc + j, 16);
+    // dst + head - far is src: the copy starts d bytes back, never earlier.
+    for (std::size_t j = head; j < n; j += 16) std::memcpy(dst + j, src + (j - head), 16);
 }
 
 // ---- LZVN -----------------------------------------------------------------
@@ -250,12 +255,13 @@ public:
     void refill()
     {
         if (pos_ >= 8) {
+            // Branch-free: takes 0 to 7 whole bytes so that 56 to 63 bits
+            // are held. The double shift keeps a count of 0 well defined.
             const int bytes = (63 - count_) >> 3;
-            if (bytes == 0) return;
-            pos_ -= static_cast<std::size_t>(bytes);
             const int nbits = bytes * 8;
+            pos_ -= static_cast<std::size_t>(bytes);
             const std::uint64_t incoming = load64(begin_ + pos_ + static_cast<std::size_t>(bytes) - 8);
-            accum_ = (nbits == 64 ? 0 : (accum_ << nbits)) | (incoming >> (64 - nbits));
+            accum_ = (accum_ << nbits) | ((incoming >> 1) >> (63 - nbits));
             count_ += nbits;
             return;
         }
@@ -450,6 +456,7 @@ private:
                 lit[1] = decodeLiteral<true>(literalTable_, s1, in);
                 lit[2] = decodeLiteral<true>(literalTable_, s2, in);
                 lit[3] = decodeLiteral<true>(literalTable_, s3, in);
+                if (in.bad()) corrupt("literal stream is cut off");
             }
         }
         if (in.bad()) corrupt("literal stream is cut off");
@@ -556,6 +563,11 @@ void readBlock(const std::uint8_t* p, std::size_t left, std::size_t allowance, s
     case kV1Magic:
     case kV2Magic:
         b.headerSize = b.magic == kV1Magic ? readV1Header(p, left, b.fse) : readV2Header(p, left, b.fse);
+        // The limits every decoder holds blocks to; they also bound the work
+        // and memory one block header can ask for.
+        if (b.fse.literals > kLiteralsPerBlock || b.fse.matches > kMatchesPerBlock) {
+            corrupt("block holds more literals or matches than allowed");
+        }
         b.rawBytes = b.fse.rawBytes;
         b.payloadBytes = std::size_t(b.fse.literalPayloadBytes) + b.fse.lmdPayloadBytes;
         checkAllowance(b.rawBytes, allowance, limit);

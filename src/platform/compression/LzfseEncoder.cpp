@@ -1,5 +1,5 @@
-// Encoding of LZFSE streams. One match finder (hash buckets of recent
-// positions, one step of lazy evaluation) feeds either an LZVN block, for
+// Encoding of LZFSE streams. One match finder (hash chains over the last
+// 256 KiB, one step of lazy evaluation) feeds either an LZVN block, for
 // small inputs, or FSE-compressed "bvx2" blocks. A block that does not get
 // smaller is stored raw. The block limits match what every decoder accepts.
 
@@ -42,12 +42,16 @@ void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, st
 
 class MatchFinder {
 public:
-    static constexpr int kHashBits = 15;
-    static constexpr int kWays = 4;
-
-    explicit MatchFinder(std::size_t maxDistance)
-        : maxDistance_(maxDistance)
-        , table_((1u << kHashBits) * kWays)
+    // Candidates examined per position, newest first.
+    static constexpr int kMaxChain = 24;
+    // Chain links are kept for the last 2^windowBits positions, which bounds
+    // the distance; small inputs take small tables.
+    MatchFinder(int hashBits, int windowBits, std::size_t maxDistance)
+        : hashBits_(hashBits)
+        , windowMask_((std::size_t(1) << windowBits) - 1)
+        , maxDistance_(std::min(maxDistance, windowMask_))
+        , head_(std::size_t(1) << hashBits)
+        , prev_(std::size_t(1) << windowBits)
     {
     }
 
@@ -56,7 +60,7 @@ public:
     // carries the trailing literals with matchLength 0.
     template <class Sink> void run(const std::uint8_t* in, std::size_t begin, std::size_t end, Sink&& sink)
     {
-        std::fill(table_.begin(), table_.end(), 0u);
+        std::fill(head_.begin(), head_.end(), 0u);
         in_ = in;
         base_ = begin;
         end_ = end;
@@ -109,7 +113,12 @@ private:
         std::size_t distance = 0;
     };
 
-    static std::uint32_t hash(std::uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
+    static std::size_t minimumLength(std::size_t distance)
+    {
+        return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
+    }
+
+    std::uint32_t hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - hashBits_); }
 
     std::size_t extend(std::size_t a, std::size_t b) const
     {
@@ -135,18 +144,26 @@ private:
             best.length = extend(i - dPrev, i) + 1;
             best.distance = dPrev;
         }
-        const std::uint32_t* bucket = &table_[std::size_t(hash(cur)) * kWays];
-        for (int w = 0; w < kWays; ++w) {
-            if (bucket[w] == 0) break;
-            const std::size_t c = base_ + bucket[w] - 1;
+        std::uint32_t link = head_[hash(cur)];
+        for (int n = 0; n < kMaxChain && link != 0; ++n) {
+            const std::size_t c = base_ + link - 1;
             const std::size_t d = i - c;
             if (d > maxDistance_) break;
-            if (load32(in_ + c) != cur) continue;
-            const std::size_t len = extend(c, i);
-            if (len > best.length) {
-                best.length = len;
-                best.distance = d;
+            const std::uint32_t next = prev_[c & windowMask_];
+            // Only a candidate that matches one byte past the best so far can
+            // beat it; checking that byte first saves most extensions.
+            if (load32(in_ + c) == cur
+                && (best.length == 0 || (i + best.length < end_ && in_[c + best.length] == in_[i + best.length]))) {
+                const std::size_t len = extend(c, i);
+                // A short match far back costs more bits than its literals.
+                if (len >= minimumLength(d) && len > best.length) {
+                    best.length = len;
+                    best.distance = d;
+                    if (len >= kGoodMatch) break;
+                }
             }
+            if (next >= link) break; // a stale link from an older position
+            link = next;
         }
         if (best.distance == dPrev && best.length != 0) --best.length;
         return best;
@@ -154,13 +171,16 @@ private:
 
     void insert(std::size_t i)
     {
-        std::uint32_t* bucket = &table_[std::size_t(hash(load32(in_ + i))) * kWays];
-        for (int w = kWays - 1; w > 0; --w) bucket[w] = bucket[w - 1];
-        bucket[0] = static_cast<std::uint32_t>(i - base_ + 1);
+        std::uint32_t& h = head_[hash(load32(in_ + i))];
+        prev_[i & windowMask_] = h;
+        h = static_cast<std::uint32_t>(i - base_ + 1);
     }
 
+    int hashBits_;
+    std::size_t windowMask_;
     std::size_t maxDistance_;
-    std::vector<std::uint32_t> table_;
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> prev_;
     const std::uint8_t* in_ = nullptr;
     std::size_t base_ = 0;
     std::size_t end_ = 0;
@@ -255,7 +275,7 @@ void encodeLzvnBlock(std::span<const std::uint8_t> input, std::vector<std::uint8
     std::vector<std::uint8_t> payload;
     payload.reserve(input.size() + input.size() / 8 + 16);
     LzvnWriter writer(payload);
-    MatchFinder finder(65535);
+    MatchFinder finder(12, 12, 65535);
     finder.run(input.data(), 0, input.size(),
         [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) { writer.add(lit, l, m, d); });
     writer.finish();
@@ -391,7 +411,7 @@ inline void fseEncode(std::uint32_t& state, const EncoderEntry& e, ForwardBits& 
     state = static_cast<std::uint32_t>((hi ? e.delta0 : e.delta1) + (s >> nbits));
 }
 
-std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
+constexpr std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
 {
     std::array<std::uint8_t, kMaxLValue + 1> t {};
     for (int s = 0; s < kLSymbols; ++s) {
@@ -401,7 +421,7 @@ std::array<std::uint8_t, kMaxLValue + 1> makeLSymbols()
     return t;
 }
 
-std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
+constexpr std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
 {
     std::array<std::uint8_t, kMaxMValue + 1> t {};
     for (int s = 0; s < kMSymbols; ++s) {
@@ -411,8 +431,8 @@ std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
     return t;
 }
 
-const std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
-const std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
+constexpr std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
+constexpr std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
 
 inline int dSymbolOf(std::uint32_t d)
 {
@@ -638,7 +658,7 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
         if (!input.empty()) encodeLzvnBlock(input, out);
     } else {
         out.reserve(input.size() / 4 + 64);
-        MatchFinder finder(kMaxDValue);
+        MatchFinder finder(16, 18, kMaxDValue);
         for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
             const std::size_t end = std::min(input.size(), begin + kSegmentSize);
             BlockWriter writer(input.data(), begin, out);

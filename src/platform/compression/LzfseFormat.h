@@ -34,8 +34,9 @@ inline constexpr std::uint32_t kMaxLValue = 315;
 inline constexpr std::uint32_t kMaxMValue = 2359;
 inline constexpr std::uint32_t kMaxDValue = 262139;
 
-// Size of the stored (uncompressed-table) block header "bvx1".
-inline constexpr std::size_t kV1HeaderSize = 770;
+// Size of the stored (uncompressed-table) block header "bvx1": 770 bytes of
+// fields and 2 bytes of padding to a multiple of 4, as other decoders read it.
+inline constexpr std::size_t kV1HeaderSize = 772;
 // Fixed part of the "bvx2" header before its packed frequency tables.
 inline constexpr std::size_t kV2FixedHeaderSize = 32;
 
