@@ -1,7 +1,5 @@
 #include "model/PixelBuffer.h"
 
-#include "model/CopyOnWrite.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -11,9 +9,9 @@ namespace ferno {
 
 namespace {
 
-std::shared_ptr<std::vector<PixelTile>> emptyTiles(int width, int height)
+CowBox<std::vector<PixelTile>> emptyTiles(int width, int height)
 {
-    return std::make_shared<std::vector<PixelTile>>(
+    return CowBox<std::vector<PixelTile>>::make(
         std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height)));
 }
 
@@ -56,9 +54,9 @@ PixelBuffer::PixelBuffer()
 PixelBuffer::PixelBuffer(int width, int height)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(std::make_shared<PixelBytes>(byteCount(width_, height_)))
+    , pixels_(CowBox<PixelBytes>::make(byteCount(width_, height_)))
     , tiles_(emptyTiles(width_, height_))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
@@ -70,25 +68,26 @@ PixelBuffer::PixelBuffer(int width, int height, std::span<const std::uint8_t> pi
 PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(std::make_shared<PixelBytes>(fitted(std::move(pixels), byteCount(width_, height_))))
-    , tiles_(std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_)))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , pixels_(CowBox<PixelBytes>::make(fitted(std::move(pixels), byteCount(width_, height_))))
+    , tiles_(CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_)))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
 PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles)
     : width_(width)
     , height_(height)
-    , pixels_(std::make_shared<PixelBytes>(std::move(pixels)))
-    , tiles_(std::make_shared<std::vector<PixelTile>>(std::move(tiles)))
-    , dirtyTileFlags_(std::make_shared<std::vector<bool>>(tiles_->size(), false))
+    , pixels_(CowBox<PixelBytes>::make(std::move(pixels)))
+    , tiles_(CowBox<std::vector<PixelTile>>::make(std::move(tiles)))
+    , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
 PixelBuffer PixelBuffer::filled(int width, int height, std::uint32_t color)
 {
+    if (color == 0) return PixelBuffer(width, height); // no need to scan zeros for tiles
     PixelBytes bytes(byteCount(width, height));
-    if (color != 0) {
+    {
         const std::uint8_t rgba[4] = {std::uint8_t(color & 255), std::uint8_t((color >> 8) & 255),
             std::uint8_t((color >> 16) & 255), std::uint8_t(color >> 24)};
         for (std::size_t i = 0; i < bytes.size(); i += 4) std::memcpy(bytes.data() + i, rgba, 4);
@@ -154,17 +153,51 @@ PixelBytes PixelBuffer::pixelsFromTiles(std::span<const PixelTile> tiles, int wi
 
 std::span<std::uint8_t> PixelBuffer::mutablePixels()
 {
-    return cow::unique(pixels_).span();
+    auto span = uniquePixels().span();
+    flatMayLeadTiles_ = true;
+    return span;
+}
+
+PixelBytes& PixelBuffer::uniquePixels()
+{
+    if (pixels_.isShared()) pixels_ = CowBox<PixelBytes>::make(duplicatedPixels());
+    return pixels_.mutableValue(); // ours now: no further copy
+}
+
+PixelBytes PixelBuffer::duplicatedPixels() const
+{
+    const PixelBytes& src = *pixels_;
+    const auto& tiles = *tiles_;
+    // Where the tiles are known to mirror the flat bytes, every pixel of an
+    // empty tile is zero, so a sparse picture needs only its non-empty tiles
+    // copied onto a fresh zeroed block.
+    if (isTrackingMutationDirty_ || flatMayLeadTiles_ || nonEmptyTileCount() * 2 >= tiles.size())
+        return PixelBytes(src.span());
+    PixelBytes out(src.size());
+    const int across = tilesAcross();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (tiles[i].isEmpty()) continue;
+        const int tx = int(i % std::size_t(across));
+        const int ty = int(i / std::size_t(across));
+        const int cols = std::min(tileSize, width_ - tx * tileSize);
+        const int rows = std::min(tileSize, height_ - ty * tileSize);
+        for (int r = 0; r < rows; ++r) {
+            const std::size_t at
+                = (std::size_t(ty * tileSize + r) * std::size_t(width_) + std::size_t(tx) * tileSize) * 4;
+            std::memcpy(out.data() + at, src.data() + at, std::size_t(cols) * 4);
+        }
+    }
+    return out;
 }
 
 std::vector<PixelTile>& PixelBuffer::uniqueTiles()
 {
-    return cow::unique(tiles_);
+    return tiles_.mutableValue();
 }
 
 std::vector<bool>& PixelBuffer::uniqueFlags()
 {
-    return cow::unique(dirtyTileFlags_);
+    return dirtyTileFlags_.mutableValue();
 }
 
 std::uint32_t PixelBuffer::pixel(int x, int y) const
@@ -191,7 +224,7 @@ bool PixelBuffer::writePixel(int x, int y, PixelColor color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
     const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
-    std::memcpy(cow::unique(pixels_).data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
+    std::memcpy(uniquePixels().data() + (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4, rgba, 4);
 
     const std::size_t t = tileIndex(x, y);
     if (t < tiles_->size()) std::memcpy(uniqueTiles()[t].mutableData() + tileByteOffset(x, y), rgba, 4);
@@ -234,15 +267,18 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
             if (index < dirtyTileFlags_->size() && !(*dirtyTileFlags_)[index]) uniqueFlags()[index] = true;
         }
     }
+    // Writers re-sync what they wrote directly; from here the mirror is whole again.
+    flatMayLeadTiles_ = false;
 }
 
 void PixelBuffer::remakeTilesFromPixels()
 {
-    tiles_ = std::make_shared<std::vector<PixelTile>>(makeTiles(pixels_->span(), width_, height_));
+    tiles_ = CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_));
+    flatMayLeadTiles_ = false;
     if (dirtyTileFlags_->size() == tiles_->size())
         markAllTilesDirty();
     else
-        dirtyTileFlags_ = std::make_shared<std::vector<bool>>(tiles_->size(), true);
+        dirtyTileFlags_ = CowBox<std::vector<bool>>::make(tiles_->size(), true);
 }
 
 std::vector<std::pair<int, int>> PixelBuffer::dirtyTileCoordinates() const
@@ -289,14 +325,16 @@ void PixelBuffer::endMutationTracking()
     isTrackingMutationDirty_ = false;
     mutationTilesAlreadySynced_ = false;
     mutationDirty_ = PixelRect::empty();
+    flatMayLeadTiles_ = false;
 }
 
 void PixelBuffer::clear()
 {
     // A fresh zeroed block rather than writing zeros: cheaper, and a copy
     // that shares the old block keeps it.
-    pixels_ = std::make_shared<PixelBytes>(pixels_->size());
-    tiles_ = std::make_shared<std::vector<PixelTile>>(tiles_->size());
+    pixels_ = CowBox<PixelBytes>::make(pixels_->size());
+    tiles_ = CowBox<std::vector<PixelTile>>::make(tiles_->size());
+    flatMayLeadTiles_ = false;
     dirty_ = PixelRect {0, 0, std::max(width_ - 1, 0), std::max(height_ - 1, 0)};
     markAllTilesDirty();
     ++generation_;
@@ -304,22 +342,24 @@ void PixelBuffer::clear()
 
 std::vector<std::uint8_t>* PixelBuffer::mutablePixelIndices()
 {
-    return pixelIndices_ ? &cow::unique(pixelIndices_) : nullptr;
+    return pixelIndices_ ? &pixelIndices_.mutableValue() : nullptr;
 }
 
 std::vector<std::uint16_t>* PixelBuffer::mutablePixelIndicesWide()
 {
-    return pixelIndicesWide_ ? &cow::unique(pixelIndicesWide_) : nullptr;
+    return pixelIndicesWide_ ? &pixelIndicesWide_.mutableValue() : nullptr;
 }
 
 void PixelBuffer::setPixelIndices(std::optional<std::vector<std::uint8_t>> plane)
 {
-    pixelIndices_ = plane ? std::make_shared<std::vector<std::uint8_t>>(std::move(*plane)) : nullptr;
+    pixelIndices_
+        = plane ? CowBox<std::vector<std::uint8_t>>::make(std::move(*plane)) : CowBox<std::vector<std::uint8_t>>();
 }
 
 void PixelBuffer::setPixelIndicesWide(std::optional<std::vector<std::uint16_t>> plane)
 {
-    pixelIndicesWide_ = plane ? std::make_shared<std::vector<std::uint16_t>>(std::move(*plane)) : nullptr;
+    pixelIndicesWide_
+        = plane ? CowBox<std::vector<std::uint16_t>>::make(std::move(*plane)) : CowBox<std::vector<std::uint16_t>>();
 }
 
 } // namespace ferno

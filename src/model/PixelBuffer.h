@@ -18,10 +18,12 @@
 
 #include "base/Geometry.h"
 #include "base/Json.h"
+#include "model/CopyOnWrite.h"
 #include "model/PixelBytes.h"
 #include "model/PixelColor.h"
 #include "model/PixelTile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,8 +40,9 @@ public:
     static constexpr int tileSize = PixelTile::size;
 
     // Limits on sizes that come from outside (files, the clipboard): at most
-    // 16384 x 16384 pixels in all and at most 65536 tiles, so a small file
-    // cannot make the reader reserve gigabytes.
+    // 16384 x 16384 pixels in all and at most 65536 tiles. A few bytes of
+    // text can still describe such a picture (empty tiles need no bytes);
+    // its flat array is mapped but untouched, so it costs address space only.
     static constexpr std::int64_t maxPixelCount = std::int64_t(1) << 28;
     static constexpr std::int64_t maxTileCount = std::int64_t(1) << 16;
 
@@ -92,7 +95,8 @@ public:
     // Writable flat bytes of this copy alone. A writer that changes bytes
     // here must bring the tiles along (syncTilesFromPixels or
     // remakeTilesFromPixels), grow the dirty rectangle as it needs and
-    // raise `generation`.
+    // raise `generation`. The span is valid until this buffer is copied or
+    // changed by another operation.
     std::span<std::uint8_t> mutablePixels();
 
     // Packed value from the flat array; 0 outside the buffer.
@@ -228,9 +232,12 @@ public:
 
     // ---- Sharing (for tests and diagnostics) ---------------------------------
 
-    bool sharesPixelsWith(const PixelBuffer& other) const { return pixels_ == other.pixels_; }
-    bool sharesTileListWith(const PixelBuffer& other) const { return tiles_ == other.tiles_; }
-    bool sharesDirtyFlagsWith(const PixelBuffer& other) const { return dirtyTileFlags_ == other.dirtyTileFlags_; }
+    bool sharesPixelsWith(const PixelBuffer& other) const { return pixels_.sharesWith(other.pixels_); }
+    bool sharesTileListWith(const PixelBuffer& other) const { return tiles_.sharesWith(other.tiles_); }
+    bool sharesDirtyFlagsWith(const PixelBuffer& other) const
+    {
+        return dirtyTileFlags_.sharesWith(other.dirtyTileFlags_);
+    }
 
 private:
     friend struct JsonCodec<PixelBuffer>;
@@ -238,6 +245,8 @@ private:
     // A transparent buffer whose tile list is given (reader of the keyed form).
     PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles);
 
+    PixelBytes& uniquePixels();
+    PixelBytes duplicatedPixels() const;
     std::vector<PixelTile>& uniqueTiles();
     std::vector<bool>& uniqueFlags();
 
@@ -246,17 +255,20 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::shared_ptr<PixelBytes> pixels_;
-    std::shared_ptr<std::vector<PixelTile>> tiles_;
+    CowBox<PixelBytes> pixels_;
+    CowBox<std::vector<PixelTile>> tiles_;
     std::uint64_t generation_ = 0;
     PixelRect dirty_;
     PixelRect tilesSynced_;
-    std::shared_ptr<std::vector<bool>> dirtyTileFlags_;
+    CowBox<std::vector<bool>> dirtyTileFlags_;
     bool isTrackingMutationDirty_ = false;
     PixelRect mutationDirty_;
     bool mutationTilesAlreadySynced_ = false;
-    std::shared_ptr<std::vector<std::uint8_t>> pixelIndices_;
-    std::shared_ptr<std::vector<std::uint16_t>> pixelIndicesWide_;
+    // Flat bytes were handed out for writing and the tiles may not mirror
+    // them yet (until the writer re-syncs).
+    bool flatMayLeadTiles_ = false;
+    CowBox<std::vector<std::uint8_t>> pixelIndices_;
+    CowBox<std::vector<std::uint16_t>> pixelIndicesWide_;
 };
 
 // Keyed form: "width", "height", the index plane ("pixelIndicesWideData" or

@@ -5,28 +5,54 @@
 #include <new>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace ferno {
 
 namespace {
 
-std::uint8_t* allocateZeroed(std::size_t size)
+// Large blocks are mapped straight from the system: their pages are zero and
+// untouched until written. The general heap may hand back recycled memory
+// that it would have to clear, touching every page of an empty picture.
+constexpr std::size_t mapThreshold = std::size_t(1) << 20;
+
+std::uint8_t* allocate(std::size_t size, bool zeroed)
 {
     if (size == 0) return nullptr;
-    void* p = std::calloc(size, 1);
+    if (size >= mapThreshold) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        // About to be written whole: huge pages save most of the page faults (a hint only).
+        if (!zeroed) (void)::madvise(p, size, MADV_HUGEPAGE);
+#endif
+        return static_cast<std::uint8_t*>(p);
+    }
+    void* p = zeroed ? std::calloc(size, 1) : std::malloc(size);
     if (!p) throw std::bad_alloc();
     return static_cast<std::uint8_t*>(p);
+}
+
+void release(std::uint8_t* data, std::size_t size)
+{
+    if (!data) return;
+    if (size >= mapThreshold)
+        ::munmap(data, size);
+    else
+        std::free(data);
 }
 
 } // namespace
 
 PixelBytes::PixelBytes(std::size_t size)
-    : data_(allocateZeroed(size))
+    : data_(allocate(size, true))
     , size_(size)
 {
 }
 
 PixelBytes::PixelBytes(std::span<const std::uint8_t> bytes)
-    : PixelBytes(bytes.size())
+    : data_(allocate(bytes.size(), false))
+    , size_(bytes.size())
 {
     if (size_) std::memcpy(data_, bytes.data(), size_);
 }
@@ -51,7 +77,7 @@ PixelBytes& PixelBytes::operator=(const PixelBytes& other)
 PixelBytes& PixelBytes::operator=(PixelBytes&& other) noexcept
 {
     if (this != &other) {
-        std::free(data_);
+        release(data_, size_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
     }
@@ -60,7 +86,7 @@ PixelBytes& PixelBytes::operator=(PixelBytes&& other) noexcept
 
 PixelBytes::~PixelBytes()
 {
-    std::free(data_);
+    release(data_, size_);
 }
 
 bool operator==(const PixelBytes& a, const PixelBytes& b)

@@ -6,14 +6,16 @@
 
 namespace ferno {
 
-// A fixed-length block of bytes that starts out zero. It is allocated with
-// calloc, so a large block the program never writes (the flat array of an
+// A fixed-length block of bytes that starts out zero. Large blocks are mapped
+// from the system, so one the program never writes (the flat array of an
 // empty cel) stays as untouched, unbacked pages.
 class PixelBytes {
 public:
     PixelBytes() = default;
     // `size` zero bytes. Throws std::bad_alloc when the memory is not there.
     explicit PixelBytes(std::size_t size);
+    // A copy of the bytes. Large copies ask for huge pages, since every
+    // byte is written at once and 4 KiB page faults would dominate.
     explicit PixelBytes(std::span<const std::uint8_t> bytes);
     PixelBytes(const PixelBytes& other);
     PixelBytes(PixelBytes&& other) noexcept;

@@ -1,7 +1,5 @@
 #include "model/PixelTile.h"
 
-#include "model/CopyOnWrite.h"
-
 #include <cstring>
 
 namespace ferno {
@@ -10,25 +8,25 @@ PixelTile PixelTile::withBytes(std::span<const std::uint8_t> bytes)
 {
     PixelTile tile;
     if (bytes.size() != byteCount) return tile;
-    tile.bytes_ = std::make_shared<Bytes>();
-    std::memcpy(tile.bytes_->data(), bytes.data(), byteCount);
+    tile.bytes_ = CowBox<Bytes>::make();
+    std::memcpy(tile.bytes_.mutableValue().data(), bytes.data(), byteCount);
     return tile;
 }
 
 PixelTile PixelTile::zeroed()
 {
     PixelTile tile;
-    tile.bytes_ = std::make_shared<Bytes>(); // value-initialised: zeros
+    tile.bytes_ = CowBox<Bytes>::make(); // value-initialised: zeros
     return tile;
 }
 
 std::uint8_t* PixelTile::mutableData()
 {
     if (!bytes_) {
-        bytes_ = std::make_shared<Bytes>();
-        return bytes_->data();
+        bytes_ = CowBox<Bytes>::make();
+        return bytes_.mutableValue().data();
     }
-    return cow::unique(bytes_).data();
+    return bytes_.mutableValue().data();
 }
 
 std::span<const std::uint8_t, PixelTile::byteCount> PixelTile::emptyPixels()
@@ -40,7 +38,7 @@ std::span<const std::uint8_t, PixelTile::byteCount> PixelTile::emptyPixels()
 bool operator==(const PixelTile& a, const PixelTile& b)
 {
     if (!a.bytes_ || !b.bytes_) return !a.bytes_ && !b.bytes_;
-    return a.bytes_ == b.bytes_ || *a.bytes_ == *b.bytes_;
+    return a.bytes_.sharesWith(b.bytes_) || *a.bytes_ == *b.bytes_;
 }
 
 } // namespace ferno

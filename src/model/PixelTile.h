@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CopyOnWrite.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,7 @@ public:
     void makeEmpty() { bytes_.reset(); }
 
     // Whether both tiles hold the very same storage (copy-on-write sharing).
-    bool sharesStorageWith(const PixelTile& other) const { return bytes_ && bytes_ == other.bytes_; }
+    bool sharesStorageWith(const PixelTile& other) const { return bytes_.sharesWith(other.bytes_); }
 
     // The bytes of an empty tile for consumers that need bytes: one shared
     // array of 16384 zeros, never written.
@@ -50,7 +52,7 @@ public:
     friend bool operator==(const PixelTile& a, const PixelTile& b);
 
 private:
-    std::shared_ptr<Bytes> bytes_;
+    CowBox<Bytes> bytes_;
 };
 
 } // namespace ferno

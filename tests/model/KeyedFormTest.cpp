@@ -7,10 +7,13 @@
 #include "model/CodableColor.h"
 #include "model/Cutout.h"
 #include "model/Cycle.h"
+#include "model/Frame.h"
 #include "model/LayerEffect.h"
 #include "model/Selection.h"
 #include "model/Slice.h"
 #include "model/SymmetryState.h"
+#include "model/Tileset.h"
+#include "model/Trace.h"
 #include "model/TraceCoordinate.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +46,12 @@ const std::map<std::string, RoundTrip>& kinds()
         {"effect", roundTrip<LayerEffect>()},
         {"layer", roundTrip<ArtworkLayer>()},
         {"slice", roundTrip<Slice>()},
+        {"cel", roundTrip<Trace>()},
+        {"frame", roundTrip<Frame>()},
+        {"tileset", roundTrip<Tileset>()},
+        {"category", roundTrip<TileCategory>()},
+        {"keyframe", roundTrip<LayerEffectKeyframe>()},
+        {"curve", roundTrip<CurvePoint>()},
     };
     return table;
 }
@@ -72,6 +81,10 @@ const std::string kLayer9
     = R"("name":"L","isVisible":true,"opacity":1.0,"width":8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false)";
 const std::string kLayerDefaults
     = R"("isGroup":false,"isExpanded":true,"isBackground":false,"effects":[],"isEffectsExpanded":true,"isLinked":false,"isAutoLink":false,"isReference":false,"isTilemap":false,"isMask":false,"isText":false)";
+const std::string kImage = R"("image":{"width":1,"height":1,"pixelsData":"AAAA/w=="})";
+const std::string kImageOut = R"("image":{"width":1,"height":1,"pixelsData":"AAAA/w=="})";
+const std::string kTiles
+    = R"("name":"T","tileWidth":1,"tileHeight":1,"tiles":[{"width":1,"height":1,"pixelsData":"AAAAAA=="},{"width":1,"height":1,"pixelsData":"AAAA/w=="}])";
 const std::string kAudioHead = R"("name":"Drums","fileBookmark":"AQID","startFrame":3,"volume":0.8,"isMuted":false)";
 const std::string kAudio7
     = R"("name":"Drums","fileBookmark":"AQID","startFrame":3,"volume":0.8,"isMuted":false,"durationInSeconds":5.0)";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 using namespace ferno;
@@ -291,6 +292,33 @@ TEST(PixelBufferCopies, WriteIntoACopyLeavesTheOriginalUnchanged)
     EXPECT_EQ(copy.pixelFromTiles(150, 100), red.packed());
 }
 
+TEST(PixelBufferCopies, DuplicatingASparsePictureKeepsEveryByte)
+{
+    // Mostly empty: the duplicate is built from the non-empty tiles alone.
+    PixelBuffer sparse(640, 640);
+    sparse.writePixel(70, 70, red);
+    sparse.writePixel(639, 639, red);
+    PixelBuffer copy = sparse;
+    copy.writePixel(0, 0, red);
+    auto expected = flat(sparse);
+    expected[0] = 255, expected[3] = 255;
+    EXPECT_EQ(flat(copy), expected);
+
+    // Bytes written straight into the flat array and not yet mirrored are
+    // kept as well, whether or not an in-place edit is being tracked.
+    for (const bool tracking : {false, true}) {
+        PixelBuffer b(640, 640);
+        if (tracking) b.beginMutationTracking();
+        b.mutablePixels()[(300 * 640 + 300) * 4 + 3] = 77; // its tile is still empty
+        PixelBuffer snapshot = b;
+        snapshot.writePixel(1, 1, red);
+        EXPECT_EQ(snapshot.pixel(300, 300), 77u << 24) << tracking;
+        b.writePixel(2, 2, red);
+        EXPECT_EQ(b.pixel(300, 300), 77u << 24) << tracking;
+        EXPECT_EQ(b.pixel(1, 1), 0u);
+    }
+}
+
 TEST(PixelBufferCopies, ClearAndTransformsKeepCopiesApart)
 {
     PixelBuffer a(70, 70);
@@ -345,4 +373,28 @@ TEST(PixelTiles, EqualityAndEmptyPixels)
     b.mutableData()[0] = 9;
     EXPECT_EQ(a.pixels()[0], 3);
     EXPECT_FALSE(a.sharesStorageWith(b));
+}
+
+TEST(PixelBufferCopies, CopiesWrittenOnOtherThreadsStayIndependent)
+{
+    PixelBuffer original(256, 256);
+    for (int i = 0; i < 256; ++i) original.writePixel(i, i, red);
+    std::vector<PixelBuffer> results(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t, copy = original]() mutable {
+            for (int i = 0; i < 256; ++i) copy.writePixel(i, 255 - i, PixelColor {std::uint8_t(t), 1, 2, 255});
+            results[std::size_t(t)] = copy;
+        });
+    for (int i = 0; i < 256; ++i) original.writePixel(i, 0, PixelColor {9, 9, 9, 255});
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 4; ++t) {
+        const auto& r = results[std::size_t(t)];
+        EXPECT_EQ(r.pixelColor(0, 255), (PixelColor {std::uint8_t(t), 1, 2, 255}));
+        EXPECT_EQ(r.pixelColor(5, 5), red);
+        EXPECT_EQ(r.pixelColor(3, 0), (PixelColor {0, 0, 0, 0}));
+        EXPECT_EQ(r.pixelFromTiles(0, 255), r.pixel(0, 255));
+    }
+    EXPECT_EQ(original.pixelColor(0, 255), (PixelColor {0, 0, 0, 0}));
+    EXPECT_EQ(original.pixelColor(3, 0), (PixelColor {9, 9, 9, 255}));
 }

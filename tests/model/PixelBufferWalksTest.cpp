@@ -136,3 +136,31 @@ TEST(PixelBufferWalks, CompositeClipsToTheDestination)
     EXPECT_EQ(shortDst[3], 255);
     EXPECT_EQ(shortDst[4], 0);
 }
+
+TEST(PixelBufferWalks, CompositeAtFullOpacityMatchesPixelColorCompositing)
+{
+    // Runs of repeated and changing colours, opaque runs and hidden pixels,
+    // against the colour-by-colour rule.
+    const int w = 150, h = 3;
+    PixelBuffer src(w, h);
+    std::vector<std::uint8_t> dst(std::size_t(w * h * 4));
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, std::uint8_t(seed >> 24); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool opaqueRun = y == 0 && x < 64;
+            const bool repeat = (x / 7) % 2 == 0;
+            const std::uint8_t alpha = opaqueRun ? 255 : (repeat ? 100 : next());
+            src.writePixel(x, y, {repeat ? std::uint8_t(10) : next(), next(), 40, alpha});
+            for (int k = 0; k < 4; ++k) dst[std::size_t((y * w + x) * 4 + k)] = repeat ? std::uint8_t(90) : next();
+        }
+    const auto before = dst;
+    src.composite(dst, w, h, 0, 0, 1.0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t((y * w + x) * 4);
+            const PixelColor d {before[i], before[i + 1], before[i + 2], before[i + 3]};
+            const PixelColor expected = PixelColor::composited(src.pixelColor(x, y), d);
+            ASSERT_EQ((PixelColor {dst[i], dst[i + 1], dst[i + 2], dst[i + 3]}), expected) << x << "," << y;
+        }
+}
