@@ -48,8 +48,20 @@ private:
 
 } // namespace
 
-void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+void writeFileAtomically(const std::filesystem::path& requested, std::span<const std::uint8_t> bytes)
 {
+    // Replace what a symbolic link points at, not the link itself.
+    std::error_code ec;
+    std::filesystem::path path = requested;
+    if (std::filesystem::is_symlink(requested, ec)) {
+        path = std::filesystem::weakly_canonical(requested, ec);
+        if (ec) throw FileWriteError(describe("Cannot resolve", requested, ec.value()));
+    }
+    // Devices, pipes and folders cannot be replaced by a rename.
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw FileWriteError("Cannot replace \"" + path.string() + "\": it is not a regular file");
+
     TempFile temp(path);
 
     // Keep the permissions of a file being replaced; new files follow the umask.

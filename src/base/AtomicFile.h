@@ -17,6 +17,8 @@ public:
 // Writes a file whole: a temporary file in the same folder, flushed to disk,
 // then renamed over the target. On any failure the old file is untouched, the
 // temporary file is removed, and FileWriteError says what went wrong.
+// A symbolic link is followed (its target is replaced); a target that is not
+// a regular file (a folder, device or pipe) is refused.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
 

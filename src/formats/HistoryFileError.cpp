@@ -26,9 +26,15 @@ HistoryFileError HistoryFileError::unknownEntryType(std::uint8_t entryType)
     return {Kind::unknownEntryType, entryType, "Unknown history entry type 0x" + number(entryType, 16)};
 }
 
-HistoryFileError HistoryFileError::invalidFormat() { return {Kind::invalidFormat, 0, "Invalid history file format"}; }
+HistoryFileError HistoryFileError::invalidFormat()
+{
+    return {Kind::invalidFormat, 0, "Invalid history file format"};
+}
 
-HistoryFileError HistoryFileError::invalidMagic() { return {Kind::invalidMagic, 0, "Not an Ferno history file"}; }
+HistoryFileError HistoryFileError::invalidMagic()
+{
+    return {Kind::invalidMagic, 0, "Not an Ferno history file"};
+}
 
 HistoryFileError HistoryFileError::incompatibleDocument()
 {

@@ -34,7 +34,11 @@ public:
 
 private:
     HistoryFileError(Kind kind, std::uint32_t value, const std::string& message)
-        : std::runtime_error(message), kind_(kind), value_(value) {}
+        : std::runtime_error(message)
+        , kind_(kind)
+        , value_(value)
+    {
+    }
 
     Kind kind_;
     std::uint32_t value_;

@@ -48,8 +48,8 @@ bool isValidUtf8(std::span<const std::uint8_t> s)
             cp = cp << 6 | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF
+            || (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
         i += n + 1;
     }
@@ -104,8 +104,7 @@ Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& 
     Bytes out(std::begin(magic), std::end(magic));
     writeBig<std::uint16_t>(out, currentVersion);
     const std::string json = dumpJson(encodeHeader(header));
-    const Bytes compressed
-        = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    const Bytes compressed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
     writeBig(out, fitSize<std::uint32_t>(compressed.size(), "header length"));
     append(out, compressed);
     for (const auto& entry : entries) encodeEntry(entry, out);
@@ -188,8 +187,8 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
         parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size())));
     // Room only for as many records as the remaining bytes could hold.
     const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
-    file.entries.reserve(static_cast<std::size_t>(
-        std::min<std::uint64_t>(announced, (bytes.size() - offset) / minimumRecordSize)));
+    file.entries.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(announced, (bytes.size() - offset) / minimumRecordSize)));
     while (offset < bytes.size()) file.entries.push_back(decodeEntry(bytes, offset, limits));
     return file;
 }

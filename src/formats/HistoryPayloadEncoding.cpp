@@ -19,7 +19,10 @@ std::string_view textOf(ByteView bytes)
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 Json tilemapDeltaJson(const TilemapMutationDelta& d)
 {
@@ -48,8 +51,8 @@ std::vector<std::uint8_t> readPixelArray(ByteView bytes, std::size_t& offset)
 {
     const auto n = readBig<std::uint32_t>(bytes, offset);
     need(bytes, offset, n);
-    std::vector<std::uint8_t> out(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-        bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
+    std::vector<std::uint8_t> out(
+        bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
     offset += n;
     return out;
 }
@@ -100,8 +103,8 @@ BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset)
     // product of two 32-bit sides times 4 can pass 2^63, so it is checked.
     if (d.boundsWidth < 0 || d.boundsHeight < 0) throw HistoryFileError::invalidFormat();
     std::int64_t count = 0;
-    if (__builtin_mul_overflow(d.boundsWidth, d.boundsHeight, &count) ||
-        __builtin_mul_overflow(count, std::int64_t(4), &count))
+    if (__builtin_mul_overflow(d.boundsWidth, d.boundsHeight, &count)
+        || __builtin_mul_overflow(count, std::int64_t(4), &count))
         throw HistoryFileError::invalidFormat();
     need(bytes, at, static_cast<std::uint64_t>(count));
     d.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -148,7 +151,8 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
 {
     std::size_t at = 0;
     switch (entryType) {
-    case HistoryPayload::noOpType: return HistoryPayload::NoOp {};
+    case HistoryPayload::noOpType:
+        return HistoryPayload::NoOp {};
     case HistoryPayload::boundingBoxType: {
         auto undo = readBoundingBoxDelta(bytes, at);
         auto redo = readBoundingBoxDelta(bytes, at);
@@ -166,7 +170,8 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
         c.newPixels = readPixelArray(bytes, at);
         return c;
     }
-    case HistoryPayload::structuralType: return HistoryPayload::Structural {Bytes(bytes.begin(), bytes.end())};
+    case HistoryPayload::structuralType:
+        return HistoryPayload::Structural {Bytes(bytes.begin(), bytes.end())};
     case HistoryPayload::selectionType: {
         const Json json = parseJson(textOf(bytes));
         const JsonObjectReader r(json);
@@ -188,8 +193,10 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
         auto redo = tilemapDeltaFrom(r.object("redo"));
         return HistoryPayload::Tilemap {std::move(undo), std::move(redo)};
     }
-    case HistoryPayload::baseSnapshotType: return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
-    default: throw HistoryFileError::unknownEntryType(entryType);
+    case HistoryPayload::baseSnapshotType:
+        return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
+    default:
+        throw HistoryFileError::unknownEntryType(entryType);
     }
 }
 

@@ -19,13 +19,20 @@ enum class HistoryActionCategory : std::uint8_t {
 constexpr int historyPriority(HistoryActionCategory category)
 {
     switch (category) {
-    case HistoryActionCategory::pixelChange: return 3;
-    case HistoryActionCategory::selection: return 1;
-    case HistoryActionCategory::layerOperation: return 2;
-    case HistoryActionCategory::transform: return 3;
-    case HistoryActionCategory::colorMode: return 2;
-    case HistoryActionCategory::swatch: return 1;
-    case HistoryActionCategory::general: return 2;
+    case HistoryActionCategory::pixelChange:
+        return 3;
+    case HistoryActionCategory::selection:
+        return 1;
+    case HistoryActionCategory::layerOperation:
+        return 2;
+    case HistoryActionCategory::transform:
+        return 3;
+    case HistoryActionCategory::colorMode:
+        return 2;
+    case HistoryActionCategory::swatch:
+        return 1;
+    case HistoryActionCategory::general:
+        return 2;
     }
     return 2;
 }

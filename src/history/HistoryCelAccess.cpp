@@ -4,7 +4,10 @@ namespace ferno::historycel {
 
 namespace {
 
-bool inRange(std::int64_t index, std::size_t count) { return index >= 0 && static_cast<std::uint64_t>(index) < count; }
+bool inRange(std::int64_t index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::uint64_t>(index) < count;
+}
 
 } // namespace
 

@@ -10,7 +10,10 @@ namespace ferno {
 
 namespace {
 
-bool inRange(std::int64_t index, std::size_t count) { return index >= 0 && static_cast<std::uint64_t>(index) < count; }
+bool inRange(std::int64_t index, std::size_t count)
+{
+    return index >= 0 && static_cast<std::uint64_t>(index) < count;
+}
 
 // The image's pixels under the rectangle; what lies outside the image is zero.
 std::vector<std::uint8_t> copyRect(
@@ -47,7 +50,8 @@ std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>
 {
     std::map<std::pair<std::int64_t, std::int64_t>, std::vector<const ChangedPixel*>> tiles;
     for (const auto& r : records)
-        tiles[{std::int64_t(r.y) / HistoryManager::captureTileSize, std::int64_t(r.x) / HistoryManager::captureTileSize}]
+        tiles[{std::int64_t(r.y) / HistoryManager::captureTileSize,
+                  std::int64_t(r.x) / HistoryManager::captureTileSize}]
             .push_back(&r);
     return tiles;
 }
@@ -113,12 +117,13 @@ HistoryManager::PositionCheck HistoryManager::PositionCheck::capture(
 bool HistoryManager::PositionCheck::holds(
     const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const
 {
-    if (layerId && (!inRange(layerIndex, artwork.layers.size()) ||
-                       artwork.layers[static_cast<std::size_t>(layerIndex)].id != *layerId))
+    if (layerId
+        && (!inRange(layerIndex, artwork.layers.size())
+            || artwork.layers[static_cast<std::size_t>(layerIndex)].id != *layerId))
         return false;
-    if (frameId && frameIndex &&
-        (!inRange(*frameIndex, artwork.frames.size()) ||
-            artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
+    if (frameId && frameIndex
+        && (!inRange(*frameIndex, artwork.frames.size())
+            || artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
         return false;
     return true;
 }
@@ -138,13 +143,15 @@ std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStro
     }
     const std::int64_t w = maxX - minX + 1;
     const std::int64_t h = maxY - minY + 1;
-    const std::int64_t area = w * h; // both below 2^32: no overflow
-    const double density = static_cast<double>(changedPixels.size()) / static_cast<double>(area);
+    // Sides reach 2^32, so the area may not fit; such a box is sparse anyway.
+    std::int64_t area = 0;
+    const bool huge = __builtin_mul_overflow(w, h, &area);
+    const double density = huge ? 0.0 : static_cast<double>(changedPixels.size()) / static_cast<double>(area);
 
     PreparedStrokePayload prepared;
     prepared.layerIndex = layerIndex;
     prepared.frameIndex = frameIndex;
-    if (density < sparseDensity && area > sparseArea) {
+    if (huge || (density < sparseDensity && area > sparseArea)) {
         auto tiles = captureTiles(changedPixels, layerIndex, image, frameIndex, false);
         prepared.kind = PreparedStrokePayload::Tiled {std::move(tiles.undo), std::move(tiles.redo)};
         return prepared;
@@ -174,10 +181,15 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
     const std::int64_t W = image.width();
     const std::int64_t H = image.height();
     const std::int64_t bx = delta.boundsX, by = delta.boundsY, bw = delta.boundsWidth, bh = delta.boundsHeight;
+    std::int64_t right = 0, bottom = 0;
+    if (bw == 0 || bh == 0 || __builtin_add_overflow(bx, bw, &right) || __builtin_add_overflow(by, bh, &bottom)) {
+        image.advanceGeneration(); // nothing inside the image
+        return true;
+    }
     const std::int64_t x0 = std::max<std::int64_t>(bx, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(bx + bw, W);
+    const std::int64_t x1 = std::min<std::int64_t>(right, W);
     const std::int64_t minY = std::max<std::int64_t>(by, 0);
-    const std::int64_t maxY = std::min<std::int64_t>(by + bh - 1, H - 1);
+    const std::int64_t maxY = std::min<std::int64_t>(bottom - 1, H - 1);
     if (x1 > x0 && maxY >= minY) {
         auto dst = image.mutablePixels();
         const std::int64_t n = (x1 - x0) * 4;
@@ -185,8 +197,8 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
             const std::int64_t r = y - by;
             const std::int64_t from = (r * bw + (x0 - bx)) * 4;
             const std::int64_t to = (y * W + x0) * 4;
-            if (from + n > static_cast<std::int64_t>(delta.pixels.size()) ||
-                to + n > static_cast<std::int64_t>(dst.size()))
+            if (from + n > static_cast<std::int64_t>(delta.pixels.size())
+                || to + n > static_cast<std::int64_t>(dst.size()))
                 continue;
             std::memcpy(dst.data() + to, delta.pixels.data() + from, static_cast<std::size_t>(n));
         }

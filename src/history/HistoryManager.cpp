@@ -7,7 +7,10 @@
 
 namespace ferno {
 
-HistoryManager::HistoryManager(AppSettings& settings) : HistoryManager(settings, StrokeServices {}) {}
+HistoryManager::HistoryManager(AppSettings& settings)
+    : HistoryManager(settings, StrokeServices {})
+{
+}
 
 HistoryManager::HistoryManager(AppSettings& settings, StrokeServices services)
     : settings_(settings)
@@ -47,18 +50,28 @@ void HistoryManager::setDiskStore(std::shared_ptr<HistorySpillStore> store)
 bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
 {
     switch (category) {
-    case HistoryActionCategory::pixelChange: return settings_.historyRecordPixelChanges();
-    case HistoryActionCategory::selection: return settings_.historyRecordSelections();
-    case HistoryActionCategory::layerOperation: return settings_.historyRecordLayerOps();
-    case HistoryActionCategory::transform: return settings_.historyRecordTransforms();
-    case HistoryActionCategory::colorMode: return settings_.historyRecordColorMode();
-    case HistoryActionCategory::swatch: return settings_.historyRecordSwatches();
-    case HistoryActionCategory::general: return true;
+    case HistoryActionCategory::pixelChange:
+        return settings_.historyRecordPixelChanges();
+    case HistoryActionCategory::selection:
+        return settings_.historyRecordSelections();
+    case HistoryActionCategory::layerOperation:
+        return settings_.historyRecordLayerOps();
+    case HistoryActionCategory::transform:
+        return settings_.historyRecordTransforms();
+    case HistoryActionCategory::colorMode:
+        return settings_.historyRecordColorMode();
+    case HistoryActionCategory::swatch:
+        return settings_.historyRecordSwatches();
+    case HistoryActionCategory::general:
+        return true;
     }
     return true;
 }
 
-void HistoryManager::closeCoalescing() { coalescingClosed_ = true; }
+void HistoryManager::closeCoalescing()
+{
+    coalescingClosed_ = true;
+}
 
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
     std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
@@ -99,8 +112,8 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         HistoryEntry& last = entries_[static_cast<std::size_t>(position)];
         if (last.coalescingKey && *last.coalescingKey == *coalescingKey) {
             last.redoAction = std::move(redo);
-            if (payload && position < static_cast<std::int64_t>(serializablePayloads_.size()) &&
-                serializablePayloads_[static_cast<std::size_t>(position)]) {
+            if (payload && position < static_cast<std::int64_t>(serializablePayloads_.size())
+                && serializablePayloads_[static_cast<std::size_t>(position)]) {
                 auto& twin = *serializablePayloads_[static_cast<std::size_t>(position)];
                 twin.payload = std::move(*payload);
                 if (diskStore_) {
@@ -147,8 +160,8 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         std::int64_t victim = 0;
         if (byPriority && currentIndex_ >= 2) {
             for (std::int64_t i = 1; i < currentIndex_; ++i)
-                if (entries_[static_cast<std::size_t>(i)].priority <
-                    entries_[static_cast<std::size_t>(victim)].priority)
+                if (entries_[static_cast<std::size_t>(i)].priority
+                    < entries_[static_cast<std::size_t>(victim)].priority)
                     victim = i;
         }
         removeEntryAt(victim);
@@ -173,8 +186,10 @@ void HistoryManager::removeEntryAt(std::int64_t position)
         std::map<std::int64_t, std::int64_t> oldToNew;
         const auto remaining = static_cast<std::int64_t>(entries_.size());
         for (std::int64_t k = 0; k <= remaining; ++k) {
-            if (k < position) oldToNew[k] = k;
-            else if (k > position) oldToNew[k] = k - 1;
+            if (k < position)
+                oldToNew[k] = k;
+            else if (k > position)
+                oldToNew[k] = k - 1;
         }
         diskStore_->reindexEntries(oldToNew);
     }
@@ -189,8 +204,8 @@ void HistoryManager::enforceMemoryBudget()
     if (__builtin_mul_overflow(budgetMB, std::int64_t(1048576), &budget)) return;
     if (diskStore_->currentMemoryUsage() <= budget) return;
     for (std::int64_t i = 0; i < currentIndex_; ++i) {
-        if (!diskStore_->isSpilled(i) && i < static_cast<std::int64_t>(serializablePayloads_.size()) &&
-            serializablePayloads_[static_cast<std::size_t>(i)])
+        if (!diskStore_->isSpilled(i) && i < static_cast<std::int64_t>(serializablePayloads_.size())
+            && serializablePayloads_[static_cast<std::size_t>(i)])
             diskStore_->spillEntry(*serializablePayloads_[static_cast<std::size_t>(i)], i);
         if (diskStore_->currentMemoryUsage() <= budget) return;
     }
@@ -202,7 +217,10 @@ void HistoryManager::countTowardBaseSnapshot()
         setInt(Property::baseSnapshotCounter, baseSnapshotCounter_, baseSnapshotCounter_ + 1);
 }
 
-bool HistoryManager::isEntrySpilled(std::int64_t index) const { return diskStore_ && diskStore_->isSpilled(index); }
+bool HistoryManager::isEntrySpilled(std::int64_t index) const
+{
+    return diskStore_ && diskStore_->isSpilled(index);
+}
 
 std::string HistoryManager::memoryUsageText() const
 {
@@ -210,7 +228,8 @@ std::string HistoryManager::memoryUsageText() const
     char text[64];
     if (n >= 1048576) {
         // One decimal, rounded to nearest as "%.1f" does, without the C locale.
-        const auto end = std::to_chars(text, text + sizeof text, double(n) / 1048576.0, std::chars_format::fixed, 1).ptr;
+        const auto end
+            = std::to_chars(text, text + sizeof text, double(n) / 1048576.0, std::chars_format::fixed, 1).ptr;
         return std::string(text, end) + " MB";
     }
     if (n >= 1024) {

@@ -66,7 +66,8 @@ public:
         std::optional<Uuid> layerId;
         std::optional<Uuid> frameId;
 
-        static PositionCheck capture(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex);
+        static PositionCheck capture(
+            const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex);
         bool holds(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const;
     };
 
@@ -87,7 +88,15 @@ public:
 
     // A stroke recording waiting for its undo data; the most recent one is
     // the history's pendingStrokeRecordTail.
-    class StrokeRecording;
+    class StrokeRecording {
+    public:
+        // The step was appended, or dropped (nothing to record).
+        bool isFinished() const { return finished_; }
+
+    private:
+        friend class HistoryManager;
+        bool finished_ = false;
+    };
 
     // Where stroke undo data is prepared and how the result comes back to the
     // main thread. Without a worker the data is prepared at once; without a
@@ -147,6 +156,12 @@ public:
     void recordShapePixelChange(std::string actionName, std::string iconName,
         const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
         std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork);
+    // What a shape or fill tool calls when it commits: a no-op step for no
+    // change, tiles when the change is sparse over a large area, else one
+    // rectangle.
+    void recordShape(std::string actionName, std::string iconName, const std::vector<ChangedPixel>& changedPixels,
+        std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex, GetArtwork getArtwork,
+        UpdateArtwork updateArtwork);
     // Waits for every stroke step still being prepared and appends them in
     // stroke order. Undo, redo, jump, recording, saving and export call it.
     void flushPendingStrokes();
@@ -154,9 +169,8 @@ public:
     const std::shared_ptr<StrokeRecording>& pendingStrokeRecordTail() const { return pendingStrokeRecordTail_; }
 
     // ---- Capture and write-back (use no state of the manager) --------------
-    static std::optional<PreparedStrokePayload> prepareStrokePayload(
-        const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
-        std::int64_t frameIndex);
+    static std::optional<PreparedStrokePayload> prepareStrokePayload(const std::vector<ChangedPixel>& changedPixels,
+        std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);
     // The tiled capture used for shapes: always tiles, never absent.
     static HistoryPayload::TiledDeltas captureShapeTiles(const std::vector<ChangedPixel>& changedPixels,
         std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);

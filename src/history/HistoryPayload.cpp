@@ -11,7 +11,10 @@ template <class... F> struct Overloaded : F... {
 };
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
-std::int64_t byteCount(const std::vector<std::uint8_t>& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+std::int64_t byteCount(const std::vector<std::uint8_t>& bytes)
+{
+    return static_cast<std::int64_t>(bytes.size());
+}
 
 std::int64_t deltaBytes(const std::vector<BoundingBoxDelta>& deltas)
 {
@@ -60,23 +63,24 @@ std::uint8_t HistoryPayload::entryType() const
 
 std::int64_t HistoryPayload::estimatedByteSize() const
 {
-    return std::visit(Overloaded {
-                          [](const BoundingBox& c) { return byteCount(c.undo.pixels) + byteCount(c.redo.pixels); },
-                          [](const TiledDeltas& c) { return deltaBytes(c.undo) + deltaBytes(c.redo); },
-                          [](const FullBuffer& c) { return byteCount(c.oldPixels) + byteCount(c.newPixels); },
-                          [](const Structural& c) { return byteCount(c.json); },
-                          [](const SelectionChange& c) {
-                              return 64 + selectionBytes(c.oldSelection) + selectionBytes(c.newSelection);
-                          },
-                          [](const Offset&) { return std::int64_t(48); },
-                          [](const Tilemap& c) {
-                              return 4 * (static_cast<std::int64_t>(c.undo.grid.size()) +
-                                         static_cast<std::int64_t>(c.redo.grid.size())) +
-                                  tilesetBytes(c.undo.tileset) + tilesetBytes(c.redo.tileset);
-                          },
-                          [](const BaseSnapshot& c) { return byteCount(c.artworkData); },
-                          [](const NoOp&) { return std::int64_t(0); },
-                      },
+    return std::visit(
+        Overloaded {
+            [](const BoundingBox& c) { return byteCount(c.undo.pixels) + byteCount(c.redo.pixels); },
+            [](const TiledDeltas& c) { return deltaBytes(c.undo) + deltaBytes(c.redo); },
+            [](const FullBuffer& c) { return byteCount(c.oldPixels) + byteCount(c.newPixels); },
+            [](const Structural& c) { return byteCount(c.json); },
+            [](const SelectionChange& c) {
+                return 64 + selectionBytes(c.oldSelection) + selectionBytes(c.newSelection);
+            },
+            [](const Offset&) { return std::int64_t(48); },
+            [](const Tilemap& c) {
+                return 4
+                    * (static_cast<std::int64_t>(c.undo.grid.size()) + static_cast<std::int64_t>(c.redo.grid.size()))
+                    + tilesetBytes(c.undo.tileset) + tilesetBytes(c.redo.tileset);
+            },
+            [](const BaseSnapshot& c) { return byteCount(c.artworkData); },
+            [](const NoOp&) { return std::int64_t(0); },
+        },
         *value_);
 }
 

@@ -57,17 +57,21 @@ public:
     struct BaseSnapshot {
         std::vector<std::uint8_t> artworkData;
     };
-    struct NoOp {
-    };
+    struct NoOp { };
 
     // Cases in their declared order.
     using Value = std::variant<BoundingBox, TiledDeltas, FullBuffer, Structural, SelectionChange, Offset, Tilemap,
         BaseSnapshot, NoOp>;
 
-    HistoryPayload() : value_(std::make_shared<const Value>(NoOp {})) {}
+    HistoryPayload()
+        : value_(std::make_shared<const Value>(NoOp {}))
+    {
+    }
     template <class Case>
-        requires std::is_constructible_v<Value, Case&&>
-    HistoryPayload(Case&& c) : value_(std::make_shared<const Value>(std::forward<Case>(c))) {}
+    requires std::is_constructible_v<Value, Case&&> HistoryPayload(Case&& c)
+        : value_(std::make_shared<const Value>(std::forward<Case>(c)))
+    {
+    }
 
     const Value& value() const { return *value_; }
     template <class Case> bool is() const { return std::holds_alternative<Case>(*value_); }

@@ -9,16 +9,6 @@
 
 namespace ferno {
 
-class HistoryManager::StrokeRecording {
-public:
-    // The step was appended, or dropped (nothing to record).
-    bool isFinished() const { return finished_; }
-
-private:
-    friend class HistoryManager;
-    bool finished_ = false;
-};
-
 namespace {
 
 // The preparation of one stroke, shared by the worker and the main thread.
@@ -27,7 +17,10 @@ namespace {
 class PrepareTask {
 public:
     using Body = std::function<std::optional<HistoryManager::PreparedStrokePayload>()>;
-    explicit PrepareTask(Body body) : body_(std::move(body)) {}
+    explicit PrepareTask(Body body)
+        : body_(std::move(body))
+    {
+    }
 
     void tryRun()
     {
@@ -79,12 +72,13 @@ struct HistoryManager::PendingStroke {
     std::shared_ptr<StrokeRecording> handle;
 };
 
-void HistoryManager::recordStroke(std::string actionName, std::string iconName,
-    std::vector<ChangedPixel> changedPixels, std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex,
-    GetArtwork getArtwork, UpdateArtwork updateArtwork)
+void HistoryManager::recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
+    std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex, GetArtwork getArtwork,
+    UpdateArtwork updateArtwork)
 {
     if (changedPixels.empty()) {
-        record(std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
+        record(
+            std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
             HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
         return;
     }
@@ -150,9 +144,9 @@ void HistoryManager::recordPrepared(PendingStroke& stroke)
     if (auto* bbox = std::get_if<PreparedStrokePayload::BBox>(&prepared->kind)) {
         const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox->undo), std::move(bbox->redo)});
         const auto* data = payload.get<HistoryPayload::BoundingBox>();
-        recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
-            std::nullopt, payload,
-            [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
+        recordStep(
+            std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange, std::nullopt,
+            payload, [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
             [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
         return;
     }
@@ -161,14 +155,43 @@ void HistoryManager::recordPrepared(PendingStroke& stroke)
     const auto* data = payload.get<HistoryPayload::TiledDeltas>();
     const std::int64_t layerIndex = prepared->layerIndex;
     const std::int64_t frameIndex = prepared->frameIndex;
-    recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
-        std::nullopt, payload,
+    recordStep(
+        std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange, std::nullopt,
+        payload,
         [payload, data, get, update, check, layerIndex, frameIndex] {
             applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
         },
         [payload, data, get, update, check, layerIndex, frameIndex] {
             applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, &check);
         });
+}
+
+void HistoryManager::recordShape(std::string actionName, std::string iconName,
+    const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+    std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    auto prepared = prepareStrokePayload(changedPixels, layerIndex, image, frameIndex);
+    if (!prepared) {
+        record(
+            std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
+            HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+        return;
+    }
+    if (std::holds_alternative<PreparedStrokePayload::Tiled>(prepared->kind)) {
+        recordShapePixelChange(std::move(actionName), std::move(iconName), changedPixels, layerIndex, image, frameIndex,
+            std::move(getArtwork), std::move(updateArtwork));
+        return;
+    }
+    auto& bbox = std::get<PreparedStrokePayload::BBox>(prepared->kind);
+    const PositionCheck check = PositionCheck::capture(getArtwork(), layerIndex, frameIndex);
+    const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox.undo), std::move(bbox.redo)});
+    const auto* data = payload.get<HistoryPayload::BoundingBox>();
+    auto get = std::move(getArtwork);
+    auto update = std::move(updateArtwork);
+    record(
+        std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt, payload,
+        [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
+        [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
 }
 
 void HistoryManager::recordShapePixelChange(std::string actionName, std::string iconName,
@@ -180,7 +203,8 @@ void HistoryManager::recordShapePixelChange(std::string actionName, std::string 
     const auto* data = payload.get<HistoryPayload::TiledDeltas>();
     auto get = std::move(getArtwork);
     auto update = std::move(updateArtwork);
-    record(std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt, payload,
+    record(
+        std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt, payload,
         [payload, data, get, update, check, layerIndex, frameIndex] {
             applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);
         },

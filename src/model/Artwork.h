@@ -54,7 +54,8 @@ struct Artwork {
     std::int64_t nextGroupNumber = 1;
 
     // A new artwork: one empty 100 ms frame and one plain layer "Layer 1".
-    static Artwork make(int width, int height);
+    // Callers without a size of their own ask for 64 x 64.
+    static Artwork make(int width = 64, int height = 64);
 
     // Gives every layer that is neither a reference layer nor a group the
     // canvas size and re-places its cels to cover the canvas from (0, 0);

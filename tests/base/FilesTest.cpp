@@ -53,6 +53,21 @@ TEST(AtomicFileTest, FailureLeavesOldFileAndReports)
     fs::remove_all(dir);
 }
 
+TEST(AtomicFileTest, FollowsLinksAndRefusesSpecialFiles)
+{
+    const auto dir = freshFolder("atomic-link");
+    const auto target = dir / "real.frn";
+    writeFileAtomically(target, std::string_view("old"));
+    fs::create_symlink(target, dir / "link.frn");
+    writeFileAtomically(dir / "link.frn", std::string_view("new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.frn"));
+    EXPECT_EQ(readFile(target), "new");
+
+    EXPECT_THROW(writeFileAtomically("/dev/null", std::string_view("x")), FileWriteError);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    fs::remove_all(dir);
+}
+
 TEST(FoldersTest, EnvironmentChoosesFolders)
 {
     struct Case {

@@ -75,8 +75,9 @@ std::vector<std::pair<std::string, HistoryPayload>> everyKind()
     return {
         {"noOp", HistoryPayload::NoOp {}},
         {"boundingBox", HistoryPayload::BoundingBox {delta(-3, 4, 3, 2, 1, 2, 5), delta(-3, 4, 3, 2, 9, 2, 5)}},
-        {"tiledDeltas", HistoryPayload::TiledDeltas {{delta(0, 0, 2, 2, 1), delta(64, 0, 1, 3, 2, 1, 1)},
-                            {delta(0, 0, 2, 2, 3), delta(64, 0, 1, 3, 4, 1, 1)}}},
+        {"tiledDeltas",
+            HistoryPayload::TiledDeltas {{delta(0, 0, 2, 2, 1), delta(64, 0, 1, 3, 2, 1, 1)},
+                {delta(0, 0, 2, 2, 3), delta(64, 0, 1, 3, 4, 1, 1)}}},
         {"fullBuffer", HistoryPayload::FullBuffer {7, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11, 12}}},
         {"structural", HistoryPayload::Structural {anyBytes}},
         {"selection", HistoryPayload::SelectionChange {selection(false), selection(true)}},
@@ -163,13 +164,16 @@ template <class F> HistoryFileError readError(F&& read)
     return HistoryFileError::incompatibleDocument();
 }
 
-Bytes oneEntryStream(const SerializableHistoryEntry& e) { return hf::encode(header(1), {e}); }
+Bytes oneEntryStream(const SerializableHistoryEntry& e)
+{
+    return hf::encode(header(1), {e});
+}
 
 std::size_t firstRecordOffset(const Bytes& stream)
 {
     std::size_t at = 6;
-    const std::size_t n = std::size_t(stream[6]) << 24 | std::size_t(stream[7]) << 16 | std::size_t(stream[8]) << 8 |
-        stream[9];
+    const std::size_t n
+        = std::size_t(stream[6]) << 24 | std::size_t(stream[7]) << 16 | std::size_t(stream[8]) << 8 | stream[9];
     return at + 4 + n;
 }
 
@@ -324,8 +328,8 @@ TEST(HistoryFileFormat, StreamErrorsCarryTheirMessages)
             "Unsupported history file version 2"},
         {"other magic", {'P', 'K', 3, 4, 0, 1, 0, 0, 0, 0}, K::invalidMagic, "Not an Ferno history file"},
         {"no header length", {'I', 'X', 'H', 'S', 0, 1, 0, 0}, K::invalidFormat, "Invalid history file format"},
-        {"header length past the end", {'I', 'X', 'H', 'S', 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2},
-            K::invalidFormat, "Invalid history file format"},
+        {"header length past the end", {'I', 'X', 'H', 'S', 0, 1, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2}, K::invalidFormat,
+            "Invalid history file format"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,7 +356,8 @@ TEST(HistoryFileFormat, UnknownEntryTypeIsReportedInLowerCaseHex)
 
 TEST(HistoryFileFormat, ARecordCutAnywhereIsInvalid)
 {
-    const Bytes stream = oneEntryStream(entry(HistoryPayload::BoundingBox {delta(0, 0, 4, 4, 1), delta(0, 0, 4, 4, 2)}));
+    const Bytes stream
+        = oneEntryStream(entry(HistoryPayload::BoundingBox {delta(0, 0, 4, 4, 1), delta(0, 0, 4, 4, 2)}));
     const std::size_t start = firstRecordOffset(stream);
     for (std::size_t size = start + 1; size < stream.size(); ++size) {
         SCOPED_TRACE(size);
@@ -451,6 +456,14 @@ TEST(HistoryFileFormat, ValuesThatDoNotFitTheirFieldsFailTheWrite)
         EXPECT_EQ(out, (Bytes {1, 2, 3})); // nothing half-written
         EXPECT_THROW(hf::encode(header(), {entry(P::NoOp {}), c.entry}), HistoryFileError);
     }
+    // At most 65535 deltas in each list of a tiled payload.
+    HistoryPayload::TiledDeltas many;
+    many.undo.resize(65536);
+    Bytes out2;
+    EXPECT_THROW(hf::encodeEntry(entry(many), out2), HistoryFileError);
+    many.undo.pop_back();
+    EXPECT_NO_THROW(hf::encodeEntry(entry(many), out2));
+
     // 65535 bytes is the most a name can hold, and it fits.
     Bytes out;
     EXPECT_NO_THROW(hf::encodeEntry(named(std::string(65535, 'n')), out));

@@ -35,7 +35,7 @@ std::string readFixture(const std::string& name)
 
 TEST(Artwork, NewArtworkHasTheDocumentedKeysAndValues)
 {
-    const auto a = Artwork::make(64, 64);
+    const auto a = Artwork::make();
     ASSERT_EQ(a.frames.size(), 1u);
     EXPECT_EQ(a.frames[0].duration, 100);
     EXPECT_TRUE(a.frames[0].traces.empty());

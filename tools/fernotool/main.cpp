@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace ferno::tool {
@@ -33,6 +35,18 @@ bool readWholeFile(const std::string& path, std::string& out)
 
 bool writeWholeFile(const std::string& path, const std::string& data)
 {
+    // Devices and pipes (/dev/stdout) are written straight through.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+        !std::filesystem::is_directory(status)) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (out) return true;
+        fail("Cannot write \"" + path + "\"");
+        return false;
+    }
     try {
         writeFileAtomically(path, data);
         return true;

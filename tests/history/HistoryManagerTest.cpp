@@ -1,0 +1,346 @@
+#include "HistoryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::testing;
+using C = HistoryActionCategory;
+
+namespace {
+
+// A history whose steps log what their actions did.
+struct Fixture : SettingsFixture {
+    HistoryManager history {settings};
+    std::vector<std::string> log;
+
+    void add(const std::string& name, C category = C::general, std::optional<std::string> key = std::nullopt,
+        std::optional<HistoryPayload> payload = std::nullopt)
+    {
+        history.record(
+            name, "icon", category, std::move(key), std::move(payload), [this, name] { log.push_back("undo " + name); },
+            [this, name] { log.push_back("redo " + name); });
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : history.entries()) out.push_back(e.actionName);
+        return out;
+    }
+};
+
+HistoryPayload bytesPayload(std::size_t n)
+{
+    return HistoryPayload::FullBuffer {0, std::vector<std::uint8_t>(n, 1), {}};
+}
+
+} // namespace
+
+TEST(HistoryManager, RecordingAppendsAStepWithItsTwinAndCounters)
+{
+    Fixture f;
+    std::vector<std::int64_t> recorded;
+    f.history.setOnActionRecorded([&](std::int64_t index) { recorded.push_back(index); });
+    f.add("Rename Layer", C::layerOperation);
+    f.add("Brush Stroke", C::pixelChange, std::nullopt, HistoryPayload::NoOp {});
+
+    EXPECT_EQ(f.history.entryCount(), 2);
+    EXPECT_EQ(f.history.currentIndex(), 2);
+    EXPECT_EQ(f.history.revision(), 2);
+    EXPECT_EQ(f.history.actionsRecordedTotal(), 2);
+    EXPECT_EQ(recorded, (std::vector<std::int64_t> {1, 2}));
+    EXPECT_EQ(f.history.entries()[0].priority, 2);
+    EXPECT_EQ(f.history.entries()[1].priority, 3);
+    ASSERT_EQ(f.history.serializablePayloads().size(), 2u);
+    EXPECT_FALSE(f.history.serializablePayloads()[0]);
+    ASSERT_TRUE(f.history.serializablePayloads()[1]);
+    EXPECT_EQ(f.history.serializablePayloads()[1]->id, f.history.entries()[1].id);
+    EXPECT_EQ(f.history.serializablePayloads()[1]->category, C::pixelChange);
+    EXPECT_TRUE(f.log.empty()); // recording runs no action
+}
+
+TEST(HistoryManager, MergingKeepsTheFirstUndoAndTheLastRedo)
+{
+    Fixture f;
+    auto store = std::make_shared<FakeSpillStore>();
+    f.history.setDiskStore(store);
+    int recordedCalls = 0;
+    f.history.setOnActionRecorded([&](std::int64_t) { ++recordedCalls; });
+
+    f.add("Colour 1", C::swatch, "colour", bytesPayload(10));
+    const Date firstStamp = f.history.serializablePayloads()[0]->timestamp;
+    f.add("Colour 2", C::swatch, "colour", bytesPayload(30));
+    f.add("Colour 3", C::swatch, "colour"); // no payload: the twin keeps the last one
+
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"Colour 1"}));
+    EXPECT_EQ(f.history.revision(), 1);
+    EXPECT_EQ(f.history.actionsRecordedTotal(), 1);
+    EXPECT_EQ(recordedCalls, 1);
+    const auto& twin = *f.history.serializablePayloads()[0];
+    EXPECT_EQ(twin.payload.estimatedByteSize(), 30);
+    EXPECT_EQ(twin.timestamp, firstStamp);
+    EXPECT_EQ(store->sizes.at(0), 30);
+
+    f.history.undo();
+    f.history.redo();
+    EXPECT_EQ(f.log, (std::vector<std::string> {"undo Colour 1", "redo Colour 3"}));
+}
+
+TEST(HistoryManager, MergingNeedsAnEqualKeyOnTheLastStep)
+{
+    Fixture f;
+    f.add("A", C::general); // no key: never takes a merge
+    f.add("B", C::general, "k");
+    EXPECT_EQ(f.history.entryCount(), 2);
+    f.add("C", C::general, "other");
+    f.add("D", C::general, "k");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "B", "C", "D"}));
+
+    // Undo the last step, then record with the key of the one before: the
+    // undone step is dropped and the call merges.
+    f.history.undo();
+    f.add("C2", C::general, "other");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "B", "C"}));
+    f.log.clear();
+    f.history.undo();
+    f.history.redo();
+    EXPECT_EQ(f.log, (std::vector<std::string> {"undo C", "redo C2"}));
+}
+
+TEST(HistoryManager, ClosedOrInterruptedCoalescingStartsANewStep)
+{
+    Fixture f;
+    f.add("Drag 1", C::transform, "drag");
+    f.history.closeCoalescing(); // the tool changed
+    f.add("Drag 2", C::transform, "drag");
+    EXPECT_EQ(f.history.entryCount(), 2);
+
+    // An edit whose category is switched off changes the document without a
+    // step; merging across it would make the step's undo revert it too.
+    f.settings.setHistoryRecordSelections(false);
+    f.add("Select", C::selection);
+    f.add("Drag 3", C::transform, "drag");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"Drag 1", "Drag 2", "Drag 3"}));
+}
+
+TEST(HistoryManager, SwitchedOffCategoryChangesNothing)
+{
+    Fixture f;
+    f.add("A", C::pixelChange);
+    f.add("B", C::pixelChange);
+    f.history.undo();
+    f.settings.setHistoryRecordPixelChanges(false);
+    EXPECT_FALSE(f.history.isRecordingEnabled(C::pixelChange));
+    EXPECT_TRUE(f.history.isRecordingEnabled(C::general));
+    const auto revision = f.history.revision();
+    f.add("Stroke", C::pixelChange);
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"A", "B"}));
+    EXPECT_EQ(f.history.revision(), revision);
+    EXPECT_EQ(f.history.actionsRecordedTotal(), 2);
+    f.history.redo(); // the redo tail is still there
+    EXPECT_EQ(f.log.back(), "redo B");
+
+    struct Case {
+        C category;
+        void (AppSettings::*set)(bool);
+    };
+    for (auto [category, set] : {Case {C::selection, &AppSettings::setHistoryRecordSelections},
+             Case {C::layerOperation, &AppSettings::setHistoryRecordLayerOps},
+             Case {C::transform, &AppSettings::setHistoryRecordTransforms},
+             Case {C::colorMode, &AppSettings::setHistoryRecordColorMode},
+             Case {C::swatch, &AppSettings::setHistoryRecordSwatches}}) {
+        EXPECT_TRUE(f.history.isRecordingEnabled(category));
+        (f.settings.*set)(false);
+        EXPECT_FALSE(f.history.isRecordingEnabled(category));
+    }
+}
+
+TEST(HistoryManager, PruningByPriorityOrByAge)
+{
+    // Limit 3; priorities 3, 2, 2 and a new 3.
+    for (bool byPriority : {true, false}) {
+        SCOPED_TRACE(byPriority);
+        Fixture f;
+        f.settings.setMaxHistoryActions(3);
+        f.settings.setHistoryPruningEnabled(byPriority);
+        f.add("p3", C::pixelChange);
+        f.add("p2a", C::layerOperation);
+        f.add("p2b", C::general);
+        f.add("new", C::transform);
+        EXPECT_EQ(f.names(),
+            byPriority ? (std::vector<std::string> {"p3", "p2b", "new"})
+                       : (std::vector<std::string> {"p2a", "p2b", "new"}));
+        EXPECT_EQ(f.history.currentIndex(), 3);
+        EXPECT_EQ(f.history.totalPrunedCount(), 1);
+    }
+}
+
+TEST(HistoryManager, PruningTheOldestMovesTheStoreRecordsDown)
+{
+    Fixture f;
+    auto store = std::make_shared<FakeSpillStore>();
+    f.history.setDiskStore(store);
+    for (int i = 0; i < 51; ++i)
+        f.add("s" + std::to_string(i), C::general, std::nullopt, bytesPayload(std::size_t(i + 1)));
+    EXPECT_EQ(f.history.entryCount(), 50);
+    EXPECT_EQ(f.history.currentIndex(), 50);
+    EXPECT_EQ(f.history.totalPrunedCount(), 1);
+    EXPECT_EQ(f.names().front(), "s1");
+    ASSERT_EQ(store->sizes.size(), 50u);
+    EXPECT_EQ(store->sizes.at(0), 2); // old index 1
+    EXPECT_EQ(store->sizes.at(49), 51);
+}
+
+TEST(HistoryManager, PruningAStepInTheMiddleKeepsTheRecordsBeforeIt)
+{
+    Fixture f;
+    auto store = std::make_shared<FakeSpillStore>();
+    f.history.setDiskStore(store);
+    f.settings.setMaxHistoryActions(3);
+    f.settings.setHistoryPruningEnabled(true);
+    f.add("a", C::pixelChange, std::nullopt, bytesPayload(1));
+    f.add("b", C::swatch, std::nullopt, bytesPayload(2));
+    f.add("c", C::pixelChange, std::nullopt, bytesPayload(3));
+    f.add("d", C::pixelChange, std::nullopt, bytesPayload(4));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "c", "d"}));
+    EXPECT_EQ(store->sizes, (std::map<std::int64_t, std::int64_t> {{0, 1}, {1, 3}, {2, 4}}));
+}
+
+TEST(HistoryManager, ALimitBelowOneKeepsOneStep)
+{
+    for (std::int64_t limit : {0, -7}) {
+        Fixture f;
+        f.settings.setMaxHistoryActions(limit);
+        f.add("a");
+        f.add("b");
+        f.add("c");
+        EXPECT_EQ(f.names(), (std::vector<std::string> {"c"}));
+        EXPECT_EQ(f.history.currentIndex(), 1);
+        EXPECT_EQ(f.history.totalPrunedCount(), 2);
+    }
+}
+
+TEST(HistoryManager, ANewStepOfLowestPriorityIsPrunedAtOnce)
+{
+    Fixture f;
+    f.settings.setMaxHistoryActions(2);
+    f.settings.setHistoryPruningEnabled(true);
+    std::vector<std::int64_t> recorded;
+    f.history.setOnActionRecorded([&](std::int64_t i) { recorded.push_back(i); });
+    f.add("a", C::pixelChange);
+    f.add("b", C::pixelChange);
+    f.add("select", C::selection);
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(f.history.actionsRecordedTotal(), 3);
+    EXPECT_EQ(recorded.back(), 2);
+}
+
+TEST(HistoryManager, UndoRedoAndJumpRunActionsInOrder)
+{
+    Fixture f;
+    for (auto n : {"a", "b", "c"}) f.add(n);
+    std::vector<std::int64_t> indexDuringAction;
+    std::vector<std::int64_t> seenIndices;
+    ScopedConnection watch(f.history.changed, f.history.changed.connect([&](HistoryManager::Property p) {
+        if (p == HistoryManager::Property::currentIndex) seenIndices.push_back(f.history.currentIndex());
+    }));
+
+    f.history.undo();
+    EXPECT_EQ(f.history.revision(), 4);
+    f.history.jump(-5);
+    EXPECT_EQ(f.history.currentIndex(), 0);
+    EXPECT_EQ(f.history.revision(), 4); // jumps leave the revision
+    const auto revision = f.history.revision();
+    f.history.undo(); // nothing to undo
+    EXPECT_EQ(f.history.revision(), revision);
+    f.history.jump(3 + 10);
+    EXPECT_EQ(f.history.currentIndex(), 3);
+    f.history.redo(); // nothing to redo
+    EXPECT_EQ(f.history.revision(), revision);
+    f.history.jump(3);
+    f.history.jump(1);
+
+    EXPECT_EQ(f.log,
+        (std::vector<std::string> {"undo c", "undo b", "undo a", "redo a", "redo b", "redo c", "undo c", "undo b"}));
+    EXPECT_EQ(seenIndices, (std::vector<std::int64_t> {2, 1, 0, 1, 2, 3, 2, 1}));
+}
+
+TEST(HistoryManager, DiscardAndClear)
+{
+    Fixture f;
+    auto store = std::make_shared<FakeSpillStore>();
+    f.history.setDiskStore(store);
+    for (auto n : {"a", "b", "c", "d"}) f.add(n, C::general, std::nullopt, bytesPayload(5));
+    f.history.undo(); // current 3
+    f.history.discardEntries(1);
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"a"}));
+    EXPECT_EQ(f.history.currentIndex(), 1);
+    EXPECT_EQ(f.history.revision(), 6);
+    EXPECT_EQ(store->sizes.size(), 1u);
+    EXPECT_TRUE(f.log == (std::vector<std::string> {"undo d"})); // discarding runs nothing
+
+    f.add("b");
+    f.history.undo();
+    f.history.discardEntries(1); // index at or above current: current stays
+    EXPECT_EQ(f.history.currentIndex(), 1);
+    f.history.discardEntries(5);
+    f.history.discardEntries(-1);
+    EXPECT_EQ(f.history.entryCount(), 1);
+
+    const auto total = f.history.actionsRecordedTotal();
+    f.history.clear();
+    EXPECT_EQ(f.history.entryCount(), 0);
+    EXPECT_EQ(f.history.currentIndex(), 0);
+    EXPECT_EQ(f.history.totalPrunedCount(), 0);
+    EXPECT_EQ(f.history.baseSnapshotCounter(), 0);
+    EXPECT_EQ(f.history.actionsRecordedTotal(), total);
+    EXPECT_EQ(store->clearCount, 1);
+}
+
+TEST(HistoryManager, MemoryUsageText)
+{
+    Fixture f;
+    EXPECT_EQ(f.history.memoryUsageText(), "0 B");
+    auto store = std::make_shared<FakeSpillStore>();
+    f.history.setDiskStore(store);
+    const std::pair<std::int64_t, const char*> table[] = {{1023, "1023 B"}, {1024, "1 KB"}, {1048575, "1023 KB"},
+        {1048576, "1.0 MB"}, {1572864, "1.5 MB"}, {10 * 1048576 + 104858, "10.1 MB"}};
+    for (auto [n, text] : table) {
+        store->extraUsage = n;
+        EXPECT_EQ(f.history.memoryUsageText(), text);
+    }
+}
+
+TEST(HistoryManager, OverTheBudgetTheOldestAppliedPayloadsAreSpilled)
+{
+    Fixture f;
+    auto store = std::make_shared<FakeSpillStore>();
+    f.settings.setHistoryMemoryBudgetMB(1);
+    const std::size_t half = 600 * 1024;
+    f.add("a", C::general, std::nullopt, bytesPayload(half));
+    f.add("no payload");
+    f.history.setDiskStore(store);
+    store->recordEntrySize(0, static_cast<std::int64_t>(half));
+    f.add("b", C::general, std::nullopt, bytesPayload(half));
+    EXPECT_EQ(store->spillOrder, (std::vector<std::int64_t> {0})); // usage fell to the budget after one
+    EXPECT_TRUE(f.history.isEntrySpilled(0));
+    EXPECT_FALSE(f.history.isEntrySpilled(2));
+
+    // Without a budget nothing is spilled.
+    f.settings.setHistoryMemoryBudgetMB(0);
+    f.add("c", C::general, std::nullopt, bytesPayload(4 * half));
+    EXPECT_EQ(store->spillOrder.size(), 1u);
+
+    Fixture none;
+    none.add("x", C::general, std::nullopt, bytesPayload(10));
+    EXPECT_FALSE(none.history.isEntrySpilled(0));
+}
+
+TEST(HistoryManager, BaseSnapshotCounterFollowsTheFrequencySetting)
+{
+    Fixture f;
+    f.add("a");
+    EXPECT_EQ(f.history.baseSnapshotCounter(), 1);
+    f.settings.setBaseSnapshotFrequency(0);
+    f.add("b");
+    EXPECT_EQ(f.history.baseSnapshotCounter(), 1);
+}

@@ -1,0 +1,58 @@
+// fernotool history-dump FILE.fernohist: the header and one line per entry
+// (name, icon, category, priority, key, payload kind and sizes).
+#include "FernoTool.h"
+
+#include "base/Json.h"
+#include "formats/HistoryFileFormat.h"
+#include "platform/compression/Lzfse.h"
+
+#include <iostream>
+#include <span>
+
+namespace {
+
+const char* categoryName(ferno::HistoryActionCategory c)
+{
+    static constexpr const char* names[]
+        = {"pixelChange", "selection", "layerOperation", "transform", "colorMode", "swatch", "general"};
+    return names[static_cast<int>(c)];
+}
+
+int run(const ferno::tool::Args& args)
+{
+    if (args.size() != 1) return ferno::tool::fail("usage: fernotool history-dump FILE.fernohist");
+    std::string data;
+    if (!ferno::tool::readWholeFile(args[0], data)) return 1;
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
+
+    ferno::HistoryFileFormat::DecodedHistoryFile file;
+    try {
+        file = ferno::HistoryFileFormat::decode(bytes);
+    } catch (const std::exception& e) {
+        return ferno::tool::fail(args[0] + ": " + e.what());
+    }
+    const auto& h = file.header;
+    std::cout << "document " << h.documentID.toString() << "\n"
+              << "canvas " << h.canvasWidth << " x " << h.canvasHeight << ", " << h.layerCount << " layers, "
+              << h.frameCount << " frames\n"
+              << "created " << ferno::dumpJson(ferno::Json(h.createdAt.secondsSinceReferenceDate))
+              << " s after 2001-01-01 UTC\n"
+              << "entries " << file.entries.size() << " (header says " << h.entryCount << "), current index "
+              << (h.currentIndex ? std::to_string(*h.currentIndex) : std::string("none")) << ", base snapshot "
+              << (h.baseSnapshotIncluded ? "yes" : "no") << "\n";
+    for (std::size_t i = 0; i < file.entries.size(); ++i) {
+        const auto& e = file.entries[i];
+        const auto encoded = ferno::HistoryFileFormat::encodePayload(e.payload);
+        std::cout << i << ": \"" << e.actionName << "\" icon \"" << e.iconName << "\" " << categoryName(e.category)
+                  << " priority " << e.priority;
+        if (e.coalescingKey) std::cout << " key \"" << *e.coalescingKey << "\"";
+        std::cout << " payload " << ferno::historyPayloadKindName(e.payload) << " (type 0x" << std::hex
+                  << int(e.payload.entryType()) << std::dec << ") " << encoded.size() << " bytes, "
+                  << e.payload.estimatedByteSize() << " bytes charged\n";
+    }
+    return 0;
+}
+
+ferno::tool::Registration reg {"history-dump", "history-dump FILE.fernohist", run};
+
+} // namespace
