@@ -1,0 +1,63 @@
+// The artwork file reader on untrusted bytes: it either fails with one of its
+// errors or returns an artwork whose active positions lie inside its lists,
+// which writes and reads back to the same keyed form. Inputs that start with
+// the inner signature "IDXT" go to the reader behind the decompression, so
+// the fuzzer reaches the chunks without having to form LZFSE streams.
+#include "formats/ArtworkFileFormat.h"
+#include "platform/compression/Lzfse.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+namespace {
+
+using namespace ferno;
+
+void check(bool condition)
+{
+    if (!condition) std::abort();
+}
+
+// Small enough to run many inputs a second, large enough for every path.
+constexpr artworkFileFormat::Limits limits {std::size_t(1) << 24, 2000, std::int64_t(1) << 22};
+
+std::string keyedForm(Artwork artwork)
+{
+    artwork.id = Uuid();
+    return dumpJson(writeJson(artwork));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::span<const std::uint8_t> input(data, size);
+    Artwork artwork;
+    try {
+        if (size >= 4 && std::memcmp(data, "IDXT", 4) == 0)
+            artwork = artworkFileFormat::decodeStream(input, limits);
+        else
+            artwork = artworkFileFormat::decode(input, limits);
+    } catch (const FileFormatError&) {
+        return 0;
+    } catch (const LzfseError&) {
+        return 0;
+    } catch (const JsonError&) {
+        return 0;
+    }
+
+    check(!artwork.frames.empty() && !artwork.layers.empty());
+    check(artwork.activeFrameIndex >= 0 && std::size_t(artwork.activeFrameIndex) < artwork.frames.size());
+    check(artwork.activeLayerIndex && *artwork.activeLayerIndex >= 0
+        && std::size_t(*artwork.activeLayerIndex) < artwork.layers.size());
+    check(!artwork.activePaletteIndex
+        || (*artwork.activePaletteIndex >= 0 && std::size_t(*artwork.activePaletteIndex) < artwork.palettes.size()));
+    check(artwork.nextLayerNumber >= 1 && artwork.nextGroupNumber >= 1);
+
+    const std::string once = keyedForm(artwork);
+    const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork)));
+    check(once == twice);
+    return 0;
+}

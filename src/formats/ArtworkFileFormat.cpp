@@ -1,0 +1,211 @@
+// The artwork file's chunk table and its writer.
+
+#include "formats/ArtworkFileFormat.h"
+
+#include "formats/BigEndian.h"
+#include "formats/FileEncodingError.h"
+#include "model/DocumentLimits.h"
+#include "platform/compression/Lzfse.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace ferno::artworkFileFormat {
+
+namespace {
+
+constexpr std::uint32_t tagValue(const char (&text)[5])
+{
+    return std::uint32_t(std::uint8_t(text[0])) << 24 | std::uint32_t(std::uint8_t(text[1])) << 16
+        | std::uint32_t(std::uint8_t(text[2])) << 8 | std::uint32_t(std::uint8_t(text[3]));
+}
+
+// In kind order.
+constexpr std::uint32_t tags[] = {tagValue("HEAD"), tagValue("FRAM"), tagValue("LAYR"), tagValue("TRAC"),
+    tagValue("PALE"), tagValue("CYCL"), tagValue("CUTO"), tagValue("TILS"), tagValue("AUDT"), tagValue("META")};
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A chunk whose payload is appended in place: the length is filled in at the end.
+class ChunkWriter {
+public:
+    ChunkWriter(ChunkKind kind, std::vector<std::uint8_t>& out)
+        : out_(out)
+    {
+        bigEndian::appendU32(out_, tag(kind));
+        lengthAt_ = out_.size();
+        bigEndian::appendU32(out_, 0);
+    }
+    void finish()
+    {
+        const std::size_t length = out_.size() - lengthAt_ - 4;
+        if (length > std::numeric_limits<std::uint32_t>::max())
+            throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
+        bigEndian::storeU32(out_, lengthAt_, static_cast<std::uint32_t>(length));
+    }
+
+private:
+    std::vector<std::uint8_t>& out_;
+    std::size_t lengthAt_ = 0;
+};
+
+void appendJson(const Json& json, std::vector<std::uint8_t>& out)
+{
+    appendBytes(out, bytesOf(dumpJson(json)));
+}
+
+template <class T> void writeJsonChunk(ChunkKind kind, const T& record, std::vector<std::uint8_t>& out)
+{
+    ChunkWriter chunk(kind, out);
+    appendJson(writeJson(record), out);
+    chunk.finish();
+}
+
+std::uint32_t unsigned32(std::int64_t value, const char* what)
+{
+    if (value < 0 || value > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        throw FileEncodingError(std::string(what) + " " + std::to_string(value) + " does not fit the artwork file");
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t signed32(std::optional<int> value)
+{
+    // Absent is -1. An int always fits.
+    return static_cast<std::uint32_t>(value.value_or(-1));
+}
+
+std::uint32_t singleBits(double value, const char* what)
+{
+    // Narrowing a value beyond the single-precision range is undefined, and
+    // a non-finite axis would read back as one JSON cannot hold.
+    if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max()))
+        throw FileEncodingError(std::string(what) + " cannot be stored in single precision");
+    return std::bit_cast<std::uint32_t>(static_cast<float>(value));
+}
+
+std::int64_t pictureArea(const PixelBuffer& image)
+{
+    return std::int64_t(image.width()) * std::int64_t(image.height());
+}
+
+// Refuses what the reader would refuse, so every file written opens again.
+void checkReadable(const Artwork& artwork)
+{
+    if (artwork.width < 0 || artwork.width > maxDocumentSide || artwork.height < 0 || artwork.height > maxDocumentSide)
+        throw FileEncodingError("the canvas of " + std::to_string(artwork.width) + " x "
+            + std::to_string(artwork.height) + " pixels is larger than an artwork file may hold");
+    if (std::int64_t(artwork.frames.size()) > fileLimits::maxFrameCount)
+        throw FileEncodingError("the artwork has " + std::to_string(artwork.frames.size())
+            + " frames, more than an artwork file may hold (" + std::to_string(fileLimits::maxFrameCount) + ")");
+    std::int64_t pixels = artwork.layers.empty() ? std::int64_t(artwork.width) * artwork.height : 0;
+    for (const auto& frame : artwork.frames)
+        for (const auto& [layerId, cel] : frame.traces) pixels += pictureArea(cel.image);
+    for (const auto& tileset : artwork.tilesets)
+        for (const auto& tile : tileset.tiles) pixels += pictureArea(tile);
+    if (pixels > fileLimits::maxTotalPixelCount)
+        throw FileEncodingError(
+            "the artwork's pictures hold " + std::to_string(pixels) + " pixels, more than an artwork file may hold");
+}
+
+} // namespace
+
+ChunkKind chunkType(std::uint32_t tagBytes)
+{
+    for (std::size_t i = 0; i < std::size(tags); ++i)
+        if (tags[i] == tagBytes) return static_cast<ChunkKind>(i);
+    return ChunkKind::unknown;
+}
+
+std::uint32_t tag(ChunkKind kind)
+{
+    const auto i = static_cast<std::size_t>(kind);
+    if (i >= std::size(tags)) throw std::logic_error("no tag for an unknown chunk kind");
+    return tags[i];
+}
+
+void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void writeChunk(ChunkKind kind, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out)
+{
+    ChunkWriter chunk(kind, out);
+    appendBytes(out, payload);
+    chunk.finish();
+}
+
+void encodeHeader(const Artwork& a, std::vector<std::uint8_t>& out)
+{
+    ChunkWriter chunk(ChunkKind::head, out);
+    bigEndian::appendU32(out, unsigned32(a.width, "canvas width"));
+    bigEndian::appendU32(out, unsigned32(a.height, "canvas height"));
+    // Exactly four bytes: a shorter colour means no background (alpha 0),
+    // and bytes past the fourth mean nothing.
+    for (std::size_t i = 0; i < 4; ++i) out.push_back(i < a.backgroundColor.size() ? a.backgroundColor[i] : 0);
+    out.push_back(static_cast<std::uint8_t>(a.colorMode));
+    bigEndian::appendU32(out, signed32(a.activePaletteIndex));
+    bigEndian::appendU32(out, unsigned32(a.activeFrameIndex, "active frame index"));
+    bigEndian::appendU32(out, signed32(a.activeLayerIndex));
+    out.push_back(a.symmetry.mode.rawValue);
+    out.push_back(a.symmetry.enabled ? 1 : 0);
+    bigEndian::appendU32(out, singleBits(a.symmetry.axisX, "symmetry axis x"));
+    bigEndian::appendU32(out, singleBits(a.symmetry.axisY, "symmetry axis y"));
+    out.push_back(a.symmetry.lastUsedMode.rawValue);
+    out.push_back(a.symmetry.diagonalFlipped ? 1 : 0);
+    bigEndian::appendU32(out, unsigned32(a.nextLayerNumber, "next layer number"));
+    bigEndian::appendU32(out, unsigned32(a.nextGroupNumber, "next group number"));
+    chunk.finish();
+}
+
+void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8_t>& out)
+{
+    ChunkWriter chunk(ChunkKind::fram, out);
+    bigEndian::appendU32(out, index);
+    JsonObjectWriter w;
+    w.set("id", frame.id).set("duration", frame.duration).setOptional("name", frame.name);
+    appendJson(w.take(), out);
+    chunk.finish();
+}
+
+std::vector<std::uint8_t> encodeStream(const Artwork& a)
+{
+    checkReadable(a);
+    std::vector<std::uint8_t> out;
+    appendBytes(out, magic);
+    bigEndian::appendU16(out, version);
+    encodeHeader(a, out);
+    for (const auto& layer : a.layers) writeJsonChunk(ChunkKind::layr, layer, out);
+    for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        for (const auto& [layerId, cel] : a.frames[i].traces) {
+            ChunkWriter chunk(ChunkKind::trac, out);
+            bigEndian::appendU32(out, static_cast<std::uint32_t>(i));
+            appendBytes(out, layerId.bytes());
+            appendJson(writeJson(cel), out);
+            chunk.finish();
+        }
+    }
+    for (const auto& palette : a.palettes) writeJsonChunk(ChunkKind::pale, palette, out);
+    for (const auto& cycle : a.cycles) writeJsonChunk(ChunkKind::cycl, cycle, out);
+    for (const auto& track : a.audioTracks) writeJsonChunk(ChunkKind::audt, track, out);
+    for (const auto& tileset : a.tilesets) writeJsonChunk(ChunkKind::tils, tileset, out);
+    for (const auto& cutout : a.cutouts) writeJsonChunk(ChunkKind::cuto, cutout, out);
+    if (out.size() > fileLimits::maxArtworkStreamBytes)
+        throw FileEncodingError("the artwork's content of " + std::to_string(out.size())
+            + " bytes is larger than an artwork file may hold");
+    return out;
+}
+
+std::vector<std::uint8_t> encode(const Artwork& artwork)
+{
+    const auto stream = encodeStream(artwork);
+    return lzfse::encode(stream);
+}
+
+} // namespace ferno::artworkFileFormat

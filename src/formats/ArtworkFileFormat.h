@@ -1,0 +1,111 @@
+#pragma once
+
+// The editor's artwork file (".frn"): one Artwork in typed, length-prefixed
+// chunks behind a 6-byte head ("IDXT", version 2), the whole LZFSE-compressed.
+//
+//   inner stream:  "IDXT" u16 version, then chunks back to back to the end
+//   chunk:         4-byte tag, u32 payload length, payload
+//   "HEAD"  canvas, colour mode, active indices, symmetry, layer counters
+//   "FRAM"  u32 frame index + frame JSON (id, duration, name)
+//   "LAYR"  layer JSON                 "TRAC"  u32 frame index, 16-byte layer id, cel JSON
+//   "PALE" "CYCL" "CUTO" "TILS" "AUDT"  one record's JSON each
+//   "META"  skipped by the reader, never written
+//
+// Integers are big-endian; JSON payloads are the records' compact keyed forms.
+// Both operations keep no state and may run on any thread.
+
+#include "formats/FileFormatError.h"
+#include "formats/FileLimits.h"
+#include "model/Artwork.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ferno::artworkFileFormat {
+
+inline constexpr std::array<std::uint8_t, 4> magic = {'I', 'D', 'X', 'T'};
+inline constexpr std::uint16_t version = 2;
+
+// Position of a tag in the table of known tags; `unknown` for any other.
+enum class ChunkKind : std::uint8_t { head, fram, layr, trac, pale, cycl, cuto, tils, audt, meta, unknown };
+
+ChunkKind chunkType(std::uint32_t tag);
+// The four tag bytes of a known kind as one big-endian value.
+std::uint32_t tag(ChunkKind kind);
+
+// What a reader holds to. Tests and fuzzers lower them.
+struct Limits {
+    std::size_t maxStreamBytes = fileLimits::maxArtworkStreamBytes;
+    std::int64_t maxFrameCount = fileLimits::maxFrameCount;
+    std::int64_t maxTotalPixelCount = fileLimits::maxTotalPixelCount;
+};
+
+// The fields of "HEAD" as read.
+struct HeaderData {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> backgroundColor {0, 0, 0, 0};
+    ColorMode colorMode = ColorMode::rgba;
+    std::optional<int> activePaletteIndex;
+    std::uint32_t activeFrameIndex = 0;
+    std::optional<int> activeLayerIndex;
+    SymmetryState symmetry;
+    std::uint32_t nextLayerNumber = 0;
+    std::uint32_t nextGroupNumber = 0;
+};
+
+struct Chunk {
+    ChunkKind kind = ChunkKind::unknown;
+    std::span<const std::uint8_t> payload;
+};
+
+struct DecodedTrace {
+    std::uint32_t frameIndex = 0;
+    Uuid layerId;
+    Trace trace;
+};
+
+// ---- Whole files ---------------------------------------------------------------
+
+// The complete file content. Throws FileEncodingError for a value the format
+// cannot hold (a negative active frame index, a layer counter beyond 32
+// bits, a canvas side beyond maxDocumentSide, more frames or pixels than a
+// reader accepts), JsonError for a number JSON cannot hold.
+std::vector<std::uint8_t> encode(const Artwork& artwork);
+
+// A new Artwork (with a new id) from the complete file content. Throws
+// LzfseError when the content is not one LZFSE stream (or decompresses to
+// more than maxStreamBytes), FileFormatError, or JsonError from a record's
+// JSON. Nothing partial is returned.
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits = {});
+
+// The same two steps without the compression.
+std::vector<std::uint8_t> encodeStream(const Artwork& artwork);
+Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits = {});
+
+// ---- Pieces --------------------------------------------------------------------
+
+// The chunk at `offset`, which moves past it. Throws truncatedFile or unknownChunkType.
+Chunk readChunk(std::span<const std::uint8_t> stream, std::size_t& offset);
+// Throws invalidChunkData for a payload under 25 bytes or a canvas side
+// beyond maxDocumentSide.
+HeaderData decodeHeader(std::span<const std::uint8_t> payload);
+// Frame index and frame (without cels). Throws invalidChunkData for a
+// payload under 4 bytes, JsonError for its JSON.
+std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload);
+// Throws invalidChunkData for a payload under 20 bytes, JsonError for its JSON.
+DecodedTrace decodeTrace(std::span<const std::uint8_t> payload);
+
+void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes);
+// Appends tag, length and payload; a payload of 4 GiB or more throws FileEncodingError.
+void writeChunk(ChunkKind kind, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
+// The "HEAD" chunk (45-byte payload).
+void encodeHeader(const Artwork& artwork, std::vector<std::uint8_t>& out);
+// The "FRAM" chunk of the frame at `index`.
+void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8_t>& out);
+
+} // namespace ferno::artworkFileFormat

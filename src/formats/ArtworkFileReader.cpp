@@ -1,0 +1,335 @@
+// The artwork file's reader: chunks into collections, then the assembly of
+// one Artwork with the defaults that make a sparse file usable.
+
+#include "formats/ArtworkFileFormat.h"
+
+#include "formats/BigEndian.h"
+#include "model/DocumentLimits.h"
+#include "platform/compression/Lzfse.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace ferno::artworkFileFormat {
+
+namespace {
+
+constexpr std::size_t headerMinimum = 25;
+constexpr std::size_t headerWithSymmetry = 39;
+constexpr std::size_t headerWithCounters = 45;
+constexpr std::size_t traceHead = 20;
+
+Json parsePayload(std::span<const std::uint8_t> bytes)
+{
+    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+template <class T> T decodeRecord(std::span<const std::uint8_t> payload)
+{
+    return readJson<T>(parsePayload(payload));
+}
+
+std::optional<int> optionalIndex(std::uint32_t bits)
+{
+    // Any negative value stands for "none".
+    if (bits & 0x80000000u) return std::nullopt;
+    return static_cast<int>(bits);
+}
+
+double axis(std::uint32_t bits)
+{
+    const double value = std::bit_cast<float>(bits);
+    // Not-a-number or infinity would poison every later JSON coding of the
+    // document; take the canvas centre instead.
+    return std::isfinite(value) ? value : -1.0;
+}
+
+// Pixels a picture's keyed form declares, read before the picture is built:
+// its "width" and "height" when they are non-negative integers, else 0 (the
+// picture's own reader then rejects it).
+std::int64_t declaredArea(const Json& image)
+{
+    if (!image.is_object()) return 0;
+    const auto side = [&](const char* key) -> std::int64_t {
+        const auto it = image.find(key);
+        if (it == image.end()) return 0;
+        // Clamped so the product cannot overflow; such sides fail later anyway.
+        constexpr std::int64_t cap = std::int64_t(1) << 31;
+        if (it->is_number_unsigned()) return std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), cap));
+        if (it->is_number_integer()) return std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, cap);
+        return 0;
+    };
+    return side("width") * side("height");
+}
+
+DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const Json& json)
+{
+    DecodedTrace d;
+    d.frameIndex = bigEndian::readU32(payload, 0);
+    Uuid::Bytes id {};
+    std::copy_n(payload.begin() + 4, id.size(), id.begin());
+    d.layerId = Uuid(id);
+    d.trace = readJson<Trace>(json);
+    return d;
+}
+
+class Reader {
+public:
+    explicit Reader(const Limits& limits)
+        : limits_(limits)
+    {
+    }
+
+    void read(std::span<const std::uint8_t> stream)
+    {
+        if (stream.size() < 6) throw FileFormatError::invalidFormat();
+        if (!std::equal(magic.begin(), magic.end(), stream.begin())) throw FileFormatError::invalidMagic();
+        const std::uint16_t v = bigEndian::readU16(stream, 4);
+        if (v != version) throw FileFormatError::unsupportedVersion(v);
+
+        std::size_t offset = 6;
+        while (offset < stream.size()) {
+            const Chunk chunk = readChunk(stream, offset);
+            switch (chunk.kind) {
+            case ChunkKind::head:
+                header_ = decodeHeader(chunk.payload);
+                break;
+            case ChunkKind::fram:
+                addFrame(chunk.payload);
+                break;
+            case ChunkKind::layr:
+                layers_.push_back(decodeRecord<ArtworkLayer>(chunk.payload));
+                break;
+            case ChunkKind::trac:
+                addTrace(chunk.payload);
+                break;
+            case ChunkKind::pale:
+                palettes_.push_back(decodeRecord<Palette>(chunk.payload));
+                break;
+            case ChunkKind::cycl:
+                cycles_.push_back(decodeRecord<Cycle>(chunk.payload));
+                break;
+            case ChunkKind::cuto:
+                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload));
+                break;
+            case ChunkKind::tils:
+                addTileset(chunk.payload);
+                break;
+            case ChunkKind::audt:
+                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload));
+                break;
+            case ChunkKind::meta:
+            case ChunkKind::unknown:
+                break;
+            }
+        }
+    }
+
+    Artwork assemble()
+    {
+        if (!header_) throw FileFormatError::missingHeader();
+        const HeaderData& h = *header_;
+
+        // Cels reach only frames that exist; a frame index past the list drops them.
+        for (auto& [index, cels] : cels_)
+            if (index < frames_.size()) frames_[index].traces = std::move(cels);
+
+        Artwork a;
+        a.id = Uuid::random();
+        a.width = h.width;
+        a.height = h.height;
+        a.backgroundColor = h.backgroundColor;
+        a.colorMode = h.colorMode;
+        a.symmetry = h.symmetry;
+        a.palettes = std::move(palettes_);
+        a.cycles = std::move(cycles_);
+        a.audioTracks = std::move(audioTracks_);
+        a.tilesets = std::move(tilesets_);
+        a.cutouts = std::move(cutouts_);
+        a.frames = std::move(frames_);
+        a.layers = std::move(layers_);
+        if (!a.layers.empty()) a.activeLayerIndex = h.activeLayerIndex.value_or(0);
+
+        if (a.frames.empty()) {
+            Frame frame;
+            frame.duration = 100;
+            a.frames.push_back(std::move(frame));
+        }
+        if (a.layers.empty()) addDefaultLayer(a);
+
+        // Active positions are kept within the lists read, so nothing that
+        // opens the document indexes past them.
+        a.activeFrameIndex = static_cast<int>(std::min<std::size_t>(h.activeFrameIndex, a.frames.size() - 1));
+        a.activeLayerIndex = std::min(*a.activeLayerIndex, static_cast<int>(a.layers.size()) - 1);
+        if (h.activePaletteIndex && !a.palettes.empty())
+            a.activePaletteIndex = std::min(*h.activePaletteIndex, static_cast<int>(a.palettes.size()) - 1);
+
+        a.nextLayerNumber
+            = h.nextLayerNumber >= 1 ? std::int64_t(h.nextLayerNumber) : static_cast<std::int64_t>(a.layers.size()) + 1;
+        a.nextGroupNumber = h.nextGroupNumber > 1 ? std::int64_t(h.nextGroupNumber) : 1;
+        // A parent chain that loops would never end for whoever walks it.
+        a.breakGroupCycles();
+        return a;
+    }
+
+private:
+    void countPixels(std::int64_t area)
+    {
+        totalPixels_ += area;
+        if (totalPixels_ > limits_.maxTotalPixelCount)
+            throw FileFormatError::invalidChunkData("the pictures of this artwork hold more than "
+                + std::to_string(limits_.maxTotalPixelCount) + " pixels");
+    }
+
+    void addFrame(std::span<const std::uint8_t> payload)
+    {
+        auto [index, frame] = decodeFrame(payload);
+        // Every position before the index gets a placeholder frame.
+        if (std::int64_t(index) >= limits_.maxFrameCount)
+            throw FileFormatError::invalidChunkData("frame index " + std::to_string(index) + " is beyond the limit of "
+                + std::to_string(limits_.maxFrameCount) + " frames");
+        while (frames_.size() <= index) {
+            Frame placeholder;
+            placeholder.duration = 100;
+            frames_.push_back(std::move(placeholder));
+        }
+        frames_[index] = std::move(frame);
+    }
+
+    void addTrace(std::span<const std::uint8_t> payload)
+    {
+        if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
+        const Json json = parsePayload(payload.subspan(traceHead));
+        if (json.is_object())
+            if (const auto it = json.find("image"); it != json.end()) countPixels(declaredArea(*it));
+        DecodedTrace decoded = traceFromJson(payload, json);
+        cels_[decoded.frameIndex].insert_or_assign(decoded.layerId, std::move(decoded.trace));
+    }
+
+    void addTileset(std::span<const std::uint8_t> payload)
+    {
+        const Json json = parsePayload(payload);
+        if (json.is_object())
+            if (const auto it = json.find("tiles"); it != json.end() && it->is_array())
+                for (const auto& tile : *it) countPixels(declaredArea(tile));
+        tilesets_.push_back(readJson<Tileset>(json));
+    }
+
+    void addDefaultLayer(Artwork& a)
+    {
+        const auto& bg = a.backgroundColor;
+        const bool hasBackground = bg.size() >= 4 && bg[3] != 0;
+        ArtworkLayer layer = ArtworkLayer::make(hasBackground ? "Background" : "Layer 1", a.width, a.height);
+        if (hasBackground) {
+            layer.isLocked = true;
+            layer.isBackground = true;
+            countPixels(std::int64_t(a.width) * a.height);
+            Trace cel;
+            cel.image = PixelBuffer::filled(a.width, a.height,
+                std::uint32_t(bg[0]) | std::uint32_t(bg[1]) << 8 | std::uint32_t(bg[2]) << 16
+                    | std::uint32_t(bg[3]) << 24);
+            a.frames.front().traces.insert_or_assign(layer.id, std::move(cel));
+        }
+        a.layers.push_back(std::move(layer));
+        a.activeLayerIndex = 0;
+    }
+
+    Limits limits_;
+    std::optional<HeaderData> header_;
+    std::vector<Frame> frames_;
+    std::vector<ArtworkLayer> layers_;
+    std::vector<Palette> palettes_;
+    std::vector<Cycle> cycles_;
+    std::vector<Cutout> cutouts_;
+    std::vector<Tileset> tilesets_;
+    std::vector<AudioTrack> audioTracks_;
+    std::map<std::uint32_t, std::map<Uuid, Trace>> cels_;
+    std::int64_t totalPixels_ = 0;
+};
+
+} // namespace
+
+Chunk readChunk(std::span<const std::uint8_t> stream, std::size_t& offset)
+{
+    if (offset > stream.size() || stream.size() - offset < 8) throw FileFormatError::truncatedFile();
+    const std::uint32_t type = bigEndian::readU32(stream, offset);
+    const ChunkKind kind = chunkType(type);
+    if (kind == ChunkKind::unknown) throw FileFormatError::unknownChunkType(type);
+    const std::uint32_t length = bigEndian::readU32(stream, offset + 4);
+    if (length > stream.size() - offset - 8) throw FileFormatError::truncatedFile();
+    Chunk chunk {kind, stream.subspan(offset + 8, length)};
+    offset += 8 + std::size_t(length);
+    return chunk;
+}
+
+HeaderData decodeHeader(std::span<const std::uint8_t> p)
+{
+    if (p.size() < headerMinimum) throw FileFormatError::invalidChunkData("header chunk shorter than 25 bytes");
+    const std::uint32_t width = bigEndian::readU32(p, 0);
+    const std::uint32_t height = bigEndian::readU32(p, 4);
+    // Larger canvases are refused by every part of the editor; a default
+    // background layer of such a size could not even be allocated.
+    if (width > std::uint32_t(maxDocumentSide) || height > std::uint32_t(maxDocumentSide))
+        throw FileFormatError::invalidChunkData("canvas of " + std::to_string(width) + " x " + std::to_string(height)
+            + " pixels is larger than " + std::to_string(maxDocumentSide) + " on a side");
+    HeaderData h;
+    h.width = static_cast<int>(width);
+    h.height = static_cast<int>(height);
+    h.backgroundColor.assign(p.begin() + 8, p.begin() + 12);
+    h.colorMode = p[12] == 0 ? ColorMode::rgba : p[12] == 2 ? ColorMode::grayscale : ColorMode::indexed;
+    h.activePaletteIndex = optionalIndex(bigEndian::readU32(p, 13));
+    h.activeFrameIndex = bigEndian::readU32(p, 17);
+    h.activeLayerIndex = optionalIndex(bigEndian::readU32(p, 21));
+    if (p.size() >= headerWithSymmetry) {
+        h.symmetry.mode.rawValue = p[25];
+        h.symmetry.enabled = p[26] != 0;
+        h.symmetry.axisX = axis(bigEndian::readU32(p, 27));
+        h.symmetry.axisY = axis(bigEndian::readU32(p, 31));
+        h.symmetry.lastUsedMode.rawValue = p[35];
+        h.symmetry.diagonalFlipped = p[36] != 0;
+    }
+    // Shorter headers keep the defaults: no axis, off, centred axes, last mode horizontal.
+    if (p.size() >= headerWithCounters) {
+        h.nextLayerNumber = bigEndian::readU32(p, 37);
+        h.nextGroupNumber = bigEndian::readU32(p, 41);
+    }
+    return h;
+}
+
+std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() < 4) throw FileFormatError::invalidChunkData("frame chunk shorter than 4 bytes");
+    const std::uint32_t index = bigEndian::readU32(payload, 0);
+    const Json json = parsePayload(payload.subspan(4));
+    JsonObjectReader r(json);
+    Frame frame;
+    frame.id = r.required<Uuid>("id");
+    frame.duration = r.required<std::int64_t>("duration");
+    frame.name = r.optional<std::string>("name");
+    return {index, std::move(frame)};
+}
+
+DecodedTrace decodeTrace(std::span<const std::uint8_t> payload)
+{
+    if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
+    return traceFromJson(payload, parsePayload(payload.subspan(traceHead)));
+}
+
+Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
+{
+    Reader reader(limits);
+    reader.read(stream);
+    return reader.assemble();
+}
+
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
+{
+    const std::vector<std::uint8_t> stream = lzfse::decode(file, limits.maxStreamBytes);
+    return decodeStream(stream, limits);
+}
+
+} // namespace ferno::artworkFileFormat

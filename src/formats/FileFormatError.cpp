@@ -1,0 +1,68 @@
+#include "formats/FileFormatError.h"
+
+namespace ferno {
+
+namespace {
+
+// "XXXX" for printable tags, else the number in hexadecimal.
+std::string tagText(std::uint32_t type)
+{
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const char c = static_cast<char>((type >> shift) & 0xFF);
+        if (c < 0x20 || c > 0x7E) {
+            static constexpr char digits[] = "0123456789ABCDEF";
+            std::string hex = "0x";
+            for (int s = 28; s >= 0; s -= 4) hex += digits[(type >> s) & 0xF];
+            return hex;
+        }
+        text += c;
+    }
+    return "\"" + text + "\"";
+}
+
+} // namespace
+
+FileFormatError::FileFormatError(Kind kind, std::uint32_t value, const std::string& message)
+    : std::runtime_error(message)
+    , kind_(kind)
+    , value_(value)
+{
+}
+
+FileFormatError FileFormatError::unsupportedVersion(std::uint16_t version)
+{
+    return {Kind::unsupportedVersion, version, "unsupported artwork file version " + std::to_string(version)};
+}
+
+FileFormatError FileFormatError::unknownChunkType(std::uint32_t type)
+{
+    return {Kind::unknownChunkType, type, "unknown chunk type " + tagText(type)};
+}
+
+FileFormatError FileFormatError::invalidFormat()
+{
+    return {Kind::invalidFormat, 0, "not an artwork file: the content is shorter than its header"};
+}
+
+FileFormatError FileFormatError::invalidMagic()
+{
+    return {Kind::invalidMagic, 0, "not an artwork file: wrong signature"};
+}
+
+FileFormatError FileFormatError::truncatedFile()
+{
+    return {Kind::truncatedFile, 0, "the artwork file is cut short inside a chunk"};
+}
+
+FileFormatError FileFormatError::invalidChunkData(const std::string& detail)
+{
+    return {Kind::invalidChunkData, 0, "invalid chunk data: " + detail};
+}
+
+FileFormatError FileFormatError::missingHeader()
+{
+    return {Kind::missingHeader, 0, "the artwork file has no header chunk"};
+}
+
+} // namespace ferno

@@ -1,0 +1,44 @@
+#pragma once
+
+// The failures of the artwork file reader. Each case stands for one way the
+// bytes fail to be an artwork file; the message is for logs and developer
+// tools only (the document layer shows its own "file is damaged" text).
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ferno {
+
+class FileFormatError : public std::runtime_error {
+public:
+    enum class Kind {
+        unsupportedVersion, // value(): the version read
+        unknownChunkType, // value(): the four type bytes, big-endian
+        invalidFormat, // the inner stream is shorter than its 6-byte head
+        invalidMagic,
+        truncatedFile, // a chunk head or payload runs past the end
+        invalidChunkData, // a payload too short, or holding a value out of range
+        missingHeader,
+    };
+
+    static FileFormatError unsupportedVersion(std::uint16_t version);
+    static FileFormatError unknownChunkType(std::uint32_t type);
+    static FileFormatError invalidFormat();
+    static FileFormatError invalidMagic();
+    static FileFormatError truncatedFile();
+    // `detail` says which chunk and what was wrong with it.
+    static FileFormatError invalidChunkData(const std::string& detail);
+    static FileFormatError missingHeader();
+
+    Kind kind() const { return kind_; }
+    std::uint32_t value() const { return value_; }
+
+private:
+    FileFormatError(Kind kind, std::uint32_t value, const std::string& message);
+
+    Kind kind_;
+    std::uint32_t value_ = 0;
+};
+
+} // namespace ferno
