@@ -158,7 +158,9 @@ void HistoryDiskStore::spillEntry(const SerializableHistoryEntry& entry, std::in
         else
             finish();
     };
-    if (services_.worker)
+    // Without a scheduler nothing could bring the result back to the main
+    // thread, so the file is then written at once.
+    if (services_.worker && scheduler)
         services_.worker->submit(std::move(job));
     else
         job();

@@ -33,8 +33,7 @@ class HistoryManager;
 class HistoryDiskStore final : public HistorySpillStore, public std::enable_shared_from_this<HistoryDiskStore> {
 public:
     // Where spill files are written and how the result comes back to the
-    // main thread. Without a worker the file is written at once; without a
-    // scheduler the spill finishes at once.
+    // main thread. Without either the spill is written and finished at once.
     struct Services {
         Scheduler* scheduler = nullptr;
         BackgroundWorker* worker = nullptr;

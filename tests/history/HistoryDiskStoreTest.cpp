@@ -391,3 +391,40 @@ TEST_F(HistoryCacheUpkeepTest, SavedHistoryFileWithoutEntries)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HistoryDiskStoreThreadsTest, SpillsOnAThreadPoolFinishOnTheMainThread)
+{
+    TempHome home;
+    auto settings = makeSettings();
+    ManualScheduler scheduler;
+    auto pool = std::make_unique<ThreadPoolWorker>(2);
+    auto store = std::make_shared<HistoryDiskStore>(
+        Uuid::random(), *settings, HistoryDiskStore::Services {&scheduler, pool.get()});
+    for (int i = 0; i < 20; ++i) {
+        const auto entry = makeEntry("step", 64);
+        store->recordEntrySize(i, entry.payload.estimatedByteSize());
+        store->spillEntry(entry, i);
+    }
+    pool.reset(); // joins: every file is written, none is finished yet
+    EXPECT_EQ(store->spilledEntries().size(), 0u);
+    scheduler.runPending();
+    EXPECT_EQ(store->spilledEntries().size(), 20u);
+    EXPECT_EQ(store->currentMemoryUsage(), 0);
+    EXPECT_EQ(fileCount(store->cacheDir()), 20u);
+}
+
+TEST(HistoryDiskStoreThreadsTest, WithoutServicesASpillFinishesAtOnce)
+{
+    TempHome home;
+    auto settings = makeSettings();
+    auto store = std::make_shared<HistoryDiskStore>(Uuid::random(), *settings);
+    const auto entry = makeEntry("now");
+    store->recordEntrySize(0, entry.payload.estimatedByteSize());
+    store->spillEntry(entry, 0);
+    EXPECT_TRUE(store->isSpilled(0));
+    EXPECT_EQ(store->currentMemoryUsage(), 0);
+}
+
+} // namespace
