@@ -21,7 +21,7 @@ void check(bool condition)
 }
 
 // Small enough to run many inputs a second, large enough for every path.
-constexpr artworkFileFormat::Limits limits {std::size_t(1) << 24, 2000, std::int64_t(1) << 22};
+constexpr artworkFileFormat::Limits limits {std::size_t(1) << 24, 2000, std::int64_t(1) << 20};
 
 std::string keyedForm(Artwork artwork)
 {

@@ -61,6 +61,11 @@ std::int64_t declaredArea(const Json& image)
         constexpr std::int64_t cap = std::int64_t(1) << 31;
         if (it->is_number_unsigned()) return std::int64_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), cap));
         if (it->is_number_integer()) return std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, cap);
+        // Another writer may put 3.0 for 3, which the picture's reader takes.
+        if (it->is_number_float()) {
+            const double d = it->get<double>();
+            return d >= 1 ? std::int64_t(std::min(d, double(cap))) : 0;
+        }
         return 0;
     };
     return side("width") * side("height");

@@ -60,6 +60,21 @@ Bytes headPayload(std::uint32_t w, std::uint32_t h, Bytes background = {0, 0, 0,
     return p;
 }
 
+// The same cel chunk with its picture's sides written as 4000.0: another
+// writer's form of the same number.
+Bytes fractionalSides(const Bytes& traceChunkBytes)
+{
+    std::string s(traceChunkBytes.begin(), traceChunkBytes.end());
+    for (const char* key : {"\"width\":4000", "\"height\":4000"}) {
+        const auto at = s.find(key);
+        EXPECT_NE(at, std::string::npos);
+        s.insert(at + std::strlen(key), ".0");
+    }
+    Bytes out(s.begin(), s.end());
+    bigEndian::storeU32(out, 4, std::uint32_t(out.size() - 8));
+    return out;
+}
+
 Bytes frameChunk(std::uint32_t index, const std::string& json)
 {
     return chunk("FRAM", u32(index) + text(json));
@@ -310,6 +325,9 @@ TEST(ArtworkFile, EveryFormatErrorFromHandMadeStreams)
         t.image = PixelBuffer(4000, 4000);
         return t;
     }();
+    Tileset tiles = Tileset::make("T", 4000, 4000);
+    tiles.tiles.push_back(PixelBuffer(4000, 4000));
+    const Bytes hugeTileset = chunk("TILS", text(dumpJson(writeJson(tiles))));
     using K = FileFormatError::Kind;
     const struct {
         const char* name;
@@ -339,6 +357,11 @@ TEST(ArtworkFile, EveryFormatErrorFromHandMadeStreams)
         {"frame index past the limit", streamHead + head + frameChunk(0xFFFFFFF0, frameJson(1, 100)),
             K::invalidChunkData},
         {"cels past the pixel budget", streamHead + head + traceChunk(0, layer, huge) + traceChunk(0, id(8), huge),
+            K::invalidChunkData},
+        {"sides written as fractions",
+            streamHead + head + fractionalSides(traceChunk(0, layer, huge)) + traceChunk(3, layer, huge),
+            K::invalidChunkData},
+        {"tiles past the pixel budget", streamHead + head + traceChunk(0, layer, huge) + hugeTileset,
             K::invalidChunkData},
     };
     aff::Limits limits;
