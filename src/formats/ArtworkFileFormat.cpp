@@ -7,10 +7,15 @@
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace ferno::artworkFileFormat {
 
@@ -91,6 +96,62 @@ std::uint32_t singleBits(double value, const char* what)
 std::int64_t pictureArea(const PixelBuffer& image)
 {
     return std::int64_t(image.width()) * std::int64_t(image.height());
+}
+
+// The "TRAC" chunks of every frame in order. The cels' JSON texts (nearly all
+// of a file) are made on several threads, a bounded batch at a time, and
+// appended in order, so the bytes are the same as from one thread.
+void writeTraceChunks(const Artwork& a, std::vector<std::uint8_t>& out)
+{
+    struct Entry {
+        std::uint32_t frameIndex;
+        const Uuid* layerId;
+        const Trace* cel;
+    };
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        for (const auto& [layerId, cel] : a.frames[i].traces)
+            entries.push_back({static_cast<std::uint32_t>(i), &layerId, &cel});
+
+    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+    // Few texts at once: each may be several megabytes.
+    const std::size_t batch = 2 * threads;
+    for (std::size_t first = 0; first < entries.size(); first += batch) {
+        const std::size_t count = std::min(batch, entries.size() - first);
+        std::vector<std::string> texts(count);
+        std::vector<std::exception_ptr> errors(count);
+        std::atomic<std::size_t> next {0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < count; i = next++) {
+                try {
+                    texts[i] = dumpJson(writeJson(*entries[first + i].cel));
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 1; t < std::min(threads, count); ++t) {
+                try {
+                    pool.emplace_back(work);
+                } catch (const std::system_error&) {
+                    break; // fewer threads do the same work
+                }
+            }
+            work();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (errors[i]) std::rethrow_exception(errors[i]);
+            const Entry& e = entries[first + i];
+            ChunkWriter chunk(ChunkKind::trac, out);
+            bigEndian::appendU32(out, e.frameIndex);
+            appendBytes(out, e.layerId->bytes());
+            appendBytes(out, bytesOf(texts[i]));
+            texts[i] = {};
+            chunk.finish();
+        }
+    }
 }
 
 // Refuses what the reader would refuse, so every file written opens again.
@@ -176,21 +237,12 @@ void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8
 std::vector<std::uint8_t> encodeStream(const Artwork& a)
 {
     checkReadable(a);
-    std::vector<std::uint8_t> out;
-    appendBytes(out, magic);
+    std::vector<std::uint8_t> out(magic.begin(), magic.end());
     bigEndian::appendU16(out, version);
     encodeHeader(a, out);
     for (const auto& layer : a.layers) writeJsonChunk(ChunkKind::layr, layer, out);
     for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
-    for (std::size_t i = 0; i < a.frames.size(); ++i) {
-        for (const auto& [layerId, cel] : a.frames[i].traces) {
-            ChunkWriter chunk(ChunkKind::trac, out);
-            bigEndian::appendU32(out, static_cast<std::uint32_t>(i));
-            appendBytes(out, layerId.bytes());
-            appendJson(writeJson(cel), out);
-            chunk.finish();
-        }
-    }
+    writeTraceChunks(a, out);
     for (const auto& palette : a.palettes) writeJsonChunk(ChunkKind::pale, palette, out);
     for (const auto& cycle : a.cycles) writeJsonChunk(ChunkKind::cycl, cycle, out);
     for (const auto& track : a.audioTracks) writeJsonChunk(ChunkKind::audt, track, out);

@@ -8,11 +8,15 @@
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace ferno::artworkFileFormat {
 
@@ -110,7 +114,9 @@ public:
                 layers_.push_back(decodeRecord<ArtworkLayer>(chunk.payload));
                 break;
             case ChunkKind::trac:
-                addTrace(chunk.payload);
+                if (chunk.payload.size() < traceHead)
+                    throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
+                tracePayloads_.push_back(chunk.payload);
                 break;
             case ChunkKind::pale:
                 palettes_.push_back(decodeRecord<Palette>(chunk.payload));
@@ -132,6 +138,7 @@ public:
                 break;
             }
         }
+        decodeTraces();
     }
 
     Artwork assemble()
@@ -182,12 +189,16 @@ public:
     }
 
 private:
+    FileFormatError budgetExceeded() const
+    {
+        return FileFormatError::invalidChunkData(
+            "the pictures of this artwork hold more than " + std::to_string(limits_.maxTotalPixelCount) + " pixels");
+    }
+
     void countPixels(std::int64_t area)
     {
         totalPixels_ += area;
-        if (totalPixels_ > limits_.maxTotalPixelCount)
-            throw FileFormatError::invalidChunkData("the pictures of this artwork hold more than "
-                + std::to_string(limits_.maxTotalPixelCount) + " pixels");
+        if (totalPixels_ > limits_.maxTotalPixelCount) throw budgetExceeded();
     }
 
     void addFrame(std::span<const std::uint8_t> payload)
@@ -205,14 +216,62 @@ private:
         frames_[index] = std::move(frame);
     }
 
-    void addTrace(std::span<const std::uint8_t> payload)
+    // Cels hold nearly all of a file's bytes and decode independently, so
+    // they are decoded on several threads once the other chunks are read.
+    // Each cel's declared area is added to the budget before its picture is
+    // built; any failing cel fails the read (the earliest one that was
+    // reached gives the error). Cels are filed in file order, so a later one
+    // for the same frame and layer wins.
+    void decodeTraces()
     {
-        if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-        const Json json = parsePayload(payload.subspan(traceHead));
-        if (json.is_object())
-            if (const auto it = json.find("image"); it != json.end()) countPixels(declaredArea(*it));
-        DecodedTrace decoded = traceFromJson(payload, json);
-        cels_[decoded.frameIndex].insert_or_assign(decoded.layerId, std::move(decoded.trace));
+        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+        // Batches bound what is held at once, however many cel chunks a file has.
+        const std::size_t batch = 16 * threads;
+        for (std::size_t first = 0; first < tracePayloads_.size(); first += batch)
+            decodeTraceBatch(first, std::min(batch, tracePayloads_.size() - first), threads);
+        tracePayloads_.clear();
+    }
+
+    void decodeTraceBatch(std::size_t first, std::size_t count, std::size_t threads)
+    {
+        std::vector<std::optional<DecodedTrace>> decoded(count);
+        std::vector<std::exception_ptr> errors(count);
+        std::atomic<std::size_t> next {0};
+        std::atomic<bool> failed {false};
+        std::atomic<std::int64_t> total {totalPixels_};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < count && !failed; i = next++) {
+                try {
+                    const auto payload = tracePayloads_[first + i];
+                    const Json json = parsePayload(payload.subspan(traceHead));
+                    if (json.is_object())
+                        if (const auto it = json.find("image"); it != json.end()) {
+                            // Capped so that concurrent sums cannot overflow.
+                            const auto area = std::min(declaredArea(*it), limits_.maxTotalPixelCount + 1);
+                            if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) throw budgetExceeded();
+                        }
+                    decoded[i] = traceFromJson(payload, json);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                    failed = true;
+                }
+            }
+        };
+        {
+            std::vector<std::jthread> pool;
+            for (std::size_t t = 1; t < std::min(threads, count); ++t) {
+                try {
+                    pool.emplace_back(work);
+                } catch (const std::system_error&) {
+                    break; // fewer threads do the same work
+                }
+            }
+            work();
+        }
+        for (const auto& error : errors)
+            if (error) std::rethrow_exception(error);
+        totalPixels_ = total;
+        for (auto& d : decoded) cels_[d->frameIndex].insert_or_assign(d->layerId, std::move(d->trace));
     }
 
     void addTileset(std::span<const std::uint8_t> payload)
@@ -252,6 +311,7 @@ private:
     std::vector<Cutout> cutouts_;
     std::vector<Tileset> tilesets_;
     std::vector<AudioTrack> audioTracks_;
+    std::vector<std::span<const std::uint8_t>> tracePayloads_;
     std::map<std::uint32_t, std::map<Uuid, Trace>> cels_;
     std::int64_t totalPixels_ = 0;
 };
