@@ -1,6 +1,7 @@
 #include "app/FernoApplication.h"
 
 #include "base/NotificationCenter.h"
+#include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/SystemAppearance.h"
@@ -17,6 +18,8 @@ namespace {
 std::unique_ptr<QtScheduler> startServices()
 {
     AppSettings::shared().installStore(std::make_shared<QSettingsDefaultsStore>());
+    // Spill folders of documents not opened for a while go at launch.
+    HistoryDiskStore::cleanupOldCaches(AppSettings::shared());
     return std::make_unique<QtScheduler>();
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+
+// The undo history beside a document: written to the saved history folder
+// when the document is saved (with persistSessionHistory on), read back and
+// rebuilt when it is opened again from the same path, then deleted; and the
+// export and import of a whole history file.
+//
+// A saved history goes back only into the document it was saved from: the
+// canvas size, the layer ids in order and the frame count must match.
+
+#include "formats/HistoryFileError.h"
+#include "formats/HistoryFileFormat.h"
+#include "history/HistoryDiskStore.h"
+#include "history/HistoryManager.h"
+#include "model/Artwork.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace ferno {
+
+class AppSettings;
+
+class SavedHistory {
+public:
+    struct RestoreResult {
+        bool restored = false;
+        // Set when a readable history was refused because it belongs to
+        // another document (incompatibleDocument); its file stays.
+        std::optional<HistoryFileError> refusal;
+    };
+
+    // Writes the storable steps of the history to the document's saved
+    // history file; with none, deletes an older file so a later opening does
+    // not bring back a stale history. Does nothing without a spill store.
+    // Errors are dropped: true only when the file was written.
+    static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
+
+    // Reads the document's saved history, rebuilds it into the manager and
+    // deletes the file. Nothing changes when there is no store or no file,
+    // the file does not read or decode (it stays), or it belongs to another
+    // document (refused, it stays).
+    static RestoreResult restoreHistory(HistoryManager& manager, const HistoryManager::UpdateArtwork& updateArtwork,
+        const HistoryManager::GetArtwork& getArtwork);
+
+    // Writes the storable steps to a file of the user's choice, whole.
+    // Throws the encoder's or the write's error.
+    static void exportHistory(HistoryManager& manager, const Artwork& artwork, const std::filesystem::path& file);
+
+    // Replaces the history by the steps of a history file. Throws the
+    // reader's error, or HistoryFileError::incompatibleDocument when the file
+    // does not fit the document; the history is unchanged then.
+    static void importHistory(HistoryManager& manager, const std::filesystem::path& file,
+        const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
+
+    // Throws HistoryFileError::incompatibleDocument unless the header
+    // describes this document's canvas size, layer ids and frame count.
+    static void checkCompatible(const HistoryFileFormat::Header& header, const Artwork& artwork);
+
+    // What the document state calls once a document has been written to its
+    // file: saves the history with persistSessionHistory on, else deletes
+    // the saved history of that file.
+    static void documentSaved(HistoryManager& manager, const Artwork& artwork,
+        const std::filesystem::path& documentFile, const AppSettings& settings);
+
+    // What the document state calls when it has opened a document from a
+    // file: attaches a spill store named after the file and, with
+    // persistSessionHistory on, restores the saved history.
+    static RestoreResult documentOpened(HistoryManager& manager, const std::filesystem::path& documentFile,
+        AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
+        const HistoryManager::GetArtwork& getArtwork);
+};
+
+} // namespace ferno

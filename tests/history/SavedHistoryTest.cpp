@@ -1,0 +1,361 @@
+#include "history/SavedHistory.h"
+
+#include "SpillTestSupport.h"
+#include "base/ManualScheduler.h"
+#include "history/HistoryRestore.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::spilltest;
+
+namespace {
+
+class SavedHistoryTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::shared_ptr<AppSettings> settings = makeSettings();
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    fs::path documentFile = home.root / "art" / "cat.frn";
+
+    SavedHistoryTest() { settings->setPersistSessionHistory(true); }
+
+    SavedHistory::RestoreResult open(HistoryManager& manager, Document& document)
+    {
+        return SavedHistory::documentOpened(manager, documentFile, *settings,
+            HistoryDiskStore::Services {&scheduler, &worker}, document.updater(), document.getter());
+    }
+    fs::path savedFile() const
+    {
+        return HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(documentFile));
+    }
+    // Three dots with a payload-less step between the first two, the last one undone.
+    void editAndSave(Document& document)
+    {
+        HistoryManager manager(*settings);
+        ASSERT_FALSE(open(manager, document).restored);
+        document.stroke(manager, 0, "Dot 0");
+        manager.record(
+            "Rename Layer", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {},
+            [] {});
+        document.stroke(manager, 1, "Dot 1");
+        document.stroke(manager, 2, "Dot 2");
+        manager.undo();
+        ASSERT_EQ(document.red(2), 0);
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+};
+
+TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
+{
+    Document document;
+    editAndSave(document);
+    ASSERT_TRUE(fs::exists(savedFile()));
+    const auto saved = decodeHistoryFile(savedFile());
+    EXPECT_EQ(saved.header.entryCount, 3); // the step without a payload is not saved
+    EXPECT_EQ(saved.header.currentIndex, 2); // counted among saved steps: "Dot 2" stays undone
+    EXPECT_EQ(saved.header.canvasWidth, 8);
+
+    // Reopened from the same file.
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    const auto result = open(manager, reopened);
+    ASSERT_TRUE(result.restored);
+    EXPECT_FALSE(result.refusal);
+    EXPECT_FALSE(fs::exists(savedFile()));
+    EXPECT_EQ(reopened.updates, 0); // restoring runs no action
+
+    ASSERT_EQ(manager.entryCount(), 3);
+    EXPECT_EQ(manager.currentIndex(), 2);
+    const std::vector<std::string> names = {"Dot 0", "Dot 1", "Dot 2"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(manager.entries()[i].actionName, names[i]);
+        EXPECT_EQ(manager.entries()[i].iconName, "pencil");
+    }
+
+    manager.redo();
+    EXPECT_EQ(reopened.red(2), 0xFF);
+    manager.undo();
+    manager.undo();
+    manager.undo();
+    EXPECT_EQ(reopened.red(0), 0);
+    EXPECT_EQ(reopened.red(1), 0);
+    EXPECT_EQ(reopened.red(2), 0);
+    EXPECT_EQ(manager.currentIndex(), 0);
+
+    // The store accounts every restored payload.
+    auto store = std::dynamic_pointer_cast<HistoryDiskStore>(manager.diskStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->currentMemoryUsage(), 3 * 8);
+
+    // A second opening finds nothing: the file went with the first.
+    HistoryManager again(*settings);
+    Document third;
+    third.artwork = document.artwork;
+    EXPECT_FALSE(open(again, third).restored);
+}
+
+TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
+{
+    Document document;
+    editAndSave(document);
+    const std::string good = readFile(savedFile());
+    const std::vector<std::string> damaged = {
+        "not a history file at all",
+        good.substr(0, good.size() / 2),
+        good.substr(0, 20),
+        "",
+    };
+    for (const auto& bytes : damaged) {
+        writeFileAtomically(savedFile(), bytes);
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        const auto result = open(manager, reopened);
+        EXPECT_FALSE(result.restored) << bytes.size();
+        EXPECT_FALSE(result.refusal);
+        EXPECT_EQ(manager.entryCount(), 0);
+        EXPECT_EQ(readFile(savedFile()), bytes);
+    }
+}
+
+TEST_F(SavedHistoryTest, HistoryOfAnotherDocumentIsRefusedAndKept)
+{
+    Document document;
+    editAndSave(document);
+    const std::string bytes = readFile(savedFile());
+
+    struct Case {
+        const char* what;
+        std::function<void(Artwork&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"wider canvas", [](Artwork& a) { a.width += 1; }},
+        {"taller canvas", [](Artwork& a) { a.height += 1; }},
+        {"another layer", [](Artwork& a) { a.layers.push_back(ArtworkLayer::make("Layer 2", a.width, a.height)); }},
+        {"a layer with another id", [](Artwork& a) { a.layers[0].id = Uuid::random(); }},
+        {"another frame", [](Artwork& a) { a.frames.push_back(Frame {}); }},
+    };
+    for (const auto& c : cases) {
+        Document other;
+        other.artwork = document.artwork;
+        c.change(other.artwork);
+        HistoryManager manager(*settings);
+        const auto result = open(manager, other);
+        EXPECT_FALSE(result.restored) << c.what;
+        ASSERT_TRUE(result.refusal) << c.what;
+        EXPECT_EQ(result.refusal->kind(), HistoryFileError::Kind::incompatibleDocument);
+        EXPECT_STREQ(result.refusal->what(), "History file is incompatible with this document");
+        EXPECT_EQ(manager.entryCount(), 0);
+        EXPECT_EQ(readFile(savedFile()), bytes) << c.what;
+    }
+}
+
+TEST_F(SavedHistoryTest, SavingWithoutStoredStepsOrWithTheSettingOffDeletesTheOldFile)
+{
+    Document document;
+    editAndSave(document);
+    ASSERT_TRUE(fs::exists(savedFile()));
+
+    // Nothing with a payload left: an older file must not come back later.
+    {
+        HistoryManager manager(*settings);
+        Document reopened;
+        reopened.artwork = document.artwork;
+        ASSERT_TRUE(open(manager, reopened).restored);
+        SavedHistory::documentSaved(manager, reopened.artwork, documentFile, *settings);
+        ASSERT_TRUE(fs::exists(savedFile()));
+        manager.clear();
+        SavedHistory::documentSaved(manager, reopened.artwork, documentFile, *settings);
+        EXPECT_FALSE(fs::exists(savedFile()));
+    }
+
+    editAndSave(document);
+    ASSERT_TRUE(fs::exists(savedFile()));
+    settings->setPersistSessionHistory(false);
+    HistoryManager manager(*settings); // no store needed to delete
+    SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    EXPECT_FALSE(fs::exists(savedFile()));
+}
+
+TEST_F(SavedHistoryTest, SettingOffNeitherRestoresNorTouchesTheFile)
+{
+    Document document;
+    editAndSave(document);
+    settings->setPersistSessionHistory(false);
+    HistoryManager manager(*settings);
+    Document reopened;
+    reopened.artwork = document.artwork;
+    EXPECT_FALSE(open(manager, reopened).restored);
+    EXPECT_TRUE(manager.diskStore()); // the store is attached all the same
+    EXPECT_TRUE(fs::exists(savedFile()));
+}
+
+TEST_F(SavedHistoryTest, DocumentWithoutStoreSavesNothing)
+{
+    Document document;
+    HistoryManager manager(*settings);
+    document.stroke(manager, 0, "Dot");
+    EXPECT_FALSE(SavedHistory::saveHistory(manager, document.artwork));
+    EXPECT_FALSE(SavedHistory::restoreHistory(manager, document.updater(), document.getter()).restored);
+    EXPECT_FALSE(fs::exists(HistoryDiskStore::persistedHistoryDirectory()));
+}
+
+TEST_F(SavedHistoryTest, ExportAndImportAWholeHistory)
+{
+    Document document;
+    HistoryManager manager(*settings);
+    const fs::path exported = home.root / "exported.fernohist";
+
+    // An empty history without a store: a valid file named after the artwork.
+    SavedHistory::exportHistory(manager, document.artwork, exported);
+    auto decoded = decodeHistoryFile(exported);
+    EXPECT_EQ(decoded.header.documentID, document.artwork.id);
+    EXPECT_EQ(decoded.header.entryCount, 0);
+    EXPECT_EQ(decoded.header.currentIndex, 0);
+    EXPECT_FALSE(decoded.header.baseSnapshotIncluded);
+
+    manager.record(
+        "Snapshot", "camera", HistoryActionCategory::general, std::nullopt,
+        HistoryPayload(HistoryPayload::BaseSnapshot {{1, 2, 3}}), [] {}, [] {});
+    document.stroke(manager, 3, "Dot 3");
+    document.stroke(manager, 4, "Dot 4");
+    manager.undo();
+    SavedHistory::exportHistory(manager, document.artwork, exported);
+    decoded = decodeHistoryFile(exported);
+    EXPECT_EQ(decoded.header.entryCount, 3);
+    EXPECT_EQ(decoded.header.currentIndex, 2);
+    EXPECT_TRUE(decoded.header.baseSnapshotIncluded);
+    EXPECT_EQ(decoded.entries[1].id, manager.serializablePayloads()[1]->id);
+
+    Document target;
+    target.artwork = document.artwork;
+    HistoryManager imported(*settings);
+    SavedHistory::importHistory(imported, exported, target.updater(), target.getter());
+    EXPECT_EQ(imported.entryCount(), 3);
+    EXPECT_EQ(imported.currentIndex(), 2);
+    imported.redo();
+    EXPECT_EQ(target.red(4), 0xFF);
+    EXPECT_TRUE(fs::exists(exported)); // an import keeps its file
+
+    // Into a document it does not describe: refused, history unchanged.
+    Document other;
+    HistoryManager untouched(*settings);
+    other.stroke(untouched, 0, "Mine");
+    try {
+        SavedHistory::importHistory(untouched, exported, other.updater(), other.getter());
+        ADD_FAILURE() << "import into another document succeeded";
+    } catch (const HistoryFileError& error) {
+        EXPECT_EQ(error.kind(), HistoryFileError::Kind::incompatibleDocument);
+    }
+    ASSERT_EQ(untouched.entryCount(), 1);
+    EXPECT_EQ(untouched.entries()[0].actionName, "Mine");
+
+    EXPECT_THROW(
+        SavedHistory::importHistory(untouched, home.root / "missing.fernohist", other.updater(), other.getter()),
+        std::runtime_error);
+}
+
+class HistoryRestoreTest : public ::testing::Test {
+protected:
+    std::shared_ptr<AppSettings> settings = makeSettings();
+    Document document;
+    HistoryManager manager {*settings};
+
+    std::vector<SerializableHistoryEntry> threeSteps() const
+    {
+        std::vector<SerializableHistoryEntry> entries;
+        for (int i = 0; i < 3; ++i) {
+            auto entry = makeEntry("Dot " + std::to_string(i));
+            entry.payload = boxPayload(1, 0xFF, i);
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+};
+
+TEST_F(HistoryRestoreTest, PositionIsClampedToTheRestoredSteps)
+{
+    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {{2, 2}, {10, 3}, {-1, 0}, {0, 0}, {3, 3}};
+    for (const auto& [index, expected] : cases) {
+        HistoryRestore::restoreEntries(manager, threeSteps(), index, document.updater(), document.getter());
+        EXPECT_EQ(manager.entryCount(), 3);
+        EXPECT_EQ(manager.currentIndex(), expected) << index;
+    }
+    HistoryRestore::restoreEntries(manager, {}, 5, document.updater(), document.getter());
+    EXPECT_EQ(manager.entryCount(), 0);
+    EXPECT_EQ(manager.currentIndex(), 0);
+    EXPECT_EQ(document.updates, 0);
+}
+
+TEST_F(HistoryRestoreTest, RestoredStepsUndoAndRedoByTheirPayloads)
+{
+    auto entries = threeSteps();
+    // The document shows the two applied dots.
+    for (int x = 0; x < 2; ++x)
+        HistoryManager::applyBoundingBoxDelta(
+            entries[static_cast<std::size_t>(x)].payload.get<HistoryPayload::BoundingBox>()->redo, document.artwork);
+    HistoryRestore::restoreEntries(manager, entries, 2, document.updater(), document.getter());
+    manager.undo(); // entry 1
+    EXPECT_EQ(document.red(1), 0);
+    EXPECT_EQ(document.red(0), 0xFF);
+    manager.undo(); // entry 0
+    EXPECT_EQ(document.red(0), 0);
+    manager.redo(); // entry 0 again
+    EXPECT_EQ(document.red(0), 0xFF);
+    EXPECT_EQ(document.red(2), 0);
+}
+
+TEST_F(HistoryRestoreTest, StructuralAndInertStepsMoveThePositionOnly)
+{
+    SerializableHistoryEntry structural = makeEntry("Add Layer");
+    structural.category = HistoryActionCategory::layerOperation;
+    structural.payload = HistoryPayload(HistoryPayload::Structural {{'{', '}'}});
+    SerializableHistoryEntry noOp = makeEntry("Nothing");
+    noOp.payload = HistoryPayload(HistoryPayload::NoOp {});
+    HistoryRestore::restoreEntries(manager, {structural, noOp}, 2, document.updater(), document.getter());
+    const Artwork before = document.artwork;
+    manager.undo();
+    manager.undo();
+    manager.redo();
+    EXPECT_EQ(manager.currentIndex(), 1);
+    EXPECT_EQ(document.updates, 0);
+    EXPECT_EQ(HistoryRestore::serializableEntries(manager).size(), 2u);
+    EXPECT_TRUE(HistoryRestore::serializableEntries(manager)[0].payload.is<HistoryPayload::Structural>());
+}
+
+TEST_F(HistoryRestoreTest, StepsComeBackWhateverTheRecordingSwitchesSay)
+{
+    settings->setHistoryRecordPixelChanges(false);
+    HistoryRestore::restoreEntries(manager, threeSteps(), 3, document.updater(), document.getter());
+    EXPECT_EQ(manager.entryCount(), 3);
+    EXPECT_EQ(manager.currentIndex(), 3);
+}
+
+TEST_F(HistoryRestoreTest, MoreStepsThanTheLimitArePrunedAndThePositionFollows)
+{
+    settings->setMaxHistoryActions(2);
+    HistoryRestore::restoreEntries(manager, threeSteps(), 2, document.updater(), document.getter());
+    ASSERT_EQ(manager.entryCount(), 2);
+    EXPECT_EQ(manager.entries()[0].actionName, "Dot 1");
+    EXPECT_EQ(manager.currentIndex(), 1); // "Dot 1" applied, "Dot 2" not
+    EXPECT_EQ(document.updates, 0);
+}
+
+TEST_F(HistoryRestoreTest, SavedPositionCountsOnlyStepsWithPayloads)
+{
+    document.stroke(manager, 0, "Dot 0");
+    manager.record(
+        "Rename", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {}, [] {});
+    document.stroke(manager, 1, "Dot 1");
+    document.stroke(manager, 2, "Dot 2");
+    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {{4, 3}, {3, 2}, {2, 1}, {1, 1}, {0, 0}};
+    for (const auto& [position, saved] : cases) {
+        manager.jump(position);
+        EXPECT_EQ(HistoryRestore::serializableCurrentIndex(manager), saved) << position;
+    }
+}
+
+} // namespace
