@@ -5,6 +5,8 @@
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
+#include "support/ByteFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,29 +18,10 @@
 #include <sstream>
 
 using namespace ferno;
+using namespace ferno::test;
 namespace aff = ferno::artworkFileFormat;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes text(std::string_view s)
-{
-    return Bytes(s.begin(), s.end());
-}
-
-Bytes u32(std::uint32_t v)
-{
-    Bytes out;
-    bigEndian::appendU32(out, v);
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Bytes chunk(std::string_view tag, const Bytes& payload)
 {

@@ -12,6 +12,8 @@
 #include "formats/FernoFileDocument.h"
 #include "platform/image/ImageCodec.h"
 
+#include "support/ByteFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -434,22 +436,6 @@ TEST(DocumentModelEditsTest, ActivePaletteAndCelEffects)
 }
 
 namespace {
-
-// Raw DEFLATE (no zlib header or trailer), as the older writer stored layers.
-Bytes deflateRaw(const Bytes& data)
-{
-    z_stream zs {};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, uLong(data.size())));
-    zs.next_in = const_cast<Bytef*>(data.data());
-    zs.avail_in = uInt(data.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 // An older flat container of one 2 x 1 layer: signature, version 1,
 // metadata length and JSON, then the layer's DEFLATE block.

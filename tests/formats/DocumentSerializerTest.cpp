@@ -2,50 +2,17 @@
 
 #include "formats/BigEndian.h"
 
+#include "support/ByteFixtures.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
 
 using namespace ferno;
+using namespace ferno::test;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes text(std::string_view s)
-{
-    return Bytes(s.begin(), s.end());
-}
-
-Bytes u32(std::uint32_t v)
-{
-    Bytes out;
-    bigEndian::appendU32(out, v);
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Raw DEFLATE (no zlib header or trailer), as the older writer stored layers.
-Bytes deflateRaw(const Bytes& data)
-{
-    z_stream zs {};
-    EXPECT_EQ(deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, uLong(data.size())));
-    zs.next_in = const_cast<Bytef*>(data.data());
-    zs.avail_in = uInt(data.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 struct OldLayer {
     std::string id;

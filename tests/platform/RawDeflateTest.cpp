@@ -1,5 +1,7 @@
 #include "platform/compression/RawDeflate.h"
 
+#include "support/ByteFixtures.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -9,23 +11,7 @@
 namespace ferno {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// Raw DEFLATE (no header, no trailer) as another program would write it.
-Bytes deflateRaw(const Bytes& input)
-{
-    z_stream zs {};
-    EXPECT_EQ(deflateInit2(&zs, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    Bytes out(deflateBound(&zs, static_cast<uLong>(input.size())));
-    zs.next_in = const_cast<Bytef*>(input.data());
-    zs.avail_in = static_cast<uInt>(input.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(::deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
+using namespace ferno::test;
 
 Bytes pixels(std::size_t n)
 {
@@ -37,7 +23,7 @@ Bytes pixels(std::size_t n)
 TEST(RawDeflate, InflatesIntoTheCallersBuffer)
 {
     const Bytes input = pixels(40000);
-    const Bytes packed = deflateRaw(input);
+    const Bytes packed = deflateRaw(input, 6);
 
     Bytes exact(input.size());
     EXPECT_EQ(deflate::inflateRaw(packed, exact), input.size());
@@ -58,7 +44,7 @@ TEST(RawDeflate, InflatesIntoTheCallersBuffer)
 TEST(RawDeflate, BadStreamsReturnZero)
 {
     const Bytes input = pixels(5000);
-    const Bytes packed = deflateRaw(input);
+    const Bytes packed = deflateRaw(input, 6);
     Bytes out(input.size());
 
     EXPECT_EQ(deflate::inflateRaw({}, out), 0u);
