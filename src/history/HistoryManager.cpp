@@ -1,5 +1,7 @@
 #include "history/HistoryManager.h"
 
+#include <algorithm>
+
 #include "settings/AppSettings.h"
 
 #include <charconv>
@@ -279,6 +281,29 @@ void HistoryManager::discardEntries(std::int64_t index)
     if (static_cast<std::int64_t>(entries_.size()) < currentIndex_)
         setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
     setInt(Property::revision, revision_, revision_ + 1);
+}
+
+void HistoryManager::replaceEntries(
+    std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps, std::int64_t index)
+{
+    // Strokes still being prepared belong to the history being replaced.
+    flushPendingStrokes();
+    entries_.clear();
+    setEntryCount();
+    serializablePayloads_.clear();
+    if (diskStore_) diskStore_->clearAll();
+    for (auto& [entry, twin] : steps) {
+        const std::int64_t size = twin.payload.estimatedByteSize();
+        entries_.push_back(std::move(entry));
+        setEntryCount();
+        serializablePayloads_.push_back(std::move(twin));
+        if (diskStore_) diskStore_->recordEntrySize(static_cast<std::int64_t>(entries_.size()) - 1, size);
+    }
+    setInt(Property::currentIndex, currentIndex_,
+        std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(entries_.size())));
+    // The last applied restored step takes merges as a live one would.
+    coalescingClosed_ = false;
+    enforceMemoryBudget();
 }
 
 void HistoryManager::clear()

@@ -138,6 +138,12 @@ public:
     // Removes the steps from index on without running them.
     void discardEntries(std::int64_t index);
     void clear();
+    // Replaces the whole history with restored steps (oldest first), each
+    // with its storable twin, and `index` of them applied (clamped into
+    // 0...count). No action runs, nothing merges or is pruned, and the
+    // category switches do not apply; the spill store is reset and charged
+    // with every restored payload, and the budget is enforced once at the end.
+    void replaceEntries(std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps, std::int64_t index);
 
     // ---- Memory ------------------------------------------------------------
     void enforceMemoryBudget();

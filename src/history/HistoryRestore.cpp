@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
 namespace ferno {
 
@@ -97,70 +96,16 @@ std::pair<Action, Action> HistoryRestore::makeUndoRedoActions(
 void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<SerializableHistoryEntry>& entries,
     std::int64_t index, const UpdateArtwork& updateArtwork, const GetArtwork& getArtwork)
 {
-    // Strokes still being prepared belong to the history being replaced.
-    manager.flushPendingStrokes();
-
-    // The store is charged once at the end, and the recording callback (the
-    // timelapse) must not see restored steps as new edits.
-    const auto store = manager.diskStore();
-    const auto onRecorded = manager.onActionRecorded();
-    if (store) manager.setDiskStore(nullptr);
-    if (onRecorded) manager.setOnActionRecorded(nullptr);
-
-    manager.discardEntries(0);
-    if (store) store->clearAll();
-
-    // No action may run while the history is put back in place: the document
-    // already shows the restored position.
-    auto armed = std::make_shared<bool>(false);
-    auto guard = [&armed](Action action) -> Action {
-        return [armed, action = std::move(action)] {
-            if (*armed) action();
-        };
-    };
-
-    std::unordered_set<Uuid> known;
-    for (const auto& step : manager.entries()) known.insert(step.id);
-    std::vector<std::optional<Uuid>> restoredIds(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto& entry = entries[i];
-        auto [undo, redo] = makeUndoRedoActions(entry.payload, updateArtwork, getArtwork);
-        manager.closeCoalescing(); // restored steps never merge into each other
-        // Every saved step comes back whatever the recording switches say.
-        const HistoryActionCategory category
-            = manager.isRecordingEnabled(entry.category) ? entry.category : HistoryActionCategory::general;
-        manager.record(entry.actionName, entry.iconName, category, entry.coalescingKey, entry.payload,
-            guard(std::move(undo)), guard(std::move(redo)));
-        const auto& list = manager.entries();
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            if (known.insert(it->id).second) {
-                restoredIds[i] = it->id;
-                break;
-            }
-        }
+    std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps;
+    steps.reserve(entries.size());
+    for (const auto& saved : entries) {
+        auto [undo, redo] = makeUndoRedoActions(saved.payload, updateArtwork, getArtwork);
+        // The step in memory gets a fresh id; the saved one stays with its twin.
+        HistoryEntry entry {Uuid::random(), saved.actionName, saved.iconName, saved.coalescingKey, saved.priority,
+            std::move(undo), std::move(redo)};
+        steps.emplace_back(std::move(entry), saved);
     }
-
-    // The position counts the restored steps before it that survived pruning.
-    const auto count = static_cast<std::int64_t>(entries.size());
-    const std::int64_t applied = std::clamp<std::int64_t>(index, 0, count);
-    std::unordered_set<Uuid> survivors;
-    for (const auto& step : manager.entries()) survivors.insert(step.id);
-    std::int64_t target = 0;
-    for (std::int64_t i = 0; i < applied; ++i) {
-        const auto& id = restoredIds[static_cast<std::size_t>(i)];
-        if (id && survivors.contains(*id)) ++target;
-    }
-    manager.jump(target);
-    *armed = true;
-
-    if (store) {
-        manager.setDiskStore(store);
-        const auto& twins = manager.serializablePayloads();
-        for (std::size_t i = 0; i < twins.size(); ++i)
-            if (twins[i]) store->recordEntrySize(static_cast<std::int64_t>(i), twins[i]->payload.estimatedByteSize());
-        manager.enforceMemoryBudget();
-    }
-    if (onRecorded) manager.setOnActionRecorded(onRecorded);
+    manager.replaceEntries(std::move(steps), index);
 }
 
 std::vector<SerializableHistoryEntry> HistoryRestore::serializableEntries(const HistoryManager& manager)

@@ -27,10 +27,9 @@ public:
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 
     // Replaces the whole history by the entries (oldest first) with index of
-    // them applied (clamped into 0...count). Steps beyond the limit of
-    // maxHistoryActions are pruned as recording would. With a spill store the
-    // store is reset, charged with every restored payload and the budget is
-    // applied once at the end.
+    // them applied (clamped into 0...count); see HistoryManager::replaceEntries.
+    // The storable twins keep their saved ids, dates, priorities and
+    // categories.
     static void restoreEntries(HistoryManager& manager, const std::vector<SerializableHistoryEntry>& entries,
         std::int64_t index, const HistoryManager::UpdateArtwork& updateArtwork,
         const HistoryManager::GetArtwork& getArtwork);

@@ -334,14 +334,25 @@ TEST_F(HistoryRestoreTest, StepsComeBackWhateverTheRecordingSwitchesSay)
     EXPECT_EQ(manager.currentIndex(), 3);
 }
 
-TEST_F(HistoryRestoreTest, MoreStepsThanTheLimitArePrunedAndThePositionFollows)
+TEST_F(HistoryRestoreTest, RestoringKeepsEveryStepAndTheNextRecordingPrunes)
 {
     settings->setMaxHistoryActions(2);
-    HistoryRestore::restoreEntries(manager, threeSteps(), 2, document.updater(), document.getter());
+    const auto saved = threeSteps();
+    HistoryRestore::restoreEntries(manager, saved, 2, document.updater(), document.getter());
+    ASSERT_EQ(manager.entryCount(), 3);
+    EXPECT_EQ(manager.currentIndex(), 2);
+    EXPECT_EQ(document.updates, 0);
+    // The storable twins keep their saved ids and dates; the steps get fresh ids.
+    ASSERT_TRUE(manager.serializablePayloads()[0]);
+    EXPECT_EQ(manager.serializablePayloads()[0]->id, saved[0].id);
+    EXPECT_EQ(manager.serializablePayloads()[0]->timestamp, saved[0].timestamp);
+    EXPECT_NE(manager.entries()[0].id, saved[0].id);
+
+    manager.record("Rename", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt,
+        [] {}, [] {});
     ASSERT_EQ(manager.entryCount(), 2);
     EXPECT_EQ(manager.entries()[0].actionName, "Dot 1");
-    EXPECT_EQ(manager.currentIndex(), 1); // "Dot 1" applied, "Dot 2" not
-    EXPECT_EQ(document.updates, 0);
+    EXPECT_EQ(manager.entries()[1].actionName, "Rename");
 }
 
 TEST_F(HistoryRestoreTest, SavedPositionCountsOnlyStepsWithPayloads)
