@@ -21,7 +21,10 @@ public:
     explicit TempFile(const std::filesystem::path& target)
     {
         const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        name_ = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+        std::string hidden = ".";
+        hidden += target.filename().string();
+        hidden += ".tmp-XXXXXX";
+        name_ = (folder / hidden).string();
         fd_ = ::mkstemp(name_.data());
         if (fd_ < 0) throw FileWriteError(describe("Cannot create a temporary file beside", target, errno));
     }

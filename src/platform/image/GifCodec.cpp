@@ -119,7 +119,10 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
     std::optional<RgbaImage> beforeLastFrame; // for disposal 3
     int lastDisposal = DISPOSAL_UNSPECIFIED;
     ScreenRect lastRect;
-    std::optional<GraphicsControlBlock> control;
+    // The control block of the next image; its defaults mean "none given".
+    const GraphicsControlBlock noControl {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    GraphicsControlBlock control = noControl;
+    bool haveControl = false;
     std::uint64_t decodedPixels = 0;
     std::vector<GifPixelType> line;
 
@@ -138,7 +141,10 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
             if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) failCorrupt(gif->Error);
             if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
                 GraphicsControlBlock gcb {};
-                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) control = gcb;
+                if (DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) {
+                    control = gcb;
+                    haveControl = true;
+                }
             }
             while (block) {
                 if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) failCorrupt(gif->Error);
@@ -188,9 +194,9 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
             canvas = std::move(*beforeLastFrame);
         }
         beforeLastFrame.reset();
-        const int disposal = control ? control->DisposalMode : DISPOSAL_UNSPECIFIED;
+        const int disposal = control.DisposalMode;
         if (disposal == DISPOSE_PREVIOUS) beforeLastFrame = canvas;
-        const int transparent = control ? control->TransparentColor : NO_TRANSPARENT_COLOR;
+        const int transparent = control.TransparentColor;
 
         const ScreenRect rect = clipToScreen(desc, screenWidth, screenHeight);
         if (desc.Width > 0 && desc.Height > 0) {
@@ -223,12 +229,13 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
 
         AnimatedFrame frame;
         frame.image = canvas;
-        if (control) frame.gifDelayCentiseconds = control->DelayTime;
+        if (haveControl) frame.gifDelayCentiseconds = control.DelayTime;
         frame.delaySeconds = gifFrameDelaySeconds(frame.gifDelayCentiseconds);
         result.frames.push_back(std::move(frame));
         lastDisposal = disposal;
         lastRect = rect;
-        control.reset();
+        control = noControl;
+        haveControl = false;
     }
     if (result.frames.empty()) failCorrupt("the file holds no image");
     return result;
