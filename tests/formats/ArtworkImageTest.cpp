@@ -16,16 +16,6 @@ using namespace ferno::test;
 
 namespace {
 
-const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-
-GifFrameSpec pixelFrame(std::uint8_t index, std::optional<int> delay)
-{
-    GifFrameSpec f;
-    f.indices = {index};
-    f.delay = delay;
-    return f;
-}
-
 // A 1-pixel-high cel image of the given packed colours.
 PixelBuffer row(std::initializer_list<std::array<std::uint8_t, 4>> pixels)
 {

@@ -107,16 +107,6 @@ private:
     fs::path path_;
 };
 
-const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-
-GifFrameSpec pixelFrame(std::uint8_t index, std::optional<int> delay)
-{
-    GifFrameSpec f;
-    f.indices = {index};
-    f.delay = delay;
-    return f;
-}
-
 } // namespace
 
 TEST(DocumentOpenTest, ChoosesTheReaderByContent)

@@ -13,16 +13,6 @@ using namespace ferno::test;
 
 namespace {
 
-const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-
-GifFrameSpec pixelFrame(std::uint8_t index, std::optional<int> delay)
-{
-    GifFrameSpec f;
-    f.indices = {index};
-    f.delay = delay;
-    return f;
-}
-
 } // namespace
 
 TEST(ImageImporterTest, StillDecodeReportsEachFailureOnItsOwnLine)

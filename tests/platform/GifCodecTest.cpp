@@ -11,8 +11,6 @@ using namespace ferno::test;
 
 namespace {
 
-const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-
 using Px = std::array<std::uint8_t, 4>;
 constexpr Px clear {0, 0, 0, 0};
 constexpr Px red {255, 0, 0, 255};

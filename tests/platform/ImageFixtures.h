@@ -75,6 +75,18 @@ struct GifFrameSpec {
 Bytes makeGif(int screenWidth, int screenHeight, const std::vector<std::array<std::uint8_t, 3>>& palette,
     const std::vector<GifFrameSpec>& frames, bool otherExtensions = false);
 
+// Black, red, green, blue: a small palette for one-pixel GIF frames.
+inline const std::vector<std::array<std::uint8_t, 3>> kPalette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+
+// A 1 x 1 frame of one palette index with an optional delay.
+inline GifFrameSpec pixelFrame(std::uint8_t index, std::optional<int> delay)
+{
+    GifFrameSpec f;
+    f.indices = {index};
+    f.delay = delay;
+    return f;
+}
+
 Bytes makeWebpLossless(const RgbaImage& image);
 Bytes makeWebpLossy(const RgbaImage& image, float quality);
 
