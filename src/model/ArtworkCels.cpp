@@ -56,12 +56,43 @@ Trace emptyCel(int width, int height)
     return cel;
 }
 
-// The layer's active cel, made empty and stored when missing. Both indices
-// must be in range.
-Trace& preparedCel(Frame& frame, const ArtworkLayer& layer)
+// The picture a linked layer's cels show, seen from the active frame: the
+// first other cel without content identity (they all share one picture), else
+// the first other cel, since a cel without identity is propagated over them all.
+const PixelBuffer* linkedPicture(const Artwork& a, const Uuid& layerId)
+{
+    const PixelBuffer* anyCel = nullptr;
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        if (int(i) == a.activeFrameIndex) continue;
+        const Trace* cel = a.frames[i].trace(layerId);
+        if (!cel) continue;
+        if (!cel->traceContentID) return &cel->image;
+        if (!anyCel) anyCel = &cel->image;
+    }
+    return anyCel;
+}
+
+// The cel made where the layer has none in the active frame. In a linked layer
+// it starts from the layer's linked picture, so an edit adds to that picture
+// instead of propagating an empty one over every other frame.
+Trace missingCel(const Artwork& a, const ArtworkLayer& layer)
+{
+    Trace cel = emptyCel(layer.width, layer.height);
+    if (layer.isLinked || layer.isAutoLink) {
+        if (const PixelBuffer* shared = linkedPicture(a, layer.id)) {
+            cel.image = *shared;
+            cel.image.clearDirtyState(); // what changes from here on is this cel's own
+        }
+    }
+    return cel;
+}
+
+// The layer's active cel, made and stored when missing. Both indices must be
+// in range.
+Trace& preparedCel(Artwork& a, Frame& frame, const ArtworkLayer& layer)
 {
     if (Trace* cel = frame.trace(layer.id)) return *cel;
-    return frame.traces.emplace(layer.id, emptyCel(layer.width, layer.height)).first->second;
+    return frame.traces.emplace(layer.id, missingCel(a, layer)).first->second;
 }
 
 } // namespace
@@ -82,8 +113,7 @@ Trace Artwork::activeCel(const Uuid& layerId)
     if (auto existing = activeCelIfExists(layerId)) return std::move(*existing);
     const auto index = layerIndex(layerId);
     if (!index) return emptyCel(width, height);
-    const ArtworkLayer& layer = layers[*index];
-    Trace cel = emptyCel(layer.width, layer.height);
+    Trace cel = missingCel(*this, layers[*index]);
     if (Frame* frame = activeFrameOf(*this)) frame->traces.insert_or_assign(layerId, cel);
     return cel;
 }
@@ -101,7 +131,7 @@ void Artwork::setPixel(int layerIndex, int x, int y, PixelColor color)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame) return;
-    Trace& cel = preparedCel(*frame, *layer);
+    Trace& cel = preparedCel(*this, *frame, *layer);
     if (cel.image.writePixel(x, y, color)) cel.image.advanceGeneration();
     propagateLinkedCel(layer->id, layer->isLinked || layer->isAutoLink);
 }
@@ -172,7 +202,7 @@ bool Artwork::prepareActiveCel(int layerIndex)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame) return false;
-    preparedCel(*frame, *layer);
+    preparedCel(*this, *frame, *layer);
     return layer->isLinked || layer->isAutoLink;
 }
 
@@ -195,7 +225,7 @@ void Artwork::setPixels(int layerIndex, std::span<const PixelWrite> batch)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame || batch.empty()) return;
-    Trace& cel = preparedCel(*frame, *layer);
+    Trace& cel = preparedCel(*this, *frame, *layer);
     for (const PixelWrite& w : batch) cel.image.writePixel(w.x, w.y, w.color);
     cel.image.advanceGeneration();
     propagateLinkedCel(layer->id);
