@@ -194,8 +194,10 @@ struct Artwork {
     // cel's differs, bytes of the image's size replace it in place; any other
     // count changes nothing.
     void replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_t> rgba);
-    // Grows the cel to cover both its own rectangle and the canvas.
-    void expandActiveCelToCanvas(int layerIndex);
+    // Grows the cel to cover both its own rectangle and the canvas. A layer
+    // never grows past maxDocumentSide a side (a file could not hold it):
+    // then nothing changes and the message says why. None otherwise.
+    std::optional<std::string> expandActiveCelToCanvas(int layerIndex);
 };
 
 // Cells of a tilemap layer over a canvas: canvas / tile per axis, at least 1.

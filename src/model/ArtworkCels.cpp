@@ -2,11 +2,13 @@
 // pixel-write protocol.
 
 #include "model/Artwork.h"
+#include "model/DocumentLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace ferno {
 
@@ -310,15 +312,15 @@ void Artwork::replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_
     setActiveCel(std::move(cel), layerId);
 }
 
-void Artwork::expandActiveCelToCanvas(int layerIndex)
+std::optional<std::string> Artwork::expandActiveCelToCanvas(int layerIndex)
 {
     Trace* cel = activeCelAt(*this, layerIndex);
-    if (!cel) return;
+    if (!cel) return std::nullopt;
     const double fx = std::trunc(cel->position.x);
     const double fy = std::trunc(cel->position.y);
     // A position outside whole-number range is a caller error; leave the cel.
     constexpr double limit = std::numeric_limits<int>::max() / 4;
-    if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > limit || std::abs(fy) > limit) return;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > limit || std::abs(fy) > limit) return std::nullopt;
     const std::int64_t px = std::int64_t(fx);
     const std::int64_t py = std::int64_t(fy);
     const std::int64_t w = cel->image.width();
@@ -329,9 +331,13 @@ void Artwork::expandActiveCelToCanvas(int layerIndex)
     const std::int64_t maxY = std::max<std::int64_t>(py + h, height);
     const std::int64_t newW = maxX - minX;
     const std::int64_t newH = maxY - minY;
-    if (px == 0 && py == 0 && newW == w && newH == h) return;
-    // A cel far off the canvas would need a picture no buffer may hold.
-    if (!PixelBuffer::isAcceptableSize(newW, newH)) return;
+    if (px == 0 && py == 0 && newW == w && newH == h) return std::nullopt;
+    // A cel far off the canvas would make a layer that no file may hold.
+    if (newW > maxDocumentSide || newH > maxDocumentSide || !PixelBuffer::isAcceptableSize(newW, newH)) {
+        return "The cel of \"" + layers[std::size_t(layerIndex)].name + "\" cannot be expanded to the canvas: it would be "
+            + std::to_string(newW) + " x " + std::to_string(newH) + " pixels, more than "
+            + std::to_string(maxDocumentSide) + " on a side.";
+    }
 
     Trace grown = *cel;
     grown.image = cel->image.placedOnCanvas(int(newW), int(newH), Point {double(px - minX), double(py - minY)});
@@ -341,6 +347,7 @@ void Artwork::expandActiveCelToCanvas(int layerIndex)
     ArtworkLayer& layer = layers[std::size_t(layerIndex)];
     layer.width = int(newW);
     layer.height = int(newH);
+    return std::nullopt;
 }
 
 } // namespace ferno

@@ -542,6 +542,38 @@ TEST(ArtworkFile, ValuesTheFormatCannotHoldFailTheWrite)
         c.change(a);
         EXPECT_THROW(aff::encode(a), FileEncodingError);
     }
+    // Layer and tile-grid sizes the reader refuses: the message names the layer.
+    const struct {
+        const char* name;
+        std::function<void(Artwork&)> change;
+    } layerCases[] = {
+        {"layer wider than a document", [](Artwork& a) { a.layers[0].width = maxDocumentSide + 1; }},
+        {"layer taller than a document", [](Artwork& a) { a.layers[0].height = maxDocumentSide + 1; }},
+        {"tile wider than a document", [](Artwork& a) { a.layers[0].tileWidth = maxDocumentSide + 1; }},
+        {"grid beyond a document side", [](Artwork& a) { a.layers[0].gridHeight = maxDocumentSide + 1; }},
+        {"cel grid beyond a document side",
+            [](Artwork& a) {
+                a.setPixel(0, 0, 0, PixelColor {1, 2, 3, 255});
+                a.frames[0].trace(a.layers[0].id)->tilemapGridWidth = maxDocumentSide + 1;
+            }},
+    };
+    for (const auto& c : layerCases) {
+        SCOPED_TRACE(c.name);
+        Artwork a = Artwork::make(8, 8);
+        a.layers[0].name = "Far Hills";
+        c.change(a);
+        try {
+            aff::encode(a);
+            ADD_FAILURE() << "written";
+        } catch (const FileEncodingError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"Far Hills\""), std::string::npos) << e.what();
+        }
+    }
+    // A layer exactly at the limit is written and reads back.
+    Artwork wide = Artwork::make(8, 8);
+    wide.layers[0].isReference = true; // keeps its own size when read
+    wide.layers[0].width = maxDocumentSide;
+    EXPECT_EQ(aff::decode(aff::encode(wide)).layers[0].width, maxDocumentSide);
     // A background of other than four bytes is stored as four: missing ones zero.
     Artwork a = Artwork::make(8, 8);
     a.backgroundColor = {9, 8};

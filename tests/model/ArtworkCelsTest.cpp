@@ -1,6 +1,7 @@
 // Active cel access, single-pixel writes, linked cels and the tool
 // pixel-write protocol.
 #include "model/Artwork.h"
+#include "model/DocumentLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -496,9 +497,44 @@ TEST(ArtworkPixelProtocol, ExpandActiveCelToCanvas)
     Trace corner;
     corner.image = PixelBuffer(4, 4);
     c.setActiveCel(corner, c.layers[0].id);
-    c.expandActiveCelToCanvas(0);
+    EXPECT_EQ(c.expandActiveCelToCanvas(0), std::nullopt);
     EXPECT_EQ(celOf(c, 0)->image.width(), 16);
     EXPECT_EQ(celOf(c, 0)->image.height(), 16);
+}
+
+// A layer grows at most to the side an artwork file can hold, so every
+// document saved opens again.
+TEST(ArtworkPixelProtocol, ExpandingToTheCanvasNeverGrowsALayerPastTheFileLimit)
+{
+    struct Case {
+        Point position;
+        bool grows;
+    };
+    const Case cases[] = {
+        {Point {16384 - 100, 0}, true}, // exactly at the limit
+        {Point {16384 - 99, 0}, false},
+        {Point {0, -16384}, false}, // above the canvas: 16384 + 16 tall
+        {Point {-16384 + 16 + 100, -10}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position.x) + ", " + std::to_string(c.position.y));
+        Artwork a = artworkWith(1, 16, 16);
+        a.layers[0].name = "Sky";
+        Trace cel;
+        cel.image = PixelBuffer(100, 10);
+        cel.position = c.position;
+        a.setActiveCel(cel, a.layers[0].id);
+        const auto refusal = a.expandActiveCelToCanvas(0);
+        EXPECT_EQ(refusal.has_value(), !c.grows);
+        EXPECT_LE(a.layers[0].width, maxDocumentSide);
+        EXPECT_LE(a.layers[0].height, maxDocumentSide);
+        if (c.grows) continue;
+        EXPECT_NE(refusal->find("\"Sky\""), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find("16384"), std::string::npos) << *refusal;
+        EXPECT_EQ(a.layers[0].width, 16); // unchanged
+        EXPECT_EQ(celOf(a, 0)->image.width(), 100);
+        EXPECT_EQ(celOf(a, 0)->position, c.position);
+    }
 }
 
 TEST(ArtworkPixelProtocol, WritesNeverReachACopyOfTheArtwork)
