@@ -1,5 +1,7 @@
 #include "formats/ArtworkFileFormat.h"
 
+#include "base/Base64.h"
+
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
 #include "model/DocumentLimits.h"
@@ -402,6 +404,25 @@ TEST(ArtworkFile, DecompressionAndJsonErrorsPassThrough)
             EXPECT_NE(std::string(e.what()).find(mention), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(ArtworkFile, OneDamagedTileLeavesItTransparentAndTheRestOpens)
+{
+    Artwork a = Artwork::make(128, 128); // four tiles, two painted: the tiled layout
+    a.setPixel(0, 1, 1, PixelColor {10, 20, 30, 255});
+    a.setPixel(0, 100, 100, PixelColor {40, 50, 60, 255});
+    Json cel = writeJson(*a.frames[0].trace(a.layers[0].id));
+    ASSERT_EQ(cel["image"]["tilesV2Data"].size(), 2u);
+    cel["image"]["tilesV2Data"][0] = base64::encode(std::vector<std::uint8_t>(1000, 0xAB)); // cut short
+    Bytes layerBytes(a.layers[0].id.bytes().begin(), a.layers[0].id.bytes().end());
+    const Bytes stream = streamHead + chunk("HEAD", headPayload(128, 128))
+        + chunk("LAYR", text(dumpJson(writeJson(a.layers[0])))) + frameChunk(0, frameJson(1, 100))
+        + chunk("TRAC", u32(0) + layerBytes + text(dumpJson(cel)));
+    const Artwork read = aff::decodeStream(stream);
+    const Trace* opened = read.frames.at(0).trace(a.layers[0].id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->image.pixelColor(1, 1), PixelColor {});
+    EXPECT_EQ(opened->image.pixelColor(100, 100), (PixelColor {40, 50, 60, 255}));
 }
 
 TEST(ArtworkFile, SparseFilesAreAssembledWithDefaults)
