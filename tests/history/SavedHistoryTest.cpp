@@ -97,6 +97,38 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     EXPECT_FALSE(open(again, third).restored);
 }
 
+// Open a.frn, save as b.frn: b's history is filed under b and restored with
+// it; a's saved history is not touched.
+TEST_F(SavedHistoryTest, SaveAsFilesTheHistoryUnderTheNewFile)
+{
+    Document document;
+    editAndSave(document); // cat.frn with its saved history
+    const fs::path other = home.root / "art" / "dog.frn";
+    const fs::path otherSaved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(other));
+
+    HistoryManager manager(*settings);
+    Document opened;
+    opened.artwork = document.artwork;
+    ASSERT_TRUE(open(manager, opened).restored);
+    opened.stroke(manager, 5, "Dot 5");
+    SavedHistory::documentSaved(manager, opened.artwork, other, *settings);
+    auto store = std::dynamic_pointer_cast<HistoryDiskStore>(manager.diskStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->documentID(), HistoryDiskStore::documentIDForFile(other));
+    EXPECT_EQ(store->currentMemoryUsage(), 3 * 8); // the steps held are charged to the new store
+    ASSERT_TRUE(fs::exists(otherSaved));
+    EXPECT_FALSE(fs::exists(savedFile())); // restoring cat.frn used its file up; nothing was written back
+
+    // Reopening dog.frn restores its history.
+    documentFile = other;
+    HistoryManager reopened(*settings);
+    Document dog;
+    dog.artwork = opened.artwork;
+    ASSERT_TRUE(open(reopened, dog).restored);
+    EXPECT_EQ(reopened.entryCount(), 3); // Dot 0, Dot 1 and Dot 5 (the undone Dot 2 was pruned)
+    EXPECT_EQ(reopened.entries().back().actionName, "Dot 5");
+}
+
 TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
 {
     Document document;
