@@ -242,11 +242,16 @@ void HistoryManager::applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t
     updateArtwork(std::move(artwork));
 }
 
-void HistoryManager::applyTiledDeltas(
-    const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork)
+void HistoryManager::applyTiledDeltas(const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas,
+    const UpdateArtwork& updateArtwork, const std::vector<PositionCheck>* checks)
 {
     Artwork artwork = getArtwork();
-    for (const auto& delta : deltas) applyBoundingBoxDelta(delta, artwork);
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        const BoundingBoxDelta& delta = deltas[i];
+        const PositionCheck* check = checks && i < checks->size() ? &(*checks)[i] : nullptr;
+        if (!checkHolds(check, artwork, delta.layerIndex, delta.frameIndex)) continue;
+        applyBoundingBoxDelta(delta, artwork);
+    }
     updateArtwork(std::move(artwork));
 }
 

@@ -190,8 +190,9 @@ public:
     static void applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t layerIndex, std::int64_t frameIndex,
         const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork,
         const PositionCheck* check = nullptr);
-    static void applyTiledDeltas(
-        const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork);
+    // With `checks` (one per delta), a delta whose check fails is skipped.
+    static void applyTiledDeltas(const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas,
+        const UpdateArtwork& updateArtwork, const std::vector<PositionCheck>* checks = nullptr);
     static void applyFullBuffer(const GetArtwork& getArtwork, std::int64_t layerIndex,
         const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
         const PositionCheck* check = nullptr);
