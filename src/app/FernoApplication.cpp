@@ -14,19 +14,22 @@ namespace ferno {
 
 namespace {
 
-// The preferences must be loaded before any view reads them.
-std::unique_ptr<QtScheduler> startServices()
+// The preferences must be loaded before any view reads them. Their writes
+// are gathered through the scheduler.
+std::unique_ptr<QtScheduler> startServices(std::shared_ptr<QSettingsDefaultsStore>& store)
 {
-    AppSettings::shared().installStore(std::make_shared<QSettingsDefaultsStore>());
+    auto scheduler = std::make_unique<QtScheduler>();
+    store = std::make_shared<QSettingsDefaultsStore>(scheduler.get());
+    AppSettings::shared().installStore(store);
     // Spill folders of documents not opened for a while go at launch.
     HistoryDiskStore::cleanupOldCaches(AppSettings::shared());
-    return std::make_unique<QtScheduler>();
+    return scheduler;
 }
 
 } // namespace
 
 FernoApplication::FernoApplication()
-    : scheduler_(startServices())
+    : scheduler_(startServices(settingsStore_))
     , appearanceWatcher_(std::make_unique<SystemAppearanceWatcher>(AppSettings::shared()))
     , window_(std::make_unique<MainWindow>())
 {
@@ -36,6 +39,9 @@ FernoApplication::FernoApplication()
 FernoApplication::~FernoApplication()
 {
     NotificationCenter::shared().setScheduler(nullptr);
+    // The one write at quit; later changes (if any) are written at once,
+    // since the scheduler goes with this object.
+    settingsStore_->setScheduler(nullptr);
 }
 
 int runFerno(int argc, char** argv)

@@ -7,6 +7,7 @@ class QApplication;
 namespace ferno {
 
 class MainWindow;
+class QSettingsDefaultsStore;
 class QtScheduler;
 class SystemAppearanceWatcher;
 
@@ -20,6 +21,7 @@ public:
     QtScheduler& scheduler() { return *scheduler_; }
 
 private:
+    std::shared_ptr<QSettingsDefaultsStore> settingsStore_; // made with the scheduler
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<SystemAppearanceWatcher> appearanceWatcher_;
     std::unique_ptr<MainWindow> window_;
