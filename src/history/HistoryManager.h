@@ -175,6 +175,9 @@ public:
     const std::shared_ptr<StrokeRecording>& pendingStrokeRecordTail() const { return pendingStrokeRecordTail_; }
 
     // ---- Capture and write-back (use no state of the manager) --------------
+    // Whether a change is captured as tiles: sparse over a large area, or a
+    // box too large to measure. Only the records' bounds are looked at.
+    static bool isSparseChange(const std::vector<ChangedPixel>& changedPixels);
     static std::optional<PreparedStrokePayload> prepareStrokePayload(const std::vector<ChangedPixel>& changedPixels,
         std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);
     // The tiled capture used for shapes: always tiles, never absent.
