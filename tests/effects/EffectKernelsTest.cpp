@@ -155,10 +155,14 @@ TEST(ColorKernels, AdjustmentsClampAndKeepAlpha)
     // A grey keeps hue 0 whatever the shift; saturation 0 greys a colour at its brightness.
     EXPECT_EQ(applyHueSaturation(b, {}, 120, 1, 0).pixelColor(1, 0), (PixelColor {128, 128, 128, 255}));
     EXPECT_EQ(applyHueSaturation(b, {}, 0, 0, 0).pixelColor(0, 0), (PixelColor {200, 200, 200, 77}));
-    // A full turn (at least upwards: -360 may land an epsilon off), or a shift a damaged file could hold, gives what no shift gives.
+    // A shift a damaged file could hold acts as none; a full turn either way keeps the hue
+    // (h + 360 - 360 may land an epsilon off, so a channel may move by one).
     const PixelBuffer unshifted = adjustHueSaturation(b, {}, 0, 1);
-    EXPECT_EQ(changedPixels(unshifted, adjustHueSaturation(b, {}, 360, 1)), 0);
     EXPECT_EQ(changedPixels(unshifted, applyHueSaturation(b, {}, std::nan(""), 1, 0)), 0);
+    for (double turn : {360.0, -360.0}) {
+        const PixelColor was = unshifted.pixelColor(0, 0), now = adjustHueSaturation(b, {}, turn, 1).pixelColor(0, 0);
+        EXPECT_LE(std::abs(int(was.r) - int(now.r)) + std::abs(int(was.g) - int(now.g)) + std::abs(int(was.b) - int(now.b)), 1);
+    }
 }
 
 TEST(ColorKernels, SelectionIsTestedInCanvasCoordinates)
