@@ -9,12 +9,6 @@ namespace ferno {
 
 namespace {
 
-double clamp01(double v)
-{
-    if (!(v > 0.0)) return 0.0;
-    return v < 1.0 ? v : 1.0;
-}
-
 double finiteOr(double v, double fallback) { return std::isfinite(v) ? v : fallback; }
 
 PixelBuffer hueSaturation(const PixelBuffer& image, const KernelSelection& selection, double hueShift,
@@ -25,8 +19,8 @@ PixelBuffer hueSaturation(const PixelBuffer& image, const KernelSelection& selec
         const HSB hsb = rgbToHSB(p[0], p[1], p[2]);
         double hue = std::fmod(hsb.hue + hueShift, 360.0);
         if (hue < 0) hue += 360.0;
-        const double s = clamp01(hsb.saturation * saturationScale);
-        const double v = changeBrightness ? clamp01(hsb.brightness + brightnessShift) : hsb.brightness;
+        const double s = unitClamped(hsb.saturation * saturationScale);
+        const double v = changeBrightness ? unitClamped(hsb.brightness + brightnessShift) : hsb.brightness;
         const RGBBytes rgb = hsbToRGB(hue, s, v);
         p[0] = rgb.r;
         p[1] = rgb.g;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,37 @@ template <class Body> void parallelRows(int rows, std::size_t workPerRow, Body&&
     }
     body(0, std::min(rows, band));
     for (auto& t : pool) t.join();
+}
+
+// Runs f(px, x, y) over every pixel of a copy with alpha above 0 that passes
+// the selection, rows in bands on several threads; f returns true when it
+// wrote the pixel. The written rectangle is marked dirty at the end.
+template <class PerPixel>
+PixelBuffer mapVisiblePixels(
+    const PixelBuffer& image, const KernelSelection& selection, std::size_t costPerPixel, PerPixel&& f)
+{
+    PixelBuffer out = image;
+    const int w = image.width();
+    const int h = image.height();
+    if (w < 1 || h < 1 || image.nonEmptyTileCount() == 0) return out;
+    std::uint8_t* px = out.mutablePixels().data();
+    std::mutex lock;
+    PixelRect written;
+    parallelRows(h, std::size_t(w) * costPerPixel, [&](int y0, int y1) {
+        PixelRect mine;
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = px + std::size_t(y) * std::size_t(w) * 4;
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t* p = row + std::size_t(x) * 4;
+                if (p[3] == 0 || !selection.passes(x, y)) continue;
+                if (f(p, x, y)) mine.include(x, y);
+            }
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        written.unite(mine);
+    });
+    markRectDirty(out, written);
+    return out;
 }
 
 // Reach of a target set along one of the eight directions.

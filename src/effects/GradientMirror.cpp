@@ -1,23 +1,17 @@
 #include "effects/GradientMirror.h"
 
+#include "effects/BlendFormulas.h"
 #include "effects/EffectSupport.h"
 #include "effects/OrderedDither.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <numbers>
 
 namespace ferno {
 
 namespace {
-
-double clamp01(double v)
-{
-    if (!(v > 0.0)) return 0.0;
-    return v < 1.0 ? v : 1.0;
-}
 
 // Source-over of an unrounded colour onto a pixel, as the gradients draw.
 void drawOver(std::uint8_t* p, double r, double g, double b, double a)
@@ -40,29 +34,6 @@ void drawOver(std::uint8_t* p, double r, double g, double b, double a)
     p[3] = saturatingByte(std::min(oa * 255.0, 255.0));
 }
 
-template <class PerPixel> PixelBuffer overVisiblePixels(const PixelBuffer& image, PerPixel&& f)
-{
-    PixelBuffer out = image;
-    const int w = image.width(), h = image.height();
-    if (w < 1 || h < 1 || image.nonEmptyTileCount() == 0) return out;
-    std::uint8_t* px = out.mutablePixels().data();
-    std::mutex lock;
-    PixelRect written;
-    parallelRows(h, std::size_t(w) * 4, [&](int y0, int y1) {
-        PixelRect mine;
-        for (int y = y0; y < y1; ++y)
-            for (int x = 0; x < w; ++x) {
-                std::uint8_t* p = px + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
-                if (p[3] == 0) continue;
-                if (f(p, x, y)) mine.include(x, y);
-            }
-        std::lock_guard<std::mutex> guard(lock);
-        written.unite(mine);
-    });
-    markRectDirty(out, written);
-    return out;
-}
-
 } // namespace
 
 GradientSample sampleGradient(const std::vector<PixelColor>& colors, double t)
@@ -70,7 +41,7 @@ GradientSample sampleGradient(const std::vector<PixelColor>& colors, double t)
     if (colors.empty()) return {};
     if (colors.size() == 1) return {double(colors[0].r), double(colors[0].g), double(colors[0].b), double(colors[0].a)};
     const std::size_t n = colors.size();
-    const double p = double(n - 1) * clamp01(t);
+    const double p = double(n - 1) * unitClamped(t);
     const std::size_t i = std::min(n - 2, std::size_t(std::floor(p)));
     const double f = p - double(i);
     const PixelColor a = colors[i], b = colors[i + 1];
@@ -84,8 +55,8 @@ PixelBuffer applyGradientByAngle(const PixelBuffer& image, const std::vector<Pix
     const double s = std::sin(radians), c = std::cos(radians);
     const double w = image.width(), h = image.height();
     const std::size_t n = colors.size();
-    return overVisiblePixels(image, [&](std::uint8_t* p, int x, int y) {
-        const double t = clamp01(x / w * c + y / h * s);
+    return mapVisiblePixels(image, {}, 4, [&](std::uint8_t* p, int x, int y) {
+        const double t = unitClamped(x / w * c + y / h * s);
         const double pos = t * double(n - 1);
         const std::size_t i = std::min(n - 1, std::size_t(std::floor(pos)));
         const std::size_t j = std::min(n - 1, i + 1);
@@ -116,7 +87,7 @@ PixelBuffer applyGradientByPoints(const PixelBuffer& image, int startX, int star
     // At least one step: zero or fewer levels would divide by zero.
     const double smoothLevels = double(std::clamp<std::int64_t>(smoothStops, 0, 1 << 20) + 1);
     const double noise = double(std::clamp<std::int64_t>(noiseIntensity, -(1 << 20), 1 << 20)) / 10.0;
-    return overVisiblePixels(image, [&](std::uint8_t* p, int x, int y) {
+    return mapVisiblePixels(image, {}, 4, [&](std::uint8_t* p, int x, int y) {
         double t = (double(x - startX) * directionX + double(y - startY) * directionY) / length;
         t = t >= 1 ? 1.0 : (t > 0 ? t : 0.0);
         if (useDithering) {
