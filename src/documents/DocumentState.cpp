@@ -210,15 +210,22 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
 
 void DocumentState::write()
 {
-    if (!fileURL_) return;
-    const std::filesystem::path url = *fileURL_;
-    checkArtworkFileName(url);
+    if (fileURL_) writeAs(*fileURL_);
+}
+
+void DocumentState::writeAs(const std::filesystem::path& path)
+{
+    checkArtworkFileName(path);
     const std::uint64_t generation = editGeneration_;
     const Artwork snapshot = prepareSaveSnapshot();
     const ArtworkFileCodec& codec = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
-    const std::vector<std::uint8_t> bytes = encodeForSave(url, [&] { return codec.encode(snapshot); });
-    writeDocumentBytes(url, bytes);
-    didWrite(url, snapshot, generation);
+    const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
+    writeDocumentBytes(path, bytes);
+    if (fileURL_ != path) {
+        setFileURL(path);
+        setDocumentName(std::nullopt);
+    }
+    didWrite(path, snapshot, generation);
 }
 
 void DocumentState::save()
@@ -290,6 +297,15 @@ void DocumentState::save()
         environment_.saveWorker->submit(std::move(encode));
     else
         encode();
+}
+
+void DocumentState::keepOrDropSavedHistory()
+{
+    if (!fileURL_) return;
+    if (isDirty_)
+        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
+    else
+        SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
 }
 
 void DocumentState::requestSaveAs()

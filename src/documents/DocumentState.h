@@ -181,6 +181,11 @@ public:
     // does nothing. Throws DocumentSaveError; the old file stays intact and
     // the state stays dirty.
     void write();
+    // Writes the shown artwork to path now, whole; on success path becomes
+    // the fileURL (the close flows save an untitled document this way).
+    // Throws DocumentSaveError, leaving fileURL and the dirty flag as they
+    // were; a picture's name is refused.
+    void writeAs(const std::filesystem::path& path);
     // Saves in the background: isSaving with an eased saveProgress, the file
     // written whole on the main thread, the indicator kept up at least 1 s.
     // Without a fileURL it raises a save-as request instead. A failed save
@@ -203,6 +208,13 @@ public:
     // picture's extension is refused (false, saveError set, the request stays
     // open): artwork bytes never go into a picture file.
     bool answerSaveAs(std::optional<std::filesystem::path> chosen);
+
+    // What closing does to the saved history: with the document clean and
+    // persistSessionHistory on, the history is written beside its file;
+    // otherwise (edits discarded, or the setting off) the file's saved
+    // history is deleted, so it never replays onto content it does not fit.
+    // Nothing without a file.
+    void keepOrDropSavedHistory();
 
     // ---- Long operations ----------------------------------------------------
     const std::shared_ptr<ProgressOperation>& currentOperation() const { return currentOperation_; }
