@@ -35,7 +35,7 @@ std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
     artwork.makeCelEffectsOverride(layerIndex, artwork.activeFrameIndex);
     Trace* cel = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)].trace(
         artwork.layers[static_cast<std::size_t>(layerIndex)].id);
-    return cel && cel->effects ? &*cel->effects : nullptr;
+    return cel && cel->effects ? &cel->effects->mutableList() : nullptr;
 }
 
 Artwork readDocumentFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
@@ -96,13 +96,13 @@ FernoFileDocument FernoFileDocument::read(std::span<const std::uint8_t> bytes, c
     FernoFileDocument document;
     try {
         document.artwork = readArtwork(bytes, services);
+        document.migrateLayerEffectsToCels();
     } catch (const FileReadCorruptFileError&) {
         throw;
     } catch (const std::exception&) {
         // Out of memory or any other surprise of a reader: still a file we cannot open.
         throw FileReadCorruptFileError();
     }
-    document.migrateLayerEffectsToCels();
     if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);
     return document;
 }
