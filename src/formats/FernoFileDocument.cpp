@@ -4,6 +4,7 @@
 #include "base/Base64.h"
 #include "base/NotificationCenter.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
 #include "platform/image/ImageFormat.h"
@@ -16,6 +17,16 @@ namespace ferno {
 
 FileReadCorruptFileError::FileReadCorruptFileError()
     : std::runtime_error("The file couldn’t be opened because it isn’t in the correct format.")
+{
+}
+
+FileReadCorruptFileError::FileReadCorruptFileError(const std::string& message)
+    : std::runtime_error(message)
+{
+}
+
+FileReadTooLargeError::FileReadTooLargeError(const std::string& message)
+    : FileReadCorruptFileError(message)
 {
 }
 
@@ -42,11 +53,16 @@ Artwork readDocumentFile(std::span<const std::uint8_t> bytes, const ArtworkFileC
 {
     try {
         return codec.decode(bytes);
+    } catch (const FileFormatError& e) {
+        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
     } catch (const std::exception&) {
         // Not an artwork file: files of earlier versions use the older container.
     }
     try {
         return codec.decodeOlderContainer(bytes);
+    } catch (const FileFormatError& e) {
+        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
+        throw FileReadCorruptFileError();
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();
     }

@@ -1,7 +1,7 @@
 // Small hostile files, each built by code, that once made the readers
 // overflow the stack, take memory out of all proportion to their size, or
-// escape the typed errors: deep JSON and huge effect lists copied into every
-// cel.
+// escape the typed errors: deep JSON, huge effect lists copied into every
+// cel, and pictures that need more memory than the machine has.
 #include "formats/ArtworkFileFormat.h"
 #include "formats/FernoFileDocument.h"
 #include "formats/FileEncodingError.h"
@@ -14,6 +14,8 @@
 
 #include <fstream>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace ferno;
 using namespace ferno::test;
@@ -37,6 +39,11 @@ Bytes head(std::uint32_t w, std::uint32_t h, Bytes background = {0, 0, 0, 0})
 std::string nested(int depth)
 {
     return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
+
+Bytes frameChunk(std::uint32_t index)
+{
+    return chunk("FRAM", u32(index) + text(R"({"id":")" + Uuid::random().toString() + R"(","duration":100})"));
 }
 
 Bytes layerChunk(const ArtworkLayer& layer)
@@ -68,6 +75,15 @@ Artwork open(const Bytes& file, const aff::Limits& limits)
     ArtworkFileCodec codec = ArtworkFileCodec::standard();
     codec.decode = [&](std::span<const std::uint8_t> bytes) { return aff::decode(bytes, limits); };
     return FernoFileDocument::read(file, DocumentServices {.codec = &codec}).artwork;
+}
+
+// Address space of this process, from the kernel's own count.
+std::uint64_t addressSpaceBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t pages = 0;
+    in >> pages;
+    return pages * std::uint64_t(::sysconf(_SC_PAGE_SIZE));
 }
 
 } // namespace
@@ -189,4 +205,90 @@ TEST(HostileFiles, CelsShareTheirLayersEffectListInsteadOfCopyingIt)
     opened.frames[3].trace(layerId)->effects->mutableList().pop_back();
     EXPECT_EQ(opened.frames[3].trace(layerId)->effects->size(), 1u);
     EXPECT_EQ(opened.frames[4].trace(layerId)->effects->size(), 2u);
+}
+
+TEST(HostileFiles, EmptyPicturesReserveNothingUntilWritten)
+{
+    PixelBytes bytes(std::size_t(64) << 20);
+    EXPECT_FALSE(bytes.isAllocated());
+    const PixelBytes& view = bytes;
+    EXPECT_EQ(view[12345], 0);
+    const PixelBytes copy = bytes;
+    EXPECT_FALSE(copy.isAllocated()) << "a copy of an empty block is empty too";
+    bytes[7] = 9;
+    EXPECT_TRUE(bytes.isAllocated());
+    EXPECT_EQ(view[7], 9);
+    EXPECT_EQ(copy[7], 0);
+
+    // 128 empty cels of the largest size: 128 GiB of flat arrays if each were
+    // reserved, a few dozen kilobytes of file.
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 16384, 16384);
+    Bytes stream = streamHead + head(16384, 16384) + layerChunk(layer);
+    for (std::uint32_t f = 0; f < 128; ++f)
+        stream = stream + frameChunk(f) + celChunk(f, layer.id, celJson(emptyPicture(16384, 16384)));
+    const Bytes file = lzfse::encode(stream);
+    EXPECT_LT(file.size(), 40000u);
+    const std::uint64_t before = addressSpaceBytes();
+    aff::Limits limits;
+    limits.maxPixelMemoryBytes = std::uint64_t(1) << 20; // empty pictures count nothing
+    const Artwork artwork = open(file, limits);
+    EXPECT_LT(addressSpaceBytes() - before, std::uint64_t(2) << 30);
+    ASSERT_EQ(artwork.frames.size(), 128u);
+    EXPECT_EQ(artwork.frames[127].trace(layer.id)->image.pixel(16383, 16383), 0u);
+}
+
+TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
+{
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4096, 4096);
+    const Bytes base = streamHead + head(4096, 4096) + layerChunk(layer) + frameChunk(0);
+    // Base64 of 16384 zero bytes: 5461 whole groups and one byte.
+    const std::string tile = "\"" + std::string(PixelTile::byteCount / 3 * 4 + 2, 'A') + "==\"";
+    const auto tiles = [&](int n) {
+        std::string indices, data;
+        for (int i = 0; i < n; ++i) {
+            indices += (i ? "," : "") + std::to_string(i);
+            data += (i ? "," : "") + tile;
+        }
+        return R"({"width":4096,"height":4096,"tilesV2Indices":[)" + indices + R"(],"tilesV2Data":[)" + data + "]}";
+    };
+    // Budget 100 MB. A picture of 4096 x 4096 takes 64 MiB flat, 16 KiB a tile.
+    const struct {
+        const char* name;
+        Bytes stream;
+        const char* needs; // empty: opens
+    } cases[] = {
+        {"header only, opaque background of 16384 x 16384",
+            streamHead + head(16384, 16384, {255, 255, 255, 255}), "2.1 GB"},
+        {"flat picture declared larger than its bytes", base + celChunk(0, layer.id, celJson(
+            R"({"width":8192,"height":8192,"pixelsData":"AAAA"})")), "537 MB"},
+        {"two cels of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4)))
+                + celChunk(0, Uuid::random(), celJson(tiles(4))), "134 MB"},
+        {"one cel of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4))), ""},
+        {"empty cels", base + celChunk(0, layer.id, celJson(emptyPicture(16384, 16384)))
+                + celChunk(0, Uuid::random(), celJson(emptyPicture(16384, 16384))), ""},
+    };
+    aff::Limits limits;
+    limits.maxPixelMemoryBytes = 100000000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = lzfse::encode(c.stream);
+        if (std::string(c.needs).empty()) {
+            EXPECT_NO_THROW(open(file, limits));
+            continue;
+        }
+        try {
+            aff::decodeStream(c.stream, limits);
+            ADD_FAILURE() << "no error";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.kind(), FileFormatError::Kind::tooLargeForMemory);
+        }
+        try {
+            open(file, limits);
+            ADD_FAILURE() << "opened";
+        } catch (const FileReadTooLargeError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("need ") + c.needs + " of memory"), std::string::npos) << message;
+            EXPECT_NE(message.find("200 MB"), std::string::npos) << message;
+        }
+    }
 }
