@@ -3,6 +3,7 @@
 // which writes and reads back to the same keyed form. Inputs that start with
 // the inner signature "IDXT" go to the reader behind the decompression, so
 // the fuzzer reaches the chunks without having to form LZFSE streams.
+#include "FuzzLimits.h"
 #include "formats/ArtworkFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
@@ -20,8 +21,12 @@ void check(bool condition)
     if (!condition) std::abort();
 }
 
-// Small enough to run many inputs a second, large enough for every path.
-constexpr artworkFileFormat::Limits limits {std::size_t(1) << 24, 2000, std::int64_t(1) << 20};
+// The program's own limits, on the fuzzers' machine.
+const artworkFileFormat::Limits limits = [] {
+    artworkFileFormat::Limits l;
+    l.maxPixelMemoryBytes = fuzz::pixelMemoryBudget;
+    return l;
+}();
 
 std::string keyedForm(Artwork artwork)
 {
@@ -57,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(artwork.nextLayerNumber >= 1 && artwork.nextGroupNumber >= 1);
 
     const std::string once = keyedForm(artwork);
-    const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork)));
+    const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork), limits));
     check(once == twice);
     return 0;
 }

@@ -8,6 +8,9 @@
 // with the test fixtures of tests/platform/ImageFixtures.cpp), and a short
 // text file that no reader accepts, and two-pixels.frn: a 2 x 1 still
 // artwork (alphas 128 and 255) written by artworkFileFormat::encode.
+#include "FuzzLimits.h"
+#include "formats/ArtworkFileFormat.h"
+#include "formats/DocumentSerializer.h"
 #include "formats/FernoFileDocument.h"
 #include "formats/FlattenFrame.h"
 
@@ -18,7 +21,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::ostringstream log;
+    // The program's readers, with the pixel memory budget of the fuzzers' machine.
+    static const ferno::ArtworkFileCodec codec = [] {
+        ferno::ArtworkFileCodec c = ferno::ArtworkFileCodec::standard();
+        c.decode = [](std::span<const std::uint8_t> bytes) {
+            ferno::artworkFileFormat::Limits limits;
+            limits.maxPixelMemoryBytes = ferno::fuzz::pixelMemoryBudget;
+            return ferno::artworkFileFormat::decode(bytes, limits);
+        };
+        c.decodeOlderContainer = [](std::span<const std::uint8_t> bytes) {
+            return ferno::artworkFromDocumentData(
+                ferno::documentSerializer::deserialize(bytes, ferno::fuzz::pixelMemoryBudget));
+        };
+        return c;
+    }();
     ferno::DocumentServices services;
+    services.codec = &codec;
     services.log = &log;
     try {
         const auto document = ferno::FernoFileDocument::read(std::span<const std::uint8_t>(data, size), services);

@@ -11,10 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     namespace hf = ferno::HistoryFileFormat;
-    // Small caps keep a tiny input from asking for gigabytes.
-    hf::ReadLimits limits;
-    limits.maxHeaderBytes = std::size_t(1) << 20;
-    limits.maxPayloadBytes = std::size_t(1) << 22;
+    // The program's own limits: the decoder takes memory only for what blocks really hold.
+    const hf::ReadLimits limits;
     hf::DecodedHistoryFile file;
     try {
         file = hf::decode(std::span<const std::uint8_t>(data, size), limits);

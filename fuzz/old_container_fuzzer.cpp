@@ -1,7 +1,9 @@
 // The older flat container on untrusted bytes: the reader either fails with
 // JsonError or returns layers whose pixels hold exactly their size, and the
 // conversion to an artwork never fails.
+#include "FuzzLimits.h"
 #include "formats/DocumentSerializer.h"
+#include "formats/FileFormatError.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -21,16 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace ferno;
     DocumentData document;
     try {
-        document = documentSerializer::deserialize(std::span<const std::uint8_t>(data, size));
+        document = documentSerializer::deserialize(std::span<const std::uint8_t>(data, size), fuzz::pixelMemoryBudget);
     } catch (const JsonError&) {
+        return 0;
+    } catch (const FileFormatError& e) {
+        check(e.kind() == FileFormatError::Kind::tooLargeForMemory);
         return 0;
     }
     for (const auto& layer : document.layers)
         check(layer.pixels.size() == std::size_t(layer.layerWidth) * std::size_t(layer.layerHeight) * 4);
     const std::size_t layerCount = document.layers.size();
-    // Without layers the canvas is filled with the background colour; keep
-    // the fuzzer to canvases it can fill many times a second.
-    if (layerCount == 0 && std::int64_t(document.width) * document.height > (1 << 20)) return 0;
     const Artwork artwork = artworkFromDocumentData(std::move(document));
     check(artwork.frames.size() == 1 && !artwork.layers.empty());
     check(layerCount == 0 || artwork.layers.size() == layerCount);

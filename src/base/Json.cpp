@@ -1,9 +1,46 @@
 #include "base/Json.h"
 
+#include <cstring>
+
 namespace ferno {
+
+namespace {
+
+// Throws when brackets outside strings nest deeper than maxJsonDepth. Runs
+// before the parser so that no value of such depth is ever built; strings
+// (most of a document's bytes) are skipped a block at a time.
+void checkNesting(std::string_view text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    int depth = 0;
+    while (p < end) {
+        const char c = *p++;
+        if (c == '"') {
+            // To the closing quote: one not preceded by an odd run of backslashes.
+            for (;;) {
+                const auto* quote = static_cast<const char*>(std::memchr(p, '"', std::size_t(end - p)));
+                if (!quote) return; // unterminated: the parser reports it
+                const char* back = quote;
+                while (back > p && back[-1] == '\\') --back;
+                p = quote + 1;
+                if ((quote - back) % 2 == 0) break;
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxJsonDepth)
+                throw JsonError("", "invalid JSON: arrays and objects nest deeper than "
+                        + std::to_string(maxJsonDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+} // namespace
 
 Json parseJson(std::string_view text)
 {
+    checkNesting(text);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {

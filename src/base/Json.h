@@ -42,7 +42,12 @@ private:
     std::string path_;
 };
 
-// Parses JSON text; syntax errors become JsonError.
+// Arrays and objects nested deeper than this are refused on reading. Copying,
+// comparing and writing a JSON value recurse once per level, so the limit
+// keeps every value read from outside far from the end of any thread's stack.
+inline constexpr int maxJsonDepth = 256;
+
+// Parses JSON text; syntax errors and nesting deeper than maxJsonDepth become JsonError.
 Json parseJson(std::string_view text);
 // Compact text, UTF-8, keys in insertion order.
 std::string dumpJson(const Json& value);

@@ -42,6 +42,8 @@ struct Limits {
     std::size_t maxStreamBytes = fileLimits::maxArtworkStreamBytes;
     std::int64_t maxFrameCount = fileLimits::maxFrameCount;
     std::int64_t maxTotalPixelCount = fileLimits::maxTotalPixelCount;
+    // Memory the pictures may take once built (see fileLimits::pixelMemoryBudget).
+    std::uint64_t maxPixelMemoryBytes = fileLimits::pixelMemoryBudget();
 };
 
 // The fields of "HEAD" as read.

@@ -52,12 +52,12 @@ double axis(std::uint32_t bits)
     return std::isfinite(value) ? value : -1.0;
 }
 
-// Pixels a picture's keyed form declares, read before the picture is built:
-// its "width" and "height" when they are non-negative integers, else 0 (the
-// picture's own reader then rejects it).
-std::int64_t declaredArea(const Json& image)
+// The sides a picture's keyed form declares, read before the picture is
+// built: its "width" and "height" when they are non-negative integers, else
+// 0 (the picture's own reader then rejects it).
+std::pair<std::int64_t, std::int64_t> declaredSides(const Json& image)
 {
-    if (!image.is_object()) return 0;
+    if (!image.is_object()) return {0, 0};
     const auto side = [&](const char* key) -> std::int64_t {
         const auto it = image.find(key);
         if (it == image.end()) return 0;
@@ -72,7 +72,43 @@ std::int64_t declaredArea(const Json& image)
         }
         return 0;
     };
-    return side("width") * side("height");
+    return {side("width"), side("height")};
+}
+
+std::int64_t declaredArea(const Json& image)
+{
+    const auto [width, height] = declaredSides(image);
+    return width * height;
+}
+
+// Memory a picture's keyed form will take once built: nothing for a picture
+// whose tiles are all empty; else its flat array and its stored tiles (every
+// tile of the grid for the flat forms, a safe bound), and its index plane.
+std::uint64_t declaredMemory(const Json& image)
+{
+    if (!image.is_object()) return 0;
+    const auto [width, height] = declaredSides(image);
+    const std::uint64_t flat = std::uint64_t(width) * std::uint64_t(height) * 4;
+    const std::uint64_t gridTiles = std::uint64_t((width + PixelTile::size - 1) / PixelTile::size)
+        * std::uint64_t((height + PixelTile::size - 1) / PixelTile::size);
+    std::uint64_t plane = 0;
+    for (const char* key : {"pixelIndicesWideData", "pixelIndicesData"})
+        if (const auto it = image.find(key); it != image.end() && it->is_string()) {
+            plane = it->get_ref<const std::string&>().size() / 4 * 3;
+            break;
+        }
+    if (plane == 0)
+        if (const auto it = image.find("pixelIndices"); it != image.end() && it->is_array()) plane = it->size();
+
+    const auto indices = image.find("tilesV2Indices");
+    const auto data = image.find("tilesV2Data");
+    if (indices != image.end() && data != image.end() && data->is_array() && indices->is_array()
+        && indices->size() == data->size()) {
+        const std::uint64_t tiles = std::min<std::uint64_t>(data->size(), gridTiles);
+        return (tiles ? flat + tiles * PixelTile::byteCount : 0) + plane;
+    }
+    if (image.contains("pixelsData") || image.contains("pixels")) return flat + gridTiles * PixelTile::byteCount + plane;
+    return plane;
 }
 
 DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const Json& json)
@@ -201,6 +237,32 @@ private:
         if (totalPixels_ > limits_.maxTotalPixelCount) throw budgetExceeded();
     }
 
+    // Memory of pictures not yet built, checked before they are.
+    void countMemory(std::uint64_t bytes)
+    {
+        pixelMemory_ += bytes;
+        if (pixelMemory_ > limits_.maxPixelMemoryBytes)
+            throw FileFormatError::tooLargeForMemory(pixelMemory_, limits_.maxPixelMemoryBytes);
+    }
+
+    // The memory the whole document needs, for the message when the cels
+    // from `first` on break the budget: what was counted before them and
+    // what every one of them declares.
+    std::uint64_t memoryNeededFrom(std::size_t first) const
+    {
+        std::uint64_t total = pixelMemory_;
+        for (std::size_t i = first; i < tracePayloads_.size(); ++i) {
+            try {
+                const Json json = parsePayload(tracePayloads_[i].subspan(traceHead));
+                if (json.is_object())
+                    if (const auto it = json.find("image"); it != json.end()) total += declaredMemory(*it);
+            } catch (const std::exception&) {
+                // A cel that does not parse adds nothing.
+            }
+        }
+        return total;
+    }
+
     void addFrame(std::span<const std::uint8_t> payload)
     {
         auto [index, frame] = decodeFrame(payload);
@@ -239,6 +301,8 @@ private:
         std::atomic<std::size_t> next {0};
         std::atomic<bool> failed {false};
         std::atomic<std::int64_t> total {totalPixels_};
+        std::atomic<std::uint64_t> memory {pixelMemory_};
+        std::atomic<bool> tooLarge {false};
         const auto work = [&] {
             for (std::size_t i = next++; i < count && !failed; i = next++) {
                 try {
@@ -249,6 +313,13 @@ private:
                             // Capped so that concurrent sums cannot overflow.
                             const auto area = std::min(declaredArea(*it), limits_.maxTotalPixelCount + 1);
                             if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) throw budgetExceeded();
+                            // Capped likewise; the whole need is counted apart for the message.
+                            const auto bytes = std::min(declaredMemory(*it), limits_.maxPixelMemoryBytes + 1);
+                            if (memory.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) {
+                                tooLarge = true;
+                                failed = true;
+                                continue;
+                            }
                         }
                     decoded[i] = traceFromJson(payload, json);
                 } catch (...) {
@@ -268,9 +339,12 @@ private:
             }
             work();
         }
+        if (tooLarge)
+            throw FileFormatError::tooLargeForMemory(memoryNeededFrom(first), limits_.maxPixelMemoryBytes);
         for (const auto& error : errors)
             if (error) std::rethrow_exception(error);
         totalPixels_ = total;
+        pixelMemory_ = memory;
         for (auto& d : decoded) cels_[d->frameIndex].insert_or_assign(d->layerId, std::move(d->trace));
     }
 
@@ -279,7 +353,10 @@ private:
         const Json json = parsePayload(payload);
         if (json.is_object())
             if (const auto it = json.find("tiles"); it != json.end() && it->is_array())
-                for (const auto& tile : *it) countPixels(declaredArea(tile));
+                for (const auto& tile : *it) {
+                    countPixels(declaredArea(tile));
+                    countMemory(declaredMemory(tile));
+                }
         tilesets_.push_back(readJson<Tileset>(json));
     }
 
@@ -292,6 +369,10 @@ private:
             layer.isLocked = true;
             layer.isBackground = true;
             countPixels(std::int64_t(a.width) * a.height);
+            // Every tile of the filled layer holds bytes, beside its flat array.
+            const std::uint64_t flat = std::uint64_t(a.width) * std::uint64_t(a.height) * 4;
+            countMemory(flat + std::uint64_t(PixelBuffer::tilesAcross(a.width)) * PixelBuffer::tilesDown(a.height)
+                    * PixelTile::byteCount);
             Trace cel;
             cel.image = PixelBuffer::filled(a.width, a.height,
                 std::uint32_t(bg[0]) | std::uint32_t(bg[1]) << 8 | std::uint32_t(bg[2]) << 16
@@ -314,6 +395,7 @@ private:
     std::vector<std::span<const std::uint8_t>> tracePayloads_;
     std::map<std::uint32_t, std::map<Uuid, Trace>> cels_;
     std::int64_t totalPixels_ = 0;
+    std::uint64_t pixelMemory_ = 0;
 };
 
 } // namespace

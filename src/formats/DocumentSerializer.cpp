@@ -1,6 +1,7 @@
 #include "formats/DocumentSerializer.h"
 
 #include "formats/BigEndian.h"
+#include "formats/FileFormatError.h"
 #include "formats/FileLimits.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/RawDeflate.h"
@@ -99,7 +100,7 @@ PixelBytes inflateLayer(std::span<const std::uint8_t> block, const LayerMetadata
 
 } // namespace
 
-DocumentData deserialize(std::span<const std::uint8_t> file)
+DocumentData deserialize(std::span<const std::uint8_t> file, std::uint64_t memoryBudget)
 {
     if (file.size() < 4) corrupted("File too small");
     if (!std::equal(signature.begin(), signature.end(), file.begin())) corrupted("Invalid file signature");
@@ -125,6 +126,12 @@ DocumentData deserialize(std::span<const std::uint8_t> file)
         totalPixels += std::int64_t(layer.layerWidth) * layer.layerHeight;
         if (totalPixels > fileLimits::maxTotalPixelCount) corrupted("Layer data too large for " + layer.name);
     }
+    // Each layer becomes a flat array and, at most, as many bytes of tiles;
+    // without layers an opaque background fills one of the canvas's size.
+    const bool opaqueBackground = data.backgroundColor.size() >= 4 && data.backgroundColor[3] != 0;
+    if (metadata.layers.empty() && opaqueBackground) totalPixels = std::int64_t(data.width) * data.height;
+    if (const std::uint64_t memory = std::uint64_t(totalPixels) * 4 * 2; memory > memoryBudget)
+        throw FileFormatError::tooLargeForMemory(memory, memoryBudget);
 
     std::size_t offset = 12 + std::size_t(metadataLength);
     for (auto& layer : metadata.layers) {

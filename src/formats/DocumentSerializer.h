@@ -6,6 +6,7 @@
 // artwork file; this reader serves documents saved before it.
 
 #include "base/Uuid.h"
+#include "formats/FileLimits.h"
 #include "model/Artwork.h"
 #include "model/ColorMode.h"
 #include "model/Palette.h"
@@ -52,8 +53,11 @@ namespace documentSerializer {
 // metadata's JSON errors come with their key paths. Canvas and layer sides
 // beyond maxDocumentSide are JSON errors of their keys. A layer block must
 // inflate to exactly its layer's width x height x 4 bytes; bytes beyond are
-// cut off, fewer fail.
-DocumentData deserialize(std::span<const std::uint8_t> file);
+// cut off, fewer fail. Layers whose pixels would need more memory than
+// `memoryBudget` (each layer's flat array and its tiles) fail before any is
+// inflated, with FileFormatError::tooLargeForMemory.
+DocumentData deserialize(
+    std::span<const std::uint8_t> file, std::uint64_t memoryBudget = fileLimits::pixelMemoryBudget());
 
 } // namespace documentSerializer
 

@@ -4,6 +4,7 @@
 #include "base/Base64.h"
 #include "base/NotificationCenter.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
 #include "platform/image/ImageFormat.h"
@@ -16,6 +17,16 @@ namespace ferno {
 
 FileReadCorruptFileError::FileReadCorruptFileError()
     : std::runtime_error("The file couldn’t be opened because it isn’t in the correct format.")
+{
+}
+
+FileReadCorruptFileError::FileReadCorruptFileError(const std::string& message)
+    : std::runtime_error(message)
+{
+}
+
+FileReadTooLargeError::FileReadTooLargeError(const std::string& message)
+    : FileReadCorruptFileError(message)
 {
 }
 
@@ -35,18 +46,23 @@ std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
     artwork.makeCelEffectsOverride(layerIndex, artwork.activeFrameIndex);
     Trace* cel = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)].trace(
         artwork.layers[static_cast<std::size_t>(layerIndex)].id);
-    return cel && cel->effects ? &*cel->effects : nullptr;
+    return cel && cel->effects ? &cel->effects->mutableList() : nullptr;
 }
 
 Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
 {
     try {
         return codec.decode(bytes);
+    } catch (const FileFormatError& e) {
+        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
     } catch (const std::exception&) {
         // Not an artwork file: files of earlier versions use the older container.
     }
     try {
         return codec.decodeOlderContainer(bytes);
+    } catch (const FileFormatError& e) {
+        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
+        throw FileReadCorruptFileError();
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();
     }
@@ -77,13 +93,13 @@ template <class Reader> FernoFileDocument readWith(Reader reader, const Document
     FernoFileDocument document;
     try {
         document.artwork = reader();
+        document.migrateLayerEffectsToCels();
     } catch (const FileReadCorruptFileError&) {
         throw;
     } catch (const std::exception&) {
         // Out of memory or any other surprise of a reader: still a file we cannot open.
         throw FileReadCorruptFileError();
     }
-    document.migrateLayerEffectsToCels();
     if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);
     return document;
 }

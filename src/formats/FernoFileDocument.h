@@ -8,7 +8,8 @@
 // their picture; GIF opens as an animation with one frame per picture;
 // anything else is read as an artwork file and, when that fails, as the older
 // flat container. Every failure is the one FileReadCorruptFileError; the
-// readers' own errors are dropped.
+// readers' own errors are dropped, but for a document too large for this
+// machine's memory (FileReadTooLargeError, which says how much it needs).
 //
 // Writing posts "FernoTextToolAutoCommit" first, so that a text edit in
 // progress lands in the artwork, then encodes a copy of the artwork as an
@@ -41,6 +42,16 @@ inline constexpr std::string_view textToolAutoCommitNotification = "FernoTextToo
 class FileReadCorruptFileError : public std::runtime_error {
 public:
     FileReadCorruptFileError();
+
+protected:
+    explicit FileReadCorruptFileError(const std::string& message);
+};
+
+// A file that cannot open because its pictures need more memory than a
+// document may take; the message names how much.
+class FileReadTooLargeError : public FileReadCorruptFileError {
+public:
+    explicit FileReadTooLargeError(const std::string& message);
 };
 
 // A kind of file the document opens or saves.

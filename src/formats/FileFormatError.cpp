@@ -1,5 +1,7 @@
 #include "formats/FileFormatError.h"
 
+#include "formats/FileLimits.h"
+
 namespace ferno {
 
 namespace {
@@ -63,6 +65,14 @@ FileFormatError FileFormatError::invalidChunkData(const std::string& detail)
 FileFormatError FileFormatError::missingHeader()
 {
     return {Kind::missingHeader, 0, "the artwork file has no header chunk"};
+}
+
+FileFormatError FileFormatError::tooLargeForMemory(std::uint64_t neededBytes, std::uint64_t budgetBytes)
+{
+    return {Kind::tooLargeForMemory, 0,
+        "The document is too large to open: its pictures need " + fileLimits::byteSizeText(neededBytes)
+            + " of memory, more than half of this computer’s memory (" + fileLimits::byteSizeText(budgetBytes * 2)
+            + ")."};
 }
 
 } // namespace ferno

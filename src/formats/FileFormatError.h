@@ -2,7 +2,8 @@
 
 // The failures of the artwork file reader. Each case stands for one way the
 // bytes fail to be an artwork file; the message is for logs and developer
-// tools only (the document layer shows its own "file is damaged" text).
+// tools only (the document layer shows its own "file is damaged" text), but
+// for tooLargeForMemory, whose message the document layer shows as it stands.
 
 #include <cstdint>
 #include <stdexcept>
@@ -20,6 +21,7 @@ public:
         truncatedFile, // a chunk head or payload runs past the end
         invalidChunkData, // a payload too short, or holding a value out of range
         missingHeader,
+        tooLargeForMemory, // the pictures need more memory than a document may take; the message says how much
     };
 
     static FileFormatError unsupportedVersion(std::uint16_t version);
@@ -30,6 +32,8 @@ public:
     // `detail` says which chunk and what was wrong with it.
     static FileFormatError invalidChunkData(const std::string& detail);
     static FileFormatError missingHeader();
+    // A message for people: the memory the pictures need and the budget they exceed.
+    static FileFormatError tooLargeForMemory(std::uint64_t neededBytes, std::uint64_t budgetBytes);
 
     Kind kind() const { return kind_; }
     std::uint32_t value() const { return value_; }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace ferno::fileLimits {
 
@@ -20,5 +21,17 @@ inline constexpr std::int64_t maxFrameCount = 100000;
 
 // Bytes of the decompressed content of one artwork file.
 inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;
+
+// Memory of this machine, 0 when it cannot be told.
+std::uint64_t physicalMemoryBytes();
+
+// The most memory a document's pixels may take when it opens: half of the
+// physical memory (or 4 GiB where that cannot be told). The pixels that
+// count are those really allocated: the flat array of a picture that holds
+// anything and its non-empty 64 x 64 tiles; an empty picture takes nothing.
+std::uint64_t pixelMemoryBudget();
+
+// A size for people: "1.5 GB", "320 MB" (decimal units, locale-free).
+std::string byteSizeText(std::uint64_t bytes);
 
 } // namespace ferno::fileLimits

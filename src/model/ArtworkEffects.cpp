@@ -8,6 +8,8 @@
 #include "model/Artwork.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace ferno {
 
@@ -40,20 +42,46 @@ void insertAt(std::vector<LayerEffect>& list, const LayerEffect& effect, int pos
 }
 
 // Applies the change to the layer's list, then to each cel of the layer: an
-// override gets the same change, a cel without one gets a copy of the
-// layer's updated list (when `seedMissing`) or stays as it is.
+// override gets the same change, a cel without one gets the layer's updated
+// list (when `seedMissing`) or stays as it is. Cels that share one list
+// still share one list afterwards: it is changed once.
 template <class Change> void changeEffects(Artwork& a, int layerIndex, bool seedMissing, Change&& change)
 {
     if (!layerInRange(a, layerIndex)) return;
     ArtworkLayer& layer = a.layers[std::size_t(layerIndex)];
     change(layer.effects);
+    std::optional<LayerEffectList> seeded;
+    // Each list met so far (held, so that its address stays its own) and what it became.
+    std::map<const std::vector<LayerEffect>*, std::pair<LayerEffectList, LayerEffectList>> changed;
     for (Frame& frame : a.frames) {
         Trace* cel = frame.trace(layer.id);
         if (!cel) continue;
-        if (cel->effects)
-            change(*cel->effects);
-        else if (seedMissing)
-            cel->effects = layer.effects;
+        if (cel->effects) {
+            const auto* key = &cel->effects->list();
+            if (const auto it = changed.find(key); it != changed.end()) {
+                *cel->effects = it->second.second;
+                continue;
+            }
+            LayerEffectList before = *cel->effects;
+            change(cel->effects->mutableList());
+            changed.emplace(key, std::pair {std::move(before), *cel->effects});
+        } else if (seedMissing) {
+            if (!seeded) seeded = LayerEffectList(layer.effects);
+            cel->effects = *seeded;
+        }
+    }
+}
+
+// Gives each cel of the layer without a list of its own the layer's list, one list shared by all.
+void seedCelEffects(Artwork& a, const ArtworkLayer& layer, Frame* only)
+{
+    std::optional<LayerEffectList> seeded;
+    for (Frame& frame : a.frames) {
+        if (only && &frame != only) continue;
+        Trace* cel = frame.trace(layer.id);
+        if (!cel || cel->effects) continue;
+        if (!seeded) seeded = LayerEffectList(layer.effects);
+        cel->effects = *seeded;
     }
 }
 
@@ -64,7 +92,7 @@ std::vector<LayerEffect> Artwork::effectiveEffects(int layerIndex, int frameInde
     if (!layerInRange(*this, layerIndex) || !frameInRange(*this, frameIndex)) return {};
     const ArtworkLayer& layer = layers[std::size_t(layerIndex)];
     const Trace* cel = frames[std::size_t(frameIndex)].trace(layer.id);
-    if (cel && cel->effects) return *cel->effects;
+    if (cel && cel->effects) return cel->effects->list();
     return layer.effects;
 }
 
@@ -93,19 +121,13 @@ std::vector<LayerEffect> Artwork::resolvedEffects(int layerIndex, int frameIndex
 void Artwork::makeCelEffectsOverride(int layerIndex, int frameIndex)
 {
     if (!layerInRange(*this, layerIndex) || !frameInRange(*this, frameIndex)) return;
-    const ArtworkLayer& layer = layers[std::size_t(layerIndex)];
-    Trace* cel = frames[std::size_t(frameIndex)].trace(layer.id);
-    if (cel && !cel->effects) cel->effects = layer.effects;
+    seedCelEffects(*this, layers[std::size_t(layerIndex)], &frames[std::size_t(frameIndex)]);
 }
 
 void Artwork::makeAllCelEffectsOverrides(int layerIndex)
 {
     if (!layerInRange(*this, layerIndex)) return;
-    const ArtworkLayer& layer = layers[std::size_t(layerIndex)];
-    for (Frame& frame : frames) {
-        Trace* cel = frame.trace(layer.id);
-        if (cel && !cel->effects) cel->effects = layer.effects;
-    }
+    seedCelEffects(*this, layers[std::size_t(layerIndex)], nullptr);
 }
 
 void Artwork::addEffect(int layerIndex, const LayerEffect& effect)

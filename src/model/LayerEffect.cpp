@@ -198,9 +198,34 @@ std::string frameKeyText(std::int64_t v)
 
 } // namespace
 
+namespace {
+
+// A list or object under `key` with more than `limit` entries fails before
+// any entry is read.
+void checkLength(const JsonObjectReader& r, const char* key, std::size_t limit)
+{
+    const Json* value = r.find(key);
+    if (value && (value->is_array() || value->is_object()) && value->size() > limit)
+        throw JsonError(r.pathFor(key),
+            "holds " + std::to_string(value->size()) + " entries, more than the " + std::to_string(limit) + " allowed");
+}
+
+// The list-valued parameters of an effect and of a keyframe.
+constexpr const char* effectListKeys[]
+    = {"outlineMatrix", "gradientColors", "curvesRed", "curvesGreen", "curvesBlue", "curvesMaster", "dlBands"};
+
+} // namespace
+
 LayerEffect JsonCodec<LayerEffect>::read(const Json& j, const std::string& path)
 {
     JsonObjectReader r(j, path);
+    for (const char* key : effectListKeys) checkLength(r, key, maxEffectListValues);
+    checkLength(r, "keyframes", maxEffectKeyframes);
+    if (const Json* frames = r.find("keyframes"); frames && frames->is_object())
+        for (const auto& [key, value] : frames->items())
+            if (value.is_object())
+                checkLength(JsonObjectReader(value, r.pathFor("keyframes") + "." + key), "gradientColors",
+                    maxEffectListValues);
     LayerEffect out;
     out.id = r.required<Uuid>("id");
     out.type = r.required<LayerEffectType>("type");
@@ -234,6 +259,39 @@ Json JsonCodec<LayerEffect>::write(const LayerEffect& value)
 
 #undef FERNO_READ_OPTIONAL_FIELD
 #undef FERNO_WRITE_OPTIONAL_FIELD
+
+std::vector<LayerEffect> JsonCodec<std::vector<LayerEffect>>::read(const Json& j, const std::string& path)
+{
+    if (!j.is_array()) throwJsonType(path, "an array", j);
+    if (j.size() > maxEffectsPerList)
+        throw JsonError(path,
+            "holds " + std::to_string(j.size()) + " effects, more than the " + std::to_string(maxEffectsPerList)
+                + " allowed");
+    std::vector<LayerEffect> out;
+    out.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i)
+        out.push_back(JsonCodec<LayerEffect>::read(j[i], path + "[" + std::to_string(i) + "]"));
+    return out;
+}
+
+Json JsonCodec<std::vector<LayerEffect>>::write(const std::vector<LayerEffect>& effects)
+{
+    Json out = Json::array();
+    for (const auto& effect : effects) out.push_back(JsonCodec<LayerEffect>::write(effect));
+    return out;
+}
+
+const std::vector<LayerEffect>& LayerEffectList::emptyList()
+{
+    static const std::vector<LayerEffect> empty;
+    return empty;
+}
+
+std::vector<LayerEffect>& LayerEffectList::mutableList()
+{
+    if (!effects_) effects_ = CowBox<std::vector<LayerEffect>>::make();
+    return effects_.mutableValue();
+}
 
 namespace {
 

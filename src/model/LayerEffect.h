@@ -7,6 +7,7 @@
 #include "base/Json.h"
 #include "base/Uuid.h"
 #include "model/BlendMode.h"
+#include "model/CopyOnWrite.h"
 #include "model/PixelColor.h"
 
 #include <array>
@@ -181,6 +182,44 @@ struct LayerEffect {
     friend bool operator==(const LayerEffect&, const LayerEffect&) = default;
 };
 
+// What a file may declare, far above anything the editor makes; a list
+// beyond these fails the read (JsonError) before its entries are read.
+inline constexpr std::size_t maxEffectsPerList = 1024; // effects of one layer or cel
+inline constexpr std::size_t maxEffectListValues = 4096; // curve points, colours, matrix cells of one effect
+inline constexpr std::size_t maxEffectKeyframes = 100000; // keyframes of one effect: one per frame at most
+
+// A cel's own effect list. Copies share one list until one of them changes
+// it, so giving every cel of a layer its layer's list keeps one list, not
+// one per cel.
+class LayerEffectList {
+public:
+    LayerEffectList() = default;
+    LayerEffectList(std::vector<LayerEffect> effects) // NOLINT: implicit, as the plain list it stands for
+        : effects_(CowBox<std::vector<LayerEffect>>::make(std::move(effects)))
+    {
+    }
+
+    const std::vector<LayerEffect>& list() const { return effects_ ? *effects_ : emptyList(); }
+    operator const std::vector<LayerEffect>&() const { return list(); } // NOLINT: reads as the plain list
+    // The list, made this copy's own first.
+    std::vector<LayerEffect>& mutableList();
+
+    std::size_t size() const { return list().size(); }
+    bool empty() const { return list().empty(); }
+    const LayerEffect& at(std::size_t i) const { return list().at(i); }
+    const LayerEffect& operator[](std::size_t i) const { return list()[i]; }
+    auto begin() const { return list().begin(); }
+    auto end() const { return list().end(); }
+
+    // Whether both hold the very same list (not merely equal ones).
+    bool sharesWith(const LayerEffectList& other) const { return effects_.sharesWith(other.effects_); }
+    friend bool operator==(const LayerEffectList& a, const LayerEffectList& b) { return a.list() == b.list(); }
+
+private:
+    static const std::vector<LayerEffect>& emptyList();
+    CowBox<std::vector<LayerEffect>> effects_;
+};
+
 template <> struct JsonCodec<CurvePoint> {
     static CurvePoint read(const Json& j, const std::string& path)
     {
@@ -206,6 +245,20 @@ template <> struct JsonCodec<LayerEffectKeyframe> {
 template <> struct JsonCodec<LayerEffect> {
     static LayerEffect read(const Json& j, const std::string& path);
     static Json write(const LayerEffect& e);
+};
+
+// An effect list: an array of at most maxEffectsPerList effects.
+template <> struct JsonCodec<std::vector<LayerEffect>> {
+    static std::vector<LayerEffect> read(const Json& j, const std::string& path);
+    static Json write(const std::vector<LayerEffect>& effects);
+};
+
+template <> struct JsonCodec<LayerEffectList> {
+    static LayerEffectList read(const Json& j, const std::string& path)
+    {
+        return JsonCodec<std::vector<LayerEffect>>::read(j, path);
+    }
+    static Json write(const LayerEffectList& effects) { return JsonCodec<std::vector<LayerEffect>>::write(effects); }
 };
 
 } // namespace ferno

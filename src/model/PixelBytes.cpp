@@ -33,6 +33,20 @@ std::uint8_t* allocate(std::size_t size, bool zeroed)
     return static_cast<std::uint8_t*>(p);
 }
 
+// Read-only zero pages behind every block not yet given memory: the largest
+// picture a document may hold (16384 x 16384 RGBA). Mapped once, never
+// written, so it takes address space only. Larger blocks get memory at once.
+constexpr std::size_t zeroRegionSize = std::size_t(1) << 30;
+
+const std::uint8_t* zeroRegion()
+{
+    static const std::uint8_t* region = [] {
+        void* p = ::mmap(nullptr, zeroRegionSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<const std::uint8_t*>(p);
+    }();
+    return region;
+}
+
 void release(std::uint8_t* data, std::size_t size)
 {
     if (!data) return;
@@ -45,9 +59,19 @@ void release(std::uint8_t* data, std::size_t size)
 } // namespace
 
 PixelBytes::PixelBytes(std::size_t size)
-    : data_(allocate(size, true))
-    , size_(size)
+    : size_(size)
 {
+    if (size_ > zeroRegionSize || !zeroRegion()) allocateZeroed();
+}
+
+const std::uint8_t* PixelBytes::zeros() const
+{
+    return zeroRegion();
+}
+
+void PixelBytes::allocateZeroed()
+{
+    data_ = allocate(size_, true);
 }
 
 PixelBytes::PixelBytes(std::span<const std::uint8_t> bytes)
@@ -58,8 +82,9 @@ PixelBytes::PixelBytes(std::span<const std::uint8_t> bytes)
 }
 
 PixelBytes::PixelBytes(const PixelBytes& other)
-    : PixelBytes(other.span())
+    : PixelBytes(other.data_ ? other.span() : std::span<const std::uint8_t>())
 {
+    if (!other.data_) size_ = other.size_;
 }
 
 PixelBytes::PixelBytes(PixelBytes&& other) noexcept
@@ -91,7 +116,7 @@ PixelBytes::~PixelBytes()
 
 bool operator==(const PixelBytes& a, const PixelBytes& b)
 {
-    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.data_, b.data_, a.size_) == 0);
+    return a.size_ == b.size_ && (a.size_ == 0 || std::memcmp(a.readable(), b.readable(), a.size_) == 0);
 }
 
 } // namespace ferno

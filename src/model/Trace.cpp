@@ -73,7 +73,7 @@ Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)
     t.tilemapGridWidth = readOptionalSide(r, "tilemapGridWidth");
     t.tilemapGridHeight = readOptionalSide(r, "tilemapGridHeight");
     t.tilesetID = r.optional<Uuid>("tilesetID");
-    t.effects = r.optional<std::vector<LayerEffect>>("effects");
+    t.effects = r.optional<LayerEffectList>("effects");
     t.traceContentID = r.optional<Uuid>("traceContentID");
     t.tilemapGridGeneration = 0;
     return t;

@@ -44,7 +44,7 @@ struct Trace {
     std::optional<int> tilemapGridWidth;
     std::optional<int> tilemapGridHeight;
     std::optional<Uuid> tilesetID;
-    std::optional<std::vector<LayerEffect>> effects; // takes the place of the layer's effects
+    std::optional<LayerEffectList> effects; // takes the place of the layer's effects
 
     // The cell value at (x, y); 0 outside the grid or without a grid.
     std::uint32_t tilemapCell(std::int64_t x, std::int64_t y) const;

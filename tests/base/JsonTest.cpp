@@ -136,3 +136,39 @@ TEST(PixelRectTest, EmptyAndGrowth)
     r.unite(PixelRect::empty());
     EXPECT_EQ(r, (PixelRect{2, 7, 5, 9}));
 }
+
+TEST(StrictJson, NestingDeeperThanTheLimitIsRefused)
+{
+    const auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"arrays at the limit", nested(maxJsonDepth, "[", "]"), true},
+        {"arrays past the limit", nested(maxJsonDepth + 1, "[", "]"), false},
+        {"objects past the limit", nested(maxJsonDepth, "{\"a\":", "}").insert(0, "["), false},
+        {"50,000 arrays", nested(50000, "[", "]"), false},
+        // Brackets inside strings do not nest, escaped quotes do not end the string.
+        {"brackets in a string", "[\"" + std::string(1000, '[') + "\\\"\\\\\"]", true},
+        {"escaped backslash before the closing quote", "[\"\\\\\"," + nested(maxJsonDepth, "[", "]") + "]", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.parses) {
+            EXPECT_NO_THROW((void)dumpJson(parseJson(c.text)));
+        } else {
+            try {
+                (void)parseJson(c.text);
+                ADD_FAILURE() << "parsed";
+            } catch (const JsonError& e) {
+                EXPECT_NE(std::string(e.what()).find("nest deeper than 256"), std::string::npos) << e.what();
+            }
+        }
+    }
+}

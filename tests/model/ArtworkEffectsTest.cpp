@@ -120,7 +120,7 @@ TEST(ArtworkEffects, MoveRemoveAndClearWorkInsideOverridesAndLeaveOtherCels)
     EXPECT_EQ(thicknesses(*cel(a, 1).effects), (std::vector<std::int64_t> {8, 7}));
 
     const Uuid doomed = a.layers[0].effects[1].id;
-    cel(a, 1).effects->push_back(a.layers[0].effects[1]);
+    cel(a, 1).effects->mutableList().push_back(a.layers[0].effects[1]);
     a.removeEffect(0, doomed);
     EXPECT_EQ(thicknesses(a.layers[0].effects), (std::vector<std::int64_t> {2, 1}));
     EXPECT_EQ(thicknesses(*cel(a, 1).effects), (std::vector<std::int64_t> {8, 7}));

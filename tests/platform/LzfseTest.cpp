@@ -451,6 +451,49 @@ TEST(LzfseDecode, OutputIsCappedByTheCallersLimit)
     EXPECT_EQ(decodeError(bomb, 1 << 20), LzfseError::Kind::outputTooLarge);
 }
 
+// A "bvx2" block of header only (no tables, no payload) claiming rawBytes.
+Bytes headerOnlyBlock(std::uint32_t rawBytes, std::uint32_t literals, std::uint32_t matches)
+{
+    Bytes b = bytesOf("bvx2");
+    append32(b, rawBytes);
+    const std::uint64_t v0 = literals | std::uint64_t(matches) << 40 | std::uint64_t(7) << 60;
+    const std::uint64_t v1 = std::uint64_t(7) << 60;
+    const std::uint64_t v2 = 32; // header size: no frequency tables
+    for (const std::uint64_t v : {v0, v1, v2}) {
+        append32(b, std::uint32_t(v));
+        append32(b, std::uint32_t(v >> 32));
+    }
+    return b;
+}
+
+TEST(LzfseDecode, BlocksClaimingMoreThanTheirPayloadTakeNoMemoryForIt)
+{
+    // Header-only blocks each claiming the most that the old rule let a
+    // block claim (40000 literals and 10000 matches of 2359 bytes) with no
+    // payload at all: refused at the first header.
+    Bytes bomb;
+    for (int i = 0; i < 180; ++i) {
+        const Bytes block = headerOnlyBlock(23630000, 40000, 10000);
+        bomb.insert(bomb.end(), block.begin(), block.end());
+    }
+    append(bomb, "bvx$");
+    EXPECT_EQ(decodeError(bomb, std::size_t(1) << 33), LzfseError::Kind::corrupt);
+
+    // Blocks whose claims are plausible for their size (15-byte matches cost
+    // no bits) but which do not decode: the output grows block by block, so
+    // only the blocks reached take memory, not the 30 MB all of them claim.
+    Bytes stream = rawFixture();
+    stream.resize(stream.size() - 4); // without its end marker
+    for (int i = 0; i < 200; ++i) {
+        const Bytes block = headerOnlyBlock(150000, 0, 10000);
+        stream.insert(stream.end(), block.begin(), block.end());
+    }
+    append(stream, "bvx$");
+    std::vector<std::uint8_t> output;
+    EXPECT_THROW(lzfse::decode(stream, kLimit, output), LzfseError);
+    EXPECT_LT(output.capacity(), std::size_t(1) << 20);
+}
+
 TEST(LzfseDecode, RandomDamageNeverCrashes)
 {
     // Under the sanitizers: damaged streams either decode or throw LzfseError.

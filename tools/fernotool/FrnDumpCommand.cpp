@@ -1,10 +1,13 @@
-// fernotool frn-dump FILE.frn: reads an artwork file and prints the artwork's
-// keyed JSON form.
+// fernotool frn-dump [--summary] FILE.frn: reads an artwork file and prints
+// the artwork's keyed JSON form; with --summary, opens it as the program does
+// and prints only its canvas size and its counts of frames, layers and cels
+// (so that opening can be timed from outside).
 
 #include "FernoTool.h"
 
 #include "base/Json.h"
 #include "formats/ArtworkFileFormat.h"
+#include "formats/FernoFileDocument.h"
 #include "platform/compression/Lzfse.h"
 
 #include <iostream>
@@ -15,10 +18,26 @@ namespace {
 
 using namespace ferno;
 
+int summary(const std::string& path)
+{
+    try {
+        const FernoFileDocument document = FernoFileDocument::open(path, {});
+        const Artwork& a = document.artwork;
+        std::size_t cels = 0;
+        for (const Frame& frame : a.frames) cels += frame.traces.size();
+        std::cout << "canvas: " << a.width << " x " << a.height << "\nframes: " << a.frames.size()
+                  << "\nlayers: " << a.layers.size() << "\ncels: " << cels << '\n';
+    } catch (const FileReadCorruptFileError& e) {
+        return tool::fail("frn-dump: " + path + ": " + e.what());
+    }
+    return std::cout ? 0 : tool::fail("frn-dump: could not write to standard output");
+}
+
 int run(const tool::Args& args)
 {
+    if (args.size() == 2 && args[0] == "--summary" && !args[1].empty()) return summary(args[1]);
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return tool::fail("frn-dump: expected one file (usage: frn-dump FILE.frn)");
+        return tool::fail("frn-dump: expected one file (usage: frn-dump [--summary] FILE.frn)");
     std::string data;
     if (!tool::readWholeFile(args[0], data)) return 1;
     try {
@@ -37,6 +56,7 @@ int run(const tool::Args& args)
     return std::cout ? 0 : tool::fail("frn-dump: could not write to standard output");
 }
 
-tool::Registration reg {"frn-dump", "frn-dump FILE.frn   read an artwork file and print its keyed JSON", run};
+tool::Registration reg {"frn-dump",
+    "frn-dump [--summary] FILE.frn   read an artwork file and print its keyed JSON (or its sizes and counts)", run};
 
 } // namespace

@@ -36,14 +36,28 @@ constexpr std::size_t kSlack = 64;
     fail(Kind::truncated, message);
 }
 
-// The output buffer, sized once for the whole stream with kSlack spare bytes
-// past its end.
+// The output buffer. It grows block by block, each time only once the block's
+// header has been checked against the payload that is really there, so a
+// stream that claims more than it holds fails before that memory is taken.
+// The whole stream's claimed size caps the growth; kSlack spare bytes stay
+// past the end of the block being decoded.
 class Output {
 public:
+    // A reused buffer keeps its bytes: they are overwritten, not cleared first.
     Output(std::vector<std::uint8_t>& buffer, std::size_t total)
         : buffer_(buffer)
+        , total_(total)
     {
-        buffer_.resize(total + kSlack);
+    }
+
+    // Room for the next block of n bytes.
+    void makeRoom(std::size_t n)
+    {
+        const std::size_t need = size_ + n + kSlack;
+        if (need <= buffer_.size()) return;
+        if (need > buffer_.capacity())
+            buffer_.reserve(std::max(need, std::min(total_ + kSlack, buffer_.capacity() * 2)));
+        buffer_.resize(need);
     }
 
     std::uint8_t* data() { return buffer_.data(); }
@@ -53,6 +67,7 @@ public:
 
 private:
     std::vector<std::uint8_t>& buffer_;
+    std::size_t total_;
     std::size_t size_ = 0;
 };
 
@@ -516,6 +531,18 @@ private:
     ValueEntry dTable_[kDStates];
 };
 
+// The most a compressed block can produce: its literals and its matches.
+// A match of up to 15 bytes may cost no payload bits at all (a single-symbol
+// table); each byte beyond that takes extra bits, at best 2344 bytes for 11
+// bits (symbol 19), so the match payload's size bounds the rest.
+std::uint64_t maxCompressedBlockOutput(const CompressedHeader& h)
+{
+    const std::uint64_t freeMatchBytes = std::uint64_t(h.matches) * 15;
+    const std::uint64_t payloadBits = std::uint64_t(h.lmdPayloadBytes) * 8;
+    const std::uint64_t paidMatchBytes = (payloadBits * (kMaxMValue - 15) + 10) / 11;
+    return std::uint64_t(h.literals) + std::min(freeMatchBytes + paidMatchBytes, std::uint64_t(h.matches) * kMaxMValue);
+}
+
 void checkAllowance(std::uint64_t rawBytes, std::size_t allowance, std::size_t limit)
 {
     if (rawBytes > allowance) {
@@ -571,9 +598,7 @@ void readBlock(const std::uint8_t* p, std::size_t left, std::size_t allowance, s
         b.rawBytes = b.fse.rawBytes;
         b.payloadBytes = std::size_t(b.fse.literalPayloadBytes) + b.fse.lmdPayloadBytes;
         checkAllowance(b.rawBytes, allowance, limit);
-        if (b.rawBytes > std::uint64_t(b.fse.literals) + std::uint64_t(b.fse.matches) * kMaxMValue) {
-            corrupt("block claims more bytes than its matches can produce");
-        }
+        if (b.rawBytes > maxCompressedBlockOutput(b.fse)) corrupt("block claims more bytes than it can produce");
         break;
     default:
         corrupt("unknown block type");
@@ -597,8 +622,8 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
         output.clear();
         return;
     }
-    // First walk the block headers: the output is allocated once, and only
-    // for a stream whose framing holds together and fits the limit.
+    // First walk the block headers: only a stream whose framing holds
+    // together and fits the limit is decoded at all.
     Block block;
     std::size_t total = 0;
     for (std::size_t at = 0;;) {
@@ -614,6 +639,7 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
         readBlock(input.data() + at, input.size() - at, total - out.size(), total, block);
         const std::uint8_t* payload = input.data() + at + block.headerSize;
         if (block.magic == kEndOfStreamMagic) break;
+        out.makeRoom(block.rawBytes);
         if (block.magic == kRawMagic) {
             if (block.rawBytes != 0) std::memcpy(out.data() + out.size(), payload, block.rawBytes);
             out.setSize(out.size() + block.rawBytes);

@@ -1,0 +1,294 @@
+// Small hostile files, each built by code, that once made the readers
+// overflow the stack, take memory out of all proportion to their size, or
+// escape the typed errors: deep JSON, huge effect lists copied into every
+// cel, and pictures that need more memory than the machine has.
+#include "formats/ArtworkFileFormat.h"
+#include "formats/FernoFileDocument.h"
+#include "formats/FileEncodingError.h"
+#include "formats/HistoryFileFormat.h"
+#include "platform/compression/Lzfse.h"
+
+#include "support/ByteFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace ferno;
+using namespace ferno::test;
+namespace aff = ferno::artworkFileFormat;
+
+namespace {
+
+const Bytes streamHead = text("IDXT") + Bytes {0, 2};
+
+Bytes chunk(std::string_view tag, const Bytes& payload)
+{
+    return text(tag) + u32(std::uint32_t(payload.size())) + payload;
+}
+
+// "HEAD": canvas w x h with the given background, the rest zero or "none".
+Bytes head(std::uint32_t w, std::uint32_t h, Bytes background = {0, 0, 0, 0})
+{
+    return chunk("HEAD", u32(w) + u32(h) + background + Bytes {0} + u32(0xFFFFFFFF) + u32(0) + u32(0xFFFFFFFF));
+}
+
+std::string nested(int depth)
+{
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
+
+Bytes frameChunk(std::uint32_t index)
+{
+    return chunk("FRAM", u32(index) + text(R"({"id":")" + Uuid::random().toString() + R"(","duration":100})"));
+}
+
+Bytes layerChunk(const ArtworkLayer& layer)
+{
+    return chunk("LAYR", text(dumpJson(writeJson(layer))));
+}
+
+// A cel chunk whose JSON is given as text.
+Bytes celChunk(std::uint32_t frame, const Uuid& layer, const std::string& json)
+{
+    return chunk("TRAC", u32(frame) + Bytes(layer.bytes().begin(), layer.bytes().end()) + text(json));
+}
+
+std::string celJson(const std::string& image)
+{
+    return R"({"id":")" + Uuid::random().toString() + R"(","position":[0,0],"opacity":1,"image":)" + image
+        + "}";
+}
+
+std::string emptyPicture(int w, int h)
+{
+    return R"({"width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h)
+        + R"(,"tilesV2Indices":[],"tilesV2Data":[]})";
+}
+
+// A document opened as the program does, with the given reader limits.
+Artwork open(const Bytes& file, const aff::Limits& limits)
+{
+    ArtworkFileCodec codec = ArtworkFileCodec::standard();
+    codec.decode = [&](std::span<const std::uint8_t> bytes) { return aff::decode(bytes, limits); };
+    return FernoFileDocument::read(file, DocumentServices {.codec = &codec}).artwork;
+}
+
+// Address space of this process, from the kernel's own count.
+std::uint64_t addressSpaceBytes()
+{
+    std::ifstream in("/proc/self/statm");
+    std::uint64_t pages = 0;
+    in >> pages;
+    return pages * std::uint64_t(::sysconf(_SC_PAGE_SIZE));
+}
+
+} // namespace
+
+TEST(HostileFiles, DeepJsonFailsWithTheReadersErrorInsteadOfOverflowingTheStack)
+{
+    // A text layer whose text nests 50,000 arrays: a file of a few hundred bytes.
+    ArtworkLayer layer = ArtworkLayer::make("Text", 4, 4);
+    layer.text = TextContent {Json::object({{"runs", 0}})};
+    std::string layerText = dumpJson(writeJson(layer));
+    layerText.replace(layerText.find("\"runs\":0") + 7, 1, nested(50000));
+    const Bytes stream = streamHead + head(4, 4) + chunk("LAYR", text(layerText));
+    const Bytes file = lzfse::encode(stream);
+    EXPECT_LT(file.size(), 1000u);
+    EXPECT_THROW(aff::decode(file), JsonError);
+    EXPECT_THROW(FernoFileDocument::read(file, {}), FileReadCorruptFileError);
+
+    // The history file's header and its JSON payloads go through the same parser.
+    namespace hf = HistoryFileFormat;
+    const Bytes header = lzfse::encode(text(R"({"documentID":)" + nested(50000) + "}"));
+    const Bytes history = text("IXHS") + Bytes {0, 1} + u32(std::uint32_t(header.size())) + header;
+    EXPECT_THROW(hf::decode(history), JsonError);
+    EXPECT_THROW(hf::decodePayload(HistoryPayload::selectionType, text(R"({"old":)" + nested(300) + "}")),
+        JsonError);
+}
+
+TEST(HostileFiles, EffectListsBeyondTheirBoundsFailTheRead)
+{
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
+    const auto layerWith = [&](const std::string& effectsJson) {
+        std::string t = dumpJson(writeJson(layer));
+        t.replace(t.find("\"effects\":[]"), 12, "\"effects\":" + effectsJson);
+        return t;
+    };
+    const auto effect = [](const std::string& extra) {
+        return R"({"id":")" + Uuid::random().toString() + R"(","type":"colorCurves","isVisible":true)" + extra + "}";
+    };
+    const auto repeated = [](const std::string& item, std::size_t n) {
+        std::string out = "[";
+        for (std::size_t i = 0; i < n; ++i) out += (i ? "," : "") + item;
+        return out + "]";
+    };
+    const auto keyframes = [](std::size_t n) {
+        std::string out = "{";
+        for (std::size_t i = 0; i < n; ++i) out += (i ? ",\"" : "\"") + std::to_string(i) + "\":{}";
+        return out + "}";
+    };
+    const std::string point = R"({"x":0.5,"y":0.5})";
+    const struct {
+        const char* name;
+        std::string effects;
+        const char* path; // empty: the read succeeds
+    } cases[] = {
+        {"curve at its bound", "[" + effect(",\"curvesRed\":" + repeated(point, maxEffectListValues)) + "]", ""},
+        {"curve past its bound", "[" + effect(",\"curvesRed\":" + repeated(point, maxEffectListValues + 1)) + "]",
+            "effects[0].curvesRed"},
+        {"colours past their bound",
+            "[" + effect(",\"gradientColors\":" + repeated("[0,0,0,255]", maxEffectListValues + 1)) + "]",
+            "effects[0].gradientColors"},
+        {"keyframes past their bound", "[" + effect(",\"keyframes\":" + keyframes(maxEffectKeyframes + 1)) + "]",
+            "effects[0].keyframes"},
+        {"effects past their bound", repeated(effect(""), maxEffectsPerList + 1), "effects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = streamHead + head(4, 4) + chunk("LAYR", text(layerWith(c.effects)));
+        if (std::string(c.path).empty()) {
+            EXPECT_NO_THROW(aff::decodeStream(stream));
+            continue;
+        }
+        try {
+            aff::decodeStream(stream);
+            ADD_FAILURE() << "no error";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.path(), c.path);
+            EXPECT_NE(std::string(e.what()).find("allowed"), std::string::npos) << e.what();
+        }
+    }
+
+    // A cel's own list holds to the same bounds.
+    const Bytes celStream = streamHead + head(4, 4) + layerChunk(layer)
+        + celChunk(0, layer.id,
+            celJson(emptyPicture(4, 4)).insert(1, "\"effects\":" + repeated(effect(""), maxEffectsPerList + 1) + ","));
+    EXPECT_THROW(aff::decodeStream(celStream), JsonError);
+}
+
+TEST(HostileFiles, CelsShareTheirLayersEffectListInsteadOfCopyingIt)
+{
+    // One curves effect at the bound on a layer with 1,000 cels: every cel
+    // takes the layer's list on opening, and all of them hold one list.
+    Artwork artwork = Artwork::make(4, 4);
+    LayerEffect curves = LayerEffect::make(LayerEffectType::colorCurves);
+    curves.curvesMaster = std::vector<CurvePoint>(maxEffectListValues, CurvePoint {0.25, 0.75});
+    artwork.layers[0].effects = {curves};
+    const Uuid layerId = artwork.layers[0].id;
+    artwork.frames.resize(1000);
+    for (Frame& frame : artwork.frames) {
+        frame.duration = 100;
+        Trace cel;
+        cel.image = PixelBuffer(4, 4);
+        frame.traces.insert_or_assign(layerId, std::move(cel));
+    }
+    Artwork opened = open(aff::encode(artwork), {});
+    const Trace* first = opened.frames[0].trace(layerId);
+    ASSERT_TRUE(first && first->effects);
+    EXPECT_EQ(first->effects->list(), artwork.layers[0].effects);
+    for (const Frame& frame : opened.frames) {
+        const Trace* cel = frame.trace(layerId);
+        ASSERT_TRUE(cel && cel->effects);
+        ASSERT_TRUE(cel->effects->sharesWith(*first->effects));
+    }
+
+    // Changing the layer's list changes the shared list once: the cels still share.
+    opened.addEffect(0, LayerEffect::make(LayerEffectType::blur));
+    const Trace* changed = opened.frames[0].trace(layerId);
+    ASSERT_EQ(changed->effects->size(), 2u);
+    for (const Frame& frame : opened.frames) EXPECT_TRUE(frame.trace(layerId)->effects->sharesWith(*changed->effects));
+    // A cel edited on its own gets its own list; the others keep theirs.
+    opened.frames[3].trace(layerId)->effects->mutableList().pop_back();
+    EXPECT_EQ(opened.frames[3].trace(layerId)->effects->size(), 1u);
+    EXPECT_EQ(opened.frames[4].trace(layerId)->effects->size(), 2u);
+}
+
+TEST(HostileFiles, EmptyPicturesReserveNothingUntilWritten)
+{
+    PixelBytes bytes(std::size_t(64) << 20);
+    EXPECT_FALSE(bytes.isAllocated());
+    const PixelBytes& view = bytes;
+    EXPECT_EQ(view[12345], 0);
+    const PixelBytes copy = bytes;
+    EXPECT_FALSE(copy.isAllocated()) << "a copy of an empty block is empty too";
+    bytes[7] = 9;
+    EXPECT_TRUE(bytes.isAllocated());
+    EXPECT_EQ(view[7], 9);
+    EXPECT_EQ(copy[7], 0);
+
+    // 128 empty cels of the largest size: 128 GiB of flat arrays if each were
+    // reserved, a few dozen kilobytes of file.
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 16384, 16384);
+    Bytes stream = streamHead + head(16384, 16384) + layerChunk(layer);
+    for (std::uint32_t f = 0; f < 128; ++f)
+        stream = stream + frameChunk(f) + celChunk(f, layer.id, celJson(emptyPicture(16384, 16384)));
+    const Bytes file = lzfse::encode(stream);
+    EXPECT_LT(file.size(), 40000u);
+    const std::uint64_t before = addressSpaceBytes();
+    aff::Limits limits;
+    limits.maxPixelMemoryBytes = std::uint64_t(1) << 20; // empty pictures count nothing
+    const Artwork artwork = open(file, limits);
+    EXPECT_LT(addressSpaceBytes() - before, std::uint64_t(2) << 30);
+    ASSERT_EQ(artwork.frames.size(), 128u);
+    EXPECT_EQ(artwork.frames[127].trace(layer.id)->image.pixel(16383, 16383), 0u);
+}
+
+TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
+{
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4096, 4096);
+    const Bytes base = streamHead + head(4096, 4096) + layerChunk(layer) + frameChunk(0);
+    // Base64 of 16384 zero bytes: 5461 whole groups and one byte.
+    const std::string tile = "\"" + std::string(PixelTile::byteCount / 3 * 4 + 2, 'A') + "==\"";
+    const auto tiles = [&](int n) {
+        std::string indices, data;
+        for (int i = 0; i < n; ++i) {
+            indices += (i ? "," : "") + std::to_string(i);
+            data += (i ? "," : "") + tile;
+        }
+        return R"({"width":4096,"height":4096,"tilesV2Indices":[)" + indices + R"(],"tilesV2Data":[)" + data + "]}";
+    };
+    // Budget 100 MB. A picture of 4096 x 4096 takes 64 MiB flat, 16 KiB a tile.
+    const struct {
+        const char* name;
+        Bytes stream;
+        const char* needs; // empty: opens
+    } cases[] = {
+        {"header only, opaque background of 16384 x 16384",
+            streamHead + head(16384, 16384, {255, 255, 255, 255}), "2.1 GB"},
+        {"flat picture declared larger than its bytes", base + celChunk(0, layer.id, celJson(
+            R"({"width":8192,"height":8192,"pixelsData":"AAAA"})")), "537 MB"},
+        {"two cels of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4)))
+                + celChunk(0, Uuid::random(), celJson(tiles(4))), "134 MB"},
+        {"one cel of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4))), ""},
+        {"empty cels", base + celChunk(0, layer.id, celJson(emptyPicture(16384, 16384)))
+                + celChunk(0, Uuid::random(), celJson(emptyPicture(16384, 16384))), ""},
+    };
+    aff::Limits limits;
+    limits.maxPixelMemoryBytes = 100000000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = lzfse::encode(c.stream);
+        if (std::string(c.needs).empty()) {
+            EXPECT_NO_THROW(open(file, limits));
+            continue;
+        }
+        try {
+            aff::decodeStream(c.stream, limits);
+            ADD_FAILURE() << "no error";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.kind(), FileFormatError::Kind::tooLargeForMemory);
+        }
+        try {
+            open(file, limits);
+            ADD_FAILURE() << "opened";
+        } catch (const FileReadTooLargeError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("need ") + c.needs + " of memory"), std::string::npos) << message;
+            EXPECT_NE(message.find("200 MB"), std::string::npos) << message;
+        }
+    }
+}
