@@ -2,6 +2,7 @@
 
 #include "history/HistoryManager.h"
 #include "tools/RandomSource.h"
+#include "tools/SelectiveAntiAlias.h"
 #include "tools/TileStamp.h"
 
 #include <cmath>
@@ -379,6 +380,16 @@ void PencilTool::pointerUp(ToolContext context, double x, double y)
     }
     Artwork work = context.takeWorkingArtwork();
     if (antiJagMode && size == 1 && plotted_.size() > 2) antiJagPass(work, context);
+    if (context.brushSelectiveAAEnabled && !plotted_.empty() && layerInRange(work, layerIndex)) {
+        const Point position = work.activeCelPosition(layerIndex);
+        std::vector<PixelPoint> path;
+        for (const Plotted& p : plotted_) path.push_back(p.point);
+        const int w = work.layers[std::size_t(layerIndex)].width;
+        for (const ColoredPixel& c : selectiveAntiAliasPixels(path, context.effectiveBackgroundColor(), work,
+                 layerIndex, std::int64_t(position.x), std::int64_t(position.y), recorded_,
+                 context.brushSelectiveAAFactor))
+            recorded_.insert(std::int64_t(c.y) * w + c.x);
+    }
     context.updateArtwork(std::move(work));
     // The undo data is prepared in the background from a value copy of the
     // document's cel, taken after the document has the final pixels back.

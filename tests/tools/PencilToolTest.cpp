@@ -235,3 +235,36 @@ TEST(PencilTool, TileStampsOnOrdinaryLayersUndo)
 
 } // namespace
 } // namespace ferno::testing
+
+namespace ferno::testing {
+namespace {
+
+TEST(PencilTool, SelectiveAntiAliasingFillsTheStepsOfAStroke)
+{
+    PencilFixture f;
+    f.h.defaults().brushSelectiveAAEnabled = true;
+    f.h.defaults().brushSelectiveAAFactor = 1.0; // t = 0.8
+    f.h.defaults().backgroundColor = {255, 255, 255, 255};
+    // An L: (2,2), (3,2), (3,3). Corner (3,2) has a neighbour beside and
+    // below; its diagonals with exactly one stroke pixel between them are
+    // (2,1) and (4,3); (2,3) lies between two and (4,1) between none.
+    f.h.stroke(f.pencil, {{2, 2}, {3, 2}, {3, 3}, {3, 3}});
+    const PixelColor aa {uint8_t(0.8 * 255 + 0.2 * 20), uint8_t(0.8 * 255 + 0.2 * 30), uint8_t(0.8 * 255 + 0.2 * 200),
+        255};
+    EXPECT_EQ(f.at(2, 1), aa);
+    EXPECT_EQ(f.at(4, 3), aa);
+    EXPECT_EQ(f.at(2, 3), PixelColor {});
+    EXPECT_EQ(f.at(4, 1), PixelColor {});
+    EXPECT_EQ(f.paintedCount(), 3);
+    // The anti-aliasing is part of the stroke's undo step.
+    f.h.undo();
+    EXPECT_EQ(f.at(2, 1), PixelColor {});
+
+    PencilFixture off;
+    off.h.defaults().brushSelectiveAAFactor = 1.0;
+    off.h.stroke(off.pencil, {{2, 2}, {3, 2}, {3, 3}, {3, 3}});
+    EXPECT_EQ(off.at(2, 1), PixelColor {});
+}
+
+} // namespace
+} // namespace ferno::testing
