@@ -1,0 +1,96 @@
+// Cost of one drag event of a freehand stroke through the tool protocol, on a
+// small and an artwork-sized cel. The tool edits the document's own cel
+// (handed over, written, handed back), so an event must cost about the same
+// at 4096 x 4096 as at 256 x 256; the memcpy of a 4096 x 4096 cel beside it is
+// what a per-event copy of the cel would add.
+#include "support/tools/LineProbeTool.h"
+#include "support/tools/ToolHarness.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+using ferno::Artwork;
+using ferno::PixelPoint;
+using ferno::testing::LineProbeTool;
+using ferno::testing::ToolHarness;
+
+namespace {
+
+constexpr int eventsPerStroke = 500;
+
+// A zigzag inside the top-left 200 x 200 pixels, so both canvas sizes see the same pixels.
+std::vector<PixelPoint> strokePath()
+{
+    std::vector<PixelPoint> path;
+    for (int i = 0; i < eventsPerStroke; ++i) path.push_back({10 + (i * 3) % 180, 10 + (i * 7) % 180});
+    return path;
+}
+
+} // namespace
+
+static void BM_StrokeEvent(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    ToolHarness h(Artwork::make(side, side));
+    h.defaults().foregroundColor = {200, 40, 40, 255};
+    LineProbeTool tool;
+    h.stroke(tool, {{0, 0}}); // the layer gets its cel
+    h.settle();
+    const auto path = strokePath();
+    for (auto _ : state) {
+        h.press(tool, path.front().x, path.front().y);
+        for (std::size_t i = 1; i + 1 < path.size(); ++i) h.drag(tool, path[i].x, path[i].y);
+        state.PauseTiming();
+        h.release(tool, path.back().x, path.back().y);
+        h.settle();
+        h.history().clear();
+        state.ResumeTiming();
+    }
+    state.counters["per_event"] = benchmark::Counter(double(state.iterations()) * (eventsPerStroke - 1),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StrokeEvent)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Baseline: copying the flat bytes of one 4096 x 4096 cel.
+static void BM_StrokeBaselineMemcpyCel4096(benchmark::State& state)
+{
+    const std::size_t bytes = std::size_t(4096) * 4096 * 4;
+    std::vector<unsigned char> from(bytes, 7), to(bytes);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+}
+BENCHMARK(BM_StrokeBaselineMemcpyCel4096)->Unit(benchmark::kMillisecond);
+
+// A 1,000-point stroke of a size-16 round pencil: per drag event on a small
+// and an artwork-sized canvas.
+#include "tools/PencilTool.h"
+
+static void BM_PencilStrokeEventSize16(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    ToolHarness h(Artwork::make(side, side));
+    h.defaults().foregroundColor = {40, 90, 200, 255};
+    ferno::PencilTool pencil;
+    pencil.size = 16;
+    h.stroke(pencil, {{0, 0}});
+    h.settle();
+    std::vector<PixelPoint> path;
+    for (int i = 0; i < 1000; ++i) path.push_back({20 + (i * 5) % 200, 20 + (i * 11) % 200});
+    for (auto _ : state) {
+        h.press(pencil, path.front().x, path.front().y);
+        for (std::size_t i = 1; i + 1 < path.size(); ++i) h.drag(pencil, path[i].x, path[i].y);
+        state.PauseTiming();
+        h.release(pencil, path.back().x, path.back().y);
+        h.settle();
+        h.history().clear();
+        state.ResumeTiming();
+    }
+    state.counters["per_event"] = benchmark::Counter(
+        double(state.iterations()) * 999, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PencilStrokeEventSize16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
