@@ -65,16 +65,18 @@ constexpr BlendRGB blendColor(BlendMode mode, BlendRGB top, BlendRGB base)
 
 constexpr BlendRGB blendRGBOf(PixelColor c) { return {double(c.r), double(c.g), double(c.b)}; }
 
+// Kept within 0...1; NaN and negatives give 0.
+constexpr double unitClamped(double v)
+{
+    if (!(v > 0.0)) return 0.0;
+    return v < 1.0 ? v : 1.0;
+}
+
 namespace blend_detail {
 
 constexpr std::uint8_t roundedByte(double v) { return saturatingByte(v + 0.5); }
 
-// Opacity 0...1; NaN and negatives give 0, above 1 gives 1.
-constexpr double clampedOpacity(double opacity)
-{
-    if (!(opacity > 0.0)) return 0.0;
-    return opacity < 1.0 ? opacity : 1.0;
-}
+constexpr double clampedOpacity(double opacity) { return unitClamped(opacity); }
 
 template <BlendMode M>
 inline void compositePixel(const std::uint8_t* top, std::uint8_t* base, double opacity)
