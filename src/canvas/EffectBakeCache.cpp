@@ -1,5 +1,7 @@
 #include "canvas/EffectBakeCache.h"
 
+#include "effects/EffectsPipeline.h"
+
 #include <atomic>
 
 namespace ferno {
@@ -15,10 +17,10 @@ std::atomic<std::uint64_t> bakedCounter {0};
 
 } // namespace
 
-PixelBuffer applyLayerEffectsHook(const std::vector<LayerEffect>&, const PixelBuffer& image,
-    const std::optional<std::vector<PixelColor>>&, Point)
+PixelBuffer bakeLayerEffects(const std::vector<LayerEffect>& effects, const PixelBuffer& image,
+    const std::optional<std::vector<PixelColor>>& palette, Point celPosition)
 {
-    return image;
+    return applyLayerEffects(effects, image, palette ? &*palette : nullptr, celPosition.x, celPosition.y);
 }
 
 std::uint64_t nextBakedBufferGeneration()

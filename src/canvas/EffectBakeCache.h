@@ -22,12 +22,11 @@
 
 namespace ferno {
 
-// The one way into the effects engine: the picture with the effects applied
-// in list order. (The engine lives in src/effects; until it can run an effect
-// list the hook returns the picture unchanged.)
+// The one way into the effects engine (src/effects): the picture with the
+// effects applied in list order, first to last.
 using LayerEffectsBaker = std::function<PixelBuffer(const std::vector<LayerEffect>& effects,
     const PixelBuffer& image, const std::optional<std::vector<PixelColor>>& palette, Point celPosition)>;
-PixelBuffer applyLayerEffectsHook(const std::vector<LayerEffect>& effects, const PixelBuffer& image,
+PixelBuffer bakeLayerEffects(const std::vector<LayerEffect>& effects, const PixelBuffer& image,
     const std::optional<std::vector<PixelColor>>& palette, Point celPosition);
 
 // The next generation for a baked buffer: 2^62 + the raised process-wide count.
@@ -55,7 +54,7 @@ public:
         std::uint64_t baseGeneration = 0;
     };
 
-    explicit EffectBakeCache(LayerEffectsBaker baker = applyLayerEffectsHook) : baker_(std::move(baker)) {}
+    explicit EffectBakeCache(LayerEffectsBaker baker = bakeLayerEffects) : baker_(std::move(baker)) {}
 
     // The baked picture of the layer's cel in that frame: the cached one when
     // effects, palette and source generation are unchanged, else a new bake.

@@ -2,6 +2,7 @@
 #include "canvas/Compositor.h"
 #include "canvas/LayerBlend.h"
 #include "effects/BlendFormulas.h"
+#include "effects/EffectsPipeline.h"
 
 #include "CanvasTestSupport.h"
 
@@ -347,4 +348,30 @@ TEST(CompositorTest, LargeCanvasesCompositeOnSeveralThreadsAlike)
     std::vector<std::uint8_t> rowByRow(whole.size(), 0);
     for (int y = 0; y < 700; ++y) compositeRegion(stack, PixelRect {0, y, 299, y}, rowByRow);
     EXPECT_EQ(whole, rowByRow);
+}
+
+TEST(CompositorTest, LayerEffectsAreBakedByTheEffectsEngineInListOrder)
+{
+    Scene s(6, 6);
+    s.addFilled({0, 0, 255, 255});
+    PixelBuffer dot(6, 6);
+    dot.writePixel(2, 2, {255, 255, 255, 255});
+    dot.writePixel(3, 2, {255, 255, 255, 200});
+    ArtworkLayer& layer = s.add(dot, Point {0, 0});
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {255, 0, 0, 255};
+    LayerEffect fill = LayerEffect::make(LayerEffectType::fill);
+    fill.fillColor = PixelColor {0, 255, 0, 255};
+    layer.effects = {outline, fill};
+
+    // The same as compositing the engine's own result for that layer.
+    Scene expected = s;
+    expected.artwork.layers[1].effects.clear();
+    expected.cel(1).image = applyLayerEffects(s.artwork, 1, 0, dot, Point {0, 0});
+    EXPECT_EQ(compositeFrame(s.artwork, 0), compositeFrame(expected.artwork, 0));
+    EXPECT_NE(compositeFrame(s.artwork, 0), compositeFrame([&] {
+        Scene plain = s;
+        plain.artwork.layers[1].effects.clear();
+        return plain.artwork;
+    }(), 0));
 }
