@@ -90,6 +90,17 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
     painter.restore();
 }
 
+void paintMenuSurface(QPainter& painter, const QWidget* widget, double opacity)
+{
+    const AppTheme theme = kitTheme();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kitColor(widget, theme.elevatedSurface, opacity));
+    painter.setPen(QPen(kitColor(widget, theme.border), 1));
+    painter.drawRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter.restore();
+}
+
 void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color)
 {
     painter.save();

@@ -38,6 +38,10 @@ void paintModalCard(QPainter& painter, const QWidget* widget, const QRectF& rect
 void paintSoftShadow(QPainter& painter, const QRectF& rect, double cornerRadius, double radius, double opacity,
     double offsetY = 0);
 
+// The surface of a menu: elevatedSurface (at `opacity`) in a rounded
+// rectangle of radius 6 with a 1-point border.
+void paintMenuSurface(QPainter& painter, const QWidget* widget, double opacity = 1);
+
 // The small "x" of a close button, drawn in the given colour.
 void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color);
 

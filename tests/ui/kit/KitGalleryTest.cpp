@@ -4,7 +4,16 @@
 #include "kit/ToastCenter.h"
 #include "platform/qt/QtScheduler.h"
 #include "support/QtTestApp.h"
+#include "kit/MenuModels.h"
+#include "ui/kit/BrowserChrome.h"
 #include "ui/kit/DialogSection.h"
+#include "ui/kit/DitherPatternView.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/InlineAlerts.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/kit/StyledContextMenu.h"
+#include "ui/kit/StyledDropdown.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/PixelSlider.h"
@@ -16,16 +25,25 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 using namespace ferno;
 
 namespace {
+
+void keepUpFor(qint64 limit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limit) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 void keepUp()
 {
@@ -88,5 +106,68 @@ TEST(KitGallery, DISABLED_SaveCheckPrompt)
     window.show();
     auto* prompt = new SaveCheckDialog(&window, QStringLiteral("Hero"), scheduler);
     prompt->present();
+    keepUp();
+}
+
+TEST(KitGallery, DISABLED_MenusAndControls)
+{
+    test::qtApp();
+    QtScheduler scheduler;
+    QWidget window;
+    window.resize(900, 640);
+    window.move(0, 0);
+    auto* column = new QVBoxLayout(&window);
+    auto* tabs = new QHBoxLayout;
+    tabs->addWidget(new BrowserTab(QStringLiteral("Patterns"), true));
+    tabs->addWidget(new BrowserTab(QStringLiteral("Favorites"), false));
+    tabs->addStretch(1);
+    column->addLayout(tabs);
+    column->addWidget(new BrowserSearchField(QStringLiteral("Search patterns..."), true));
+    auto* dithers = new QHBoxLayout;
+    for (int density : {2, 4, 8, 12, 15}) {
+        auto* view = new DitherPatternView(density);
+        view->setFixedSize(32, 32);
+        dithers->addWidget(view);
+    }
+    dithers->addStretch(1);
+    column->addLayout(dithers);
+    auto* dropdown = new StyledDropdown({QStringLiteral("Normal"), QStringLiteral("Multiply"), QStringLiteral("Screen"),
+                                            QStringLiteral("Overlay")},
+        1, scheduler, QStringLiteral("Multiply"));
+    column->addWidget(dropdown, 0, Qt::AlignLeft);
+    column->addWidget(new SegmentedToggle({QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("Video")}, 1));
+    column->addWidget(SegmentedToggle::binary(QStringLiteral("Directional"), QStringLiteral("Diffuse"), false));
+    InlineModalManager alerts;
+    column->addWidget(new InlineAlertCard(alerts, InlineAlertCard::Kind::confirmation));
+    alerts.requestConfirmation("Replace the palette with 16 colours?", [] {});
+    auto* footer = new QHBoxLayout;
+    footer->addWidget(new BrowserFooterButton(QStringLiteral("plus"), QStringLiteral("New pattern")));
+    footer->addStretch(1);
+    column->addLayout(footer);
+    auto* target = new QLabel(QStringLiteral("right-click area"));
+    target->setMinimumHeight(200);
+    column->addWidget(target, 1);
+    DropdownPresenter* contextPresenter = installStyledContextMenu(target, scheduler, [](StyledMenuFrame& frame) {
+        frame.addRow(new StyledMenuLabel(QStringLiteral("Layer")));
+        frame.addRow(new StyledMenuItem(QStringLiteral("Duplicate Layer"), [] {}));
+        frame.addRow(new StyledMenuItem(QStringLiteral("Merge Down"), [] {}, {.isChecked = true}));
+        frame.addRow(new StyledMenuDivider);
+        frame.addRow(new StyledMenuColorRow({std::nullopt, TagColor {0.9, 0.3, 0.3}, TagColor {0.3, 0.7, 0.4},
+                                                TagColor {0.3, 0.5, 0.9}},
+            TagColor {0.3, 0.7, 0.4}, {}));
+        frame.addRow(new StyledMenuItem(QStringLiteral("Delete Layer"), [] {}, {.isDestructive = true}));
+    });
+    window.show();
+    keepUpFor(400);
+    // FERNO_GALLERY_OPEN=context shows the context menu instead of the
+    // dropdown (one closes the other).
+    const char* open = std::getenv("FERNO_GALLERY_OPEN");
+    if (open && std::string(open) == "context") {
+        test::sendMouse(target, QEvent::MouseButtonPress, {500, 60}, Qt::RightButton);
+    } else {
+        test::sendMouse(dropdown, QEvent::MouseButtonPress, {5, 5});
+        test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
+    }
+    (void)contextPresenter;
     keepUp();
 }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "base/Uuid.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+enum class DockingSide { left, right, top, bottom };
+
+struct DockablePanelEntry {
+    Uuid id;
+    std::string title;
+    // Name of the panel's icon.
+    std::string icon;
+};
+
+// What the panel menu of a dock side needs of the docking layout. The
+// docking engine implements it; the menu only reads and calls these.
+class PanelDockingHost {
+public:
+    virtual ~PanelDockingHost() = default;
+
+    // Every registered panel by title.
+    virtual std::map<std::string, DockablePanelEntry> registeredPanels() const = 0;
+    // The panel of that title if it is docked on any side or floating.
+    virtual std::optional<DockablePanelEntry> findPanel(const std::string& title) const = 0;
+    // Takes the panel out of the layout wherever it is (an unknown id changes
+    // nothing).
+    virtual void removeFloatingPanel(const Uuid& id) = 0;
+    // Docks the panel as a new one-panel group on the side, at the index or
+    // after the side's groups.
+    virtual void dockPanelAsNewGroup(const DockablePanelEntry& panel, std::optional<std::size_t> index, DockingSide side)
+        = 0;
+    // Told after the menu closed a panel.
+    virtual void panelRemoved(const std::string& title) { (void)title; }
+};
+
+// The rows of a dock side's panel menu and what choosing one does: an open
+// panel (docked anywhere or floating) closes, a closed one docks as a new
+// group on this side.
+class PanelDropMenu {
+public:
+    struct Row {
+        std::string title;
+        std::string icon;
+        bool open = false;
+    };
+
+    PanelDropMenu(PanelDockingHost& host, DockingSide side) : host_(host), side_(side) {}
+
+    // Sorted by title, by code point (capitals before small letters).
+    std::vector<Row> rows() const;
+    void choose(const Row& row);
+
+private:
+    PanelDockingHost& host_;
+    DockingSide side_;
+};
+
+} // namespace ferno

@@ -1,0 +1,97 @@
+#include "ui/kit/StyledDropdown.h"
+
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/MenuViews.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace ferno {
+
+namespace {
+QFont controlFont() { return kitSystemFont(10); }
+constexpr int chevronWidth = 8;
+} // namespace
+
+StyledDropdown::StyledDropdown(
+    std::vector<QString> options, int selection, Scheduler& scheduler, QString minWidthAnchor, QWidget* parent)
+    : QWidget(parent)
+    , options_(std::move(options))
+    , displayed_(selection)
+    , minWidthAnchor_(std::move(minWidthAnchor))
+    , scheduler_(scheduler)
+    , presenter_(new DropdownPresenter(scheduler, this))
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void StyledDropdown::setSelection(int selection)
+{
+    displayed_ = selection;
+    updateGeometry();
+    update();
+}
+
+QSize StyledDropdown::sizeHint() const
+{
+    const QFontMetrics metrics(controlFont());
+    const QString text = displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : QString();
+    const int label = std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(minWidthAnchor_));
+    return {6 + label + 3 + chevronWidth + 6, metrics.height() + 6};
+}
+
+void StyledDropdown::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
+
+void StyledDropdown::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressed_ && rect().contains(event->position().toPoint())) toggle();
+    pressed_ = false;
+}
+
+void StyledDropdown::toggle()
+{
+    if (presenter_->isOpen()) {
+        presenter_->dismiss();
+        return;
+    }
+    if (!presenter_->mayOpen()) return;
+    std::vector<QString> labels = options_;
+    auto chosen = [this](int option) {
+        displayed_ = option;
+        updateGeometry();
+        update();
+        emit selectionChosen(option);
+    };
+    auto* menu = MenuView::valueMenu(labels, displayed_, [choose = presenter_->thenDismiss({}), chosen](int option) {
+        chosen(option);
+        choose();
+    }, scheduler_);
+    presenter_->show(this, menu);
+}
+
+void StyledDropdown::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = kitTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(kitColor(this, theme.controlFill));
+    painter.setPen(QPen(kitColor(this, theme.border), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter.setFont(controlFont());
+    painter.setPen(kitColor(this, theme.primaryText));
+    const QString text = displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : QString();
+    painter.drawText(rect().adjusted(6, 0, -(6 + 3 + chevronWidth), 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    // The up-and-down chevron.
+    painter.setPen(QPen(kitColor(this, theme.secondaryText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c(width() - 6 - chevronWidth / 2.0, height() / 2.0);
+    const QPointF up[] = {c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)};
+    const QPointF down[] = {c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)};
+    painter.drawPolyline(up, 3);
+    painter.drawPolyline(down, 3);
+}
+
+} // namespace ferno

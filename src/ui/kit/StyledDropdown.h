@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace ferno {
+
+class DropdownPresenter;
+class Scheduler;
+
+// The closed dropdown control: the current choice and an up-down chevron in
+// a small bordered box. A click opens a value menu under it, or closes the
+// open one; the click that closed it (its press lies outside the menu)
+// does not reopen it within 0.2 s.
+class StyledDropdown : public QWidget {
+    Q_OBJECT
+public:
+    StyledDropdown(std::vector<QString> options, int selection, Scheduler& scheduler, QString minWidthAnchor = {},
+        QWidget* parent = nullptr);
+
+    int selection() const { return displayed_; }
+    // A new value from the owner; an open menu keeps its checkmark.
+    void setSelection(int selection);
+    DropdownPresenter& presenter() const { return *presenter_; }
+
+    QSize sizeHint() const override;
+
+signals:
+    void selectionChosen(int selection);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void toggle();
+
+    std::vector<QString> options_;
+    int displayed_;
+    QString minWidthAnchor_;
+    Scheduler& scheduler_;
+    DropdownPresenter* presenter_;
+    bool pressed_ = false;
+};
+
+} // namespace ferno
