@@ -243,6 +243,7 @@ PixelBuffer applyDropShadow(const PixelBuffer& image, std::int64_t offsetX, std:
             const std::size_t i = at(x, y, w);
             const std::uint8_t* sp = shadow.data() + i;
             const std::uint8_t* lp = src.data() + i;
+            if (sp[3] == 0 && lp[3] == 0) continue;
             const double sa = sp[3] / 255.0;
             const double la = lp[3] / 255.0;
             BlendRGB s {double(sp[0]), double(sp[1]), double(sp[2])};
