@@ -163,8 +163,9 @@ TEST(DocumentCloseFlow, DiscardedEditsTakeTheirSavedHistoryAlong)
         auto state = env.makeState();
         state->load(file);
         env.scheduler.advance(DocumentState::loadGracePeriod);
-        state->historyManager().record("Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt,
-            spilltest::boxPayload(4), [] {}, [] {});
+        state->historyManager().record(
+            "Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt, spilltest::boxPayload(4),
+            [] {}, [] {});
         edit(*state);
 
         DocumentStateRegistry registry;
