@@ -1,41 +1,144 @@
 #include "app/FernoApplication.h"
 
+#include "app/KeyRouter.h"
+#include "app/MenuBarController.h"
+#include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
 #include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
+#include "shell/MenuModel.h"
+#include "shell/PendingOpens.h"
+#include "shell/ShortcutManager.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QUrl>
 
 namespace ferno {
 
+// The program's side of the menus' services.
+class QtShellServices : public ShellServices {
+public:
+    explicit QtShellServices(FernoApplication& app) : app_(app) {}
+
+    void openNewWindow() override { app_.openWindow().show(); }
+    void closeActiveWindow() override
+    {
+        if (QWidget* w = QApplication::activeWindow()) w->close();
+    }
+    // The settings window comes with its own views; until then, nothing.
+    void showSettings() override {}
+    void quit() override { QApplication::closeAllWindows(); }
+    void showAbout() override
+    {
+        QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Ferno"),
+            QStringLiteral("Ferno\nA pixel-art and animation editor for Linux."));
+    }
+    void openWebPage(const std::string& url) override
+    {
+        const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+        if (address.isValid() && address.scheme() == QLatin1String("https")) QDesktopServices::openUrl(address);
+    }
+    void beep() override { QApplication::beep(); }
+    // Saving comes with the document state of the tabs.
+    void saveDocument(ShellDocument&) override {}
+
+private:
+    FernoApplication& app_;
+};
+
 namespace {
 
-// The preferences must be loaded before any view reads them.
-std::unique_ptr<QtScheduler> startServices()
+// The preferences must be loaded before any view reads them. Their writes
+// are gathered through the scheduler.
+std::unique_ptr<QtScheduler> startServices(std::shared_ptr<QSettingsDefaultsStore>& store, LaunchMode mode)
 {
-    AppSettings::shared().installStore(std::make_shared<QSettingsDefaultsStore>());
+    auto scheduler = std::make_unique<QtScheduler>();
+    store = std::make_shared<QSettingsDefaultsStore>(scheduler.get());
+    AppSettings::shared().installStore(store);
     // Spill folders of documents not opened for a while go at launch.
-    HistoryDiskStore::cleanupOldCaches(AppSettings::shared());
-    return std::make_unique<QtScheduler>();
+    if (mode == LaunchMode::normal) HistoryDiskStore::cleanupOldCaches(AppSettings::shared());
+    return scheduler;
 }
 
 } // namespace
 
-FernoApplication::FernoApplication()
-    : scheduler_(startServices())
+FernoApplication::FernoApplication(LaunchMode mode)
+    : mode_(mode)
+    , scheduler_(startServices(settingsStore_, mode))
     , appearanceWatcher_(std::make_unique<SystemAppearanceWatcher>(AppSettings::shared()))
-    , window_(std::make_unique<MainWindow>())
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
+    shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());
+    ShortcutManager::installShared(shortcuts_.get());
+    shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
+    services_ = std::make_unique<QtShellServices>(*this);
+    environment_ = std::make_unique<MenuEnvironment>(
+        MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(), *services_, AppSettings::shared()});
+    // Previews run the editor without its menus and without key handling.
+    if (mode_ == LaunchMode::normal) {
+        menus_ = std::make_unique<MenuBarController>(*environment_);
+        keys_ = std::make_unique<KeyRouter>(*shortcuts_);
+    }
+    opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
+    openWindow();
 }
 
 FernoApplication::~FernoApplication()
 {
+    keys_.reset();
+    menus_.reset();
+    windows_.clear();
+    ShortcutManager::installShared(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
+    // The one write at quit; later changes (if any) are written at once,
+    // since the scheduler goes with this object.
+    settingsStore_->setScheduler(nullptr);
+}
+
+MainWindow& FernoApplication::openWindow()
+{
+    auto window = std::make_unique<MainWindow>();
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (menus_) menus_->attach(*window, nextWindowId_++);
+    windows_.push_back(std::move(window));
+    return *windows_.back();
+}
+
+void FernoApplication::finishLaunching()
+{
+    MainWindow& first = mainWindow();
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && mode_ == LaunchMode::normal) {
+        const QRect area = screen->availableGeometry();
+        const WindowFrame frame = firstWindowFrame({double(area.x()), double(area.y()), double(area.width()),
+            double(area.height())});
+        first.setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+    }
+    first.show();
+    if (mode_ == LaunchMode::normal) opens_->finishLaunching();
+}
+
+void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instance)
+{
+    instance_ = std::move(instance);
+    instance_->onOpenRequest = [this](const std::vector<std::string>& paths) {
+        opens_->request(paths);
+        // The running program comes forward for the files it was handed.
+        if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow() : &mainWindow()) {
+            w->raise();
+            w->activateWindow();
+        }
+    };
+    instance_->listen();
 }
 
 int runFerno(int argc, char** argv)
@@ -43,8 +146,31 @@ int runFerno(int argc, char** argv)
     QApplication qtApp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ferno"));
     QApplication::setApplicationName(QStringLiteral("Ferno"));
-    FernoApplication app;
-    app.mainWindow().show();
+
+    std::map<std::string, std::string> environment;
+    const auto env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) environment[key.toStdString()] = env.value(key).toStdString();
+    const LaunchMode mode = launchModeFromEnvironment(environment);
+    if (mode == LaunchMode::placeholder) {
+        QLabel placeholder(QString::fromUtf8(placeholderText));
+        placeholder.setAlignment(Qt::AlignCenter);
+        placeholder.resize(480, 240);
+        placeholder.show();
+        return QApplication::exec();
+    }
+
+    std::vector<std::string> files;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].startsWith('-')) files.push_back(QFileInfo(arguments[i]).absoluteFilePath().toStdString());
+
+    auto instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
+    if (mode == LaunchMode::normal && instance->forwardToRunning(files, 500)) return 0;
+
+    FernoApplication app(mode);
+    app.opens().request(files);
+    if (mode == LaunchMode::normal) app.listenForLaunches(std::move(instance));
+    app.finishLaunching();
     return QApplication::exec();
 }
 

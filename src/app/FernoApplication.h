@@ -1,31 +1,66 @@
 #pragma once
 
-#include <memory>
+#include "shell/FocusTracker.h"
+#include "shell/Launch.h"
 
-class QApplication;
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace ferno {
 
+class KeyRouter;
 class MainWindow;
+class QSettingsDefaultsStore;
+class MenuBarController;
+class PendingOpens;
 class QtScheduler;
+class QtShellServices;
+class ShortcutManager;
+class SingleInstance;
 class SystemAppearanceWatcher;
+struct MenuEnvironment;
 
-// Owns the program's long-lived objects for one run.
+// Owns the program's long-lived objects for one run, in the order they must
+// exist: preferences, scheduler, key bindings, focus, menus, windows.
 class FernoApplication {
 public:
-    FernoApplication();
+    explicit FernoApplication(LaunchMode mode = LaunchMode::normal);
     ~FernoApplication();
 
-    MainWindow& mainWindow() { return *window_; }
+    // The first document window.
+    MainWindow& mainWindow() { return *windows_.front(); }
+    // Opens another document window with its own menu bar.
+    MainWindow& openWindow();
     QtScheduler& scheduler() { return *scheduler_; }
+    ShortcutManager& shortcuts() { return *shortcuts_; }
+    FocusTracker& focus() { return focus_; }
+    PendingOpens& opens() { return *opens_; }
+
+    // Sizes and shows the first window and hands over the files asked for
+    // so far (a moment later).
+    void finishLaunching();
+    // Answers later launches of the program over the local socket.
+    void listenForLaunches(std::unique_ptr<SingleInstance> instance);
 
 private:
+    std::shared_ptr<QSettingsDefaultsStore> settingsStore_; // made with the scheduler
+    LaunchMode mode_;
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<SystemAppearanceWatcher> appearanceWatcher_;
-    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<ShortcutManager> shortcuts_;
+    FocusTracker focus_;
+    std::unique_ptr<QtShellServices> services_;
+    std::unique_ptr<MenuEnvironment> environment_;
+    std::unique_ptr<MenuBarController> menus_;
+    std::unique_ptr<KeyRouter> keys_;
+    std::unique_ptr<PendingOpens> opens_;
+    std::unique_ptr<SingleInstance> instance_;
+    std::vector<std::unique_ptr<MainWindow>> windows_;
+    WindowId nextWindowId_ = 1;
 };
 
-// Starts the program: makes the application, shows the window, runs the loop.
+// Starts the program: the placeholder or the editor, per the environment.
 int runFerno(int argc, char** argv);
 
 } // namespace ferno

@@ -1,0 +1,78 @@
+#include "app/KeyRouter.h"
+
+#include "app/QtKeys.h"
+#include "shell/ShortcutManager.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace ferno {
+
+KeyRouter::KeyRouter(ShortcutManager& shortcuts, QObject* parent) : QObject(parent), shortcuts_(shortcuts)
+{
+    qApp->installEventFilter(this);
+}
+
+KeyRouter::~KeyRouter()
+{
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool KeyRouter::textInputFocused()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return false;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w)) return true;
+    if (auto* text = qobject_cast<QTextEdit*>(w)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable();
+    return false;
+}
+
+bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    // Qt shows a key event to the filter again at each parent it climbs to:
+    // only its first receiver, the focus object, counts.
+    QObject* focus = QGuiApplication::focusObject();
+    if (focus ? watched != focus : !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        swallowKey_ = 0;
+        if (!route(*key)) return false;
+        key->accept(); // keeps the menu shortcuts from firing
+        swallowKey_ = key->key();
+        return true;
+    }
+    // The press that follows a consumed override goes nowhere.
+    if (swallowKey_ != 0 && key->key() == swallowKey_) {
+        swallowKey_ = 0;
+        return true;
+    }
+    swallowKey_ = 0;
+    return QObject::eventFilter(watched, event);
+}
+
+bool KeyRouter::route(QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_Escape && event.modifiers() == Qt::NoModifier && paneEscape_ && paneEscape_())
+        return true;
+
+    const KeyCombo combo = keyComboFromQt(event);
+    if (combo == KeyCombo("w", KeyModifiers::command) && QApplication::activeWindow()) {
+        if (closeKey_) closeKey_();
+        else QApplication::activeWindow()->close();
+        return true;
+    }
+    return shortcuts_.handleKeyDown(combo, textInputFocused());
+}
+
+} // namespace ferno

@@ -1,0 +1,24 @@
+#include "shell/Launch.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+LaunchMode launchModeFromEnvironment(const std::map<std::string, std::string>& environment)
+{
+    const auto playgrounds = environment.find("XCODE_RUNNING_FOR_PLAYGROUNDS");
+    if (playgrounds != environment.end()) return LaunchMode::placeholder;
+    const auto previews = environment.find("XCODE_RUNNING_FOR_PREVIEWS");
+    if (previews != environment.end() && previews->second == "1") return LaunchMode::previews;
+    return LaunchMode::normal;
+}
+
+WindowFrame firstWindowFrame(const WindowFrame& available)
+{
+    const double width = std::min(0.9 * available.width, 1600.0);
+    const double height = std::min(0.9 * available.height, 1000.0);
+    const double cx = available.x + available.width / 2, cy = available.y + available.height / 2;
+    return {cx - width / 2, cy - height / 2, width, height};
+}
+
+} // namespace ferno

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace ferno {
+
+// How the program starts, decided once from the environment.
+enum class LaunchMode {
+    placeholder, // only proves the process starts: one window with a line of text
+    previews,    // the editor without its menus and without launch work
+    normal,
+};
+
+LaunchMode launchModeFromEnvironment(const std::map<std::string, std::string>& environment);
+
+// The text of the placeholder window.
+inline constexpr const char* placeholderText = "Preview Bootstrapped Successfully";
+
+struct WindowFrame {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const WindowFrame&, const WindowFrame&) = default;
+};
+
+// The first window: 90 % of the screen's available area, at most
+// 1600 × 1000, centred on it.
+WindowFrame firstWindowFrame(const WindowFrame& available);
+
+// Delay between the end of launching and opening the files asked for
+// before it (seconds).
+inline constexpr double pendingOpenDelay = 0.25;
+
+} // namespace ferno

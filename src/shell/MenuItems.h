@@ -1,0 +1,105 @@
+#pragma once
+
+// Helpers the menu tables are written with (menu sources only).
+
+#include "base/NotificationCenter.h"
+#include "shell/FocusTracker.h"
+#include "shell/MenuModel.h"
+#include "shell/ShellDocument.h"
+#include "shell/ShortcutManager.h"
+
+namespace ferno::menus {
+
+inline constexpr std::uint64_t cmd = KeyModifiers::command;
+inline constexpr std::uint64_t shift = KeyModifiers::shift;
+inline constexpr std::uint64_t opt = KeyModifiers::option;
+
+inline MenuItem item(std::string id, std::string title, std::function<void()> action, bool enabled = true)
+{
+    MenuItem m;
+    m.id = std::move(id);
+    m.title = std::move(title);
+    m.action = std::move(action);
+    m.enabled = enabled;
+    return m;
+}
+
+inline MenuItem toggle(std::string id, std::string title, bool checked, std::function<void()> action, bool enabled = true)
+{
+    MenuItem m = item(std::move(id), std::move(title), std::move(action), enabled);
+    m.kind = MenuItem::Kind::toggle;
+    m.checked = checked;
+    return m;
+}
+
+// An item that exists but does nothing yet: always disabled.
+inline MenuItem inert(std::string id, std::string title) { return item(std::move(id), std::move(title), {}, false); }
+
+inline MenuItem label(std::string id, std::string title)
+{
+    MenuItem m = inert(std::move(id), std::move(title));
+    m.kind = MenuItem::Kind::label;
+    return m;
+}
+
+inline MenuItem separator()
+{
+    MenuItem m;
+    m.kind = MenuItem::Kind::separator;
+    return m;
+}
+
+inline MenuItem submenu(std::string id, std::string title, std::vector<MenuItem> children, bool enabled = true)
+{
+    MenuItem m = item(std::move(id), std::move(title), {}, enabled);
+    m.kind = MenuItem::Kind::submenu;
+    m.children = std::move(children);
+    return m;
+}
+
+inline MenuItem withKey(MenuItem m, std::string key, std::uint64_t modifiers)
+{
+    m.shortcut = KeyCombo(std::move(key), modifiers);
+    return m;
+}
+
+// The item shows and answers the command's current binding (none when unbound).
+inline MenuItem bound(MenuItem m, AppCommand command, const MenuEnvironment& env)
+{
+    m.boundCommand = command;
+    m.shortcut = env.shortcuts.binding(command);
+    return m;
+}
+
+// "Document present": the focused document exists and holds a document.
+inline bool documentPresent(const MenuEnvironment& env)
+{
+    const ShellDocument* doc = env.focus.focusedDocument();
+    return doc && doc->hasDocument();
+}
+
+// An action that posts a command for the focused document.
+inline std::function<void()> post(const MenuEnvironment& env, std::string name, std::map<std::string, std::any> info = {})
+{
+    return [&env, name = std::move(name), info = std::move(info)] { postDocumentCommand(env, name, nullptr, info); };
+}
+
+// A command item that posts its notification while a document is present.
+inline MenuItem documentCommand(const MenuEnvironment& env, std::string id, std::string title, std::string name,
+    std::map<std::string, std::any> info = {})
+{
+    return item(std::move(id), std::move(title), post(env, std::move(name), std::move(info)), documentPresent(env));
+}
+
+std::vector<MenuItem> fileMenu(const MenuEnvironment& env);
+std::vector<MenuItem> editMenu(const MenuEnvironment& env);
+std::vector<MenuItem> viewMenu(const MenuEnvironment& env);
+std::vector<MenuItem> artworkMenu(const MenuEnvironment& env);
+std::vector<MenuItem> layerMenu(const MenuEnvironment& env);
+std::vector<MenuItem> animateMenu(const MenuEnvironment& env);
+std::vector<MenuItem> effectsMenu(const MenuEnvironment& env);
+std::vector<MenuItem> selectMenu(const MenuEnvironment& env);
+std::vector<MenuItem> windowMenu(const MenuEnvironment& env);
+std::vector<MenuItem> helpMenu(const MenuEnvironment& env);
+
+} // namespace ferno::menus

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "shell/AppCommand.h"
+#include "shell/KeyCombo.h"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class AppSettings;
+class FocusTracker;
+class NotificationCenter;
+class ShellDocument;
+class ShortcutManager;
+
+// One entry of a menu as the menus compute it for the focused context.
+struct MenuItem {
+    enum class Kind { action, toggle, submenu, separator, label };
+
+    // Stable and unique within the menu bar ("file.save"): the program keeps
+    // one toolkit action per id, shared by every window's menu bar.
+    std::string id;
+    std::string title;
+    Kind kind = Kind::action;
+    bool enabled = true;
+    bool checked = false;
+    // The key the item answers; for a bound item the command's current binding.
+    std::optional<KeyCombo> shortcut;
+    // The rebindable command whose binding the item shows, if any.
+    std::optional<AppCommand> boundCommand;
+    // The key is answered before the menus (close key): shown, not registered.
+    bool shortcutShownOnly = false;
+    std::function<void()> action;
+    std::vector<MenuItem> children;
+
+    bool isSeparator() const { return kind == Kind::separator; }
+};
+
+struct Menu {
+    std::string title;
+    std::vector<MenuItem> items;
+};
+
+// Program services the menus call that are not about one document.
+class ShellServices {
+public:
+    virtual ~ShellServices() = default;
+    virtual void openNewWindow() = 0;
+    // Closes the active window as its close button would.
+    virtual void closeActiveWindow() = 0;
+    virtual void showSettings() = 0;
+    virtual void quit() = 0;
+    virtual void showAbout() = 0;
+    // Only ever called with https addresses.
+    virtual void openWebPage(const std::string& url) = 0;
+    virtual void beep() = 0;
+    // Saves the document (its own file, or asks for one).
+    virtual void saveDocument(ShellDocument& document) = 0;
+};
+
+// Everything the menus read and call.
+struct MenuEnvironment {
+    FocusTracker& focus;
+    ShortcutManager& shortcuts;
+    NotificationCenter& center;
+    ShellServices& services;
+    AppSettings& settings;
+};
+
+// Posts a command notification for the focused document: the user info
+// carries its id under "documentStateID" so that only it acts.
+void postDocumentCommand(const MenuEnvironment& env, const std::string& name, const void* object = nullptr,
+    std::map<std::string, std::any> userInfo = {});
+
+// The whole menu bar: File, Edit, View, Artwork, Layer, Animate, Effects,
+// Select, Window, Help, computed for the current focus and bindings.
+std::vector<Menu> buildMenuBar(const MenuEnvironment& env);
+
+// The item with that id anywhere in the menus (null when absent).
+const MenuItem* findMenuItem(const std::vector<Menu>& menus, std::string_view id);
+
+// Every item of the menus that answers a key, with the key, depth first.
+std::vector<const MenuItem*> itemsWithShortcuts(const std::vector<Menu>& menus);
+
+} // namespace ferno

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "base/Uuid.h"
+
+#include <optional>
+#include <string>
+
+namespace ferno {
+
+// What the menus and shortcuts need of one open document. The document
+// state of a tab provides it; tests use a fake.
+class ShellDocument {
+public:
+    virtual ~ShellDocument() = default;
+
+    virtual Uuid id() const = 0;
+    // False for a tab that shows the home screen.
+    virtual bool hasDocument() const = 0;
+    virtual bool isDirty() const = 0;
+    // The tab's name, when one was given.
+    virtual std::optional<std::string> documentName() const = 0;
+    // The document's file, when it has one.
+    virtual std::optional<std::string> filePath() const = 0;
+};
+
+} // namespace ferno

@@ -1,0 +1,62 @@
+#include "shell/Launch.h"
+#include "shell/OpenRequest.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+
+TEST(LaunchTest, ModeFromEnvironment)
+{
+    using Env = std::map<std::string, std::string>;
+    EXPECT_EQ(launchModeFromEnvironment(Env{}), LaunchMode::normal);
+    EXPECT_EQ(launchModeFromEnvironment(Env{{"XCODE_RUNNING_FOR_PLAYGROUNDS", ""}}), LaunchMode::placeholder);
+    EXPECT_EQ(launchModeFromEnvironment(Env{{"XCODE_RUNNING_FOR_PREVIEWS", "1"}}), LaunchMode::previews);
+    EXPECT_EQ(launchModeFromEnvironment(Env{{"XCODE_RUNNING_FOR_PREVIEWS", "true"}}), LaunchMode::normal);
+}
+
+TEST(LaunchTest, FirstWindowFrame)
+{
+    EXPECT_EQ(firstWindowFrame({0, 0, 1000, 700}), (WindowFrame{50, 35, 900, 630}));
+    EXPECT_EQ(firstWindowFrame({0, 25, 2560, 1415}), (WindowFrame{480, 232.5, 1600, 1000}));
+}
+
+TEST(OpenRequestTest, RoundTripAndRefusals)
+{
+    OpenRequest request{{"/home/a/Hero.png", "/tmp/\u00e9t\u00e9.frn"}};
+    auto decoded = OpenRequest::decode(request.encode());
+    ASSERT_TRUE(std::holds_alternative<OpenRequest>(decoded));
+    EXPECT_EQ(std::get<OpenRequest>(decoded).paths, request.paths);
+
+    std::string many = R"({"open":[)";
+    for (std::size_t i = 0; i <= OpenRequest::maxPaths; ++i) many += std::string(i ? "," : "") + "\"/a\"";
+    many += "]}";
+    const std::string tooLong = R"({"open":[")" + std::string("/") + std::string(OpenRequest::maxPathBytes, 'a') + "\"]}";
+    for (const std::string& bad : {std::string("nope"), std::string(R"(["/a"])"), std::string(R"({"open":"/a"})"),
+             std::string(R"({"open":[1]})"), std::string(R"({"open":["relative.png"]})"),
+             std::string(R"({"open":["/a\nb"]})"), std::string("{\"open\":[\"/a\xff\"]}"), many, tooLong,
+             std::string(OpenRequest::maxBytes + 1, ' ')}) {
+        SCOPED_TRACE(bad.substr(0, 40));
+        EXPECT_TRUE(std::holds_alternative<std::string>(OpenRequest::decode(bad)));
+    }
+}
+
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "shell/PendingOpens.h"
+
+TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
+{
+    ManualScheduler scheduler;
+    NotificationCenter center;
+    std::vector<std::string> opened;
+    auto c = center.observe(PendingOpens::openNotification,
+        [&](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
+    PendingOpens opens(center, scheduler);
+    opens.request({"/a.png", "/b.frn"});
+    opens.finishLaunching();
+    scheduler.advance(0.1);
+    EXPECT_TRUE(opened.empty());
+    opens.request({"/c.png"}); // after launching: at once, ahead of the queued ones
+    scheduler.advance(0.15);
+    EXPECT_EQ(opened, (std::vector<std::string>{"/c.png", "/a.png", "/b.frn"}));
+}

@@ -1,0 +1,247 @@
+#include "app/KeyRouter.h"
+#include "app/MenuBarController.h"
+#include "app/QtKeys.h"
+#include "shell/AppCommandRouting.h"
+#include "support/FakeShell.h"
+#include "support/QtTestApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::test;
+
+namespace {
+
+// A document window with a focusable centre, as the editor's will be.
+struct TestWindow {
+    QMainWindow window;
+    QWidget* centre = new QWidget;
+    TestWindow()
+    {
+        centre->setFocusPolicy(Qt::StrongFocus);
+        window.setCentralWidget(centre);
+        window.resize(400, 300);
+    }
+};
+
+// The application object must exist before the first action is made.
+struct WithQtApp {
+    WithQtApp() { qtApp(); }
+};
+
+struct MenuFixture : WithQtApp, ShellFixture {
+    MenuBarController menus{env};
+    KeyRouter keys{shortcuts};
+    std::vector<AppCommandRequest> posted;
+    std::vector<std::string> triggered;
+    int closeKeys = 0;
+    ScopedConnection observer;
+
+    MenuFixture()
+    {
+        observer = center.observe(ShortcutManager::commandNotification, [this](const Notification& n) {
+            if (auto r = appCommandRequest(n)) posted.push_back(*r);
+        });
+        keys.setCloseKeyHandler([this] { ++closeKeys; });
+    }
+
+    void show(TestWindow& w, WindowId id, ShellDocument* doc)
+    {
+        menus.attach(w.window, id);
+        focus.setFocusedDocument(id, doc);
+        activate(w);
+    }
+    void activate(TestWindow& w)
+    {
+        w.window.show();
+        w.window.activateWindow();
+        QApplication::setActiveWindow(&w.window);
+        w.centre->setFocus();
+        QApplication::processEvents();
+        menus.refresh();
+    }
+    // Counts the menu actions each key press triggers.
+    void watchActions()
+    {
+        for (const auto& id : allIds()) {
+            QAction* a = menus.action(id);
+            if (!a) continue;
+            QObject::connect(a, &QAction::triggered, [this, id] { triggered.push_back(id); });
+        }
+    }
+    std::vector<std::string> allIds() const
+    {
+        std::vector<std::string> ids;
+        std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
+            for (const auto& i : items) {
+                if (!i.id.empty()) ids.push_back(i.id);
+                walk(i.children);
+            }
+        };
+        for (const auto& m : menus.menus()) walk(m.items);
+        return ids;
+    }
+    void press(const KeyCombo& combo)
+    {
+        const QKeyCombination k = keySequenceFor(combo)[0];
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, k.key(), k.keyboardModifiers());
+    }
+    void clear()
+    {
+        posted.clear();
+        triggered.clear();
+        closeKeys = 0;
+        services.calls.clear();
+        services.saved.clear();
+    }
+};
+
+} // namespace
+
+TEST(MenuBarTest, EachWindowHasTheMenuBarInOrder)
+{
+    MenuFixture f;
+    TestWindow a, b;
+    FakeDocument doc;
+    f.show(a, 1, &doc);
+    f.show(b, 2, nullptr);
+    for (QMainWindow* w : {&a.window, &b.window}) {
+        QStringList titles;
+        for (QAction* m : w->menuBar()->actions()) titles << m->text();
+        EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Artwork", "Layer", "Animate", "Effects", "Select",
+                              "Window", "Help"}));
+    }
+    // The menus of both bars hold the same shared action.
+    QAction* save = f.menus.action("file.save");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
+    EXPECT_TRUE(a.window.menuBar()->actions().front()->menu()->actions().contains(save));
+    EXPECT_TRUE(b.window.menuBar()->actions().front()->menu()->actions().contains(save));
+    // Window b shows the home screen: Save is disabled there.
+    EXPECT_FALSE(save->isEnabled());
+    f.activate(a);
+    EXPECT_TRUE(save->isEnabled());
+    // "&" is shown as it stands.
+    EXPECT_EQ(f.menus.action("animate.labels.edit")->text(), QStringLiteral("Edit Labels && Cycles..."));
+}
+
+TEST(MenuBarTest, EveryDefaultShortcutTriggersExactlyOneAction)
+{
+    MenuFixture f;
+    TestWindow w;
+    FakeDocument doc;
+    f.show(w, 1, &doc);
+    f.watchActions();
+
+    // The rebindable defaults.
+    for (const auto& [command, combo] : f.shortcuts.bindings()) {
+        SCOPED_TRACE(std::string(rawValue(command)) + " " + combo.linuxText());
+        f.clear();
+        f.press(combo);
+        const auto owners = f.shortcuts.commandsBoundTo(combo);
+        if (!isMenuCommand(owners.front())) {
+            ASSERT_EQ(f.posted.size(), 1u);
+            EXPECT_EQ(f.posted[0].command, owners.front());
+            EXPECT_TRUE(f.triggered.empty());
+            continue;
+        }
+        EXPECT_TRUE(f.posted.empty());
+        const MenuItem* owner = nullptr;
+        for (const MenuItem* item : itemsWithShortcuts(f.menus.menus()))
+            if (*item->shortcut == combo && !item->shortcutShownOnly) owner = item;
+        ASSERT_TRUE(owner);
+        if (owner->enabled) EXPECT_EQ(f.triggered, std::vector<std::string>{owner->id});
+        else EXPECT_TRUE(f.triggered.empty());
+    }
+
+    // The fixed keys of the menus.
+    for (const MenuItem* item : itemsWithShortcuts(f.menus.menus())) {
+        if (item->boundCommand) continue;
+        SCOPED_TRACE(item->id + " " + item->shortcut->linuxText());
+        f.clear();
+        f.press(*item->shortcut);
+        if (item->id == "file.close") {
+            EXPECT_EQ(f.closeKeys, 1); // the close key answers it, before the menus
+            EXPECT_TRUE(f.triggered.empty());
+        } else if (item->shortcutShownOnly) {
+            EXPECT_EQ(f.posted.size(), 1u); // Clear's key: Delete Contents takes it first
+            EXPECT_TRUE(f.triggered.empty());
+        } else {
+            EXPECT_TRUE(f.posted.empty());
+            if (item->enabled) EXPECT_EQ(f.triggered, std::vector<std::string>{item->id});
+            else EXPECT_TRUE(f.triggered.empty());
+        }
+    }
+}
+
+TEST(MenuBarTest, ShortcutsReachOnlyTheFocusedWindowsDocument)
+{
+    MenuFixture f;
+    TestWindow a, b;
+    FakeDocument docA, docB;
+    f.show(a, 1, &docA);
+    f.show(b, 2, &docB);
+
+    f.press({"s", KeyModifiers::command});
+    f.press({"b", 0});
+    EXPECT_EQ(f.services.saved, std::vector<Uuid>{docB.id()});
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].documentStateID, docB.id());
+
+    f.clear();
+    f.activate(a);
+    f.press({"s", KeyModifiers::command});
+    f.press({"e", 0});
+    EXPECT_EQ(f.services.saved, std::vector<Uuid>{docA.id()});
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].command, AppCommand::eraser);
+    EXPECT_EQ(f.posted[0].documentStateID, docA.id());
+}
+
+TEST(MenuBarTest, AToolKeyReboundToCtrlSWinsOverSave)
+{
+    MenuFixture f;
+    TestWindow w;
+    FakeDocument doc;
+    f.show(w, 1, &doc);
+    f.shortcuts.setBinding(AppCommand::pencil, KeyCombo("s", KeyModifiers::command));
+    f.menus.refresh();
+    f.press({"s", KeyModifiers::command});
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].command, AppCommand::pencil);
+    EXPECT_TRUE(f.services.saved.empty());
+    EXPECT_TRUE(f.menus.action("file.save")->shortcut().isEmpty());
+    EXPECT_TRUE(f.menus.action("file.save")->text().endsWith(QStringLiteral("\tCtrl+S")));
+}
+
+TEST(MenuBarTest, TextFieldsAndRebindings)
+{
+    MenuFixture f;
+    TestWindow w;
+    FakeDocument doc;
+    f.show(w, 1, &doc);
+    auto* field = new QLineEdit(w.centre);
+    field->show();
+    field->setFocus();
+    QApplication::processEvents();
+    f.press({"b", 0});
+    f.press({"delete", 0});
+    f.press({"x", 0});
+    EXPECT_TRUE(f.posted.empty());
+    EXPECT_EQ(field->text(), QStringLiteral("x"));
+
+    f.shortcuts.setBinding(AppCommand::duplicateLayer, KeyCombo("d", KeyModifiers::command | KeyModifiers::shift));
+    EXPECT_EQ(f.menus.action("layer.duplicate")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    f.shortcuts.removeBinding(AppCommand::deleteLayer);
+    EXPECT_TRUE(f.menus.action("layer.delete")->shortcut().isEmpty());
+}

@@ -1,0 +1,95 @@
+#include "app/QtKeys.h"
+#include "app/SingleInstance.h"
+#include "support/QtTestApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace ferno;
+
+TEST(QtKeysTest, QtKeysInTheShellsVocabulary)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        KeyCombo expected;
+    };
+    const Case cases[] = {
+        {Qt::Key_BraceRight, Qt::ShiftModifier, "}", {"]", KeyModifiers::shift}},
+        {Qt::Key_A, Qt::ShiftModifier, "A", {"a", KeyModifiers::shift}},
+        {Qt::Key_Exclam, Qt::ShiftModifier, "!", {"!", KeyModifiers::shift}},
+        {Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier, "", {"delete", 3}},
+        {Qt::Key_Delete, Qt::NoModifier, "", {"forwarddelete", 0}},
+        {Qt::Key_A, Qt::ControlModifier, "\x01", {"a", KeyModifiers::command}},
+        {Qt::Key_A, Qt::MetaModifier, "a", {"a", KeyModifiers::control}},
+        {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, "E", {"e", 7}},
+        {Qt::Key_Return, Qt::ControlModifier, "\r", {"return", KeyModifiers::command}},
+        {Qt::Key_Equal, Qt::ControlModifier, "=", {"=", KeyModifiers::command}},
+        {Qt::Key_Y, Qt::AltModifier | Qt::ShiftModifier, "Y", {"y", 6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected.linuxText());
+        QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.text);
+        EXPECT_EQ(keyComboFromQt(event), c.expected);
+    }
+}
+
+TEST(QtKeysTest, MenuKeysRoundTripThroughQt)
+{
+    for (const KeyCombo& combo : {KeyCombo("delete", 3), KeyCombo("e", 7), KeyCombo("=", 1), KeyCombo("]", 2),
+             KeyCombo("return", 1), KeyCombo("i", 5), KeyCombo("a", 9)}) {
+        SCOPED_TRACE(combo.linuxText());
+        const QKeySequence seq = keySequenceFor(combo);
+        ASSERT_EQ(seq.count(), 1);
+        EXPECT_EQ(seq.toString(QKeySequence::PortableText).toStdString(), combo.keyEquivalentText());
+        const QKeyCombination k = seq[0];
+        QKeyEvent event(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+        EXPECT_EQ(keyComboFromQt(event), combo);
+    }
+}
+
+TEST(SingleInstanceTest, ASecondLaunchHandsItsFilesOverAndJunkIsRefused)
+{
+    test::qtApp();
+    const QString name = QDir::temp().filePath(QStringLiteral("ferno-test-%1-%2.socket").arg(::getuid()).arg(::getpid()));
+    SingleInstance running(name);
+    std::vector<std::vector<std::string>> received;
+    running.onOpenRequest = [&](const std::vector<std::string>& paths) { received.push_back(paths); };
+    ASSERT_TRUE(running.listen());
+
+    auto waitFor = [&](std::size_t count) {
+        QElapsedTimer t;
+        t.start();
+        while (received.size() < count && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    SingleInstance second(name);
+    EXPECT_TRUE(second.forwardToRunning({"/tmp/Hero.png", "relative.png", "/tmp/b.frn"}));
+    waitFor(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (std::vector<std::string>{"/tmp/Hero.png", "/tmp/b.frn"}));
+
+    // A peer that sends something else opens nothing; nor does an oversized one.
+    for (const QByteArray& junk : {QByteArray("{\"open\":[\"../x\"]}"), QByteArray(300 * 1024, '[')}) {
+        QLocalSocket peer;
+        peer.connectToServer(name);
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(junk);
+        peer.waitForBytesWritten(2000);
+        peer.disconnectFromServer();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_EQ(received.size(), 1u);
+
+    SingleInstance nobody(name + QStringLiteral(".absent"));
+    EXPECT_FALSE(nobody.forwardToRunning({"/tmp/a.png"}, 200));
+}
