@@ -220,6 +220,12 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
     if (editGeneration_ == generation) setIsDirty(false);
     clearSaveError();
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
+    // A document saved for the first time gets the spill store it would have
+    // had if it had been opened from this file.
+    if (!historyManager_->diskStore())
+        HistoryDiskStore::attach(*historyManager_,
+            std::make_shared<HistoryDiskStore>(
+                HistoryDiskStore::documentIDForFile(url), settings_, environment_.history));
     SavedHistory::documentSaved(*historyManager_, saved, url, settings_);
 }
 

@@ -145,6 +145,8 @@ TEST(DocumentCloseFlow, AWindowAsksOnceAndStopsAtTheFirstUnsavedDocument)
     EXPECT_FALSE(states[1]->isDirty());
     EXPECT_EQ(states[1]->fileURL(), env.file("first.frn"));
     EXPECT_TRUE(states[2]->isDirty());
+    // Saved for the first time, its history now lives with its file.
+    EXPECT_TRUE(states[1]->historyManager().diskStore());
 
     ScriptedUser discarding;
     discarding.answer = SaveCheckResponse::discard;
