@@ -13,11 +13,13 @@ namespace ferno {
 
 enum class NotifyOn { change, everyWrite };
 
-template <class T, NotifyOn policy = NotifyOn::change>
-class ObservableValue {
+template <class T, NotifyOn policy = NotifyOn::change> class ObservableValue {
 public:
     ObservableValue() = default;
-    explicit ObservableValue(T initial) : value_(std::move(initial)) {}
+    explicit ObservableValue(T initial)
+        : value_(std::move(initial))
+    {
+    }
     ObservableValue(const ObservableValue&) = delete;
     ObservableValue& operator=(const ObservableValue&) = delete;
 

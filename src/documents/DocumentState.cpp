@@ -62,23 +62,38 @@ void DocumentState::setDocument(FernoFileDocument document)
     markDirty();
 }
 
-void DocumentState::setHasDocument(bool value) { setField(Property::hasDocument, hasDocument_, value); }
+void DocumentState::setHasDocument(bool value)
+{
+    setField(Property::hasDocument, hasDocument_, value);
+}
 void DocumentState::setFileURL(std::optional<std::filesystem::path> url)
 {
     setField(Property::fileURL, fileURL_, std::move(url));
 }
-void DocumentState::setIsDirty(bool value) { setField(Property::isDirty, isDirty_, value); }
+void DocumentState::setIsDirty(bool value)
+{
+    setField(Property::isDirty, isDirty_, value);
+}
 void DocumentState::setDocumentName(std::optional<std::string> name)
 {
     setField(Property::documentName, documentName_, std::move(name));
 }
-void DocumentState::setIsSaving(bool value) { setField(Property::isSaving, isSaving_, value); }
-void DocumentState::setSaveProgress(double value) { setField(Property::saveProgress, saveProgress_, value); }
+void DocumentState::setIsSaving(bool value)
+{
+    setField(Property::isSaving, isSaving_, value);
+}
+void DocumentState::setSaveProgress(double value)
+{
+    setField(Property::saveProgress, saveProgress_, value);
+}
 void DocumentState::setSaveError(std::optional<std::string> message)
 {
     setField(Property::saveError, saveError_, std::move(message));
 }
-void DocumentState::clearSaveError() { setSaveError(std::nullopt); }
+void DocumentState::clearSaveError()
+{
+    setSaveError(std::nullopt);
+}
 
 void DocumentState::setCurrentOperation(std::shared_ptr<ProgressOperation> operation)
 {
@@ -205,6 +220,12 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
     if (editGeneration_ == generation) setIsDirty(false);
     clearSaveError();
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
+    // A document saved for the first time gets the spill store it would have
+    // had if it had been opened from this file.
+    if (!historyManager_->diskStore())
+        HistoryDiskStore::attach(*historyManager_,
+            std::make_shared<HistoryDiskStore>(
+                HistoryDiskStore::documentIDForFile(url), settings_, environment_.history));
     SavedHistory::documentSaved(*historyManager_, saved, url, settings_);
 }
 
@@ -218,7 +239,8 @@ void DocumentState::writeAs(const std::filesystem::path& path)
     checkArtworkFileName(path);
     const std::uint64_t generation = editGeneration_;
     const Artwork snapshot = prepareSaveSnapshot();
-    const ArtworkFileCodec& codec = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
+    const ArtworkFileCodec& codec
+        = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
     const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
     writeDocumentBytes(path, bytes);
     if (fileURL_ != path) {
@@ -254,7 +276,8 @@ void DocumentState::save()
     const std::filesystem::path url = *fileURL_;
     const std::uint64_t generation = editGeneration_;
     auto snapshot = std::make_shared<const Artwork>(prepareSaveSnapshot());
-    const ArtworkFileCodec* codec = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
+    const ArtworkFileCodec* codec
+        = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
     auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, start](
                       std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> failure) {
@@ -310,7 +333,8 @@ void DocumentState::keepOrDropSavedHistory()
 
 void DocumentState::requestSaveAs()
 {
-    setField(Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>(SaveAsRequest {displayName() + ".frn"}));
+    setField(
+        Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>(SaveAsRequest {displayName() + ".frn"}));
 }
 
 bool DocumentState::answerSaveAs(std::optional<std::filesystem::path> chosen)

@@ -9,8 +9,8 @@
 
 #include <deque>
 #include <map>
-#include <vector>
 #include <memory>
+#include <vector>
 
 namespace ferno {
 

@@ -43,7 +43,8 @@ std::optional<double> ProgressOperation::estimatedRemaining() const
 std::string ProgressOperation::statusText() const
 {
     if (token_->isCancelled()) return "Cancelling…";
-    if (const auto remaining = estimatedRemaining()) return "About " + formatRemainingDuration(*remaining) + " remaining";
+    if (const auto remaining = estimatedRemaining())
+        return "About " + formatRemainingDuration(*remaining) + " remaining";
     return " ";
 }
 

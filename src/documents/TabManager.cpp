@@ -35,9 +35,15 @@ const DocumentTab* TabManager::tab(const Uuid& tabID) const
     return it == tabs_.end() ? nullptr : &*it;
 }
 
-DocumentTab* TabManager::mutableTab(const Uuid& tabID) { return const_cast<DocumentTab*>(tab(tabID)); }
+DocumentTab* TabManager::mutableTab(const Uuid& tabID)
+{
+    return const_cast<DocumentTab*>(tab(tabID));
+}
 
-const DocumentTab* TabManager::activeTab() const { return activeTabID_ ? tab(*activeTabID_) : nullptr; }
+const DocumentTab* TabManager::activeTab() const
+{
+    return activeTabID_ ? tab(*activeTabID_) : nullptr;
+}
 
 const DocumentTab* TabManager::splitTab() const
 {
@@ -110,7 +116,7 @@ void TabManager::addTab(std::shared_ptr<DocumentState> state)
     registry_.registerState(std::move(state), *this);
 }
 
-void TabManager::closeTab(const Uuid& tabID)
+void TabManager::closeTab(Uuid tabID)
 {
     if (const DocumentTab* closing = tab(tabID); closing && closing->state && closing->state->fileURL())
         rememberClosedFile(*closing->state->fileURL());
@@ -121,7 +127,8 @@ void TabManager::closeTab(const Uuid& tabID)
         }
     }
     const DocumentTab* closing = tab(tabID);
-    const std::optional<Uuid> closingState = closing && closing->state ? std::optional(closing->state->id()) : std::nullopt;
+    const std::optional<Uuid> closingState
+        = closing && closing->state ? std::optional(closing->state->id()) : std::nullopt;
     if (focusedDocumentID_ == closingState) {
         const DocumentTab* active = activeTab();
         setFocusedDocumentID(active && active->state ? std::optional(active->state->id()) : std::nullopt);
@@ -147,7 +154,7 @@ void TabManager::closeTab(const Uuid& tabID)
     }
 }
 
-void TabManager::selectTab(const Uuid& tabID)
+void TabManager::selectTab(Uuid tabID)
 {
     const std::optional<Uuid> previous = focusedDocumentID_;
     setActiveTabID(tabID);
@@ -175,14 +182,14 @@ void TabManager::unsplit()
     setFocusedDocumentID(state ? std::optional(state->id()) : std::nullopt);
 }
 
-void TabManager::focusDocument(const Uuid& stateID)
+void TabManager::focusDocument(Uuid stateID)
 {
     if (focusedDocumentID_ == stateID) return;
     setFocusedDocumentID(stateID);
     later([this] { closeEffectPanel(); });
 }
 
-void TabManager::moveTab(const Uuid& draggedID, const Uuid& targetID)
+void TabManager::moveTab(Uuid draggedID, Uuid targetID)
 {
     if (draggedID == targetID) return;
     auto indexOf = [&](const Uuid& id) -> std::optional<std::size_t> {
@@ -201,7 +208,10 @@ void TabManager::moveTab(const Uuid& draggedID, const Uuid& targetID)
     changed(Property::tabs);
 }
 
-const std::vector<std::filesystem::path>& TabManager::recentlyClosedFileURLs() { return closedFiles(); }
+const std::vector<std::filesystem::path>& TabManager::recentlyClosedFileURLs()
+{
+    return closedFiles();
+}
 
 void TabManager::rememberClosedFile(const std::filesystem::path& url)
 {
@@ -220,6 +230,9 @@ std::optional<std::filesystem::path> TabManager::takeLastClosedFile()
     return last;
 }
 
-void TabManager::clearRecentlyClosedFiles() { closedFiles().clear(); }
+void TabManager::clearRecentlyClosedFiles()
+{
+    closedFiles().clear();
+}
 
 } // namespace ferno

@@ -5,7 +5,8 @@
 // registry told which window shows which document, and remembers the files
 // of closed tabs for "Reopen Closed File". Main thread only.
 //
-// Operations that name a tab or document that is not there do nothing,
+// Ids are taken by value: a caller may pass a field of a tab the operation
+// removes. Operations that name a tab or document that is not there do nothing,
 // except selectTab, which still makes the id active (and the focus none).
 
 #include "base/Scheduler.h"
@@ -63,16 +64,16 @@ public:
     // Removes the tab, remembers its file, repairs split partners, the focus
     // and the active tab (the left neighbour, or the new first tab), and
     // unregisters its state. Neither saves nor asks.
-    void closeTab(const Uuid& tabID);
-    void selectTab(const Uuid& tabID);
+    void closeTab(Uuid tabID);
+    void selectTab(Uuid tabID);
     // Sets (or with none clears) the active tab's split partner; a tab is
     // never split with itself. The focus stays.
     void splitActiveTab(std::optional<Uuid> tabID);
     // Clears the active tab's split and focuses its document.
     void unsplit();
-    void focusDocument(const Uuid& stateID);
+    void focusDocument(Uuid stateID);
     // Moves the dragged tab to just before the target tab.
-    void moveTab(const Uuid& draggedID, const Uuid& targetID);
+    void moveTab(Uuid draggedID, Uuid targetID);
 
     // Files of closed tabs, oldest first, at most ten, no repeats; for the
     // whole process and not saved.

@@ -145,6 +145,8 @@ TEST(DocumentCloseFlow, AWindowAsksOnceAndStopsAtTheFirstUnsavedDocument)
     EXPECT_FALSE(states[1]->isDirty());
     EXPECT_EQ(states[1]->fileURL(), env.file("first.frn"));
     EXPECT_TRUE(states[2]->isDirty());
+    // Saved for the first time, its history now lives with its file.
+    EXPECT_TRUE(states[1]->historyManager().diskStore());
 
     ScriptedUser discarding;
     discarding.answer = SaveCheckResponse::discard;
@@ -163,8 +165,9 @@ TEST(DocumentCloseFlow, DiscardedEditsTakeTheirSavedHistoryAlong)
         auto state = env.makeState();
         state->load(file);
         env.scheduler.advance(DocumentState::loadGracePeriod);
-        state->historyManager().record("Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt,
-            spilltest::boxPayload(4), [] {}, [] {});
+        state->historyManager().record(
+            "Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt, spilltest::boxPayload(4),
+            [] {}, [] {});
         edit(*state);
 
         DocumentStateRegistry registry;

@@ -96,7 +96,8 @@ TEST(DocumentLoad, TheOlderContainerOpensWithItsBackgroundLayer)
         const Json metadata {{"width", 3}, {"height", 2}, {"backgroundColor", c.background}, {"layers", Json::array()}};
         const Bytes json = ferno::test::text(dumpJson(metadata));
         const fs::path path = env.file("old.frn");
-        writeBytes(path, ferno::test::text("IDXT") + ferno::test::u32(1) + ferno::test::u32(std::uint32_t(json.size())) + json);
+        writeBytes(path,
+            ferno::test::text("IDXT") + ferno::test::u32(1) + ferno::test::u32(std::uint32_t(json.size())) + json);
 
         auto state = env.makeState();
         state->load(path);
@@ -126,8 +127,9 @@ TEST(DocumentLoad, ADocumentFileBringsBackItsSavedHistoryWithoutBecomingDirty)
         auto first = env.makeState(false);
         first->load(path);
         env.scheduler.advance(DocumentState::loadGracePeriod);
-        first->historyManager().record("Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt,
-            spilltest::boxPayload(4), [] {}, [] {});
+        first->historyManager().record(
+            "Pencil Stroke", "pencil", HistoryActionCategory::pixelChange, std::nullopt, spilltest::boxPayload(4),
+            [] {}, [] {});
         first->clearSilentArtwork(FernoFileDocument {withPixel(first->document().artwork, 0, 0xFF0000FFu)});
         ASSERT_TRUE(first->isDirty());
         first->write();
@@ -139,8 +141,8 @@ TEST(DocumentLoad, ADocumentFileBringsBackItsSavedHistoryWithoutBecomingDirty)
     EXPECT_EQ(reopened->fileURL(), path);
     EXPECT_EQ(reopened->displayName(), "cat");
     EXPECT_EQ(reopened->historyManager().entryCount(), 1);
-    EXPECT_EQ(reopened->document().artwork.pixel(reopened->document().artwork.layers[0].id, 0, 0).packed(),
-        0xFF0000FFu);
+    EXPECT_EQ(
+        reopened->document().artwork.pixel(reopened->document().artwork.layers[0].id, 0, 0).packed(), 0xFF0000FFu);
     // Change posts right after the load are no edit.
     postDocumentMutated(env.center, aspect::layers, reopened->id());
     env.scheduler.runPending();

@@ -1,7 +1,7 @@
 // The document notifications and the command vocabulary.
 
-#include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
+#include "documents/CommandNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ TEST(DocumentNotifications, MutationPostsCarryTheAspectAndTheDocumentWhenKnown)
 {
     NotificationCenter center;
     std::vector<Notification> seen;
-    auto watch = center.observe(std::string(documentMutatedNotification), [&](const Notification& n) { seen.push_back(n); });
+    auto watch
+        = center.observe(std::string(documentMutatedNotification), [&](const Notification& n) { seen.push_back(n); });
     const Uuid a = Uuid::random(), b = Uuid::random();
 
     postDocumentMutated(center, aspect::layers, std::nullopt);

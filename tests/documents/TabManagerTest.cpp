@@ -71,8 +71,7 @@ TEST_F(TabManagerTest, ClosingTheActiveTabActivatesItsLeftNeighbour)
     } cases[] = {
         {1, 1, {0, 2}, 0}, // the middle tab: its left neighbour
         {0, 0, {1, 2}, 1}, // the first tab: the new first tab
-        {2, 2, {0, 1}, 1},
-        {0, 2, {0, 1}, 0}, // a tab that is not active: the active one stays
+        {2, 2, {0, 1}, 1}, {0, 2, {0, 1}, 0}, // a tab that is not active: the active one stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.closed);
