@@ -94,3 +94,53 @@ void BM_Record1000StrokesOn1024Cel(benchmark::State& state)
 BENCHMARK(BM_Record1000StrokesOn1024Cel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+namespace {
+
+using namespace ferno;
+
+// A sparse outline over a 2048 x 2048 cel: what an ellipse or a large fill
+// edge gives recordShape.
+std::vector<ChangedPixel> sparseOutline(PixelBuffer& image)
+{
+    std::vector<ChangedPixel> records;
+    const PixelColor color {10, 200, 30, 255};
+    for (int i = 0; i < 2000; ++i) {
+        for (const auto [x, y] : {std::pair {i, 10}, std::pair {i, 2000}, std::pair {10, i}, std::pair {2000, i}}) {
+            records.push_back({x, y, image.pixelColor(x, y), color});
+            image.writePixel(x, y, color);
+        }
+    }
+    image.advanceGeneration();
+    return records;
+}
+
+// The baseline: one tiled capture of the records, what recording a sparse
+// shape must cost at least.
+void BM_CaptureShapeTilesOnce(benchmark::State& state)
+{
+    PixelBuffer image(2048, 2048);
+    const auto records = sparseOutline(image);
+    for (auto _ : state) benchmark::DoNotOptimize(HistoryManager::captureShapeTiles(records, 0, image, 0));
+}
+BENCHMARK(BM_CaptureShapeTilesOnce)->Unit(benchmark::kMillisecond);
+
+// recordShape of the same records: near the baseline when the capture is built once.
+void BM_RecordSparseShape(benchmark::State& state)
+{
+    auto store = std::make_shared<InMemoryDefaultsStore>();
+    AppSettings settings(store);
+    Artwork artwork = Artwork::make(2048, 2048);
+    Trace cel;
+    cel.image = PixelBuffer(2048, 2048);
+    artwork.frames[0].traces[artwork.layers[0].id] = cel;
+    PixelBuffer& image = artwork.frames[0].traces[artwork.layers[0].id].image;
+    const auto records = sparseOutline(image);
+    auto get = [&artwork] { return artwork; };
+    auto update = [&artwork](Artwork a) { artwork = std::move(a); };
+    HistoryManager history(settings);
+    for (auto _ : state) history.recordShape("Ellipse", "circle", records, 0, image, 0, get, update);
+}
+BENCHMARK(BM_RecordSparseShape)->Unit(benchmark::kMillisecond);
+
+} // namespace

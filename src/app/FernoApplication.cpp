@@ -58,20 +58,23 @@ private:
 
 namespace {
 
-// The preferences must be loaded before any view reads them.
-std::unique_ptr<QtScheduler> startServices(LaunchMode mode)
+// The preferences must be loaded before any view reads them. Their writes
+// are gathered through the scheduler.
+std::unique_ptr<QtScheduler> startServices(std::shared_ptr<QSettingsDefaultsStore>& store, LaunchMode mode)
 {
-    AppSettings::shared().installStore(std::make_shared<QSettingsDefaultsStore>());
+    auto scheduler = std::make_unique<QtScheduler>();
+    store = std::make_shared<QSettingsDefaultsStore>(scheduler.get());
+    AppSettings::shared().installStore(store);
     // Spill folders of documents not opened for a while go at launch.
     if (mode == LaunchMode::normal) HistoryDiskStore::cleanupOldCaches(AppSettings::shared());
-    return std::make_unique<QtScheduler>();
+    return scheduler;
 }
 
 } // namespace
 
 FernoApplication::FernoApplication(LaunchMode mode)
     : mode_(mode)
-    , scheduler_(startServices(mode))
+    , scheduler_(startServices(settingsStore_, mode))
     , appearanceWatcher_(std::make_unique<SystemAppearanceWatcher>(AppSettings::shared()))
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
@@ -97,6 +100,9 @@ FernoApplication::~FernoApplication()
     windows_.clear();
     ShortcutManager::installShared(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
+    // The one write at quit; later changes (if any) are written at once,
+    // since the scheduler goes with this object.
+    settingsStore_->setScheduler(nullptr);
 }
 
 MainWindow& FernoApplication::openWindow()

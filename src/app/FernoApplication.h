@@ -11,6 +11,7 @@ namespace ferno {
 
 class KeyRouter;
 class MainWindow;
+class QSettingsDefaultsStore;
 class MenuBarController;
 class PendingOpens;
 class QtScheduler;
@@ -43,6 +44,7 @@ public:
     void listenForLaunches(std::unique_ptr<SingleInstance> instance);
 
 private:
+    std::shared_ptr<QSettingsDefaultsStore> settingsStore_; // made with the scheduler
     LaunchMode mode_;
     std::unique_ptr<QtScheduler> scheduler_;
     std::unique_ptr<SystemAppearanceWatcher> appearanceWatcher_;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,15 +17,38 @@ std::string describe(const std::string& what, const std::filesystem::path& path,
     return what + " \"" + path.string() + "\": " + std::strerror(err);
 }
 
+constexpr std::string_view temporaryMark = ".tmp-";
+constexpr std::size_t temporarySuffixLength = 6; // what mkstemp fills in
+
+std::string temporaryName(const std::filesystem::path& target)
+{
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += temporaryMark;
+    hidden.append(temporarySuffixLength, 'X');
+    return hidden;
+}
+
+// ".<name>.tmp-" and six letters or digits: a temporary file of ours.
+bool isOurTemporaryName(const std::string& name)
+{
+    const std::size_t tail = temporaryMark.size() + temporarySuffixLength;
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    if (name.compare(name.size() - tail, temporaryMark.size(), temporaryMark) != 0) return false;
+    for (std::size_t i = name.size() - temporarySuffixLength; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
 class TempFile {
 public:
     explicit TempFile(const std::filesystem::path& target)
     {
         const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-        std::string hidden = ".";
-        hidden += target.filename().string();
-        hidden += ".tmp-XXXXXX";
-        name_ = (folder / hidden).string();
+        name_ = (folder / temporaryName(target)).string();
         fd_ = ::mkstemp(name_.data());
         if (fd_ < 0) throw FileWriteError(describe("Cannot create a temporary file beside", target, errno));
     }
@@ -50,6 +74,22 @@ private:
 };
 
 } // namespace
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::filesystem::file_time_type now)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const fs::path& candidate = it->path();
+        if (!isOurTemporaryName(candidate.filename().string())) continue;
+        std::error_code entryError;
+        if (!fs::is_regular_file(fs::symlink_status(candidate, entryError)) || entryError) continue;
+        const auto written = fs::last_write_time(candidate, entryError);
+        if (entryError || now - written < staleTemporaryFileAge) continue;
+        fs::remove(candidate, entryError);
+    }
+}
 
 void writeFileAtomically(const std::filesystem::path& requested, std::span<const std::uint8_t> bytes)
 {
@@ -92,6 +132,13 @@ void writeFileAtomically(const std::filesystem::path& requested, std::span<const
     temp.closeFile(path);
     if (::rename(temp.name().c_str(), path.c_str()) != 0) throw FileWriteError(describe("Cannot replace", path, errno));
     temp.markCommitted();
+
+    // A save killed half way leaves its temporary file behind; the next save in
+    // the same folder sweeps up old ones. The new file's time is the file
+    // system's own "now", so clocks of other machines (a network share) agree.
+    std::error_code timeError;
+    const auto now = std::filesystem::last_write_time(path, timeError);
+    if (!timeError) removeStaleTemporaryFiles(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), now);
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text)

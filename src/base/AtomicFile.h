@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -21,6 +22,17 @@ public:
 // a regular file (a folder, device or pipe) is refused.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+// A temporary file of ours this much older than the newest write is left over
+// from a save that was killed; writeFileAtomically removes such files from the
+// folder it writes in after each successful write.
+inline constexpr std::chrono::hours staleTemporaryFileAge {24};
+
+// Removes, from `folder` only, the regular files named as writeFileAtomically
+// names its temporaries (".<name>.tmp-" and six letters or digits) whose last
+// write is at least staleTemporaryFileAge before `now`. Never throws: what
+// cannot be removed stays.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::filesystem::file_time_type now);
 
 // Reads a whole file; throws FileWriteError's sibling std::runtime_error on failure.
 std::string readFile(const std::filesystem::path& path);

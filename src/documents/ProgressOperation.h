@@ -12,9 +12,15 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace ferno {
+
+// A number of seconds as the progress overlay shows it: "1s" to "59s"
+// (anything under 1.5 s is "1s"), "3m 5s" or "3m", "1h 5m" or "1h" (seconds
+// are dropped from an hour on).
+std::string formatRemainingDuration(double seconds);
 
 class ProgressOperation {
 public:
@@ -37,6 +43,21 @@ public:
     void setProgress(double progress);
     Date now() const { return now_; }
     void setNow(Date now);
+
+    // Seconds from the start to `now`.
+    double elapsed() const { return now_.secondsSinceReferenceDate - startedAt_.secondsSinceReferenceDate; }
+    // Seconds left at the pace so far: none before 3 s have passed or while
+    // progress is at most 0.02; never negative.
+    std::optional<double> estimatedRemaining() const;
+
+    // When the overlay shows its status line and offers Cancel.
+    static constexpr double statusLineDelay = 3.0;
+    static constexpr double cancelButtonDelay = 15.0;
+    bool showsStatusLine() const { return elapsed() >= statusLineDelay; }
+    bool offersCancel() const { return cancellable_ && elapsed() >= cancelButtonDelay; }
+    // "Cancelling…" once cancelled; else "About 10s remaining" with an
+    // estimate; else " ", so the line keeps its height.
+    std::string statusText() const;
 
     Signal<> progressChanged;
     Signal<> nowChanged;

@@ -163,6 +163,25 @@ void checkReadable(const Artwork& artwork)
     if (std::int64_t(artwork.frames.size()) > fileLimits::maxFrameCount)
         throw FileEncodingError("the artwork has " + std::to_string(artwork.frames.size())
             + " frames, more than an artwork file may hold (" + std::to_string(fileLimits::maxFrameCount) + ")");
+    // Sizes the reader bounds per layer and cel, named so the user can find them.
+    const auto side = [](std::optional<int> v) { return !v || (*v >= 0 && *v <= maxDocumentSide); };
+    for (const auto& layer : artwork.layers) {
+        const bool tilesFit = (!layer.tileWidth || *layer.tileWidth <= maxDocumentSide)
+            && (!layer.tileHeight || *layer.tileHeight <= maxDocumentSide);
+        if (!side(layer.width) || !side(layer.height) || !side(layer.gridWidth) || !side(layer.gridHeight) || !tilesFit)
+            throw FileEncodingError("the layer \"" + layer.name + "\" of " + std::to_string(layer.width) + " x "
+                + std::to_string(layer.height) + " pixels is larger than an artwork file may hold ("
+                + std::to_string(maxDocumentSide) + " on a side)");
+    }
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
+        for (const auto& [layerId, cel] : artwork.frames[f].traces) {
+            if (side(cel.tilemapGridWidth) && side(cel.tilemapGridHeight)) continue;
+            const auto index = artwork.layerIndex(layerId);
+            throw FileEncodingError("the tile grid of the layer \""
+                + (index ? artwork.layers[*index].name : layerId.toString()) + "\" in frame " + std::to_string(f + 1)
+                + " is larger than an artwork file may hold (" + std::to_string(maxDocumentSide) + " on a side)");
+        }
+    }
     std::int64_t pixels = artwork.layers.empty() ? std::int64_t(artwork.width) * artwork.height : 0;
     for (const auto& frame : artwork.frames)
         for (const auto& [layerId, cel] : frame.traces) pixels += pictureArea(cel.image);

@@ -38,7 +38,7 @@ std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
     return cel && cel->effects ? &*cel->effects : nullptr;
 }
 
-Artwork readDocumentFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
+Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
 {
     try {
         return codec.decode(bytes);
@@ -68,7 +68,24 @@ Artwork readArtwork(std::span<const std::uint8_t> bytes, const DocumentServices&
     case ImageOpenRoute::document:
         break;
     }
-    return readDocumentFile(bytes, codecOf(services));
+    return readArtworkFile(bytes, codecOf(services));
+}
+
+// Runs a reader and the fix-ups after it; every failure is the one error.
+template <class Reader> FernoFileDocument readWith(Reader reader, const DocumentServices& services)
+{
+    FernoFileDocument document;
+    try {
+        document.artwork = reader();
+    } catch (const FileReadCorruptFileError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Out of memory or any other surprise of a reader: still a file we cannot open.
+        throw FileReadCorruptFileError();
+    }
+    document.migrateLayerEffectsToCels();
+    if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);
+    return document;
 }
 
 } // namespace
@@ -93,31 +110,48 @@ const std::vector<DocumentContentType>& FernoFileDocument::writableContentTypes(
 
 FernoFileDocument FernoFileDocument::read(std::span<const std::uint8_t> bytes, const DocumentServices& services)
 {
-    FernoFileDocument document;
-    try {
-        document.artwork = readArtwork(bytes, services);
-    } catch (const FileReadCorruptFileError&) {
-        throw;
-    } catch (const std::exception&) {
-        // Out of memory or any other surprise of a reader: still a file we cannot open.
-        throw FileReadCorruptFileError();
-    }
-    document.migrateLayerEffectsToCels();
-    if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);
-    return document;
+    return readWith([&] { return readArtwork(bytes, services); }, services);
+}
+
+FernoFileDocument FernoFileDocument::readDocumentFile(
+    std::span<const std::uint8_t> bytes, const DocumentServices& services)
+{
+    return readWith([&] { return readArtworkFile(bytes, codecOf(services)); }, services);
 }
 
 FernoFileDocument FernoFileDocument::open(const std::filesystem::path& path, const DocumentServices& services)
 {
+    return read(readBytes(path), services);
+}
+
+std::vector<std::uint8_t> FernoFileDocument::readBytes(const std::filesystem::path& path)
+{
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw FileReadCorruptFileError();
-    std::string contents;
     try {
-        contents = readFile(path);
+        const std::string contents = readFile(path);
+        return std::vector<std::uint8_t>(contents.begin(), contents.end());
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();
     }
-    return read(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), services);
+}
+
+ImageOpenRoute openRouteForFileName(const std::filesystem::path& path)
+{
+    std::string extension = path.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == "gif") return ImageOpenRoute::animatedImage;
+    for (const char* picture : {"png", "jpg", "jpeg", "bmp", "webp"})
+        if (extension == picture) return ImageOpenRoute::stillImage;
+    return ImageOpenRoute::document;
+}
+
+bool isPictureFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    return openRouteForFileName(path) != ImageOpenRoute::document
+        || imageOpenRoute(sniffImageFormat(bytes)) != ImageOpenRoute::document;
 }
 
 std::vector<std::uint8_t> FernoFileDocument::fileData(const DocumentServices& services)

@@ -16,6 +16,7 @@
 
 #include "formats/ArtworkFileCodec.h"
 #include "model/Artwork.h"
+#include "platform/image/ImageFormat.h"
 #include "platform/image/RgbaImage.h"
 
 #include <cstdint>
@@ -79,6 +80,13 @@ struct FernoFileDocument {
     // Reads the regular file at path; a folder, a missing or unreadable file
     // fails like bad content. Throws FileReadCorruptFileError.
     static FernoFileDocument open(const std::filesystem::path& path, const DocumentServices& services = {});
+    // The bytes of the regular file at path. Throws FileReadCorruptFileError.
+    static std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+    // Reads the bytes as an artwork file and, when that fails, as the older
+    // flat container, never as a picture, with the same fix-ups as read().
+    // Throws FileReadCorruptFileError.
+    static FernoFileDocument readDocumentFile(
+        std::span<const std::uint8_t> bytes, const DocumentServices& services = {});
 
     // The bytes of an artwork file of this document, after the text tool's
     // auto-commit. The encoder's errors pass through. The artwork itself is
@@ -93,6 +101,14 @@ struct FernoFileDocument {
     // picture of its text (or none when rendering or encoding fails).
     Artwork makeSaveSnapshot(const DocumentServices& services) const;
 };
+
+// How a file is opened by its name: the lower-cased extension "gif" as an
+// animation; "png", "jpg", "jpeg", "bmp" and "webp" as a still picture;
+// anything else (no extension included) as a document file.
+ImageOpenRoute openRouteForFileName(const std::filesystem::path& path);
+// A file whose name or bytes make it a picture. A picture opens as an
+// untitled document: artwork bytes are never written over it.
+bool isPictureFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // Model edits the panels call. Each does nothing where its indices are out
 // of range.

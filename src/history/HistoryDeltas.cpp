@@ -135,11 +135,19 @@ bool HistoryManager::PositionCheck::holds(
     return true;
 }
 
-std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStrokePayload(
-    const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
-    std::int64_t frameIndex)
+namespace {
+
+struct ChangeBounds {
+    std::int64_t minX = 0;
+    std::int64_t minY = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool sparse = false;
+};
+
+// The records must not be empty.
+ChangeBounds changeBounds(const std::vector<ChangedPixel>& changedPixels)
 {
-    if (changedPixels.empty()) return std::nullopt;
     std::int64_t minX = changedPixels.front().x, maxX = minX;
     std::int64_t minY = changedPixels.front().y, maxY = minY;
     for (const auto& r : changedPixels) {
@@ -154,11 +162,32 @@ std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStro
     std::int64_t area = 0;
     const bool huge = __builtin_mul_overflow(w, h, &area);
     const double density = huge ? 0.0 : static_cast<double>(changedPixels.size()) / static_cast<double>(area);
+    return {minX, minY, w, h,
+        huge || (density < HistoryManager::sparseDensity && area > HistoryManager::sparseArea)};
+}
+
+} // namespace
+
+bool HistoryManager::isSparseChange(const std::vector<ChangedPixel>& changedPixels)
+{
+    return !changedPixels.empty() && changeBounds(changedPixels).sparse;
+}
+
+std::optional<HistoryManager::PreparedStrokePayload> HistoryManager::prepareStrokePayload(
+    const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
+    std::int64_t frameIndex)
+{
+    if (changedPixels.empty()) return std::nullopt;
+    const ChangeBounds bounds = changeBounds(changedPixels);
+    const std::int64_t minX = bounds.minX;
+    const std::int64_t minY = bounds.minY;
+    const std::int64_t w = bounds.width;
+    const std::int64_t h = bounds.height;
 
     PreparedStrokePayload prepared;
     prepared.layerIndex = layerIndex;
     prepared.frameIndex = frameIndex;
-    if (huge || (density < sparseDensity && area > sparseArea)) {
+    if (bounds.sparse) {
         auto tiles = captureTiles(changedPixels, layerIndex, image, frameIndex, false);
         prepared.kind = PreparedStrokePayload::Tiled {std::move(tiles.undo), std::move(tiles.redo)};
         return prepared;
@@ -242,11 +271,16 @@ void HistoryManager::applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t
     updateArtwork(std::move(artwork));
 }
 
-void HistoryManager::applyTiledDeltas(
-    const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork)
+void HistoryManager::applyTiledDeltas(const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas,
+    const UpdateArtwork& updateArtwork, const std::vector<PositionCheck>* checks)
 {
     Artwork artwork = getArtwork();
-    for (const auto& delta : deltas) applyBoundingBoxDelta(delta, artwork);
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        const BoundingBoxDelta& delta = deltas[i];
+        const PositionCheck* check = checks && i < checks->size() ? &(*checks)[i] : nullptr;
+        if (!checkHolds(check, artwork, delta.layerIndex, delta.frameIndex)) continue;
+        applyBoundingBoxDelta(delta, artwork);
+    }
     updateArtwork(std::move(artwork));
 }
 

@@ -80,6 +80,11 @@ HistoryDiskStore::HistoryDiskStore(Uuid documentID, AppSettings& settings, Servi
 
 HistoryDiskStore::~HistoryDiskStore() = default;
 
+std::shared_ptr<HistoryDiskStore> HistoryDiskStore::forDocument(Uuid documentID) const
+{
+    return std::make_shared<HistoryDiskStore>(documentID, settings_, services_);
+}
+
 void HistoryDiskStore::attach(HistoryManager& manager, const std::shared_ptr<HistoryDiskStore>& store)
 {
     if (!store) {

@@ -66,6 +66,10 @@ public:
         const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex, const Artwork& artwork) const;
     std::filesystem::path historyFilePath() const { return historyFilePath(documentID_); }
 
+    // A new store for another document id (the document was saved under
+    // another name) with the same settings and services; nothing on disk.
+    std::shared_ptr<HistoryDiskStore> forDocument(Uuid documentID) const;
+
     const Uuid& documentID() const { return documentID_; }
     const std::filesystem::path& cacheDir() const { return cacheDir_; }
     const std::map<std::int64_t, std::filesystem::path>& spilledEntries() const { return spilledEntries_; }

@@ -175,6 +175,9 @@ public:
     const std::shared_ptr<StrokeRecording>& pendingStrokeRecordTail() const { return pendingStrokeRecordTail_; }
 
     // ---- Capture and write-back (use no state of the manager) --------------
+    // Whether a change is captured as tiles: sparse over a large area, or a
+    // box too large to measure. Only the records' bounds are looked at.
+    static bool isSparseChange(const std::vector<ChangedPixel>& changedPixels);
     static std::optional<PreparedStrokePayload> prepareStrokePayload(const std::vector<ChangedPixel>& changedPixels,
         std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex);
     // The tiled capture used for shapes: always tiles, never absent.
@@ -190,8 +193,9 @@ public:
     static void applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t layerIndex, std::int64_t frameIndex,
         const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork,
         const PositionCheck* check = nullptr);
-    static void applyTiledDeltas(
-        const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas, const UpdateArtwork& updateArtwork);
+    // With `checks` (one per delta), a delta whose check fails is skipped.
+    static void applyTiledDeltas(const GetArtwork& getArtwork, const std::vector<BoundingBoxDelta>& deltas,
+        const UpdateArtwork& updateArtwork, const std::vector<PositionCheck>* checks = nullptr);
     static void applyFullBuffer(const GetArtwork& getArtwork, std::int64_t layerIndex,
         const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
         const PositionCheck* check = nullptr);

@@ -170,18 +170,20 @@ void HistoryManager::recordShape(std::string actionName, std::string iconName,
     const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
     std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork)
 {
-    auto prepared = prepareStrokePayload(changedPixels, layerIndex, image, frameIndex);
-    if (!prepared) {
+    if (changedPixels.empty()) {
         record(
             std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
             HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
         return;
     }
-    if (std::holds_alternative<PreparedStrokePayload::Tiled>(prepared->kind)) {
+    // Decided from the bounds alone, so the tiles are captured once, in the
+    // shape's own form.
+    if (isSparseChange(changedPixels)) {
         recordShapePixelChange(std::move(actionName), std::move(iconName), changedPixels, layerIndex, image, frameIndex,
             std::move(getArtwork), std::move(updateArtwork));
         return;
     }
+    auto prepared = prepareStrokePayload(changedPixels, layerIndex, image, frameIndex);
     auto& bbox = std::get<PreparedStrokePayload::BBox>(prepared->kind);
     const PositionCheck check = PositionCheck::capture(getArtwork(), layerIndex, frameIndex);
     const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox.undo), std::move(bbox.redo)});

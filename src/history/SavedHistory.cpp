@@ -116,10 +116,19 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
 void SavedHistory::documentSaved(
     HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile, const AppSettings& settings)
 {
+    // Saved under another name: the history now belongs to that file, so its
+    // store (spill folder and saved history) moves to the new file's id, and
+    // the old file's folder is emptied.
+    const Uuid fileID = HistoryDiskStore::documentIDForFile(documentFile);
+    if (const auto store = diskStoreOf(manager); store && store->documentID() != fileID) {
+        const auto moved = store->forDocument(fileID);
+        store->clearAll();
+        HistoryDiskStore::attach(manager, moved);
+    }
     if (settings.persistSessionHistory())
         saveHistory(manager, artwork);
     else
-        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(documentFile));
+        HistoryDiskStore::deleteHistoryFile(fileID);
 }
 
 SavedHistory::RestoreResult SavedHistory::documentOpened(HistoryManager& manager, const fs::path& documentFile,

@@ -60,7 +60,9 @@ public:
 
     // What the document state calls once a document has been written to its
     // file: saves the history with persistSessionHistory on, else deletes
-    // the saved history of that file.
+    // the saved history of that file. After a Save As the history's store is
+    // first moved to the new file, so the history follows the file it was
+    // saved with and the old file's saved history is left alone.
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
         const std::filesystem::path& documentFile, const AppSettings& settings);
 

@@ -145,7 +145,11 @@ struct Artwork {
 
     // A copy of the active cel, or none.
     std::optional<Trace> activeCelIfExists(const Uuid& layerId) const;
-    // A copy of the active cel; a missing one is made empty and stored first.
+    // A copy of the active cel; a missing one is made and stored first. A
+    // made cel is empty, except in a linked layer, where it starts from the
+    // picture the layer's other cels share (so that propagating it adds to
+    // that picture instead of wiping it). setPixel and prepareActiveCel make
+    // missing cels the same way.
     Trace activeCel(const Uuid& layerId);
     // Stores the cel as the layer's active cel and propagates it to linked cels.
     void setActiveCel(Trace cel, const Uuid& layerId);
@@ -190,8 +194,10 @@ struct Artwork {
     // cel's differs, bytes of the image's size replace it in place; any other
     // count changes nothing.
     void replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_t> rgba);
-    // Grows the cel to cover both its own rectangle and the canvas.
-    void expandActiveCelToCanvas(int layerIndex);
+    // Grows the cel to cover both its own rectangle and the canvas. A layer
+    // never grows past maxDocumentSide a side (a file could not hold it):
+    // then nothing changes and the message says why. None otherwise.
+    std::optional<std::string> expandActiveCelToCanvas(int layerIndex);
 };
 
 // Cells of a tilemap layer over a canvas: canvas / tile per axis, at least 1.

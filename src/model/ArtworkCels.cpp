@@ -2,11 +2,13 @@
 // pixel-write protocol.
 
 #include "model/Artwork.h"
+#include "model/DocumentLimits.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace ferno {
 
@@ -56,12 +58,43 @@ Trace emptyCel(int width, int height)
     return cel;
 }
 
-// The layer's active cel, made empty and stored when missing. Both indices
-// must be in range.
-Trace& preparedCel(Frame& frame, const ArtworkLayer& layer)
+// The picture a linked layer's cels show, seen from the active frame: the
+// first other cel without content identity (they all share one picture), else
+// the first other cel, since a cel without identity is propagated over them all.
+const PixelBuffer* linkedPicture(const Artwork& a, const Uuid& layerId)
+{
+    const PixelBuffer* anyCel = nullptr;
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        if (int(i) == a.activeFrameIndex) continue;
+        const Trace* cel = a.frames[i].trace(layerId);
+        if (!cel) continue;
+        if (!cel->traceContentID) return &cel->image;
+        if (!anyCel) anyCel = &cel->image;
+    }
+    return anyCel;
+}
+
+// The cel made where the layer has none in the active frame. In a linked layer
+// it starts from the layer's linked picture, so an edit adds to that picture
+// instead of propagating an empty one over every other frame.
+Trace missingCel(const Artwork& a, const ArtworkLayer& layer)
+{
+    Trace cel = emptyCel(layer.width, layer.height);
+    if (layer.isLinked || layer.isAutoLink) {
+        if (const PixelBuffer* shared = linkedPicture(a, layer.id)) {
+            cel.image = *shared;
+            cel.image.clearDirtyState(); // what changes from here on is this cel's own
+        }
+    }
+    return cel;
+}
+
+// The layer's active cel, made and stored when missing. Both indices must be
+// in range.
+Trace& preparedCel(Artwork& a, Frame& frame, const ArtworkLayer& layer)
 {
     if (Trace* cel = frame.trace(layer.id)) return *cel;
-    return frame.traces.emplace(layer.id, emptyCel(layer.width, layer.height)).first->second;
+    return frame.traces.emplace(layer.id, missingCel(a, layer)).first->second;
 }
 
 } // namespace
@@ -82,8 +115,7 @@ Trace Artwork::activeCel(const Uuid& layerId)
     if (auto existing = activeCelIfExists(layerId)) return std::move(*existing);
     const auto index = layerIndex(layerId);
     if (!index) return emptyCel(width, height);
-    const ArtworkLayer& layer = layers[*index];
-    Trace cel = emptyCel(layer.width, layer.height);
+    Trace cel = missingCel(*this, layers[*index]);
     if (Frame* frame = activeFrameOf(*this)) frame->traces.insert_or_assign(layerId, cel);
     return cel;
 }
@@ -101,7 +133,7 @@ void Artwork::setPixel(int layerIndex, int x, int y, PixelColor color)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame) return;
-    Trace& cel = preparedCel(*frame, *layer);
+    Trace& cel = preparedCel(*this, *frame, *layer);
     if (cel.image.writePixel(x, y, color)) cel.image.advanceGeneration();
     propagateLinkedCel(layer->id, layer->isLinked || layer->isAutoLink);
 }
@@ -172,7 +204,7 @@ bool Artwork::prepareActiveCel(int layerIndex)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame) return false;
-    preparedCel(*frame, *layer);
+    preparedCel(*this, *frame, *layer);
     return layer->isLinked || layer->isAutoLink;
 }
 
@@ -195,7 +227,7 @@ void Artwork::setPixels(int layerIndex, std::span<const PixelWrite> batch)
     const ArtworkLayer* layer = layerAt(*this, layerIndex);
     Frame* frame = activeFrameOf(*this);
     if (!layer || !frame || batch.empty()) return;
-    Trace& cel = preparedCel(*frame, *layer);
+    Trace& cel = preparedCel(*this, *frame, *layer);
     for (const PixelWrite& w : batch) cel.image.writePixel(w.x, w.y, w.color);
     cel.image.advanceGeneration();
     propagateLinkedCel(layer->id);
@@ -280,15 +312,15 @@ void Artwork::replaceActiveCelPixels(int layerIndex, std::span<const std::uint8_
     setActiveCel(std::move(cel), layerId);
 }
 
-void Artwork::expandActiveCelToCanvas(int layerIndex)
+std::optional<std::string> Artwork::expandActiveCelToCanvas(int layerIndex)
 {
     Trace* cel = activeCelAt(*this, layerIndex);
-    if (!cel) return;
+    if (!cel) return std::nullopt;
     const double fx = std::trunc(cel->position.x);
     const double fy = std::trunc(cel->position.y);
     // A position outside whole-number range is a caller error; leave the cel.
     constexpr double limit = std::numeric_limits<int>::max() / 4;
-    if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > limit || std::abs(fy) > limit) return;
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::abs(fx) > limit || std::abs(fy) > limit) return std::nullopt;
     const std::int64_t px = std::int64_t(fx);
     const std::int64_t py = std::int64_t(fy);
     const std::int64_t w = cel->image.width();
@@ -299,9 +331,13 @@ void Artwork::expandActiveCelToCanvas(int layerIndex)
     const std::int64_t maxY = std::max<std::int64_t>(py + h, height);
     const std::int64_t newW = maxX - minX;
     const std::int64_t newH = maxY - minY;
-    if (px == 0 && py == 0 && newW == w && newH == h) return;
-    // A cel far off the canvas would need a picture no buffer may hold.
-    if (!PixelBuffer::isAcceptableSize(newW, newH)) return;
+    if (px == 0 && py == 0 && newW == w && newH == h) return std::nullopt;
+    // A cel far off the canvas would make a layer that no file may hold.
+    if (newW > maxDocumentSide || newH > maxDocumentSide || !PixelBuffer::isAcceptableSize(newW, newH)) {
+        return "The cel of \"" + layers[std::size_t(layerIndex)].name + "\" cannot be expanded to the canvas: it would be "
+            + std::to_string(newW) + " x " + std::to_string(newH) + " pixels, more than "
+            + std::to_string(maxDocumentSide) + " on a side.";
+    }
 
     Trace grown = *cel;
     grown.image = cel->image.placedOnCanvas(int(newW), int(newH), Point {double(px - minX), double(py - minY)});
@@ -311,6 +347,7 @@ void Artwork::expandActiveCelToCanvas(int layerIndex)
     ArtworkLayer& layer = layers[std::size_t(layerIndex)];
     layer.width = int(newW);
     layer.height = int(newH);
+    return std::nullopt;
 }
 
 } // namespace ferno

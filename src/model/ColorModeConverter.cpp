@@ -181,9 +181,9 @@ bool convertAllLayers(
     const std::size_t count = a.layers.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (isCancelled && isCancelled()) return false;
-        const Uuid layerId = a.layers[i].id;
-        a.activeCel(layerId); // makes the missing active cel
-        if (!convertLayerCels(a, layerId, false, convert)) return false;
+        // A missing cel stays missing: an empty one made here would be
+        // propagated over a linked layer's picture in every other frame.
+        if (!convertLayerCels(a, a.layers[i].id, false, convert)) return false;
         if (progress) progress(double(i + 1) / double(count));
     }
     return true;

@@ -7,8 +7,8 @@
 // tilesets or the layers; the caller sets `colorMode` and records the undo.
 //
 // The artwork conversions visit the layers in list order and, for each, the
-// cels of every frame (the active frame first, whose cel is made when
-// missing, then propagated to its linked cels). Cels that share one picture
+// cels of every frame (the active frame first, whose converted cel is then
+// propagated to its linked cels; a missing cel is never made). Cels that share one picture
 // stay sharing the converted one. The functions keep no state and may run
 // on any thread on the caller's own copy; the callbacks run on that thread.
 

@@ -108,10 +108,9 @@ PixelBuffer JsonCodec<PixelBuffer>::read(const Json& j, const std::string& path)
                 for (std::size_t k = 0; k < indices.size(); ++k) {
                     const std::string entryPath = dataPath + "[" + std::to_string(k) + "]";
                     const auto bytes = readBytes((*data)[k], entryPath).bytes;
-                    if (bytes.size() != PixelTile::byteCount)
-                        throw JsonError(entryPath,
-                            "tile holds " + std::to_string(bytes.size()) + " bytes, expected "
-                                + std::to_string(PixelTile::byteCount));
+                    // A damaged tile (of any other length) stays transparent so
+                    // that the rest of the picture still opens.
+                    if (bytes.size() != PixelTile::byteCount) continue;
                     const std::int64_t index = indices[k];
                     if (index < 0 || std::uint64_t(index) >= tiles.size()) continue; // outside the grid: dropped
                     tiles[std::size_t(index)] = PixelTile::withBytes(bytes);

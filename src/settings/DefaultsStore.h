@@ -42,7 +42,8 @@ public:
     // 0 when absent; strings give their leading decimal number or 0.
     double real(std::string_view key) const;
 
-    // Writes to the application domain at once.
+    // Writes to the application domain at once (a persistent store may put
+    // the file write off; see flush()).
     void set(std::string_view key, bool value) { store(std::string(key), DefaultsValue(value)); }
     void set(std::string_view key, std::int64_t value) { store(std::string(key), DefaultsValue(value)); }
     void set(std::string_view key, int value) { set(key, static_cast<std::int64_t>(value)); }
@@ -50,6 +51,10 @@ public:
     void set(std::string_view key, std::string value) { store(std::string(key), DefaultsValue(std::move(value))); }
     void set(std::string_view key, const char* value) { set(key, std::string(value)); }
     void setObject(std::string_view key, const DefaultsValue& value) { store(std::string(key), value); }
+
+    // Writes changes a persistent store still holds back (at quit). A store
+    // that writes at once has nothing to do.
+    virtual void flush() { }
 
     // The application domain only.
     virtual std::optional<DefaultsValue> persistedValue(std::string_view key) const = 0;

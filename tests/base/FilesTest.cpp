@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -65,6 +67,37 @@ TEST(AtomicFileTest, FollowsLinksAndRefusesSpecialFiles)
 
     EXPECT_THROW(writeFileAtomically("/dev/null", std::string_view("x")), FileWriteError);
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    fs::remove_all(dir);
+}
+
+TEST(AtomicFileTest, NextSaveRemovesTemporariesOfKilledSavesOlderThanADay)
+{
+    const auto dir = freshFolder("atomic-stale");
+    auto leave = [&](const std::string& name, std::chrono::hours age) {
+        const auto path = dir / name;
+        writeFileAtomically(path, std::string_view("left"));
+        fs::last_write_time(path, fs::last_write_time(path) - age);
+    };
+    const std::chrono::hours old {25};
+    leave(".doc.frn.tmp-a1B2c3", old);        // a killed save of this document
+    leave(".other.frn.tmp-ZZZZZZ", old);      // of another file in the folder
+    leave(".doc.frn.tmp-x9y8z7", std::chrono::hours {23}); // may still be being written
+    leave("doc.frn.tmp-a1B2c3", old);         // not hidden: not ours
+    leave(".doc.frn.tmp-a1B2", old);          // suffix too short
+    leave(".doc.frn.tmp-a1B2c!", old);        // not what mkstemp makes
+    leave("notes.txt", old);
+    fs::create_directories(dir / ".sub.tmp-abcdef");
+    fs::create_directories(dir / "inner");
+    leave("inner/.doc.frn.tmp-a1B2c3", old); // only the folder written in is swept
+
+    writeFileAtomically(dir / "doc.frn", std::string_view("saved"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left,
+        (std::vector<std::string> {".doc.frn.tmp-a1B2", ".doc.frn.tmp-a1B2c!", ".doc.frn.tmp-x9y8z7",
+            ".sub.tmp-abcdef", "doc.frn", "doc.frn.tmp-a1B2c3", "inner", "notes.txt"}));
+    EXPECT_TRUE(fs::exists(dir / "inner" / ".doc.frn.tmp-a1B2c3"));
     fs::remove_all(dir);
 }
 

@@ -1,5 +1,7 @@
 #include "formats/ArtworkFileFormat.h"
 
+#include "base/Base64.h"
+
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
 #include "model/DocumentLimits.h"
@@ -404,6 +406,25 @@ TEST(ArtworkFile, DecompressionAndJsonErrorsPassThrough)
     }
 }
 
+TEST(ArtworkFile, OneDamagedTileLeavesItTransparentAndTheRestOpens)
+{
+    Artwork a = Artwork::make(128, 128); // four tiles, two painted: the tiled layout
+    a.setPixel(0, 1, 1, PixelColor {10, 20, 30, 255});
+    a.setPixel(0, 100, 100, PixelColor {40, 50, 60, 255});
+    Json cel = writeJson(*a.frames[0].trace(a.layers[0].id));
+    ASSERT_EQ(cel["image"]["tilesV2Data"].size(), 2u);
+    cel["image"]["tilesV2Data"][0] = base64::encode(std::vector<std::uint8_t>(1000, 0xAB)); // cut short
+    Bytes layerBytes(a.layers[0].id.bytes().begin(), a.layers[0].id.bytes().end());
+    const Bytes stream = streamHead + chunk("HEAD", headPayload(128, 128))
+        + chunk("LAYR", text(dumpJson(writeJson(a.layers[0])))) + frameChunk(0, frameJson(1, 100))
+        + chunk("TRAC", u32(0) + layerBytes + text(dumpJson(cel)));
+    const Artwork read = aff::decodeStream(stream);
+    const Trace* opened = read.frames.at(0).trace(a.layers[0].id);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->image.pixelColor(1, 1), PixelColor {});
+    EXPECT_EQ(opened->image.pixelColor(100, 100), (PixelColor {40, 50, 60, 255}));
+}
+
 TEST(ArtworkFile, SparseFilesAreAssembledWithDefaults)
 {
     // Only a header, transparent background, zero counters.
@@ -542,6 +563,38 @@ TEST(ArtworkFile, ValuesTheFormatCannotHoldFailTheWrite)
         c.change(a);
         EXPECT_THROW(aff::encode(a), FileEncodingError);
     }
+    // Layer and tile-grid sizes the reader refuses: the message names the layer.
+    const struct {
+        const char* name;
+        std::function<void(Artwork&)> change;
+    } layerCases[] = {
+        {"layer wider than a document", [](Artwork& a) { a.layers[0].width = maxDocumentSide + 1; }},
+        {"layer taller than a document", [](Artwork& a) { a.layers[0].height = maxDocumentSide + 1; }},
+        {"tile wider than a document", [](Artwork& a) { a.layers[0].tileWidth = maxDocumentSide + 1; }},
+        {"grid beyond a document side", [](Artwork& a) { a.layers[0].gridHeight = maxDocumentSide + 1; }},
+        {"cel grid beyond a document side",
+            [](Artwork& a) {
+                a.setPixel(0, 0, 0, PixelColor {1, 2, 3, 255});
+                a.frames[0].trace(a.layers[0].id)->tilemapGridWidth = maxDocumentSide + 1;
+            }},
+    };
+    for (const auto& c : layerCases) {
+        SCOPED_TRACE(c.name);
+        Artwork a = Artwork::make(8, 8);
+        a.layers[0].name = "Far Hills";
+        c.change(a);
+        try {
+            aff::encode(a);
+            ADD_FAILURE() << "written";
+        } catch (const FileEncodingError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"Far Hills\""), std::string::npos) << e.what();
+        }
+    }
+    // A layer exactly at the limit is written and reads back.
+    Artwork wide = Artwork::make(8, 8);
+    wide.layers[0].isReference = true; // keeps its own size when read
+    wide.layers[0].width = maxDocumentSide;
+    EXPECT_EQ(aff::decode(aff::encode(wide)).layers[0].width, maxDocumentSide);
     // A background of other than four bytes is stored as four: missing ones zero.
     Artwork a = Artwork::make(8, 8);
     a.backgroundColor = {9, 8};

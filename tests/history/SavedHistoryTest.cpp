@@ -97,6 +97,38 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     EXPECT_FALSE(open(again, third).restored);
 }
 
+// Open a.frn, save as b.frn: b's history is filed under b and restored with
+// it; a's saved history is not touched.
+TEST_F(SavedHistoryTest, SaveAsFilesTheHistoryUnderTheNewFile)
+{
+    Document document;
+    editAndSave(document); // cat.frn with its saved history
+    const fs::path other = home.root / "art" / "dog.frn";
+    const fs::path otherSaved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(other));
+
+    HistoryManager manager(*settings);
+    Document opened;
+    opened.artwork = document.artwork;
+    ASSERT_TRUE(open(manager, opened).restored);
+    opened.stroke(manager, 5, "Dot 5");
+    SavedHistory::documentSaved(manager, opened.artwork, other, *settings);
+    auto store = std::dynamic_pointer_cast<HistoryDiskStore>(manager.diskStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->documentID(), HistoryDiskStore::documentIDForFile(other));
+    EXPECT_EQ(store->currentMemoryUsage(), 3 * 8); // the steps held are charged to the new store
+    ASSERT_TRUE(fs::exists(otherSaved));
+    EXPECT_FALSE(fs::exists(savedFile())); // restoring cat.frn used its file up; nothing was written back
+
+    // Reopening dog.frn restores its history.
+    documentFile = other;
+    HistoryManager reopened(*settings);
+    Document dog;
+    dog.artwork = opened.artwork;
+    ASSERT_TRUE(open(reopened, dog).restored);
+    EXPECT_EQ(reopened.entryCount(), 3); // Dot 0, Dot 1 and Dot 5 (the undone Dot 2 was pruned)
+    EXPECT_EQ(reopened.entries().back().actionName, "Dot 5");
+}
+
 TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
 {
     Document document;
@@ -306,6 +338,55 @@ TEST_F(HistoryRestoreTest, RestoredStepsUndoAndRedoByTheirPayloads)
     manager.redo(); // entry 0 again
     EXPECT_EQ(document.red(0), 0xFF);
     EXPECT_EQ(document.red(2), 0);
+}
+
+// A restored step remembers which layer its index named when it was restored:
+// after an unrecorded change moved that layer, undo and redo change nothing
+// rather than write into the layer now at that index.
+TEST_F(HistoryRestoreTest, RestoredStepsChangeNothingOnceTheirLayerMoved)
+{
+    const HistoryPayload box = boxPayload(2, 0xFF, 0, 0);
+    const auto* boxData = box.get<HistoryPayload::BoundingBox>();
+    const std::vector<std::pair<std::string, HistoryPayload>> cases = {
+        {"bounding box", box},
+        {"tiled", HistoryPayload(HistoryPayload::TiledDeltas {{boxData->undo}, {boxData->redo}})},
+        {"full buffer",
+            HistoryPayload(HistoryPayload::FullBuffer {0, std::vector<std::uint8_t>(8 * 2 * 4, 0),
+                std::vector<std::uint8_t>(8 * 2 * 4, 0xFF)})},
+        {"offset", HistoryPayload(HistoryPayload::Offset {0, Point {0, 0}, Point {3, 1}})},
+    };
+    for (const auto& [name, payload] : cases) {
+        SCOPED_TRACE(name);
+        Document doc;
+        doc.artwork.layers.push_back(ArtworkLayer::make("Second", 8, 2));
+        Trace cel;
+        cel.image = PixelBuffer(8, 2);
+        doc.artwork.frames[0].traces[doc.artwork.layers[1].id] = cel;
+        SerializableHistoryEntry entry = makeEntry(name);
+        entry.payload = payload;
+        HistoryManager history(*settings);
+        HistoryRestore::restoreEntries(history, {entry}, 0, doc.updater(), doc.getter());
+
+        std::swap(doc.artwork.layers[0], doc.artwork.layers[1]); // moved without a step
+        const Artwork before = doc.artwork;
+        history.redo();
+        history.undo();
+        history.redo();
+        for (const auto& layer : before.layers) {
+            const Trace* was = before.frames[0].trace(layer.id);
+            const Trace* now = doc.artwork.frames[0].trace(layer.id);
+            ASSERT_NE(now, nullptr);
+            EXPECT_EQ(now->image.pixels()[0], was->image.pixels()[0]) << layer.name;
+            EXPECT_EQ(now->position, was->position) << layer.name;
+        }
+    }
+    // Where the layer stayed, the restored step works as before.
+    Document doc;
+    SerializableHistoryEntry entry = makeEntry("Dot");
+    entry.payload = box;
+    HistoryRestore::restoreEntries(manager, {entry}, 0, doc.updater(), doc.getter());
+    manager.redo();
+    EXPECT_EQ(doc.red(1), 0xFF);
 }
 
 TEST_F(HistoryRestoreTest, StructuralAndInertStepsMoveThePositionOnly)

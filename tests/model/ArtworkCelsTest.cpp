@@ -1,9 +1,11 @@
 // Active cel access, single-pixel writes, linked cels and the tool
 // pixel-write protocol.
 #include "model/Artwork.h"
+#include "model/DocumentLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace ferno;
@@ -58,7 +60,7 @@ TEST(ArtworkActiveCel, SetPixelMakesALayerSizedCelWithOnePixel)
     EXPECT_FALSE(cel->traceContentID.has_value());
 }
 
-TEST(ArtworkActiveCel, SetPixelOutsideStillStoresAnEmptyCelAndPropagates)
+TEST(ArtworkActiveCel, SetPixelOutsideStillStoresTheCelAndPropagates)
 {
     Artwork a = artworkWith(2);
     a.layers[0].isLinked = true;
@@ -66,9 +68,57 @@ TEST(ArtworkActiveCel, SetPixelOutsideStillStoresAnEmptyCelAndPropagates)
     a.setPixel(0, -1, 0, red);
     const Trace* cel = celOf(a, 0);
     ASSERT_NE(cel, nullptr);
-    EXPECT_EQ(cel->image.generation(), 0u);
-    // The empty cel of frame 0 reached the linked cel of frame 1.
-    EXPECT_EQ(celOf(a, 1)->image.pixelColor(1, 1), PixelColor {});
+    // The new cel started from the linked picture, so propagating it kept frame 1's drawing.
+    EXPECT_EQ(cel->image.generation(), 1u);
+    EXPECT_EQ(cel->image.pixelColor(1, 1), blue);
+    EXPECT_EQ(celOf(a, 1)->image.pixelColor(1, 1), blue);
+}
+
+// Painting where a linked layer has no cel in the active frame adds to the
+// picture its other cels share, whichever way the cel is made.
+TEST(ArtworkActiveCel, MissingCelOfALinkedLayerStartsFromTheLinkedPicture)
+{
+    using Paint = void (*)(Artwork&);
+    const std::vector<std::pair<const char*, Paint>> ways = {
+        {"setPixel", [](Artwork& a) { a.setPixel(0, 5, 5, red); }},
+        {"setPixels",
+            [](Artwork& a) {
+                const std::vector<PixelWrite> batch {{5, 5, red}};
+                a.setPixels(0, batch);
+            }},
+        {"stroke protocol",
+            [](Artwork& a) {
+                const bool linked = a.prepareActiveCel(0);
+                a.writePixel(0, 5, 5, red);
+                a.commitActiveCelChange(0, linked);
+            }},
+        {"activeCel and setActiveCel",
+            [](Artwork& a) {
+                Trace cel = a.activeCel(a.layers[0].id);
+                cel.image.writePixel(5, 5, red);
+                a.setActiveCel(cel, a.layers[0].id);
+            }},
+    };
+    for (const bool autoLink : {false, true}) {
+        for (const auto& [name, paint] : ways) {
+            SCOPED_TRACE(std::string(name) + (autoLink ? ", auto-link" : ", linked"));
+            Artwork a = artworkWith(3);
+            (autoLink ? a.layers[0].isAutoLink : a.layers[0].isLinked) = true;
+            paintIn(a, {1, 2}, blue); // drawn in frames 1 and 2 only
+            ASSERT_EQ(celOf(a, 0), nullptr);
+            paint(a);
+            for (int f = 0; f < 3; ++f) {
+                EXPECT_EQ(celOf(a, f)->image.pixelColor(1, 1), blue) << "frame " << f;
+                EXPECT_EQ(celOf(a, f)->image.pixelColor(5, 5), red) << "frame " << f;
+            }
+        }
+    }
+    // A layer that is not linked still starts from an empty cel.
+    Artwork plain = artworkWith(2);
+    paintIn(plain, {1}, blue);
+    plain.setPixel(0, 5, 5, red);
+    EXPECT_EQ(celOf(plain, 0)->image.pixelColor(1, 1), PixelColor {});
+    EXPECT_EQ(celOf(plain, 1)->image.pixelColor(5, 5), PixelColor {});
 }
 
 TEST(ArtworkActiveCel, WritesWidenTheDirtyRectangleAndRaiseGenerationPerCall)
@@ -249,7 +299,8 @@ TEST(ArtworkPixelProtocol, StrokeOfThreeEvents)
     ASSERT_EQ(celOf(a, 0), nullptr);
 
     const std::vector<std::vector<IntPoint>> events {{{5, 7}}, {{4, 8}, {3, 8}, {2, 9}}, {{6, 12}}};
-    std::uint64_t expectedGeneration = 0;
+    // The made cel starts from frame 1's linked picture, generation included.
+    std::uint64_t expectedGeneration = celOf(a, 1)->image.generation();
     for (const auto& points : events) {
         const bool linked = a.prepareActiveCel(0);
         EXPECT_TRUE(linked);
@@ -273,7 +324,8 @@ TEST(ArtworkPixelProtocol, StrokeOfThreeEvents)
     a.clearActiveCelDirtyState(0);
     EXPECT_TRUE(celOf(a, 0)->image.dirtyRect().isEmpty());
     EXPECT_EQ(celOf(a, 0)->image.dirtyTileCoordinates().size(), 0u);
-    EXPECT_EQ(celOf(a, 0)->image.generation(), 3u);
+    EXPECT_EQ(celOf(a, 0)->image.generation(), expectedGeneration);
+    EXPECT_EQ(celOf(a, 0)->image.pixelColor(1, 1), blue); // frame 1's drawing is kept
 }
 
 TEST(ArtworkPixelProtocol, WritePixelNeverMakesACelAndIgnoresPixelsOutside)
@@ -445,9 +497,44 @@ TEST(ArtworkPixelProtocol, ExpandActiveCelToCanvas)
     Trace corner;
     corner.image = PixelBuffer(4, 4);
     c.setActiveCel(corner, c.layers[0].id);
-    c.expandActiveCelToCanvas(0);
+    EXPECT_EQ(c.expandActiveCelToCanvas(0), std::nullopt);
     EXPECT_EQ(celOf(c, 0)->image.width(), 16);
     EXPECT_EQ(celOf(c, 0)->image.height(), 16);
+}
+
+// A layer grows at most to the side an artwork file can hold, so every
+// document saved opens again.
+TEST(ArtworkPixelProtocol, ExpandingToTheCanvasNeverGrowsALayerPastTheFileLimit)
+{
+    struct Case {
+        Point position;
+        bool grows;
+    };
+    const Case cases[] = {
+        {Point {16384 - 100, 0}, true}, // exactly at the limit
+        {Point {16384 - 99, 0}, false},
+        {Point {0, -16384}, false}, // above the canvas: 16384 + 16 tall
+        {Point {-16384 + 16 + 100, -10}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.position.x) + ", " + std::to_string(c.position.y));
+        Artwork a = artworkWith(1, 16, 16);
+        a.layers[0].name = "Sky";
+        Trace cel;
+        cel.image = PixelBuffer(100, 10);
+        cel.position = c.position;
+        a.setActiveCel(cel, a.layers[0].id);
+        const auto refusal = a.expandActiveCelToCanvas(0);
+        EXPECT_EQ(refusal.has_value(), !c.grows);
+        EXPECT_LE(a.layers[0].width, maxDocumentSide);
+        EXPECT_LE(a.layers[0].height, maxDocumentSide);
+        if (c.grows) continue;
+        EXPECT_NE(refusal->find("\"Sky\""), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find("16384"), std::string::npos) << *refusal;
+        EXPECT_EQ(a.layers[0].width, 16); // unchanged
+        EXPECT_EQ(celOf(a, 0)->image.width(), 100);
+        EXPECT_EQ(celOf(a, 0)->position, c.position);
+    }
 }
 
 TEST(ArtworkPixelProtocol, WritesNeverReachACopyOfTheArtwork)

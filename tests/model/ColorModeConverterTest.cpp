@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace ferno;
@@ -77,7 +78,7 @@ TEST(ColorModeConverter, NoLayersFinishesWithoutProgress)
     EXPECT_EQ(calls, 0);
 }
 
-TEST(ColorModeConverter, FullConversionsMakeTheMissingActiveCelButPaletteChangesDoNot)
+TEST(ColorModeConverter, NoConversionMakesTheMissingActiveCel)
 {
     const Palette palette = paletteOf({black});
     for (int which = 0; which < 6; ++which) {
@@ -102,7 +103,42 @@ TEST(ColorModeConverter, FullConversionsMakeTheMissingActiveCelButPaletteChanges
             cmc::remapIndexedCels(a, palette);
             break;
         }
-        EXPECT_EQ(a.frames[0].trace(a.layers[0].id) != nullptr, which < 4) << which;
+        EXPECT_EQ(a.frames[0].trace(a.layers[0].id), nullptr) << which;
+    }
+}
+
+// A linked layer drawn only in frame 1, converted while frame 0 is active:
+// no empty cel is made in frame 0 and propagated over frame 1's drawing.
+TEST(ColorModeConverter, LinkedLayerDrawnElsewhereKeepsItsDrawing)
+{
+    const Palette palette = paletteOf({black, darkBlue});
+    for (int which = 0; which < 4; ++which) {
+        for (const bool autoLink : {false, true}) {
+            SCOPED_TRACE(std::to_string(which) + (autoLink ? " auto-link" : " linked"));
+            Artwork a = Artwork::make(4, 4);
+            a.frames.resize(2);
+            (autoLink ? a.layers[0].isAutoLink : a.layers[0].isLinked) = true;
+            a.activeFrameIndex = 1;
+            a.setPixel(0, 2, 2, darkBlue);
+            a.activeFrameIndex = 0;
+            switch (which) {
+            case 0:
+                ASSERT_TRUE(cmc::convertToIndexed(a, palette));
+                break;
+            case 1:
+                ASSERT_TRUE(cmc::convertToIndexedDithered(a, palette, 2));
+                break;
+            case 2:
+                ASSERT_TRUE(cmc::convertToGrayscale(a));
+                break;
+            case 3:
+                cmc::convertToRGBA(a);
+                break;
+            }
+            EXPECT_EQ(a.frames[0].trace(a.layers[0].id), nullptr);
+            const PixelColor drawn = which == 2 ? darkBlue.grayscale() : darkBlue;
+            EXPECT_EQ(imageOf(a, 0, 1).pixelColor(2, 2), drawn);
+        }
     }
 }
 

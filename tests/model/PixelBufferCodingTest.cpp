@@ -211,10 +211,8 @@ TEST(PixelBufferKeyedForm, HostileFormsFailWithAClearError)
         {R"({"width":1,"height":1})", "image.pixels: required key is missing"},
         {R"({"width":1,"height":1,"pixelsData":"%%%"})", "image.pixelsData: invalid Base64"},
         {R"({"width":1,"height":1,"pixelsData":7})", "image.pixelsData"},
-        {R"({"width":64,"height":64,"tilesV2Indices":[0],"tilesV2Data":[")" + tileText(16383) + R"("]})",
-            "image.tilesV2Data[0]: tile holds 16383 bytes, expected 16384"},
-        {R"({"width":64,"height":64,"tilesV2Indices":[0],"tilesV2Data":[")" + tileText(16385) + R"("]})",
-            "tile holds 16385 bytes"},
+        {R"({"width":64,"height":64,"tilesV2Indices":[0],"tilesV2Data":["%%%"]})",
+            "image.tilesV2Data[0]: invalid Base64"},
         {R"({"width":64,"height":64,"tilesV2Indices":[0.5],"tilesV2Data":[""]})", "image.tilesV2Indices[0]"},
         {R"({"width":64,"height":64,"tilesV2Indices":{},"tilesV2Data":[]})", "image.tilesV2Indices"},
         {R"({"width":64,"height":64,"tilesV2Indices":[0],"tilesV2Data":"x"})", "image.tilesV2Data"},
@@ -230,6 +228,22 @@ TEST(PixelBufferKeyedForm, HostileFormsFailWithAClearError)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
                 << e.what() << " -- expected to mention: " << c.message;
         }
+    }
+}
+
+// One damaged tile must not make the whole picture unreadable: a stored tile
+// of any length but 16384 bytes is left transparent and the others are read.
+TEST(PixelBufferKeyedForm, TileOfTheWrongLengthIsLeftTransparent)
+{
+    for (const std::size_t damaged : {std::size_t {0}, std::size_t {4}, std::size_t {16383}, std::size_t {16385}}) {
+        SCOPED_TRACE(damaged);
+        const auto b = readJson<PixelBuffer>(parseJson(R"({"width":130,"height":1,"tilesV2Indices":[0,1,2],)"
+                                                       R"("tilesV2Data":[")"
+            + tileText(16384, 5) + R"(",")" + tileText(damaged, 6) + R"(",")" + tileText(16384, 7) + R"("]})"));
+        EXPECT_EQ(b.pixel(0, 0), 0x05050505u);
+        EXPECT_EQ(b.pixel(64, 0), 0u);
+        EXPECT_TRUE(b.tile(1).isEmpty());
+        EXPECT_EQ(b.pixel(128, 0), 0x07070707u);
     }
 }
 

@@ -245,4 +245,44 @@ TEST(GifCodecTest, AbsurdSizesAndCountsAreRefusedBeforeAllocating)
     EXPECT_THROW(decodeGif(threeFrames, littleMemory), ImageCodingError);
     littleMemory.maxTotalBytes = 4 * 4 * 4 * 3;
     EXPECT_EQ(decodeGif(threeFrames, littleMemory).frames.size(), 3u);
+    // Decoding only the first frame (a still) needs only its screen.
+    littleMemory.maxTotalBytes = 4 * 4 * 4;
+    EXPECT_EQ(decodeGif(threeFrames, littleMemory, 1).frames.size(), 1u);
+}
+
+// The budget counts every screen the decode keeps, the copy disposal 3 holds
+// included, and is checked before any frame is decoded.
+TEST(GifCodecTest, WholeBudgetIsCheckedBeforeDecodingCountingTheDisposalCopy)
+{
+    GifFrameSpec restoring = solid(0, 0, 1, 1, 2);
+    restoring.delay = 10;
+    restoring.disposal = 3;
+    const Bytes withRestore = makeGif(4, 4, kPalette, {solid(0, 0, 1, 1, 1), restoring, solid(0, 0, 1, 1, 3)});
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = 4 * 4 * 4 * 3; // the three frames, but not the copy
+    try {
+        decodeGif(withRestore, limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge);
+        EXPECT_STREQ(e.what(), "The GIF animation is too large to open (3 frames of 4x4)");
+    }
+    limits.maxTotalBytes = 4 * 4 * 4 * 4;
+    EXPECT_EQ(decodeGif(withRestore, limits).frames.size(), 3u);
+
+    // The first frame's lines are damaged (they end before its 2 x 2 pixels),
+    // but the file is refused for its size before that frame is decoded.
+    Bytes damaged = makeGif(4, 4, kPalette, {solid(0, 0, 1, 1, 1), solid(0, 0, 1, 1, 2)});
+    const std::size_t descriptor = 13 + 12;
+    ASSERT_EQ(damaged[descriptor], 0x2c);
+    damaged[descriptor + 5] = 2;
+    damaged[descriptor + 7] = 2;
+    expectError(damaged, ImageCodingError::Kind::corrupt);
+    limits.maxTotalBytes = 4 * 4 * 4; // one screen for two frames
+    try {
+        decodeGif(damaged, limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge) << e.what();
+    }
 }

@@ -133,7 +133,7 @@ Bytes makePng(const PngSpec& spec)
     return out;
 }
 
-Bytes makeExif(int orientation, bool bigEndian, bool withPrefix)
+Bytes makeExif(int orientation, bool bigEndian, bool withPrefix, int type)
 {
     Bytes out;
     if (withPrefix) out = {'E', 'x', 'i', 'f', 0, 0};
@@ -164,10 +164,19 @@ Bytes makeExif(int orientation, bool bigEndian, bool withPrefix)
     u16(2);
     u16(0);
     u16(0x0112);
-    u16(3);
+    u16(static_cast<std::uint32_t>(type));
     u32(1);
-    u16(static_cast<std::uint32_t>(orientation));
-    u16(0);
+    // The value sits at the start of the four-byte value field, in the tag's own width.
+    const auto value = static_cast<std::uint32_t>(orientation);
+    if (type == 1 || type == 6) {
+        out.push_back(static_cast<std::uint8_t>(value));
+        out.insert(out.end(), 3, 0);
+    } else if (type == 4 || type == 9) {
+        u32(value);
+    } else {
+        u16(value & 0xffff);
+        u16(0);
+    }
     u32(0);
     return out;
 }

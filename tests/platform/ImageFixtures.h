@@ -44,8 +44,10 @@ struct PngSpec {
 Bytes makePng(const PngSpec& spec);
 
 // Exif data holding one orientation entry, little- or big-endian, with or
-// without the "Exif\0\0" lead of a JPEG segment.
-Bytes makeExif(int orientation, bool bigEndian = false, bool withPrefix = true);
+// without the "Exif\0\0" lead of a JPEG segment. `type` is the TIFF field type
+// the value is stored in (3 SHORT by default; 1, 4, 6, 8 and 9 are the other
+// integer types cameras use).
+Bytes makeExif(int orientation, bool bigEndian = false, bool withPrefix = true, int type = 3);
 
 struct JpegSpec {
     bool grayscale = false;

@@ -113,6 +113,13 @@ TEST(ExifOrientationTest, ReadsTheTagAndIgnoresMalformedData)
             for (bool prefix : {false, true}) EXPECT_EQ(exifOrientation(makeExif(o, bigEndian, prefix)), o);
         }
     }
+    // Cameras store the tag in other integer types too (signed long is common).
+    for (int type : {1, 4, 6, 8, 9}) {
+        for (bool bigEndian : {false, true}) {
+            EXPECT_EQ(exifOrientation(makeExif(6, bigEndian, false, type)), 6) << "type " << type;
+            EXPECT_EQ(exifOrientation(makeExif(-6, bigEndian, false, type)), 1) << "negative, type " << type;
+        }
+    }
     const Bytes good = makeExif(6, false, false);
     auto changed = [&](std::size_t at, std::uint8_t value) {
         Bytes b = good;
@@ -128,6 +135,8 @@ TEST(ExifOrientationTest, ReadsTheTagAndIgnoresMalformedData)
         {"entry count leaving the tag out", changed(8, 1)},
         {"cut inside the entry", Bytes(good.begin(), good.begin() + 30)},
         {"type ASCII", changed(24, 2)},
+        {"type RATIONAL", changed(24, 5)},
+        {"type FLOAT", changed(24, 11)},
         {"value 0", changed(30, 0)},
         {"value 9", changed(30, 9)},
     };
@@ -147,6 +156,9 @@ TEST(JpegCodecTest, AppliesAllEightExifOrientations)
             EXPECT_EQ(blockLetters(decoded), expected);
         }
     }
+    // A camera file whose tag is a signed long is turned upright too.
+    EXPECT_EQ(blockLetters(decodeImage(makeJpeg(stored, {.app1 = makeExif(6, true, true, 9)}))),
+        blockLetters(applyExifOrientation(stored, 6)));
 }
 
 TEST(JpegCodecTest, DecodesGreyProgressiveAndCmykFiles)

@@ -91,6 +91,28 @@ TEST(WebpCodecTest, AnimatedFileGivesItsFirstFrameOrEveryFrame)
     EXPECT_EQ(still.frames[0].durationMilliseconds(), 100);
 }
 
+// The frame count is known from the start, so the whole budget is checked
+// once before decoding: the frames kept and the decoder's two screens.
+TEST(WebpCodecTest, WholeBudgetIsCheckedOnceBeforeDecoding)
+{
+    const Bytes file = makeAnimatedWebp(4, 4, {{solid(4, 4, {255, 0, 0, 255})}, {solid(4, 4, {0, 0, 255, 255})}});
+    const std::uint64_t screen = 4 * 4 * 4;
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = screen * 4 - 1;
+    try {
+        decodeWebpAnimation(file, limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge);
+        EXPECT_STREQ(e.what(), "The WebP animation is too large to open (2 frames of 4x4)");
+    }
+    limits.maxTotalBytes = screen * 4;
+    EXPECT_EQ(decodeWebpAnimation(file, limits).frames.size(), 2u);
+    // The first frame alone (a still) needs its screen and the decoder's two.
+    limits.maxTotalBytes = screen * 3;
+    EXPECT_EQ(decodeWebpAnimation(file, limits, 1).frames.size(), 1u);
+}
+
 TEST(WebpCodecTest, AppliesExifOrientation)
 {
     RgbaImage stored = solid(3, 2, {0, 0, 0, 255});

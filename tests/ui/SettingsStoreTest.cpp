@@ -1,4 +1,5 @@
 #include "base/AtomicFile.h"
+#include "base/ManualScheduler.h"
 #include "base/Uuid.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/SystemAppearance.h"
@@ -100,6 +101,47 @@ TEST(SettingsStoreTest, SettingsAreWrittenToTheIniFileAndReadBackOnTheNextStart)
         EXPECT_EQ(store->persistedValue("gridOpacity"), DefaultsValue(0.25));
         EXPECT_EQ(store->keys().size(), 70u); // every registered key and toolbarSide
     }
+}
+
+// Changes are gathered through the scheduler: the first start and a dragged
+// slider write the file once per interval, not once per change, and the
+// last changes are written at quit.
+TEST(SettingsStoreTest, WritesAreCoalescedThroughTheSchedulerAndFlushedAtQuit)
+{
+    test::qtApp();
+    TemporaryConfigHome home;
+    const auto ini = home.folder() / "Ferno.ini";
+    ManualScheduler scheduler;
+    const auto contains = [&](const std::string& line) {
+        return std::filesystem::exists(ini) && readFile(ini).find(line) != std::string::npos;
+    };
+    {
+        auto store = std::make_shared<QSettingsDefaultsStore>(&scheduler);
+        AppSettings settings(store);
+        EXPECT_FALSE(std::filesystem::exists(ini)); // the first start's writes wait
+        scheduler.advance(QSettingsDefaultsStore::writeInterval);
+        ASSERT_TRUE(std::filesystem::exists(ini));
+        EXPECT_EQ(store->keys().size(), 69u);
+
+        ASSERT_FALSE(contains("gridOpacity=0.37"));
+        for (int i = 1; i <= 37; ++i) settings.setGridOpacity(i / 100.0);
+        EXPECT_FALSE(contains("gridOpacity=0.37"));
+        EXPECT_EQ(scheduler.pendingCount(), 1u); // one write for the whole drag
+        scheduler.advance(QSettingsDefaultsStore::writeInterval);
+        EXPECT_TRUE(contains("gridOpacity=0.37"));
+
+        settings.setMaxHistoryActions(77);
+        store->remove("gridOpacity");
+        EXPECT_FALSE(contains("maxHistoryActions=77"));
+        store->flush(); // at quit
+        EXPECT_TRUE(contains("maxHistoryActions=77"));
+        EXPECT_FALSE(contains("gridOpacity="));
+        EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+        settings.setShowToolInstructions(false);
+    } // the store's end writes what is left
+    EXPECT_TRUE(contains("showToolInstructions=false"));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
 TEST(SettingsStoreTest, HandEditedValuesOfTheWrongTypeFallBack)

@@ -51,12 +51,30 @@ int exifOrientation(std::span<const std::uint8_t> exif)
         if (tiff.u16(entry) != 0x0112) continue;
         const std::uint32_t type = tiff.u16(entry + 2);
         if (tiff.u32(entry + 4) < 1) return 1;
-        std::uint32_t value = 0;
-        if (type == 3) {
-            value = tiff.u16(entry + 8); // SHORT, stored in the first half of the value field
-        } else if (type == 4) {
-            value = tiff.u32(entry + 8); // LONG
-        } else {
+        // The tag is meant to be a SHORT, but cameras write it in other integer
+        // types too (a signed LONG is common); the value sits at the start of
+        // the value field in the width of its type.
+        std::int64_t value = 0;
+        switch (type) {
+        case 1: // BYTE
+            value = exif[entry + 8];
+            break;
+        case 6: // SBYTE
+            value = static_cast<std::int8_t>(exif[entry + 8]);
+            break;
+        case 3: // SHORT
+            value = tiff.u16(entry + 8);
+            break;
+        case 8: // SSHORT
+            value = static_cast<std::int16_t>(tiff.u16(entry + 8));
+            break;
+        case 4: // LONG
+            value = tiff.u32(entry + 8);
+            break;
+        case 9: // SLONG
+            value = static_cast<std::int32_t>(tiff.u32(entry + 8));
+            break;
+        default:
             return 1;
         }
         return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;

@@ -102,6 +102,65 @@ std::vector<int> lineOrder(int height, bool interlaced)
     return order;
 }
 
+// What a first pass over the records learns without decoding any pixels: how
+// many frames will be decoded, whether one of them keeps a copy of the screen
+// for disposal 3, and how many stored pixels their lines hold.
+struct GifOutline {
+    int frames = 0;
+    bool restoresPrevious = false;
+    std::uint64_t storedPixels = 0;
+};
+
+// Skips the compressed lines of the current image.
+bool skipImageData(GifFileType* gif)
+{
+    int codeSize = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) return false;
+    while (block) {
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return false;
+    }
+    return true;
+}
+
+// Stops quietly at the first damage: the decoding pass reports it.
+GifOutline outlineGif(std::span<const std::uint8_t> bytes, int maxFrames)
+{
+    GifOutline outline;
+    MemoryReader reader {bytes.data(), bytes.size(), 0};
+    int openError = 0;
+    GifOwner owner(DGifOpen(&reader, readFromMemory, &openError));
+    GifFileType* gif = owner.get();
+    if (!gif) return outline;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    while (outline.frames < maxFrames) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE) break;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) break;
+            GraphicsControlBlock gcb {};
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4
+                && DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK) {
+                disposal = gcb.DisposalMode;
+            }
+            bool ok = true;
+            while (ok && block) ok = DGifGetExtensionNext(gif, &block) != GIF_ERROR;
+            if (!ok) break;
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR) break;
+        ++outline.frames;
+        if (disposal == DISPOSE_PREVIOUS) outline.restoresPrevious = true;
+        disposal = DISPOSAL_UNSPECIFIED;
+        outline.storedPixels += static_cast<std::uint64_t>(std::max(gif->Image.Width, 0))
+            * static_cast<std::uint64_t>(std::max(gif->Image.Height, 0));
+        if (!skipImageData(gif)) break;
+    }
+    return outline;
+}
+
 } // namespace
 
 AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits, int maxFrames)
@@ -112,10 +171,12 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
     GifFileType* gif = owner.get();
     if (!gif) failCorrupt(openError);
 
+    // The whole budget is checked from this first pass before any frame is decoded.
+    const GifOutline outline = outlineGif(bytes, std::min(maxFrames, limits.maxFrames + 1));
+
     AnimatedImage result;
     int screenWidth = gif->SWidth;
     int screenHeight = gif->SHeight;
-    RgbaImage canvas;
     std::optional<RgbaImage> beforeLastFrame; // for disposal 3
     int lastDisposal = DISPOSAL_UNSPECIFIED;
     ScreenRect lastRect;
@@ -123,7 +184,6 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
     const GraphicsControlBlock noControl {DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     GraphicsControlBlock control = noControl;
     bool haveControl = false;
-    std::uint64_t decodedPixels = 0;
     std::vector<GifPixelType> line;
 
     for (;;) {
@@ -170,28 +230,36 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
                 screenHeight = desc.Top + desc.Height;
             }
             checkImageSize(screenWidth, screenHeight, limits);
-            canvas = RgbaImage(screenWidth, screenHeight);
             result.width = screenWidth;
             result.height = screenHeight;
+            // Every frame is kept at the full screen size, and disposal 3 keeps one
+            // more screen; the stored lines are decoded even where they fall off
+            // the screen. Both are bounded before the first frame is decoded.
+            const std::uint64_t screenBytes
+                = static_cast<std::uint64_t>(screenWidth) * static_cast<std::uint64_t>(screenHeight) * 4;
+            const std::uint64_t screens
+                = static_cast<std::uint64_t>(std::max(outline.frames, 1)) + (outline.restoresPrevious ? 1 : 0);
+            if (screenBytes * screens > limits.maxTotalBytes || outline.storedPixels > limits.maxTotalBytes) {
+                throw ImageCodingError(ImageCodingError::Kind::tooLarge,
+                    "The GIF animation is too large to open (" + decimalText(outline.frames) + " frames of "
+                        + decimalText(screenWidth) + "x" + decimalText(screenHeight) + ")");
+            }
         }
-        // Every frame is kept at the full screen size; the stored lines are
-        // decoded even where they fall off the screen.
-        const std::uint64_t frameBytes = static_cast<std::uint64_t>(canvas.pixels.size());
-        decodedPixels += static_cast<std::uint64_t>(desc.Width) * static_cast<std::uint64_t>(desc.Height);
-        if (frameBytes * (result.frames.size() + 1) > limits.maxTotalBytes || decodedPixels > limits.maxTotalBytes) {
-            throw ImageCodingError(ImageCodingError::Kind::tooLarge,
-                "The GIF animation is too large to open (more than "
-                    + decimalText(static_cast<std::int64_t>(result.frames.size())) + " frames of "
-                    + decimalText(screenWidth) + "x" + decimalText(screenHeight) + ")");
-        }
+        // The budget holds only for the frames the first pass counted.
+        if (static_cast<int>(result.frames.size()) >= std::max(outline.frames, 1)) break;
         const ColorMapObject* colors = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!colors || !colors->Colors || colors->ColorCount <= 0) failCorrupt("a frame has no colour table");
 
-        // Dispose of the previous frame, then remember the screen if this one restores it.
-        if (lastDisposal == DISPOSE_BACKGROUND) {
-            clearRect(canvas, lastRect);
-        } else if (lastDisposal == DISPOSE_PREVIOUS && beforeLastFrame) {
+        // The screen as the previous frame left it, after its disposal; the frame
+        // is drawn straight into what will be stored, so no working screen is kept.
+        RgbaImage canvas;
+        if (lastDisposal == DISPOSE_PREVIOUS && beforeLastFrame) {
             canvas = std::move(*beforeLastFrame);
+        } else if (result.frames.empty()) {
+            canvas = RgbaImage(screenWidth, screenHeight);
+        } else {
+            canvas = result.frames.back().image;
+            if (lastDisposal == DISPOSE_BACKGROUND) clearRect(canvas, lastRect);
         }
         beforeLastFrame.reset();
         const int disposal = control.DisposalMode;
@@ -228,7 +296,7 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
         }
 
         AnimatedFrame frame;
-        frame.image = canvas;
+        frame.image = std::move(canvas);
         if (haveControl) frame.gifDelayCentiseconds = control.DelayTime;
         frame.delaySeconds = gifFrameDelaySeconds(frame.gifDelayCentiseconds);
         result.frames.push_back(std::move(frame));

@@ -7,6 +7,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -84,14 +85,18 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
         throw ImageCodingError(ImageCodingError::Kind::tooLarge,
             "The WebP animation has more than " + decimalText(limits.maxFrames) + " frames");
     }
+    // The frame count is known, so the whole budget is checked once, before any
+    // frame is decoded: the frames kept, plus the decoder's own two screens (the
+    // one it draws into and the one it keeps for disposal).
     const std::size_t frameBytes = static_cast<std::size_t>(features.width) * features.height * 4;
+    const std::uint64_t framesKept = std::min<std::uint64_t>(info.frame_count, static_cast<std::uint64_t>(std::max(maxFrames, 0)));
+    if (frameBytes * (framesKept + 2) > limits.maxTotalBytes) {
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge,
+            "The WebP animation is too large to open (" + decimalText(info.frame_count) + " frames of "
+                + decimalText(features.width) + "x" + decimalText(features.height) + ")");
+    }
     int previousTimestamp = 0;
     while (static_cast<int>(result.frames.size()) < maxFrames && WebPAnimDecoderHasMoreFrames(decoder.get())) {
-        if (frameBytes * (result.frames.size() + 1) > limits.maxTotalBytes) {
-            throw ImageCodingError(ImageCodingError::Kind::tooLarge,
-                "The WebP animation is too large to open (" + decimalText(info.frame_count) + " frames of "
-                    + decimalText(features.width) + "x" + decimalText(features.height) + ")");
-        }
         std::uint8_t* pixels = nullptr;
         int timestamp = 0;
         if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp) || !pixels) {

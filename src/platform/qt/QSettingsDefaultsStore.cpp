@@ -45,20 +45,31 @@ std::optional<double> wholeReal(const std::string& text)
 
 } // namespace
 
-QSettingsDefaultsStore::QSettingsDefaultsStore()
-    : QSettingsDefaultsStore(defaultFile())
+QSettingsDefaultsStore::QSettingsDefaultsStore(Scheduler* scheduler)
+    : QSettingsDefaultsStore(defaultFile(), scheduler)
 {
 }
 
-QSettingsDefaultsStore::QSettingsDefaultsStore(const std::filesystem::path& iniFile)
+QSettingsDefaultsStore::QSettingsDefaultsStore(const std::filesystem::path& iniFile, Scheduler* scheduler)
     : file_(iniFile)
+    , writer_(scheduler, writeInterval, [this] { writeChanges(); })
 {
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
-    settings_ = std::make_unique<QSettings>(QString::fromStdString(file_.string()), QSettings::IniFormat);
+    const QSettings file(QString::fromStdString(file_.string()), QSettings::IniFormat);
+    for (const QString& key : file.allKeys()) {
+        const QVariant raw = file.value(key);
+        // A hand-written unquoted list comes back split at its commas.
+        values_[key.toStdString()] = raw.typeId() == QMetaType::QStringList
+            ? raw.toStringList().join(u',').toStdString()
+            : raw.toString().toStdString();
+    }
 }
 
-QSettingsDefaultsStore::~QSettingsDefaultsStore() = default;
+QSettingsDefaultsStore::~QSettingsDefaultsStore()
+{
+    flush();
+}
 
 std::filesystem::path QSettingsDefaultsStore::defaultFile()
 {
@@ -67,11 +78,9 @@ std::filesystem::path QSettingsDefaultsStore::defaultFile()
 
 std::optional<DefaultsValue> QSettingsDefaultsStore::persistedValue(std::string_view key) const
 {
-    const QVariant raw = settings_->value(qKey(key));
-    if (!raw.isValid()) return std::nullopt;
-    // A hand-written unquoted list comes back split at its commas.
-    const std::string text = raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(u',').toStdString()
-                                                                    : raw.toString().toStdString();
+    const auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    const std::string& text = found->second;
     const auto registered = registeredDefault(key);
     if (registered) {
         if (std::holds_alternative<bool>(*registered)) {
@@ -88,27 +97,58 @@ std::optional<DefaultsValue> QSettingsDefaultsStore::persistedValue(std::string_
 
 void QSettingsDefaultsStore::remove(std::string_view key)
 {
-    settings_->remove(qKey(key));
-    settings_->sync();
+    const auto found = values_.find(key);
+    if (found == values_.end()) return;
+    values_.erase(found);
+    changed_[std::string(key)] = std::nullopt;
+    writer_.request();
 }
 
 std::vector<std::string> QSettingsDefaultsStore::keys() const
 {
     std::vector<std::string> result;
-    for (const QString& key : settings_->allKeys()) result.push_back(key.toStdString());
+    for (const auto& [key, text] : values_) result.push_back(key);
     return result;
 }
 
 void QSettingsDefaultsStore::store(const std::string& key, const DefaultsValue& value)
 {
-    const QString name = qKey(key);
-    const QString text = valueText(value);
+    std::string text = valueText(value).toStdString();
     // Rewriting the file for a value it already holds would only cost time
     // (a load writes every key back).
-    const QVariant current = settings_->value(name);
-    if (current.isValid() && current.typeId() == QMetaType::QString && current.toString() == text) return;
-    settings_->setValue(name, text);
-    settings_->sync();
+    const auto found = values_.find(key);
+    if (found != values_.end() && found->second == text) return;
+    values_[key] = text;
+    changed_[key] = std::move(text);
+    writer_.request();
+}
+
+void QSettingsDefaultsStore::flush()
+{
+    writer_.flush();
+}
+
+void QSettingsDefaultsStore::setScheduler(Scheduler* scheduler)
+{
+    writer_.setScheduler(scheduler);
+}
+
+void QSettingsDefaultsStore::writeChanges()
+{
+    if (changed_.empty()) return;
+    // A short-lived QSettings: a long-lived one would also write on its own
+    // from the event loop after every change. Only the changed keys are set,
+    // so keys another copy of the program wrote meanwhile stay.
+    QSettings file(QString::fromStdString(file_.string()), QSettings::IniFormat);
+    for (const auto& [key, text] : changed_) {
+        if (text)
+            file.setValue(qKey(key), QString::fromStdString(*text));
+        else
+            file.remove(qKey(key));
+    }
+    file.sync();
+    // A failed write keeps the changes for the next one.
+    if (file.status() == QSettings::NoError) changed_.clear();
 }
 
 } // namespace ferno

@@ -1,0 +1,336 @@
+#include "documents/DocumentState.h"
+
+#include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
+#include "formats/DocumentFile.h"
+#include "history/SavedHistory.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+DocumentReadError::DocumentReadError(const std::filesystem::path& path)
+    : std::runtime_error("The file “" + path.filename().string() + "” couldn’t be opened because it couldn’t be read.")
+{
+}
+
+namespace {
+
+Scheduler& requiredScheduler(Scheduler* scheduler)
+{
+    if (!scheduler) throw std::logic_error("a document state needs a scheduler");
+    return *scheduler;
+}
+
+} // namespace
+
+DocumentState::DocumentState(DocumentEnvironment environment)
+    : environment_(std::move(environment))
+    , scheduler_(requiredScheduler(environment_.scheduler))
+    , settings_(environment_.settings ? *environment_.settings : AppSettings::shared())
+    , notifications_(environment_.notifications ? *environment_.notifications : NotificationCenter::shared())
+    , alive_(std::make_shared<DocumentState*>(this))
+    , document_ {Artwork::make(64, 64)}
+    , historyManager_(std::make_unique<HistoryManager>(settings_, environment_.strokes))
+{
+    mutationObserver_ = notifications_.addObserver(std::string(documentMutatedNotification),
+        [this](const Notification& notification) { onDocumentMutated(notification); });
+}
+
+DocumentState::~DocumentState()
+{
+    notifications_.removeObserver(mutationObserver_);
+    if (silentSyncTask_) scheduler_.cancel(*silentSyncTask_);
+    // Tasks still queued find the guard gone and do nothing.
+    alive_.reset();
+}
+
+template <class T> void DocumentState::setField(Property property, T& storage, T value)
+{
+    if (storage == value) return;
+    storage = std::move(value);
+    changed(property);
+}
+
+// ---- Observed fields ---------------------------------------------------------
+
+void DocumentState::setDocument(FernoFileDocument document)
+{
+    document_ = std::move(document);
+    changed(Property::document);
+    markDirty();
+}
+
+void DocumentState::setHasDocument(bool value) { setField(Property::hasDocument, hasDocument_, value); }
+void DocumentState::setFileURL(std::optional<std::filesystem::path> url)
+{
+    setField(Property::fileURL, fileURL_, std::move(url));
+}
+void DocumentState::setIsDirty(bool value) { setField(Property::isDirty, isDirty_, value); }
+void DocumentState::setDocumentName(std::optional<std::string> name)
+{
+    setField(Property::documentName, documentName_, std::move(name));
+}
+void DocumentState::setIsSaving(bool value) { setField(Property::isSaving, isSaving_, value); }
+void DocumentState::setSaveProgress(double value) { setField(Property::saveProgress, saveProgress_, value); }
+void DocumentState::setSaveError(std::optional<std::string> message)
+{
+    setField(Property::saveError, saveError_, std::move(message));
+}
+void DocumentState::clearSaveError() { setSaveError(std::nullopt); }
+
+void DocumentState::setCurrentOperation(std::shared_ptr<ProgressOperation> operation)
+{
+    currentOperation_ = std::move(operation);
+    changed(Property::currentOperation);
+}
+
+std::string DocumentState::displayName() const
+{
+    if (documentName_) return *documentName_;
+    if (hasDocument_ && fileURL_) return fileURL_->stem().string();
+    return "Untitled";
+}
+
+// ---- Dirty marking -----------------------------------------------------------
+
+void DocumentState::markDirty()
+{
+    if (suppressDirty_ || !hasDocument_) return;
+    hasHadUserEdit_ = true;
+    ++editGeneration_;
+    setIsDirty(true);
+}
+
+void DocumentState::onDocumentMutated(const Notification& notification)
+{
+    if (!concernsDocument(notification, id_)) return;
+    // Marked after the poster's turn, so a post made while loading is still
+    // covered by the load's suppression.
+    scheduler_.post([guard = guard()] {
+        if (const auto self = guard.lock()) (*self)->markDirty();
+    });
+}
+
+// ---- Live edits --------------------------------------------------------------
+
+FernoFileDocument DocumentState::artwork() const
+{
+    FernoFileDocument shown = document_;
+    if (silentArtwork_) shown.artwork = *silentArtwork_;
+    return shown;
+}
+
+void DocumentState::clearSilentArtwork(FernoFileDocument document)
+{
+    if (silentSyncTask_) scheduler_.cancel(*silentSyncTask_);
+    silentSyncTask_.reset();
+    silentArtwork_.reset();
+    setDocument(std::move(document));
+}
+
+void DocumentState::commitArtworkSilently(Artwork artwork)
+{
+    silentArtwork_ = std::move(artwork);
+    canvas_.bump();
+    markDirty();
+    notifications_.post(std::string(command::canvasArtworkCommitted), nullptr, {{std::string(infoKey::object), id_}});
+    scheduleSilentSync();
+}
+
+void DocumentState::scheduleSilentSync()
+{
+    if (silentSyncTask_) scheduler_.cancel(*silentSyncTask_);
+    silentSyncTask_ = scheduler_.after(silentFoldDelay, [guard = guard()] {
+        if (const auto self = guard.lock()) (*self)->foldSilentArtwork();
+    });
+}
+
+void DocumentState::foldSilentArtwork()
+{
+    silentSyncTask_.reset();
+    if (!silentArtwork_) return;
+    Artwork folded = std::move(*silentArtwork_);
+    silentArtwork_.reset();
+    // The commit already marked the edit; the fold itself is none.
+    const bool wasSuppressed = suppressDirty_;
+    suppressDirty_ = true;
+    document_.artwork = std::move(folded);
+    changed(Property::document);
+    suppressDirty_ = wasSuppressed;
+}
+
+// ---- Opening -----------------------------------------------------------------
+
+void DocumentState::endLoadGraceLater()
+{
+    scheduler_.after(loadGracePeriod, [guard = guard()] {
+        if (const auto self = guard.lock()) (*self)->suppressDirty_ = false;
+    });
+}
+
+void DocumentState::loadNewArtwork(Artwork artwork, std::optional<std::string> name)
+{
+    suppressDirty_ = true;
+    setDocument(FernoFileDocument {std::move(artwork)});
+    setDocumentName(std::move(name));
+    setFileURL(std::nullopt);
+    setHasDocument(true);
+    setIsDirty(false);
+    hasHadUserEdit_ = false;
+    endLoadGraceLater();
+}
+
+DocumentServices DocumentState::documentServices() const
+{
+    DocumentServices services = environment_.document;
+    if (!services.notifications) services.notifications = &notifications_;
+    if (!services.log) services.log = environment_.log;
+    return services;
+}
+
+// ---- Saving ------------------------------------------------------------------
+
+Artwork DocumentState::prepareSaveSnapshot()
+{
+    notifications_.post(std::string(textToolAutoCommitNotification));
+    FernoFileDocument shown = artwork();
+    return shown.makeSaveSnapshot(documentServices());
+}
+
+void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation)
+{
+    // An edit made while the bytes were being made is not in the file.
+    if (editGeneration_ == generation) setIsDirty(false);
+    clearSaveError();
+    if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
+    SavedHistory::documentSaved(*historyManager_, saved, url, settings_);
+}
+
+void DocumentState::write()
+{
+    if (fileURL_) writeAs(*fileURL_);
+}
+
+void DocumentState::writeAs(const std::filesystem::path& path)
+{
+    checkArtworkFileName(path);
+    const std::uint64_t generation = editGeneration_;
+    const Artwork snapshot = prepareSaveSnapshot();
+    const ArtworkFileCodec& codec = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
+    const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
+    writeDocumentBytes(path, bytes);
+    if (fileURL_ != path) {
+        setFileURL(path);
+        setDocumentName(std::nullopt);
+    }
+    didWrite(path, snapshot, generation);
+}
+
+void DocumentState::save()
+{
+    if (!fileURL_) {
+        requestSaveAs();
+        return;
+    }
+    setIsSaving(true);
+    setSaveProgress(0);
+    const double start = scheduler_.clock().now();
+
+    auto timer = std::make_shared<Scheduler::TaskId>(0);
+    Scheduler* scheduler = &scheduler_;
+    *timer = scheduler_.every(saveProgressInterval, [guard = guard(), timer, scheduler] {
+        const auto self = guard.lock();
+        if (!self || !(*self)->isSaving_) {
+            scheduler->cancel(*timer);
+            return;
+        }
+        DocumentState& state = **self;
+        if (state.saveProgress_ < saveProgressCeiling)
+            state.setSaveProgress(state.saveProgress_ + (saveProgressCeiling - state.saveProgress_) * 0.08);
+    });
+
+    const std::filesystem::path url = *fileURL_;
+    const std::uint64_t generation = editGeneration_;
+    auto snapshot = std::make_shared<const Artwork>(prepareSaveSnapshot());
+    const ArtworkFileCodec* codec = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
+
+    auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, start](
+                      std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> failure) {
+        scheduler->cancel(*timer);
+        const auto self = guard.lock();
+        if (!self) return;
+        DocumentState& state = **self;
+        if (bytes) {
+            try {
+                writeDocumentBytes(url, *bytes);
+                state.didWrite(url, *snapshot, generation);
+            } catch (const DocumentSaveError& e) {
+                failure = e.what();
+            }
+        }
+        if (failure) state.setSaveError(std::move(failure));
+        state.setSaveProgress(1.0);
+        const double wait = std::max(0.0, minimumSavingDisplay - (scheduler->clock().now() - start));
+        scheduler->after(wait, [guard] {
+            if (const auto again = guard.lock()) {
+                (*again)->setIsSaving(false);
+                (*again)->setSaveProgress(0);
+            }
+        });
+    };
+
+    auto encode = [scheduler, codec, url, snapshot, finish = std::move(finish)] {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        std::optional<std::string> failure;
+        try {
+            bytes = encodeForSave(url, [&] { return codec->encode(*snapshot); });
+        } catch (const DocumentSaveError& e) {
+            failure = e.what();
+        }
+        scheduler->post([finish, bytes = std::move(bytes), failure = std::move(failure)]() mutable {
+            finish(std::move(bytes), std::move(failure));
+        });
+    };
+    if (environment_.saveWorker)
+        environment_.saveWorker->submit(std::move(encode));
+    else
+        encode();
+}
+
+void DocumentState::keepOrDropSavedHistory()
+{
+    if (!fileURL_) return;
+    if (isDirty_)
+        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
+    else
+        SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
+}
+
+void DocumentState::requestSaveAs()
+{
+    setField(Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>(SaveAsRequest {displayName() + ".frn"}));
+}
+
+bool DocumentState::answerSaveAs(std::optional<std::filesystem::path> chosen)
+{
+    if (!chosen) {
+        setField(Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>());
+        return false;
+    }
+    try {
+        checkArtworkFileName(*chosen);
+    } catch (const DocumentSaveError& e) {
+        setSaveError(e.what());
+        return false;
+    }
+    setField(Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>());
+    setFileURL(std::move(chosen));
+    // The document now belongs to its artwork file: its name comes from it.
+    setDocumentName(std::nullopt);
+    save();
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,273 @@
+#pragma once
+
+// One open document: the document value, the file it belongs to, its name
+// and dirty flag, its undo history, the four revision slices views watch, the
+// live-edit copy of the artwork a canvas stroke leaves, and the state of a
+// running save and of a running long operation. Every tab holds one; the
+// registry finds every one by id. Main thread only.
+//
+// What holders use:
+//   - Show the document through artwork() / shownArtwork() (the document with
+//     a pending live edit folded in); write an edit back with
+//     clearSilentArtwork(); a canvas ends a stroke with commitArtworkSilently().
+//   - Watch `changed` for the observed fields and the slices for redraws.
+//   - Open with load() or loadNewArtwork(); save with save() (background,
+//     with progress) or write() (synchronous, for close and quit).
+//   - A document without a file (new, pasted, or opened from a picture)
+//     cannot be saved in place: save() raises a save-as request that the UI
+//     answers with answerSaveAs(). A picture's own file is never written.
+//
+// Dirty rules: nothing marks the state dirty while suppressDirty() is set or
+// before it holds a document. Assigning the document marks it, and so does
+// every "Ferno.documentMutated" post that names this document or no
+// document. Loading and creating suppress marking for 0.2 s, so the
+// notifications that follow a load never make a fresh document dirty.
+
+#include "base/NotificationCenter.h"
+#include "base/Scheduler.h"
+#include "base/Signal.h"
+#include "base/Uuid.h"
+#include "documents/ProgressOperation.h"
+#include "documents/RevisionSlice.h"
+#include "formats/FernoFileDocument.h"
+#include "history/BackgroundWorker.h"
+#include "history/HistoryDiskStore.h"
+#include "history/HistoryManager.h"
+#include "model/Artwork.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace ferno {
+
+class AppSettings;
+
+// The file could not be read at all (missing, a folder, no permission).
+class DocumentReadError : public std::runtime_error {
+public:
+    explicit DocumentReadError(const std::filesystem::path& path);
+};
+
+// What a document state uses around it. The scheduler is required; the
+// other members fall back to the program's shared objects.
+struct DocumentEnvironment {
+    Scheduler* scheduler = nullptr;
+    AppSettings* settings = nullptr; // AppSettings::shared()
+    NotificationCenter* notifications = nullptr; // NotificationCenter::shared()
+    // Where save() encodes. Without one it encodes at once on the main thread.
+    BackgroundWorker* saveWorker = nullptr;
+    // The file codec and the text-layer hooks of reading and writing.
+    DocumentServices document;
+    HistoryDiskStore::Services history;
+    HistoryManager::StrokeServices strokes;
+    // Told of each file opened or saved (the recent-documents list).
+    std::function<void(const std::filesystem::path&)> noteRecentDocument;
+    std::ostream* log = nullptr; // the image importer's failure lines
+};
+
+// The UI's task when a document without a file is saved: ask for an
+// artwork file name (a save panel for ".frn", proposing proposedFileName).
+struct SaveAsRequest {
+    std::string proposedFileName;
+    friend bool operator==(const SaveAsRequest&, const SaveAsRequest&) = default;
+};
+
+class DocumentState {
+public:
+    enum class Property {
+        document,
+        hasDocument,
+        fileURL,
+        isDirty,
+        documentName,
+        isSaving,
+        saveProgress,
+        currentOperation,
+        saveAsRequest,
+        saveError,
+    };
+
+    static constexpr double silentFoldDelay = 0.25;
+    static constexpr double loadGracePeriod = 0.2;
+    static constexpr double saveProgressInterval = 0.03;
+    static constexpr double saveProgressCeiling = 0.8;
+    static constexpr double minimumSavingDisplay = 1.0;
+
+    // No document yet (hasDocument false): a blank 64 x 64 artwork stands in.
+    explicit DocumentState(DocumentEnvironment environment);
+    ~DocumentState();
+    DocumentState(const DocumentState&) = delete;
+    DocumentState& operator=(const DocumentState&) = delete;
+
+    // ---- Identity and observed fields ---------------------------------------
+    const Uuid& id() const { return id_; }
+
+    const FernoFileDocument& document() const { return document_; }
+    // Notifies on every assignment, then marks dirty (under the guards).
+    void setDocument(FernoFileDocument document);
+
+    bool hasDocument() const { return hasDocument_; }
+    void setHasDocument(bool value);
+    // None for an untitled document and for a picture opened as a document.
+    const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    void setFileURL(std::optional<std::filesystem::path> url);
+    bool isDirty() const { return isDirty_; }
+    void setIsDirty(bool value);
+    const std::optional<std::string>& documentName() const { return documentName_; }
+    void setDocumentName(std::optional<std::string> name);
+    // documentName when set; else the file's base name when a document is
+    // loaded from a file; else "Untitled".
+    std::string displayName() const;
+
+    // Told of every observed change, with the field that changed.
+    Signal<Property> changed;
+
+    // ---- Managers and change signals ----------------------------------------
+    HistoryManager& historyManager() { return *historyManager_; }
+    CanvasSlice& canvas() { return canvas_; }
+    LayersSlice& layers() { return layers_; }
+    FramesSlice& frames() { return frames_; }
+    MetaSlice& meta() { return meta_; }
+
+    // ---- Dirty marking ------------------------------------------------------
+    bool suppressDirty() const { return suppressDirty_; }
+    void setSuppressDirty(bool value) { suppressDirty_ = value; }
+    bool hasHadUserEdit() const { return hasHadUserEdit_; }
+    // Marks the state dirty unless suppressed or without a document.
+    void markDirty();
+    // Counts every edit that marked the state dirty. A job that started from
+    // an earlier count knows the document was edited meanwhile (a save then
+    // leaves it dirty; a long command discards its result).
+    std::uint64_t editGeneration() const { return editGeneration_; }
+
+    // ---- Live edits ---------------------------------------------------------
+    // The document to show: a copy of `document` whose artwork is the
+    // pending silent artwork when there is one.
+    FernoFileDocument artwork() const;
+    // The same artwork without a copy.
+    const Artwork& shownArtwork() const { return silentArtwork_ ? *silentArtwork_ : document_.artwork; }
+    const std::optional<Artwork>& silentArtwork() const { return silentArtwork_; }
+    // The write side of the document views edit: cancels a pending fold,
+    // drops the silent artwork and assigns the document (marks dirty).
+    void clearSilentArtwork(FernoFileDocument document);
+    // A finished canvas edit: shown at once (silent artwork, canvas revision
+    // bumped, dirty), folded into `document` 0.25 s after the last such commit.
+    void commitArtworkSilently(Artwork artwork);
+    // Restarts the 0.25 s fold timer.
+    void scheduleSilentSync();
+
+    // ---- Opening ------------------------------------------------------------
+    // Makes the state a new untitled, clean document holding the artwork.
+    // The history, the managers and a pending silent artwork stay.
+    void loadNewArtwork(Artwork artwork, std::optional<std::string> name);
+    // Opens a file, chosen by its lower-cased extension: "gif" as an
+    // animation (a one-image GIF as a still picture); "png", "jpg", "jpeg",
+    // "bmp", "webp" as a still picture, opened untitled with the file's base
+    // name and no file URL; anything else as an artwork file or the older
+    // flat container, with its spill store and (with persistSessionHistory)
+    // its saved history. Throws DocumentReadError when the file cannot be
+    // read, FileReadCorruptFileError when no reader accepts it; the state then
+    // keeps what it had (marking stays suppressed).
+    void load(const std::filesystem::path& url);
+
+    // ---- Saving -------------------------------------------------------------
+    // Writes the shown artwork to fileURL now, whole. Without a fileURL it
+    // does nothing. Throws DocumentSaveError; the old file stays intact and
+    // the state stays dirty.
+    void write();
+    // Writes the shown artwork to path now, whole; on success path becomes
+    // the fileURL (the close flows save an untitled document this way).
+    // Throws DocumentSaveError, leaving fileURL and the dirty flag as they
+    // were; a picture's name is refused.
+    void writeAs(const std::filesystem::path& path);
+    // Saves in the background: isSaving with an eased saveProgress, the file
+    // written whole on the main thread, the indicator kept up at least 1 s.
+    // Without a fileURL it raises a save-as request instead. A failed save
+    // leaves the document dirty and sets saveError; an edit made while the
+    // save ran leaves it dirty too.
+    void save();
+    bool isSaving() const { return isSaving_; }
+    double saveProgress() const { return saveProgress_; }
+    // The user-facing message of the last failed save; cleared by a
+    // successful one (and by clearSaveError once shown).
+    const std::optional<std::string>& saveError() const { return saveError_; }
+    void clearSaveError();
+
+    // The pending request for an artwork file name, if any.
+    const std::optional<SaveAsRequest>& saveAsRequest() const { return saveAsRequest_; }
+    // Asks for a file name (Save As), proposing the display name with ".frn".
+    void requestSaveAs();
+    // The UI's answer: none cancels (the document stays as it was); a path
+    // becomes the fileURL and the document is saved there. A path with a
+    // picture's extension is refused (false, saveError set, the request stays
+    // open): artwork bytes never go into a picture file.
+    bool answerSaveAs(std::optional<std::filesystem::path> chosen);
+
+    // What closing does to the saved history: with the document clean and
+    // persistSessionHistory on, the history is written beside its file;
+    // otherwise (edits discarded, or the setting off) the file's saved
+    // history is deleted, so it never replays onto content it does not fit.
+    // Nothing without a file.
+    void keepOrDropSavedHistory();
+
+    // ---- Long operations ----------------------------------------------------
+    const std::shared_ptr<ProgressOperation>& currentOperation() const { return currentOperation_; }
+    // Notifies on every assignment.
+    void setCurrentOperation(std::shared_ptr<ProgressOperation> operation);
+
+private:
+    using Guard = std::weak_ptr<DocumentState*>;
+
+    template <class T> void setField(Property property, T& storage, T value);
+    void setSaveProgress(double value);
+    void setIsSaving(bool value);
+    void setSaveError(std::optional<std::string> message);
+    void onDocumentMutated(const Notification& notification);
+    void foldSilentArtwork();
+    void endLoadGraceLater();
+    void finishPicture(Artwork artwork, const std::filesystem::path& url);
+    void finishDocumentFile(Artwork artwork, const std::filesystem::path& url);
+    // Posts the text tool's auto-commit, then takes the shown artwork as it
+    // will be stored.
+    Artwork prepareSaveSnapshot();
+    void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation);
+    DocumentServices documentServices() const;
+    Guard guard() const { return alive_; }
+
+    DocumentEnvironment environment_;
+    Scheduler& scheduler_;
+    AppSettings& settings_;
+    NotificationCenter& notifications_;
+    std::shared_ptr<DocumentState*> alive_;
+
+    Uuid id_ = Uuid::random();
+    FernoFileDocument document_;
+    bool hasDocument_ = false;
+    std::optional<std::filesystem::path> fileURL_;
+    bool isDirty_ = false;
+    std::optional<std::string> documentName_;
+    std::unique_ptr<HistoryManager> historyManager_;
+    CanvasSlice canvas_;
+    LayersSlice layers_;
+    FramesSlice frames_;
+    MetaSlice meta_;
+    std::optional<Artwork> silentArtwork_;
+    std::optional<Scheduler::TaskId> silentSyncTask_;
+    bool suppressDirty_ = false;
+    bool hasHadUserEdit_ = false;
+    std::uint64_t editGeneration_ = 0;
+    NotificationCenter::ObserverId mutationObserver_ = 0;
+    bool isSaving_ = false;
+    double saveProgress_ = 0;
+    std::optional<std::string> saveError_;
+    std::optional<SaveAsRequest> saveAsRequest_;
+    std::shared_ptr<ProgressOperation> currentOperation_;
+};
+
+} // namespace ferno

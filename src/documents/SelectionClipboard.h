@@ -1,0 +1,61 @@
+#pragma once
+
+// The editor's own clipboard for pixel blocks: the last copied block of
+// RGBA pixels with its size, shared by every window and document, so copy
+// and paste inside the editor keep exact pixels (alpha included). Beside it
+// sits the system clipboard: a paste first takes over an image another
+// program put there since the editor last looked, told apart by the system
+// clipboard's change count. Main thread only.
+
+#include "base/ObservableValue.h"
+#include "platform/image/RgbaImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace ferno {
+
+// The system clipboard as the clipboard rules need it.
+class SystemPasteboard {
+public:
+    virtual ~SystemPasteboard() = default;
+    // Changes whenever anything writes the system clipboard.
+    virtual std::int64_t changeCount() const = 0;
+    // The image on the system clipboard as RGBA pixels, if there is one.
+    virtual std::optional<RgbaImage> readImage() const = 0;
+};
+
+class SelectionClipboard {
+public:
+    SelectionClipboard() = default;
+    SelectionClipboard(const SelectionClipboard&) = delete;
+    SelectionClipboard& operator=(const SelectionClipboard&) = delete;
+
+    static SelectionClipboard& shared();
+
+    // RGBA, 4 bytes a pixel, row by row; none until something was copied.
+    ObservableValue<std::optional<std::vector<std::uint8_t>>> pixels;
+    ObservableValue<std::int64_t> width {0};
+    ObservableValue<std::int64_t> height {0};
+    // The system clipboard's change count when the editor last wrote or
+    // read it; -1 differs from every count, so the first paste looks.
+    ObservableValue<std::int64_t> lastReadPasteboardChangeCount {-1};
+
+    // Stores a block (pixels, then width, then height; each tells its
+    // watchers only when it changes). A block whose byte count is not
+    // width x height x 4 is refused and nothing changes.
+    bool set(std::vector<std::uint8_t> blockPixels, std::int64_t blockWidth, std::int64_t blockHeight);
+
+    // Whether a paste has something to paste (the Edit menu's paste items).
+    bool hasPixels() const { return pixels.get().has_value(); }
+
+    // After the editor wrote its copy to the system clipboard: that write
+    // counts as already read.
+    void noteOwnPasteboardWrite(const SystemPasteboard& pasteboard);
+    // Before a paste: takes over a newer image from the system clipboard.
+    // Without one the last in-editor copy stays.
+    void syncFromPasteboard(const SystemPasteboard& pasteboard);
+};
+
+} // namespace ferno

@@ -1,0 +1,149 @@
+#include "ui/kit/FernoDialog.h"
+
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/PanelIconResource.h"
+#include "ui/kit/ScrollEater.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+QPixmap headerIcon(const QString& name)
+{
+    const QString path = panelIconResourcePath(name.toStdString());
+    if (path.isEmpty()) return {};
+    return QIcon(path).pixmap(12, 12);
+}
+
+// The help button of the footer: names the panel whose instructions it
+// stands for.
+QWidget* makeHelpButton(const QString& topic, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setText(QStringLiteral("?"));
+    button->setAutoRaise(true);
+    button->setFont(kitSystemFont(10, QFont::Bold));
+    const QString tip = topic + QStringLiteral(" instructions");
+    button->setToolTip(tip);
+    QObject::connect(button, &QToolButton::clicked, button,
+        [button, tip] { QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), tip, button); });
+    return button;
+}
+
+} // namespace
+
+FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* body, Scheduler& scheduler)
+    : ModalCardOverlay(host, scheduler, &AppTheme::windowBackground)
+    , options_(std::move(options))
+{
+    QVBoxLayout* column = buildCard(headerIcon(options_.icon), options_.title);
+
+    if (options_.scrollableBody) {
+        scroll_ = new QScrollArea(card());
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* padded = new QWidget(scroll_);
+        auto* padding = new QVBoxLayout(padded);
+        padding->setContentsMargins(14, 14, 14, 14);
+        if (body) padding->addWidget(body);
+        scroll_->setWidget(padded);
+        scroll_->viewport()->setAutoFillBackground(false);
+        padded->setAutoFillBackground(false);
+        column->addWidget(scroll_);
+    } else {
+        // A body that does not scroll keeps the wheel from the views below.
+        auto* eater = new ScrollEater(card());
+        auto* padding = new QVBoxLayout(eater);
+        padding->setContentsMargins(14, 14, 14, 14);
+        if (body) padding->addWidget(body);
+        column->addWidget(eater);
+    }
+    column->addWidget(makeModalRule(card()));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 8, 12, 8);
+    footer->setSpacing(8);
+    if (!options_.helpTopic.isEmpty()) {
+        help_ = makeHelpButton(options_.helpTopic, card());
+        footer->addWidget(help_);
+    }
+    footer->addStretch(1);
+    cancel_ = new DialogButton(QStringLiteral("Cancel"), DialogButtonStyle::secondary, scheduler, card());
+    footer->addWidget(cancel_);
+    connect(cancel_, &DialogButton::activated, this, &FernoDialog::cancel);
+    if (!options_.secondaryLabel.isEmpty() && options_.onSecondary) {
+        secondary_ = new DialogButton(options_.secondaryLabel, DialogButtonStyle::secondary, scheduler, card());
+        footer->addWidget(secondary_);
+        connect(secondary_, &DialogButton::activated, this, [this] {
+            if (!isAnswered() && options_.onSecondary) options_.onSecondary();
+        });
+    }
+    confirm_ = new DialogButton(options_.confirmLabel,
+        options_.destructive ? DialogButtonStyle::destructive : DialogButtonStyle::primary, scheduler, card());
+    confirm_->setEnabled(options_.confirmEnabled);
+    footer->addWidget(confirm_);
+    connect(confirm_, &DialogButton::activated, this, &FernoDialog::confirm);
+    column->addLayout(footer);
+    areaResized();
+}
+
+FernoDialog* FernoDialog::open(QWidget* host, FernoDialogOptions options, QWidget* body, Scheduler& scheduler)
+{
+    auto* dialog = new FernoDialog(host, std::move(options), body, scheduler);
+    dialog->present();
+    return dialog;
+}
+
+DialogCardSize FernoDialog::cardSize() const
+{
+    return DialogCardSize::forArea(width(), height(),
+        {options_.maxWidth, options_.idealWidth, options_.idealHeight, options_.maxHeight});
+}
+
+void FernoDialog::areaResized()
+{
+    const DialogCardSize size = cardSize();
+    if (scroll_) scroll_->setMaximumHeight(static_cast<int>(size.maxBodyHeight));
+    if (options_.idealHeight) setIdealCardHeight(static_cast<int>(*options_.idealHeight));
+    setCardWidth(static_cast<int>(size.width));
+    setMaxCardHeight(static_cast<int>(size.maxHeight));
+}
+
+void FernoDialog::setConfirmEnabled(bool enabled)
+{
+    options_.confirmEnabled = enabled;
+    confirm_->setEnabled(enabled);
+}
+
+void FernoDialog::confirm()
+{
+    if (!options_.confirmEnabled || !outcome_.settle(true)) return;
+    if (options_.onConfirm) options_.onConfirm();
+    finish(true);
+}
+
+void FernoDialog::cancel()
+{
+    if (!outcome_.settle(false)) return;
+    if (options_.onCancel) options_.onCancel();
+    finish(false);
+}
+
+void FernoDialog::finish(bool confirmed)
+{
+    hide();
+    emit finished(confirmed);
+    // Pending button flashes go with their buttons, so nothing acts later.
+    deleteLater();
+}
+
+} // namespace ferno

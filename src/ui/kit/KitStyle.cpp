@@ -1,0 +1,104 @@
+#include "ui/kit/KitStyle.h"
+
+#include "platform/qt/SystemAppearance.h"
+
+#include <QApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ferno {
+
+AppTheme kitTheme() { return currentAppTheme(); }
+
+QColor kitColor(const QWidget* widget, const ThemeColor& color, double opacity)
+{
+    QColor result = toQColor(color, widget ? widget->palette() : QApplication::palette());
+    result.setAlphaF(static_cast<float>(result.alphaF() * opacity));
+    return result;
+}
+
+QFont kitFont(const ThemeFont& font)
+{
+    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(QStringLiteral("Monospace")) : QApplication::font();
+    if (font.design == ThemeFontDesign::monospaced) result.setStyleHint(QFont::Monospace);
+    result.setPointSizeF(font.size);
+    result.setWeight(font.weight == ThemeFontWeight::bold ? QFont::Bold : QFont::Normal);
+    return result;
+}
+
+QFont kitSystemFont(double pointSize, QFont::Weight weight)
+{
+    QFont result = QApplication::font();
+    result.setPointSizeF(pointSize);
+    result.setWeight(weight);
+    return result;
+}
+
+void paintBevelStroke(QPainter& painter, const QWidget* widget, const QRectF& rect, double cornerRadius, bool focused)
+{
+    const AppTheme theme = kitTheme();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kitColor(widget, theme.bevelShadow), 1));
+    const double r = std::max(cornerRadius, 0.0);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    const double inner = std::max(cornerRadius - 1, 0.0);
+    painter.setPen(QPen(focused ? kitColor(widget, theme.accent, 0.55) : kitColor(widget, theme.bevelHighlight), 1));
+    painter.drawRoundedRect(rect.adjusted(1.5, 1.5, -1.5, -1.5), inner, inner);
+    painter.restore();
+}
+
+void paintModalCard(QPainter& painter, const QWidget* widget, const QRectF& rect)
+{
+    const AppTheme theme = kitTheme();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kitColor(widget, theme.panelBackground));
+    painter.drawRoundedRect(rect, 10, 10);
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, kitColor(widget, theme.border, 0.9));
+    gradient.setColorAt(1, kitColor(widget, theme.windowBackground, 0.78));
+    painter.setPen(QPen(QBrush(gradient), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    painter.restore();
+}
+
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double cornerRadius, double radius, double opacity,
+    double offsetY)
+{
+    if (radius <= 0 || opacity <= 0) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const int rings = std::clamp(static_cast<int>(radius / 2), 4, 16);
+    for (int i = rings; i >= 1; --i) {
+        const double grow = radius * i / rings;
+        const double weight = 1.0 - static_cast<double>(i) / (rings + 1);
+        QColor color(0, 0, 0);
+        color.setAlphaF(static_cast<float>(opacity * weight * weight * 2.0 / rings));
+        painter.setBrush(color);
+        painter.drawRoundedRect(rect.adjusted(-grow, -grow + offsetY, grow, grow + offsetY), cornerRadius + grow,
+            cornerRadius + grow);
+    }
+    painter.restore();
+}
+
+void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    const QRectF glyph(rect.center() - QPointF(3, 3), QSizeF(6, 6));
+    painter.drawLine(glyph.topLeft(), glyph.bottomRight());
+    painter.drawLine(glyph.topRight(), glyph.bottomLeft());
+    painter.restore();
+}
+
+} // namespace ferno

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "settings/AppTheme.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <string>
+
+class QPainter;
+class QWidget;
+
+namespace ferno {
+
+// The theme in force, read each time a kit control draws.
+AppTheme kitTheme();
+
+// A theme colour for a widget, with an extra opacity.
+QColor kitColor(const QWidget* widget, const ThemeColor& color, double opacity = 1);
+QFont kitFont(const ThemeFont& font);
+// The system font at a point size and weight.
+QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
+
+inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+// The two-line bevelled border: an outer line in bevelShadow, an inner one
+// (1 point in) in bevelHighlight, or accent at 0.55 while focused.
+void paintBevelStroke(QPainter& painter, const QWidget* widget, const QRectF& rect, double cornerRadius, bool focused);
+
+// The modal card's body: panelBackground with a 1-point border graded from
+// border (0.9) at the top to windowBackground (0.78) at the bottom.
+void paintModalCard(QPainter& painter, const QWidget* widget, const QRectF& rect);
+
+// A soft black shadow around a rounded rectangle, by rings of falling
+// opacity.
+void paintSoftShadow(QPainter& painter, const QRectF& rect, double cornerRadius, double radius, double opacity,
+    double offsetY = 0);
+
+// The small "x" of a close button, drawn in the given colour.
+void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color);
+
+} // namespace ferno

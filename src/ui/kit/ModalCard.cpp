@@ -1,0 +1,243 @@
+#include "ui/kit/ModalCard.h"
+
+#include "ui/kit/KitStyle.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace ferno {
+
+namespace {
+
+// The card paints its own rounded body; its rows lie on it.
+class CardSurface : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintModalCard(painter, this, QRectF(rect()));
+    }
+};
+
+class Rule : public QWidget {
+public:
+    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator)); }
+};
+
+bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+} // namespace
+
+ModalCloseButton::ModalCloseButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFixedSize(18, 18);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+}
+
+void ModalCloseButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = kitTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kitColor(this, theme.controlFill));
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    paintBevelStroke(painter, this, QRectF(rect()), 4, false);
+    paintCloseGlyph(painter, QRectF(rect()), kitColor(this, theme.secondaryText));
+}
+
+ModalCardHeader::ModalCardHeader(const QPixmap& icon, const QString& title, QWidget* parent)
+    : QWidget(parent)
+    , close_(new ModalCloseButton(this))
+{
+    const AppTheme theme = kitTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(7);
+    if (!icon.isNull()) {
+        auto* iconLabel = new QLabel(this);
+        iconLabel->setPixmap(icon);
+        row->addWidget(iconLabel);
+    }
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setFont(kitSystemFont(11, QFont::DemiBold));
+    QPalette palette = titleLabel->palette();
+    palette.setColor(QPalette::WindowText, kitColor(this, theme.primaryText));
+    titleLabel->setPalette(palette);
+    row->addWidget(titleLabel);
+    row->addStretch(1);
+    row->addWidget(close_);
+}
+
+// Measured on the screen: the header moves with the card under the pointer.
+void ModalCardHeader::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) drag_.press(event->globalPosition().x(), event->globalPosition().y());
+}
+
+void ModalCardHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    if (const auto t = drag_.move(event->globalPosition().x(), event->globalPosition().y()))
+        emit dragChanged(QPointF(t->x, t->y));
+}
+
+void ModalCardHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (const auto t = drag_.release(event->globalPosition().x(), event->globalPosition().y()))
+        emit dragEnded(QPointF(t->x, t->y));
+}
+
+ModalCardOverlay::ModalCardOverlay(QWidget* host, Scheduler& scheduler, ThemeColor AppTheme::*backdrop)
+    : QWidget(host ? host->window() : nullptr)
+    , scheduler_(scheduler)
+    , host_(host ? host->window() : nullptr)
+    , backdrop_(backdrop)
+    , card_(new CardSurface(this))
+    , entrance_(scheduler)
+{
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* effect = new QGraphicsOpacityEffect(card_);
+    effect->setOpacity(0);
+    card_->setGraphicsEffect(effect);
+    card_->installEventFilter(this);
+    if (host_) host_->installEventFilter(this);
+    hide();
+}
+
+ModalCardOverlay::~ModalCardOverlay()
+{
+    if (filtering_) qApp->removeEventFilter(this);
+    if (host_) host_->removeEventFilter(this);
+}
+
+QVBoxLayout* ModalCardOverlay::buildCard(const QPixmap& icon, const QString& title)
+{
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new ModalCardHeader(icon, title, card_);
+    column->addWidget(header_);
+    column->addWidget(new Rule(card_));
+    connect(header_->closeButton(), &QAbstractButton::clicked, this, [this] { cancelRequested(); });
+    connect(header_, &ModalCardHeader::dragChanged, this, [this](QPointF translation) {
+        draggingCard_ = true;
+        dragOffset_ = dragStartOffset_ + translation;
+        relayout();
+        update();
+    });
+    connect(header_, &ModalCardHeader::dragEnded, this, [this](QPointF translation) {
+        dragOffset_ = dragStartOffset_ + translation;
+        dragStartOffset_ = dragOffset_;
+        draggingCard_ = false;
+        relayout();
+        update();
+    });
+    return column;
+}
+
+QWidget* makeModalRule(QWidget* parent) { return new Rule(parent); }
+
+void ModalCardOverlay::present()
+{
+    followHost();
+    show();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    if (!filtering_) {
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+    // The card grows into place while fading in; here it fades (a widget
+    // tree cannot be scaled), eased like the settling of a spring.
+    auto* effect = static_cast<QGraphicsOpacityEffect*>(card_->graphicsEffect());
+    entrance_.start(0, 1, 0.22, TweenCurve::easeOut, [this, effect](double value) {
+        cardOpacity_ = value;
+        effect->setOpacity(value);
+        effect->setEnabled(value < 1);
+        update();
+    });
+}
+
+void ModalCardOverlay::followHost()
+{
+    if (host_) setGeometry(host_->rect());
+}
+
+void ModalCardOverlay::relayout()
+{
+    int cardHeight = card_->layout() ? card_->layout()->totalHeightForWidth(cardWidth_) : -1;
+    if (cardHeight < 0) cardHeight = card_->sizeHint().height();
+    if (idealCardHeight_) cardHeight = *idealCardHeight_;
+    cardHeight = std::min(cardHeight, maxCardHeight_);
+    const QPointF centre = QPointF(width(), height()) / 2 + dragOffset_;
+    card_->setGeometry(QRectF(centre.x() - cardWidth_ / 2.0, centre.y() - cardHeight / 2.0, cardWidth_, cardHeight)
+                           .toRect());
+}
+
+void ModalCardOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    areaResized();
+    relayout();
+}
+
+bool ModalCardOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == host_ && event->type() == QEvent::Resize) {
+        followHost();
+    } else if (watched == card_ && event->type() == QEvent::LayoutRequest) {
+        relayout();
+    } else if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && isVisible()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            // Escape belongs to the card wherever the keyboard focus is.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) cancelRequested();
+            return true;
+        }
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress) returnPressed();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ModalCardOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const AppTheme theme = kitTheme();
+    painter.fillRect(rect(), kitColor(this, theme.*backdrop_, 0.68));
+    paintSoftShadow(painter, QRectF(card_->geometry()), 10, draggingCard_ ? 16 : 34,
+        (draggingCard_ ? 0.18 : 0.45) * cardOpacity_);
+}
+
+void ModalCardOverlay::mousePressEvent(QMouseEvent* event)
+{
+    // Clicks on the card never reach here; a click on the dimmed window
+    // cancels and goes no further.
+    if (!card_->geometry().contains(event->position().toPoint())) cancelRequested();
+    event->accept();
+}
+
+} // namespace ferno

@@ -1,0 +1,186 @@
+#include "ui/kit/ScrubField.h"
+
+#include "kit/ArithmeticExpression.h"
+#include "ui/kit/KitStyle.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ferno {
+
+namespace {
+
+QFont captionFont() { return kitSystemFont(9); }
+
+} // namespace
+
+ScrubCaption::ScrubCaption(const QString& text, QWidget* parent)
+    : QWidget(parent)
+    , text_(text)
+{
+    setCursor(Qt::SizeHorCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+}
+
+QSize ScrubCaption::sizeHint() const
+{
+    const QFontMetrics metrics(captionFont());
+    return {metrics.horizontalAdvance(text_) + 8, metrics.height()};
+}
+
+void ScrubCaption::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setFont(captionFont());
+    painter.setPen(kitColor(this, kitTheme().secondaryText));
+    painter.drawText(rect().adjusted(5, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+}
+
+void ScrubCaption::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) drag_.press(event->position().x(), event->position().y());
+}
+
+// A click without movement changes nothing.
+void ScrubCaption::mouseMoveEvent(QMouseEvent* event)
+{
+    if (const auto t = drag_.move(event->position().x(), event->position().y())) emit dragChanged(t->x);
+}
+
+void ScrubCaption::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (drag_.release(event->position().x(), event->position().y())) emit dragEnded();
+}
+
+ScrubLabel::ScrubLabel(const QString& text, int value, int lower, int upper, double sensitivity, QWidget* parent)
+    : QWidget(parent)
+    , model_(IntegerScrubRules(lower, upper, sensitivity), value)
+    , caption_(new ScrubCaption(text, this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(caption_);
+    connect(caption_, &ScrubCaption::dragChanged, this, [this](double translation) {
+        if (model_.drag(translation)) emit valueChanged(model_.value());
+    });
+    connect(caption_, &ScrubCaption::dragEnded, this, [this] { model_.endDrag(); });
+}
+
+void ScrubLabel::setValue(int value)
+{
+    if (model_.setValue(value)) emit valueChanged(model_.value());
+}
+
+ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
+    : QWidget(parent)
+    , edit_(new QLineEdit(this))
+{
+    const AppTheme theme = kitTheme();
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 3, 5, 3);
+    row->setSpacing(0);
+    if (!label.isEmpty()) {
+        caption_ = new ScrubCaption(label, this);
+        row->addWidget(caption_);
+        connect(caption_, &ScrubCaption::dragChanged, this, [this](double translation) {
+            if (isEnabled() && modelDrag(translation)) {
+                edit_->setText(QString::fromStdString(modelText()));
+                announceValue();
+            }
+        });
+        connect(caption_, &ScrubCaption::dragEnded, this, [this] {
+            if (modelEndDrag()) emit committed();
+        });
+    } else {
+        row->setContentsMargins(5, 3, 5, 3);
+    }
+    edit_->setFrame(false);
+    edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit_->setFont(kitFont(theme.valueFont));
+    QPalette palette = edit_->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, kitColor(this, theme.primaryText));
+    edit_->setPalette(palette);
+    row->addWidget(edit_, 1);
+    setFixedHeight(22);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, &ScrubFieldBase::textEdited);
+    connect(edit_, &QLineEdit::returnPressed, this, &ScrubFieldBase::commit);
+}
+
+ScrubFieldBase::~ScrubFieldBase()
+{
+    // The box loses its focus while it is destroyed, after this object's
+    // own parts are gone: it must not call back into them.
+    edit_->removeEventFilter(this);
+    disconnect(edit_, nullptr, this, nullptr);
+}
+
+void ScrubFieldBase::showModelText() { edit_->setText(QString::fromStdString(modelText())); }
+
+void ScrubFieldBase::textEdited(const QString& text)
+{
+    const std::string typed = text.toStdString();
+    const std::string kept = filterArithmeticInput(typed);
+    if (kept != typed) {
+        const int cursor = edit_->cursorPosition();
+        const auto before = QString::fromStdString(filterArithmeticInput(text.left(cursor).toStdString()));
+        edit_->setText(QString::fromStdString(kept));
+        edit_->setCursorPosition(static_cast<int>(before.size()));
+        QApplication::beep();
+        emit inputRejected();
+    }
+    if (modelEdit(kept)) announceValue();
+}
+
+void ScrubFieldBase::commit()
+{
+    const bool changed = modelCommit();
+    edit_->setText(QString::fromStdString(modelText()));
+    if (changed) announceValue();
+    emit committed();
+}
+
+bool ScrubFieldBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edit_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) update();
+        if (event->type() == QEvent::FocusOut) commit();
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            commit();
+            edit_->clearFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScrubFieldBase::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kitColor(this, kitTheme().controlFill));
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    paintBevelStroke(painter, this, QRectF(rect()), 4, edit_->hasFocus());
+}
+
+ScrubField::ScrubField(const QString& label, int value, int lower, int upper, double sensitivity, QWidget* parent)
+    : ScrubFieldWith(label, IntegerScrubRules(lower, upper, sensitivity), value, parent)
+{
+}
+
+ScrubFieldDouble::ScrubFieldDouble(
+    const QString& label, double value, double lower, double upper, double sensitivity, int digits, QWidget* parent)
+    : ScrubFieldWith(label, DecimalScrubRules(lower, upper, sensitivity, digits), value, parent)
+{
+}
+
+} // namespace ferno
