@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "shell/MenuModel.h"
 #include "shell/PendingOpens.h"
+#include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
 #include "ui/window/MainWindow.h"
 
@@ -82,8 +83,10 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     services_ = std::make_unique<QtShellServices>(*this);
-    environment_ = std::make_unique<MenuEnvironment>(
-        MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(), *services_, AppSettings::shared()});
+    recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
+    closedFiles_ = std::make_unique<RecentlyClosedFiles>();
+    environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
+        *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);

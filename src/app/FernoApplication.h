@@ -16,6 +16,8 @@ class MenuBarController;
 class PendingOpens;
 class QtScheduler;
 class QtShellServices;
+class RecentDocuments;
+class RecentlyClosedFiles;
 class ShortcutManager;
 class SingleInstance;
 class SystemAppearanceWatcher;
@@ -51,6 +53,8 @@ private:
     std::unique_ptr<ShortcutManager> shortcuts_;
     FocusTracker focus_;
     std::unique_ptr<QtShellServices> services_;
+    std::unique_ptr<RecentDocuments> recentDocuments_;
+    std::unique_ptr<RecentlyClosedFiles> closedFiles_;
     std::unique_ptr<MenuEnvironment> environment_;
     std::unique_ptr<MenuBarController> menus_;
     std::unique_ptr<KeyRouter> keys_;

@@ -5,9 +5,20 @@ namespace ferno::menus {
 std::vector<MenuItem> editMenu(const MenuEnvironment& env)
 {
     const bool present = documentPresent(env);
+    const ShellDocument* doc = env.focus.focusedDocument();
+    auto undo = [&env] {
+        ShellDocument* d = env.focus.focusedDocument();
+        if (!d) return;
+        // An open transform is cancelled first; no step is undone then.
+        if (d->isTransformActive()) postDocumentCommand(env, "cancelTransformIfActive");
+        else d->undo();
+    };
+    auto redo = [&env] {
+        if (ShellDocument* d = env.focus.focusedDocument()) d->redo();
+    };
     return {
-        withKey(documentCommand(env, "edit.undo", "Undo", "undo"), "z", cmd),
-        withKey(documentCommand(env, "edit.redo", "Redo", "redo"), "z", cmd | shift),
+        withKey(item("edit.undo", "Undo", undo, doc && (doc->canUndo() || doc->isTransformActive())), "z", cmd),
+        withKey(item("edit.redo", "Redo", redo, doc && doc->canRedo()), "z", cmd | shift),
         separator(),
         withKey(documentCommand(env, "edit.cut", "Cut", "cutSelection"), "x", cmd),
         withKey(documentCommand(env, "edit.copy", "Copy", "copySelection"), "c", cmd),

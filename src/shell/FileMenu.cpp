@@ -1,5 +1,9 @@
 #include "settings/AppSettings.h"
 #include "shell/MenuItems.h"
+#include "shell/PendingOpens.h"
+#include "shell/RecentFiles.h"
+
+#include <filesystem>
 
 namespace ferno::menus {
 
@@ -28,6 +32,25 @@ std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env)
         inert("file.export.history", "Export History..."),
         inert("file.export.timelapse", "Export Timelapse..."),
     };
+}
+
+void postOpen(const MenuEnvironment& env, const std::string& path)
+{
+    env.center.post(PendingOpens::openNotification, nullptr, {{"path", path}});
+}
+
+std::vector<MenuItem> openRecentSubmenu(const MenuEnvironment& env)
+{
+    const auto paths = env.recentDocuments.paths();
+    if (paths.empty()) return {label("file.openRecent.none", "No Recent Documents")};
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        items.push_back(item("file.openRecent." + std::to_string(i), std::filesystem::path(paths[i]).stem().string(),
+            [&env, path = paths[i]] { postOpen(env, path); }));
+    }
+    items.push_back(separator());
+    items.push_back(item("file.openRecent.clear", "Clear Menu", [&env] { env.recentDocuments.clear(); }));
+    return items;
 }
 
 std::vector<MenuItem> importSubmenu()
@@ -59,8 +82,14 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
         inert("file.newFromClipboard", "New from Clipboard"),
         withKey(inert("file.newSpriteFromSelection", "New Sprite from Selection"), "n", cmd | opt),
         withKey(inert("file.open", "Open..."), "o", cmd),
-        submenu("file.openRecent", "Open Recent", {label("file.openRecent.none", "No Recent Documents")}),
-        bound(inert("file.reopenClosed", "Reopen Closed File"), AppCommand::reopenClosedFile, env),
+        submenu("file.openRecent", "Open Recent", openRecentSubmenu(env)),
+        bound(item("file.reopenClosed", "Reopen Closed File",
+                  [&env] {
+                      // Taken off the list before it opens, even if it no longer can.
+                      if (auto path = env.closedFiles.takeLast(); !path.empty()) postOpen(env, path);
+                  },
+                  !env.closedFiles.empty()),
+            AppCommand::reopenClosedFile, env),
         separator(),
         close,
         separator(),

@@ -15,6 +15,8 @@ namespace ferno {
 class AppSettings;
 class FocusTracker;
 class NotificationCenter;
+class RecentDocuments;
+class RecentlyClosedFiles;
 class ShellDocument;
 class ShortcutManager;
 
@@ -70,6 +72,8 @@ struct MenuEnvironment {
     NotificationCenter& center;
     ShellServices& services;
     AppSettings& settings;
+    RecentDocuments& recentDocuments;
+    RecentlyClosedFiles& closedFiles;
 };
 
 // Posts a command notification for the focused document: the user info

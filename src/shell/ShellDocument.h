@@ -21,6 +21,14 @@ public:
     virtual std::optional<std::string> documentName() const = 0;
     // The document's file, when it has one.
     virtual std::optional<std::string> filePath() const = 0;
+
+    // Its undo history.
+    virtual bool canUndo() const = 0;
+    virtual bool canRedo() const = 0;
+    virtual void undo() = 0;
+    virtual void redo() = 0;
+    // A free transform is in progress (Undo cancels it instead).
+    virtual bool isTransformActive() const { return false; }
 };
 
 } // namespace ferno

@@ -7,6 +7,7 @@
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/FocusTracker.h"
 #include "shell/MenuModel.h"
+#include "shell/RecentFiles.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
 
@@ -28,6 +29,14 @@ struct FakeDocument : ShellDocument {
     bool isDirty() const override { return dirty; }
     std::optional<std::string> documentName() const override { return name; }
     std::optional<std::string> filePath() const override { return path; }
+
+    int applied = 0, steps = 0; // history position and length
+    bool transforming = false;
+    bool canUndo() const override { return applied > 0; }
+    bool canRedo() const override { return applied < steps; }
+    void undo() override { if (applied > 0) --applied; }
+    void redo() override { if (applied < steps) ++applied; }
+    bool isTransformActive() const override { return transforming; }
 };
 
 struct FakeServices : ShellServices {
@@ -56,7 +65,9 @@ struct ShellFixture {
     FocusTracker focus;
     ShortcutManager shortcuts{*store, center};
     FakeServices services;
-    MenuEnvironment env{focus, shortcuts, center, services, settings};
+    RecentDocuments recent{*store};
+    RecentlyClosedFiles closed;
+    MenuEnvironment env{focus, shortcuts, center, services, settings, recent, closed};
 
     ShellFixture() { shortcuts.setTargetDocument([this] { return focus.focusedDocumentId(); }); }
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shell/ShellDocument.h"
+
+namespace ferno {
+
+class DocumentState;
+
+// A tab's document state as the menus and shortcuts see it.
+class DocumentStateShell : public ShellDocument {
+public:
+    explicit DocumentStateShell(DocumentState& state) : state_(&state) {}
+
+    DocumentState& state() const { return *state_; }
+
+    Uuid id() const override;
+    bool hasDocument() const override;
+    bool isDirty() const override;
+    std::optional<std::string> documentName() const override;
+    std::optional<std::string> filePath() const override;
+    bool canUndo() const override;
+    bool canRedo() const override;
+    void undo() override;
+    void redo() override;
+
+private:
+    DocumentState* state_;
+};
+
+} // namespace ferno
