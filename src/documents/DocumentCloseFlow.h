@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "documents/SaveCheckResponse.h"
+
 namespace ferno {
 
 class DocumentState;
 class TabManager;
 class Uuid;
-
-enum class SaveCheckResponse { save, discard, cancel };
 
 struct CloseQuestions {
     // "Unsaved Changes" about the named document.

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "documents/SaveCheckResponse.h"
 #include "kit/OneShotOutcome.h"
 #include "ui/kit/ModalCard.h"
 
 namespace ferno {
 
 class DialogButton;
-
-enum class SaveCheckResponse { save, discard, cancel };
 
 // The unsaved-changes prompt as a card over a window: "Don’t Save",
 // "Cancel" and "Save"; the close button, Escape and a click on the dimmed
