@@ -108,48 +108,6 @@ static void BM_EmptyCelMemory4096(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyCelMemory4096)->Iterations(5);
 
-// Compositing a covered 4096 x 4096 cel over another, next to a plain copy of the same bytes.
-static void BM_CompositeOpaque4096(benchmark::State& state)
-{
-    const PixelBuffer cel = coveredCel(255);
-    std::vector<std::uint8_t> canvas(std::size_t(side) * side * 4, 128);
-    for (auto _ : state) {
-        cel.composite(canvas, side, side, 0, 0, 1.0);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(canvas.size()));
-}
-BENCHMARK(BM_CompositeOpaque4096)->Unit(benchmark::kMillisecond);
-
-static void BM_CompositeTranslucent4096(benchmark::State& state)
-{
-    const PixelBuffer cel = coveredCel(128);
-    std::vector<std::uint8_t> canvas(std::size_t(side) * side * 4, 200);
-    for (auto _ : state) {
-        cel.composite(canvas, side, side, 0, 0, 0.8);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(canvas.size()));
-}
-BENCHMARK(BM_CompositeTranslucent4096)->Unit(benchmark::kMillisecond);
-
-// Worst case for the blend: every pixel pair differs.
-static void BM_CompositeTranslucentNoisy4096(benchmark::State& state)
-{
-    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4);
-    std::uint32_t seed = 1;
-    for (auto& b : bytes) b = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
-    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = std::uint8_t(1 + bytes[i] % 254);
-    const PixelBuffer cel(side, side, bytes);
-    std::vector<std::uint8_t> canvas(bytes.rbegin(), bytes.rend());
-    for (auto _ : state) {
-        cel.composite(canvas, side, side, 0, 0, 0.8);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(canvas.size()));
-}
-BENCHMARK(BM_CompositeTranslucentNoisy4096)->Unit(benchmark::kMillisecond);
-
 static void BM_MemcpySame4096Bytes(benchmark::State& state)
 {
     const PixelBuffer cel = coveredCel(255);

@@ -7,13 +7,10 @@
 
 namespace ferno {
 
-// One frame of an artwork as one flat picture of the canvas size: the
-// background colour, then the cel of every visible layer painted bottom
-// (first layer) to top by straight-alpha source-over with the layer's
-// opacity. Hidden layers, layers inside a hidden group at any depth, layers
-// of opacity 0 and reference layers are left out; blend modes and cel
-// opacity are not applied. Layer effects are not drawn yet: the effect
-// renderer does not exist, so every cel paints its own pixels.
+// One frame of an artwork as one flat picture of the canvas size, as the
+// compositor makes it for previews and exports: the background colour, then
+// every drawn layer with its blend mode, opacity, mask and effects (see
+// canvas/Compositor.h); reference layers are left out.
 //
 // Result: width x height x 4 straight-alpha RGBA bytes, rows from the top;
 // empty for a canvas without pixels. A frame index out of range gives the

@@ -142,6 +142,8 @@ public:
     std::uint64_t generation() const { return generation_; }
     // Raises `generation` by one (wrapping).
     void advanceGeneration() { ++generation_; }
+    // For pictures made from others (a baked effect result) that need a generation of their own.
+    void setGeneration(std::uint64_t generation) { generation_ = generation; }
 
     PixelRect dirtyRect() const { return dirty_; }
     void includeInDirtyRect(const PixelRect& rect) { dirty_.unite(rect); }
@@ -225,10 +227,6 @@ public:
     // threshold and grows `bounds` over it. Entries beyond the mask are skipped.
     void markOpaqueMask(
         std::uint8_t threshold, std::vector<bool>& mask, int stride, std::optional<PixelRect>& bounds) const;
-    // Straight-alpha source-over of this buffer, scaled by opacity, onto a
-    // destination of dw x dh RGBA pixels at (offsetX, offsetY), clipped.
-    void composite(std::span<std::uint8_t> destination, int destinationWidth, int destinationHeight, int offsetX,
-        int offsetY, double opacity) const;
 
     // ---- Sharing (for tests and diagnostics) ---------------------------------
 

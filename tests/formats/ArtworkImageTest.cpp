@@ -147,14 +147,14 @@ TEST(FlattenFrameTest, PaintsVisibleLayersBottomToTop)
 {
     Stack s(4);
     s.add(row({{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}}));
-    // Only opacity and visibility count, never the blend mode.
+    // Blend modes count as on the canvas: blue multiplied over red is black.
     s.add(row({{0, 0, 200, 255}})).blendMode = BlendMode::multiply;
     s.add(row({{0, 0, 0, 0}, {0, 255, 0, 255}})).opacity = 0.5;
     const Bytes flat = flattenFrame(0, s.artwork);
     ASSERT_EQ(flat.size(), 16u);
-    EXPECT_EQ(pixelAt(flat, 4, 0, 0), (std::array<std::uint8_t, 4> {0, 0, 200, 255}));
-    // a = 0.5 over opaque red: (0.5 x 0 + 0.5 x 255) truncated, alpha 255.
-    EXPECT_EQ(pixelAt(flat, 4, 1, 0), (std::array<std::uint8_t, 4> {127, 127, 0, 255}));
+    EXPECT_EQ(pixelAt(flat, 4, 0, 0), (std::array<std::uint8_t, 4> {0, 0, 0, 255}));
+    // a = 0.5 over opaque red: 0.5 x 0 + 0.5 x 255 = 127.5, rounded half up; alpha 255.
+    EXPECT_EQ(pixelAt(flat, 4, 1, 0), (std::array<std::uint8_t, 4> {128, 128, 0, 255}));
     EXPECT_EQ(pixelAt(flat, 4, 3, 0), (std::array<std::uint8_t, 4> {255, 0, 0, 255}));
 
     // Out-of-range frames give the background alone; an empty canvas nothing.

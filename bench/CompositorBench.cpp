@@ -1,0 +1,129 @@
+// The compositor on an artwork-sized canvas (4096 x 4096) of 32 layers, each
+// figure printed beside a memcpy of the same bytes measured in the same run:
+// "per_layer_vs_memcpy" is the time of one layer over a copy of one layer's
+// 64 MiB. A 64 x 64 dirty rectangle through all 32 layers is timed too.
+#include "canvas/CanvasCompositor.h"
+#include "canvas/Compositor.h"
+#include "canvas/ParallelRows.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+using namespace ferno;
+
+namespace {
+
+constexpr int side = 4096;
+constexpr int layerCount = 32;
+
+enum class Kind { opaque, translucent, noisy };
+
+PixelBuffer layerPicture(Kind kind)
+{
+    switch (kind) {
+    case Kind::opaque: return PixelBuffer::filled(side, side, 0xFF336699u);
+    case Kind::translucent: return PixelBuffer::filled(side, side, 0x80336699u);
+    case Kind::noisy: break;
+    }
+    std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4);
+    std::uint32_t seed = 1;
+    for (auto& b : bytes) b = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (std::size_t i = 3; i < bytes.size(); i += 4) bytes[i] = std::uint8_t(1 + bytes[i] % 254);
+    return PixelBuffer(side, side, bytes);
+}
+
+// Every layer shares one picture (copy-on-write), so 32 layers cost 64 MiB.
+LayerStack stackOf(Kind kind, int layers)
+{
+    const PixelBuffer picture = layerPicture(kind);
+    LayerStack stack;
+    stack.width = stack.height = side;
+    stack.frameIndex = 0;
+    for (int i = 0; i < layers; ++i) {
+        LayerStackEntry e;
+        e.id = Uuid::random();
+        e.buffer = picture;
+        e.width = e.height = side;
+        e.opacity = kind == Kind::opaque ? 1.0 : 0.8;
+        stack.entries.push_back(e);
+    }
+    return stack;
+}
+
+// Milliseconds of one memcpy of a layer's bytes (the best of a few).
+double memcpyMilliseconds()
+{
+    static double best = [] {
+        std::vector<std::uint8_t> from(std::size_t(side) * side * 4, 7), to(from.size());
+        double ms = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            ms = std::min(ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return ms;
+    }();
+    return best;
+}
+
+void compositeBench(benchmark::State& state, Kind kind, int layers)
+{
+    const LayerStack stack = stackOf(kind, layers);
+    std::vector<std::uint8_t> canvas(std::size_t(side) * side * 4);
+    const PixelRect all {0, 0, side - 1, side - 1};
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        compositeRegion(stack, all, canvas);
+        benchmark::ClobberMemory();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double perLayer = total / double(state.iterations()) / layers;
+    const double copy = memcpyMilliseconds();
+    state.counters["per_layer_ms"] = perLayer;
+    state.counters["memcpy_ms"] = copy;
+    state.counters["per_layer_vs_memcpy"] = perLayer / copy;
+    state.counters["threads"] = parallelRowThreads();
+}
+
+} // namespace
+
+static void BM_CompositeOpaque4096x32(benchmark::State& state) { compositeBench(state, Kind::opaque, layerCount); }
+BENCHMARK(BM_CompositeOpaque4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_CompositeTranslucent4096x32(benchmark::State& state)
+{
+    compositeBench(state, Kind::translucent, layerCount);
+}
+BENCHMARK(BM_CompositeTranslucent4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_CompositeTranslucentNoisy4096x32(benchmark::State& state)
+{
+    compositeBench(state, Kind::noisy, layerCount);
+}
+BENCHMARK(BM_CompositeTranslucentNoisy4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One noisy translucent layer, the figure the old flattening was measured by.
+static void BM_CompositeTranslucentNoisy4096x1(benchmark::State& state) { compositeBench(state, Kind::noisy, 1); }
+BENCHMARK(BM_CompositeTranslucentNoisy4096x1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A stroke's 64 x 64 dirty rectangle recomposited through 32 noisy translucent layers.
+static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
+{
+    CanvasCompositor canvas;
+    canvas.setLayerStack(stackOf(Kind::noisy, layerCount));
+    canvas.composite();
+    PixelBuffer stroke(side, side);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) stroke.writePixel(1000 + x, 2000 + y, PixelColor {1, 2, 3, 200});
+    for (auto _ : state) {
+        canvas.markBufferDirty(stroke, 0, 0);
+        benchmark::DoNotOptimize(canvas.composite());
+    }
+    state.counters["memcpy_ms"] = memcpyMilliseconds();
+}
+BENCHMARK(BM_DirtyComposite64Through32Layers)->Unit(benchmark::kMicrosecond)->UseRealTime();

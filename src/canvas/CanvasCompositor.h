@@ -1,0 +1,80 @@
+#pragma once
+
+// The canvas's own composite: the picture of the shown frame, kept between
+// redraws and brought up to date incrementally.
+//
+// A new layer stack (a document sync) asks for a full composite. During a
+// stroke one layer's pixels are swapped in place and only the buffer's
+// dirty rectangle is recomposited; a changed area of half the canvas or
+// more is done whole. While the timeline plays, finished frames go into the
+// playback cache and a frame shown again is copied back from it.
+
+#include "base/Geometry.h"
+#include "base/Uuid.h"
+#include "canvas/Compositor.h"
+#include "canvas/LayerStack.h"
+#include "canvas/PlaybackFrameCache.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace ferno {
+
+class CanvasCompositor {
+public:
+    explicit CanvasCompositor(CompositeOptions options = {.drawReferenceLayers = true});
+
+    // Replaces the stack whole. A new canvas size remakes the picture and
+    // empties the playback cache. A frame that the playing timeline has
+    // cached under the same signature is copied back; otherwise the whole
+    // picture is recomposited at the next composite().
+    void setLayerStack(LayerStack stack);
+    const LayerStack& layerStack() const { return stack_; }
+
+    // Whether the stack still covers that canvas size and those layer ids
+    // (order, duplicates and extra entries do not matter).
+    bool layerStackMatches(int width, int height, const std::vector<Uuid>& ids) const;
+
+    // Swaps one layer's pixels during a stroke: the entry keeps all its
+    // fields (blend mode, mask link, tilemap fields...) but takes the new
+    // buffer and offset, and the buffer's dirty rectangle is marked. An
+    // unknown id does nothing.
+    void updateLayerBuffer(const Uuid& id, const PixelBuffer& buffer, Point offset);
+    // Adds the buffer's dirty rectangle at that offset to the region to
+    // recomposite; a buffer with nothing dirty asks for a full composite.
+    void markBufferDirty(const PixelBuffer& buffer, int offsetX, int offsetY);
+    void requestFullComposite();
+
+    bool needsComposite() const { return needsComposite_; }
+    bool fullCompositePending() const { return fullComposite_; }
+    std::optional<PixelRect> compositeDirtyRect() const { return dirtyRect_; }
+
+    // Brings the picture up to date and returns the canvas rectangle that
+    // was recomposited (empty when none was).
+    PixelRect composite();
+
+    int width() const { return stack_.width; }
+    int height() const { return stack_.height; }
+    std::span<const std::uint8_t> pixels() const { return pixels_; }
+
+    // Playback: while playing, frames are cached and restored.
+    void setPlaying(bool playing);
+    bool isPlaying() const { return playing_; }
+    PlaybackFrameCache& playbackCache() { return playback_; }
+    bool didRestoreFromPlaybackCache() const { return restored_; }
+
+private:
+    CompositeOptions options_;
+    LayerStack stack_;
+    std::vector<std::uint8_t> pixels_;
+    bool needsComposite_ = false;
+    bool fullComposite_ = false;
+    std::optional<PixelRect> dirtyRect_;
+    PlaybackFrameCache playback_;
+    bool playing_ = false;
+    bool restored_ = false;
+};
+
+} // namespace ferno
