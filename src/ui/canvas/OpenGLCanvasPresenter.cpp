@@ -2,6 +2,7 @@
 
 #include "ui/canvas/PainterCanvasPresenter.h"
 
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -107,6 +108,9 @@ struct OpenGLCanvasPresenter::Gl {
 
 bool OpenGLCanvasPresenter::isAvailable()
 {
+    // These platforms can make contexts but cannot show GL widgets.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
     QOpenGLContext context;
     context.setFormat(canvasFormat());
     if (!context.create()) return false;
@@ -127,6 +131,8 @@ OpenGLCanvasPresenter::OpenGLCanvasPresenter(QWidget* parent) : QOpenGLWidget(pa
 
 OpenGLCanvasPresenter::~OpenGLCanvasPresenter()
 {
+    // The base class destroys the context after this part of the object is gone.
+    if (context()) disconnect(context(), nullptr, this, nullptr);
     if (gl_ && context()) {
         makeCurrent();
         releaseGl();

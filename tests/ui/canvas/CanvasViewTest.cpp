@@ -117,6 +117,7 @@ TEST(CanvasViewMutations, LargeCanvasStrokeOnlyMarksDirty)
         });
         f.state->setIsDirty(false);
         view.markDocumentEdited();
+        f.env.scheduler.runPending(); // the state marks itself after the poster's turn
         EXPECT_EQ(seen, posts) << w << "x" << h;
         EXPECT_TRUE(f.state->isDirty()) << w << "x" << h;
     }
