@@ -13,6 +13,8 @@
 #include "shell/PendingOpens.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
+#include "ui/canvas/CanvasView.h"
+#include "ui/canvas/DocumentCanvasHost.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -94,6 +96,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
     openWindow();
+    document_ = std::make_unique<DocumentCanvasHost>(*scheduler_, NotificationCenter::shared(), AppSettings::shared());
+    mainWindow().setCentralWidget(&document_->view(&mainWindow()));
 }
 
 FernoApplication::~FernoApplication()
@@ -101,6 +105,7 @@ FernoApplication::~FernoApplication()
     keys_.reset();
     menus_.reset();
     windows_.clear();
+    document_.reset();
     ShortcutManager::installShared(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
     // The one write at quit; later changes (if any) are written at once,

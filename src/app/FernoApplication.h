@@ -9,6 +9,7 @@
 
 namespace ferno {
 
+class DocumentCanvasHost;
 class KeyRouter;
 class MainWindow;
 class QSettingsDefaultsStore;
@@ -61,6 +62,8 @@ private:
     std::unique_ptr<PendingOpens> opens_;
     std::unique_ptr<SingleInstance> instance_;
     std::vector<std::unique_ptr<MainWindow>> windows_;
+    // The first window shows one document until windows hold tabs.
+    std::unique_ptr<DocumentCanvasHost> document_;
     WindowId nextWindowId_ = 1;
 };
 

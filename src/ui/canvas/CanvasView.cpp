@@ -1,0 +1,270 @@
+#include "ui/canvas/CanvasView.h"
+
+#include "canvas/CanvasViewModel.h"
+#include "canvas/LayerStack.h"
+#include "canvas/ZoomGestureState.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "settings/AppSettings.h"
+#include "ui/canvas/OpenGLCanvasPresenter.h"
+#include "ui/canvas/PainterCanvasPresenter.h"
+
+#include <QEvent>
+#include <QResizeEvent>
+
+#include <stdexcept>
+
+namespace ferno {
+
+namespace {
+
+std::unique_ptr<CanvasPresenter> makePresenter(CanvasView::PresenterChoice choice)
+{
+    const bool gl = choice == CanvasView::PresenterChoice::openGL
+        || (choice == CanvasView::PresenterChoice::automatic && OpenGLCanvasPresenter::isAvailable());
+    if (gl) return std::make_unique<OpenGLCanvasPresenter>();
+    return std::make_unique<PainterCanvasPresenter>();
+}
+
+} // namespace
+
+CanvasView::CanvasView(
+    DocumentState& state, CanvasViewModel& model, Environment environment, PresenterChoice choice, QWidget* parent)
+    : QWidget(parent), state_(state), model_(model), env_(environment), documentStateID_(state.id())
+{
+    if (!env_.scheduler) throw std::invalid_argument("CanvasView needs a scheduler");
+    if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
+    if (!env_.settings) env_.settings = &AppSettings::shared();
+
+    presenterOwner_ = makePresenter(choice);
+    presenter_ = presenterOwner_.get();
+    // A child that fills the view; Qt deletes it with the view.
+    presenter_->widget()->setParent(this);
+    presenter_->widget()->setGeometry(rect());
+    presenter_->widget()->setFocusPolicy(Qt::NoFocus);
+
+    NotificationCenter& center = *env_.notifications;
+    connections_.push_back(center.observe(std::string(documentMutatedNotification),
+        [this](const Notification& n) { handleDocumentMutated(n); }));
+    // The text travels in the user info: notification objects are addresses here.
+    connections_.push_back(center.observe(std::string(canvasWarningNotification), [this](const Notification& n) {
+        if (auto text = n.info<std::string>(std::string(infoKey::message))) showCanvasWarning(*text);
+    }));
+    // Views of this document (open, undo, panels) bump the slices: show the result.
+    // A load bumps several slices at once: one resync serves them all.
+    auto resyncSoon = [this] {
+        if (resyncPosted_) return;
+        resyncPosted_ = true;
+        std::weak_ptr<bool> alive = alive_;
+        env_.scheduler->post([this, alive] {
+            if (!alive.lock()) return;
+            resyncPosted_ = false;
+            resyncAfterMutation();
+        });
+    };
+    connections_.emplace_back(state_.canvas().changed, state_.canvas().changed.connect(resyncSoon));
+    connections_.emplace_back(state_.layers().changed, state_.layers().changed.connect(resyncSoon));
+    connections_.emplace_back(state_.frames().changed, state_.frames().changed.connect(resyncSoon));
+    connections_.emplace_back(state_.changed, state_.changed.connect([resyncSoon](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) resyncSoon();
+    }));
+    connections_.emplace_back(model_.changed, model_.changed.connect([this](CanvasViewModel::Property p) {
+        using P = CanvasViewModel::Property;
+        switch (p) {
+        case P::mirrorView:
+        case P::tileMode:
+        case P::tileOpacity:
+        case P::tileRepeatLimit:
+        case P::checkerboardLightColor:
+        case P::checkerboardDarkColor:
+        case P::outsideBackgroundColor:
+            syncRendererViewState();
+            redrawCanvas();
+            break;
+        default:
+            break;
+        }
+    }));
+    model_.onViewportChanged = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) handleViewportChanged();
+    };
+    syncRenderer();
+}
+
+CanvasView::~CanvasView()
+{
+    *alive_ = false;
+    alive_.reset();
+    model_.onViewportChanged = nullptr;
+    if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
+    if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
+    connections_.clear();
+    // The presenter's widget is a child: Qt deletes it with this widget.
+    (void)presenterOwner_.release();
+}
+
+// ---- Document sync ---------------------------------------------------------
+
+void CanvasView::markDocumentEdited()
+{
+    const Artwork& art = state_.shownArtwork();
+    if (static_cast<long long>(art.width) * art.height >= largeCanvasPixels) {
+        state_.markDirty();
+        return;
+    }
+    suppressMutationSync_ = true;
+    postDocumentMutated(*env_.notifications, aspect::drawing, documentStateID_);
+}
+
+void CanvasView::handleDocumentMutated(const Notification& notification)
+{
+    if (!concernsDocument(notification, documentStateID_)) return;
+    if (isMousePressed) return; // the stroke ends with its own post
+    if (suppressMutationSync_) {
+        suppressMutationSync_ = false;
+        return;
+    }
+    const std::string aspectName = mutatedAspect(notification);
+    if (aspectName == aspect::effects || aspectName == aspect::transform) invalidateImageCaches();
+    if (!isCanvasActive_ && aspectName != aspect::settings) {
+        needsResyncOnActivate_ = true;
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    env_.scheduler->post([this, alive] {
+        if (alive.lock()) resyncAfterMutation();
+    });
+}
+
+void CanvasView::resyncAfterMutation()
+{
+    ++resyncs_;
+    // A new stack always composites whole.
+    syncRenderer();
+}
+
+void CanvasView::syncRenderer()
+{
+    const Artwork& art = state_.shownArtwork();
+    compositor_.setLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
+    const PixelRect rect = compositor_.composite();
+    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    model_.documentCanvasSize = {double(art.width), double(art.height)};
+    syncRendererViewState();
+    redrawCanvas();
+}
+
+void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset)
+{
+    compositor_.updateLayerBuffer(layerID, buffer, offset);
+    const PixelRect rect = compositor_.composite();
+    if (rect.isEmpty()) return;
+    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    redrawCanvas();
+}
+
+void CanvasView::invalidateImageCaches()
+{
+    model_.invalidateImageCaches();
+}
+
+// ---- Activity ----------------------------------------------------------------
+
+void CanvasView::activateCanvas()
+{
+    isCanvasActive_ = true;
+    if (!needsResyncOnActivate_) return;
+    needsResyncOnActivate_ = false;
+    resyncAfterMutation();
+}
+
+void CanvasView::deactivateCanvas()
+{
+    isCanvasActive_ = false;
+}
+
+void CanvasView::resizeEvent(QResizeEvent* event)
+{
+    presenter_->widget()->setGeometry(QRect(QPoint(0, 0), event->size()));
+    model_.canvasViewSize = {double(event->size().width()), double(event->size().height())};
+    QWidget::resizeEvent(event);
+}
+
+void CanvasView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            activateCanvas();
+        else
+            deactivateCanvas();
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---- Viewport ----------------------------------------------------------------
+
+void CanvasView::scheduleViewportIdleRender()
+{
+    suppressExpensiveOverlays_ = true;
+    if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
+    std::weak_ptr<bool> alive = alive_;
+    viewportIdleTimer_ = env_.scheduler->after(viewportIdleDelay, [this, alive] {
+        if (!alive.lock()) return;
+        viewportIdleTimer_ = 0;
+        suppressExpensiveOverlays_ = false;
+        if (needsTrailingViewportRender_) {
+            needsTrailingViewportRender_ = false;
+            lastViewportRenderTime_ = env_.scheduler->clock().now();
+            ++viewportRenders_;
+        }
+        redrawCanvas();
+        model_.flushDisplayState();
+    });
+}
+
+void CanvasView::handleViewportChanged()
+{
+    scheduleViewportIdleRender();
+    syncRendererViewState();
+    const double now = env_.scheduler->clock().now();
+    if (now - lastViewportRenderTime_ >= minViewportRenderInterval) {
+        needsTrailingViewportRender_ = false;
+        lastViewportRenderTime_ = now;
+        ++viewportRenders_;
+        // One surface shows both canvas and overlays here, so a zoom
+        // gesture still redraws it; the gesture only spares the overlays.
+        redrawCanvas();
+    } else {
+        needsTrailingViewportRender_ = true;
+    }
+}
+
+void CanvasView::syncRendererViewState()
+{
+    presenter_->setSceneState(sceneStateFrom(model_, *env_.settings, compositor_.width(), compositor_.height()));
+}
+
+void CanvasView::redrawCanvas()
+{
+    presenter_->redraw();
+}
+
+// ---- Warning banner ------------------------------------------------------------
+
+void CanvasView::showCanvasWarning(std::string text)
+{
+    canvasWarning_ = std::move(text);
+    presenter_->setWarning(canvasWarning_);
+    redrawCanvas();
+    if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
+    std::weak_ptr<bool> alive = alive_;
+    canvasWarningTimer_ = env_.scheduler->after(canvasWarningDuration, [this, alive] {
+        if (!alive.lock()) return;
+        canvasWarningTimer_ = 0;
+        canvasWarning_.reset();
+        presenter_->setWarning(std::nullopt);
+        redrawCanvas();
+    });
+}
+
+} // namespace ferno

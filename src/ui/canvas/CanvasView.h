@@ -1,0 +1,135 @@
+#pragma once
+
+// The canvas of one open document: a widget that shows the document's
+// active frame through the core compositor (reference layers included),
+// zoomed, panned, mirrored and tiled over the checkerboard, with the canvas
+// warning banner on top. The picture is put on screen by a presenter:
+// OpenGL when a 3.3 context can be made, QPainter otherwise.
+//
+// It follows the document: every "Ferno.documentMutated" post for its
+// document (or for none) resyncs the picture on the next turn of the main
+// loop, except while a stroke is pressed, for the one post the canvas made
+// itself, and while its window is inactive (then once on activation).
+// Zoom and pan changes redraw at most 60 times a second, with one trailing
+// redraw 0.12 s after the last change. Main thread only.
+
+#include "base/NotificationCenter.h"
+#include "base/Scheduler.h"
+#include "base/Signal.h"
+#include "base/Uuid.h"
+#include "canvas/CanvasCompositor.h"
+#include "ui/canvas/CanvasPresenter.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class AppSettings;
+class CanvasViewModel;
+class DocumentState;
+class PixelBuffer;
+class ZoomGestureState;
+
+class CanvasView final : public QWidget {
+    Q_OBJECT
+public:
+    enum class PresenterChoice { automatic, painter, openGL };
+
+    static constexpr double minViewportRenderInterval = 1.0 / 60.0;
+    static constexpr double minDrawCompositeInterval = 1.0 / 60.0;
+    static constexpr double minFastPathEffectBakeInterval = 1.0 / 60.0;
+    static constexpr double minHitTestInterval = 1.0 / 30.0;
+    static constexpr double viewportIdleDelay = 0.12;
+    static constexpr double canvasWarningDuration = 2.2;
+    // Strokes on canvases this large only mark the document dirty.
+    static constexpr long long largeCanvasPixels = 1'000'000;
+
+    struct Environment {
+        Scheduler* scheduler = nullptr; // required
+        NotificationCenter* notifications = nullptr; // NotificationCenter::shared()
+        AppSettings* settings = nullptr; // AppSettings::shared()
+        ZoomGestureState* zoomGesture = nullptr; // optional
+    };
+
+    CanvasView(DocumentState& state, CanvasViewModel& model, Environment environment,
+        PresenterChoice choice = PresenterChoice::automatic, QWidget* parent = nullptr);
+    ~CanvasView() override;
+
+    CanvasPresenter& presenter() { return *presenter_; }
+    bool usesGpu() const { return presenter_->usesGpu(); }
+    const Uuid& documentStateID() const { return documentStateID_; }
+
+    // ---- Document sync ---------------------------------------------------
+    // A stroke was committed: tells the other views, or on a large canvas
+    // only marks the document dirty.
+    void markDocumentEdited();
+    void handleDocumentMutated(const Notification& notification);
+    // Rebuilds the layer stack from the document and redraws.
+    void resyncAfterMutation();
+    void syncRenderer();
+    // During a stroke: one layer's new pixels; only its dirty rectangle is
+    // recomposited and presented.
+    void updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset);
+    void invalidateImageCaches();
+    int resyncCount() const { return resyncs_; }
+
+    // ---- Activity --------------------------------------------------------
+    void activateCanvas();
+    void deactivateCanvas();
+    bool isCanvasActive() const { return isCanvasActive_; }
+    bool needsResyncOnActivate() const { return needsResyncOnActivate_; }
+    bool isMousePressed = false;
+
+    // ---- Viewport --------------------------------------------------------
+    void handleViewportChanged();
+    void scheduleViewportIdleRender();
+    void syncRendererViewState();
+    bool suppressExpensiveOverlays() const { return suppressExpensiveOverlays_; }
+    bool needsTrailingViewportRender() const { return needsTrailingViewportRender_; }
+    // Redraws of the canvas picture that the viewport throttle let through.
+    int viewportRenderCount() const { return viewportRenders_; }
+
+    // ---- Warning banner --------------------------------------------------
+    void showCanvasWarning(std::string text);
+    const std::optional<std::string>& canvasWarning() const { return canvasWarning_; }
+
+    // What the canvas shows now (the presenter's picture).
+    QImage grabCanvas() { return presenter_->grabImage(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void redrawCanvas();
+
+    DocumentState& state_;
+    CanvasViewModel& model_;
+    Environment env_;
+    Uuid documentStateID_;
+    std::unique_ptr<CanvasPresenter> presenterOwner_;
+    CanvasPresenter* presenter_ = nullptr;
+    CanvasCompositor compositor_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    bool suppressMutationSync_ = false;
+    bool isCanvasActive_ = true;
+    bool needsResyncOnActivate_ = false;
+    bool suppressExpensiveOverlays_ = false;
+    bool needsTrailingViewportRender_ = false;
+    double lastViewportRenderTime_ = -1e9;
+    Scheduler::TaskId viewportIdleTimer_ = 0;
+    std::optional<std::string> canvasWarning_;
+    Scheduler::TaskId canvasWarningTimer_ = 0;
+    bool resyncPosted_ = false;
+    int resyncs_ = 0;
+    int viewportRenders_ = 0;
+    std::vector<ScopedConnection> connections_;
+};
+
+} // namespace ferno

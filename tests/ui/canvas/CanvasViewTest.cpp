@@ -1,0 +1,180 @@
+#include "ui/canvas/CanvasViewTestSupport.h"
+
+#include "documents/DocumentNotifications.h"
+#include "ui/canvas/PainterCanvasPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+namespace ferno {
+namespace {
+
+using namespace canvasviewtest;
+using Choice = CanvasView::PresenterChoice;
+
+TEST(CanvasViewPainter, DrawsZoomPanMirrorAndTileCopiesOverTheCheckerboard)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {52, 40});
+    ASSERT_FALSE(view.usesGpu());
+    for (const SceneCase& c : sceneCases()) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " pan " << c.pan.width << "," << c.pan.height
+                                        << " mirror " << c.mirror << " tile " << int(c.tile));
+        applyCase(*f.model, c);
+        const QImage shot = view.grabCanvas();
+        const QImage expected = expectedImage(view.presenter().sceneState(), shot.size(), view.presenter().picture());
+        EXPECT_EQ(differingPixels(shot, expected), 0);
+    }
+}
+
+TEST(CanvasViewPainter, ChecksFollowTheZoom)
+{
+    // A check spans whole canvas pixels and at least 8 view pixels.
+    const std::pair<double, int> cases[] = {{1, 8}, {0.25, 8}, {3, 9}, {8, 8}, {12, 12}, {0.5, 8}};
+    for (auto [zoom, size] : cases) EXPECT_EQ(checkSizeInView(zoom), size) << zoom;
+}
+
+TEST(CanvasViewPainter, ShowsReferenceLayersAndFollowsDocumentEdits)
+{
+    Artwork art = artworkOf(2, 2, [](int, int) { return PixelColor {10, 20, 30, 255}; });
+    ArtworkLayer reference = ArtworkLayer::make("Ref", 2, 2);
+    reference.isReference = true;
+    Trace cel;
+    cel.image = PixelBuffer::filled(1, 1, PixelColor {200, 0, 0, 255}.packed());
+    art.frames[0].traces.emplace(reference.id, std::move(cel));
+    art.layers.push_back(reference);
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(Choice::painter);
+    // The canvas shows reference layers (exports do not).
+    EXPECT_EQ(view.presenter().picture().pixelColor(0, 0), QColor(200, 0, 0));
+    EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(10, 20, 30));
+
+    // An edit made elsewhere shows after the next turn of the main loop.
+    FernoFileDocument doc = f.state->document();
+    doc.artwork.frames[0].trace(doc.artwork.layers[0].id)->image.writePixel(1, 1, PixelColor {0, 99, 0, 255});
+    f.state->clearSilentArtwork(std::move(doc));
+    postDocumentMutated(f.env.center, aspect::drawing, f.state->id());
+    f.env.scheduler.runPending();
+    EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(0, 99, 0));
+}
+
+TEST(CanvasViewMutations, FiltersSwallowsDropsAndDefers)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter);
+    auto& s = f.env.scheduler;
+    auto resyncsAfter = [&](auto&& act) {
+        const int before = view.resyncCount();
+        act();
+        s.runPending();
+        return view.resyncCount() - before;
+    };
+    const Uuid other = Uuid::random();
+    EXPECT_EQ(resyncsAfter([&] { postDocumentMutated(f.env.center, aspect::effects, other); }), 0);
+    EXPECT_EQ(resyncsAfter([&] { postDocumentMutated(f.env.center, aspect::layers, std::nullopt); }), 1);
+    EXPECT_EQ(resyncsAfter([&] { f.env.center.post(std::string(documentMutatedNotification)); }), 1);
+    // Each post queues its own resync.
+    EXPECT_EQ(resyncsAfter([&] {
+        postDocumentMutated(f.env.center, aspect::layers, f.state->id());
+        postDocumentMutated(f.env.center, aspect::frames, f.state->id());
+    }),
+        2);
+
+    // The canvas's own post after a stroke is swallowed, the next one is not.
+    EXPECT_EQ(resyncsAfter([&] { view.markDocumentEdited(); }), 0);
+    EXPECT_EQ(resyncsAfter([&] { postDocumentMutated(f.env.center, aspect::drawing, f.state->id()); }), 1);
+
+    // During a press posts are dropped, not deferred.
+    view.isMousePressed = true;
+    EXPECT_EQ(resyncsAfter([&] { postDocumentMutated(f.env.center, aspect::layers, f.state->id()); }), 0);
+    view.isMousePressed = false;
+    EXPECT_EQ(resyncsAfter([] {}), 0);
+
+    // Inactive: deferred to activation, except "settings".
+    view.deactivateCanvas();
+    EXPECT_EQ(resyncsAfter([&] { postDocumentMutated(f.env.center, aspect::settings, f.state->id()); }), 1);
+    EXPECT_EQ(resyncsAfter([&] {
+        postDocumentMutated(f.env.center, aspect::layers, f.state->id());
+        f.env.center.post(std::string(documentMutatedNotification));
+    }),
+        0);
+    EXPECT_TRUE(view.needsResyncOnActivate());
+    EXPECT_EQ(resyncsAfter([&] { view.activateCanvas(); }), 1);
+    EXPECT_FALSE(view.needsResyncOnActivate());
+    EXPECT_EQ(resyncsAfter([&] { view.activateCanvas(); }), 0);
+}
+
+TEST(CanvasViewMutations, LargeCanvasStrokeOnlyMarksDirty)
+{
+    for (auto [w, h, posts] : {std::tuple {999, 1001, 1}, std::tuple {1000, 1000, 0}}) {
+        CanvasFixture f(Artwork::make(w, h));
+        CanvasView& view = f.addView(Choice::painter);
+        int seen = 0;
+        auto watch = f.env.center.observe(std::string(documentMutatedNotification), [&](const Notification& n) {
+            ++seen;
+            EXPECT_EQ(mutatedAspect(n), aspect::drawing);
+        });
+        f.state->setIsDirty(false);
+        view.markDocumentEdited();
+        f.env.scheduler.runPending(); // the state marks itself after the poster's turn
+        EXPECT_EQ(seen, posts) << w << "x" << h;
+        EXPECT_TRUE(f.state->isDirty()) << w << "x" << h;
+    }
+}
+
+TEST(CanvasViewViewport, RedrawsAtMostSixtyTimesASecondWithOneTrailingRedraw)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter);
+    auto& s = f.env.scheduler;
+    s.advance(1.0);
+    const int start = view.viewportRenderCount();
+    for (int i = 0; i < 10; ++i) {
+        f.model->panOffset = {double(i), 0};
+        view.handleViewportChanged();
+        s.advance(0.001);
+    }
+    EXPECT_EQ(view.viewportRenderCount(), start + 1);
+    EXPECT_TRUE(view.needsTrailingViewportRender());
+    EXPECT_TRUE(view.suppressExpensiveOverlays());
+    // The newest pan reached the presenter even without a redraw.
+    EXPECT_EQ(view.presenter().sceneState().pan.width, 9);
+    s.advance(CanvasView::viewportIdleDelay - 0.002);
+    EXPECT_EQ(view.viewportRenderCount(), start + 1);
+    s.advance(0.002);
+    EXPECT_EQ(view.viewportRenderCount(), start + 2);
+    EXPECT_FALSE(view.needsTrailingViewportRender());
+    EXPECT_FALSE(view.suppressExpensiveOverlays());
+    // After a quiet spell a change draws at once again, with no trailing redraw.
+    s.advance(1.0);
+    view.handleViewportChanged();
+    s.advance(1.0);
+    EXPECT_EQ(view.viewportRenderCount(), start + 3);
+}
+
+TEST(CanvasViewWarning, ShowsForTwoSecondsAndASecondWarningRestartsTheTimer)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {300, 80});
+    auto& s = f.env.scheduler;
+    const QImage plain = view.grabCanvas();
+
+    postCanvasWarning(f.env.center, "Layer is locked");
+    EXPECT_EQ(view.canvasWarning(), "Layer is locked");
+    const QImage banner = view.grabCanvas();
+    // The banner sits at the top centre and leaves the bottom alone.
+    EXPECT_GT(differingPixels(plain.copy(0, 0, 300, 50), banner.copy(0, 0, 300, 50)), 100);
+    EXPECT_EQ(differingPixels(plain.copy(0, 60, 300, 20), banner.copy(0, 60, 300, 20)), 0);
+
+    s.advance(2.0);
+    view.showCanvasWarning("Second");
+    s.advance(2.1);
+    EXPECT_EQ(view.canvasWarning(), "Second");
+    s.advance(0.15);
+    EXPECT_FALSE(view.canvasWarning());
+    EXPECT_EQ(differingPixels(plain, view.grabCanvas()), 0);
+}
+
+} // namespace
+} // namespace ferno
