@@ -4,19 +4,12 @@
 
 #include "base/Json.h"
 #include "base/Uuid.h"
+#include "tools/TileMode.h"
 
 #include <optional>
 #include <string_view>
 
 namespace ferno {
-
-enum class TileMode { off, horizontal, vertical, both };
-inline constexpr EnumEntry<TileMode> tileModeTable[] = {
-    {TileMode::off, "Off"},
-    {TileMode::horizontal, "Horizontal"},
-    {TileMode::vertical, "Vertical"},
-    {TileMode::both, "Both"},
-};
 
 enum class OnionSkinType { merge, tint, silhouette };
 inline constexpr EnumEntry<OnionSkinType> onionSkinTypeTable[] = {

@@ -21,12 +21,6 @@ bool layerInRange(const Artwork& artwork, int layer)
     return layer >= 0 && std::size_t(layer) < artwork.layers.size();
 }
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 } // namespace
 
 const TipOffsets& PencilTool::stampOffsets()

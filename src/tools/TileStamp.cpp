@@ -5,16 +5,6 @@
 
 namespace ferno {
 
-namespace {
-
-std::int64_t floorDiv(std::int64_t a, std::int64_t b)
-{
-    const std::int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-} // namespace
-
 std::vector<ChangedPixel> stampTileOntoLayer(
     std::int64_t x, std::int64_t y, std::uint32_t value, const Uuid& tilesetId, Artwork& artwork, int layerIndex)
 {

@@ -11,6 +11,14 @@
 
 namespace ferno {
 
+// Division rounding towards negative infinity, so pixels left of or above the
+// origin fall in the cell before it.
+inline std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
 // Copies the tile named by the packed value (flip bits applied) of the
 // tileset with this id onto layer L, into the tile cell of the canvas grid
 // (tile-sized, from the origin) that holds canvas pixel (x, y). Opaque and
