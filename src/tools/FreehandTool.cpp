@@ -1,6 +1,7 @@
 #include "tools/FreehandTool.h"
 
 #include "history/HistoryManager.h"
+#include "tools/CelOrigin.h"
 #include "tools/SelectiveAntiAlias.h"
 #include "tools/TileStamp.h"
 
@@ -21,8 +22,8 @@ std::optional<FreehandTool::CelFrame> FreehandTool::celFrame(const Artwork& artw
 {
     if (!hasLayer(artwork, layerIndex)) return std::nullopt;
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
-    const Point position = artwork.activeCelPosition(layerIndex);
-    return CelFrame {layer.width, layer.height, std::int64_t(position.x), std::int64_t(position.y)};
+    const CelOrigin origin = CelOrigin::of(artwork, layerIndex);
+    return CelFrame {layer.width, layer.height, origin.x, origin.y};
 }
 
 std::vector<PixelPoint> FreehandTool::primaryPath() const
@@ -255,13 +256,13 @@ void FreehandTool::antiJagPass(Artwork& artwork, const ToolContext& context, dou
 void FreehandTool::selectiveAntiAliasPass(Artwork& artwork, const ToolContext& context)
 {
     const int layerIndex = context.activeLayerIndex;
-    const Point position = artwork.activeCelPosition(layerIndex);
+    const CelOrigin origin = CelOrigin::of(artwork, layerIndex);
     std::vector<PixelPoint> path;
     path.reserve(plotted_.size());
     for (const Plotted& p : plotted_) path.push_back(p.point);
     const int w = artwork.layers[std::size_t(layerIndex)].width;
     for (const ColoredPixel& c : selectiveAntiAliasPixels(path, context.effectiveBackgroundColor(), artwork, layerIndex,
-             std::int64_t(position.x), std::int64_t(position.y), recorded_, context.brushSelectiveAAFactor))
+             origin.x, origin.y, recorded_, context.brushSelectiveAAFactor))
         recorded_.insert(std::int64_t(c.y) * w + c.x);
 }
 
