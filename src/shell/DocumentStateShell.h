@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 
 namespace ferno {
@@ -22,9 +23,12 @@ public:
     bool canRedo() const override;
     void undo() override;
     void redo() override;
+    DocumentState* documentState() override { return state_; }
+    PaletteLibrary* paletteLibrary() override { return &palettes_; }
 
 private:
     DocumentState* state_;
+    PaletteLibrary palettes_;
 };
 
 } // namespace ferno

@@ -14,6 +14,7 @@ namespace ferno {
 
 class AppSettings;
 class FocusTracker;
+struct FileMenuPorts;
 class NotificationCenter;
 class RecentDocuments;
 class RecentlyClosedFiles;
@@ -74,6 +75,9 @@ struct MenuEnvironment {
     AppSettings& settings;
     RecentDocuments& recentDocuments;
     RecentlyClosedFiles& closedFiles;
+    // File panels, the system clipboard and alerts; without them the items
+    // that need them are disabled.
+    const FileMenuPorts* files = nullptr;
 };
 
 // Posts a command notification for the focused document: the user info

@@ -7,6 +7,9 @@
 
 namespace ferno {
 
+class DocumentState;
+class PaletteLibrary;
+
 // What the menus and shortcuts need of one open document. The document
 // state of a tab provides it; tests use a fake.
 class ShellDocument {
@@ -29,6 +32,12 @@ public:
     virtual void redo() = 0;
     // A free transform is in progress (Undo cancels it instead).
     virtual bool isTransformActive() const { return false; }
+
+    // The document state behind it, for the items that read or write the
+    // document itself (save panels, imports, exports); none in fakes.
+    virtual DocumentState* documentState() { return nullptr; }
+    // The palette library palettes are imported into, when it has one.
+    virtual PaletteLibrary* paletteLibrary() { return nullptr; }
 };
 
 } // namespace ferno
