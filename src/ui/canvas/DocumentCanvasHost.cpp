@@ -3,6 +3,7 @@
 #include "canvas/CanvasViewModel.h"
 #include "canvas/ZoomGestureState.h"
 #include "documents/DocumentState.h"
+#include "history/HistoryManager.h"
 #include "shell/PendingOpens.h"
 #include "ui/canvas/CanvasView.h"
 
@@ -49,12 +50,24 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
 
 void DocumentCanvasHost::open(const std::filesystem::path& path)
 {
+    if (mayReplace && !mayReplace()) return;
     try {
         state_->load(path);
     } catch (const std::exception& error) {
         if (view_) view_->showCanvasWarning(error.what());
         return;
     }
+    zoomToFit();
+    if (view_) view_->syncRenderer();
+}
+
+void DocumentCanvasHost::openNew(Artwork artwork, std::optional<std::string> name)
+{
+    if (mayReplace && !mayReplace()) return;
+    // The old document's steps do not apply to the new artwork.
+    state_->historyManager().clear();
+    state_->loadNewArtwork(std::move(artwork), std::move(name));
+    state_->setIsDirty(true);
     zoomToFit();
     if (view_) view_->syncRenderer();
 }

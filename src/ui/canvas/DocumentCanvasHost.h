@@ -10,12 +10,16 @@
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QWidget;
 
 namespace ferno {
 
+struct Artwork;
 class AppSettings;
 class CanvasView;
 class CanvasViewModel;
@@ -35,6 +39,13 @@ public:
 
     // Opens the file into the document; a failure shows on the canvas.
     void open(const std::filesystem::path& path);
+    // Shows a new, untitled artwork in place of the document, dirty from
+    // the start (a pasted artwork).
+    void openNew(Artwork artwork, std::optional<std::string> name);
+
+    // Asked before the document is replaced by another (the unsaved-changes
+    // check); false keeps it.
+    std::function<bool()> mayReplace;
 
 private:
     void zoomToFit();
