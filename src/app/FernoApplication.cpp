@@ -16,6 +16,7 @@
 #include "shell/MenuModel.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/FilePorts.h"
+#include "shell/MenuStateWatch.h"
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
@@ -155,10 +156,13 @@ FernoApplication::FernoApplication(LaunchMode mode)
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
-        *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_, filePorts_.get()});
+        *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
+    environment_->files = filePorts_.get();
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
+        // Enabled states stay current while the menus are closed.
+        menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
@@ -221,6 +225,7 @@ FernoApplication::~FernoApplication()
     documentConnections_.clear();
     if (menus_) focus_.setFocusedDocument(1, nullptr);
     keys_.reset();
+    menuWatch_.reset();
     menus_.reset();
     windows_.clear();
     documentShell_.reset();

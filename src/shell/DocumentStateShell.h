@@ -24,11 +24,11 @@ public:
     void undo() override;
     void redo() override;
     DocumentState* documentState() override { return state_; }
-    PaletteLibrary* paletteLibrary() override { return &palettes_; }
+    MenuPaletteLibrary* paletteLibrary() const override { return &palettes_; }
 
 private:
     DocumentState* state_;
-    PaletteLibrary palettes_;
+    mutable PaletteLibrary palettes_;
 };
 
 } // namespace ferno

@@ -5,7 +5,7 @@
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
 #include "shell/MenuItems.h"
-#include "shell/PaletteLibrary.h"
+#include "shell/MenuPaletteLibrary.h"
 
 #include <sstream>
 
@@ -54,7 +54,7 @@ void importPalette(const MenuEnvironment& env)
     const auto file = env.files->panel.run(request);
     if (!file) return;
     ShellDocument* doc = env.focus.focusedDocument();
-    PaletteLibrary* library = doc ? doc->paletteLibrary() : nullptr;
+    MenuPaletteLibrary* library = doc ? doc->paletteLibrary() : nullptr;
     if (!library) return;
     try {
         library->addPalette(readPaletteFile(*file));

@@ -1,22 +1,23 @@
 #pragma once
 
-#include "model/Palette.h"
+#include "shell/MenuPaletteLibrary.h"
 
 #include <optional>
 #include <vector>
 
 namespace ferno {
 
-// The palettes a document's window offers besides the artwork's own: what
-// "Palette..." imports into. Imported palettes are appended and become the
-// active one. Kept in memory with the document's window; no undo step.
-class PaletteLibrary {
+// A window's palette library until the preset libraries exist: kept in
+// memory with the window. Palettes are appended and become the active one;
+// sorting reorders the active palette's swatches (no undo step yet).
+class PaletteLibrary : public MenuPaletteLibrary {
 public:
-    void addPalette(Palette palette)
-    {
-        palettes_.push_back(std::move(palette));
-        activeIndex_ = static_cast<int>(palettes_.size()) - 1;
-    }
+    std::vector<std::string> paletteNames() const override;
+    void selectPalette(std::size_t position) override;
+    void addPalette(Palette palette) override;
+    void sortActivePalette(PaletteSortOrder order) override;
+    bool indexPaintingEnabled() const override { return false; }
+
     const std::vector<Palette>& palettes() const { return palettes_; }
     std::optional<int> activeIndex() const { return activeIndex_; }
 

@@ -1,14 +1,31 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "base/Uuid.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ferno {
 
 class DocumentState;
-class PaletteLibrary;
+class CanvasViewModel;
+class MenuPaletteLibrary;
+
+// The layer flags the focused editor publishes for the Layer menu.
+struct LayerActionsState {
+    bool canMergeDown = false; // the active layer is not the bottom one
+    bool canDeleteLayer = false; // the artwork has more than one layer
+    bool operator==(const LayerActionsState&) const = default;
+};
+
+// The focused editor's timelapse recorder, as the Animate menu reads it.
+struct TimelapseState {
+    bool isEnabled = false;
+    bool hasFrames = false;
+    bool operator==(const TimelapseState&) const = default;
+};
 
 // What the menus and shortcuts need of one open document. The document
 // state of a tab provides it; tests use a fake.
@@ -33,11 +50,24 @@ public:
     // A free transform is in progress (Undo cancels it instead).
     virtual bool isTransformActive() const { return false; }
 
+    // The focused editor's values the menus read; each is absent while the
+    // tab shows no editor (the home screen) or the editor does not publish
+    // it yet.
+    // Whether the artwork has a selection (absent: no selection actions).
+    virtual std::optional<bool> hasSelection() const { return std::nullopt; }
+    virtual std::optional<LayerActionsState> layerActions() const { return std::nullopt; }
+    virtual CanvasViewModel* canvasViewModel() const { return nullptr; }
+    virtual MenuPaletteLibrary* paletteLibrary() const { return nullptr; }
+    // The tool manager's dither mode (false without one).
+    virtual bool ditherMode() const { return false; }
+    virtual std::optional<TimelapseState> timelapse() const { return std::nullopt; }
+    // Told when any of the values above may have changed; the menus compare
+    // what they show, so telling too often costs one comparison.
+    virtual Signal<>* menuStateChanged() { return nullptr; }
+
     // The document state behind it, for the items that read or write the
     // document itself (save panels, imports, exports); none in fakes.
     virtual DocumentState* documentState() { return nullptr; }
-    // The palette library palettes are imported into, when it has one.
-    virtual PaletteLibrary* paletteLibrary() { return nullptr; }
 };
 
 } // namespace ferno

@@ -11,6 +11,7 @@
 #include "shell/DocumentStateShell.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
+#include "shell/PaletteLibrary.h"
 #include "shell/PendingOpens.h"
 
 #include <gtest/gtest.h>
@@ -309,9 +310,10 @@ TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)
     std::ofstream(gpl) << "GIMP Palette\nName: Loud\n255 255 0\n";
     f.fake.answers = {gpl};
     f.choose("file.import.palette");
-    ASSERT_EQ(f.focused.paletteLibrary()->palettes().size(), 1u);
-    EXPECT_EQ(f.focused.paletteLibrary()->palettes()[0].name, "Loud");
-    EXPECT_EQ(f.focused.paletteLibrary()->activeIndex(), 0);
+    const auto& library = static_cast<const PaletteLibrary&>(*f.focused.paletteLibrary());
+    ASSERT_EQ(library.palettes().size(), 1u);
+    EXPECT_EQ(library.palettes()[0].name, "Loud");
+    EXPECT_EQ(library.activeIndex(), 0);
 }
 
 TEST(FileMenuFlowTest, HistoryExportAndImportWithConfirmation)
