@@ -19,6 +19,7 @@ void PaletteLibrary::sortActivePalette(PaletteSortOrder order)
 {
     if (!activeIndex_) return;
     Palette& palette = palettes_[static_cast<std::size_t>(*activeIndex_)];
+    if (palette.isLocked) return;
     switch (order) {
     case PaletteSortOrder::index: palette.restoreOriginalOrder(); return;
     case PaletteSortOrder::red: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByRed)); return;
