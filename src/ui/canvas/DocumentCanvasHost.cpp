@@ -3,6 +3,7 @@
 #include "canvas/CanvasViewModel.h"
 #include "canvas/ZoomGestureState.h"
 #include "documents/DocumentState.h"
+#include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
 #include "shell/PendingOpens.h"
 #include "ui/canvas/CanvasView.h"
@@ -16,6 +17,7 @@ namespace ferno {
 DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter& center, AppSettings& settings)
     : scheduler_(scheduler), center_(center), settings_(settings)
 {
+    worker_ = std::make_unique<ThreadPoolWorker>(1);
     gesture_ = std::make_unique<ZoomGestureState>(scheduler_, center_);
     DocumentEnvironment env;
     env.scheduler = &scheduler_;
@@ -42,6 +44,7 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
         env.notifications = &center_;
         env.settings = &settings_;
         env.zoomGesture = gesture_.get();
+        env.worker = worker_.get();
         view_ = new CanvasView(*state_, *model_, env, CanvasView::PresenterChoice::automatic, parent);
         zoomToFit();
     }

@@ -25,6 +25,7 @@ class CanvasView;
 class CanvasViewModel;
 class DocumentState;
 class Scheduler;
+class ThreadPoolWorker;
 class ZoomGestureState;
 
 class DocumentCanvasHost {
@@ -53,6 +54,7 @@ private:
     Scheduler& scheduler_;
     NotificationCenter& center_;
     AppSettings& settings_;
+    std::unique_ptr<ThreadPoolWorker> worker_; // the canvas's work ahead of the user
     std::unique_ptr<ZoomGestureState> gesture_;
     std::unique_ptr<DocumentState> state_;
     std::unique_ptr<CanvasViewModel> model_;
