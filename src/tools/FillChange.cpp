@@ -1,0 +1,148 @@
+#include "tools/FillChange.h"
+
+#include "history/HistoryManager.h"
+#include "tools/PixelStepRecording.h"
+#include "tools/ToolContext.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace ferno {
+
+namespace {
+
+// The image's bytes over a rectangle; zero where it lies outside the image.
+std::vector<std::uint8_t> copyRect(const PixelBuffer& image, std::int64_t x, std::int64_t y, std::int64_t w,
+    std::int64_t h)
+{
+    std::vector<std::uint8_t> out(std::size_t(w * h * 4), 0);
+    const std::int64_t iw = image.width();
+    const std::int64_t ih = image.height();
+    const std::int64_t x0 = std::max<std::int64_t>(x, 0);
+    const std::int64_t x1 = std::min<std::int64_t>(x + w, iw);
+    if (x1 <= x0) return out;
+    const auto src = image.pixels();
+    for (std::int64_t r = 0; r < h; ++r) {
+        const std::int64_t yy = y + r;
+        if (yy < 0 || yy >= ih) continue;
+        std::memcpy(out.data() + (r * w + (x0 - x)) * 4, src.data() + (yy * iw + x0) * 4, std::size_t(x1 - x0) * 4);
+    }
+    return out;
+}
+
+void putPacked(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t packed)
+{
+    const PixelColor c = PixelColor::fromPacked(packed);
+    bytes[offset] = c.r;
+    bytes[offset + 1] = c.g;
+    bytes[offset + 2] = c.b;
+    bytes[offset + 3] = c.a;
+}
+
+} // namespace
+
+void FillChange::writeTo(PixelBuffer& image, PixelColor color) const
+{
+    const int width = image.width();
+    const int height = image.height();
+    if (spans_.empty() || width <= 0 || height <= 0) return;
+    const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
+    const int across = image.tilesAcross();
+    std::vector<bool> touched(std::size_t(across) * std::size_t(image.tilesDown()), false);
+    PixelRect written;
+    auto flat = image.mutablePixels();
+    for (const FillSpan& s : spans_) {
+        if (s.y < 0 || s.y >= height) continue;
+        const int x0 = std::max(s.x0, 0);
+        const int x1 = std::min(s.x1, width - 1);
+        if (x1 < x0) continue;
+        // One pixel, then the written part doubled until the run is full.
+        std::uint8_t* p = flat.data() + (std::size_t(s.y) * std::size_t(width) + std::size_t(x0)) * 4;
+        const std::size_t total = std::size_t(x1 - x0 + 1) * 4;
+        std::memcpy(p, rgba, 4);
+        for (std::size_t done = 4; done < total;) {
+            const std::size_t n = std::min(done, total - done);
+            std::memcpy(p + done, p, n);
+            done += n;
+        }
+        const std::size_t rowBase = std::size_t(s.y / PixelBuffer::tileSize) * std::size_t(across);
+        for (int t = x0 / PixelBuffer::tileSize; t <= x1 / PixelBuffer::tileSize; ++t) touched[rowBase + std::size_t(t)] = true;
+        written.include(x0, s.y);
+        written.include(x1, s.y);
+    }
+    constexpr int T = PixelBuffer::tileSize;
+    for (std::size_t t = 0; t < touched.size(); ++t) {
+        if (!touched[t]) continue;
+        const int tx = int(t % std::size_t(across)) * T;
+        const int ty = int(t / std::size_t(across)) * T;
+        image.syncTilesFromPixels(tx, ty, tx + T - 1, ty + T - 1);
+    }
+    image.includeInDirtyRect(written);
+}
+
+void FillChange::record(const std::string& actionName, const std::string& iconName, int layerIndex,
+    const PixelBuffer& image, const ToolContext& context) const
+{
+    HistoryManager* history = context.historyManager;
+    if (!history || spans_.empty()) return;
+    const std::int64_t frameIndex = context.artwork.activeFrameIndex;
+    const std::int64_t minX = bounds_.minX;
+    const std::int64_t minY = bounds_.minY;
+    const std::int64_t w = std::int64_t(bounds_.maxX) - minX + 1;
+    const std::int64_t h = std::int64_t(bounds_.maxY) - minY + 1;
+    const std::int64_t area = w * h;
+    const double density = double(count_) / double(area);
+    const auto check = std::make_shared<const HistoryManager::PositionCheck>(
+        HistoryManager::PositionCheck::capture(context.artwork, layerIndex, frameIndex));
+    if (density >= HistoryManager::sparseDensity || area <= HistoryManager::sparseArea) {
+        auto redo = copyRect(image, minX, minY, w, h);
+        auto undo = redo;
+        forEachPixel([&](int x, int y, std::uint32_t old) {
+            putPacked(undo, std::size_t(((y - minY) * w + (x - minX)) * 4), old);
+        });
+        recordBoundingBoxStep(actionName, iconName, {minX, minY, w, h, std::move(undo), layerIndex, frameIndex},
+            {minX, minY, w, h, std::move(redo), layerIndex, frameIndex}, *check, context);
+        return;
+    }
+
+    auto get = context.getArtwork;
+    auto update = context.updateArtwork;
+    // Sparse over a large box: one rectangle per touched tile of the image.
+    constexpr std::int64_t T = HistoryManager::captureTileSize;
+    const std::int64_t iw = image.width();
+    const std::int64_t ih = image.height();
+    std::map<std::pair<std::int64_t, std::int64_t>, std::size_t> tileSlot;
+    HistoryPayload::TiledDeltas tiles;
+    forEachPixel([&](int x, int y, std::uint32_t old) {
+        const std::int64_t row = y / T;
+        const std::int64_t column = x / T;
+        const std::int64_t x0 = column * T;
+        const std::int64_t y0 = row * T;
+        if (x0 >= iw || y0 >= ih) return;
+        const std::int64_t tw = std::min(T, iw - x0);
+        const std::int64_t th = std::min(T, ih - y0);
+        auto [it, added] = tileSlot.try_emplace({row, column}, tiles.undo.size());
+        if (added) {
+            auto redo = copyRect(image, x0, y0, tw, th);
+            tiles.undo.push_back({x0, y0, tw, th, redo, layerIndex, frameIndex});
+            tiles.redo.push_back({x0, y0, tw, th, std::move(redo), layerIndex, frameIndex});
+        }
+        const std::int64_t dx = x - x0;
+        const std::int64_t dy = y - y0;
+        if (dx < tw && dy < th) putPacked(tiles.undo[it->second].pixels, std::size_t((dy * tw + dx) * 4), old);
+    });
+    const HistoryPayload payload(std::move(tiles));
+    const auto* data = payload.get<HistoryPayload::TiledDeltas>();
+    history->record(
+        actionName, iconName, HistoryActionCategory::pixelChange, std::nullopt, payload,
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            HistoryManager::applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, check.get());
+        },
+        [payload, data, get, update, check, layerIndex, frameIndex] {
+            HistoryManager::applyStrokeTiles(get, layerIndex, frameIndex, data->redo, update, check.get());
+        });
+}
+
+} // namespace ferno
