@@ -3,6 +3,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/MenuViews.h"
+#include "ui/kit/SourceViewReader.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@ StyledDropdown::StyledDropdown(
     , presenter_(new DropdownPresenter(scheduler, this))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    reader_ = new SourceViewReader(this, scheduler, [this](QWidget* view) { anchor_.store(view); });
 }
 
 void StyledDropdown::setSelection(int selection)
@@ -34,6 +36,7 @@ void StyledDropdown::setSelection(int selection)
     displayed_ = selection;
     updateGeometry();
     update();
+    reader_->refresh();
 }
 
 QSize StyledDropdown::sizeHint() const
@@ -58,7 +61,9 @@ void StyledDropdown::toggle()
         presenter_->dismiss();
         return;
     }
-    if (!presenter_->mayOpen()) return;
+    // Until the reader has reported where the control stands, there is
+    // nothing to open under.
+    if (!anchor_.view() || !presenter_->mayOpen()) return;
     std::vector<QString> labels = options_;
     auto chosen = [this](int option) {
         displayed_ = option;
@@ -70,7 +75,7 @@ void StyledDropdown::toggle()
         chosen(option);
         choose();
     }, scheduler_);
-    presenter_->show(this, menu);
+    presenter_->show(anchor_.view(), menu);
 }
 
 void StyledDropdown::paintEvent(QPaintEvent*)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/SourceViewReader.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +45,8 @@ private:
     QString minWidthAnchor_;
     Scheduler& scheduler_;
     DropdownPresenter* presenter_;
+    SourceViewReader* reader_ = nullptr;
+    SourceViewAnchor anchor_;
     bool pressed_ = false;
 };
 

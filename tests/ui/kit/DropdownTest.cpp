@@ -105,6 +105,9 @@ TEST(StyledDropdownWidget, ReclickingTheAnchorClosesWithoutReopening)
     StyledDropdown dropdown({QStringLiteral("Normal"), QStringLiteral("Multiply")}, 0, f.scheduler, {}, &f.document);
     dropdown.move(20, 20);
     dropdown.show();
+    click(&dropdown, {5, 5}); // before its reader has reported where it stands: nothing to open under
+    EXPECT_FALSE(dropdown.presenter().isOpen());
+    f.scheduler.runPending();
     click(&dropdown, {5, 5});
     ASSERT_TRUE(dropdown.presenter().isOpen());
     click(&dropdown, {5, 5}); // its press falls outside the menu: closes, and the click does not reopen
@@ -127,6 +130,7 @@ TEST(StyledDropdownWidget, AChosenRowReportsAt120MsBeforeTheFade)
         chosen.push_back(option);
         EXPECT_TRUE(dropdown.presenter().isOpen()); // reported before the pane starts to close
     });
+    f.scheduler.runPending();
     click(&dropdown, {5, 5});
     auto* menu = static_cast<MenuView*>(dropdown.presenter().pane()->content());
     menu->resize(menu->sizeHint().expandedTo(QSize(100, 0)));

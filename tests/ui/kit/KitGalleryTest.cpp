@@ -16,6 +16,7 @@
 #include "ui/kit/StyledDropdown.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/FernoProgressOverlay.h"
+#include "ui/kit/PersistentPopover.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/kit/ScrubField.h"
@@ -113,6 +114,9 @@ TEST(KitGallery, DISABLED_MenusAndControls)
 {
     test::qtApp();
     QtScheduler scheduler;
+    // Owned state outlives the window whose widgets observe it.
+    InlineModalManager alerts;
+    bool popoverShown = false;
     QWidget window;
     window.resize(900, 640);
     window.move(0, 0);
@@ -137,12 +141,22 @@ TEST(KitGallery, DISABLED_MenusAndControls)
     column->addWidget(dropdown, 0, Qt::AlignLeft);
     column->addWidget(new SegmentedToggle({QStringLiteral("PNG"), QStringLiteral("GIF"), QStringLiteral("Video")}, 1));
     column->addWidget(SegmentedToggle::binary(QStringLiteral("Directional"), QStringLiteral("Diffuse"), false));
-    InlineModalManager alerts;
     column->addWidget(new InlineAlertCard(alerts, InlineAlertCard::Kind::confirmation));
     alerts.requestConfirmation("Replace the palette with 16 colours?", [] {});
     auto* footer = new QHBoxLayout;
     footer->addWidget(new BrowserFooterButton(QStringLiteral("plus"), QStringLiteral("New pattern")));
+    auto* swatchButton = new QLabel(QStringLiteral("Colour options"));
+    footer->addWidget(swatchButton);
     footer->addStretch(1);
+    auto* popover = new PersistentPopover(swatchButton, scheduler,
+        {[&] { return popoverShown; }, [&](bool on) { popoverShown = on; }}, PopoverEdge::trailing,
+        PopoverAttachmentStrategy::window, [] {
+            auto* options = new QWidget;
+            auto* list = new QVBoxLayout(options);
+            list->addWidget(new QLabel(QStringLiteral("Hue shift")));
+            list->addWidget(SegmentedToggle::binary(QStringLiteral("Linear"), QStringLiteral("Smooth"), true));
+            return options;
+        });
     column->addLayout(footer);
     auto* target = new QLabel(QStringLiteral("right-click area"));
     target->setMinimumHeight(200);
@@ -160,10 +174,16 @@ TEST(KitGallery, DISABLED_MenusAndControls)
     window.show();
     keepUpFor(400);
     // FERNO_GALLERY_OPEN=context shows the context menu instead of the
-    // dropdown (one closes the other).
+    // dropdown (one closes the other); =popover opens a persistent popover.
     const char* open = std::getenv("FERNO_GALLERY_OPEN");
     if (open && std::string(open) == "context") {
         test::sendMouse(target, QEvent::MouseButtonPress, {500, 60}, Qt::RightButton);
+    } else if (open && std::string(open) == "popover") {
+        // A persistent popover stays up through a press elsewhere.
+        popoverShown = true;
+        popover->update();
+        keepUpFor(300);
+        test::sendMouse(target, QEvent::MouseButtonPress, {500, 60});
     } else {
         test::sendMouse(dropdown, QEvent::MouseButtonPress, {5, 5});
         test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
