@@ -61,6 +61,8 @@ public:
     };
     const std::vector<Plotted>& plottedPoints() const { return plotted_; }
     TilemapDrawHelper& tilemapHelper() { return tilemapHelper_; }
+    // Forgets which pixels the stroke already shifted along the shade ramp.
+    void resetRampShiftTracking() { rampShifted_.clear(); }
 
 private:
     // One stamp of the tip centred on canvas pixel (x, y).
