@@ -10,6 +10,7 @@
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
 #include "shell/MenuModel.h"
+#include "shell/MenuStateWatch.h"
 #include "shell/PendingOpens.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
@@ -92,6 +93,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
+        // Enabled states stay current while the menus are closed.
+        menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
@@ -103,6 +106,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
 FernoApplication::~FernoApplication()
 {
     keys_.reset();
+    menuWatch_.reset();
     menus_.reset();
     windows_.clear();
     document_.reset();

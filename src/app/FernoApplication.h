@@ -23,6 +23,7 @@ class ShortcutManager;
 class SingleInstance;
 class SystemAppearanceWatcher;
 struct MenuEnvironment;
+class MenuStateWatch;
 
 // Owns the program's long-lived objects for one run, in the order they must
 // exist: preferences, scheduler, key bindings, focus, menus, windows.
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<RecentlyClosedFiles> closedFiles_;
     std::unique_ptr<MenuEnvironment> environment_;
     std::unique_ptr<MenuBarController> menus_;
+    std::unique_ptr<MenuStateWatch> menuWatch_;
     std::unique_ptr<KeyRouter> keys_;
     std::unique_ptr<PendingOpens> opens_;
     std::unique_ptr<SingleInstance> instance_;

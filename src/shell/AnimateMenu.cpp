@@ -1,9 +1,29 @@
+#include "canvas/CanvasViewModel.h"
 #include "shell/MenuItems.h"
 
 namespace ferno::menus {
 
 std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
 {
+    const ShellDocument* doc = env.focus.focusedDocument();
+    const bool present = documentPresent(env);
+    const std::optional<TimelapseState> timelapse = doc ? doc->timelapse() : std::nullopt;
+    const bool recording = timelapse && timelapse->isEnabled;
+    const CanvasViewModel* canvas = focusedCanvas(env);
+    auto toggleOnionSkins = [&env] {
+        if (CanvasViewModel* c = focusedCanvas(env)) c->setOnionSkinning(!c->onionSkinning());
+    };
+    // Guides that nothing draws yet are shown disabled rather than doing
+    // nothing when chosen.
+    std::vector<MenuItem> guides = {
+        toggle("animate.guides.onionSkinning", "Onion Skinning", canvas && canvas->onionSkinning(), toggleOnionSkins),
+        inert("animate.guides.motionTrail", "Motion Trail"),
+        inert("animate.guides.rigging", "Rigging"),
+        inert("animate.guides.heatMap", "Heat Map"),
+        inert("animate.guides.ghostBank", "Ghost Bank"),
+        inert("animate.guides.volumeStacking", "Volume Stacking"),
+        inert("animate.guides.predictive", "Predictive"),
+    };
     return {
         withKey(item("animate.newFrame", "New Frame", post(env, "addFrame")), "f", cmd | shift),
         item("animate.duplicateFrame", "Duplicate Frame", post(env, "duplicateFrame")),
@@ -11,21 +31,21 @@ std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
         separator(),
         withKey(item("animate.playStop", "Play / Stop", post(env, "togglePlayback")), "return", cmd),
         separator(),
+        // Nothing receives a new tag or cycle yet: disabled until something does.
         submenu("animate.labels", "Labels & Cycles",
-            {inert("animate.labels.newTag", "New Tag..."), inert("animate.labels.newCycle", "New Cycle..."), separator(),
+            {inert("animate.labels.newTag", "New Tag..."), inert("animate.labels.newCycle", "New Cycle..."),
+                separator(),
                 item("animate.labels.edit", "Edit Labels & Cycles...", post(env, "showEditCyclesDialog"))}),
         separator(),
-        submenu("animate.guides", "Animation Guides",
-            {toggle("animate.guides.onionSkinning", "Onion Skinning", false, post(env, "toggleOnionSkinning")),
-                inert("animate.guides.motionTrail", "Motion Trail"), inert("animate.guides.rigging", "Rigging"),
-                inert("animate.guides.heatMap", "Heat Map"), inert("animate.guides.ghostBank", "Ghost Bank"),
-                inert("animate.guides.volumeStacking", "Volume Stacking"),
-                inert("animate.guides.predictive", "Predictive")}),
+        submenu("animate.guides", "Animation Guides", std::move(guides)),
         separator(),
         documentCommand(env, "animate.reverse", "Reverse Steps", "reverseFrames"),
         separator(),
-        toggle("animate.timelapse", "Start Timelapse Recording", false, post(env, "toggleTimelapse"), documentPresent(env)),
-        inert("animate.exportTimelapse", "Export Timelapse..."),
+        // The receiver flips the recorder; the menu only asks.
+        toggle("animate.timelapse", recording ? "Stop Timelapse Recording" : "Start Timelapse Recording", recording,
+            post(env, "toggleTimelapse"), present),
+        item("animate.exportTimelapse", "Export Timelapse...", post(env, "exportTimelapse"),
+            present && timelapse && timelapse->hasFrames),
     };
 }
 

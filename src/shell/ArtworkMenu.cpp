@@ -1,4 +1,5 @@
 #include "shell/MenuItems.h"
+#include "shell/MenuPaletteLibrary.h"
 
 namespace ferno::menus {
 
@@ -10,20 +11,16 @@ std::vector<MenuItem> artworkMenu(const MenuEnvironment& env)
     auto flip = [&](const char* id, const char* title, const char* axis) {
         return documentCommand(env, id, title, "flipArtwork", {{"axis", std::string(axis)}});
     };
-    // The mode items show the document's modes and cannot be chosen.
-    MenuItem indexPainting = bound(toggle("artwork.mode.indexPainting", "Index Painting", false, {}, false),
-        AppCommand::toggleIndexPainting, env);
+    const ShellDocument* doc = env.focus.focusedDocument();
+    const bool libraryPresent = doc && doc->paletteLibrary();
     return {
         documentCommand(env, "artwork.canvasSize", "Canvas Size...", "showCanvasSizeDialog"),
         documentCommand(env, "artwork.canvasScale", "Canvas Scale...", "showCanvasScaleDialog"),
         documentCommand(env, "artwork.trim", "Trim Content", "trimContent"),
-        documentCommand(env, "artwork.cropToSelection", "Crop to Selection", "cropToSelection"),
+        item("artwork.cropToSelection", "Crop to Selection", post(env, "cropToSelection"), hasSelection(env)),
         separator(),
         documentCommand(env, "artwork.colorMode", "Color Mode...", "changeColorMode"),
-        submenu("artwork.mode", "Mode",
-            {toggle("artwork.mode.dither", "Dither", false, {}, false), indexPainting, separator(),
-                toggle("artwork.mode.focus", "Focus", false, {}, false),
-                toggle("artwork.mode.isometry", "Isometry", false, {}, false)}),
+        submenu("artwork.mode", "Mode", modeMenu(env)),
         separator(),
         rotate("artwork.rotateCW", "Rotate 90\u00B0 CW", 90),
         rotate("artwork.rotateCCW", "Rotate 90\u00B0 CCW", -90),
@@ -32,7 +29,7 @@ std::vector<MenuItem> artworkMenu(const MenuEnvironment& env)
         flip("artwork.flipHorizontal", "Flip Horizontal", "horizontal"),
         flip("artwork.flipVertical", "Flip Vertical", "vertical"),
         separator(),
-        submenu("artwork.paletteManagement", "Palette Management", {}, false),
+        submenu("artwork.paletteManagement", "Palette Management", paletteManagementMenu(env), libraryPresent),
         separator(),
         item("artwork.replaceColor", "Replace Color\u2026", post(env, "showReplaceColorDialog")),
     };

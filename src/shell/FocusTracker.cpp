@@ -62,12 +62,29 @@ ShellDocument* FocusTracker::documentOf(WindowId window) const
     return entry ? entry->document : nullptr;
 }
 
-ShellDocument* FocusTracker::focusedDocument() const { return active_ ? documentOf(*active_) : nullptr; }
+ShellDocument* FocusTracker::focusedDocument() const
+{
+    return active_ ? documentOf(*active_) : nullptr;
+}
 
 std::optional<Uuid> FocusTracker::focusedDocumentId() const
 {
     if (const ShellDocument* doc = focusedDocument()) return doc->id();
     return std::nullopt;
+}
+
+void FocusTracker::setTabManager(WindowId window, TabManager* tabs)
+{
+    Entry* entry = find(window);
+    if (!entry || entry->tabs == tabs) return;
+    entry->tabs = tabs;
+    if (active_ == window) changed();
+}
+
+TabManager* FocusTracker::focusedTabManager() const
+{
+    const Entry* entry = active_ ? find(*active_) : nullptr;
+    return entry ? entry->tabs : nullptr;
 }
 
 } // namespace ferno

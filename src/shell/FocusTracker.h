@@ -10,6 +10,7 @@
 namespace ferno {
 
 class ShellDocument;
+class TabManager;
 
 using WindowId = std::uint64_t;
 
@@ -39,6 +40,12 @@ public:
     ShellDocument* focusedDocument() const;
     std::optional<Uuid> focusedDocumentId() const;
 
+    // The tabs of a document window (the Window and View menus list and
+    // split them).
+    void setTabManager(WindowId window, TabManager* tabs);
+    // The active window's tabs, if it is a document window that has them.
+    TabManager* focusedTabManager() const;
+
     // Something the menus read changed (focus, or a state they show).
     Signal<> changed;
 
@@ -46,6 +53,7 @@ private:
     struct Entry {
         WindowId window;
         ShellDocument* document;
+        TabManager* tabs = nullptr;
     };
     Entry* find(WindowId window);
     const Entry* find(WindowId window) const;

@@ -4,26 +4,36 @@ namespace ferno::menus {
 
 std::vector<MenuItem> layerMenu(const MenuEnvironment& env)
 {
-    auto layerCommand = [&](const char* id, const char* title, const char* name) {
-        return documentCommand(env, id, title, name);
+    const ShellDocument* doc = env.focus.focusedDocument();
+    const std::optional<LayerActionsState> layers = doc ? doc->layerActions() : std::nullopt;
+    const bool actions = layers.has_value();
+    // The editor's layer actions, looked up again when chosen.
+    auto layerAction = [&](const char* id, const char* title, const char* name, bool enabled) {
+        return item(id, title,
+            postToEditor(env, name, [](const ShellDocument& d) { return d.layerActions().has_value(); }), enabled);
+    };
+    auto editorCommand = [&](const char* id, const char* title, const char* name) {
+        return item(id, title, post(env, name), actions);
     };
     return {
-        bound(layerCommand("layer.new", "New Layer", "addLayer"), AppCommand::newLayer, env),
-        layerCommand("layer.newReference", "New Reference Layer from File...", "addReferenceLayer"),
-        layerCommand("layer.newGroup", "New Group", "createLayerGroup"),
-        layerCommand("layer.newTilemap", "New Tilemap Layer...", "showNewTilemapLayerDialog"),
+        bound(layerAction("layer.new", "New Layer", "addLayer", actions), AppCommand::newLayer, env),
+        layerAction("layer.newReference", "New Reference Layer from File...", "addReferenceLayer", actions),
+        editorCommand("layer.newGroup", "New Group", "createLayerGroup"),
+        editorCommand("layer.newTilemap", "New Tilemap Layer...", "showNewTilemapLayerDialog"),
         separator(),
-        bound(layerCommand("layer.duplicate", "Duplicate", "duplicateLayer"), AppCommand::duplicateLayer, env),
-        bound(layerCommand("layer.delete", "Delete", "deleteLayer"), AppCommand::deleteLayer, env),
+        bound(layerAction("layer.duplicate", "Duplicate", "duplicateLayer", actions), AppCommand::duplicateLayer, env),
+        bound(layerAction("layer.delete", "Delete", "deleteLayer", actions && layers->canDeleteLayer),
+            AppCommand::deleteLayer, env),
         separator(),
-        layerCommand("layer.lock", "Lock / Unlock Layer", "toggleLayerLock"),
-        layerCommand("layer.isolate", "Isolate Layer", "isolateLayer"),
+        editorCommand("layer.lock", "Lock / Unlock Layer", "toggleLayerLock"),
+        editorCommand("layer.isolate", "Isolate Layer", "isolateLayer"),
         separator(),
-        bound(layerCommand("layer.mergeDown", "Merge Down", "mergeDown"), AppCommand::mergeDown, env),
-        withKey(layerCommand("layer.mergeVisible", "Merge Visible", "mergeVisible"), "e", cmd | shift),
-        layerCommand("layer.flatten", "Flatten Artwork", "flattenArtwork"),
-        layerCommand("layer.flattenText", "Flatten Text Layer", "flattenTextLayer"),
-        layerCommand("layer.convertToReference", "Convert to Reference", "convertToReference"),
+        bound(layerAction("layer.mergeDown", "Merge Down", "mergeDown", actions && layers->canMergeDown),
+            AppCommand::mergeDown, env),
+        withKey(documentCommand(env, "layer.mergeVisible", "Merge Visible", "mergeVisible"), "e", cmd | shift),
+        documentCommand(env, "layer.flatten", "Flatten Artwork", "flattenArtwork"),
+        documentCommand(env, "layer.flattenText", "Flatten Text Layer", "flattenTextLayer"),
+        editorCommand("layer.convertToReference", "Convert to Reference", "convertToReference"),
     };
 }
 

@@ -3,8 +3,10 @@
 // Helpers the menu tables are written with (menu sources only).
 
 #include "base/NotificationCenter.h"
+#include "documents/SelectionClipboard.h"
 #include "shell/FocusTracker.h"
 #include "shell/MenuModel.h"
+#include "shell/PaneVisibilityState.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
 
@@ -24,7 +26,8 @@ inline MenuItem item(std::string id, std::string title, std::function<void()> ac
     return m;
 }
 
-inline MenuItem toggle(std::string id, std::string title, bool checked, std::function<void()> action, bool enabled = true)
+inline MenuItem toggle(
+    std::string id, std::string title, bool checked, std::function<void()> action, bool enabled = true)
 {
     MenuItem m = item(std::move(id), std::move(title), std::move(action), enabled);
     m.kind = MenuItem::Kind::toggle;
@@ -33,7 +36,10 @@ inline MenuItem toggle(std::string id, std::string title, bool checked, std::fun
 }
 
 // An item that exists but does nothing yet: always disabled.
-inline MenuItem inert(std::string id, std::string title) { return item(std::move(id), std::move(title), {}, false); }
+inline MenuItem inert(std::string id, std::string title)
+{
+    return item(std::move(id), std::move(title), {}, false);
+}
 
 inline MenuItem label(std::string id, std::string title)
 {
@@ -78,10 +84,46 @@ inline bool documentPresent(const MenuEnvironment& env)
     return doc && doc->hasDocument();
 }
 
+// "Has selection": the focused editor publishes its selection actions and
+// the artwork has a selection.
+inline bool hasSelection(const MenuEnvironment& env)
+{
+    const ShellDocument* doc = env.focus.focusedDocument();
+    return doc && doc->hasSelection().value_or(false);
+}
+
+inline CanvasViewModel* focusedCanvas(const MenuEnvironment& env)
+{
+    const ShellDocument* doc = env.focus.focusedDocument();
+    return doc ? doc->canvasViewModel() : nullptr;
+}
+
+inline SelectionClipboard& clipboard(const MenuEnvironment& env)
+{
+    return env.clipboard ? *env.clipboard : SelectionClipboard::shared();
+}
+
+inline PaneVisibilityState& panes(const MenuEnvironment& env)
+{
+    return env.panes ? *env.panes : PaneVisibilityState::shared();
+}
+
 // An action that posts a command for the focused document.
-inline std::function<void()> post(const MenuEnvironment& env, std::string name, std::map<std::string, std::any> info = {})
+inline std::function<void()> post(
+    const MenuEnvironment& env, std::string name, std::map<std::string, std::any> info = {})
 {
     return [&env, name = std::move(name), info = std::move(info)] { postDocumentCommand(env, name, nullptr, info); };
+}
+
+// An action of a bundle the focused editor publishes (its selection or
+// layer actions): looked up again when chosen, nothing when it has gone.
+inline std::function<void()> postToEditor(
+    const MenuEnvironment& env, std::string name, std::function<bool(const ShellDocument&)> publishes)
+{
+    return [&env, name = std::move(name), publishes = std::move(publishes)] {
+        const ShellDocument* doc = env.focus.focusedDocument();
+        if (doc && publishes(*doc)) postDocumentCommand(env, name);
+    };
 }
 
 // A command item that posts its notification while a document is present.
@@ -101,5 +143,7 @@ std::vector<MenuItem> effectsMenu(const MenuEnvironment& env);
 std::vector<MenuItem> selectMenu(const MenuEnvironment& env);
 std::vector<MenuItem> windowMenu(const MenuEnvironment& env);
 std::vector<MenuItem> helpMenu(const MenuEnvironment& env);
+std::vector<MenuItem> paletteManagementMenu(const MenuEnvironment& env);
+std::vector<MenuItem> modeMenu(const MenuEnvironment& env);
 
 } // namespace ferno::menus

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Uuid.h"
 #include "shell/AppCommand.h"
 #include "shell/KeyCombo.h"
 
@@ -15,6 +16,9 @@ namespace ferno {
 class AppSettings;
 class FocusTracker;
 class NotificationCenter;
+class PaneVisibilityState;
+class SelectionClipboard;
+class SystemPasteboard;
 class RecentDocuments;
 class RecentlyClosedFiles;
 class ShellDocument;
@@ -65,6 +69,15 @@ public:
     virtual void saveDocument(ShellDocument& document) = 0;
 };
 
+// The floating preview windows that show a document beside its tab.
+class PreviewWindows {
+public:
+    virtual ~PreviewWindows() = default;
+    virtual bool hasPreview(const Uuid& documentStateID) const = 0;
+    virtual void openPreview(ShellDocument& document) = 0;
+    virtual void closePreview(const Uuid& documentStateID) = 0;
+};
+
 // Everything the menus read and call.
 struct MenuEnvironment {
     FocusTracker& focus;
@@ -74,6 +87,14 @@ struct MenuEnvironment {
     AppSettings& settings;
     RecentDocuments& recentDocuments;
     RecentlyClosedFiles& closedFiles;
+    // Panel visibility; none: the process-wide one.
+    PaneVisibilityState* panes = nullptr;
+    // The in-app pixel clipboard; none: the shared one.
+    SelectionClipboard* clipboard = nullptr;
+    // The system clipboard, read for images; none: nothing to read.
+    const SystemPasteboard* pasteboard = nullptr;
+    // None: no preview window can be opened (the item is disabled).
+    PreviewWindows* previews = nullptr;
 };
 
 // Posts a command notification for the focused document: the user info

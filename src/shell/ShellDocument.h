@@ -1,11 +1,30 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "base/Uuid.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ferno {
+
+class CanvasViewModel;
+class MenuPaletteLibrary;
+
+// The layer flags the focused editor publishes for the Layer menu.
+struct LayerActionsState {
+    bool canMergeDown = false; // the active layer is not the bottom one
+    bool canDeleteLayer = false; // the artwork has more than one layer
+    bool operator==(const LayerActionsState&) const = default;
+};
+
+// The focused editor's timelapse recorder, as the Animate menu reads it.
+struct TimelapseState {
+    bool isEnabled = false;
+    bool hasFrames = false;
+    bool operator==(const TimelapseState&) const = default;
+};
 
 // What the menus and shortcuts need of one open document. The document
 // state of a tab provides it; tests use a fake.
@@ -29,6 +48,21 @@ public:
     virtual void redo() = 0;
     // A free transform is in progress (Undo cancels it instead).
     virtual bool isTransformActive() const { return false; }
+
+    // The focused editor's values the menus read; each is absent while the
+    // tab shows no editor (the home screen) or the editor does not publish
+    // it yet.
+    // Whether the artwork has a selection (absent: no selection actions).
+    virtual std::optional<bool> hasSelection() const { return std::nullopt; }
+    virtual std::optional<LayerActionsState> layerActions() const { return std::nullopt; }
+    virtual CanvasViewModel* canvasViewModel() const { return nullptr; }
+    virtual MenuPaletteLibrary* paletteLibrary() const { return nullptr; }
+    // The tool manager's dither mode (false without one).
+    virtual bool ditherMode() const { return false; }
+    virtual std::optional<TimelapseState> timelapse() const { return std::nullopt; }
+    // Told when any of the values above may have changed; the menus compare
+    // what they show, so telling too often costs one comparison.
+    virtual Signal<>* menuStateChanged() { return nullptr; }
 };
 
 } // namespace ferno

@@ -1,28 +1,64 @@
+#include "documents/DocumentState.h"
+#include "documents/TabManager.h"
+#include "settings/AppSettings.h"
 #include "shell/MenuItems.h"
 
 namespace ferno::menus {
 
-std::vector<MenuItem> windowMenu(const MenuEnvironment&)
+std::vector<MenuItem> windowMenu(const MenuEnvironment& env)
 {
-    // The panel switches act on the shared panel visibility, which the
-    // editor window layout provides; until then they are shown disabled.
-    std::vector<MenuItem> panels;
-    for (const char* name : {"Palette", "Colors", "Ramps", "Timeline", "Layers", "History", "Preview", "Effects"})
-        panels.push_back(toggle(std::string("window.panel.") + name, name, false, {}, false));
-    std::vector<MenuItem> items = {
-        submenu("window.layoutPresets", "Layout Presets",
-            {inert("window.layout.default", "Default"), inert("window.layout.minimalist", "Minimalist"),
-                inert("window.layout.animation", "Animation"), inert("window.layout.painting", "Painting")}),
-        separator(),
-        toggle("window.toolbar", "Toolbar", false, {}, false),
-        submenu("window.toolbarSide", "Toolbar Side",
-            {inert("window.toolbarSide.left", "Left"), inert("window.toolbarSide.right", "Right")}),
-        separator(),
+    std::vector<MenuItem> items;
+    // The focused window's documents, when it has more than one.
+    if (const TabManager* tabs = env.focus.focusedTabManager(); tabs && tabs->tabs().size() > 1) {
+        for (const DocumentTab& tab : tabs->tabs()) {
+            const Uuid tabID = tab.id;
+            auto select = [&env, tabID] {
+                if (TabManager* t = env.focus.focusedTabManager()) t->selectTab(tabID);
+            };
+            items.push_back(toggle("window.tab." + tabID.toString(),
+                tab.state ? tab.state->displayName() : std::string(), tabs->activeTabID() == tabID, select));
+        }
+        items.push_back(separator());
+    }
+    PaneVisibilityState& state = panes(env);
+    auto preset = [&](const char* id, const char* title, LayoutPreset layout) {
+        return item(id, title, [&env, layout] { panes(env).applyPreset(layout); });
     };
-    items.insert(items.end(), panels.begin(), panels.end());
-    items.push_back(separator());
-    for (const char* name : {"Tilemap", "Slices", "Dither"})
-        items.push_back(toggle(std::string("window.panel.") + name, name, false, {}, false));
+    auto pane = [&](const std::string& title, Pane which, std::string id = {}) {
+        return toggle(id.empty() ? "window.panel." + title : id, title, state.isShown(which),
+            [&env, which] { panes(env).toggle(which); });
+    };
+    const ToolbarSide side = env.settings.toolbarSide();
+    auto sideItem = [&](const char* id, const char* title, ToolbarSide value) {
+        return toggle(id, title, side == value, [&env, value] { env.settings.setToolbarSide(value); });
+    };
+    const std::vector<MenuItem> rest = {
+        submenu("window.layoutPresets", "Layout Presets",
+            {preset("window.layout.default", "Default", LayoutPreset::defaultLayout),
+                preset("window.layout.minimalist", "Minimalist", LayoutPreset::minimalist),
+                preset("window.layout.animation", "Animation", LayoutPreset::animation),
+                preset("window.layout.painting", "Painting", LayoutPreset::painting)}),
+        separator(),
+        pane("Toolbar", Pane::tools, "window.toolbar"),
+        submenu("window.toolbarSide", "Toolbar Side",
+            {sideItem("window.toolbarSide.left", "Left", ToolbarSide::left),
+                sideItem("window.toolbarSide.right", "Right", ToolbarSide::right)}),
+        separator(),
+        pane("Palette", Pane::palette),
+        pane("Colors", Pane::colorPanel),
+        pane("Ramps", Pane::ramps),
+        pane("Timeline", Pane::timeline),
+        pane("Layers", Pane::layers),
+        pane("History", Pane::history),
+        pane("Preview", Pane::preview),
+        pane("Effects", Pane::adjustments),
+        separator(),
+        pane("Tilemap", Pane::tilemap),
+        pane("Slices", Pane::slices),
+        // Shown with its state; cannot be chosen.
+        toggle("window.panel.Dither", "Dither", state.isShown(Pane::dither), {}, false),
+    };
+    items.insert(items.end(), rest.begin(), rest.end());
     return items;
 }
 

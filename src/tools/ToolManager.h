@@ -16,6 +16,7 @@
 #include "model/Artwork.h"
 #include "model/Ink.h"
 #include "model/SymmetryState.h"
+#include "tools/BrushTool.h"
 #include "tools/EyedropperTool.h"
 #include "tools/FillTool.h"
 #include "tools/GradientTool.h"
@@ -71,7 +72,7 @@ public:
 
     // ---- Owned tools and libraries (in creation order) ---------------------
     PencilTool pencilTool;
-    BrushToolStandIn brushTool;
+    BrushTool brushTool;
     EraserToolStandIn eraserTool;
     FillTool fillTool;
     EyedropperTool eyedropperTool;

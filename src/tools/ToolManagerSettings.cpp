@@ -28,18 +28,18 @@ void ToolManager::installMirrors()
         brushTool.antiJagMode = v;
     });
     brushSize.setMirror([this](int v) {
-        if (brushTool.size != v) brushTool.cachedStampPixels.reset(), brushTool.cachedRotatedStamp.reset();
+        if (brushTool.size != v) brushTool.clearTipCache();
         brushTool.size = v;
     });
     brushShape.setMirror([this](BrushShape v) {
-        if (brushTool.shape != v) brushTool.cachedStampPixels.reset(), brushTool.cachedRotatedStamp.reset();
+        if (brushTool.shape != v) brushTool.clearTipCache();
         brushTool.shape = v;
     });
     // Any change of the custom tip drops every stamp made from the old one,
-    // the rotated ones included.
+    // the rotated ones included, in both tools that paint with it.
     const auto tipChanged = [this] {
-        brushTool.cachedStampPixels.reset();
-        brushTool.cachedRotatedStamp.reset();
+        brushTool.clearTipCache();
+        pencilTool.clearTipCache();
     };
     brushCustomPixels.setMirror([this, tipChanged](const auto& v) {
         brushTool.customPixels = v;
@@ -163,8 +163,8 @@ void ToolManager::setSymmetryMode(std::string_view name)
 
 void ToolManager::resetRampShiftTracking()
 {
-    // The brush stand-in keeps no shifted set yet.
     if (&currentTool() == &pencilTool) pencilTool.resetRampShiftTracking();
+    if (&currentTool() == &brushTool) brushTool.resetRampShiftTracking();
 }
 
 // ---- Sizes --------------------------------------------------------------------

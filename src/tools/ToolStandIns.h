@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the tools the tool manager owns before their own code
-// exists (the brush, eraser, line, rectangle and ellipse tools, and the
+// exists (the eraser, line, rectangle and ellipse tools, and the
 // selection, move, transform, slice, text, hand and zoom tools of later
 // work). Each has the tool's identity (name, icons, command) and the
 // properties the manager copies its settings into, and does nothing on the
@@ -69,24 +69,6 @@ private:
     std::string iconName_;
     std::optional<std::string> customIconAsset_;
     ToolCommand command_;
-};
-
-struct BrushToolStandIn final : StandInTool {
-    BrushToolStandIn()
-        : StandInTool("Brush", "paintbrush.pointed.fill", ToolCommand::brush)
-    {
-    }
-    int size = 1;
-    BrushShape shape = BrushShape::circle;
-    std::optional<std::vector<std::uint8_t>> customPixels;
-    std::optional<std::vector<std::uint8_t>> customColorPixels;
-    int customWidth = 0;
-    int customHeight = 0;
-    double opacity = 1.0;
-    bool antiJagMode = false;
-    // The stamp caches the brush keeps: the tip at its size, and rotated.
-    std::optional<std::vector<int>> cachedStampPixels;
-    std::optional<std::vector<int>> cachedRotatedStamp;
 };
 
 struct EraserToolStandIn final : StandInTool {

@@ -91,22 +91,25 @@ TEST(ToolManager, RegistryMatchesEveryToolCommand)
 TEST(ToolManager, SwitchingRunsTheOutgoingToolsSteps)
 {
     ManagerFixture f;
-    f.m->setCurrentTool(f.m->brushTool);
-    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->brushTool); });
-    EXPECT_EQ(heard, 1); // the same tool again: reset, notified, not deactivated
-    EXPECT_EQ(f.m->brushTool.resetCount, 1);
-    EXPECT_EQ(f.m->brushTool.deactivateCount, 0);
     f.m->setCurrentTool(f.m->eraserTool);
-    EXPECT_EQ(f.m->brushTool.deactivateCount, 1);
-    EXPECT_EQ(f.m->rememberedDrawingTool(), &f.m->brushTool);
+    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->eraserTool); });
+    EXPECT_EQ(heard, 1); // the same tool again: reset, notified, not deactivated
+    EXPECT_EQ(f.m->eraserTool.resetCount, 1);
+    EXPECT_EQ(f.m->eraserTool.deactivateCount, 0);
+    f.m->setCurrentTool(f.m->lineTool);
+    EXPECT_EQ(f.m->eraserTool.deactivateCount, 1);
 
     ManagerFixture noCanvas(false);
+    noCanvas.m->setCurrentTool(noCanvas.m->lineTool);
     noCanvas.m->setCurrentTool(noCanvas.m->brushTool);
     noCanvas.m->setCurrentTool(noCanvas.m->eraserTool);
-    EXPECT_EQ(noCanvas.m->brushTool.resetCount, 1);
-    EXPECT_EQ(noCanvas.m->brushTool.deactivateCount, 0);
+    EXPECT_EQ(noCanvas.m->lineTool.resetCount, 1);
+    EXPECT_EQ(noCanvas.m->lineTool.deactivateCount, 0);
     EXPECT_EQ(noCanvas.m->rememberedDrawingTool(), &noCanvas.m->brushTool);
 
+    f.m->setCurrentTool(f.m->brushTool);
+    f.m->setCurrentTool(f.m->eraserTool);
+    EXPECT_EQ(f.m->rememberedDrawingTool(), &f.m->brushTool);
     // The magic wand belongs to no family.
     f.m->setCurrentTool(f.m->magicWandTool);
     EXPECT_EQ(f.m->rememberedDrawingTool(), &f.m->brushTool);
@@ -484,26 +487,22 @@ TEST(ToolManager, SettingsReachTheirTools)
     EXPECT_EQ(m.transformTool.scalingAlgorithm, ScalingAlgorithm::scale2x);
 }
 
-// Mend: a change of the custom tip drops every cached stamp, rotated ones included.
-TEST(ToolManager, ACustomTipChangeDropsEveryCachedStamp)
+// Mend: a change of the custom tip drops every cached stamp (rotated ones
+// included): the next dab uses the new tip.
+TEST(ToolManager, ACustomTipChangeReachesTheNextStamp)
 {
     ManagerFixture f;
     ToolManager& m = *f.m;
-    const auto cache = [&] {
-        m.brushTool.cachedStampPixels = std::vector<int> {1};
-        m.brushTool.cachedRotatedStamp = std::vector<int> {2};
-    };
-    cache();
-    m.brushCustomPixels.set(std::vector<std::uint8_t> {255, 0, 255, 0});
-    EXPECT_FALSE(m.brushTool.cachedStampPixels);
-    EXPECT_FALSE(m.brushTool.cachedRotatedStamp);
-    cache();
+    m.brushShape.set(BrushShape::custom);
+    m.brushSize.set(2);
     m.brushCustomWidth.set(2);
-    EXPECT_FALSE(m.brushTool.cachedRotatedStamp);
-    cache();
-    m.brushCustomColorPixels.set(std::vector<std::uint8_t>(16, 9));
-    EXPECT_FALSE(m.brushTool.cachedRotatedStamp);
+    m.brushCustomHeight.set(2);
+    m.brushCustomPixels.set(std::vector<std::uint8_t> {255, 255, 255, 255});
+    EXPECT_EQ(m.brushTool.stampOffsets().size(), 4u);
+    m.brushCustomPixels.set(std::vector<std::uint8_t> {255, 0, 0, 0});
+    EXPECT_EQ(m.brushTool.stampOffsets().size(), 2u); // the one pixel and the centre a brush dab always covers
     EXPECT_EQ(m.pencilTool.customWidth, 2);
+    EXPECT_EQ(*m.pencilTool.customPixels, (std::vector<std::uint8_t> {255, 0, 0, 0}));
 }
 
 BrushPreset customPreset(int w, int h)

@@ -1,0 +1,40 @@
+#pragma once
+
+// The focused document's palette library as the Artwork menu's Palette
+// Management and Mode submenus use it.
+
+#include "model/Palette.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferno {
+
+// Swatch orders of the palette library, in their declared order.
+enum class PaletteSortOrder { index, red, green, blue, hue, saturation, value, custom, ratio };
+
+// "Index", "Red"… "Ratio": a sort records the undo step "Sort by " + title.
+std::string_view title(PaletteSortOrder order);
+std::string paletteSortStepName(PaletteSortOrder order);
+
+class MenuPaletteLibrary {
+public:
+    virtual ~MenuPaletteLibrary() = default;
+    // The palettes' names in list order.
+    virtual std::vector<std::string> paletteNames() const = 0;
+    // Makes the palette at the position active; outside the list, nothing.
+    virtual void selectPalette(std::size_t position) = 0;
+    // Appends the palette and makes it active.
+    virtual void addPalette(Palette palette) = 0;
+    // Reorders the active palette's swatches, recording one undo step named
+    // paletteSortStepName(order).
+    virtual void sortActivePalette(PaletteSortOrder order) = 0;
+    virtual bool indexPaintingEnabled() const = 0;
+};
+
+// The empty palette "New Palette..." adds: a fresh id, "Custom Palette",
+// no colours, an empty (present) original order.
+Palette newCustomPalette();
+
+} // namespace ferno

@@ -1,0 +1,24 @@
+#include "shell/ZoomSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferno {
+
+double ZoomSteps::target(std::vector<double> levels, double zoom, bool zoomIn)
+{
+    // A custom list may come in any order (and with junk): scanning it
+    // unsorted would jump past levels or stick.
+    std::erase_if(levels, [](double level) { return !std::isfinite(level) || level <= 0; });
+    std::sort(levels.begin(), levels.end());
+    const double first = levels.empty() ? lowerBound : levels.front();
+    const double last = levels.empty() ? upperBound : levels.back();
+    if (zoomIn) {
+        const auto it = std::find_if(levels.begin(), levels.end(), [&](double l) { return zoom + tolerance < l; });
+        return std::min(it == levels.end() ? last : *it, last);
+    }
+    const auto it = std::find_if(levels.rbegin(), levels.rend(), [&](double l) { return l < zoom - tolerance; });
+    return std::max(it == levels.rend() ? first : *it, first);
+}
+
+} // namespace ferno
