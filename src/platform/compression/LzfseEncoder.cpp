@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace ferno::lzfse {
 namespace {
@@ -40,18 +41,22 @@ void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, st
 
 // ---- match finder -------------------------------------------------------------
 
+// Hash chains kept as rings: each hash value remembers its last kMaxChain
+// insertions, newest last. Walking a chain then reads one short row of
+// positions whose candidates can all be fetched at once, where linked chains
+// would wait for one cache miss per step; the candidates seen, their order
+// and so the matches chosen are those of a linked chain with the same limits.
 class MatchFinder {
 public:
     // Candidates examined per position, newest first.
     static constexpr int kMaxChain = 24;
-    // Chain links are kept for the last 2^windowBits positions, which bounds
-    // the distance; small inputs take small tables.
+    // Distances are bounded by maxDistance and by the 2^windowBits positions
+    // a chain may span; small inputs take small tables.
     MatchFinder(int hashBits, int windowBits, std::size_t maxDistance)
         : hashBits_(hashBits)
-        , windowMask_((std::size_t(1) << windowBits) - 1)
-        , maxDistance_(std::min(maxDistance, windowMask_))
-        , head_(std::size_t(1) << hashBits)
-        , prev_(std::size_t(1) << windowBits)
+        , maxDistance_(std::min(maxDistance, (std::size_t(1) << windowBits) - 1))
+        , fill_(std::size_t(1) << hashBits)
+        , rows_(new std::uint32_t[(std::size_t(1) << hashBits) * kMaxChain])
     {
     }
 
@@ -60,7 +65,7 @@ public:
     // carries the trailing literals with matchLength 0.
     template <class Sink> void run(const std::uint8_t* in, std::size_t begin, std::size_t end, Sink&& sink)
     {
-        std::fill(head_.begin(), head_.end(), 0u);
+        std::fill(fill_.begin(), fill_.end(), Fill {});
         in_ = in;
         base_ = begin;
         end_ = end;
@@ -113,6 +118,12 @@ private:
         std::size_t distance = 0;
     };
 
+    // A ring's state: the slot the next insertion takes and how many slots hold one.
+    struct Fill {
+        std::uint8_t next = 0;
+        std::uint8_t count = 0;
+    };
+
     static std::size_t minimumLength(std::size_t distance)
     {
         return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
@@ -144,12 +155,22 @@ private:
             best.length = extend(i - dPrev, i) + 1;
             best.distance = dPrev;
         }
-        std::uint32_t link = head_[hash(cur)];
-        for (int n = 0; n < kMaxChain && link != 0; ++n) {
+        const std::uint32_t h = hash(cur);
+        const Fill fill = fill_[h];
+        const std::uint32_t* row = rows_.get() + std::size_t(h) * kMaxChain;
+        // Newest first. A position indexed again (after literals were taken
+        // back into a match) ends the walk there, as an older position
+        // following a newer one would in a linked chain.
+        int slot = fill.next;
+        std::uint32_t link = 0;
+        for (int n = 0; n < fill.count; ++n) {
+            slot = slot == 0 ? kMaxChain - 1 : slot - 1;
+            const std::uint32_t candidate = row[slot];
+            if (n != 0 && candidate >= link) break;
+            link = candidate;
             const std::size_t c = base_ + link - 1;
             const std::size_t d = i - c;
             if (d > maxDistance_) break;
-            const std::uint32_t next = prev_[c & windowMask_];
             // Only a candidate that matches one byte past the best so far can
             // beat it; checking that byte first saves most extensions.
             if (load32(in_ + c) == cur
@@ -162,8 +183,6 @@ private:
                     if (len >= kGoodMatch) break;
                 }
             }
-            if (next >= link) break; // a stale link from an older position
-            link = next;
         }
         if (best.distance == dPrev && best.length != 0) --best.length;
         return best;
@@ -171,16 +190,19 @@ private:
 
     void insert(std::size_t i)
     {
-        std::uint32_t& h = head_[hash(load32(in_ + i))];
-        prev_[i & windowMask_] = h;
-        h = static_cast<std::uint32_t>(i - base_ + 1);
+        const std::uint32_t h = hash(load32(in_ + i));
+        Fill& fill = fill_[h];
+        rows_[std::size_t(h) * kMaxChain + fill.next] = static_cast<std::uint32_t>(i - base_ + 1);
+        fill.next = fill.next + 1 == kMaxChain ? 0 : std::uint8_t(fill.next + 1);
+        if (fill.count < kMaxChain) ++fill.count;
     }
 
     int hashBits_;
-    std::size_t windowMask_;
     std::size_t maxDistance_;
-    std::vector<std::uint32_t> head_;
-    std::vector<std::uint32_t> prev_;
+    std::vector<Fill> fill_;
+    // kMaxChain positions (+1, from the segment start) per hash value; only
+    // the slots a Fill counts are ever read.
+    std::unique_ptr<std::uint32_t[]> rows_;
     const std::uint8_t* in_ = nullptr;
     std::size_t base_ = 0;
     std::size_t end_ = 0;
