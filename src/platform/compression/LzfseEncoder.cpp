@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace ferno::lzfse {
@@ -126,15 +127,15 @@ private:
 
     static std::size_t minimumLength(std::size_t distance)
     {
-        return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
+        return kMinMatch + std::size_t(distance >= (1u << 12)) + std::size_t(distance >= (1u << 16));
     }
 
     std::uint32_t hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - hashBits_); }
 
-    std::size_t extend(std::size_t a, std::size_t b) const
+    // Length of the match of a and b (a < b), whose first `known` bytes are equal.
+    std::size_t extend(std::size_t a, std::size_t known, std::size_t b) const
     {
-        // a < b; compare forward from both.
-        std::size_t len = 0;
+        std::size_t len = known;
         const std::size_t max = end_ - b;
         while (len + 8 <= max) {
             const std::uint64_t x = load64(in_ + a + len) ^ load64(in_ + b + len);
@@ -147,45 +148,65 @@ private:
 
     Match find(std::size_t i, std::size_t dPrev) const
     {
-        Match best;
-        const std::uint32_t cur = load32(in_ + i);
+        // Locals, so that the walk keeps them in registers.
+        const std::uint8_t* const in = in_;
+        const std::size_t base = base_;
+        const std::size_t end = end_;
+        const std::size_t maxDistance = maxDistance_;
+        std::size_t bestLength = 0;
+        std::size_t bestDistance = 0;
+        const std::uint32_t cur = load32(in + i);
         // The previous distance codes cheaply; prefer it unless another
         // candidate is clearly longer.
-        if (dPrev != 0 && i - base_ >= dPrev && load32(in_ + i - dPrev) == cur) {
-            best.length = extend(i - dPrev, i) + 1;
-            best.distance = dPrev;
+        if (dPrev != 0 && i - base >= dPrev && load32(in + i - dPrev) == cur) {
+            bestLength = extend(i - dPrev, 0, i) + 1;
+            bestDistance = dPrev;
         }
         const std::uint32_t h = hash(cur);
         const Fill fill = fill_[h];
-        const std::uint32_t* row = rows_.get() + std::size_t(h) * kMaxChain;
-        // Newest first. A position indexed again (after literals were taken
-        // back into a match) ends the walk there, as an older position
-        // following a newer one would in a linked chain.
-        int slot = fill.next;
-        std::uint32_t link = 0;
-        for (int n = 0; n < fill.count; ++n) {
-            slot = slot == 0 ? kMaxChain - 1 : slot - 1;
-            const std::uint32_t candidate = row[slot];
-            if (n != 0 && candidate >= link) break;
+        const std::uint32_t* const row = rows_.get() + std::size_t(h) * kMaxChain;
+        // i is at least 8 bytes before the end (see run), so 8 bytes load at
+        // both places.
+        const std::uint64_t here = load64(in + i);
+        // Positions are stored + 1 from the segment start; the oldest one
+        // still within reach, as stored.
+        const std::uint8_t* const stored = in + base - 1;
+        const std::uint32_t reach = i - base >= maxDistance ? std::uint32_t(i - base - maxDistance + 1) : 0;
+        std::uint32_t link = std::numeric_limits<std::uint32_t>::max();
+        // Newest first. The walk ends at the first position out of reach, and
+        // at a position indexed again (after literals were taken back into a
+        // match), as an older position following a newer one would end a
+        // linked chain; one unsigned comparison checks both.
+        const std::uint32_t* p = row + fill.next;
+        for (int n = fill.count; n > 0; --n) {
+            if (p == row) p += kMaxChain;
+            const std::uint32_t candidate = *--p;
+            if (candidate - reach >= link - reach) break;
             link = candidate;
-            const std::size_t c = base_ + link - 1;
-            const std::size_t d = i - c;
-            if (d > maxDistance_) break;
-            // Only a candidate that matches one byte past the best so far can
-            // beat it; checking that byte first saves most extensions.
-            if (load32(in_ + c) == cur
-                && (best.length == 0 || (i + best.length < end_ && in_[c + best.length] == in_[i + best.length]))) {
-                const std::size_t len = extend(c, i);
-                // A short match far back costs more bits than its literals.
-                if (len >= minimumLength(d) && len > best.length) {
-                    best.length = len;
-                    best.distance = d;
-                    if (len >= kGoodMatch) break;
-                }
+            const std::uint64_t diff = load64(stored + candidate) ^ here;
+            if (static_cast<std::uint32_t>(diff) != 0) continue; // not even the 4 hashed bytes
+            std::size_t len;
+            if (diff != 0) {
+                len = static_cast<std::size_t>(std::countr_zero(diff) >> 3);
+                if (len <= bestLength) continue;
+            } else {
+                // Only a candidate that matches one byte past the best so far
+                // can beat it; checking that byte first saves most extensions.
+                const std::uint8_t* c = stored + candidate;
+                if (bestLength >= 8 && (i + bestLength >= end || c[bestLength] != in[i + bestLength])) continue;
+                len = extend(std::size_t(c - in), 8, i);
+                if (len <= bestLength) continue;
+            }
+            // A short match far back costs more bits than its literals.
+            const std::size_t d = i - (base + candidate - 1);
+            if (len >= minimumLength(d)) {
+                bestLength = len;
+                bestDistance = d;
+                if (len >= kGoodMatch) break;
             }
         }
-        if (best.distance == dPrev && best.length != 0) --best.length;
-        return best;
+        if (bestDistance == dPrev && bestLength != 0) --bestLength;
+        return {bestLength, bestDistance};
     }
 
     void insert(std::size_t i)
@@ -456,15 +477,25 @@ constexpr std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
 constexpr std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
 constexpr std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
 
-inline int dSymbolOf(std::uint32_t d)
+// Distance symbols come in groups of four that share an extra-bit count and
+// split one power-of-two span of d + 4 evenly: with d + 4 in [2^k, 2^(k+1)),
+// the symbol is 4 (k - 2) plus the quarter of the span d falls in.
+constexpr int dSymbolOf(std::uint32_t d)
 {
-    // Distances come in groups of four symbols sharing an extra-bit count.
-    if (d < 4) return static_cast<int>(d);
-    int s = static_cast<int>(std::upper_bound(kDBaseValue.begin(), kDBaseValue.end(), static_cast<std::int32_t>(d))
-                - kDBaseValue.begin())
-        - 1;
-    return s;
+    const std::uint32_t x = d + 4;
+    const int k = std::bit_width(x) - 1;
+    return 4 * (k - 2) + static_cast<int>((x - (1u << k)) >> (k - 2));
 }
+
+constexpr bool dSymbolsMatchTheTable()
+{
+    for (int s = 0; s < kDSymbols; ++s) {
+        const auto last = s + 1 < kDSymbols ? std::uint32_t(kDBaseValue[s + 1] - 1) : kMaxDValue;
+        if (dSymbolOf(std::uint32_t(kDBaseValue[s])) != s || dSymbolOf(last) != s) return false;
+    }
+    return true;
+}
+static_assert(dSymbolsMatchTheTable());
 
 class BlockWriter {
 public:
