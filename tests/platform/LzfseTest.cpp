@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -559,6 +560,65 @@ TEST(LzfseDecode, BlocksClaimingMoreThanTheirPayloadTakeNoMemoryForIt)
     std::vector<std::uint8_t> output;
     EXPECT_THROW(lzfse::decode(stream, kLimit, output), LzfseError);
     EXPECT_LT(output.capacity(), std::size_t(1) << 20);
+}
+
+TEST(LzfseDecode, BothOutputFormsAgree)
+{
+    // The vector and the memory taken once (mapped from 1 MiB up) give the
+    // same bytes or the same kind of error, for whole, cut and damaged streams.
+    const Bytes big = text(std::size_t(3) << 20);
+    Bytes damaged = lzfse::encode(text(30000));
+    damaged[damaged.size() / 2] ^= 0x5a;
+    Bytes bomb = headerOnlyBlock(150000, 0, 10000);
+    append(bomb, "bvx$");
+    const Bytes v2 = v2Fixture();
+    const struct {
+        const char* name;
+        Bytes stream;
+        std::size_t limit;
+    } cases[] = {
+        {"empty", {}, kLimit},
+        {"every block kind", multiBlockFixture(), kLimit},
+        {"stored tables", v1Fixture(), kLimit},
+        {"3 MiB of text", lzfse::encode(big), kLimit},
+        {"pixel art", lzfse::encode(pixelArt(512, 512)), kLimit},
+        {"over the limit", lzfse::encode(big), big.size() - 1},
+        {"cut short", Bytes(v2.begin(), v2.end() - 3), kLimit},
+        {"damaged", damaged, kLimit},
+        {"claims more than it makes", bomb, kLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<LzfseError::Kind> vectorError, bytesError;
+        Bytes fromVector;
+        try {
+            fromVector = lzfse::decode(c.stream, c.limit);
+        } catch (const LzfseError& e) {
+            vectorError = e.kind();
+        }
+        try {
+            const auto bytes = lzfse::decodeBytes(c.stream, c.limit);
+            EXPECT_FALSE(vectorError);
+            EXPECT_TRUE(Bytes(bytes.data(), bytes.data() + bytes.size()) == fromVector);
+        } catch (const LzfseError& e) {
+            bytesError = e.kind();
+        }
+        EXPECT_EQ(vectorError, bytesError);
+    }
+}
+
+TEST(LzfseDecode, DiscardingTheFrontKeepsTheRest)
+{
+    const Bytes input = text(std::size_t(4) << 20);
+    auto bytes = lzfse::decodeBytes(lzfse::encode(input), kLimit);
+    const std::size_t half = input.size() / 2 + 1;
+    bytes.discardBefore(half);
+    ASSERT_EQ(bytes.size(), input.size());
+    EXPECT_TRUE(std::equal(input.begin() + std::ptrdiff_t(half), input.end(), bytes.data() + half));
+    bytes.discardBefore(bytes.size());
+    lzfse::DecodedBytes moved = std::move(bytes);
+    EXPECT_EQ(moved.size(), input.size());
+    EXPECT_EQ(bytes.size(), 0u);
 }
 
 TEST(LzfseDecode, RandomDamageNeverCrashes)
