@@ -714,8 +714,13 @@ public:
     {
         DecodedBytes bytes;
         if (capacity >= kMapThreshold) {
-            void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
+            // Pages are taken only as blocks are written into them, so the
+            // claim is not charged against memory up front.
+            void* p = ::mmap(
+                nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED)
+                fail(Kind::outputTooLarge,
+                    "the stream's " + std::to_string(capacity) + " bytes do not fit in this computer's memory");
 #ifdef MADV_HUGEPAGE
             // Written front to back: huge pages save most of the page faults (a hint only).
             (void)::madvise(p, capacity, MADV_HUGEPAGE);
