@@ -1,6 +1,6 @@
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
-#include "shell/FilePorts.h"
+#include "shell/FileMenuActions.h"
 #include "shell/MenuItems.h"
 
 #include <new>
@@ -21,7 +21,7 @@ bool publishesSelection(const ShellDocument& doc)
 bool canPaste(const MenuEnvironment& env)
 {
     if (clipboard(env).hasPixels()) return true;
-    if (env.files) return env.files->clipboard.hasImage();
+    if (env.files) return menus::clipboardHasImage(env);
     return env.pasteboard && env.pasteboard->readImage().has_value();
 }
 

@@ -551,7 +551,8 @@ TEST(LzfseDecode, BlocksClaimingMoreThanTheirPayloadTakeNoMemoryForIt)
     // no bits) but which do not decode: the output grows block by block, so
     // only the blocks reached take memory, not the 30 MB all of them claim.
     Bytes stream = rawFixture();
-    stream.resize(stream.size() - 4); // without its end marker
+    ASSERT_GE(stream.size(), 4u);
+    stream.erase(stream.end() - 4, stream.end()); // without its end marker
     for (int i = 0; i < 200; ++i) {
         const Bytes block = headerOnlyBlock(150000, 0, 10000);
         stream.insert(stream.end(), block.begin(), block.end());
