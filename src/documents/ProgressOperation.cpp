@@ -1,34 +1,24 @@
 #include "documents/ProgressOperation.h"
 
+#include "base/DecimalText.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace ferno {
-
-namespace {
-
-std::string decimal(std::int64_t value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-} // namespace
 
 std::string formatRemainingDuration(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
     // Rounded half away from zero; absurd estimates are held to a century.
     const auto s = static_cast<std::int64_t>(std::round(std::min(seconds, 3.2e9)));
-    if (s <= 59) return decimal(std::max<std::int64_t>(s, 1)) + "s";
+    if (s <= 59) return decimalText(std::max<std::int64_t>(s, 1)) + "s";
     if (s <= 3599) {
         const std::int64_t minutes = s / 60, rest = s % 60;
-        return rest != 0 ? decimal(minutes) + "m " + decimal(rest) + "s" : decimal(minutes) + "m";
+        return rest != 0 ? decimalText(minutes) + "m " + decimalText(rest) + "s" : decimalText(minutes) + "m";
     }
     const std::int64_t hours = s / 3600, minutes = s / 60 - hours * 60;
-    return minutes != 0 ? decimal(hours) + "h " + decimal(minutes) + "m" : decimal(hours) + "h";
+    return minutes != 0 ? decimalText(hours) + "h " + decimalText(minutes) + "m" : decimalText(hours) + "h";
 }
 
 std::optional<double> ProgressOperation::estimatedRemaining() const

@@ -12,10 +12,12 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+class QPainter;
 class QWidget;
 
 namespace ferno {
@@ -32,6 +34,9 @@ public:
     void setCanvasPicture(std::span<const std::uint8_t> pixels, int width, int height, const PixelRect& changed);
     void setSceneState(const CanvasSceneState& state);
     void setWarning(std::optional<std::string> text);
+    // Paints the overlays over the picture, before the warning banner.
+    using OverlayPass = std::function<void(QPainter&, QSize)>;
+    void setOverlayPass(OverlayPass pass) { overlay_ = std::move(pass); }
     // Asks for a repaint of the whole presenter.
     virtual void redraw() = 0;
     // What the presenter shows now, at its size.
@@ -46,11 +51,16 @@ protected:
     // The picture changed within the rectangle (a new size: the whole).
     virtual void pictureChanged(const PixelRect& rect) { (void)rect; }
     void countRedraw() { ++redraws_; }
+    void paintOverlay(QPainter& painter, QSize viewSize)
+    {
+        if (overlay_) overlay_(painter, viewSize);
+    }
 
 private:
     QImage picture_; // RGBA8888, straight alpha
     CanvasSceneState state_;
     std::optional<std::string> warning_;
+    OverlayPass overlay_;
     std::uint64_t redraws_ = 0;
 };
 

@@ -42,6 +42,11 @@ CanvasView::CanvasView(
     presenter_->widget()->setParent(this);
     presenter_->widget()->setGeometry(rect());
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
+    overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
+    presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
+        overlay_->paint(painter, size, presenter_->sceneState(), state_.shownArtwork(), suppressExpensiveOverlays_,
+            isDarkTheme(*this));
+    });
 
     NotificationCenter& center = *env_.notifications;
     connections_.push_back(center.observe(std::string(documentMutatedNotification),
@@ -82,6 +87,7 @@ CanvasView::CanvasView(
             redrawCanvas();
             break;
         default:
+            if (CanvasOverlayPainter::concerns(p)) redrawCanvas();
             break;
         }
     }));
@@ -99,6 +105,7 @@ CanvasView::~CanvasView()
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
     connections_.clear();
+    presenter_->setOverlayPass(nullptr);
     // The presenter's widget is a child: Qt deletes it with this widget.
     (void)presenterOwner_.release();
 }
@@ -166,6 +173,7 @@ void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffe
 void CanvasView::invalidateImageCaches()
 {
     model_.invalidateImageCaches();
+    overlay_->onionSkins().clear();
 }
 
 // ---- Activity ----------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "canvas/CanvasCompositor.h"
+#include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasPresenter.h"
 
 #include <QWidget>
@@ -98,6 +99,9 @@ public:
     void showCanvasWarning(std::string text);
     const std::optional<std::string>& canvasWarning() const { return canvasWarning_; }
 
+    // ---- Overlays (onion skins, grid, guides, symmetry, brush outline, labels) ----
+    CanvasOverlayPainter& overlay() { return *overlay_; }
+
     // What the canvas shows now (the presenter's picture).
     QImage grabCanvas() { return presenter_->grabImage(); }
 
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<CanvasPresenter> presenterOwner_;
     CanvasPresenter* presenter_ = nullptr;
     CanvasCompositor compositor_;
+    std::unique_ptr<CanvasOverlayPainter> overlay_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     bool suppressMutationSync_ = false;

@@ -294,10 +294,9 @@ void OpenGLCanvasPresenter::paintGL()
         f->glBindVertexArray(0);
         p.release();
     }
-    if (warning()) {
-        QPainter painter(this);
-        paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
-    }
+    QPainter painter(this);
+    paintOverlay(painter, size());
+    if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
 }
 
 } // namespace ferno

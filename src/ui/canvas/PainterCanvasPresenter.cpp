@@ -30,6 +30,7 @@ void PainterCanvasPresenter::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintCanvasScene(painter, size(), picture(), sceneState());
+    paintOverlay(painter, size());
     if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
 }
 

@@ -1,0 +1,319 @@
+#include "ui/canvas/CanvasOverlayPainter.h"
+
+#include "canvas/GridOverlay.h"
+#include "canvas/MeasurementLabels.h"
+#include "canvas/SymmetryAxes.h"
+#include "model/Artwork.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ferno {
+
+namespace {
+
+QPointF qp(Point p)
+{
+    return {p.x, p.y};
+}
+
+QRectF qr(const Rect& r)
+{
+    return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
+}
+
+Rect fromQ(const QRectF& r)
+{
+    return {{r.x(), r.y()}, {r.width(), r.height()}};
+}
+
+QPainterPath segmentsPath(const std::vector<LineSegment>& segments)
+{
+    QPainterPath path;
+    for (const LineSegment& s : segments) {
+        path.moveTo(qp(s.from));
+        path.lineTo(qp(s.to));
+    }
+    return path;
+}
+
+// A half-point line: one device pixel (half a point on a doubled display).
+// A pen of width 0.5 would be drawn a full pixel wide at half strength.
+QPen hairline(const QColor& color)
+{
+    QPen pen(color, 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// Reads on any artwork: a wide light stroke under a narrow dark one.
+void strokeTwoTone(QPainter& painter, const QPainterPath& path)
+{
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPath(path);
+    painter.setPen(hairline(Qt::black));
+    painter.drawPath(path);
+}
+
+QFont monospaced(int pixelSize, QFont::Weight weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void paintBrushOutline(QPainter& painter, const BrushOutline& o, const QRectF& canvasRect, const QColor& accent)
+{
+    if (o.isEmpty()) return;
+    painter.save();
+    painter.setClipRect(canvasRect, Qt::IntersectClip);
+    painter.translate(o.offset.x, o.offset.y);
+    QColor fill;
+    if (o.fill == BrushOutline::Fill::eraser) fill = QColor::fromRgbF(1.0f, 0.231f, 0.188f, 0.15f);
+    if (o.fill == BrushOutline::Fill::pick) {
+        fill = accent;
+        fill.setAlphaF(0.35f);
+    }
+    QPainterPath path;
+    const QRectF box = qr(o.box);
+    switch (o.shape) {
+    case BrushOutline::Shape::rectangle:
+        path.addRect(box);
+        break;
+    case BrushOutline::Shape::ellipse:
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        path.addEllipse(box);
+        break;
+    case BrushOutline::Shape::diamond:
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        path.moveTo(box.center().x(), box.top());
+        path.lineTo(box.right(), box.center().y());
+        path.lineTo(box.center().x(), box.bottom());
+        path.lineTo(box.left(), box.center().y());
+        path.closeSubpath();
+        break;
+    case BrushOutline::Shape::pixelEdges:
+        for (const Rect& cell : o.cells) painter.fillRect(qr(cell), fill);
+        path = segmentsPath(o.edges);
+        break;
+    case BrushOutline::Shape::none:
+        break;
+    }
+    if (fill.isValid() && o.shape != BrushOutline::Shape::pixelEdges) painter.fillPath(path, fill);
+    strokeTwoTone(painter, path);
+    painter.restore();
+}
+
+void paintSymmetry(QPainter& painter, const SymmetryAxesGeometry& g, bool showHandle)
+{
+    painter.save();
+    QPen pen(QColor::fromRgbF(0.2f, 0.6f, 1.0f, 0.85f), 1);
+    pen.setDashPattern({4, 3});
+    pen.setDashOffset(0);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    for (const LineSegment& axis : g.axes) painter.drawLine(qp(axis.from), qp(axis.to));
+    painter.restore();
+    if (!showHandle) return;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double r = g.handleRadius;
+    const QPointF c = qp(g.handleCentre);
+    // A soft shadow one point down, then the disc and its rim.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.2f));
+    painter.drawEllipse(c + QPointF(0, 1), r + 1.5, r + 1.5);
+    painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.4f));
+    painter.drawEllipse(c + QPointF(0, 1), r, r);
+    painter.setBrush(QColor::fromRgbF(0.2f, 0.6f, 1.0f, 0.9f));
+    painter.setPen(QPen(Qt::black, 0.75));
+    painter.drawEllipse(c, r, r);
+    painter.restore();
+}
+
+void paintInfoLabel(QPainter& painter, Point anchor, const std::vector<std::string>& lines, QSize view, bool dark)
+{
+    const QFont font = monospaced(11, QFont::Normal);
+    const QFontMetricsF metrics(font);
+    double widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    const Rect box = infoLabelBox(anchor, widest, int(lines.size()), {double(view.width()), double(view.height())});
+    const QColor fill = dark ? QColor::fromRgbF(0.114f, 0.114f, 0.118f, 0.94f) : [] {
+        QColor c = QPalette().color(QPalette::Window);
+        c.setAlphaF(0.94f);
+        return c;
+    }();
+    const QColor border = dark ? QColor::fromRgbF(1, 1, 1, 0.14f) : QColor::fromRgbF(0, 0, 0, 0.14f);
+    const QColor text = dark ? QColor(Qt::white) : QPalette().color(QPalette::WindowText);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path;
+    path.addRoundedRect(qr(box), 3, 3);
+    painter.fillPath(path, fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+    painter.setFont(font);
+    painter.setPen(text);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Point o = infoLabelLineOrigin(box, int(i));
+        painter.drawText(QRectF(o.x, o.y, widest + 2, 14), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(lines[i]));
+    }
+    painter.restore();
+}
+
+void paintEdgeDistances(QPainter& painter, const std::vector<EdgeDistance>& distances, const QRectF& canvasRect)
+{
+    if (distances.empty()) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(canvasRect, Qt::IntersectClip);
+    QPen pen(QColor::fromRgbF(0.2f, 0.7f, 0.9f, 0.7f), 1);
+    pen.setDashPattern({3, 2});
+    const QFont font = monospaced(10, QFont::Medium);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    for (const EdgeDistance& d : distances) {
+        painter.setPen(pen);
+        painter.drawLine(qp(d.line.from), qp(d.line.to));
+        const QString text = QString::fromStdString(d.text);
+        const Size size {metrics.horizontalAdvance(text) + 8, metrics.height() + 4};
+        const QRectF box = qr(edgeDistanceLabelBox(d.line, size, fromQ(canvasRect)));
+        QPainterPath path;
+        path.addRoundedRect(box, 3, 3);
+        painter.fillPath(path, QColor::fromRgbF(0.15f, 0.55f, 0.7f, 0.85f));
+        painter.setPen(Qt::white);
+        painter.drawText(box.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+bool CanvasOverlayPainter::concerns(CanvasViewModel::Property p)
+{
+    using P = CanvasViewModel::Property;
+    switch (p) {
+    case P::showGrid:
+    case P::gridSize:
+    case P::gridColor:
+    case P::gridOpacity:
+    case P::showTileGrid:
+    case P::cursorSnapToGrid:
+    case P::guides:
+    case P::showGuides:
+    case P::onionSkinning:
+    case P::onionPrevFrames:
+    case P::onionNextFrames:
+    case P::onionType:
+    case P::onionOpacityBase:
+    case P::onionOpacityStep:
+    case P::onionPosition:
+    case P::onionCurrentLayerOnly:
+    case P::onionLoopLabel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork)
+{
+    const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
+    if (!picture) return;
+    if (onionImageGeneration_ != onion_.generation() || onionImage_.isNull()) {
+        onionImage_ = QImage(picture->width(), picture->height(), QImage::Format_RGBA8888);
+        const auto px = picture->pixels();
+        const std::size_t row = std::size_t(picture->width()) * 4;
+        for (int y = 0; y < picture->height(); ++y)
+            std::memcpy(onionImage_.scanLine(y), px.data() + std::size_t(y) * row, row);
+        onionImageGeneration_ = onion_.generation();
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.drawImage(rect, onionImage_);
+    painter.restore();
+}
+
+void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene,
+    const Artwork& artwork, bool suppressExpensive, bool darkTheme)
+{
+    if (scene.canvasWidth <= 0 || scene.canvasHeight <= 0) return;
+    const QRectF rect = canvasRectInView(scene, viewSize);
+    const Rect canvasRect = fromQ(rect);
+    const Rect bounds {{0, 0}, {double(viewSize.width()), double(viewSize.height())}};
+    const double zoom = scene.zoom;
+    const bool onion = !suppressExpensive && model_.onionSkinning();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+
+    // ---- Mirrored with the picture ----
+    painter.save();
+    if (scene.mirror) {
+        painter.translate(viewSize.width(), 0);
+        painter.scale(-1, 1);
+    }
+    if (onion && model_.onionPosition() == OnionSkinPosition::behind) paintOnionSkins(painter, rect, artwork);
+    if (isGridShown(model_.showGrid(), model_.gridSize(), zoom)) {
+        const int step = effectiveGridStep(model_.gridSize());
+        const DisplayColor c = gridLineColor(model_.gridColor(), model_.gridOpacity(), zoom,
+            model_.checkerboardLightColor(), model_.checkerboardDarkColor());
+        painter.setPen(hairline(toQColor(c)));
+        painter.drawPath(segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, step, step)));
+    }
+    if (isTileGridShown(model_.showTileGrid(), zoom))
+        if (const auto steps = activeTileGridSteps(artwork)) {
+            painter.setPen(QPen(toQColor(tileGridColor), 1));
+            painter.drawPath(
+                segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
+        }
+    if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
+    painter.restore();
+
+    // ---- Never mirrored ----
+    if (!suppressExpensive) {
+        const SymmetryState& symmetry = inputs_.symmetry ? *inputs_.symmetry : artwork.symmetry;
+        if (symmetry.isActive())
+            paintSymmetry(painter, symmetryAxesGeometry(symmetry, artwork.width, artwork.height, canvasRect, zoom),
+                inputs_.symmetryHandleVisible || inputs_.symmetryHandleDragging);
+        if (model_.showGuides() && !model_.guides().empty()) {
+            painter.save();
+            painter.setPen(QPen(toQColor(guideColor), 1));
+            for (const LineSegment& g : guideLines(model_.guides(), canvasRect, zoom))
+                painter.drawLine(qp(g.from), qp(g.to));
+            painter.restore();
+        }
+        if (inputs_.isMouseInCanvas && inputs_.mousePosition) {
+            OutlineView view;
+            view.pointer = *inputs_.mousePosition;
+            view.canvasRect = canvasRect;
+            view.zoom = zoom;
+            view.snapToGrid = model_.cursorSnapToGrid();
+            view.optionHeld = inputs_.optionHeld || (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+            view.editingEffectOnCanvas = inputs_.editingEffectOnCanvas;
+            paintBrushOutline(painter, brushOutline(inputs_.outlineTool, view), rect,
+                QPalette().color(QPalette::Highlight));
+        }
+    }
+    if (inputs_.mousePosition && !inputs_.pointerLabel.empty())
+        paintInfoLabel(painter, *inputs_.mousePosition, inputs_.pointerLabel, viewSize, darkTheme);
+    if (inputs_.showMoveEdgeDistances)
+        paintEdgeDistances(painter, moveEdgeDistances(artwork, artwork.activeLayerIndex, canvasRect, zoom), rect);
+    painter.restore();
+}
+
+} // namespace ferno

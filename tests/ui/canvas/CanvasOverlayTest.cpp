@@ -1,0 +1,156 @@
+// Offscreen grabs of the canvas overlays at zoom 8.
+
+#include "ui/canvas/CanvasViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+using namespace canvasviewtest;
+using Choice = CanvasView::PresenterChoice;
+
+bool near(QRgb p, QColor c, int tolerance = 3)
+{
+    return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance
+        && std::abs(qBlue(p) - c.blue()) <= tolerance;
+}
+
+bool bluish(QRgb p)
+{
+    return qBlue(p) > qRed(p) + 60;
+}
+
+// Zooms, then lets the viewport rest so the expensive overlays show again.
+void zoomTo(CanvasFixture& f, double zoom)
+{
+    f.model->zoomLevel = zoom;
+    f.model->panOffset = {0, 0};
+    if (f.model->onViewportChanged) f.model->onViewportChanged();
+    f.env.scheduler.advance(CanvasView::viewportIdleDelay + 0.01);
+    f.env.scheduler.runPending();
+}
+
+TEST(CanvasOverlay, OnionSkinsOfThePreviousAndNextFrameAreTinted)
+{
+    // Three frames of 4 x 4: frame 0 has a white pixel at (1, 1), frame 2 at
+    // (2, 2); the active frame 1 is empty.
+    Artwork art = Artwork::make(4, 4);
+    art.frames.resize(3);
+    for (int f : {0, 1, 2}) {
+        Trace cel;
+        cel.image = PixelBuffer(4, 4);
+        if (f != 1) cel.image.writePixel(f == 0 ? 1 : 2, f == 0 ? 1 : 2, PixelColor {255, 255, 255, 255});
+        art.frames[std::size_t(f)].traces.emplace(art.layers[0].id, std::move(cel));
+    }
+    art.activeFrameIndex = 1;
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(Choice::painter, {48, 48});
+    zoomTo(f, 8); // the canvas lies at (8, 8) to (40, 40)
+    const QImage before = view.grabCanvas();
+    EXPECT_FALSE(bluish(before.pixel(28, 28)));
+
+    f.model->setOnionOpacityBase(1.0);
+    f.model->setOnionOpacityStep(1.0);
+    f.model->setOnionType(OnionSkinType::tint);
+    f.model->setOnionSkinning(true);
+    QImage shot = view.grabCanvas();
+    // White washed with 55 % red before, 55 % cyan after; the whole canvas pixel.
+    for (int dy : {0, 7})
+        for (int dx : {0, 7}) {
+            EXPECT_TRUE(near(shot.pixel(16 + dx, 16 + dy), QColor(255, 147, 141))) << dx << "," << dy;
+            EXPECT_TRUE(near(shot.pixel(24 + dx, 24 + dy), QColor(142, 210, 241))) << dx << "," << dy;
+        }
+    // Elsewhere the checkerboard shows unchanged.
+    EXPECT_EQ(shot.pixel(10, 10), before.pixel(10, 10));
+
+    // Silhouettes are flat red and cyan; the default fade lets the checks through.
+    f.model->setOnionType(OnionSkinType::silhouette);
+    shot = view.grabCanvas();
+    EXPECT_TRUE(near(shot.pixel(20, 20), QColor(255, 59, 48)));
+    EXPECT_TRUE(near(shot.pixel(28, 28), QColor(50, 173, 230)));
+    f.model->setOnionOpacityBase(0.3);
+    shot = view.grabCanvas();
+    EXPECT_GT(qGreen(shot.pixel(20, 20)), 100);
+
+    // Off again: the overlay is gone.
+    f.model->setOnionSkinning(false);
+    EXPECT_EQ(differingPixels(view.grabCanvas(), before, 0), 0);
+}
+
+TEST(CanvasOverlay, SymmetryAxesDashedThroughTheCentreAndTheHoveredHandle)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.symmetry.enabled = true;
+    art.symmetry.mode.rawValue = SymmetryMode::vertical | SymmetryMode::horizontal;
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(Choice::painter, {160, 160});
+    zoomTo(f, 8); // the canvas lies at (16, 16) to (144, 144); centre 7.5 -> 76
+    const QImage shot = view.grabCanvas();
+
+    // Each axis is one view pixel wide at 76, dashed: blue over a little more than half its length.
+    int column = -1;
+    for (int x = 72; x <= 80; ++x)
+        if (bluish(shot.pixel(x, 30)) || bluish(shot.pixel(x, 31)) || bluish(shot.pixel(x, 32))) column = x;
+    ASSERT_GE(column, 75);
+    ASSERT_LE(column, 76);
+    int onColumn = 0, onRow = 0;
+    for (int t = 16; t < 144; ++t) {
+        onColumn += bluish(shot.pixel(column, t));
+        onRow += bluish(shot.pixel(t, column));
+    }
+    EXPECT_GT(onColumn, 128 * 4 / 10);
+    EXPECT_LT(onColumn, 128 * 7 / 10);
+    EXPECT_GT(onRow, 128 * 4 / 10);
+    EXPECT_LT(onRow, 128 * 7 / 10);
+    EXPECT_FALSE(bluish(shot.pixel(column - 2, 40)));
+    // No handle until the pointer rests by the axis.
+    EXPECT_FALSE(bluish(shot.pixel(76, 2)));
+
+    view.overlay().inputs().symmetryHandleVisible = true;
+    const QImage hovered = view.grabCanvas();
+    // The handle: a blue disc of radius 5 centred 14 points above the canvas on the vertical axis.
+    EXPECT_TRUE(near(hovered.pixel(76, 2), QColor(51, 143, 235), 6));
+    EXPECT_TRUE(near(hovered.pixel(79, 2), QColor(51, 143, 235), 6));
+    EXPECT_FALSE(bluish(hovered.pixel(84, 2)));
+}
+
+TEST(CanvasOverlay, GridAndBrushOutlineAtZoomEight)
+{
+    CanvasFixture f(Artwork::make(4, 4));
+    CanvasView& view = f.addView(Choice::painter, {48, 48});
+    zoomTo(f, 8);
+    const QImage before = view.grabCanvas();
+
+    // Over the light default checks the grid is black, every 8 view pixels.
+    f.model->setGridOpacity(1.0);
+    f.model->setShowGrid(true);
+    QImage shot = view.grabCanvas();
+    for (int x : {8, 16, 24, 32}) EXPECT_TRUE(near(shot.pixel(x, 20), Qt::black)) << x;
+    EXPECT_EQ(shot.pixel(20, 20), before.pixel(20, 20));
+    f.model->setShowGrid(false);
+
+    // A size-1 pencil outlines the pixel under the pointer, two-tone, and nothing else.
+    CanvasOverlayInputs& in = view.overlay().inputs();
+    in.outlineTool = {OutlineToolKind::pencil, 1, BrushShape::circle, {}, 1};
+    in.isMouseInCanvas = true;
+    in.mousePosition = Point {28, 28}; // canvas pixel (2, 2)
+    f.model->setCursorSnapToGrid(true);
+    shot = view.grabCanvas();
+    int changed = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            if (shot.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                EXPECT_TRUE(x >= 23 && x <= 33 && y >= 23 && y <= 33) << x << "," << y;
+            }
+    EXPECT_GT(changed, 28);
+    EXPECT_EQ(shot.pixel(28, 28), before.pixel(28, 28)); // inside stays clear
+
+    // The pointer leaving the canvas takes the outline with it.
+    in.isMouseInCanvas = false;
+    EXPECT_EQ(differingPixels(view.grabCanvas(), before, 0), 0);
+}
+
+} // namespace
+} // namespace ferno
