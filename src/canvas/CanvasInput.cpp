@@ -664,7 +664,7 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
 
 // ---- Keys ---------------------------------------------------------------------------
 
-bool CanvasInput::keyDown(const KeyEvent& event)
+bool CanvasInput::keyDown(const CanvasKeyEvent& event)
 {
     if (model_.isModalBlocking()) return true;
     const std::uint16_t code = event.keyCode;
@@ -729,7 +729,7 @@ bool CanvasInput::keyDown(const KeyEvent& event)
     return false;
 }
 
-bool CanvasInput::nudgeSelection(const KeyEvent& event)
+bool CanvasInput::nudgeSelection(const CanvasKeyEvent& event)
 {
     Tool* tool = currentTool();
     if (!host_.hasDocument() || !tool || !canvasTools::isSelectionTool(tool->name())) return false;

@@ -86,7 +86,7 @@ public:
     void mouseMoved(const PointerEvent& event);
     void mouseExited();
     // ---- Keys, scroll, pinch: false when the event goes on to the window ----
-    bool keyDown(const KeyEvent& event);
+    bool keyDown(const CanvasKeyEvent& event);
     void flagsChanged(ModifierFlags modifiers);
     void scrollWheel(const ScrollEvent& event);
     void magnify(const MagnifyEvent& event);
@@ -124,7 +124,7 @@ private:
     void finishStrokeDeferred();
     void pickColor(ToolContext& context, Point p);
     void startRightStroke(const PointerEvent& event, bool rampReverse);
-    bool nudgeSelection(const KeyEvent& event);
+    bool nudgeSelection(const CanvasKeyEvent& event);
 
     CanvasInputHost& host_;
     CanvasViewModel& model_;

@@ -34,7 +34,7 @@ struct PointerEvent {
     bool synthesizedFromPen = false;
 };
 
-struct KeyEvent {
+struct CanvasKeyEvent {
     std::uint16_t keyCode = 0;
     ModifierFlags modifiers;
 };

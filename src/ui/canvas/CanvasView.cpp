@@ -152,7 +152,18 @@ void CanvasView::resyncAfterMutation()
 
 void CanvasView::syncRenderer()
 {
-    const Artwork& art = state_.shownArtwork();
+    syncRendererWith(state_.shownArtwork());
+}
+
+bool CanvasView::showsLayer(const Uuid& layerID) const
+{
+    for (const auto& e : compositor_.layerStack().entries)
+        if (e.id == layerID) return true;
+    return false;
+}
+
+void CanvasView::syncRendererWith(const Artwork& art)
+{
     compositor_.setLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
     const PixelRect rect = compositor_.composite();
     presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);

@@ -73,6 +73,10 @@ public:
     // Rebuilds the layer stack from the document and redraws.
     void resyncAfterMutation();
     void syncRenderer();
+    // During a stroke: rebuilds the picture from the stroke's working copy.
+    void syncRendererWith(const Artwork& artwork);
+    // Whether the picture has an entry for the layer (updateLayerPixels reaches it).
+    bool showsLayer(const Uuid& layerID) const;
     // During a stroke: one layer's new pixels; only its dirty rectangle is
     // recomposited and presented.
     void updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset);

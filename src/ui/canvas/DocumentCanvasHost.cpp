@@ -1,9 +1,12 @@
 #include "ui/canvas/DocumentCanvasHost.h"
 
 #include "canvas/CanvasViewModel.h"
+#include "canvas/SingleToolSource.h"
 #include "canvas/ZoomGestureState.h"
 #include "documents/DocumentState.h"
 #include "shell/PendingOpens.h"
+#include "tools/PencilTool.h"
+#include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 
 #include <algorithm>
@@ -23,6 +26,8 @@ DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter&
     state_ = std::make_unique<DocumentState>(std::move(env));
     state_->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
     model_ = std::make_unique<CanvasViewModel>(settings_, scheduler_, *gesture_);
+    pencil_ = std::make_unique<PencilTool>();
+    tools_ = std::make_unique<SingleToolSource>(pencil_.get());
     opens_ = center_.observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) open(*path);
     });
@@ -30,6 +35,7 @@ DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter&
 
 DocumentCanvasHost::~DocumentCanvasHost()
 {
+    input_.reset(); // before the view it watches
     delete view_.data(); // before the state and model it shows
 }
 
@@ -42,6 +48,8 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
         env.settings = &settings_;
         env.zoomGesture = gesture_.get();
         view_ = new CanvasView(*state_, *model_, env, CanvasView::PresenterChoice::automatic, parent);
+        input_ = std::make_unique<CanvasInputBridge>(
+            *view_, *state_, *model_, *tools_, CanvasInput::Environment {&scheduler_, &center_, &settings_});
         zoomToFit();
     }
     return *view_;
