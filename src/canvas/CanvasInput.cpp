@@ -284,7 +284,7 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     }
     if (model_.isModalBlocking()) return;
 
-    const Point p = event.location;
+    const Point p = wrapPointForTileMode(event);
     const std::string name = currentToolName();
     if (event.modifiers.hasControl()) {
         if (selectionContains(p)) {
@@ -390,6 +390,51 @@ void CanvasInput::pickColor(ToolContext& context, Point p)
     if (EyedropperTool* eyedropper = tools_.eyedropperTool()) eyedropper->sampleColor(context, p.x, p.y);
 }
 
+Point CanvasInput::wrapPointForTileMode(const PointerEvent& event)
+{
+    const Point p = event.location;
+    const Rect r = host_.canvasRect();
+    const TileMode mode = model_.tileMode();
+    if (mode == TileMode::off || !(r.size.width > 0) || !(r.size.height > 0)) {
+        tileWrapBypassUntilReentry_ = false;
+        return p;
+    }
+    if (isMousePressed_) return p;
+    if (event.modifiers.hasOption()) {
+        tileWrapBypassUntilReentry_ = true;
+        return p;
+    }
+    if (tileWrapBypassUntilReentry_) {
+        if (canvasContains(p)) tileWrapBypassUntilReentry_ = false;
+        return p;
+    }
+    if (canvasContains(p)) return p;
+    auto wrap = [](double v, double origin, double length) {
+        double offset = std::fmod(v - origin, length);
+        if (offset < 0) offset += length;
+        return origin + offset;
+    };
+    Point q = p;
+    bool changed = false;
+    if (mode == TileMode::horizontal || mode == TileMode::both) {
+        const double x = wrap(p.x, r.minX(), r.size.width);
+        if (std::fabs(x - p.x) > 0.5) {
+            q.x = x;
+            changed = true;
+        }
+    }
+    if (mode == TileMode::vertical || mode == TileMode::both) {
+        const double y = wrap(p.y, r.minY(), r.size.height);
+        if (std::fabs(y - p.y) > 0.5) {
+            q.y = y;
+            changed = true;
+        }
+    }
+    if (!changed) return p;
+    host_.warpPointer(q);
+    return q;
+}
+
 void CanvasInput::zoomStep(Point q, bool zoomIn)
 {
     const Point anchor {q.x - 0.5 * model_.canvasViewSize.width, q.y - 0.5 * model_.canvasViewSize.height};
@@ -446,14 +491,14 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
     }
     if (name == "Zoom") return;
 
-    const Point p = latest.location;
+    const Point p = wrapPointForTileMode(latest);
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
     Tool* tool = currentTool();
     host_.setCursor(cursorFor(tool, latest.modifiers));
 
     for (const PointerEvent& e : events) {
-        const Point q = e.location;
+        const Point q = wrapPointForTileMode(e);
         if (isMousePressed_ && lastMousePosition_) {
             const double dt = e.timestamp - lastMouseTime_;
             if (dt > 0) cursorSpeed_ = std::hypot(q.x - lastMousePosition_->x, q.y - lastMousePosition_->y) / dt;

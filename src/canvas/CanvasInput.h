@@ -91,6 +91,11 @@ public:
     void scrollWheel(const ScrollEvent& event);
     void magnify(const MagnifyEvent& event);
 
+    // In tile mode a press on a repeated copy lands on the matching point of
+    // the artwork, and the pointer moves there; Option turns it off until
+    // the pointer is back inside. Drag points pass unchanged.
+    Point wrapPointForTileMode(const PointerEvent& event);
+
     // The cursor for a tool under the held modifiers.
     CanvasCursor cursorFor(const Tool* tool, ModifierFlags modifiers) const;
 
@@ -150,6 +155,7 @@ private:
     double cursorSpeed_ = 0;
     double lastDrawCompositeTime_ = 0;
     bool isMouseInCanvas_ = false;
+    bool tileWrapBypassUntilReentry_ = false;
 };
 
 } // namespace ferno

@@ -52,6 +52,8 @@ public:
     virtual void scheduleViewportIdleRender() = 0;
     virtual void showCanvasWarning(const std::string& text) = 0;
     virtual void setCursor(CanvasCursor cursor) = 0;
+    // Moves the system pointer to a view point.
+    virtual void warpPointer(Point viewPoint) = 0;
     // The canvas takes the keyboard focus.
     virtual void focus() = 0;
     // Menus at a view point (the pencil and brush tool menu; the selection menu).

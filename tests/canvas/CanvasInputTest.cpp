@@ -84,6 +84,8 @@ struct FakeHost final : CanvasInputHost {
     void scheduleViewportIdleRender() override { ++idleRenders; }
     void showCanvasWarning(const std::string& text) override { warnings.push_back(text); }
     void setCursor(CanvasCursor c) override { cursor = c; }
+    void warpPointer(Point p) override { warps.push_back(p); }
+    std::vector<Point> warps;
     void focus() override { ++focuses; }
     void showToolQuickMenu(Point) override { menus.push_back("tool"); }
     void showSelectionContextMenu(Point) override { menus.push_back("selection"); }
@@ -661,6 +663,57 @@ TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionWithoutAStep)
     EXPECT_FALSE(f.h.artwork().selection);
     EXPECT_EQ(f.h.history().entryCount(), 0);
     EXPECT_EQ(fill.kinds(), "u");
+}
+
+// ---- Tile mode ---------------------------------------------------------------------------
+
+TEST(CanvasInput, TileModeWrapsPressesOntoTheArtworkAndMovesThePointer)
+{
+    // The artwork at (100, 50), 64 x 64 view points.
+    struct Case {
+        TileMode mode;
+        Point in, out;
+        bool warped;
+    };
+    const Case cases[] = {
+        {TileMode::horizontal, {180, 70}, {116, 70}, true},
+        {TileMode::horizontal, {180, 130}, {116, 130}, true},
+        {TileMode::both, {90, 40}, {154, 104}, true},
+        {TileMode::both, {99.6, 60}, {163.6, 60}, true},
+        {TileMode::both, {120, 60}, {120, 60}, false},
+        {TileMode::off, {180, 70}, {180, 70}, false},
+    };
+    for (const Case& c : cases) {
+        InputFixture f;
+        f.host.origin = {100, 50};
+        f.model.setTileMode(c.mode);
+        PointerEvent e;
+        e.location = c.in;
+        const Point got = f.input->wrapPointForTileMode(e);
+        EXPECT_NEAR(got.x, c.out.x, 1e-9);
+        EXPECT_NEAR(got.y, c.out.y, 1e-9);
+        EXPECT_EQ(f.host.warps.size(), c.warped ? 1u : 0u);
+    }
+}
+
+TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
+{
+    InputFixture f;
+    f.host.origin = {100, 50};
+    f.model.setTileMode(TileMode::both);
+    PointerEvent e;
+    e.location = {180, 70};
+    e.modifiers = {ModifierFlags::option};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
+    e.modifiers = {};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
+    e.location = {120, 70};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {120, 70}));
+    e.location = {180, 70};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {116, 70}));
+    // During a press points pass unchanged.
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
 }
 
 } // namespace

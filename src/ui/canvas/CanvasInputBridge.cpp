@@ -8,6 +8,7 @@
 #include "ui/canvas/CanvasView.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -228,6 +229,12 @@ void CanvasInputBridge::setCursor(CanvasCursor cursor)
     }
     view_.setCursor(shape);
     if (QWidget* surface = view_.presenter().widget()) surface->setCursor(shape);
+}
+
+void CanvasInputBridge::warpPointer(Point viewPoint)
+{
+    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
+    QCursor::setPos(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
 }
 
 void CanvasInputBridge::focus()

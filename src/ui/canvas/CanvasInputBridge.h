@@ -65,6 +65,7 @@ public:
     void scheduleViewportIdleRender() override;
     void showCanvasWarning(const std::string& text) override;
     void setCursor(CanvasCursor cursor) override;
+    void warpPointer(Point viewPoint) override;
     void focus() override;
     void showToolQuickMenu(Point where) override;
     void showSelectionContextMenu(Point where) override;
