@@ -2,6 +2,9 @@
 // figure printed beside a memcpy of the same bytes measured in the same run:
 // "per_layer_vs_memcpy" is the time of one layer over a copy of one layer's
 // 64 MiB. A 64 x 64 dirty rectangle through all 32 layers is timed too.
+// The machine is shared, so each figure also carries the CPU time of the
+// whole process (every thread) per layer and the load average: on a busy
+// machine the wall time says more about the neighbours than about us.
 #include "canvas/CanvasCompositor.h"
 #include "canvas/Compositor.h"
 #include "canvas/ParallelRows.h"
@@ -9,8 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace ferno;
 
@@ -53,6 +59,21 @@ LayerStack stackOf(Kind kind, int layers)
     return stack;
 }
 
+// Milliseconds of CPU time the process has used, all threads together.
+double processCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 // Milliseconds of one memcpy of a layer's bytes (the best of a few).
 double memcpyMilliseconds()
 {
@@ -75,16 +96,20 @@ void compositeBench(benchmark::State& state, Kind kind, int layers)
     const LayerStack stack = stackOf(kind, layers);
     std::vector<std::uint8_t> canvas(std::size_t(side) * side * 4);
     const PixelRect all {0, 0, side - 1, side - 1};
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = processCpuMilliseconds();
         compositeRegion(stack, all, canvas);
         benchmark::ClobberMemory();
+        cpu += processCpuMilliseconds() - c0;
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     const double perLayer = total / double(state.iterations()) / layers;
     const double copy = memcpyMilliseconds();
     state.counters["per_layer_ms"] = perLayer;
+    state.counters["per_layer_cpu_ms"] = cpu / double(state.iterations()) / layers;
+    state.counters["load"] = loadAverage();
     state.counters["memcpy_ms"] = copy;
     state.counters["per_layer_vs_memcpy"] = perLayer / copy;
     state.counters["threads"] = parallelRowThreads();
@@ -120,10 +145,15 @@ static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
     PixelBuffer stroke(side, side);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) stroke.writePixel(1000 + x, 2000 + y, PixelColor {1, 2, 3, 200});
+    double cpu = 0;
     for (auto _ : state) {
+        const double c0 = processCpuMilliseconds();
         canvas.markBufferDirty(stroke, 0, 0);
         benchmark::DoNotOptimize(canvas.composite());
+        cpu += processCpuMilliseconds() - c0;
     }
+    state.counters["cpu_ms"] = cpu / double(state.iterations());
     state.counters["memcpy_ms"] = memcpyMilliseconds();
+    state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_DirtyComposite64Through32Layers)->Unit(benchmark::kMicrosecond)->UseRealTime();

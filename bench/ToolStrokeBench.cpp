@@ -3,6 +3,7 @@
 // (handed over, written, handed back), so an event must cost about the same
 // at 4096 x 4096 as at 256 x 256; the memcpy of a 4096 x 4096 cel beside it is
 // what a per-event copy of the cel would add.
+#include "StrokeRun.h"
 #include "support/tools/LineProbeTool.h"
 #include "support/tools/ToolHarness.h"
 
@@ -38,18 +39,7 @@ static void BM_StrokeEvent(benchmark::State& state)
     LineProbeTool tool;
     h.stroke(tool, {{0, 0}}); // the layer gets its cel
     h.settle();
-    const auto path = strokePath();
-    for (auto _ : state) {
-        h.press(tool, path.front().x, path.front().y);
-        for (std::size_t i = 1; i + 1 < path.size(); ++i) h.drag(tool, path[i].x, path[i].y);
-        state.PauseTiming();
-        h.release(tool, path.back().x, path.back().y);
-        h.settle();
-        h.history().clear();
-        state.ResumeTiming();
-    }
-    state.counters["per_event"] = benchmark::Counter(double(state.iterations()) * (eventsPerStroke - 1),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ferno::bench::runStrokeEvents(state, h, tool, strokePath());
 }
 BENCHMARK(BM_StrokeEvent)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 
@@ -65,32 +55,3 @@ static void BM_StrokeBaselineMemcpyCel4096(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
 }
 BENCHMARK(BM_StrokeBaselineMemcpyCel4096)->Unit(benchmark::kMillisecond);
-
-// A 1,000-point stroke of a size-16 round pencil: per drag event on a small
-// and an artwork-sized canvas.
-#include "tools/PencilTool.h"
-
-static void BM_PencilStrokeEventSize16(benchmark::State& state)
-{
-    const int side = int(state.range(0));
-    ToolHarness h(Artwork::make(side, side));
-    h.defaults().foregroundColor = {40, 90, 200, 255};
-    ferno::PencilTool pencil;
-    pencil.size = 16;
-    h.stroke(pencil, {{0, 0}});
-    h.settle();
-    std::vector<PixelPoint> path;
-    for (int i = 0; i < 1000; ++i) path.push_back({20 + (i * 5) % 200, 20 + (i * 11) % 200});
-    for (auto _ : state) {
-        h.press(pencil, path.front().x, path.front().y);
-        for (std::size_t i = 1; i + 1 < path.size(); ++i) h.drag(pencil, path[i].x, path[i].y);
-        state.PauseTiming();
-        h.release(pencil, path.back().x, path.back().y);
-        h.settle();
-        h.history().clear();
-        state.ResumeTiming();
-    }
-    state.counters["per_event"] = benchmark::Counter(
-        double(state.iterations()) * 999, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_PencilStrokeEventSize16)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);

@@ -76,7 +76,7 @@ bool drawableTilemap(const LayerStack& stack, const LayerStackEntry& e, const Ti
 
 // One layer over canvas columns [x0, x1) of row y.
 void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendMode mode, const LayerStackEntry* mask,
-    int y, int x0, int x1, std::uint8_t* canvasRow, Scratch& scratch)
+    const layerblend::LayerOpacity& opacity, int y, int x0, int x1, std::uint8_t* canvasRow, Scratch& scratch)
 {
     std::uint8_t* coverage = nullptr;
     if (e.isTilemap()) {
@@ -84,7 +84,7 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         if (!drawableTilemap(stack, e, &tiles)) return;
         fillTilemapRow(e, *tiles, y, x0, x1, scratch.pixels.data());
         if (mask) fillCoverage(*mask, y, x0, x1, coverage = scratch.coverage.data());
-        layerblend::blendRun(mode, scratch.pixels.data(), coverage, canvasRow + std::size_t(x0) * 4, x1 - x0, e.opacity);
+        layerblend::blendRun(mode, scratch.pixels.data(), coverage, canvasRow + std::size_t(x0) * 4, x1 - x0, opacity);
         return;
     }
     const PixelBuffer& b = e.buffer;
@@ -107,7 +107,7 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         const std::uint8_t* s = bytes + rowInTile + std::size_t(from - tx * tileSize) * 4;
         const std::int64_t cx = from + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
-        layerblend::blendRun(mode, s, coverage, canvasRow + std::size_t(cx) * 4, int(to - from), e.opacity);
+        layerblend::blendRun(mode, s, coverage, canvasRow + std::size_t(cx) * 4, int(to - from), opacity);
     }
 }
 
@@ -133,21 +133,24 @@ void compositeRegion(
         const LayerStackEntry* entry;
         const LayerStackEntry* mask;
         BlendMode mode;
+        layerblend::LayerOpacity opacity;
     };
     std::vector<Step> steps;
     for (const auto& e : stack.entries)
-        if (composited(e)) steps.push_back({&e, stack.maskOf(e), e.blendMode});
+        if (composited(e)) steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
     if (options.drawReferenceLayers)
         for (const auto& e : stack.entries)
             if (e.isReference && e.isVisible && e.opacity > 0.0 && !e.isText)
-                steps.push_back({&e, nullptr, BlendMode::normal});
+                steps.push_back({&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)});
 
     std::uint32_t background;
     std::memcpy(&background, options.background.data(), 4);
     const int span = x1 - x0;
     std::uint8_t* base = canvas.data();
-    // Bands of some 16 thousand pixel blends: a stroke's small rectangle
-    // through many layers is shared out too.
+    // Bands of some 16 thousand pixel blends (0.1 ms or more): a stroke's
+    // rectangle through many layers is shared out too, while a region of
+    // less than two bands runs on the calling thread alone, where waking
+    // helpers would cost more than it saves.
     const std::int64_t rowWork = std::int64_t(span) * std::int64_t(std::max<std::size_t>(steps.size(), 1));
     const int minRows = int(std::clamp<std::int64_t>(16384 / rowWork, 1, 1 << 20));
     parallelRows(y1 - y0, minRows, [&](int begin, int end) {
@@ -160,7 +163,8 @@ void compositeRegion(
                 std::memset(row + std::size_t(x0) * 4, 0, std::size_t(span) * 4);
             else
                 for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
-            for (const Step& step : steps) compositeEntryRow(stack, *step.entry, step.mode, step.mask, y, x0, x1, row, scratch);
+            for (const Step& step : steps)
+                compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, scratch);
         }
     });
 }

@@ -45,7 +45,9 @@ public:
             remaining_ = bands;
             ++jobNumber_;
         }
-        wake_.notify_all();
+        // Wake only the helpers the bands can use; the caller takes one band itself.
+        const int helpers = std::min(bands - 1, int(workers_.size()));
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
         drain();
         std::unique_lock guard(lock_);
         done_.wait(guard, [this] { return remaining_ == 0; });

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace ferno;
@@ -99,7 +100,8 @@ TEST(CompositorTest, SpecialisedRunsGiveTheSharedFormulaByteForByte)
         for (double opacity : {1.0, 0.8})
             for (bool masked : {false, true}) {
                 auto fast = base;
-                layerblend::blendRun(mode, top.data(), masked ? coverage.data() : nullptr, fast.data(), n, opacity);
+                layerblend::blendRun(mode, top.data(), masked ? coverage.data() : nullptr, fast.data(), n,
+                    layerblend::LayerOpacity(opacity));
                 auto slow = base;
                 for (int i = 0; i < n; ++i) {
                     const double m = masked ? coverage[std::size_t(i)] : 255;
@@ -108,6 +110,50 @@ TEST(CompositorTest, SpecialisedRunsGiveTheSharedFormulaByteForByte)
                 }
                 ASSERT_EQ(fast, slow) << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "");
             }
+}
+
+TEST(CompositorTest, FastBlendEqualsTheSharedFormulaForEveryAlphaPairAndMode)
+{
+    // Every (layer alpha, backdrop alpha) pair, each with colours drawn at
+    // random and with the extremes, at opacities that give round and
+    // awkward source alphas, plain and under every mask coverage value.
+    // Neighbouring pixels differ, so each one takes the full road.
+    std::mt19937 random(2112);
+    const int n = 256 * 256;
+    const std::uint8_t extremes[] = {0, 1, 127, 128, 254, 255};
+    const double opacities[] = {1.0, 0.8, 0.5, 1.0 / 3.0, 0.999, 0.01, 0.73};
+    std::vector<std::uint8_t> top(std::size_t(n) * 4), base(std::size_t(n) * 4), coverage(static_cast<std::size_t>(n));
+    for (int colours = 0; colours < 3; ++colours) {
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* t = top.data() + std::size_t(i) * 4;
+            std::uint8_t* b = base.data() + std::size_t(i) * 4;
+            for (int c = 0; c < 3; ++c) {
+                t[c] = colours == 0 ? extremes[(i + c) % 6] : std::uint8_t(random());
+                b[c] = colours == 0 ? extremes[(i / 6 + 2 * c) % 6] : std::uint8_t(random());
+            }
+            t[3] = std::uint8_t(i >> 8);
+            b[3] = std::uint8_t(i & 255);
+            coverage[std::size_t(i)] = std::uint8_t(i * 7 + colours);
+        }
+        for (BlendMode mode : allBlendModes)
+            for (double opacity : opacities)
+                for (bool masked : {false, true}) {
+                    auto fast = base;
+                    layerblend::blendRun(mode, top.data(), masked ? coverage.data() : nullptr, fast.data(), n,
+                        layerblend::LayerOpacity(opacity));
+                    auto slow = base;
+                    for (int i = 0; i < n; ++i) {
+                        const int m = masked ? coverage[std::size_t(i)] : 255;
+                        if (m == 0) continue;
+                        blendPixel(mode, top.data() + i * 4, slow.data() + i * 4,
+                            m == 255 ? opacity : opacity * (m / 255.0));
+                    }
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
+                            << "mode " << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "")
+                            << " layer alpha " << (i >> 8) << " backdrop alpha " << (i & 255) << " colours " << colours;
+                }
+    }
 }
 
 TEST(CompositorTest, HiddenMaskAndReferenceLayers)

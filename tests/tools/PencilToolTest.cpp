@@ -1,4 +1,4 @@
-#include "support/tools/ToolHarness.h"
+#include "FreehandFixture.h"
 #include "tools/PencilTool.h"
 
 #include <gtest/gtest.h>
@@ -6,50 +6,11 @@
 namespace ferno::testing {
 namespace {
 
-constexpr PixelColor ink {20, 30, 200, 255};
+constexpr PixelColor ink = freehandInk;
 
-struct PencilFixture {
-    ToolHarness h {Artwork::make(16, 16)};
-    PencilTool pencil;
-
-    PencilFixture() { h.defaults().foregroundColor = ink; }
-    PixelColor at(int x, int y) { return h.artwork().pixel(h.artwork().layers[0].id, x, y); }
-    // The painted pixels of row y, left to right.
-    std::vector<int> paintedInRow(int y)
-    {
-        std::vector<int> xs;
-        for (int x = 0; x < 16; ++x)
-            if (at(x, y) == ink) xs.push_back(x);
-        return xs;
-    }
-    int paintedCount()
-    {
-        int n = 0;
-        for (int y = 0; y < 16; ++y) n += int(paintedInRow(y).size());
-        return n;
-    }
-    std::int64_t steps()
-    {
-        h.settle();
-        return h.history().entryCount();
-    }
+struct PencilFixture : FreehandFixture<PencilTool> {
+    PencilTool& pencil = tool;
 };
-
-TEST(PencilTool, AClickPaintsOneStampAndRecordsOneStep)
-{
-    PencilFixture f;
-    f.h.stroke(f.pencil, {{4, 5}});
-    EXPECT_EQ(f.at(4, 5), ink);
-    EXPECT_EQ(f.paintedCount(), 1);
-    ASSERT_EQ(f.steps(), 1);
-    EXPECT_EQ(f.h.history().entries()[0].actionName, "Pencil Stroke");
-    EXPECT_EQ(f.h.history().entries()[0].iconName, "pencil.line");
-
-    // The same click again changes nothing but is still a step, with no payload.
-    f.h.stroke(f.pencil, {{4, 5}});
-    ASSERT_EQ(f.steps(), 2);
-    EXPECT_TRUE(f.h.history().serializablePayloads()[1]->payload.is<HistoryPayload::NoOp>());
-}
 
 // Mend: the first stroke into a layer without a cel is undoable.
 TEST(PencilTool, TheFirstStrokeIntoANewCelUndoes)
@@ -62,18 +23,6 @@ TEST(PencilTool, TheFirstStrokeIntoANewCelUndoes)
     EXPECT_EQ(f.paintedCount(), 0);
     f.h.redo();
     EXPECT_EQ(f.paintedInRow(1), (std::vector<int> {1, 2, 3, 4, 5, 6}));
-}
-
-TEST(PencilTool, LockedOrMissingLayersAreRefused)
-{
-    PencilFixture f;
-    f.h.artwork().layers[0].isLocked = true;
-    f.h.stroke(f.pencil, {{2, 2}});
-    f.h.defaults().activeLayerIndex = 4;
-    f.h.stroke(f.pencil, {{2, 2}});
-    EXPECT_EQ(f.h.warnings, (std::vector<std::string> {"Layer is locked.", "Layer is locked."}));
-    EXPECT_EQ(f.steps(), 0);
-    EXPECT_FALSE(f.pencil.isDrawing());
 }
 
 TEST(PencilTool, TileModeContinuesAcrossTheEdge)
@@ -153,19 +102,6 @@ TEST(PencilTool, AntiJagCleansTheFinishedStroke)
     EXPECT_EQ(wide.at(2, 1), ink); // the pass does not run for size 2
 }
 
-// Mend: with symmetry the clean-up works on each copy's own path.
-TEST(PencilTool, AntiJagKeepsMirroredCopies)
-{
-    PencilFixture f;
-    f.pencil.antiJagMode = true;
-    f.h.defaults().symmetryState.enabled = true;
-    f.h.defaults().symmetryState.mode = SymmetryMode {SymmetryMode::vertical};
-    f.h.stroke(f.pencil, {{0, 0}, {1, 0}, {1, 1}, {2, 1}, {2, 1}});
-    // Both staircases lose their corners; neither copy loses its ends.
-    EXPECT_EQ(f.paintedInRow(0), (std::vector<int> {0, 15}));
-    EXPECT_EQ(f.paintedInRow(1), (std::vector<int> {2, 13}));
-}
-
 TEST(PencilTool, StrokesEnterTheHistoryInTheOrderTheyEnded)
 {
     PencilFixture f;
@@ -197,10 +133,7 @@ TEST(PencilTool, TipsFollowSizeAndShape)
 
 TEST(PencilTool, TilemapStampModeStampsCells)
 {
-    Artwork art = Artwork::make(16, 16);
-    art.addTilemapLayer("Map", 8, 8);
-    Tileset& set = art.tilesets[0];
-    const auto tile = std::uint32_t(set.addTile(PixelBuffer::filled(8, 8, ink.packed())));
+    const auto [art, tile] = tilemapDocument();
     ToolHarness h(art);
     h.defaults().activeLayerIndex = 1;
     h.defaults().tilemapStampMode = true;
