@@ -6,6 +6,7 @@
 #include "ui/canvas/CanvasInputBridge.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QTabletEvent>
@@ -91,6 +92,12 @@ TEST(CanvasInputBridge, AMouseDragDrawsWithThePencilAndShowsAtOnce)
     ASSERT_EQ(f.state->historyManager().entryCount(), 1);
     EXPECT_EQ(f.state->historyManager().entries()[0].actionName, "Pencil Stroke");
     EXPECT_TRUE(f.state->isDirty());
+    // Still shown once the document has taken the stroke, and after a key.
+    EXPECT_EQ(f.view->grabCanvas().pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::sendEvent(f.view, &key);
+    f.settle();
+    EXPECT_EQ(f.view->grabCanvas().pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
 }
 
 TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
