@@ -108,7 +108,9 @@ TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
     auto pen = [&](QEvent::Type type, QPointF p, Qt::MouseButtons buttons, double pressure) {
         QTabletEvent e(type, &stylus, p, f.surface()->mapToGlobal(p), pressure, 0,
             0, 0, 0, 0, Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
-        QApplication::sendEvent(f.surface(), &e);
+        // Straight to the filter: the application's own tablet routing keeps
+        // state across tests that a hand-made event does not set up.
+        EXPECT_TRUE(static_cast<QObject*>(f.bridge.get())->eventFilter(f.surface(), &e));
         EXPECT_TRUE(e.isAccepted());
     };
     pen(QEvent::TabletPress, f.at(2, 5), Qt::LeftButton, 0.4);
