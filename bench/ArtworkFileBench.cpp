@@ -1,15 +1,23 @@
 // Saving and opening a 1024 x 1024 artwork of 20 layers and 60 frames
-// through the artwork file. Every cel holds a 200 x 200 sprite of a few
-// colours with dithered shading at its own place (most of each cel is
-// transparent, as in sprite animation). Counters:
+// through the artwork file, each beside its baseline measured in the same
+// iterations: bare LZFSE encoding of the same inner stream (save) and bare
+// LZFSE decoding of the same file (open). Every cel holds a 200 x 200 sprite
+// of a few colours with dithered shading at its own place (most of each cel
+// is transparent, as in sprite animation). Counters:
 //   pixelMiB  RGBA bytes of the non-empty 64 x 64 tiles of all cels
 //   fileMiB   the file's size
 //   peakMiB   the rise of the resident set's high-water mark during the call
 //   peakPerPixel  peakMiB / pixelMiB
+//   documentMiB   (open) what the opened document itself keeps resident
+//                 (flat arrays and tiles), peakPerDocument = peakMiB / documentMiB
+//   bareMs, barePeakPerPixel  the baseline's wall time and peak
+//   timeVsBare  wall time over the baseline's
 #include "formats/ArtworkFileFormat.h"
+#include "platform/compression/Lzfse.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -100,45 +108,84 @@ void report(benchmark::State& state, double peakKiB, double fileBytes)
     state.counters["peakPerPixel"] = peakKiB / 1024 / pixels;
 }
 
+// Wall time and peak of one call, the peak counted from the resident set before it.
+struct Measure {
+    double seconds = 0;
+    double peakKiB = 0;
+};
+
+template <class F> Measure measure(F&& f)
+{
+    resetPeak();
+    const auto base = statusKiB("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return {took.count(), double(statusKiB("VmHWM") - base)};
+}
+
+void reportBaseline(benchmark::State& state, const Measure& op, const Measure& bare)
+{
+    state.counters["bareMs"] = bare.seconds * 1000;
+    state.counters["barePeakPerPixel"] = bare.peakKiB / 1024 / pixelMiB(bigArtwork());
+    state.counters["timeVsBare"] = op.seconds / bare.seconds;
+}
+
 void BM_SaveArtwork(benchmark::State& state)
 {
     const Artwork& a = bigArtwork();
-    double peak = 0, size = 0;
+    const auto stream = artworkFileFormat::encodeStream(a);
+    Measure op {1e9, 0}, bare {1e9, 0};
+    double size = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
-        const auto base = statusKiB("VmRSS");
+        // The baseline: bare LZFSE encoding of the same inner stream.
+        const Measure b = measure([&] { benchmark::DoNotOptimize(lzfse::encode(stream).size()); });
+        bare = {std::min(bare.seconds, b.seconds), std::max(bare.peakKiB, b.peakKiB)};
         state.ResumeTiming();
-        auto bytes = artworkFileFormat::encode(a);
+        std::vector<std::uint8_t> bytes;
+        const Measure m = measure([&] { bytes = artworkFileFormat::encode(a); });
         state.PauseTiming();
-        peak = std::max(peak, double(statusKiB("VmHWM") - base));
+        op = {std::min(op.seconds, m.seconds), std::max(op.peakKiB, m.peakKiB)};
         size = double(bytes.size());
         bytes = {};
         state.ResumeTiming();
     }
-    report(state, peak, size);
+    report(state, op.peakKiB, size);
+    reportBaseline(state, op, bare);
 }
-BENCHMARK(BM_SaveArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SaveArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_OpenArtwork(benchmark::State& state)
 {
     const auto file = artworkFileFormat::encode(bigArtwork());
-    double peak = 0;
+    Measure op {1e9, 0}, bare {1e9, 0};
+    double document = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        resetPeak();
+        // The baseline: bare LZFSE decoding of the same file.
+        const Measure b = measure([&] {
+            const auto stream = lzfse::decodeBytes(file, artworkFileFormat::Limits {}.maxStreamBytes);
+            benchmark::DoNotOptimize(stream.data());
+        });
+        bare = {std::min(bare.seconds, b.seconds), std::max(bare.peakKiB, b.peakKiB)};
         const auto base = statusKiB("VmRSS");
         state.ResumeTiming();
         {
-            Artwork a = artworkFileFormat::decode(file);
-            benchmark::DoNotOptimize(a.frames.size());
+            Artwork a;
+            const Measure m = measure([&] { a = artworkFileFormat::decode(file); });
             state.PauseTiming();
-            peak = std::max(peak, double(statusKiB("VmHWM") - base));
+            op = {std::min(op.seconds, m.seconds), std::max(op.peakKiB, m.peakKiB)};
+            document = std::max(document, double(statusKiB("VmRSS") - base));
+            benchmark::DoNotOptimize(a.frames.size());
         }
         state.ResumeTiming();
     }
-    report(state, peak, double(file.size()));
+    report(state, op.peakKiB, double(file.size()));
+    reportBaseline(state, op, bare);
+    state.counters["documentMiB"] = document / 1024;
+    state.counters["peakPerDocument"] = op.peakKiB / document;
 }
-BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -172,8 +172,21 @@ void BM_LzfseEncode(benchmark::State& state)
     finish(state, in.size(), size);
 }
 
-// Decoding as a file reader does: a new output buffer every time.
+// Decoding as the artwork file's reader does: new memory every time, taken
+// once and never cleared (compare BM_ZlibInflateFresh).
 void BM_LzfseDecode(benchmark::State& state)
+{
+    const Bytes& in = input(int(state.range(0)));
+    const Bytes packed = ferno::lzfse::encode(in);
+    for (auto _ : state) {
+        const auto out = ferno::lzfse::decodeBytes(packed, in.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+    finish(state, in.size(), packed.size());
+}
+
+// Decoding into a new vector every time, as the history file's reader does.
+void BM_LzfseDecodeVector(benchmark::State& state)
 {
     const Bytes& in = input(int(state.range(0)));
     const Bytes packed = ferno::lzfse::encode(in);
@@ -184,7 +197,7 @@ void BM_LzfseDecode(benchmark::State& state)
     finish(state, in.size(), packed.size());
 }
 
-// Decoding into a buffer that is reused, as the zlib figures below do.
+// Decoding into a buffer that is reused, as BM_ZlibInflate does.
 void BM_LzfseDecodeReused(benchmark::State& state)
 {
     const Bytes& in = input(int(state.range(0)));
@@ -241,6 +254,7 @@ void BM_ZlibInflateFresh(benchmark::State& state)
 // Argument 0: pixel art, 1: text.
 BENCHMARK(BM_LzfseEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzfseDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzfseDecodeVector)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LzfseDecodeReused)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zlib6Encode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibInflate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,12 @@
 
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
+#include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
+#include "documents/DocumentCloseFlow.h"
+#include "documents/DocumentState.h"
+#include "formats/FernoFileDocument.h"
 #include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
@@ -11,11 +15,15 @@
 #include "settings/AppSettings.h"
 #include "shell/MenuModel.h"
 #include "shell/MenuStateWatch.h"
+#include "shell/DocumentStateShell.h"
+#include "shell/FilePorts.h"
 #include "shell/PendingOpens.h"
+#include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/DocumentCanvasHost.h"
+#include "ui/kit/SaveCheckDialog.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -25,6 +33,7 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 namespace ferno {
@@ -41,7 +50,10 @@ public:
     }
     // The settings window comes with its own views; until then, nothing.
     void showSettings() override {}
-    void quit() override { QApplication::closeAllWindows(); }
+    void quit() override
+    {
+        if (app_.confirmQuit()) QApplication::quit();
+    }
     void showAbout() override
     {
         QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Ferno"),
@@ -53,11 +65,62 @@ public:
         if (address.isValid() && address.scheme() == QLatin1String("https")) QDesktopServices::openUrl(address);
     }
     void beep() override { QApplication::beep(); }
-    // Saving comes with the document state of the tabs.
+    // Every document the menus see has its document state.
     void saveDocument(ShellDocument&) override {}
 
 private:
     FernoApplication& app_;
+};
+
+// Quitting in the program: the kit's "Unsaved Changes" card, and the close
+// flow's save (its file, or a save panel).
+class QtQuitPrompts : public QuitPrompts {
+public:
+    QtQuitPrompts(Scheduler& scheduler, const FileMenuPorts& ports, QWidget* window)
+        : scheduler_(scheduler), ports_(ports), window_(window)
+    {
+    }
+    void commitTextEdits() override { NotificationCenter::shared().post(std::string(textToolAutoCommitNotification)); }
+    void showDocument(ShellDocument&) override
+    {
+        if (!window_) return;
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+    SaveCheckResponse askToSave(const std::string& name) override
+    {
+        return presentSaveCheckDialog(QString::fromStdString(name), scheduler_, window_);
+    }
+    SaveBeforeClose save(ShellDocument& document) override
+    {
+        DocumentState* state = document.documentState();
+        if (!state) return SaveBeforeClose::failed;
+        return saveBeforeClose(*state, closeQuestions(ports_, scheduler_, window_));
+    }
+
+    static CloseQuestions closeQuestions(const FileMenuPorts& ports, Scheduler& scheduler, QWidget* window)
+    {
+        CloseQuestions questions;
+        questions.askToSave = [&scheduler, window](const std::string& name) {
+            return presentSaveCheckDialog(QString::fromStdString(name), scheduler, window);
+        };
+        questions.chooseFile = [&ports](const std::string& proposed) {
+            FilePanelRequest request;
+            request.kind = FilePanelRequest::Kind::save;
+            request.proposedName = proposed;
+            request.extensions = {"frn"};
+            request.filterName = "Ferno Document";
+            return ports.panel.run(request);
+        };
+        questions.reportFailure = [&ports](const std::string& message) { ports.alerts.showError(message); };
+        return questions;
+    }
+
+private:
+    Scheduler& scheduler_;
+    const FileMenuPorts& ports_;
+    QWidget* window_;
 };
 
 namespace {
@@ -88,8 +151,13 @@ FernoApplication::FernoApplication(LaunchMode mode)
     services_ = std::make_unique<QtShellServices>(*this);
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
+    filePanel_ = std::make_unique<QtFilePanel>();
+    clipboard_ = std::make_unique<QtImageClipboard>();
+    alerts_ = std::make_unique<QtFileAlerts>();
+    filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
+    environment_->files = filePorts_.get();
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
@@ -101,14 +169,66 @@ FernoApplication::FernoApplication(LaunchMode mode)
     openWindow();
     document_ = std::make_unique<DocumentCanvasHost>(*scheduler_, NotificationCenter::shared(), AppSettings::shared());
     mainWindow().setCentralWidget(&document_->view(&mainWindow()));
+
+    // The first window's document is the focused one the menus work on.
+    documentShell_ = std::make_unique<DocumentStateShell>(document_->document());
+    if (menus_) focus_.setFocusedDocument(1, documentShell_.get());
+    document_->mayReplace = [this] { return confirmClose(*documentShell_); };
+    mainWindow().shouldClose = [this] { return confirmClose(*documentShell_); };
+    DocumentState& state = document_->document();
+    const auto refreshMenus = [this] {
+        if (menus_) menus_->scheduleRefresh();
+    };
+    clipboard_->onChange = refreshMenus;
+    documentConnections_.emplace_back(state.changed, state.changed.connect([this, refreshMenus](DocumentState::Property p) {
+        refreshMenus();
+        DocumentState& s = document_->document();
+        if (p == DocumentState::Property::fileURL && s.fileURL()) recentDocuments_->note(s.fileURL()->string());
+        // A background save that failed: the user is told once.
+        if (p == DocumentState::Property::saveError && s.saveError()) {
+            const std::string message = *s.saveError();
+            s.clearSaveError();
+            QTimer::singleShot(0, [this, message] { alerts_->showError(message); });
+        }
+    }));
+    documentConnections_.emplace_back(state.historyManager().changed,
+        state.historyManager().changed.connect([refreshMenus](HistoryManager::Property) { refreshMenus(); }));
+    documentConnections_.emplace_back(NotificationCenter::shared().observe("pasteAsNewArtwork", [this](const Notification& n) {
+        if (auto artwork = n.info<Artwork>("artwork"))
+            document_->openNew(std::move(*artwork), n.info<std::string>("name").value_or("Pasted Artwork"));
+    }));
+}
+
+bool FernoApplication::confirmQuit()
+{
+    QtQuitPrompts prompts(*scheduler_, *filePorts_, &mainWindow());
+    const auto documents = [this] { return std::vector<ShellDocument*>{documentShell_.get()}; };
+    if (ferno::confirmQuit(documents, prompts) != QuitReply::terminate) return false;
+    // Nothing asks again on the way out.
+    mainWindow().shouldClose = nullptr;
+    document_->document().keepOrDropSavedHistory();
+    return true;
+}
+
+bool FernoApplication::confirmClose(DocumentStateShell& document)
+{
+    DocumentState& state = document.state();
+    if (!state.hasDocument()) return true;
+    if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &mainWindow())))
+        return false;
+    state.keepOrDropSavedHistory();
+    return true;
 }
 
 FernoApplication::~FernoApplication()
 {
+    documentConnections_.clear();
+    if (menus_) focus_.setFocusedDocument(1, nullptr);
     keys_.reset();
     menuWatch_.reset();
     menus_.reset();
     windows_.clear();
+    documentShell_.reset();
     document_.reset();
     ShortcutManager::installShared(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "shell/FocusTracker.h"
 #include "shell/Launch.h"
 
@@ -10,6 +11,11 @@
 namespace ferno {
 
 class DocumentCanvasHost;
+class DocumentStateShell;
+class QtFileAlerts;
+class QtFilePanel;
+class QtImageClipboard;
+struct FileMenuPorts;
 class KeyRouter;
 class MainWindow;
 class QSettingsDefaultsStore;
@@ -40,6 +46,12 @@ public:
     ShortcutManager& shortcuts() { return *shortcuts_; }
     FocusTracker& focus() { return focus_; }
     PendingOpens& opens() { return *opens_; }
+    MenuBarController* menus() { return menus_.get(); }
+
+    // The quit walk over every dirty document; true when the program may end.
+    bool confirmQuit();
+    // The unsaved-changes check before a document is closed or replaced.
+    bool confirmClose(DocumentStateShell& document);
 
     // Sizes and shows the first window and hands over the files asked for
     // so far (a moment later).
@@ -57,6 +69,10 @@ private:
     std::unique_ptr<QtShellServices> services_;
     std::unique_ptr<RecentDocuments> recentDocuments_;
     std::unique_ptr<RecentlyClosedFiles> closedFiles_;
+    std::unique_ptr<QtFilePanel> filePanel_;
+    std::unique_ptr<QtImageClipboard> clipboard_;
+    std::unique_ptr<QtFileAlerts> alerts_;
+    std::unique_ptr<FileMenuPorts> filePorts_;
     std::unique_ptr<MenuEnvironment> environment_;
     std::unique_ptr<MenuBarController> menus_;
     std::unique_ptr<MenuStateWatch> menuWatch_;
@@ -66,6 +82,8 @@ private:
     std::vector<std::unique_ptr<MainWindow>> windows_;
     // The first window shows one document until windows hold tabs.
     std::unique_ptr<DocumentCanvasHost> document_;
+    std::unique_ptr<DocumentStateShell> documentShell_;
+    std::vector<ScopedConnection> documentConnections_;
     WindowId nextWindowId_ = 1;
 };
 

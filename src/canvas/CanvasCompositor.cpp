@@ -26,6 +26,103 @@ void CanvasCompositor::setLayerStack(LayerStack stack)
     requestFullComposite();
 }
 
+namespace {
+
+// Everything of an entry but its pixels.
+bool sameFields(const LayerStackEntry& a, const LayerStackEntry& b)
+{
+    return a.id == b.id && a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.opacity == b.opacity
+        && a.blendMode == b.blendMode && a.isVisible == b.isVisible && a.width == b.width && a.height == b.height
+        && a.isReference == b.isReference && a.isMask == b.isMask && a.maskLayerID == b.maskLayerID
+        && a.tilesetID == b.tilesetID && a.gridWidth == b.gridWidth && a.gridHeight == b.gridHeight
+        && a.tileWidth == b.tileWidth && a.tileHeight == b.tileHeight
+        && a.tilemapGridGeneration == b.tilemapGridGeneration && bool(a.tilemapGrid) == bool(b.tilemapGrid)
+        && a.isText == b.isText;
+}
+
+bool sameTilesets(const LayerStack& a, const LayerStack& b)
+{
+    if (a.tilesets.size() != b.tilesets.size()) return false;
+    for (const auto& [id, tiles] : a.tilesets) {
+        const auto it = b.tilesets.find(id);
+        if (it == b.tilesets.end() || it->second.tileWidth != tiles.tileWidth
+            || it->second.tileHeight != tiles.tileHeight || it->second.tiles.size() != tiles.tiles.size())
+            return false;
+        for (std::size_t i = 0; i < tiles.tiles.size(); ++i)
+            if (!tiles.tiles[i].sharesPixelsWith(it->second.tiles[i])
+                && tiles.tiles[i].generation() != it->second.tiles[i].generation())
+                return false;
+    }
+    return true;
+}
+
+// The bounds of the tiles whose storage differs between two pictures of one
+// size (copy-on-write: a written tile has storage of its own), within the
+// new picture's dirty rectangle when it has one. Empty when nothing differs.
+PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
+{
+    PixelRect area;
+    if (before.sharesTileListWith(after)) return area;
+    const auto& a = before.tiles();
+    const auto& b = after.tiles();
+    const int across = after.tilesAcross();
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (a[i].sharesStorageWith(b[i]) || (a[i].isEmpty() && b[i].isEmpty())) continue;
+        const int tx = int(i) % across, ty = int(i) / across;
+        const int size = PixelTile::size;
+        area.unite(PixelRect {tx * size, ty * size, std::min((tx + 1) * size, after.width()) - 1,
+            std::min((ty + 1) * size, after.height()) - 1});
+    }
+    const PixelRect dirty = after.dirtyRect();
+    if (!area.isEmpty() && !dirty.isEmpty()) {
+        const PixelRect within {std::max(area.minX, dirty.minX), std::max(area.minY, dirty.minY),
+            std::min(area.maxX, dirty.maxX), std::min(area.maxY, dirty.maxY)};
+        // A dirty rectangle that misses the written tiles is not trusted.
+        if (within.minX <= within.maxX && within.minY <= within.maxY) return within;
+    }
+    return area;
+}
+
+} // namespace
+
+void CanvasCompositor::syncLayerStack(LayerStack stack)
+{
+    const bool comparable = stack.width == stack_.width && stack.height == stack_.height
+        && stack.frameIndex == stack_.frameIndex && stack.entries.size() == stack_.entries.size()
+        && !pixels_.empty() && !fullComposite_ && sameTilesets(stack_, stack);
+    std::vector<PixelRect> changes;
+    bool whole = !comparable;
+    for (std::size_t i = 0; !whole && i < stack.entries.size(); ++i) {
+        const LayerStackEntry& before = stack_.entries[i];
+        const LayerStackEntry& after = stack.entries[i];
+        if (!sameFields(before, after)) {
+            whole = true;
+            break;
+        }
+        if (before.buffer.width() != after.buffer.width() || before.buffer.height() != after.buffer.height()) {
+            whole = true;
+            break;
+        }
+        const PixelRect area = changedArea(before.buffer, after.buffer);
+        if (area.isEmpty()) continue;
+        changes.push_back(PixelRect {area.minX + after.offsetX, area.minY + after.offsetY, area.maxX + after.offsetX,
+            area.maxY + after.offsetY});
+    }
+    if (whole) {
+        setLayerStack(std::move(stack));
+        return;
+    }
+    stack_ = std::move(stack);
+    restored_ = false;
+    for (const PixelRect& r : changes) {
+        needsComposite_ = true;
+        if (dirtyRect_)
+            dirtyRect_->unite(r);
+        else
+            dirtyRect_ = r;
+    }
+}
+
 bool CanvasCompositor::layerStackMatches(int width, int height, const std::vector<Uuid>& ids) const
 {
     if (width != stack_.width || height != stack_.height) return false;

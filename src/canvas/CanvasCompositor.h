@@ -33,6 +33,13 @@ public:
     void setLayerStack(LayerStack stack);
     const LayerStack& layerStack() const { return stack_; }
 
+    // Replaces the stack with a newer build of the same frame. When only
+    // layer pixels changed (same size, frame, entries and fields), only the
+    // canvas area of the tiles that differ from the old pixels, within each
+    // buffer's dirty rectangle, is marked; a picture with nothing changed is
+    // not recomposited at all. Anything else is setLayerStack.
+    void syncLayerStack(LayerStack stack);
+
     // Whether the stack still covers that canvas size and those layer ids
     // (order, duplicates and extra entries do not matter).
     bool layerStackMatches(int width, int height, const std::vector<Uuid>& ids) const;

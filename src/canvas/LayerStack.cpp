@@ -179,4 +179,17 @@ std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
     return h.value();
 }
 
+std::uint64_t selectionSignature(const Artwork& artwork)
+{
+    SignatureHasher h;
+    if (const auto& selection = artwork.selection) {
+        h.real(selection->bounds.origin.x);
+        h.real(selection->bounds.origin.y);
+        h.real(selection->bounds.size.width);
+        h.real(selection->bounds.size.height);
+        h.integer(selection->alphaMap ? std::int64_t(selection->alphaMap->size()) : 0);
+    }
+    return h.value();
+}
+
 } // namespace ferno

@@ -85,4 +85,8 @@ int celPixelOffset(double coordinate);
 // palette when a layer has effects.
 std::uint64_t layerSignature(const Artwork& artwork, int frameIndex);
 
+// The signature of the selection: its bounds and the length of its alpha
+// map; the same value for every artwork without one.
+std::uint64_t selectionSignature(const Artwork& artwork);
+
 } // namespace ferno

@@ -112,4 +112,22 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
     endLoadGraceLater();
 }
 
+void DocumentState::importHistory(const std::filesystem::path& file)
+{
+    const HistoryManager::UpdateArtwork apply = [guard = guard()](Artwork artwork) {
+        const auto self = guard.lock();
+        if (!self) return;
+        DocumentState& state = **self;
+        FernoFileDocument document = state.document_;
+        document.artwork = std::move(artwork);
+        state.setDocument(std::move(document));
+        state.markDirty();
+    };
+    const HistoryManager::GetArtwork current = [guard = guard()] {
+        if (const auto self = guard.lock()) return (*self)->document_.artwork;
+        return Artwork();
+    };
+    SavedHistory::importHistory(*historyManager_, file, apply, current);
+}
+
 } // namespace ferno

@@ -209,6 +209,14 @@ public:
     // open): artwork bytes never go into a picture file.
     bool answerSaveAs(std::optional<std::filesystem::path> chosen);
 
+    // Replaces the undo history by the steps of a history file (the user's
+    // import). The file must belong to this document (canvas size, layer ids,
+    // frame count); else, or when it does not read, the reader's
+    // HistoryFileError is thrown and the history stays. Nothing is applied
+    // now: an imported step, when undone or redone, stores its artwork here
+    // and marks the document dirty; once this state is gone it does nothing.
+    void importHistory(const std::filesystem::path& file);
+
     // What closing does to the saved history: with the document clean and
     // persistSessionHistory on, the history is written beside its file;
     // otherwise (edits discarded, or the setting off) the file's saved

@@ -253,10 +253,43 @@ void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8
     chunk.finish();
 }
 
+namespace {
+
+// More than the stream of `a` will take, so that it is written without
+// moving: a picture's keyed form is base64 text (4 bytes per 3) of either its
+// non-empty tiles or, when at most a quarter of them are empty, its flat
+// array, which then holds at most 4/3 of their bytes; beside it the index
+// plane and a little JSON. Memory reserved beyond what is written is
+// address space only.
+std::size_t streamBound(const Artwork& a)
+{
+    const auto text = [](std::uint64_t bytes) { return bytes / 3 * 4 + 4; };
+    const auto picture = [&](const PixelBuffer& image) {
+        const std::uint64_t tiles = image.nonEmptyTileCount();
+        std::uint64_t bytes = text(tiles * PixelTile::byteCount * 4 / 3) + tiles * 24 + 1024;
+        if (image.pixelIndicesWide()) bytes += text(image.pixelIndicesWide()->size() * 2);
+        if (image.pixelIndices()) bytes += text(image.pixelIndices()->size());
+        return bytes;
+    };
+    std::uint64_t bound = std::uint64_t(1) << 20;
+    for (const auto& frame : a.frames) {
+        bound += 256;
+        for (const auto& [id, cel] : frame.traces) bound += 4096 + picture(cel.image);
+    }
+    for (const auto& tileset : a.tilesets)
+        for (const auto& tile : tileset.tiles) bound += picture(tile);
+    return std::size_t(std::min<std::uint64_t>(bound, fileLimits::maxArtworkStreamBytes));
+}
+
+} // namespace
+
 std::vector<std::uint8_t> encodeStream(const Artwork& a)
 {
     checkReadable(a);
-    std::vector<std::uint8_t> out(magic.begin(), magic.end());
+    std::vector<std::uint8_t> out;
+    // Growing would copy the whole stream and hold both copies at once.
+    out.reserve(streamBound(a));
+    out.assign(magic.begin(), magic.end());
     bigEndian::appendU16(out, version);
     encodeHeader(a, out);
     for (const auto& layer : a.layers) writeJsonChunk(ChunkKind::layr, layer, out);

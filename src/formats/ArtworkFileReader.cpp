@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -124,8 +125,11 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const Json& js
 
 class Reader {
 public:
-    explicit Reader(const Limits& limits)
+    // `used` hears, after each batch of cels, where the bytes still needed
+    // begin: everything before it has been read.
+    Reader(const Limits& limits, std::function<void(const std::uint8_t*)> used = {})
         : limits_(limits)
+        , used_(std::move(used))
     {
     }
 
@@ -288,9 +292,16 @@ private:
     {
         const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
         // Batches bound what is held at once, however many cel chunks a file has.
-        const std::size_t batch = 16 * threads;
-        for (std::size_t first = 0; first < tracePayloads_.size(); first += batch)
-            decodeTraceBatch(first, std::min(batch, tracePayloads_.size() - first), threads);
+        const std::size_t batch = 4 * threads;
+        for (std::size_t first = 0; first < tracePayloads_.size(); first += batch) {
+            const std::size_t count = std::min(batch, tracePayloads_.size() - first);
+            decodeTraceBatch(first, count, threads);
+            // Cel chunks are decoded in file order and every other chunk was
+            // read before them.
+            if (used_)
+                used_(first + count < tracePayloads_.size() ? tracePayloads_[first + count].data()
+                                                             : nullptr);
+        }
         tracePayloads_.clear();
     }
 
@@ -384,6 +395,7 @@ private:
     }
 
     Limits limits_;
+    std::function<void(const std::uint8_t*)> used_;
     std::optional<HeaderData> header_;
     std::vector<Frame> frames_;
     std::vector<ArtworkLayer> layers_;
@@ -475,8 +487,13 @@ Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
 
 Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
 {
-    const std::vector<std::uint8_t> stream = lzfse::decode(file, limits.maxStreamBytes);
-    return decodeStream(stream, limits);
+    lzfse::DecodedBytes stream = lzfse::decodeBytes(file, limits.maxStreamBytes);
+    // The cels' text is most of the stream; its memory goes back as they are built.
+    Reader reader(limits, [&](const std::uint8_t* next) {
+        stream.discardBefore(next ? std::size_t(next - stream.data()) : stream.size());
+    });
+    reader.read(stream.span());
+    return reader.assemble();
 }
 
 } // namespace ferno::artworkFileFormat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 
 namespace ferno {
@@ -22,9 +23,13 @@ public:
     bool canRedo() const override;
     void undo() override;
     void redo() override;
+    DocumentState* documentState() override { return state_; }
+    MenuPaletteLibrary* paletteLibrary() const override { return &palettes_; }
+    PaletteLibrary& palettes() { return palettes_; }
 
 private:
     DocumentState* state_;
+    mutable PaletteLibrary palettes_; // the menus act on it through a const view
 };
 
 } // namespace ferno

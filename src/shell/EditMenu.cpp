@@ -1,5 +1,6 @@
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
+#include "shell/FilePorts.h"
 #include "shell/MenuItems.h"
 
 #include <new>
@@ -14,11 +15,13 @@ bool publishesSelection(const ShellDocument& doc)
     return doc.hasSelection().has_value();
 }
 
-// "Paste": the in-app clipboard has pixels, else the system clipboard can
-// give an image (read each time; it is not observed).
+// "Paste": the in-app clipboard has pixels, else the system clipboard offers
+// an image. The program's clipboard keeps that as a flag, so a refresh never
+// decodes; a pasteboard without the flag is read.
 bool canPaste(const MenuEnvironment& env)
 {
     if (clipboard(env).hasPixels()) return true;
+    if (env.files) return env.files->clipboard.hasImage();
     return env.pasteboard && env.pasteboard->readImage().has_value();
 }
 

@@ -1,4 +1,11 @@
+#include "documents/DocumentState.h"
+#include "formats/DocumentFile.h"
+#include "formats/FlattenFrame.h"
+#include "formats/ArtworkImageImport.h"
 #include "settings/AppSettings.h"
+#include "shell/FileMenuActions.h"
+#include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "shell/MenuItems.h"
 #include "shell/PendingOpens.h"
 #include "shell/RecentFiles.h"
@@ -8,31 +15,6 @@
 namespace ferno::menus {
 
 namespace {
-
-std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env)
-{
-    const bool present = documentPresent(env);
-    return {
-        bound(item("file.export.export", "Export...", post(env, "showExportDialog"), present), AppCommand::exportArtwork,
-            env),
-        bound(inert("file.export.repeatLast", "Repeat Last Export"), AppCommand::repeatLastExport, env),
-        withKey(item("file.export.copyFrame", "Copy Frame to Clipboard", {}, false), "c", cmd | shift | opt),
-        bound(item("file.export.copyMerged", "Copy Merged", post(env, "copyMerged"), present), AppCommand::copyMerged,
-            env),
-        separator(),
-        inert("file.export.allFrames", "Export All Frames as PNGs..."),
-        documentCommand(env, "file.export.cutout", "Export Cutout...", "saveCutout"),
-        item("file.export.animation", "Export Animation...", post(env, "showExportDialog", {{"mode", std::string("Animation")}}),
-            present),
-        item("file.export.spriteSheet", "Export Sprite Sheet...", post(env, "showExportDialog", {{"mode", std::string("Sheet")}}),
-            present),
-        separator(),
-        inert("file.export.palette", "Export Palette..."),
-        separator(),
-        inert("file.export.history", "Export History..."),
-        inert("file.export.timelapse", "Export Timelapse..."),
-    };
-}
 
 void postOpen(const MenuEnvironment& env, const std::string& path)
 {
@@ -53,14 +35,88 @@ std::vector<MenuItem> openRecentSubmenu(const MenuEnvironment& env)
     return items;
 }
 
-std::vector<MenuItem> importSubmenu()
+const std::vector<std::string> documentExtensions = {"frn", "png", "jpg", "jpeg", "webp"};
+
+void open(const MenuEnvironment& env)
 {
-    return {
-        inert("file.import.image", "Image as New Layer..."),
-    };
+    if (!env.files) return;
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::open;
+    request.extensions = documentExtensions;
+    request.filterName = "Documents and Pictures";
+    if (auto path = env.files->panel.run(request)) postOpen(env, path->string());
+}
+
+// Save As: the chosen file becomes the document's and it is saved there. A
+// picture's name is refused with a message; a failed write is reported by
+// the save itself.
+void saveAs(const MenuEnvironment& env, DocumentState& state)
+{
+    const auto chosen = runDocumentSavePanel(env, state, ".frn");
+    if (!chosen) return;
+    if (!state.answerSaveAs(*chosen) && state.saveError()) env.files->alerts.showError(*state.saveError());
+}
+
+// A copy of the document as it is now, written whole; the document keeps
+// its file, name and dirty flag, and the copy is not a recent document.
+void saveCopyAs(const MenuEnvironment& env, const DocumentState& state)
+{
+    const auto chosen = runDocumentSavePanel(env, state, " Copy.frn");
+    if (!chosen) return;
+    try {
+        DocumentFile(state.artwork()).saveAs(*chosen);
+    } catch (const std::exception& e) {
+        env.files->alerts.showError(e.what());
+    }
+}
+
+// The selection's part of the stored document's active frame as a new
+// artwork named "Selection"; nothing when the crop is empty.
+void newSpriteFromSelection(const MenuEnvironment& env)
+{
+    DocumentState* state = focusedDocumentState(env);
+    if (!state) return;
+    const Artwork artwork = state->document().artwork;
+    if (!artwork.selection) return;
+    const auto crop = cropToSelection(artwork, flattenFrame(artwork.activeFrameIndex, artwork));
+    if (!crop) return;
+    env.center.post("pasteAsNewArtwork", nullptr,
+        {{"artwork", stillImageArtwork(*crop)}, {"name", std::string("Selection")}});
 }
 
 } // namespace
+
+DocumentState* focusedDocumentState(const MenuEnvironment& env)
+{
+    ShellDocument* doc = env.focus.focusedDocument();
+    return doc && doc->hasDocument() ? doc->documentState() : nullptr;
+}
+
+bool clipboardHasImage(const MenuEnvironment& env) { return env.files && env.files->clipboard.hasImage(); }
+
+void newArtworkFromClipboard(const MenuEnvironment& env)
+{
+    if (!env.files) return;
+    const auto bitmap = env.files->clipboard.readImage();
+    const auto image = bitmap ? straightClipboardImage(*bitmap) : std::nullopt;
+    if (!image) {
+        env.services.beep();
+        return;
+    }
+    env.center.post("pasteAsNewArtwork", nullptr, {{"artwork", stillImageArtwork(*image)}});
+}
+
+std::optional<std::filesystem::path> runDocumentSavePanel(
+    const MenuEnvironment& env, const DocumentState& state, const std::string& suffix)
+{
+    if (!env.files) return std::nullopt;
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::save;
+    request.proposedName = proposedDocumentFileName(state.fileURL(), suffix);
+    request.extensions = {"frn"};
+    request.filterName = "Ferno Document";
+    return env.files->panel.run(request);
+}
 
 std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
 {
@@ -70,7 +126,20 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
         else env.services.openNewWindow();
     };
     auto save = [&env] {
-        if (ShellDocument* doc = env.focus.focusedDocument()) env.services.saveDocument(*doc);
+        ShellDocument* doc = env.focus.focusedDocument();
+        if (!doc) return;
+        DocumentState* state = doc->documentState();
+        if (!state) env.services.saveDocument(*doc);
+        // An untitled document is saved exactly as with Save As.
+        else if (!state->fileURL()) saveAs(env, *state);
+        else state->save();
+    };
+    const bool canPanel = present && env.files;
+    const DocumentState* state = focusedDocumentState(env);
+    auto withState = [&env](void (*action)(const MenuEnvironment&, DocumentState&)) {
+        return [&env, action] {
+            if (DocumentState* s = focusedDocumentState(env)) action(env, *s);
+        };
     };
     // The close key is answered before the menus; the item only shows it.
     MenuItem close = withKey(item("file.close", "Close", [&env] { env.services.closeActiveWindow(); }), "w", cmd);
@@ -79,9 +148,11 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
     return {
         withKey(item("file.new", "New", newItem), "n", cmd),
         // Ctrl+Shift+N belongs to New Layer: one key, one command.
-        inert("file.newFromClipboard", "New from Clipboard"),
-        withKey(inert("file.newSpriteFromSelection", "New Sprite from Selection"), "n", cmd | opt),
-        withKey(inert("file.open", "Open..."), "o", cmd),
+        item("file.newFromClipboard", "New from Clipboard", [&env] { newArtworkFromClipboard(env); }, env.files),
+        withKey(item("file.newSpriteFromSelection", "New Sprite from Selection",
+                    [&env] { newSpriteFromSelection(env); }, state && state->document().artwork.selection),
+            "n", cmd | opt),
+        withKey(item("file.open", "Open...", [&env] { open(env); }, env.files), "o", cmd),
         submenu("file.openRecent", "Open Recent", openRecentSubmenu(env)),
         bound(item("file.reopenClosed", "Reopen Closed File",
                   [&env] {
@@ -94,10 +165,12 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
         close,
         separator(),
         withKey(item("file.save", "Save", save, present), "s", cmd),
-        withKey(inert("file.saveAs", "Save As..."), "s", cmd | shift),
-        inert("file.saveCopyAs", "Save Copy As..."),
+        withKey(item("file.saveAs", "Save As...", withState(saveAs), canPanel), "s", cmd | shift),
+        item("file.saveCopyAs", "Save Copy As...", withState([](const MenuEnvironment& e, DocumentState& s) {
+            saveCopyAs(e, s);
+        }), canPanel),
         separator(),
-        submenu("file.import", "Import", importSubmenu()),
+        submenu("file.import", "Import", importSubmenu(env)),
         submenu("file.export", "Export", exportSubmenu(env)),
         separator(),
         item("file.settings", "Settings\u2026", [&env] { env.services.showSettings(); }),

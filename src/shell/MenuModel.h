@@ -15,6 +15,7 @@ namespace ferno {
 
 class AppSettings;
 class FocusTracker;
+struct FileMenuPorts;
 class NotificationCenter;
 class PaneVisibilityState;
 class SelectionClipboard;
@@ -95,6 +96,9 @@ struct MenuEnvironment {
     const SystemPasteboard* pasteboard = nullptr;
     // None: no preview window can be opened (the item is disabled).
     PreviewWindows* previews = nullptr;
+    // File panels, the system clipboard and alerts; without them the items
+    // that need them are disabled.
+    const FileMenuPorts* files = nullptr;
 };
 
 // Posts a command notification for the focused document: the user info

@@ -10,6 +10,7 @@
 namespace ferno {
 
 class CanvasViewModel;
+class DocumentState;
 class MenuPaletteLibrary;
 
 // The layer flags the focused editor publishes for the Layer menu.
@@ -63,6 +64,10 @@ public:
     // Told when any of the values above may have changed; the menus compare
     // what they show, so telling too often costs one comparison.
     virtual Signal<>* menuStateChanged() { return nullptr; }
+
+    // The document state behind it, for the items that read or write the
+    // document itself (save panels, imports, exports); none in fakes.
+    virtual DocumentState* documentState() { return nullptr; }
 };
 
 } // namespace ferno

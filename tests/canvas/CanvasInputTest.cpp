@@ -718,3 +718,56 @@ TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
 
 } // namespace
 } // namespace ferno::testing
+
+#include "canvas/ToolManagerToolSource.h"
+#include "tools/ToolManager.h"
+
+namespace ferno::testing {
+namespace {
+
+// The tool manager as the source: its current tool, colours and settings reach the strokes.
+TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
+{
+    ToolHarness h(Artwork::make(16, 16));
+    NotificationCenter center;
+    ZoomGestureState gesture {h.mainQueue(), center};
+    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
+    model.zoomLevel = 4;
+    FakeHost host {h, model};
+    ToolManager::Services services;
+    services.settings = &h.settings();
+    ToolManager manager(std::move(services));
+    manager.historyManager = &h.history();
+    ToolManagerToolSource tools(manager);
+    CanvasInput input(host, model, tools, {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+
+    manager.setForegroundColor(red);
+    SymmetryState symmetry = manager.symmetryState();
+    symmetry.enabled = true;
+    symmetry.mode = SymmetryMode {SymmetryMode::vertical};
+    manager.symmetryState.set(symmetry);
+    h.settle();
+    const auto before = h.history().entryCount();
+
+    auto at = [](double px, double py) {
+        PointerEvent e;
+        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
+        return e;
+    };
+    input.mouseDown(at(2, 3));
+    input.mouseUp(at(2, 3));
+    h.settle();
+    const Uuid layer = h.artwork().layers[0].id;
+    EXPECT_EQ(h.artwork().pixel(layer, 2, 3), red);
+    EXPECT_EQ(h.artwork().pixel(layer, 13, 3), red); // mirrored across the vertical axis
+    ASSERT_EQ(h.history().entryCount(), before + 1);
+    EXPECT_EQ(h.history().entries().back().actionName, "Pencil Stroke");
+
+    // The adapter hands out the manager's own tools.
+    EXPECT_EQ(tools.currentTool(), &manager.pencilTool);
+    EXPECT_EQ(tools.moveTool(), &manager.moveTool);
+    EXPECT_EQ(tools.eyedropperTool(), &manager.eyedropperTool);
+}
+
+} // namespace
+} // namespace ferno::testing

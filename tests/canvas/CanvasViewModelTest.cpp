@@ -1,5 +1,6 @@
 #include "canvas/BoundingHandle.h"
 #include "canvas/CanvasUpdatePlan.h"
+#include "canvas/CanvasUpdateTracker.h"
 #include "canvas/CanvasViewModel.h"
 
 #include "base/ManualScheduler.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 using namespace ferno;
@@ -287,4 +289,48 @@ TEST(CanvasUpdatePlanTest, TheFirstRuleThatAppliesDecides)
         {"transform alone", {.transform = true}, A::full},
     };
     for (const Case& c : cases) EXPECT_EQ(planCanvasUpdate(c.changes), c.expected) << c.name;
+}
+
+TEST(CanvasUpdateTrackerTest, ComparesWithTheLastUpdateAndRecordsEveryTime)
+{
+    Fixture f;
+    CanvasViewModel& m = *f.model;
+    Artwork art = Artwork::make(4, 4);
+    art.frames.emplace_back();
+    CanvasUpdateTracker tracker;
+    using A = CanvasUpdateAction;
+    const auto step = [&](auto&& change) {
+        change();
+        return tracker.update(art, m).action;
+    };
+    // The first update knows nothing yet: full. A second with nothing new: nothing.
+    EXPECT_EQ(step([] {}), A::full);
+    EXPECT_EQ(step([] {}), A::nothing);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        A expected;
+    };
+    const Case cases[] = {
+        {"zoom", [&] { m.zoomLevel = 3; }, A::viewStateOnly},
+        {"pan", [&] { m.panOffset = {5, -2}; }, A::viewStateOnly},
+        {"mirror", [&] { m.setMirrorView(true); }, A::viewStateOnly},
+        {"tile mode", [&] { m.setTileMode(TileMode::both); }, A::full},
+        {"grid", [&] { m.setShowGrid(true); }, A::full},
+        {"onion step", [&] { m.setOnionOpacityStep(0.25); }, A::full},
+        {"selection", [&] { art.selection = Selection {}; }, A::overlayOnly},
+        {"frame", [&] { art.activeFrameIndex = 1; }, A::full},
+        {"layer opacity", [&] { art.layers[0].opacity = 0.5; }, A::full},
+        {"layer count", [&] { art.layers.push_back(ArtworkLayer::make("L", 4, 4)); }, A::full},
+        {"another artwork", [&] { art.id = Uuid::random(); }, A::full},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(step(c.change), c.expected) << c.name;
+        EXPECT_EQ(step([] {}), A::nothing) << "after " << c.name; // the copies were recorded
+    }
+    // Changes a tool manager reports join in.
+    EXPECT_EQ(tracker.update(art, m, {.symmetry = true}).action, A::full);
+    m.zoomLevel = std::nan("");
+    EXPECT_EQ(tracker.update(art, m).action, A::viewStateOnly);
+    EXPECT_EQ(tracker.update(art, m).action, A::viewStateOnly); // NaN never equals itself
 }

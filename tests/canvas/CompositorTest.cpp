@@ -421,3 +421,78 @@ TEST(CompositorTest, LayerEffectsAreBakedByTheEffectsEngineInListOrder)
         return plain.artwork;
     }(), 0));
 }
+
+TEST(CompositorTest, ANewerBuildOfTheStackRecompositesOnlyTheTilesThatChanged)
+{
+    // 150 x 130 over three tiles across: a layer under a mask, a multiplied layer.
+    std::mt19937 random(9);
+    Scene s(150, 130);
+    s.addFilled({30, 60, 90, 255});
+    ArtworkLayer& multiplied = s.add(PixelBuffer(100, 100), Point {20, 10});
+    multiplied.blendMode = BlendMode::multiply;
+    ArtworkLayer& mask = s.add(PixelBuffer::filled(150, 130, 0x80FFFFFFu));
+    mask.isMask = true;
+    s.add(PixelBuffer(150, 130)).maskLayerID = mask.id;
+
+    CanvasCompositor canvas;
+    canvas.syncLayerStack(buildLayerStack(s.artwork, 0)); // the first stack: whole
+    EXPECT_TRUE(canvas.fullCompositePending());
+    canvas.composite();
+    const auto expectShowsTheDocument = [&](const char* what) {
+        const auto full = compositeStack(buildLayerStack(s.artwork, 0), {.drawReferenceLayers = true});
+        const auto shown = canvas.pixels();
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), full.begin(), full.end())) << what;
+    };
+
+    // Nothing changed: nothing to composite.
+    canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+    EXPECT_FALSE(canvas.needsComposite());
+
+    // A stroke on a picture with a fresh dirty rectangle: exactly that rectangle
+    // (cel offset applied), on any layer, the mask included.
+    struct Stroke {
+        std::size_t layer;
+        PixelRect rect; // in the cel's pixels
+        PixelRect expected; // on the canvas
+    };
+    const Stroke strokes[] = {
+        {1, {10, 5, 12, 6}, {30, 15, 32, 16}},
+        {2, {70, 60, 71, 80}, {70, 60, 71, 80}},
+        {3, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Stroke& st : strokes) {
+        PixelBuffer image = s.cel(st.layer).image;
+        image.clearDirtyState();
+        for (int y = st.rect.minY; y <= st.rect.maxY; ++y)
+            for (int x = st.rect.minX; x <= st.rect.maxX; ++x)
+                image.writePixel(x, y, PixelColor {std::uint8_t(random()), 200, 7, std::uint8_t(random())});
+        image.advanceGeneration();
+        s.cel(st.layer).image = image;
+        canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+        ASSERT_FALSE(canvas.fullCompositePending()) << st.layer;
+        EXPECT_EQ(canvas.compositeDirtyRect(), st.expected) << st.layer;
+        EXPECT_EQ(canvas.composite(), st.expected) << st.layer;
+        expectShowsTheDocument("after a stroke");
+    }
+
+    // A dirty rectangle that kept growing (never cleared) is held to the written tiles.
+    PixelBuffer image = s.cel(0).image;
+    image.includeInDirtyRect({0, 0, 149, 129}); // as if dirty over the whole canvas since it was made
+    image.writePixel(140, 120, PixelColor {1, 2, 3, 255});
+    s.cel(0).image = image;
+    canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+    EXPECT_EQ(canvas.compositeDirtyRect(), (PixelRect {128, 64, 149, 127}));
+    canvas.composite();
+    expectShowsTheDocument("after a stroke on an old picture");
+
+    // Anything but pixels (opacity, a moved cel, another frame size) composites whole.
+    s.artwork.layers[1].opacity = 0.4;
+    canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+    EXPECT_TRUE(canvas.fullCompositePending());
+    canvas.composite();
+    s.cel(1).position = {21, 10};
+    canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+    EXPECT_TRUE(canvas.fullCompositePending());
+    canvas.composite();
+    expectShowsTheDocument("after field changes");
+}

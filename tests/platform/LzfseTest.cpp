@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -295,11 +296,11 @@ TEST(LzfseRoundTrip, MultiMegabyteInputs)
     }
 }
 
-TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
+// A run far longer than one match can carry, literal runs longer than one
+// entry can carry, a repeat at a distance near the format's maximum, and
+// enough short matches to fill several blocks.
+Bytes longRunsAndFarMatches()
 {
-    // A run far longer than one match can carry, literal runs longer than one
-    // entry can carry, a repeat at a distance near the format's maximum, and
-    // enough short matches to fill several blocks.
     Bytes input(100000, 0x11);
     const Bytes noise = randomBytes(250000, 5);
     input.insert(input.end(), noise.begin(), noise.end());
@@ -309,13 +310,12 @@ TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
         const std::uint8_t pattern[] = {1, 2, 3, 4, x, 9};
         input.insert(input.end(), std::begin(pattern), std::end(pattern));
     }
-    expectRoundTrip(input);
+    return input;
 }
 
-TEST(LzfseRoundTrip, RepeatsOfEveryShortPeriod)
+// Runs of every period up to 33, each followed by a random byte.
+Bytes shortPeriods()
 {
-    // Matches that overlap their own output, at every distance up to 33,
-    // through both compressed block kinds.
     Bytes input;
     std::mt19937 rng(12);
     for (std::size_t period = 1; period <= 33; ++period) {
@@ -324,8 +324,76 @@ TEST(LzfseRoundTrip, RepeatsOfEveryShortPeriod)
         for (std::size_t i = 0; i < 300; ++i) input.push_back(unit[i % period]);
         input.push_back(static_cast<std::uint8_t>(rng()));
     }
+    return input;
+}
+
+TEST(LzfseRoundTrip, LongRunsFarMatchesAndBlockLimits)
+{
+    expectRoundTrip(longRunsAndFarMatches());
+}
+
+TEST(LzfseRoundTrip, RepeatsOfEveryShortPeriod)
+{
+    // Matches that overlap their own output, at every distance up to 33,
+    // through both compressed block kinds.
+    const Bytes input = shortPeriods();
     expectRoundTrip(input);
     expectRoundTrip(Bytes(input.begin(), input.begin() + 4000));
+}
+
+// Base64 text of pixel bytes, as the artwork file's cels hold them.
+Bytes base64Text(const Bytes& data)
+{
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    Bytes out;
+    for (std::size_t i = 0; i + 2 < data.size(); i += 3) {
+        const std::uint32_t v = std::uint32_t(data[i]) << 16 | std::uint32_t(data[i + 1]) << 8 | data[i + 2];
+        for (int k = 3; k >= 0; --k) out.push_back(static_cast<std::uint8_t>(digits[(v >> (6 * k)) & 63]));
+    }
+    return out;
+}
+
+std::uint64_t fnv1a(const Bytes& b)
+{
+    std::uint64_t h = 0xcbf29ce484222325u;
+    for (const std::uint8_t x : b) h = (h ^ x) * 0x100000001b3u;
+    return h;
+}
+
+TEST(LzfseEncode, OutputBytesArePinned)
+{
+    // Saved files must not change when the encoder is made faster: the same
+    // input always gives the same match choices and the same bytes. The sizes
+    // and FNV-1a hashes were taken from the encoder as it stood when files of
+    // this version were first written.
+    Bytes mixed = text(300000);
+    const Bytes art = pixelArt(200, 150);
+    mixed.insert(mixed.end(), art.begin(), art.end());
+    const Bytes noise = randomBytes(20000, 9);
+    mixed.insert(mixed.end(), noise.begin(), noise.end());
+    mixed.insert(mixed.end(), mixed.begin() + 1000, mixed.begin() + 200000);
+    const Bytes periods = shortPeriods();
+    const struct {
+        const char* name;
+        Bytes input;
+        std::size_t size;
+        std::uint64_t hash;
+    } cases[] = {
+        {"LZVN text", text(3000), 916, 0x67c4a7502795f03bu},
+        {"LZVN short periods", Bytes(periods.begin(), periods.begin() + 4000), 229, 0x45a2678cc85570feu},
+        {"text", text(std::size_t(2) << 20), 373428, 0x75989359c61de2e9u},
+        {"pixel art", pixelArt(1024, 768), 5117, 0x6ad57057e8961d4du},
+        {"base64 pixel art", base64Text(pixelArt(512, 384)), 4916, 0x3c3edbbc45298e29u},
+        {"long runs, far matches", longRunsAndFarMatches(), 251478, 0x67088bbadb725d7fu},
+        {"short periods", shortPeriods(), 882, 0x6e348fc54edbc9e6u},
+        {"mixed", mixed, 113401, 0x97a2abc615fec9b4u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = lzfse::encode(c.input);
+        EXPECT_EQ(stream.size(), c.size);
+        EXPECT_EQ(fnv1a(stream), c.hash) << std::hex << fnv1a(stream);
+    }
 }
 
 TEST(LzfseRoundTrip, DecodingIntoAReusedBuffer)
@@ -492,6 +560,65 @@ TEST(LzfseDecode, BlocksClaimingMoreThanTheirPayloadTakeNoMemoryForIt)
     std::vector<std::uint8_t> output;
     EXPECT_THROW(lzfse::decode(stream, kLimit, output), LzfseError);
     EXPECT_LT(output.capacity(), std::size_t(1) << 20);
+}
+
+TEST(LzfseDecode, BothOutputFormsAgree)
+{
+    // The vector and the memory taken once (mapped from 1 MiB up) give the
+    // same bytes or the same kind of error, for whole, cut and damaged streams.
+    const Bytes big = text(std::size_t(3) << 20);
+    Bytes damaged = lzfse::encode(text(30000));
+    damaged[damaged.size() / 2] ^= 0x5a;
+    Bytes bomb = headerOnlyBlock(150000, 0, 10000);
+    append(bomb, "bvx$");
+    const Bytes v2 = v2Fixture();
+    const struct {
+        const char* name;
+        Bytes stream;
+        std::size_t limit;
+    } cases[] = {
+        {"empty", {}, kLimit},
+        {"every block kind", multiBlockFixture(), kLimit},
+        {"stored tables", v1Fixture(), kLimit},
+        {"3 MiB of text", lzfse::encode(big), kLimit},
+        {"pixel art", lzfse::encode(pixelArt(512, 512)), kLimit},
+        {"over the limit", lzfse::encode(big), big.size() - 1},
+        {"cut short", Bytes(v2.begin(), v2.end() - 3), kLimit},
+        {"damaged", damaged, kLimit},
+        {"claims more than it makes", bomb, kLimit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<LzfseError::Kind> vectorError, bytesError;
+        Bytes fromVector;
+        try {
+            fromVector = lzfse::decode(c.stream, c.limit);
+        } catch (const LzfseError& e) {
+            vectorError = e.kind();
+        }
+        try {
+            const auto bytes = lzfse::decodeBytes(c.stream, c.limit);
+            EXPECT_FALSE(vectorError);
+            EXPECT_TRUE(Bytes(bytes.data(), bytes.data() + bytes.size()) == fromVector);
+        } catch (const LzfseError& e) {
+            bytesError = e.kind();
+        }
+        EXPECT_EQ(vectorError, bytesError);
+    }
+}
+
+TEST(LzfseDecode, DiscardingTheFrontKeepsTheRest)
+{
+    const Bytes input = text(std::size_t(4) << 20);
+    auto bytes = lzfse::decodeBytes(lzfse::encode(input), kLimit);
+    const std::size_t half = input.size() / 2 + 1;
+    bytes.discardBefore(half);
+    ASSERT_EQ(bytes.size(), input.size());
+    EXPECT_TRUE(std::equal(input.begin() + std::ptrdiff_t(half), input.end(), bytes.data() + half));
+    bytes.discardBefore(bytes.size());
+    lzfse::DecodedBytes moved = std::move(bytes);
+    EXPECT_EQ(moved.size(), input.size());
+    EXPECT_EQ(bytes.size(), 0u);
 }
 
 TEST(LzfseDecode, RandomDamageNeverCrashes)

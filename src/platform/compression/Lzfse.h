@@ -35,6 +35,36 @@ private:
 
 namespace lzfse {
 
+// The bytes of a decoded stream in memory that is not cleared before it is
+// written. Large outputs are mapped from the system whole at the start, so
+// they never move while they grow and a page takes memory only once a block
+// has been written into it; a reader that has used the front of the bytes
+// gives that memory back with discardBefore.
+class DecodedBytes {
+public:
+    DecodedBytes() = default;
+    DecodedBytes(DecodedBytes&& other) noexcept;
+    DecodedBytes& operator=(DecodedBytes&& other) noexcept;
+    DecodedBytes(const DecodedBytes&) = delete;
+    DecodedBytes& operator=(const DecodedBytes&) = delete;
+    ~DecodedBytes();
+
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::span<const std::uint8_t> span() const { return {data_, size_}; }
+
+    // Gives back the memory of the whole pages before `offset`; those bytes
+    // must not be read again. Does nothing for small outputs.
+    void discardBefore(std::size_t offset);
+
+private:
+    friend class OutputSpace;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;
+};
+
 // Compresses a whole buffer into one complete stream. Small inputs become an
 // LZVN block, larger ones FSE-compressed blocks; a block that would not get
 // smaller is stored raw. Empty input gives the bare end marker.
@@ -49,6 +79,11 @@ std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_
 // The same into a buffer whose capacity is reused; on failure the buffer's
 // contents are unspecified.
 void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output);
+
+// The same into memory that is taken once, for the size the block headers
+// claim (checked against their payloads and the limit first), and never
+// cleared: the fastest way to a whole stream.
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit);
 
 } // namespace lzfse
 } // namespace ferno

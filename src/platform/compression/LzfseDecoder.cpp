@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace ferno::lzfse {
 namespace {
@@ -36,17 +41,28 @@ constexpr std::size_t kSlack = 64;
     fail(Kind::truncated, message);
 }
 
-// The output buffer. It grows block by block, each time only once the block's
-// header has been checked against the payload that is really there, so a
-// stream that claims more than it holds fails before that memory is taken.
-// The whole stream's claimed size caps the growth; kSlack spare bytes stay
-// past the end of the block being decoded.
+// The output. Into a vector it grows block by block, each time only once the
+// block's header has been checked against the payload that is really there,
+// so a stream that claims more than it holds fails before that memory is
+// taken; the whole stream's claimed size caps the growth. Into fixed space
+// (see DecodedBytes) nothing moves or grows. Either way kSlack spare bytes
+// stay past the end of the block being decoded.
 class Output {
 public:
-    // A reused buffer keeps its bytes: they are overwritten, not cleared first.
+    // A reused vector keeps its bytes: they are overwritten, not cleared first.
     Output(std::vector<std::uint8_t>& buffer, std::size_t total)
-        : buffer_(buffer)
+        : vector_(&buffer)
         , total_(total)
+        , data_(buffer.data())
+        , capacity_(buffer.size())
+    {
+    }
+
+    // Space of total + kSlack bytes.
+    Output(std::uint8_t* space, std::size_t total)
+        : total_(total)
+        , data_(space)
+        , capacity_(total + kSlack)
     {
     }
 
@@ -54,20 +70,30 @@ public:
     void makeRoom(std::size_t n)
     {
         const std::size_t need = size_ + n + kSlack;
-        if (need <= buffer_.size()) return;
-        if (need > buffer_.capacity())
-            buffer_.reserve(std::max(need, std::min(total_ + kSlack, buffer_.capacity() * 2)));
-        buffer_.resize(need);
+        if (need <= capacity_) return;
+        // Fixed space has room for every block the headers claimed.
+        if (!vector_) corrupt("block produces more bytes than the stream claims");
+        std::vector<std::uint8_t>& buffer = *vector_;
+        if (need > buffer.capacity())
+            buffer.reserve(std::max(need, std::min(total_ + kSlack, buffer.capacity() * 2)));
+        buffer.resize(need);
+        data_ = buffer.data();
+        capacity_ = buffer.size();
     }
 
-    std::uint8_t* data() { return buffer_.data(); }
+    std::uint8_t* data() { return data_; }
     std::size_t size() const { return size_; }
     void setSize(std::size_t n) { size_ = n; }
-    void finish() { buffer_.resize(size_); }
+    void finish()
+    {
+        if (vector_) vector_->resize(size_);
+    }
 
 private:
-    std::vector<std::uint8_t>& buffer_;
+    std::vector<std::uint8_t>* vector_ = nullptr;
     std::size_t total_;
+    std::uint8_t* data_;
+    std::size_t capacity_;
     std::size_t size_ = 0;
 };
 
@@ -616,24 +642,26 @@ std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_
     return out;
 }
 
-void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output)
+namespace {
+
+// Walks the block headers: only a stream whose framing holds together and
+// fits the limit is decoded at all. Returns the bytes it claims.
+std::size_t claimedSize(std::span<const std::uint8_t> input, std::size_t outputLimit)
 {
-    if (input.empty()) {
-        output.clear();
-        return;
-    }
-    // First walk the block headers: only a stream whose framing holds
-    // together and fits the limit is decoded at all.
     Block block;
     std::size_t total = 0;
     for (std::size_t at = 0;;) {
         readBlock(input.data() + at, input.size() - at, outputLimit - total, outputLimit, block);
-        if (block.magic == kEndOfStreamMagic) break;
+        if (block.magic == kEndOfStreamMagic) return total;
         total += block.rawBytes;
         at += block.headerSize + block.payloadBytes;
     }
+}
 
-    Output out(output, total);
+// Decodes every block of a stream that claims `total` bytes.
+void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output& out)
+{
+    Block block;
     std::unique_ptr<CompressedBlockDecoder> fse;
     for (std::size_t at = 0;;) {
         readBlock(input.data() + at, input.size() - at, total - out.size(), total, block);
@@ -652,6 +680,109 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
         at += block.headerSize + block.payloadBytes;
     }
     out.finish();
+}
+
+// Outputs of at least this size are mapped rather than taken from the heap.
+constexpr std::size_t kMapThreshold = std::size_t(1) << 20;
+
+std::size_t pageSize()
+{
+    static const std::size_t size = [] {
+        const long n = ::sysconf(_SC_PAGESIZE);
+        return n > 0 ? std::size_t(n) : std::size_t(4096);
+    }();
+    return size;
+}
+
+} // namespace
+
+void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output)
+{
+    if (input.empty()) {
+        output.clear();
+        return;
+    }
+    const std::size_t total = claimedSize(input, outputLimit);
+    Output out(output, total);
+    decodeBlocks(input, total, out);
+}
+
+// Takes and fills the space of a DecodedBytes.
+class OutputSpace {
+public:
+    static DecodedBytes make(std::size_t capacity)
+    {
+        DecodedBytes bytes;
+        if (capacity >= kMapThreshold) {
+            // Pages are taken only as blocks are written into them, so the
+            // claim is not charged against memory up front.
+            void* p = ::mmap(
+                nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED)
+                fail(Kind::outputTooLarge,
+                    "the stream's " + std::to_string(capacity) + " bytes do not fit in this computer's memory");
+#ifdef MADV_HUGEPAGE
+            // Written front to back: huge pages save most of the page faults (a hint only).
+            (void)::madvise(p, capacity, MADV_HUGEPAGE);
+#endif
+            bytes.data_ = static_cast<std::uint8_t*>(p);
+            bytes.mapped_ = true;
+        } else {
+            bytes.data_ = static_cast<std::uint8_t*>(std::malloc(capacity));
+            if (!bytes.data_) throw std::bad_alloc();
+        }
+        bytes.capacity_ = capacity;
+        return bytes;
+    }
+    static std::uint8_t* data(DecodedBytes& bytes) { return bytes.data_; }
+    static void setSize(DecodedBytes& bytes, std::size_t size) { bytes.size_ = size; }
+};
+
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit)
+{
+    if (input.empty()) return {};
+    const std::size_t total = claimedSize(input, outputLimit);
+    DecodedBytes bytes = OutputSpace::make(total + kSlack);
+    Output out(OutputSpace::data(bytes), total);
+    decodeBlocks(input, total, out);
+    OutputSpace::setSize(bytes, out.size());
+    return bytes;
+}
+
+DecodedBytes::DecodedBytes(DecodedBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+    , capacity_(std::exchange(other.capacity_, 0))
+    , mapped_(std::exchange(other.mapped_, false))
+{
+}
+
+DecodedBytes& DecodedBytes::operator=(DecodedBytes&& other) noexcept
+{
+    if (this != &other) {
+        DecodedBytes old(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
+    }
+    return *this;
+}
+
+DecodedBytes::~DecodedBytes()
+{
+    if (!data_) return;
+    if (mapped_)
+        ::munmap(data_, capacity_);
+    else
+        std::free(data_);
+}
+
+void DecodedBytes::discardBefore(std::size_t offset)
+{
+    if (!mapped_) return;
+    const std::size_t length = std::min(offset, size_) / pageSize() * pageSize();
+    if (length != 0) (void)::madvise(data_, length, MADV_DONTNEED);
 }
 
 } // namespace ferno::lzfse

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 namespace ferno::lzfse {
 namespace {
@@ -40,18 +42,22 @@ void appendRawBlock(std::vector<std::uint8_t>& out, const std::uint8_t* data, st
 
 // ---- match finder -------------------------------------------------------------
 
+// Hash chains kept as rings: each hash value remembers its last kMaxChain
+// insertions, newest last. Walking a chain then reads one short row of
+// positions whose candidates can all be fetched at once, where linked chains
+// would wait for one cache miss per step; the candidates seen, their order
+// and so the matches chosen are those of a linked chain with the same limits.
 class MatchFinder {
 public:
     // Candidates examined per position, newest first.
     static constexpr int kMaxChain = 24;
-    // Chain links are kept for the last 2^windowBits positions, which bounds
-    // the distance; small inputs take small tables.
+    // Distances are bounded by maxDistance and by the 2^windowBits positions
+    // a chain may span; small inputs take small tables.
     MatchFinder(int hashBits, int windowBits, std::size_t maxDistance)
         : hashBits_(hashBits)
-        , windowMask_((std::size_t(1) << windowBits) - 1)
-        , maxDistance_(std::min(maxDistance, windowMask_))
-        , head_(std::size_t(1) << hashBits)
-        , prev_(std::size_t(1) << windowBits)
+        , maxDistance_(std::min(maxDistance, (std::size_t(1) << windowBits) - 1))
+        , fill_(std::size_t(1) << hashBits)
+        , rows_(new std::uint32_t[(std::size_t(1) << hashBits) * kMaxChain])
     {
     }
 
@@ -60,7 +66,7 @@ public:
     // carries the trailing literals with matchLength 0.
     template <class Sink> void run(const std::uint8_t* in, std::size_t begin, std::size_t end, Sink&& sink)
     {
-        std::fill(head_.begin(), head_.end(), 0u);
+        std::fill(fill_.begin(), fill_.end(), Fill {});
         in_ = in;
         base_ = begin;
         end_ = end;
@@ -113,17 +119,23 @@ private:
         std::size_t distance = 0;
     };
 
+    // A ring's state: the slot the next insertion takes and how many slots hold one.
+    struct Fill {
+        std::uint8_t next = 0;
+        std::uint8_t count = 0;
+    };
+
     static std::size_t minimumLength(std::size_t distance)
     {
-        return distance < (1u << 12) ? kMinMatch : distance < (1u << 16) ? kMinMatch + 1 : kMinMatch + 2;
+        return kMinMatch + std::size_t(distance >= (1u << 12)) + std::size_t(distance >= (1u << 16));
     }
 
     std::uint32_t hash(std::uint32_t v) const { return (v * 2654435761u) >> (32 - hashBits_); }
 
-    std::size_t extend(std::size_t a, std::size_t b) const
+    // Length of the match of a and b (a < b), whose first `known` bytes are equal.
+    std::size_t extend(std::size_t a, std::size_t known, std::size_t b) const
     {
-        // a < b; compare forward from both.
-        std::size_t len = 0;
+        std::size_t len = known;
         const std::size_t max = end_ - b;
         while (len + 8 <= max) {
             const std::uint64_t x = load64(in_ + a + len) ^ load64(in_ + b + len);
@@ -136,51 +148,82 @@ private:
 
     Match find(std::size_t i, std::size_t dPrev) const
     {
-        Match best;
-        const std::uint32_t cur = load32(in_ + i);
+        // Locals, so that the walk keeps them in registers.
+        const std::uint8_t* const in = in_;
+        const std::size_t base = base_;
+        const std::size_t end = end_;
+        const std::size_t maxDistance = maxDistance_;
+        std::size_t bestLength = 0;
+        std::size_t bestDistance = 0;
+        const std::uint32_t cur = load32(in + i);
         // The previous distance codes cheaply; prefer it unless another
         // candidate is clearly longer.
-        if (dPrev != 0 && i - base_ >= dPrev && load32(in_ + i - dPrev) == cur) {
-            best.length = extend(i - dPrev, i) + 1;
-            best.distance = dPrev;
+        if (dPrev != 0 && i - base >= dPrev && load32(in + i - dPrev) == cur) {
+            bestLength = extend(i - dPrev, 0, i) + 1;
+            bestDistance = dPrev;
         }
-        std::uint32_t link = head_[hash(cur)];
-        for (int n = 0; n < kMaxChain && link != 0; ++n) {
-            const std::size_t c = base_ + link - 1;
-            const std::size_t d = i - c;
-            if (d > maxDistance_) break;
-            const std::uint32_t next = prev_[c & windowMask_];
-            // Only a candidate that matches one byte past the best so far can
-            // beat it; checking that byte first saves most extensions.
-            if (load32(in_ + c) == cur
-                && (best.length == 0 || (i + best.length < end_ && in_[c + best.length] == in_[i + best.length]))) {
-                const std::size_t len = extend(c, i);
-                // A short match far back costs more bits than its literals.
-                if (len >= minimumLength(d) && len > best.length) {
-                    best.length = len;
-                    best.distance = d;
-                    if (len >= kGoodMatch) break;
-                }
+        const std::uint32_t h = hash(cur);
+        const Fill fill = fill_[h];
+        const std::uint32_t* const row = rows_.get() + std::size_t(h) * kMaxChain;
+        // i is at least 8 bytes before the end (see run), so 8 bytes load at
+        // both places.
+        const std::uint64_t here = load64(in + i);
+        // Positions are stored + 1 from the segment start; the oldest one
+        // still within reach, as stored.
+        const std::uint8_t* const stored = in + base - 1;
+        const std::uint32_t reach = i - base >= maxDistance ? std::uint32_t(i - base - maxDistance + 1) : 0;
+        std::uint32_t link = std::numeric_limits<std::uint32_t>::max();
+        // Newest first. The walk ends at the first position out of reach, and
+        // at a position indexed again (after literals were taken back into a
+        // match), as an older position following a newer one would end a
+        // linked chain; one unsigned comparison checks both.
+        const std::uint32_t* p = row + fill.next;
+        for (int n = fill.count; n > 0; --n) {
+            if (p == row) p += kMaxChain;
+            const std::uint32_t candidate = *--p;
+            if (candidate - reach >= link - reach) break;
+            link = candidate;
+            const std::uint64_t diff = load64(stored + candidate) ^ here;
+            if (static_cast<std::uint32_t>(diff) != 0) continue; // not even the 4 hashed bytes
+            std::size_t len;
+            if (diff != 0) {
+                len = static_cast<std::size_t>(std::countr_zero(diff) >> 3);
+                if (len <= bestLength) continue;
+            } else {
+                // Only a candidate that matches one byte past the best so far
+                // can beat it; checking that byte first saves most extensions.
+                const std::uint8_t* c = stored + candidate;
+                if (bestLength >= 8 && (i + bestLength >= end || c[bestLength] != in[i + bestLength])) continue;
+                len = extend(std::size_t(c - in), 8, i);
+                if (len <= bestLength) continue;
             }
-            if (next >= link) break; // a stale link from an older position
-            link = next;
+            // A short match far back costs more bits than its literals.
+            const std::size_t d = i - (base + candidate - 1);
+            if (len >= minimumLength(d)) {
+                bestLength = len;
+                bestDistance = d;
+                if (len >= kGoodMatch) break;
+            }
         }
-        if (best.distance == dPrev && best.length != 0) --best.length;
-        return best;
+        if (bestDistance == dPrev && bestLength != 0) --bestLength;
+        return {bestLength, bestDistance};
     }
 
     void insert(std::size_t i)
     {
-        std::uint32_t& h = head_[hash(load32(in_ + i))];
-        prev_[i & windowMask_] = h;
-        h = static_cast<std::uint32_t>(i - base_ + 1);
+        const std::uint32_t h = hash(load32(in_ + i));
+        Fill& fill = fill_[h];
+        rows_[std::size_t(h) * kMaxChain + fill.next] = static_cast<std::uint32_t>(i - base_ + 1);
+        fill.next = fill.next + 1 == kMaxChain ? 0 : std::uint8_t(fill.next + 1);
+        if (fill.count < kMaxChain) ++fill.count;
     }
 
     int hashBits_;
-    std::size_t windowMask_;
     std::size_t maxDistance_;
-    std::vector<std::uint32_t> head_;
-    std::vector<std::uint32_t> prev_;
+    std::vector<Fill> fill_;
+    // kMaxChain positions (+1, from the segment start) per hash value; only
+    // the slots a Fill counts are ever read.
+    std::unique_ptr<std::uint32_t[]> rows_;
     const std::uint8_t* in_ = nullptr;
     std::size_t base_ = 0;
     std::size_t end_ = 0;
@@ -434,15 +477,25 @@ constexpr std::array<std::uint8_t, kMaxMValue + 1> makeMSymbols()
 constexpr std::array<std::uint8_t, kMaxLValue + 1> kLSymbolOf = makeLSymbols();
 constexpr std::array<std::uint8_t, kMaxMValue + 1> kMSymbolOf = makeMSymbols();
 
-inline int dSymbolOf(std::uint32_t d)
+// Distance symbols come in groups of four that share an extra-bit count and
+// split one power-of-two span of d + 4 evenly: with d + 4 in [2^k, 2^(k+1)),
+// the symbol is 4 (k - 2) plus the quarter of the span d falls in.
+constexpr int dSymbolOf(std::uint32_t d)
 {
-    // Distances come in groups of four symbols sharing an extra-bit count.
-    if (d < 4) return static_cast<int>(d);
-    int s = static_cast<int>(std::upper_bound(kDBaseValue.begin(), kDBaseValue.end(), static_cast<std::int32_t>(d))
-                - kDBaseValue.begin())
-        - 1;
-    return s;
+    const std::uint32_t x = d + 4;
+    const int k = std::bit_width(x) - 1;
+    return 4 * (k - 2) + static_cast<int>((x - (1u << k)) >> (k - 2));
 }
+
+constexpr bool dSymbolsMatchTheTable()
+{
+    for (int s = 0; s < kDSymbols; ++s) {
+        const auto last = s + 1 < kDSymbols ? std::uint32_t(kDBaseValue[s + 1] - 1) : kMaxDValue;
+        if (dSymbolOf(std::uint32_t(kDBaseValue[s])) != s || dSymbolOf(last) != s) return false;
+    }
+    return true;
+}
+static_assert(dSymbolsMatchTheTable());
 
 class BlockWriter {
 public:

@@ -27,6 +27,8 @@ void CanvasPresenter::setCanvasPicture(
     for (int y = rect.minY; y <= rect.maxY; ++y)
         std::memcpy(picture_.scanLine(y) + std::size_t(rect.minX) * 4, pixels.data() + y * rowBytes + std::size_t(rect.minX) * 4,
             std::size_t(rect.width()) * 4);
+    lastPictureRect_ = rect;
+    ++pictureUpdates_;
     pictureChanged(rect);
 }
 

@@ -46,6 +46,9 @@ public:
     const CanvasSceneState& sceneState() const { return state_; }
     const std::optional<std::string>& warning() const { return warning_; }
     std::uint64_t redrawCount() const { return redraws_; }
+    // The canvas rectangle the last picture update copied in, and how many updates there were.
+    PixelRect lastPictureRect() const { return lastPictureRect_; }
+    std::uint64_t pictureUpdateCount() const { return pictureUpdates_; }
 
 protected:
     // The picture changed within the rectangle (a new size: the whole).
@@ -62,6 +65,8 @@ private:
     std::optional<std::string> warning_;
     OverlayPass overlay_;
     std::uint64_t redraws_ = 0;
+    PixelRect lastPictureRect_;
+    std::uint64_t pictureUpdates_ = 0;
 };
 
 } // namespace ferno

@@ -36,6 +36,10 @@ CanvasView::CanvasView(
     if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
     if (!env_.settings) env_.settings = &AppSettings::shared();
 
+    if (env_.worker) {
+        prewarm_ = std::make_unique<TracePrewarm>(*env_.scheduler, *env_.worker);
+        colorScan_ = std::make_unique<ArtworkColorScan>(*env_.scheduler, *env_.worker);
+    }
     presenterOwner_ = makePresenter(choice);
     presenter_ = presenterOwner_.get();
     // A child that fills the view; Qt deletes it with the view.
@@ -64,7 +68,7 @@ CanvasView::CanvasView(
         env_.scheduler->post([this, alive] {
             if (!alive.lock()) return;
             resyncPosted_ = false;
-            resyncAfterMutation();
+            updateCanvas();
         });
     };
     connections_.emplace_back(state_.canvas().changed, state_.canvas().changed.connect(resyncSoon));
@@ -76,8 +80,6 @@ CanvasView::CanvasView(
     connections_.emplace_back(model_.changed, model_.changed.connect([this](CanvasViewModel::Property p) {
         using P = CanvasViewModel::Property;
         switch (p) {
-        case P::mirrorView:
-        case P::tileMode:
         case P::tileOpacity:
         case P::tileRepeatLimit:
         case P::checkerboardLightColor:
@@ -87,6 +89,9 @@ CanvasView::CanvasView(
             redrawCanvas();
             break;
         default:
+            // The update compares the options that decide its work (mirror,
+            // tile mode, grid, onion skins) and does nothing for the rest.
+            updateCanvas();
             if (CanvasOverlayPainter::concerns(p)) redrawCanvas();
             break;
         }
@@ -94,7 +99,7 @@ CanvasView::CanvasView(
     model_.onViewportChanged = [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) handleViewportChanged();
     };
-    syncRenderer();
+    updateCanvas(); // the first update is always a full sync
 }
 
 CanvasView::~CanvasView()
@@ -104,6 +109,8 @@ CanvasView::~CanvasView()
     model_.onViewportChanged = nullptr;
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
+    colorScan_.reset();
+    prewarm_.reset();
     connections_.clear();
     presenter_->setOverlayPass(nullptr);
     // The presenter's widget is a child: Qt deletes it with this widget.
@@ -121,6 +128,7 @@ void CanvasView::markDocumentEdited()
     }
     suppressMutationSync_ = true;
     postDocumentMutated(*env_.notifications, aspect::drawing, documentStateID_);
+    scheduleArtworkColorScan();
 }
 
 void CanvasView::handleDocumentMutated(const Notification& notification)
@@ -164,12 +172,65 @@ bool CanvasView::showsLayer(const Uuid& layerID) const
 
 void CanvasView::syncRendererWith(const Artwork& art)
 {
-    compositor_.setLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
+    ++fullSyncs_;
+    // A newer build of the same stack recomposites only the changed tiles.
+    compositor_.syncLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
     const PixelRect rect = compositor_.composite();
-    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    if (!rect.isEmpty()) {
+        ++composites_;
+        lastCompositeRect_ = rect;
+        presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    }
     model_.documentCanvasSize = {double(art.width), double(art.height)};
     syncRendererViewState();
     redrawCanvas();
+    scheduleTracePrewarm();
+}
+
+void CanvasView::scheduleTracePrewarm()
+{
+    if (prewarm_) prewarm_->schedule(state_.shownArtwork(), isMousePressed);
+}
+
+void CanvasView::scheduleArtworkColorScan()
+{
+    if (!colorScan_) return;
+    std::weak_ptr<bool> alive = alive_;
+    colorScan_->schedule(state_.shownArtwork(),
+        {[this, alive](std::vector<PixelColor> colors) {
+             if (alive.lock() && onArtworkColors) onArtworkColors(std::move(colors));
+         },
+            [this, alive] { return !alive.lock() || isMousePressed || timelinePlaying; }});
+}
+
+void CanvasView::updateCanvas()
+{
+    const Artwork& art = state_.shownArtwork();
+    model_.documentCanvasSize = {double(art.width), double(art.height)};
+    const auto update = tracker_.update(art, model_);
+    if (update.changes.frame) invalidateImageCaches();
+    using A = CanvasUpdateAction;
+    if (update.action == A::nothing) return;
+    if (!isCanvasActive_) {
+        needsResyncOnActivate_ = true;
+        return;
+    }
+    switch (update.action) {
+    case A::viewStateOnly:
+        ++viewStateSyncs_;
+        syncRendererViewState();
+        redrawCanvas();
+        break;
+    case A::overlayOnly:
+        ++overlayRedraws_;
+        redrawCanvas();
+        break;
+    case A::full:
+        if (!isMousePressed) syncRenderer(); // a stroke updates its layer itself
+        break;
+    case A::nothing:
+        break;
+    }
 }
 
 void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset)
@@ -177,6 +238,8 @@ void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffe
     compositor_.updateLayerBuffer(layerID, buffer, offset);
     const PixelRect rect = compositor_.composite();
     if (rect.isEmpty()) return;
+    ++composites_;
+    lastCompositeRect_ = rect;
     presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
     redrawCanvas();
 }

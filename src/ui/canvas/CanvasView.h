@@ -9,7 +9,9 @@
 // It follows the document: every "Ferno.documentMutated" post for its
 // document (or for none) resyncs the picture on the next turn of the main
 // loop, except while a stroke is pressed, for the one post the canvas made
-// itself, and while its window is inactive (then once on activation).
+// itself, and while its window is inactive (then once on activation). A
+// resync recomposites only what changed: a stroke its tiles, a change of
+// the view options nothing at all.
 // Zoom and pan changes redraw at most 60 times a second, with one trailing
 // redraw 0.12 s after the last change. Main thread only.
 
@@ -17,12 +19,16 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "base/Uuid.h"
+#include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasCompositor.h"
+#include "canvas/CanvasUpdateTracker.h"
+#include "canvas/TracePrewarm.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasPresenter.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +61,7 @@ public:
         NotificationCenter* notifications = nullptr; // NotificationCenter::shared()
         AppSettings* settings = nullptr; // AppSettings::shared()
         ZoomGestureState* zoomGesture = nullptr; // optional
+        BackgroundWorker* worker = nullptr; // optional: without it no prewarm and no colour scan
     };
 
     CanvasView(DocumentState& state, CanvasViewModel& model, Environment environment,
@@ -77,11 +84,33 @@ public:
     void syncRendererWith(const Artwork& artwork);
     // Whether the picture has an entry for the layer (updateLayerPixels reaches it).
     bool showsLayer(const Uuid& layerID) const;
+    // The view update: compares what the canvas shows with what it showed
+    // at the last update and does the least work that catches up (nothing,
+    // an overlay redraw, a view-state push, or a sync that recomposites only
+    // the layer pixels that changed).
+    void updateCanvas();
+    int fullSyncCount() const { return fullSyncs_; }
+    int viewStateSyncCount() const { return viewStateSyncs_; }
+    int overlayRedrawCount() const { return overlayRedraws_; }
+    // Recomposites of the canvas picture and the rectangle of the last one.
+    int compositeCount() const { return composites_; }
+    PixelRect lastCompositeRect() const { return lastCompositeRect_; }
     // During a stroke: one layer's new pixels; only its dirty rectangle is
     // recomposited and presented.
     void updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset);
     void invalidateImageCaches();
     int resyncCount() const { return resyncs_; }
+
+    // ---- Work ahead of the user -------------------------------------------
+    // Makes the cel the active layer lacks in the active frame off the main
+    // thread (runs after every full sync); a stroke takes it from tracePrewarm().
+    void scheduleTracePrewarm();
+    TracePrewarm* tracePrewarm() { return prewarm_.get(); }
+    // The colours of the artwork for the palette of artwork colours, 0.35 s
+    // after the last committed edit (markDocumentEdited), delivered here:
+    std::function<void(std::vector<PixelColor>)> onArtworkColors;
+    void scheduleArtworkColorScan();
+    bool timelinePlaying = false;
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();
@@ -137,6 +166,14 @@ private:
     Scheduler::TaskId canvasWarningTimer_ = 0;
     bool resyncPosted_ = false;
     int resyncs_ = 0;
+    CanvasUpdateTracker tracker_;
+    std::unique_ptr<TracePrewarm> prewarm_;
+    std::unique_ptr<ArtworkColorScan> colorScan_;
+    int fullSyncs_ = 0;
+    int viewStateSyncs_ = 0;
+    int overlayRedraws_ = 0;
+    int composites_ = 0;
+    PixelRect lastCompositeRect_;
     int viewportRenders_ = 0;
     std::vector<ScopedConnection> connections_;
 };

@@ -1,11 +1,13 @@
 #include "ui/canvas/DocumentCanvasHost.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/SingleToolSource.h"
+#include "canvas/ToolManagerToolSource.h"
 #include "canvas/ZoomGestureState.h"
 #include "documents/DocumentState.h"
+#include "history/BackgroundWorker.h"
+#include "history/HistoryManager.h"
 #include "shell/PendingOpens.h"
-#include "tools/PencilTool.h"
+#include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 
@@ -18,6 +20,7 @@ namespace ferno {
 DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter& center, AppSettings& settings)
     : scheduler_(scheduler), center_(center), settings_(settings)
 {
+    worker_ = std::make_unique<ThreadPoolWorker>(1);
     gesture_ = std::make_unique<ZoomGestureState>(scheduler_, center_);
     DocumentEnvironment env;
     env.scheduler = &scheduler_;
@@ -26,8 +29,17 @@ DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter&
     state_ = std::make_unique<DocumentState>(std::move(env));
     state_->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
     model_ = std::make_unique<CanvasViewModel>(settings_, scheduler_, *gesture_);
-    pencil_ = std::make_unique<PencilTool>();
-    tools_ = std::make_unique<SingleToolSource>(pencil_.get());
+    ToolManager::Services services;
+    services.settings = &settings_;
+    services.scheduler = &scheduler_;
+    toolManager_ = std::make_unique<ToolManager>(std::move(services));
+    toolManager_->historyManager = &state_->historyManager();
+    toolManager_->artworkProvider = [this]() -> std::optional<Artwork> { return state_->shownArtwork(); };
+    toolManager_->makeToolContext = [this]() -> std::optional<ToolContext> {
+        if (!input_) return std::nullopt;
+        return input_->input().makeToolContext({}, false, nullptr, false);
+    };
+    tools_ = std::make_unique<ToolManagerToolSource>(*toolManager_);
     opens_ = center_.observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) open(*path);
     });
@@ -47,6 +59,7 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
         env.notifications = &center_;
         env.settings = &settings_;
         env.zoomGesture = gesture_.get();
+        env.worker = worker_.get();
         view_ = new CanvasView(*state_, *model_, env, CanvasView::PresenterChoice::automatic, parent);
         input_ = std::make_unique<CanvasInputBridge>(
             *view_, *state_, *model_, *tools_, CanvasInput::Environment {&scheduler_, &center_, &settings_});
@@ -57,12 +70,24 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
 
 void DocumentCanvasHost::open(const std::filesystem::path& path)
 {
+    if (mayReplace && !mayReplace()) return;
     try {
         state_->load(path);
     } catch (const std::exception& error) {
         if (view_) view_->showCanvasWarning(error.what());
         return;
     }
+    zoomToFit();
+    if (view_) view_->syncRenderer();
+}
+
+void DocumentCanvasHost::openNew(Artwork artwork, std::optional<std::string> name)
+{
+    if (mayReplace && !mayReplace()) return;
+    // The old document's steps do not apply to the new artwork.
+    state_->historyManager().clear();
+    state_->loadNewArtwork(std::move(artwork), std::move(name));
+    state_->setIsDirty(true);
     zoomToFit();
     if (view_) view_->syncRenderer();
 }

@@ -4,27 +4,32 @@
 // the document state, its canvas view model and the canvas view, and opens
 // into that state the files the program is asked to open (the command line,
 // later launches). Starts with a new 64 x 64 artwork; the mouse and the pen
-// draw on it with the pencil.
+// draw on it with the tool manager's current tool.
 
 #include "base/NotificationCenter.h"
 
 #include <QPointer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 class QWidget;
 
 namespace ferno {
 
+struct Artwork;
 class AppSettings;
 class CanvasInputBridge;
 class CanvasView;
-class PencilTool;
-class SingleToolSource;
+class ToolManager;
+class ToolManagerToolSource;
 class CanvasViewModel;
 class DocumentState;
 class Scheduler;
+class ThreadPoolWorker;
 class ZoomGestureState;
 
 class DocumentCanvasHost {
@@ -36,13 +41,20 @@ public:
     CanvasView& view(QWidget* parent);
     DocumentState& document() { return *state_; }
     CanvasViewModel& viewModel() { return *model_; }
-    // What draws on the canvas until the tool manager arrives: the pencil.
-    SingleToolSource& tools() { return *tools_; }
+    // The document's tools; the pencil is current at the start.
+    ToolManager& toolManager() { return *toolManager_; }
     // Made with the view.
     CanvasInputBridge* input() { return input_.get(); }
 
     // Opens the file into the document; a failure shows on the canvas.
     void open(const std::filesystem::path& path);
+    // Shows a new, untitled artwork in place of the document, dirty from
+    // the start (a pasted artwork).
+    void openNew(Artwork artwork, std::optional<std::string> name);
+
+    // Asked before the document is replaced by another (the unsaved-changes
+    // check); false keeps it.
+    std::function<bool()> mayReplace;
 
 private:
     void zoomToFit();
@@ -50,11 +62,12 @@ private:
     Scheduler& scheduler_;
     NotificationCenter& center_;
     AppSettings& settings_;
+    std::unique_ptr<ThreadPoolWorker> worker_; // the canvas's work ahead of the user
     std::unique_ptr<ZoomGestureState> gesture_;
     std::unique_ptr<DocumentState> state_;
     std::unique_ptr<CanvasViewModel> model_;
-    std::unique_ptr<PencilTool> pencil_;
-    std::unique_ptr<SingleToolSource> tools_;
+    std::unique_ptr<ToolManager> toolManager_;
+    std::unique_ptr<ToolManagerToolSource> tools_;
     QPointer<CanvasView> view_;
     std::unique_ptr<CanvasInputBridge> input_; // made with the view, gone before it
     ScopedConnection opens_;

@@ -295,7 +295,18 @@ void OpenGLCanvasPresenter::paintGL()
         p.release();
     }
     QPainter painter(this);
-    paintOverlay(painter, size());
+    // The overlays are painted by the raster engine, as in the QPainter
+    // presenter: the OpenGL paint engine puts aliased lines a pixel aside.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    if (overlayImage_.size() != pixels) overlayImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    overlayImage_.setDevicePixelRatio(ratio);
+    overlayImage_.fill(Qt::transparent);
+    {
+        QPainter overlay(&overlayImage_);
+        paintOverlay(overlay, size());
+    }
+    painter.drawImage(QPointF(0, 0), overlayImage_);
     if (warning()) paintCanvasWarning(painter, size(), *warning(), isDarkTheme(*this));
 }
 

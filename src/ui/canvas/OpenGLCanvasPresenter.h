@@ -52,6 +52,7 @@ private:
 
     std::unique_ptr<Gl> gl_;
     PixelRect pending_; // to upload at the next paint
+    QImage overlayImage_; // the overlay pass, reused between paints
     bool needsFullUpload_ = true;
     std::uint64_t lastUploadPixels_ = 0;
     PixelRect lastUploadRect_;

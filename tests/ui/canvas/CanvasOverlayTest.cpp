@@ -2,6 +2,8 @@
 
 #include "ui/canvas/CanvasViewTestSupport.h"
 
+#include "ui/canvas/OpenGLCanvasPresenter.h"
+
 #include <gtest/gtest.h>
 
 namespace ferno {
@@ -150,6 +152,37 @@ TEST(CanvasOverlay, GridAndBrushOutlineAtZoomEight)
     // The pointer leaving the canvas takes the outline with it.
     in.isMouseInCanvas = false;
     EXPECT_EQ(differingPixels(view.grabCanvas(), before, 0), 0);
+}
+
+// Named for the Xvfb run of the OpenGL tests; skips without OpenGL 3.3.
+TEST(OpenGLCanvasOverlay, DrawsTheSameOverlaysAsThePainterPresenter)
+{
+    test::qtApp();
+    if (!OpenGLCanvasPresenter::isAvailable()) GTEST_SKIP() << "no OpenGL 3.3 core context here";
+    Artwork art = Artwork::make(16, 16);
+    art.symmetry.enabled = true;
+    art.symmetry.mode.rawValue = SymmetryMode::vertical | SymmetryMode::horizontal;
+    CanvasFixture f(std::move(art));
+    CanvasView& cpu = f.addView(Choice::painter, {160, 160});
+    CanvasView& gpu = f.addView(Choice::openGL, {160, 160});
+    ASSERT_TRUE(gpu.usesGpu());
+    zoomTo(f, 8);
+    f.model->setShowGrid(true);
+    for (CanvasView* v : {&cpu, &gpu}) {
+        v->syncRendererViewState();
+        CanvasOverlayInputs& in = v->overlay().inputs();
+        in.symmetryHandleVisible = true;
+        in.outlineTool = {OutlineToolKind::pencil, 3, BrushShape::square, {}, 1};
+        in.isMouseInCanvas = true;
+        in.mousePosition = Point {40, 40};
+    }
+    f.model->setCursorSnapToGrid(true);
+    const QImage a = cpu.grabCanvas();
+    const QImage b = gpu.grabCanvas();
+    ASSERT_EQ(a.size(), b.size());
+    // Both presenters paint the overlays with the raster engine: the same pixels.
+    EXPECT_EQ(differingPixels(a, b), 0);
+    EXPECT_TRUE(near(b.pixel(76, 2), QColor(51, 143, 235), 6)); // the handle shows
 }
 
 } // namespace

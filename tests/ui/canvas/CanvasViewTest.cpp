@@ -105,6 +105,60 @@ TEST(CanvasViewMutations, FiltersSwallowsDropsAndDefers)
     EXPECT_EQ(resyncsAfter([&] { view.activateCanvas(); }), 0);
 }
 
+TEST(CanvasViewUpdates, ViewChangesNeverRecompositeAndAStrokeRecompositesItsRectangleOnly)
+{
+    CanvasFixture f(artworkOf(150, 100, [](int x, int y) { return PixelColor {std::uint8_t(x), std::uint8_t(y), 90, 255}; }));
+    CanvasView& view = f.addView(Choice::painter, {200, 150});
+    auto& s = f.env.scheduler;
+    // Made: one full sync, one whole composite, handed over whole.
+    EXPECT_EQ(view.fullSyncCount(), 1);
+    EXPECT_EQ(view.compositeCount(), 1);
+    EXPECT_EQ(view.presenter().lastPictureRect(), (PixelRect {0, 0, 149, 99}));
+
+    // View options: pushed or resynced, never recomposited or handed over again.
+    CanvasViewModel& m = *f.model;
+    const auto pictureUpdates = view.presenter().pictureUpdateCount();
+    m.zoomLevel = 3;
+    m.panOffset = {7, -4};
+    view.updateCanvas();
+    EXPECT_EQ(view.viewStateSyncCount(), 1);
+    m.setMirrorView(true);
+    EXPECT_EQ(view.viewStateSyncCount(), 2);
+    EXPECT_EQ(view.presenter().sceneState().zoom, 3);
+    EXPECT_TRUE(view.presenter().sceneState().mirror);
+    m.setTileMode(TileMode::both); // a full sync that finds nothing to recomposite
+    m.setShowGrid(true);
+    EXPECT_EQ(view.fullSyncCount(), 3);
+    m.zoomLevel = 5;
+    m.onViewportChanged();
+    s.advance(1.0);
+    s.runPending();
+    EXPECT_EQ(view.compositeCount(), 1);
+    EXPECT_EQ(view.presenter().pictureUpdateCount(), pictureUpdates);
+    view.updateCanvas();
+    EXPECT_EQ(view.compositeCount(), 1);
+
+    // A stroke made in the document: its rectangle alone is recomposited and handed over.
+    FernoFileDocument doc = f.state->document();
+    PixelBuffer& image = doc.artwork.frames[0].trace(doc.artwork.layers[0].id)->image;
+    for (int x = 70; x <= 72; ++x)
+        for (int y = 40; y <= 41; ++y) image.writePixel(x, y, PixelColor {255, 255, 255, 255});
+    image.advanceGeneration();
+    f.state->clearSilentArtwork(std::move(doc));
+    postDocumentMutated(f.env.center, aspect::drawing, f.state->id());
+    s.runPending();
+    EXPECT_EQ(view.compositeCount(), 2);
+    EXPECT_EQ(view.lastCompositeRect(), (PixelRect {70, 40, 72, 41}));
+    EXPECT_EQ(view.presenter().lastPictureRect(), (PixelRect {70, 40, 72, 41}));
+    EXPECT_EQ(view.presenter().picture().pixelColor(71, 41), QColor(255, 255, 255));
+    EXPECT_EQ(view.presenter().picture().pixelColor(73, 41), QColor(73, 41, 90));
+
+    // While the window is inactive a change waits for activation.
+    view.deactivateCanvas();
+    m.setOnionSkinning(true);
+    EXPECT_TRUE(view.needsResyncOnActivate());
+}
+
 TEST(CanvasViewMutations, LargeCanvasStrokeOnlyMarksDirty)
 {
     for (auto [w, h, posts] : {std::tuple {999, 1001, 1}, std::tuple {1000, 1000, 0}}) {

@@ -1,0 +1,153 @@
+#include "app/QtFilePorts.h"
+
+#include "shell/FileTransfers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace ferno {
+
+namespace {
+
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+QString nameFilter(const FilePanelRequest& request)
+{
+    if (request.extensions.empty()) return QStringLiteral("All Files (*)");
+    QStringList patterns;
+    for (const auto& extension : request.extensions) {
+        patterns << QStringLiteral("*.") + text(extension);
+        // Extensions in capitals are the same files (PALETTE.GPL).
+        patterns << QStringLiteral("*.") + text(extension).toUpper();
+    }
+    const QString name = request.filterName.empty() ? QStringLiteral("Files") : text(request.filterName);
+    return name + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowModality(Qt::WindowModal);
+    if (!request.title.empty()) dialog.setWindowTitle(text(request.title));
+    switch (request.kind) {
+    case FilePanelRequest::Kind::open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilter(nameFilter(request));
+        break;
+    case FilePanelRequest::Kind::save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(nameFilter(request));
+        if (!request.extensions.empty()) dialog.setDefaultSuffix(text(request.extensions.front()));
+        dialog.selectFile(text(request.proposedName));
+        break;
+    case FilePanelRequest::Kind::chooseFolder:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (!request.prompt.empty()) dialog.setLabelText(QFileDialog::Accept, text(request.prompt));
+    if (!request.message.empty()) {
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* message = new QLabel(text(request.message), &dialog);
+            message->setObjectName(QStringLiteral("filePanelMessage"));
+            message->setWordWrap(true);
+            // Above everything else of the panel.
+            const int columns = grid->columnCount();
+            QList<std::tuple<QLayoutItem*, int, int, int, int>> items;
+            for (int i = grid->count() - 1; i >= 0; --i) {
+                int r, c, rs, cs;
+                grid->getItemPosition(i, &r, &c, &rs, &cs);
+                items.prepend({grid->takeAt(i), r + 1, c, rs, cs});
+            }
+            grid->addWidget(message, 0, 0, 1, columns);
+            for (const auto& [item, r, c, rs, cs] : items) grid->addItem(item, r, c, rs, cs);
+        } else {
+            dialog.setWindowTitle(dialog.windowTitle() + QStringLiteral(": ") + text(request.message));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+QtImageClipboard::QtImageClipboard(QObject* parent) : QObject(parent)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QtImageClipboard::clipboardChanged);
+    clipboardChanged();
+}
+
+void QtImageClipboard::clipboardChanged()
+{
+    // The offered formats only: nothing is decoded here.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    hasImage_ = data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")));
+    if (onChange) onChange();
+}
+
+std::optional<ClipboardBitmap> QtImageClipboard::readImage() const
+{
+    QImage image = QGuiApplication::clipboard()->image();
+    // Our own copies offer PNG bytes only, which the clipboard does not
+    // turn into an image inside the program that put them there.
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        image.isNull() && data && data->hasFormat(QStringLiteral("image/png")))
+        image = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+    if (image.isNull()) return std::nullopt;
+    ClipboardBitmap bitmap;
+    bitmap.width = image.width();
+    bitmap.height = image.height();
+    // A size the editor refuses is handed on without its pixels, so that no
+    // huge conversion is made for it.
+    if (bitmap.width < 1 || bitmap.height < 1 || bitmap.width > maxClipboardImageSide
+        || bitmap.height > maxClipboardImageSide)
+        return bitmap;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    if (rgba.isNull()) return std::nullopt;
+    const std::size_t row = static_cast<std::size_t>(bitmap.width) * 4;
+    bitmap.premultiplied.resize(row * static_cast<std::size_t>(bitmap.height));
+    for (int y = 0; y < rgba.height(); ++y) std::memcpy(bitmap.premultiplied.data() + row * y, rgba.constScanLine(y), row);
+    return bitmap;
+}
+
+void QtImageClipboard::writePng(std::vector<std::uint8_t> png)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/png"),
+        QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool QtFileAlerts::confirm(const std::string& message, const std::string& informative, const std::string& confirmTitle)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ferno"), text(message), QMessageBox::NoButton,
+        QApplication::activeWindow());
+    box.setInformativeText(text(informative));
+    QPushButton* yes = box.addButton(text(confirmTitle), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void QtFileAlerts::showError(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Ferno"), text(message), QMessageBox::Ok,
+        QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace ferno

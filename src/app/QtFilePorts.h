@@ -1,0 +1,45 @@
+#pragma once
+
+// The File menu's ports in the program: QFileDialog panels, the system
+// clipboard through QClipboard (images as PNG), and message boxes.
+
+#include "shell/FilePorts.h"
+
+#include <QObject>
+
+#include <functional>
+
+namespace ferno {
+
+class QtFilePanel : public FilePanel {
+public:
+    // Modal over the active window; the program's own dialog, so that a
+    // message line can be shown on every desktop.
+    std::optional<std::filesystem::path> run(const FilePanelRequest& request) override;
+};
+
+class QtImageClipboard : public QObject, public ImageClipboard {
+    Q_OBJECT
+public:
+    explicit QtImageClipboard(QObject* parent = nullptr);
+
+    // Updated when the clipboard changes, from the formats it offers.
+    bool hasImage() const override { return hasImage_; }
+    std::optional<ClipboardBitmap> readImage() const override;
+    void writePng(std::vector<std::uint8_t> png) override;
+
+    // Told when hasImage may have changed (the menus refresh).
+    std::function<void()> onChange;
+
+private:
+    void clipboardChanged();
+    bool hasImage_ = false;
+};
+
+class QtFileAlerts : public FileAlerts {
+public:
+    bool confirm(const std::string& message, const std::string& informative, const std::string& confirmTitle) override;
+    void showError(const std::string& message) override;
+};
+
+} // namespace ferno

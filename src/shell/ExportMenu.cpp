@@ -1,0 +1,97 @@
+#include "documents/DocumentState.h"
+#include "formats/FlattenFrame.h"
+#include "formats/ImageExporter.h"
+#include "settings/AppSettings.h"
+#include "shell/FileMenuActions.h"
+#include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
+#include "shell/MenuItems.h"
+
+namespace ferno::menus {
+
+namespace {
+
+// Where the export engines remember the last export.
+constexpr const char* lastExportRecordKey = "ferno.lastExportRecord";
+
+// The active frame of the document as it is now, cropped to the selection
+// when asked, onto the clipboard as PNG only. Nothing is touched when the
+// crop is empty or the image does not encode.
+void copyActiveFrame(const MenuEnvironment& env, bool merged)
+{
+    DocumentState* state = focusedDocumentState(env);
+    if (!state || !env.files) return;
+    Artwork artwork = state->artwork().artwork;
+    if (!merged) artwork.selection.reset();
+    const auto image = cropToSelection(artwork, flattenFrame(artwork.activeFrameIndex, artwork));
+    if (!image) return;
+    if (auto png = ImageExporter::pngData(image->pixels, image->width, image->height))
+        env.files->clipboard.writePng(std::move(*png));
+}
+
+// The export engines are not part of the program yet: the repeat says so
+// instead of failing silently.
+void repeatLastExport(const MenuEnvironment& env)
+{
+    if (!focusedDocumentState(env) || !env.files) return;
+    env.files->alerts.showError("The last export cannot be repeated: exporting is not available yet.");
+}
+
+void exportAllFrames(const MenuEnvironment& env)
+{
+    DocumentState* state = focusedDocumentState(env);
+    if (!state || !env.files) return;
+    // Edits made while the panel is open are not exported.
+    const Artwork artwork = state->artwork().artwork;
+    if (artwork.frames.empty()) return;
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::chooseFolder;
+    request.title = "Export All Frames as PNGs";
+    request.message = exportAllFramesMessage(artwork.frames.size());
+    request.prompt = "Export Here";
+    const auto folder = env.files->panel.run(request);
+    if (!folder) return;
+    const FrameExportResult result = ferno::exportAllFrames(artwork, *folder);
+    if (result.failures.empty()) return;
+    std::string message = "Some frames could not be exported:";
+    for (const auto& line : result.failures) message += "\n" + line;
+    env.files->alerts.showError(message);
+}
+
+} // namespace
+
+std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env)
+{
+    const bool present = documentPresent(env);
+    const bool ported = present && env.files;
+    const bool recordStored = present && env.settings.store().object(lastExportRecordKey).has_value();
+    ShellDocument* doc = env.focus.focusedDocument();
+    const bool palettes = doc && doc->paletteLibrary();
+    const bool history = doc && doc->hasDocument() && (doc->canUndo() || doc->canRedo());
+    return {
+        bound(item("file.export.export", "Export...", post(env, "showExportDialog"), present), AppCommand::exportArtwork,
+            env),
+        bound(item("file.export.repeatLast", "Repeat Last Export", [&env] { repeatLastExport(env); },
+                  recordStored && env.files),
+            AppCommand::repeatLastExport, env),
+        withKey(item("file.export.copyFrame", "Copy Frame to Clipboard", [&env] { copyActiveFrame(env, false); },
+                    ported),
+            "c", cmd | shift | opt),
+        bound(item("file.export.copyMerged", "Copy Merged", [&env] { copyActiveFrame(env, true); }, ported),
+            AppCommand::copyMerged, env),
+        separator(),
+        item("file.export.allFrames", "Export All Frames as PNGs...", [&env] { exportAllFrames(env); }, ported),
+        documentCommand(env, "file.export.cutout", "Export Cutout...", "saveCutout"),
+        item("file.export.animation", "Export Animation...", post(env, "showExportDialog", {{"mode", std::string("Animation")}}),
+            present),
+        item("file.export.spriteSheet", "Export Sprite Sheet...", post(env, "showExportDialog", {{"mode", std::string("Sheet")}}),
+            present),
+        separator(),
+        item("file.export.palette", "Export Palette...", post(env, "showExportPaletteDialog"), palettes),
+        separator(),
+        item("file.export.history", "Export History...", [&env] { exportHistory(env); }, history && env.files),
+        item("file.export.timelapse", "Export Timelapse...", post(env, "exportTimelapse"), history),
+    };
+}
+
+} // namespace ferno::menus

@@ -1,0 +1,43 @@
+#pragma once
+
+// The File menu's actions that other menus share (the Edit menu's paste
+// items use the clipboard ones), and the submenus the File menu holds.
+
+#include "shell/MenuModel.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+class DocumentState;
+}
+
+namespace ferno::menus {
+
+// Whether the system clipboard offers an image (Paste's enabled state): the
+// clipboard's own flag, never a decode.
+bool clipboardHasImage(const MenuEnvironment& env);
+
+// "New from Clipboard" and "Paste as New Artwork": the clipboard's image as
+// a new one-layer artwork, posted as "pasteAsNewArtwork"; a beep when there
+// is no usable image.
+void newArtworkFromClipboard(const MenuEnvironment& env);
+
+// The focused document's state, when a document is present.
+DocumentState* focusedDocumentState(const MenuEnvironment& env);
+
+// Runs a save panel for an artwork file proposing the base name of the
+// document's file (or "Untitled") with the suffix.
+std::optional<std::filesystem::path> runDocumentSavePanel(
+    const MenuEnvironment& env, const DocumentState& state, const std::string& suffix);
+
+std::vector<MenuItem> importSubmenu(const MenuEnvironment& env);
+std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env);
+
+// "History..." of the Import submenu and "Export History..." of Export.
+void importHistory(const MenuEnvironment& env);
+void exportHistory(const MenuEnvironment& env);
+
+} // namespace ferno::menus

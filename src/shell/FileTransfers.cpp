@@ -1,0 +1,179 @@
+#include "shell/FileTransfers.h"
+
+#include "base/AtomicFile.h"
+#include "base/Json.h"
+#include "formats/FlattenFrame.h"
+#include "formats/ImageExporter.h"
+#include "formats/ImageImporter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace ferno {
+
+std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap)
+{
+    const std::int64_t w = bitmap.width, h = bitmap.height;
+    if (w < 1 || h < 1 || w > maxClipboardImageSide || h > maxClipboardImageSide) return std::nullopt;
+    // Both sides are at most 8192, so the product cannot overflow.
+    if (bitmap.premultiplied.size() != static_cast<std::size_t>(w * h * 4)) return std::nullopt;
+    RgbaImage image(static_cast<int>(w), static_cast<int>(h), bitmap.premultiplied);
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        const std::uint8_t a = image.pixels[i + 3];
+        if (a == 0 || a == 255) continue;
+        const float scale = static_cast<float>(a) / 255.0f;
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float v = static_cast<float>(image.pixels[i + c]) / scale;
+            image.pixels[i + c] = static_cast<std::uint8_t>(std::min(v, 255.0f));
+        }
+    }
+    return image;
+}
+
+std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened)
+{
+    const std::int64_t W = artwork.width, H = artwork.height;
+    if (W < 1 || H < 1 || flattened.size() < static_cast<std::size_t>(W * H * 4)) return std::nullopt;
+    if (!artwork.selection) {
+        return RgbaImage(static_cast<int>(W), static_cast<int>(H),
+            std::vector<std::uint8_t>(flattened.begin(), flattened.begin() + W * H * 4));
+    }
+    const Selection& selection = *artwork.selection;
+    // Only the part of the bounds on the canvas is kept, also for bounds
+    // that begin left of or above it.
+    const std::int64_t left = std::max<std::int64_t>(selection.left(), 0);
+    const std::int64_t top = std::max<std::int64_t>(selection.top(), 0);
+    const std::int64_t right = std::min(selection.left() + selection.integerWidth(), W);
+    const std::int64_t bottom = std::min(selection.top() + selection.integerHeight(), H);
+    if (right - left < 1 || bottom - top < 1) return std::nullopt;
+    RgbaImage out(static_cast<int>(right - left), static_cast<int>(bottom - top));
+    for (std::int64_t y = top; y < bottom; ++y) {
+        for (std::int64_t x = left; x < right; ++x) {
+            if (!selection.contains(x, y)) continue;
+            std::memcpy(out.pixel(static_cast<int>(x - left), static_cast<int>(y - top)),
+                flattened.data() + (y * W + x) * 4, 4);
+        }
+    }
+    return out;
+}
+
+std::string exportedFrameName(std::size_t index)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    std::string number(digits, end);
+    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+    return "frame_" + number + ".png";
+}
+
+std::string exportAllFramesMessage(std::size_t frameCount)
+{
+    return "Choose a folder to save " + std::to_string(frameCount) + " frame(s)";
+}
+
+FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder)
+{
+    FrameExportResult result;
+    for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
+        const std::string name = exportedFrameName(i);
+        const auto pixels = flattenFrame(static_cast<int>(i), artwork);
+        const auto png = ImageExporter::pngData(pixels, artwork.width, artwork.height);
+        if (!png) {
+            result.failures.push_back(name + ": the frame could not be encoded.");
+            continue;
+        }
+        try {
+            writeFileAtomically(folder / name, std::span<const std::uint8_t>(*png));
+            ++result.written;
+        } catch (const std::exception& e) {
+            result.failures.push_back(name + ": " + e.what());
+        }
+    }
+    return result;
+}
+
+std::string proposedDocumentFileName(const std::optional<fs::path>& file, std::string_view suffix)
+{
+    std::string base = file ? file->stem().string() : std::string();
+    if (base.empty()) base = "Untitled";
+    return base + std::string(suffix);
+}
+
+Palette paletteFromJson(std::string_view text)
+{
+    Palette palette;
+    try {
+        palette = readJson<Palette>(parseJson(text));
+    } catch (const std::exception& e) {
+        throw PaletteImportError(std::string("The file is not a palette: ") + e.what());
+    }
+    if (palette.colors.empty()) throw PaletteImportError("The palette has no colours.");
+    palette.id = Uuid::random();
+    return palette;
+}
+
+std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::string name)
+{
+    std::vector<PixelColor> colors;
+    std::set<std::uint32_t> seen;
+    for (std::size_t i = 0; i + 3 < image.pixels.size() && colors.size() < Palette::maxEditableColors; i += 4) {
+        if (image.pixels[i + 3] == 0) continue;
+        const PixelColor c {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], 255};
+        const std::uint32_t key = (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
+        if (seen.insert(key).second) colors.push_back(c);
+    }
+    if (colors.empty()) return std::nullopt;
+    return Palette(std::move(name), std::move(colors)); // the colours are also its original order
+}
+
+std::vector<std::uint8_t> readImportFile(const fs::path& file)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || !fs::is_regular_file(file, ec)) throw std::runtime_error("The file could not be read.");
+    if (size > maxImportFileBytes) throw std::runtime_error("The file is too large to import.");
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        throw std::runtime_error("The file could not be read.");
+    return bytes;
+}
+
+Palette readPaletteFile(const fs::path& file)
+{
+    std::string extension = file.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    static const std::set<std::string> pictures = {"png", "gif", "jpg", "jpeg", "bmp"};
+    if (extension != "gpl" && extension != "json" && !pictures.count(extension))
+        throw PaletteImportError("Palettes are imported from .gpl, .json or picture files.");
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = readImportFile(file);
+    } catch (const std::exception& e) {
+        throw PaletteImportError(e.what());
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (extension == "gpl") {
+        auto palette = Palette::fromGimpPaletteText(text);
+        if (!palette) throw PaletteImportError("The file is not a GIMP palette.");
+        return *palette;
+    }
+    if (extension == "json") return paletteFromJson(text);
+    std::ostringstream log; // the decoder's diagnostic stays out of the user's way
+    const auto image = ImageImporter::decodeImage(bytes, log);
+    if (!image) throw PaletteImportError("The picture could not be read.");
+    auto palette = paletteFromImageColors(*image, file.stem().string());
+    if (!palette) throw PaletteImportError("The picture has no visible colours.");
+    return *palette;
+}
+
+} // namespace ferno

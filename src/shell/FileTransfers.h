@@ -1,0 +1,83 @@
+#pragma once
+
+// The work behind the File menu's imports, exports and clipboard items,
+// apart from the panels that choose the files: reading the clipboard's
+// image, cropping a frame to the selection, writing every frame as PNG
+// files, and reading palette files.
+
+#include "model/Artwork.h"
+#include "model/Palette.h"
+#include "platform/image/RgbaImage.h"
+#include "shell/FilePorts.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferno {
+
+// The largest clipboard image side that becomes an artwork.
+inline constexpr std::int64_t maxClipboardImageSide = 8192;
+// Files read by an import are at most this large.
+inline constexpr std::uintmax_t maxImportFileBytes = std::uintmax_t(256) << 20;
+
+// The clipboard's bitmap as straight-alpha RGBA: pixels with alpha 1 to 254
+// are divided by their alpha (0 and 255 stay as drawn). None for a side
+// below 1 or above 8192, or bytes that do not match the size.
+std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap);
+
+// The selection's part of a flattened frame (width x height x 4 bytes of the
+// artwork): its bounds clipped to the canvas, with pixels the selection does
+// not contain left transparent. None when nothing of the bounds lies on the
+// canvas, or the frame's bytes are too few. Without a selection, the frame.
+std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened);
+
+// The file name of frame i of "Export All Frames": frame_0000.png.
+std::string exportedFrameName(std::size_t index);
+// The folder panel's message: "Choose a folder to save 3 frame(s)".
+std::string exportAllFramesMessage(std::size_t frameCount);
+
+struct FrameExportResult {
+    std::size_t written = 0;
+    // One line per frame that could not be written.
+    std::vector<std::string> failures;
+};
+// Writes every frame of the artwork, flattened, as frame_NNNN.png into the
+// folder, each file whole; a frame that fails is reported and the rest go on.
+FrameExportResult exportAllFrames(const Artwork& artwork, const std::filesystem::path& folder);
+
+// The name a document save panel proposes: the file's base name, else
+// "Untitled", followed by the suffix (".frn" or " Copy.frn").
+std::string proposedDocumentFileName(const std::optional<std::filesystem::path>& file, std::string_view suffix);
+
+// A palette file that could not be imported; the message is for the user.
+class PaletteImportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A palette from the JSON of one palette, checked by the strict reader; it
+// gets a new id so it never shares one with the palette it was saved from.
+// Throws PaletteImportError.
+Palette paletteFromJson(std::string_view text);
+
+// The distinct colours of the pixels that are not fully transparent, made
+// opaque, in row order of first appearance, at most 256. None when the image
+// has no such pixel.
+std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::string name);
+
+// Reads a palette file by its extension, in any case: "gpl" (GIMP palette
+// text), "json", or a picture ("png", "gif", "jpg", "jpeg", "bmp") whose
+// colours make the palette. Throws PaletteImportError.
+Palette readPaletteFile(const std::filesystem::path& file);
+
+// Reads a file for an import, refusing one above maxImportFileBytes.
+// Throws std::runtime_error with a message for the user.
+std::vector<std::uint8_t> readImportFile(const std::filesystem::path& file);
+
+} // namespace ferno

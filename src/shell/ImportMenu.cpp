@@ -1,0 +1,126 @@
+#include "documents/DocumentState.h"
+#include "formats/ImageImporter.h"
+#include "history/SavedHistory.h"
+#include "shell/FileMenuActions.h"
+#include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
+#include "shell/MenuItems.h"
+#include "shell/MenuPaletteLibrary.h"
+
+#include <sstream>
+
+namespace ferno::menus {
+
+namespace {
+
+const std::vector<std::string> pictureExtensions = {"png", "jpg", "jpeg", "webp"};
+const std::vector<std::string> historyExtensions = {"fernohist"};
+
+// Sprite Sheet... and Reference Image...: the chosen picture, decoded, goes
+// to the focused editor as notification `name`. A file that does not read
+// or decode is reported.
+void importPicture(const MenuEnvironment& env, const std::string& title, const std::string& name)
+{
+    if (!env.files) return;
+    FilePanelRequest request;
+    request.title = title;
+    request.extensions = pictureExtensions;
+    request.filterName = "Pictures";
+    const auto file = env.files->panel.run(request);
+    if (!file) return;
+    std::optional<RgbaImage> image;
+    try {
+        std::ostringstream log;
+        image = ImageImporter::decodeImage(readImportFile(*file), log);
+        if (!image) throw std::runtime_error("The file is not a picture that can be read, or it is larger than 8192 pixels on a side.");
+    } catch (const std::exception& e) {
+        env.files->alerts.showError(e.what());
+        return;
+    }
+    const int width = image->width, height = image->height;
+    postDocumentCommand(env, name, nullptr,
+        {{"pixels", std::move(image->pixels)}, {"width", width}, {"height", height},
+            {"name", file->stem().string()}});
+}
+
+// Palette...: the file's palette joins the library of the document focused
+// when the panel ends.
+void importPalette(const MenuEnvironment& env)
+{
+    if (!env.files) return;
+    FilePanelRequest request;
+    request.extensions = {"gpl", "json", "png", "gif", "jpg", "jpeg", "bmp"};
+    request.filterName = "Palettes";
+    const auto file = env.files->panel.run(request);
+    if (!file) return;
+    ShellDocument* doc = env.focus.focusedDocument();
+    MenuPaletteLibrary* library = doc ? doc->paletteLibrary() : nullptr;
+    if (!library) return;
+    try {
+        library->addPalette(readPaletteFile(*file));
+    } catch (const PaletteImportError& e) {
+        env.files->alerts.showError(e.what());
+    }
+}
+
+} // namespace
+
+void importHistory(const MenuEnvironment& env)
+{
+    DocumentState* state = focusedDocumentState(env);
+    if (!state || !env.files) return;
+    FilePanelRequest request;
+    request.title = "Import History";
+    request.extensions = historyExtensions;
+    request.filterName = "Ferno History";
+    const auto file = env.files->panel.run(request);
+    if (!file) return;
+    // The panel may have run a while: the document must still be focused.
+    if (focusedDocumentState(env) != state) return;
+    if (!env.files->alerts.confirm("Import History?",
+            "This will replace the current undo history with the imported history file.", "Import"))
+        return;
+    try {
+        state->importHistory(*file);
+    } catch (const std::exception& e) {
+        env.files->alerts.showError(e.what());
+    }
+}
+
+void exportHistory(const MenuEnvironment& env)
+{
+    DocumentState* state = focusedDocumentState(env);
+    if (!state || !env.files) return;
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::save;
+    request.proposedName = state->displayName() + ".fernohist";
+    request.extensions = historyExtensions;
+    request.filterName = "Ferno History";
+    const auto file = env.files->panel.run(request);
+    if (!file || focusedDocumentState(env) != state) return;
+    try {
+        SavedHistory::exportHistory(state->historyManager(), state->document().artwork, *file);
+    } catch (const std::exception& e) {
+        env.files->alerts.showError(e.what());
+    }
+}
+
+std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
+{
+    const bool present = documentPresent(env) && env.files;
+    ShellDocument* doc = env.focus.focusedDocument();
+    const bool palettes = doc && doc->paletteLibrary() && env.files;
+    return {
+        item("file.import.spriteSheet", "Sprite Sheet...",
+            [&env] { importPicture(env, "Import Sprite Sheet", "showImportSpriteSheetDialog"); }, env.files),
+        item("file.import.palette", "Palette...", [&env] { importPalette(env); }, palettes),
+        item("file.import.reference", "Reference Image...",
+            [&env] { importPicture(env, "Import Reference Image", "importReferenceImage"); }, present),
+        // Pixel fonts come with the text tool's font library.
+        inert("file.import.font", "Font..."),
+        separator(),
+        item("file.import.history", "History...", [&env] { importHistory(env); }, present),
+    };
+}
+
+} // namespace ferno::menus

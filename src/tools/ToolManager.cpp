@@ -1,0 +1,336 @@
+#include "tools/ToolManager.h"
+
+#include "history/HistoryManager.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+ToolManager::ToolManager()
+    : ToolManager(Services {})
+{
+}
+
+ToolManager::ToolManager(Services services)
+    : brushManager(std::move(services.builtInBrushes), std::move(services.brushFolder))
+    , settings_(services.settings ? services.settings : &AppSettings::shared())
+    , scheduler_(services.scheduler)
+    , self_(std::make_shared<ToolManager*>(this))
+    , foregroundColor_(defaultColor(true))
+    , backgroundColor_(defaultColor(false))
+{
+    loadTempBrushSlots();
+    installMirrors();
+    // The initial values of the settings that tools keep a copy of.
+    pixelSize.set(pixelSize());
+    brushSize.set(brushSize());
+    brushOpacity.set(brushOpacity());
+    eraserSize.set(eraserSize());
+    eraserOpacity.set(eraserOpacity());
+    fillTolerance.set(fillTolerance());
+    wandTolerance.set(wandTolerance());
+    wandContiguous.set(wandContiguous());
+    rectangleCornerRadius.set(rectangleCornerRadius());
+    gradientDithering.set(gradientDithering());
+    installCallbacks();
+    swatchTool.sampleSize = swatchSampleSize(swatchAreaSize());
+    swatchTool.sampleMode = swatchSampleMode();
+    swatchTool.tolerance = swatchTolerance();
+    const Weak weak = self_;
+    swatchTool.onColorsSampled = [weak](SwatchClickMode mode, std::vector<PixelColor> colors) {
+        if (ToolManager* m = lock(weak)) m->sampledSwatches(mode, colors);
+    };
+    gradientTool.customPattern.set(ditherManager.activeCustomPattern());
+    followDitherPattern();
+}
+
+ToolManager::~ToolManager()
+{
+    *self_ = nullptr;
+    if (ditherConnection_) ditherManager.activeCustomPattern.changed.disconnect(*ditherConnection_);
+}
+
+ToolManager* ToolManager::lock(const Weak& weak)
+{
+    const auto strong = weak.lock();
+    return strong ? *strong : nullptr;
+}
+
+PixelColor ToolManager::defaultColor(bool foreground) const
+{
+    const std::string& hex
+        = foreground ? settings_->defaultForegroundColorHex() : settings_->defaultBackgroundColorHex();
+    return PixelColor::fromHex(hex).value_or(
+        foreground ? PixelColor {255, 0, 0, 255} : PixelColor {255, 255, 255, 255});
+}
+
+void ToolManager::installCallbacks()
+{
+    const Weak weak = self_;
+    moveTool.snapEnabled = [weak] {
+        const ToolManager* m = lock(weak);
+        return m ? m->moveSnapToEdges() : false;
+    };
+    moveTool.snapThreshold = [weak] {
+        const ToolManager* m = lock(weak);
+        return m ? m->moveSnapThreshold() : 4;
+    };
+    eyedropperTool.settings = settings_;
+    eyedropperTool.onColorPicked = [weak](PixelColor c) {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        if (m->eyedropperColorOverride)
+            m->eyedropperColorOverride(c);
+        else if (m->isEditingBackground())
+            m->setBackgroundColor(c);
+        else
+            m->setForegroundColor(c);
+        m->endPanelColorPick();
+    };
+    eyedropperTool.onBackgroundColorPicked = [weak](PixelColor c) {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        if (m->eyedropperColorOverride)
+            m->eyedropperColorOverride(c);
+        else
+            m->setBackgroundColor(c);
+        m->endPanelColorPick();
+    };
+    eyedropperTool.onTilePicked = [weak](std::uint32_t value, Uuid tileset) {
+        if (ToolManager* m = lock(weak)) m->pickedTile(value, tileset);
+    };
+    transformTool.onTransformChanged = [weak] {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        m->transformRevision.set(m->transformRevision() + 1);
+        if (m->scheduler_) m->lastTransformRevisionTime = m->scheduler_->clock().now();
+    };
+    transformTool.onActiveChanged = [weak](bool active) {
+        if (ToolManager* m = lock(weak)) m->isTransformActive.set(active);
+    };
+}
+
+void ToolManager::pickedTile(std::uint32_t value, const Uuid& tilesetID)
+{
+    if ((value & 0x1FFFFFFFu) != 0) {
+        selectedTileID.set(value & 0x1FFFFFFFu);
+        selectedTilesetID.set(tilesetID);
+        stampFlipX.set((value >> 29) & 1u);
+        stampFlipY.set((value >> 30) & 1u);
+        stampFlipD.set((value >> 31) & 1u);
+    }
+    endPanelColorPick();
+}
+
+void ToolManager::followDitherPattern()
+{
+    // One copy per burst of changes: the first change after arming posts a
+    // task, which copies the latest pattern and arms again.
+    const Weak weak = self_;
+    ditherConnection_ = ditherManager.activeCustomPattern.changed.connect([weak] {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        if (!m->scheduler_) {
+            m->gradientTool.customPattern.set(m->ditherManager.activeCustomPattern());
+            return;
+        }
+        m->ditherManager.activeCustomPattern.changed.disconnect(*m->ditherConnection_);
+        m->ditherConnection_.reset();
+        m->scheduler_->post([weak] {
+            ToolManager* again = lock(weak);
+            if (!again) return;
+            again->gradientTool.customPattern.set(again->ditherManager.activeCustomPattern());
+            again->followDitherPattern();
+        });
+    });
+}
+
+// ---- Registry and switching -------------------------------------------------
+
+std::array<Tool*, 22> ToolManager::allTools()
+{
+    return {&pencilTool, &brushTool, &eraserTool, &fillTool, &eyedropperTool, &moveTool, &transformTool, &sliceTool,
+        &textTool, &rectangleSelectTool, &ellipticalSelectTool, &pencilSelectTool, &polygonalSelectTool,
+        &lassoSelectTool, &magicWandTool, &lineTool, &rectangleTool, &ellipseTool, &gradientTool, &handTool,
+        &zoomTool, &swatchTool};
+}
+
+Tool* ToolManager::tool(ToolCommand command)
+{
+    return allTools()[std::size_t(command)];
+}
+
+Tool* ToolManager::tool(std::string_view command)
+{
+    const auto c = toolCommandFromRawValue(command);
+    return c ? tool(*c) : nullptr;
+}
+
+std::optional<ToolContext> ToolManager::obtainContext()
+{
+    return makeToolContext ? makeToolContext() : std::nullopt;
+}
+
+ObservableValue<Tool*, NotifyOn::everyWrite>* ToolManager::familyOf(const Tool* t)
+{
+    if (t == &rectangleSelectTool || t == &ellipticalSelectTool || t == &pencilSelectTool
+        || t == &polygonalSelectTool || t == &lassoSelectTool)
+        return &rememberedSelectionTool;
+    if (t == &pencilTool || t == &brushTool) return &rememberedDrawingTool;
+    if (t == &moveTool || t == &transformTool || t == &sliceTool) return &rememberedMoveTool;
+    if (t == &eyedropperTool || t == &swatchTool) return &rememberedEyedropperTool;
+    return nullptr;
+}
+
+void ToolManager::setCurrentTool(Tool& t)
+{
+    Tool& old = currentTool();
+    if (!isActivatingTemporaryTool_) {
+        temporaryToolReturn.set(nullptr);
+        isPickingColorFromPanel.set(false);
+    }
+    if (&old == &transformTool && transformTool.isActive())
+        if (const auto context = obtainContext(); context && transformTool.isActive())
+            transformTool.commitTransform(*context);
+    if (&t != &old)
+        if (const auto context = obtainContext()) old.deactivate(*context);
+    if (&t == &transformTool && polygonalSelectTool.isActive)
+        if (const auto context = obtainContext(); context && polygonalSelectTool.isActive)
+            polygonalSelectTool.cancelPolygon(*context);
+    // A polygon left unfinished survives a switch (unless to the transform).
+    if (&old != &polygonalSelectTool) old.reset();
+    if (&old == &gradientTool) gradientTool.selectedColorIndex.set(std::nullopt);
+    if (auto* family = familyOf(&t)) family->set(&t);
+    currentTool_.set(&t);
+    if (&t == &transformTool && !transformTool.isActive())
+        if (const auto context = obtainContext(); context && !transformTool.isActive())
+            transformTool.beginTransform(*context);
+}
+
+void ToolManager::activateTemporaryTool(Tool& t)
+{
+    Tool* previous = &currentTool();
+    isActivatingTemporaryTool_ = true;
+    setCurrentTool(t);
+    isActivatingTemporaryTool_ = false;
+    temporaryToolReturn.set(previous);
+}
+
+void ToolManager::commitActiveTransform()
+{
+    if (&currentTool() != &transformTool || !transformTool.isActive()) return;
+    if (const auto context = obtainContext(); context && transformTool.isActive())
+        transformTool.commitTransform(*context);
+}
+
+void ToolManager::sampledSwatches(SwatchClickMode mode, const std::vector<PixelColor>& colors)
+{
+    std::vector<PixelColor> list;
+    switch (mode) {
+    case SwatchClickMode::reset:
+        list.assign(colors.begin(), colors.begin() + std::ptrdiff_t(std::min<std::size_t>(colors.size(), 16)));
+        break;
+    case SwatchClickMode::add:
+        list = swatchColors();
+        for (const PixelColor& c : colors) {
+            const bool listed = std::any_of(
+                list.begin(), list.end(), [&](const PixelColor& l) { return l.r == c.r && l.g == c.g && l.b == c.b; });
+            if (listed) continue;
+            if (list.size() >= 16) break;
+            list.push_back(c);
+        }
+        break;
+    case SwatchClickMode::remove:
+        for (const PixelColor& l : swatchColors())
+            if (std::find(colors.begin(), colors.end(), l) == colors.end()) list.push_back(l);
+        break;
+    }
+    swatchColors.set(std::move(list));
+}
+
+// ---- Groups and cycling -------------------------------------------------------
+
+std::vector<std::vector<Tool*>> ToolManager::toolGroups()
+{
+    return {
+        {&rectangleSelectTool, &ellipticalSelectTool, &pencilSelectTool, &polygonalSelectTool, &lassoSelectTool},
+        {&pencilTool, &brushTool},
+        {&lineTool, &rectangleTool, &ellipseTool},
+        {&moveTool, &transformTool, &sliceTool},
+    };
+}
+
+std::vector<Tool*> ToolManager::sidebarTools()
+{
+    return {&pencilTool, &brushTool, &eraserTool, &fillTool, &eyedropperTool, &moveTool, &sliceTool, &textTool,
+        &rectangleSelectTool, &magicWandTool, &lineTool, &rectangleTool, &gradientTool, &handTool, &zoomTool};
+}
+
+void ToolManager::selectToolForCommand(std::string_view command)
+{
+    Tool* t = tool(command);
+    if (!t) return;
+    for (const auto& group : toolGroups()) {
+        const auto member = std::find(group.begin(), group.end(), t);
+        if (member == group.end()) continue;
+        const auto current = std::find(group.begin(), group.end(), &currentTool());
+        if (current == group.end())
+            setCurrentTool(*t);
+        else
+            setCurrentTool(*group[std::size_t(current - group.begin() + 1) % group.size()]);
+        return;
+    }
+    setCurrentTool(*t);
+}
+
+void ToolManager::cycleToolForShortcut(std::string_view command)
+{
+    const auto bindings = shortcutBindings ? shortcutBindings() : std::vector<std::pair<std::string, std::string>> {};
+    if (bindings.empty()) return;
+    const auto own = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.first == command; });
+    if (own == bindings.end()) return;
+    std::vector<std::string> onKey;
+    for (const auto& [name, combo] : bindings)
+        if (combo == own->second) onKey.push_back(name);
+    std::sort(onKey.begin(), onKey.end());
+    // Tool commands, and the ramp paint command of the same category.
+    std::erase_if(onKey, [](const std::string& name) { return !toolCommandFromRawValue(name) && name != "rampPaint"; });
+    if (onKey.size() >= 2) {
+        const std::string current(rawValue(currentTool().command()));
+        const auto at = std::find(onKey.begin(), onKey.end(), current);
+        if (at != onKey.end()) {
+            if (Tool* next = tool(onKey[std::size_t(at - onKey.begin() + 1) % onKey.size()])) setCurrentTool(*next);
+            return;
+        }
+    }
+    const auto c = toolCommandFromRawValue(command);
+    if (!c) return;
+    const auto remembered = [](ObservableValue<Tool*, NotifyOn::everyWrite>& slot, Tool& fallback) -> Tool& {
+        return slot() ? *slot() : fallback;
+    };
+    switch (*c) {
+    case ToolCommand::pencil:
+        setCurrentTool(remembered(rememberedDrawingTool, pencilTool));
+        break;
+    case ToolCommand::eyedropper:
+        setCurrentTool(remembered(rememberedEyedropperTool, eyedropperTool));
+        break;
+    case ToolCommand::move:
+        if (&currentTool() == &moveTool || &currentTool() == &transformTool || &currentTool() == &sliceTool) return;
+        setCurrentTool(remembered(rememberedMoveTool, moveTool));
+        break;
+    case ToolCommand::rectangleSelect:
+    case ToolCommand::ellipticalSelect:
+    case ToolCommand::pencilSelect:
+    case ToolCommand::polygonalSelect:
+    case ToolCommand::lassoSelect:
+        setCurrentTool(remembered(rememberedSelectionTool, *tool(*c)));
+        break;
+    default:
+        setCurrentTool(*tool(*c));
+        break;
+    }
+}
+
+} // namespace ferno

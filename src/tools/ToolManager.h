@@ -1,0 +1,307 @@
+#pragma once
+
+// The tool hub of one open document: one instance of every tool and of the
+// brush, gradient and dither libraries, the current tool and every tool
+// switch, tool families, groups and key cycling, the drawing colours with
+// their undo steps, every tool setting (copied into the tools that keep a
+// copy), size commands, the ten temporary brush slots kept in user defaults,
+// and the capture of brush tips from the canvas. Main thread only.
+//
+// It builds no tool contexts: the canvas host installs makeToolContext, which
+// the hub calls when a switch or a command must call a tool outside an input
+// event. Undo steps it records hold it weakly and do nothing once it is gone.
+
+#include "base/ObservableValue.h"
+#include "base/Scheduler.h"
+#include "model/Artwork.h"
+#include "model/Ink.h"
+#include "model/SymmetryState.h"
+#include "tools/BrushTool.h"
+#include "tools/EyedropperTool.h"
+#include "tools/FillTool.h"
+#include "tools/GradientTool.h"
+#include "tools/PencilTool.h"
+#include "tools/PresetLibraries.h"
+#include "tools/SelectionOperation.h"
+#include "tools/SwatchTool.h"
+#include "tools/ToolSetting.h"
+#include "tools/ToolStandIns.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+class AppSettings;
+class HistoryManager;
+
+class ToolManager {
+public:
+    // Who the hub works with; every part may be left out (the program's
+    // shared preferences, no scheduler: the dither follower copies at once,
+    // a brush library in memory).
+    struct Services {
+        AppSettings* settings = nullptr;
+        Scheduler* scheduler = nullptr;
+        std::vector<BrushPreset> builtInBrushes;
+        std::optional<std::filesystem::path> brushFolder;
+    };
+
+    // One layer effect whose handles are edited on the canvas.
+    struct GradientEffectHandle {
+        int layerIndex = 0;
+        Uuid effectID;
+        friend bool operator==(const GradientEffectHandle&, const GradientEffectHandle&) = default;
+    };
+
+    static constexpr const char* tempBrushSlotsKey = "Ferno.tempBrushSlots.v1";
+    static constexpr int slotCount = 10;
+
+    ToolManager();
+    explicit ToolManager(Services services);
+    ~ToolManager();
+    ToolManager(const ToolManager&) = delete;
+    ToolManager& operator=(const ToolManager&) = delete;
+
+    // ---- Owned tools and libraries (in creation order) ---------------------
+    PencilTool pencilTool;
+    BrushTool brushTool;
+    EraserToolStandIn eraserTool;
+    FillTool fillTool;
+    EyedropperTool eyedropperTool;
+    BrushManager brushManager;
+    MoveToolStandIn moveTool;
+    TransformToolStandIn transformTool;
+    StandInTool sliceTool {"Slice", "square.dashed", ToolCommand::slice, "slice.tool"};
+    StandInTool textTool {"Text", "textformat", ToolCommand::text};
+    StandInTool rectangleSelectTool {"Rectangle Select", "rectangle.dashed", ToolCommand::rectangleSelect};
+    StandInTool ellipticalSelectTool {"Ellipse Select", "circle.dashed", ToolCommand::ellipticalSelect};
+    PencilSelectToolStandIn pencilSelectTool;
+    PolygonalSelectToolStandIn polygonalSelectTool;
+    LassoToolStandIn lassoSelectTool;
+    MagicWandToolStandIn magicWandTool;
+    LineToolStandIn lineTool;
+    RectangleToolStandIn rectangleTool;
+    EllipseToolStandIn ellipseTool;
+    GradientTool gradientTool;
+    GradientManager gradientManager;
+    DitherManager ditherManager;
+    StandInTool handTool {"Hand", "hand.raised", ToolCommand::hand};
+    ZoomToolStandIn zoomTool;
+    SwatchTool swatchTool;
+
+    // ---- Links (set by their owners) ---------------------------------------
+    HistoryManager* historyManager = nullptr;
+    std::function<std::optional<Artwork>()> artworkProvider;
+    std::function<std::optional<ToolContext>()> makeToolContext;
+    // Every key binding as (command raw value, key combination text); the
+    // shell's shortcut manager provides it. Key cycling reads it per press.
+    std::function<std::vector<std::pair<std::string, std::string>>()> shortcutBindings;
+
+    // ---- Registry, switching, families (Part of the hub's core) ------------
+    // The tool of a command raw value ("pencil" ... "swatch"), or nullptr.
+    Tool* tool(std::string_view command);
+    Tool* tool(ToolCommand command);
+    // Every tool in command order.
+    std::array<Tool*, 22> allTools();
+
+    Tool& currentTool() const { return *currentTool_(); }
+    // A tool switch: commits a pending transform, deactivates and resets the
+    // outgoing tool, remembers the incoming one and begins a transform.
+    void setCurrentTool(Tool& tool);
+    void activateTemporaryTool(Tool& tool);
+    void commitActiveTransform();
+
+    ObservableValue<Tool*, NotifyOn::everyWrite>& currentToolProperty() { return currentTool_; }
+    ObservableValue<Tool*, NotifyOn::everyWrite> rememberedSelectionTool {nullptr};
+    ObservableValue<Tool*, NotifyOn::everyWrite> rememberedDrawingTool {nullptr};
+    ObservableValue<Tool*, NotifyOn::everyWrite> rememberedMoveTool {nullptr};
+    ObservableValue<Tool*, NotifyOn::everyWrite> rememberedEyedropperTool {nullptr};
+    ObservableValue<Tool*, NotifyOn::everyWrite> temporaryToolReturn {nullptr};
+
+    ObservableValue<bool> isTransformActive {false};
+    ObservableValue<int> activeLayerIndex {0};
+    ObservableValue<std::set<int>> selectedLayerIndices;
+    ObservableValue<std::optional<GradientEffectHandle>> selectedGradientEffect;
+    ObservableValue<std::optional<GradientEffectHandle>> selectedDynamicLightEffect;
+    ObservableValue<std::uint64_t> currentModifierFlags {0};
+    ObservableValue<int> transformRevision {0};
+    double lastTransformRevisionTime = 0;
+
+    // ---- Groups and cycling --------------------------------------------------
+    std::vector<std::vector<Tool*>> toolGroups();
+    void selectToolForCommand(std::string_view command);
+    void cycleToolForShortcut(std::string_view command);
+    // The fifteen tools of the tool sidebar.
+    std::vector<Tool*> sidebarTools();
+
+    // ---- Sizes -----------------------------------------------------------------
+    void setCurrentToolSize(int size);
+    void stepCurrentToolSize(int direction, bool snapped);
+    std::optional<int> pow2NNBaseSize() const;
+
+    // ---- Colours -----------------------------------------------------------------
+    const PixelColor& foregroundColor() const { return foregroundColor_(); }
+    const PixelColor& backgroundColor() const { return backgroundColor_(); }
+    void setForegroundColor(PixelColor color);
+    void setBackgroundColor(PixelColor color);
+    Signal<>& foregroundColorChanged() { return foregroundColor_.changed; }
+    Signal<>& backgroundColorChanged() { return backgroundColor_.changed; }
+    ObservableValue<bool> isEditingBackground {false};
+    ObservableValue<bool> userModifiedGradient {false};
+    ObservableValue<bool> isPickingColorFromPanel {false};
+    std::function<void(PixelColor)> eyedropperColorOverride;
+    void beginColorDrag();
+    void endColorDrag();
+    void setGradientColor(int index, PixelColor color);
+    void swapForegroundBackground();
+    void resetColors();
+    void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);
+    void endPanelColorPick();
+
+    // ---- Settings (Part of tool settings) ------------------------------------
+    ToolSetting<int> pixelSize {1};
+    ToolSetting<BrushShape> pencilShape {BrushShape::circle};
+    ToolSetting<bool> pixelPerfectMode {false};
+    ToolSetting<bool> antiJagMode {false};
+    ToolSetting<int> brushSize {1};
+    ToolSetting<BrushShape> brushShape {BrushShape::circle};
+    ToolSetting<std::optional<std::vector<std::uint8_t>>> brushCustomPixels;
+    ToolSetting<std::optional<std::vector<std::uint8_t>>> brushCustomColorPixels;
+    ToolSetting<int> brushCustomWidth {0};
+    ToolSetting<int> brushCustomHeight {0};
+    ToolSetting<double> brushOpacity {1.0};
+    ToolSetting<bool> brushSelectiveAAEnabled {false};
+    ToolSetting<double> brushSelectiveAAFactor {0.5};
+    ToolSetting<int> eraserSize {1};
+    ToolSetting<double> eraserOpacity {1.0};
+    ToolSetting<bool> eraserPixelPerfectMode {false};
+    ToolSetting<int> fillTolerance {0};
+    ToolSetting<bool> fillContiguous {true};
+    ToolSetting<std::string> fillColorTarget {"Foreground"};
+    ToolSetting<bool> fillAllLayers {false};
+    ToolSetting<int> wandTolerance {0};
+    ToolSetting<bool> wandContiguous {true};
+    ToolSetting<std::string> wandSampleMode {"This Layer"};
+    ToolSetting<int> lineWidth {1};
+    ToolSetting<bool> lineAntiAliasing {false};
+    ToolSetting<bool> antiAliasingBackgroundMatch {true};
+    ToolSetting<bool> rectangleFilled {false};
+    ToolSetting<int> rectangleLineWidth {1};
+    ToolSetting<int> rectangleCornerRadius {0};
+    ToolSetting<bool> ellipseFilled {false};
+    ToolSetting<int> ellipseLineWidth {1};
+    ToolSetting<bool> gradientDithering {true};
+    ToolSetting<GradientTool::DitherPattern> gradientDitherPattern {GradientTool::DitherPattern::bayer4x4};
+    ToolSetting<int> gradientSmoothStops {1};
+    ToolSetting<int> gradientNoiseIntensity {5};
+    ToolSetting<std::set<int>> gradientOtherIndices {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+    ToolSetting<GradientTool::PreviewMode> gradientPreviewMode {GradientTool::PreviewMode::live};
+    ToolSetting<bool> moveAllLayers {false};
+    ToolSetting<bool> moveAlpha {false};
+    ToolSetting<bool> moveWeightedCenter {false};
+    ToolSetting<bool> moveAutoSelect {false};
+    ToolSetting<std::string> moveAutoSelectTarget {"Layer"};
+    ToolSetting<bool> moveShowEdgeDistances {false};
+    ToolSetting<bool> moveSnapToEdges {false};
+    ToolSetting<int> moveSnapThreshold {4};
+    ToolSetting<bool> transformProportionalScale {true};
+    ToolSetting<bool> transformScaleSnap {false};
+    ToolSetting<RotationAlgorithm> transformRotationAlgorithm {RotationAlgorithm::nearestNeighbor};
+    ToolSetting<ScalingAlgorithm> transformScalingAlgorithm {ScalingAlgorithm::nearestNeighbor};
+    ToolSetting<bool> transformClipAtCanvasBounds {false};
+    ToolSetting<std::string> eyedropperSampleMode {"All"};
+    ToolSetting<std::string> swatchAreaSize {"2\xC3\x97" "2"};
+    ToolSetting<std::string> swatchSampleMode {"All"};
+    ToolSetting<std::string> swatchSortBy {"Hue"};
+    ToolSetting<std::vector<PixelColor>> swatchColors;
+    ToolSetting<int> swatchTolerance {20};
+    ToolSetting<int> swatchVisibleCount {16};
+    ToolSetting<std::string> lassoMode {"contour"};
+    ToolSetting<std::string> zoomMode {"In"};
+    ToolSetting<int> pencilSelectSize {1};
+    ToolSetting<int> selectionAntiAliasing {0};
+    ToolSetting<bool> inverseSelection {false};
+    ToolSetting<SelectionOperation> selectionMode {SelectionOperation::replace};
+    ToolSetting<InkType> inkType {InkType::normal};
+    ToolSetting<InkType> paintLogic {InkType::normal};
+    ToolSetting<InkType> activeBlendMode {InkType::normal};
+    ToolSetting<bool> rampSmartMode {true};
+    ToolSetting<std::vector<int>> rampIndices;
+    ToolSetting<int> rampShadingTolerance {0};
+    ToolSetting<SymmetryState> symmetryState;
+    ToolSetting<bool> tilemapStampMode {false};
+    ToolSetting<std::optional<std::pair<int, int>>> tilemapHighlightedCell;
+    ToolSetting<std::uint32_t> selectedTileID {0};
+    ToolSetting<std::optional<Uuid>> selectedTilesetID;
+    ToolSetting<std::optional<Uuid>> activeTilemapLayerID;
+    ToolSetting<bool> stampFlipX {false};
+    ToolSetting<bool> stampFlipY {false};
+    ToolSetting<bool> stampFlipD {false};
+    ToolSetting<bool> ditherMode {false};
+    ToolSetting<bool> focusMode {false};
+    ToolSetting<bool> isometryMode {false};
+
+    void applyBrushPreset(const BrushPreset& preset);
+    void setSymmetryMode(std::string_view name);
+    void resetRampShiftTracking();
+    // "1×1" ... "4×4" give 1 ... 4; any other text 2.
+    static int swatchSampleSize(std::string_view areaSize);
+
+    // ---- Temporary brush slots ---------------------------------------------------
+    const std::array<std::optional<BrushPreset>, slotCount>& tempBrushSlots() const { return tempBrushSlots_(); }
+    void setTempBrushSlots(std::array<std::optional<BrushPreset>, slotCount> slots);
+    Signal<>& tempBrushSlotsChanged() { return tempBrushSlots_.changed; }
+    void storeTempBrushSlot(int slot);
+    void applyTempBrushSlot(int slot);
+    void clearTempBrushSlot(int slot);
+
+    // ---- Brush tips from the canvas ----------------------------------------------
+    std::optional<BrushPreset> createBrushFromSelection(bool dynamic);
+    void refreshDynamicBrush();
+    void detachDynamicBrush(const BrushPreset& preset);
+
+private:
+    using Weak = std::weak_ptr<ToolManager*>;
+    static ToolManager* lock(const Weak& weak);
+
+    std::optional<ToolContext> obtainContext();
+    void installMirrors();
+    void installCallbacks();
+    void followDitherPattern();
+    void sampledSwatches(SwatchClickMode mode, const std::vector<PixelColor>& colors);
+    void pickedTile(std::uint32_t value, const Uuid& tilesetID);
+    ObservableValue<Tool*, NotifyOn::everyWrite>* familyOf(const Tool* tool);
+    PixelColor defaultColor(bool foreground) const;
+    void recordColorStep(const std::string& name, int index, PixelColor before, PixelColor after, bool background);
+    void applyStopFromHistory(int index, PixelColor color, bool background);
+    void assignColor(bool background, PixelColor color);
+    ToolSetting<int>& sizeSettingOfCurrentTool();
+    void loadTempBrushSlots();
+    void saveTempBrushSlots();
+    void refreshDitherTargets();
+
+    AppSettings* settings_;
+    Scheduler* scheduler_;
+    std::shared_ptr<ToolManager*> self_;
+    ObservableValue<Tool*, NotifyOn::everyWrite> currentTool_ {&pencilTool};
+    ObservableValue<PixelColor> foregroundColor_;
+    ObservableValue<PixelColor> backgroundColor_;
+    ObservableValue<std::array<std::optional<BrushPreset>, slotCount>> tempBrushSlots_;
+    bool isActivatingTemporaryTool_ = false;
+    bool suppressGradientHistory_ = false;
+    bool suppressGradientSync_ = false;
+    bool suppressFgBgHistory_ = false;
+    std::optional<PixelColor> fgBeforeDrag_;
+    std::optional<PixelColor> bgBeforeDrag_;
+    std::optional<Signal<>::ConnectionId> ditherConnection_;
+};
+
+} // namespace ferno

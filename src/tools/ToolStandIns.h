@@ -1,0 +1,212 @@
+#pragma once
+
+// Stand-ins for the tools the tool manager owns before their own code
+// exists (the eraser, line, rectangle and ellipse tools, and the
+// selection, move, transform, slice, text, hand and zoom tools of later
+// work). Each has the tool's identity (name, icons, command) and the
+// properties the manager copies its settings into, and does nothing on the
+// canvas. The transform and polygon selection stand-ins keep the active
+// state the manager's tool switch depends on. A tool's real class replaces
+// its stand-in in ToolManager.h, field for field.
+
+#include "tools/BrushShape.h"
+#include "tools/Tool.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+enum class RotationAlgorithm { nearestNeighbor, rotSprite };
+enum class ScalingAlgorithm { nearestNeighbor, scale2x };
+
+inline constexpr EnumEntry<RotationAlgorithm> rotationAlgorithmTable[] = {
+    {RotationAlgorithm::nearestNeighbor, "Nearest Neighbor"},
+    {RotationAlgorithm::rotSprite, "RotSprite"},
+};
+inline constexpr EnumEntry<ScalingAlgorithm> scalingAlgorithmTable[] = {
+    {ScalingAlgorithm::nearestNeighbor, "Nearest Neighbor"},
+    {ScalingAlgorithm::scale2x, "Scale2x"},
+};
+template <> struct JsonCodec<RotationAlgorithm> {
+    static RotationAlgorithm read(const Json& j, const std::string& path)
+    {
+        return readEnum(j, rotationAlgorithmTable, path);
+    }
+    static Json write(RotationAlgorithm v) { return Json(std::string(enumText(v, rotationAlgorithmTable))); }
+};
+
+class StandInTool : public Tool {
+public:
+    StandInTool(std::string name, std::string iconName, ToolCommand command,
+        std::optional<std::string> customIconAsset = std::nullopt)
+        : name_(std::move(name))
+        , iconName_(std::move(iconName))
+        , customIconAsset_(std::move(customIconAsset))
+        , command_(command)
+    {
+    }
+
+    std::string name() const override { return name_; }
+    std::string iconName() const override { return iconName_; }
+    std::optional<std::string> customIconAsset() const override { return customIconAsset_; }
+    ToolCommand command() const override { return command_; }
+    void pointerDown(ToolContext, double, double) override { }
+    void pointerDragged(ToolContext, double, double) override { }
+    void pointerUp(ToolContext, double, double) override { }
+    void reset() override { ++resetCount; }
+    void deactivate(ToolContext) override { ++deactivateCount; }
+
+    // How often the manager reset and deactivated the tool (for its tests).
+    int resetCount = 0;
+    int deactivateCount = 0;
+
+private:
+    std::string name_;
+    std::string iconName_;
+    std::optional<std::string> customIconAsset_;
+    ToolCommand command_;
+};
+
+struct EraserToolStandIn final : StandInTool {
+    EraserToolStandIn()
+        : StandInTool("Eraser", "eraser", ToolCommand::eraser)
+    {
+    }
+    int size = 1;
+    double opacity = 1.0;
+    bool pixelPerfectMode = false;
+    std::optional<std::vector<int>> cachedStampPixels;
+};
+
+struct LineToolStandIn final : StandInTool {
+    LineToolStandIn()
+        : StandInTool("Line", "line.diagonal", ToolCommand::line)
+    {
+    }
+    int lineWidth = 1;
+    bool antiAliasing = false;
+    bool backgroundMatch = true;
+};
+
+struct RectangleToolStandIn final : StandInTool {
+    RectangleToolStandIn()
+        : StandInTool("Rectangle", "rectangle", ToolCommand::rectangle)
+    {
+    }
+    bool filled = false;
+    int lineWidth = 1;
+    int cornerRadius = 0;
+    bool backgroundMatch = true;
+};
+
+struct EllipseToolStandIn final : StandInTool {
+    EllipseToolStandIn()
+        : StandInTool("Ellipse", "oval", ToolCommand::ellipse)
+    {
+    }
+    bool filled = false;
+    int lineWidth = 1;
+};
+
+struct MoveToolStandIn final : StandInTool {
+    MoveToolStandIn()
+        : StandInTool("Move", "arrow.up.and.down.and.arrow.left.and.right", ToolCommand::move)
+    {
+    }
+    bool moveAllLayers = false;
+    bool moveAlpha = false;
+    bool weightedCenter = false;
+    std::function<bool()> snapEnabled;
+    std::function<int()> snapThreshold;
+};
+
+// Begins, commits and reports a transform without moving pixels.
+struct TransformToolStandIn final : StandInTool {
+    TransformToolStandIn()
+        : StandInTool("Transform", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left",
+              ToolCommand::transform)
+    {
+    }
+    bool proportionalScale = true;
+    bool scaleSnapEnabled = false;
+    bool clipAtCanvasBounds = false;
+    RotationAlgorithm rotationAlgorithm = RotationAlgorithm::nearestNeighbor;
+    ScalingAlgorithm scalingAlgorithm = ScalingAlgorithm::nearestNeighbor;
+    std::function<void(bool)> onActiveChanged;
+    std::function<void()> onTransformChanged;
+    int beginCount = 0;
+    int commitCount = 0;
+
+    bool isActive() const { return isActive_; }
+    void beginTransform(const ToolContext&)
+    {
+        ++beginCount;
+        setActive(true);
+    }
+    void commitTransform(const ToolContext&)
+    {
+        ++commitCount;
+        setActive(false);
+    }
+    void updatePreview()
+    {
+        if (onTransformChanged) onTransformChanged();
+    }
+
+private:
+    void setActive(bool active)
+    {
+        isActive_ = active;
+        if (onActiveChanged) onActiveChanged(active);
+    }
+    bool isActive_ = false;
+};
+
+// Holds a polygon in progress; cancelling it records "Cancel Polygon Select".
+struct PolygonalSelectToolStandIn final : StandInTool {
+    PolygonalSelectToolStandIn()
+        : StandInTool("Polygon Select", "skew", ToolCommand::polygonalSelect)
+    {
+    }
+    bool isActive = false;
+    void cancelPolygon(const ToolContext& context);
+};
+
+struct PencilSelectToolStandIn final : StandInTool {
+    PencilSelectToolStandIn()
+        : StandInTool("Pencil Select", "pencil.and.outline", ToolCommand::pencilSelect)
+    {
+    }
+    int size = 1;
+};
+
+struct LassoToolStandIn final : StandInTool {
+    LassoToolStandIn()
+        : StandInTool("Lasso", "lasso", ToolCommand::lassoSelect)
+    {
+    }
+    std::string lassoMode = "contour";
+};
+
+struct MagicWandToolStandIn final : StandInTool {
+    MagicWandToolStandIn()
+        : StandInTool("Magic Wand", "wand.and.stars", ToolCommand::magicWand)
+    {
+    }
+    int tolerance = 32;
+    bool contiguous = true;
+};
+
+struct ZoomToolStandIn final : StandInTool {
+    ZoomToolStandIn()
+        : StandInTool("Zoom", "magnifyingglass", ToolCommand::zoom)
+    {
+    }
+    std::string mode = "In";
+};
+
+} // namespace ferno

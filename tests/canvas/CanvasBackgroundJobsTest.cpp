@@ -1,0 +1,166 @@
+#include "canvas/ArtworkColorScan.h"
+#include "canvas/TracePrewarm.h"
+
+#include "base/ManualScheduler.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+
+namespace {
+
+// Two layers, two frames; the active layer (1) has a cel in frame 0 only.
+Artwork twoFrames()
+{
+    Artwork art = Artwork::make(8, 6);
+    art.layers.push_back(ArtworkLayer::make("Top", 8, 6));
+    art.frames.emplace_back();
+    Trace cel;
+    cel.image = PixelBuffer(8, 6);
+    art.frames[0].traces.emplace(art.layers[1].id, cel);
+    art.activeLayerIndex = 1;
+    art.activeFrameIndex = 1;
+    return art;
+}
+
+} // namespace
+
+TEST(TracePrewarmTest, MakesTheMissingCelOffTheMainThreadOncePerKey)
+{
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    TracePrewarm prewarm(scheduler, worker);
+    Artwork art = twoFrames();
+
+    // Nothing to make: the cel exists, a stroke is pressed, a group, reference or text layer, a bad index.
+    struct Case {
+        const char* name;
+        std::function<void(Artwork&)> change;
+    };
+    const Case none[] = {
+        {"cel exists", [](Artwork& a) { a.activeFrameIndex = 0; }},
+        {"group", [](Artwork& a) { a.layers[1].isGroup = true; }},
+        {"reference", [](Artwork& a) { a.layers[1].isReference = true; }},
+        {"text", [](Artwork& a) { a.layers[1].isText = true; }},
+        {"no active layer", [](Artwork& a) { a.activeLayerIndex.reset(); }},
+        {"layer index past the end", [](Artwork& a) { a.activeLayerIndex = 2; }},
+        {"frame index past the end", [](Artwork& a) { a.activeFrameIndex = 2; }},
+    };
+    for (const Case& c : none) {
+        Artwork a = art;
+        c.change(a);
+        EXPECT_FALSE(TracePrewarm::keyFor(a)) << c.name;
+        prewarm.schedule(a, false);
+    }
+    prewarm.schedule(art, true); // pressed
+    EXPECT_EQ(worker.pendingCount(), 0u);
+
+    // The key names artwork, frame and layer; the same key twice starts one job.
+    EXPECT_EQ(TracePrewarm::keyFor(art), art.id.toString() + ":1:" + art.layers[1].id.toString());
+    prewarm.schedule(art, false);
+    prewarm.schedule(art, false);
+    EXPECT_EQ(prewarm.startedCount(), 1);
+    EXPECT_EQ(prewarm.activeKey(), TracePrewarm::keyFor(art));
+    EXPECT_FALSE(prewarm.takeBlankCel(art)); // not made yet
+    worker.runAll();
+    EXPECT_FALSE(prewarm.hasReadyCel()); // made, but handed back through the main loop
+    scheduler.runPending();
+    EXPECT_FALSE(prewarm.activeKey());
+    prewarm.schedule(art, false); // ready: nothing new
+    EXPECT_EQ(prewarm.startedCount(), 1);
+
+    // Taken once, only for the artwork state it was made for; the document is untouched.
+    Artwork otherLayer = art;
+    otherLayer.activeLayerIndex = 0;
+    EXPECT_FALSE(prewarm.takeBlankCel(otherLayer));
+    const auto blank = prewarm.takeBlankCel(art);
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->width(), 8);
+    EXPECT_EQ(blank->height(), 6);
+    EXPECT_FALSE(art.frames[1].trace(art.layers[1].id));
+    EXPECT_FALSE(prewarm.takeBlankCel(art));
+
+    // Another layer replaces a running request; the old result is dropped.
+    prewarm.schedule(art, false);
+    prewarm.schedule(otherLayer, false);
+    EXPECT_EQ(prewarm.startedCount(), 3);
+    worker.runAll();
+    scheduler.runPending();
+    EXPECT_FALSE(prewarm.takeBlankCel(art));
+    EXPECT_TRUE(prewarm.takeBlankCel(otherLayer));
+
+    // A result that arrives after teardown does nothing.
+    {
+        TracePrewarm gone(scheduler, worker);
+        gone.schedule(art, false);
+        worker.runAll();
+    }
+    EXPECT_NO_FATAL_FAILURE(scheduler.runPending());
+}
+
+TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
+{
+    // Colours in order of first appearance; transparent pixels, hidden layers and repeats left out.
+    Artwork art = twoFrames();
+    art.frames[0].trace(art.layers[1].id)->image.writePixel(1, 0, PixelColor {9, 9, 9, 255});
+    art.frames[0].trace(art.layers[1].id)->image.writePixel(0, 0, PixelColor {1, 2, 3, 128});
+    art.frames[0].trace(art.layers[1].id)->image.writePixel(2, 0, PixelColor {9, 9, 9, 255});
+    Trace second;
+    second.image = PixelBuffer::filled(8, 6, PixelColor {5, 5, 5, 255}.packed());
+    art.frames[1].traces.emplace(art.layers[1].id, second);
+    Trace hidden;
+    hidden.image = PixelBuffer::filled(8, 6, PixelColor {7, 7, 7, 255}.packed());
+    art.frames[0].traces.emplace(art.layers[0].id, hidden);
+    art.layers[0].isVisible = false;
+    const std::vector<PixelColor> expected {{1, 2, 3, 128}, {9, 9, 9, 255}, {5, 5, 5, 255}};
+    EXPECT_EQ(uniqueArtworkColors(art), expected);
+
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    ArtworkColorScan scan(scheduler, worker);
+    int applied = 0;
+    bool busy = false;
+    std::vector<PixelColor> got;
+    const ArtworkColorScan::Target target {[&](std::vector<PixelColor> c) { ++applied, got = std::move(c); },
+        [&] { return busy; }};
+    const auto settle = [&] {
+        scheduler.advance(ArtworkColorScan::delay);
+        scheduler.runPending();
+        worker.runAll();
+        scheduler.runPending();
+    };
+
+    // A burst of edits: one scan, 0.35 s after the last.
+    scan.schedule(art, target);
+    scheduler.advance(0.2);
+    scheduler.runPending();
+    scan.schedule(art, target);
+    scheduler.advance(0.2);
+    scheduler.runPending();
+    EXPECT_EQ(worker.pendingCount(), 0u);
+    settle();
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(got, expected);
+
+    // A press within the wait, or before the result lands, drops the scan.
+    scan.schedule(art, target);
+    busy = true;
+    settle();
+    busy = false;
+    scan.schedule(art, target);
+    scheduler.advance(ArtworkColorScan::delay);
+    scheduler.runPending();
+    worker.runAll();
+    busy = true;
+    scheduler.runPending();
+    busy = false;
+    EXPECT_EQ(applied, 1);
+
+    // A million pixels or more are never scanned; one row fewer is.
+    for (auto [w, h, scans] : {std::tuple {1000, 1000, 0}, std::tuple {999, 1000, 1}}) {
+        applied = 0;
+        scan.schedule(Artwork::make(w, h), target);
+        settle();
+        EXPECT_EQ(applied, scans) << w << "x" << h;
+    }
+}

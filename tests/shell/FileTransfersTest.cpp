@@ -1,0 +1,200 @@
+#include "formats/FlattenFrame.h"
+#include "formats/ImageExporter.h"
+#include "platform/image/PngCodec.h"
+#include "shell/FileTransfers.h"
+
+#include "../documents/DocumentTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace ferno;
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeText(const fs::path& path, std::string_view text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void writePng(const fs::path& path, const RgbaImage& image)
+{
+    const auto png = ImageExporter::pngData(image.pixels, image.width, image.height);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+// A w x h artwork whose pixel (x, y) has red x and green y.
+Artwork gradientArtwork(int w, int h)
+{
+    Artwork art = Artwork::make(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            art.setPixel(0, x, y, PixelColor {std::uint8_t(x), std::uint8_t(y), 0, 255});
+    return art;
+}
+
+} // namespace
+
+TEST(ClipboardImageTest, UndoesPremultiplicationAndChecksTheSize)
+{
+    ClipboardBitmap bitmap {3, 1, {64, 0, 0, 128, 10, 20, 30, 255, 9, 9, 9, 0}};
+    const auto image = straightClipboardImage(bitmap);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixels, (std::vector<std::uint8_t>{127, 0, 0, 128, 10, 20, 30, 255, 9, 9, 9, 0}));
+
+    // A value over its alpha (a damaged premultiplied pixel) stays at 255.
+    EXPECT_EQ(straightClipboardImage({1, 1, {200, 0, 0, 100}})->pixels[0], 255);
+
+    const ClipboardBitmap refused[] = {
+        {0, 1, {}},
+        {1, 1, {1, 2, 3}}, // too few bytes
+        {8193, 1, std::vector<std::uint8_t>(8193 * 4)}, // wider than 8192
+        {std::int64_t(1) << 32, std::int64_t(1) << 32, {}}, // a size whose byte count overflows
+    };
+    for (const auto& b : refused) EXPECT_FALSE(straightClipboardImage(b)) << b.width << "x" << b.height;
+}
+
+TEST(SelectionCropTest, CropsToTheSelectionClippedToTheCanvas)
+{
+    Artwork art = gradientArtwork(10, 10);
+    const auto frame = flattenFrame(0, art);
+    struct Case {
+        const char* what;
+        Rect bounds;
+        int width, height, firstX, firstY;
+    };
+    const Case cases[] = {
+        {"3 x 2 at (5, 7)", {{5, 7}, {3, 2}}, 3, 2, 5, 7},
+        {"past the right and bottom edges", {{8, 9}, {5, 5}}, 2, 1, 8, 9},
+        {"begins left of and above the canvas", {{-2, -3}, {5, 5}}, 3, 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        art.selection = Selection {c.bounds};
+        const auto crop = cropToSelection(art, frame);
+        ASSERT_TRUE(crop);
+        EXPECT_EQ(crop->width, c.width);
+        EXPECT_EQ(crop->height, c.height);
+        EXPECT_EQ(crop->pixel(0, 0)[0], c.firstX);
+        EXPECT_EQ(crop->pixel(0, 0)[1], c.firstY);
+    }
+
+    // Wholly right of the canvas, or left of it: nothing.
+    for (Rect outside : {Rect {{10, 0}, {3, 3}}, Rect {{-5, 0}, {5, 5}}}) {
+        art.selection = Selection {outside};
+        EXPECT_FALSE(cropToSelection(art, frame));
+    }
+
+    // A freeform selection: unselected pixels of the box stay transparent.
+    Selection freeform {{{1, 1}, {2, 1}}, SelectionType::freeform, std::vector<std::uint8_t> {255, 0}};
+    art.selection = freeform;
+    const auto crop = cropToSelection(art, frame);
+    ASSERT_TRUE(crop);
+    EXPECT_EQ(crop->pixels, (std::vector<std::uint8_t>{1, 1, 0, 255, 0, 0, 0, 0}));
+
+    // Without a selection: the whole frame. Too few bytes: nothing.
+    art.selection.reset();
+    EXPECT_EQ(cropToSelection(art, frame)->pixels, frame);
+    EXPECT_FALSE(cropToSelection(art, std::span(frame).first(frame.size() - 1)));
+}
+
+TEST(ExportAllFramesTest, WritesOnePngPerFrameAndReportsFailures)
+{
+    EXPECT_EQ(exportedFrameName(0), "frame_0000.png");
+    EXPECT_EQ(exportedFrameName(12), "frame_0012.png");
+    EXPECT_EQ(exportedFrameName(12345), "frame_12345.png");
+    EXPECT_EQ(exportAllFramesMessage(1), "Choose a folder to save 1 frame(s)");
+
+    spilltest::TempHome home;
+    Artwork art = gradientArtwork(3, 2);
+    for (int i = 0; i < 2; ++i) {
+        Frame copy = art.frames[0];
+        copy.id = Uuid::random();
+        art.frames.push_back(copy);
+    }
+    art.setPixel(0, 0, 0, PixelColor {}); // frame 0 only: the others keep their own cels
+    writeText(home.root / "frame_0007.png", "left from a longer export");
+    const auto result = exportAllFrames(art, home.root);
+    EXPECT_EQ(result.written, 3u);
+    EXPECT_TRUE(result.failures.empty());
+    for (int i = 0; i < 3; ++i) {
+        const auto bytes = doctest::fileBytes(home.root / exportedFrameName(i));
+        const RgbaImage image = decodePng(bytes);
+        EXPECT_EQ(image.width, 3);
+        EXPECT_EQ(image.height, 2);
+        EXPECT_EQ(image.pixel(0, 0)[3], i == 0 ? 0 : 255) << i;
+    }
+    EXPECT_TRUE(fs::exists(home.root / "frame_0007.png")); // higher indexes stay
+
+    // A frame that cannot be written is named; the others are still written.
+    fs::create_directory(home.root / "blocked");
+    fs::create_directory(home.root / "blocked" / "frame_0001.png");
+    const auto blocked = exportAllFrames(art, home.root / "blocked");
+    EXPECT_EQ(blocked.written, 2u);
+    ASSERT_EQ(blocked.failures.size(), 1u);
+    EXPECT_EQ(blocked.failures[0].rfind("frame_0001.png: ", 0), 0u) << blocked.failures[0];
+}
+
+TEST(PaletteFileTest, ReadsGimpJsonAndPictureFilesByExtensionInAnyCase)
+{
+    spilltest::TempHome home;
+    writeText(home.root / "PALETTE.GPL", "GIMP Palette\nName: Dawn\n#\n255 0 0 Red\n0 0 255\tBlue\n");
+    const Palette gpl = readPaletteFile(home.root / "PALETTE.GPL");
+    EXPECT_EQ(gpl.name, "Dawn");
+    EXPECT_EQ(gpl.colors, (std::vector<PixelColor>{{255, 0, 0, 255}, {0, 0, 255, 255}}));
+
+    // JSON: read strictly; the import gets its own id.
+    Palette saved("Saved", {{1, 2, 3, 255}});
+    writeText(home.root / "saved.json", saved.jsonData());
+    const Palette json = readPaletteFile(home.root / "saved.json");
+    EXPECT_EQ(json.colors, saved.colors);
+    EXPECT_NE(json.id, saved.id);
+
+    // A picture: distinct visible colours, opaque, in row order, at most 256.
+    RgbaImage picture(300, 2);
+    for (int x = 0; x < 300; ++x) {
+        std::uint8_t* p = picture.pixel(x, 0);
+        p[0] = std::uint8_t(x % 256), p[1] = std::uint8_t(x / 256), p[3] = 128;
+        picture.pixel(x, 1)[3] = 0; // transparent: never a colour
+    }
+    picture.pixel(1, 0)[0] = 0; // a repeat of pixel 0
+    writePng(home.root / "Sunset Sky.png", picture);
+    const Palette fromPicture = readPaletteFile(home.root / "Sunset Sky.png");
+    EXPECT_EQ(fromPicture.name, "Sunset Sky");
+    ASSERT_EQ(fromPicture.colors.size(), 256u);
+    EXPECT_EQ(fromPicture.colors[0], (PixelColor {0, 0, 0, 255}));
+    EXPECT_EQ(fromPicture.colors[1], (PixelColor {2, 0, 0, 255}));
+    EXPECT_EQ(fromPicture.originalColors, fromPicture.colors);
+
+    struct Bad {
+        const char* name;
+        const char* content;
+    };
+    const Bad bad[] = {
+        {"notes.txt", "GIMP Palette\n1 2 3\n"},
+        {"empty.gpl", "GIMP Palette\n"},
+        {"broken.json", "{\"name\": \"x\""},
+        {"shape.json", "{\"name\": 3, \"colors\": []}"},
+        {"nocolours.json", "[]"},
+        {"fake.png", "not a picture"},
+    };
+    for (const auto& b : bad) {
+        writeText(home.root / b.name, b.content);
+        EXPECT_THROW(readPaletteFile(home.root / b.name), PaletteImportError) << b.name;
+    }
+    EXPECT_THROW(readPaletteFile(home.root / "missing.gpl"), PaletteImportError);
+    RgbaImage clear(2, 2);
+    writePng(home.root / "clear.png", clear);
+    EXPECT_THROW(readPaletteFile(home.root / "clear.png"), PaletteImportError);
+}
+
+TEST(SavePanelNameTest, ProposesTheFilesBaseNameOrUntitled)
+{
+    EXPECT_EQ(proposedDocumentFileName(fs::path("/art/Hero.frn"), " Copy.frn"), "Hero Copy.frn");
+    EXPECT_EQ(proposedDocumentFileName(fs::path("/art/Hero.frn"), ".frn"), "Hero.frn");
+    EXPECT_EQ(proposedDocumentFileName(std::nullopt, ".frn"), "Untitled.frn");
+    EXPECT_EQ(proposedDocumentFileName(std::nullopt, " Copy.frn"), "Untitled Copy.frn");
+}

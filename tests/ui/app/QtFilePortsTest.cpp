@@ -1,0 +1,63 @@
+#include "app/QtFilePorts.h"
+#include "formats/ImageExporter.h"
+#include "support/QtTestApp.h"
+#include "ui/window/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+
+TEST(QtFilePortsTest, ClipboardOffersPngOnlyAndReadsPremultipliedPixels)
+{
+    test::qtApp();
+    QtImageClipboard clipboard;
+    int changes = 0;
+    clipboard.onChange = [&] { ++changes; };
+    QGuiApplication::clipboard()->setText(QStringLiteral("text only"));
+    EXPECT_FALSE(clipboard.hasImage());
+    EXPECT_FALSE(clipboard.readImage());
+
+    // A half-transparent red pixel goes out as PNG and comes back drawn
+    // premultiplied, as the File menu's reader expects.
+    const std::vector<std::uint8_t> pixel {255, 0, 0, 128};
+    clipboard.writePng(*ImageExporter::pngData(pixel, 1, 1));
+    EXPECT_GE(changes, 2);
+    EXPECT_TRUE(clipboard.hasImage());
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->formats(), QStringList {QStringLiteral("image/png")});
+    const auto bitmap = clipboard.readImage();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->width, 1);
+    ASSERT_EQ(bitmap->premultiplied.size(), 4u);
+    EXPECT_EQ(bitmap->premultiplied[0], 128);
+    EXPECT_EQ(bitmap->premultiplied[3], 128);
+
+    // Too large an image comes without its pixels.
+    QGuiApplication::clipboard()->setImage(QImage(8200, 1, QImage::Format_ARGB32));
+    const auto large = clipboard.readImage();
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->width, 8200);
+    EXPECT_TRUE(large->premultiplied.empty());
+}
+
+TEST(QtFilePortsTest, AWindowAsksBeforeItCloses)
+{
+    test::qtApp();
+    MainWindow window;
+    bool allow = false;
+    int asked = 0;
+    window.shouldClose = [&] {
+        ++asked;
+        return allow;
+    };
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    allow = true;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 2);
+}
