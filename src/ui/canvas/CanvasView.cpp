@@ -160,8 +160,19 @@ void CanvasView::resyncAfterMutation()
 
 void CanvasView::syncRenderer()
 {
+    syncRendererWith(state_.shownArtwork());
+}
+
+bool CanvasView::showsLayer(const Uuid& layerID) const
+{
+    for (const auto& e : compositor_.layerStack().entries)
+        if (e.id == layerID) return true;
+    return false;
+}
+
+void CanvasView::syncRendererWith(const Artwork& art)
+{
     ++fullSyncs_;
-    const Artwork& art = state_.shownArtwork();
     // A newer build of the same stack recomposites only the changed tiles.
     compositor_.syncLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
     const PixelRect rect = compositor_.composite();

@@ -80,6 +80,10 @@ public:
     // Rebuilds the layer stack from the document and redraws.
     void resyncAfterMutation();
     void syncRenderer();
+    // During a stroke: rebuilds the picture from the stroke's working copy.
+    void syncRendererWith(const Artwork& artwork);
+    // Whether the picture has an entry for the layer (updateLayerPixels reaches it).
+    bool showsLayer(const Uuid& layerID) const;
     // The view update: compares what the canvas shows with what it showed
     // at the last update and does the least work that catches up (nothing,
     // an overlay redraw, a view-state push, or a sync that recomposites only

@@ -1,11 +1,14 @@
 #include "ui/canvas/DocumentCanvasHost.h"
 
 #include "canvas/CanvasViewModel.h"
+#include "canvas/ToolManagerToolSource.h"
 #include "canvas/ZoomGestureState.h"
 #include "documents/DocumentState.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
 #include "shell/PendingOpens.h"
+#include "tools/ToolManager.h"
+#include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 
 #include <algorithm>
@@ -26,6 +29,17 @@ DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter&
     state_ = std::make_unique<DocumentState>(std::move(env));
     state_->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
     model_ = std::make_unique<CanvasViewModel>(settings_, scheduler_, *gesture_);
+    ToolManager::Services services;
+    services.settings = &settings_;
+    services.scheduler = &scheduler_;
+    toolManager_ = std::make_unique<ToolManager>(std::move(services));
+    toolManager_->historyManager = &state_->historyManager();
+    toolManager_->artworkProvider = [this]() -> std::optional<Artwork> { return state_->shownArtwork(); };
+    toolManager_->makeToolContext = [this]() -> std::optional<ToolContext> {
+        if (!input_) return std::nullopt;
+        return input_->input().makeToolContext({}, false, nullptr, false);
+    };
+    tools_ = std::make_unique<ToolManagerToolSource>(*toolManager_);
     opens_ = center_.observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) open(*path);
     });
@@ -33,6 +47,7 @@ DocumentCanvasHost::DocumentCanvasHost(Scheduler& scheduler, NotificationCenter&
 
 DocumentCanvasHost::~DocumentCanvasHost()
 {
+    input_.reset(); // before the view it watches
     delete view_.data(); // before the state and model it shows
 }
 
@@ -46,6 +61,8 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
         env.zoomGesture = gesture_.get();
         env.worker = worker_.get();
         view_ = new CanvasView(*state_, *model_, env, CanvasView::PresenterChoice::automatic, parent);
+        input_ = std::make_unique<CanvasInputBridge>(
+            *view_, *state_, *model_, *tools_, CanvasInput::Environment {&scheduler_, &center_, &settings_});
         zoomToFit();
     }
     return *view_;

@@ -3,7 +3,8 @@
 // One document shown in one canvas, for a window that has no tabs yet: owns
 // the document state, its canvas view model and the canvas view, and opens
 // into that state the files the program is asked to open (the command line,
-// later launches). Starts with a new 64 x 64 artwork.
+// later launches). Starts with a new 64 x 64 artwork; the mouse and the pen
+// draw on it with the tool manager's current tool.
 
 #include "base/NotificationCenter.h"
 
@@ -21,7 +22,10 @@ namespace ferno {
 
 struct Artwork;
 class AppSettings;
+class CanvasInputBridge;
 class CanvasView;
+class ToolManager;
+class ToolManagerToolSource;
 class CanvasViewModel;
 class DocumentState;
 class Scheduler;
@@ -37,6 +41,10 @@ public:
     CanvasView& view(QWidget* parent);
     DocumentState& document() { return *state_; }
     CanvasViewModel& viewModel() { return *model_; }
+    // The document's tools; the pencil is current at the start.
+    ToolManager& toolManager() { return *toolManager_; }
+    // Made with the view.
+    CanvasInputBridge* input() { return input_.get(); }
 
     // Opens the file into the document; a failure shows on the canvas.
     void open(const std::filesystem::path& path);
@@ -58,7 +66,10 @@ private:
     std::unique_ptr<ZoomGestureState> gesture_;
     std::unique_ptr<DocumentState> state_;
     std::unique_ptr<CanvasViewModel> model_;
+    std::unique_ptr<ToolManager> toolManager_;
+    std::unique_ptr<ToolManagerToolSource> tools_;
     QPointer<CanvasView> view_;
+    std::unique_ptr<CanvasInputBridge> input_; // made with the view, gone before it
     ScopedConnection opens_;
 };
 

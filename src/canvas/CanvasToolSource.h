@@ -1,0 +1,86 @@
+#pragma once
+
+// The current tool and every setting a tool context carries, as the canvas
+// input reads them. The tool manager provides them in the program; a small
+// adapter over one tool serves tests and windows without a tool manager.
+
+#include "base/Uuid.h"
+#include "model/Ink.h"
+#include "model/PixelColor.h"
+#include "model/SymmetryState.h"
+#include "tools/ModifierFlags.h"
+#include "tools/SelectionOperation.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class EyedropperTool;
+class Tool;
+
+// The selected brush preset's dynamics; absent without a selected preset.
+struct CanvasBrushDynamics {
+    double flow = 1;
+    double jitter = 0;
+    int rotationMin = 0;
+    int rotationMax = 0;
+    std::optional<std::string> ditherPattern;
+    std::optional<std::vector<std::string>> algorithmicDitherPatterns;
+    bool tipIsCanvasAligned = false;
+    bool pressureEnabled = true;
+    double pressureSensitivity = 0.5;
+};
+
+struct CanvasToolSettings {
+    PixelColor foregroundColor {0, 0, 0, 255};
+    PixelColor backgroundColor {255, 255, 255, 255};
+    SelectionOperation selectionMode = SelectionOperation::replace;
+    bool inverseSelection = false;
+    InkType inkType = InkType::normal;
+    std::vector<int> rampIndices;
+    bool rampSmartMode = false;
+    int rampShadingTolerance = 0;
+    bool brushSelectiveAAEnabled = false;
+    double brushSelectiveAAFactor = 0;
+    std::optional<CanvasBrushDynamics> brush;
+    SymmetryState symmetryState;
+    bool tilemapStampMode = false;
+    std::uint32_t selectedTileID = 0;
+    bool stampFlipX = false;
+    bool stampFlipY = false;
+    bool stampFlipD = false;
+    std::optional<Uuid> selectedTilesetID;
+    // A gradient or dynamic-light effect is being edited on the canvas.
+    bool editsEffectOnCanvas = false;
+};
+
+class CanvasToolSource {
+public:
+    virtual ~CanvasToolSource() = default;
+
+    // Null when no tool is current.
+    virtual Tool* currentTool() = 0;
+    // Makes the tool current with the manager's switching rules.
+    virtual void selectTool(Tool& tool) = 0;
+    virtual Tool* moveTool() = 0;
+    virtual EyedropperTool* eyedropperTool() = 0;
+
+    virtual int activeLayerIndex() const = 0;
+    // Observers hear of it only when the index changes.
+    virtual void setActiveLayerIndex(int index) = 0;
+    // The settings as they are at this moment.
+    virtual CanvasToolSettings settings() const = 0;
+    virtual void setSymmetryState(const SymmetryState& state) = 0;
+    virtual void setCurrentModifierFlags(ModifierFlags flags) = 0;
+
+    // A brush whose tip follows the artwork takes it afresh.
+    virtual void refreshDynamicBrushTip() = 0;
+    virtual void applyTempBrushSlot(int slot) = 0;
+    virtual void storeTempBrushSlot(int slot) = 0;
+    virtual void clearTempBrushSlot(int slot) = 0;
+};
+
+} // namespace ferno

@@ -1,0 +1,411 @@
+#include "ui/canvas/CanvasInputBridge.h"
+
+#include "canvas/CanvasViewModel.h"
+#include "documents/DocumentState.h"
+#include "settings/AppSettings.h"
+#include "tools/KeyCode.h"
+#include "ui/canvas/CanvasScene.h"
+#include "ui/canvas/CanvasView.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QWheelEvent>
+
+#include <unordered_map>
+
+namespace ferno {
+
+// ---- Translation ------------------------------------------------------------------
+
+ModifierFlags modifierFlagsFromQt(Qt::KeyboardModifiers modifiers)
+{
+    std::uint64_t bits = 0;
+    if (modifiers & Qt::ShiftModifier) bits |= ModifierFlags::shift;
+    if (modifiers & Qt::ControlModifier) bits |= ModifierFlags::command;
+    if (modifiers & Qt::AltModifier) bits |= ModifierFlags::option;
+    if (modifiers & Qt::MetaModifier) bits |= ModifierFlags::control;
+    if (modifiers & Qt::KeypadModifier) bits |= ModifierFlags::numericPad;
+    return {bits};
+}
+
+std::optional<std::uint16_t> canvasKeyCodeFromQt(int key)
+{
+    namespace k = keyCode;
+    static const std::unordered_map<int, std::uint16_t> table {
+        {Qt::Key_A, k::a}, {Qt::Key_B, k::b}, {Qt::Key_C, k::c}, {Qt::Key_D, k::d}, {Qt::Key_E, k::e},
+        {Qt::Key_F, k::f}, {Qt::Key_G, k::g}, {Qt::Key_H, k::h}, {Qt::Key_I, k::i}, {Qt::Key_J, k::j},
+        {Qt::Key_K, k::k}, {Qt::Key_L, k::l}, {Qt::Key_M, k::m}, {Qt::Key_N, k::n}, {Qt::Key_O, k::o},
+        {Qt::Key_P, k::p}, {Qt::Key_Q, k::q}, {Qt::Key_R, k::r}, {Qt::Key_S, k::s}, {Qt::Key_T, k::t},
+        {Qt::Key_U, k::u}, {Qt::Key_V, k::v}, {Qt::Key_W, k::w}, {Qt::Key_X, k::x}, {Qt::Key_Y, k::y},
+        {Qt::Key_Z, k::z},
+        // Digits, and what Shift makes of them on a US layout.
+        {Qt::Key_0, k::digit0}, {Qt::Key_ParenRight, k::digit0}, {Qt::Key_1, k::digit1},
+        {Qt::Key_Exclam, k::digit1}, {Qt::Key_2, k::digit2}, {Qt::Key_At, k::digit2}, {Qt::Key_3, k::digit3},
+        {Qt::Key_NumberSign, k::digit3}, {Qt::Key_4, k::digit4}, {Qt::Key_Dollar, k::digit4},
+        {Qt::Key_5, k::digit5}, {Qt::Key_Percent, k::digit5}, {Qt::Key_6, k::digit6},
+        {Qt::Key_AsciiCircum, k::digit6}, {Qt::Key_7, k::digit7}, {Qt::Key_Ampersand, k::digit7},
+        {Qt::Key_8, k::digit8}, {Qt::Key_Asterisk, k::digit8}, {Qt::Key_9, k::digit9},
+        {Qt::Key_ParenLeft, k::digit9},
+        {Qt::Key_Equal, k::equal}, {Qt::Key_Plus, k::equal}, {Qt::Key_Minus, k::minus},
+        {Qt::Key_Underscore, k::minus}, {Qt::Key_BracketRight, k::rightBracket},
+        {Qt::Key_BraceRight, k::rightBracket}, {Qt::Key_BracketLeft, k::leftBracket},
+        {Qt::Key_BraceLeft, k::leftBracket}, {Qt::Key_Apostrophe, k::quote}, {Qt::Key_QuoteDbl, k::quote},
+        {Qt::Key_Semicolon, k::semicolon}, {Qt::Key_Colon, k::semicolon}, {Qt::Key_Backslash, k::backslash},
+        {Qt::Key_Bar, k::backslash}, {Qt::Key_Comma, k::comma}, {Qt::Key_Less, k::comma},
+        {Qt::Key_Slash, k::slash}, {Qt::Key_Question, k::slash}, {Qt::Key_Period, k::period},
+        {Qt::Key_Greater, k::period}, {Qt::Key_QuoteLeft, k::grave}, {Qt::Key_AsciiTilde, k::grave},
+        {Qt::Key_Tab, k::tab}, {Qt::Key_Backtab, k::tab}, {Qt::Key_Space, k::space},
+        {Qt::Key_Backspace, k::deleteBackward}, {Qt::Key_Escape, k::escape}, {Qt::Key_Return, k::returnKey},
+        {Qt::Key_Enter, k::keypadEnter}, {Qt::Key_Home, k::home}, {Qt::Key_PageUp, k::pageUp},
+        {Qt::Key_Delete, k::deleteForward}, {Qt::Key_End, k::end}, {Qt::Key_PageDown, k::pageDown},
+        {Qt::Key_Left, k::leftArrow}, {Qt::Key_Right, k::rightArrow}, {Qt::Key_Down, k::downArrow},
+        {Qt::Key_Up, k::upArrow},
+    };
+    const auto it = table.find(key);
+    if (it == table.end()) return std::nullopt;
+    return it->second;
+}
+
+namespace {
+
+bool fromStylus(const QPointerEvent& event)
+{
+    const QPointingDevice* device = event.pointingDevice();
+    return device
+        && (device->type() == QInputDevice::DeviceType::Stylus
+            || device->type() == QInputDevice::DeviceType::Airbrush);
+}
+
+} // namespace
+
+PointerEvent pointerEventFromQt(const QMouseEvent& event)
+{
+    PointerEvent e;
+    e.location = {event.position().x(), event.position().y()};
+    e.modifiers = modifierFlagsFromQt(event.modifiers());
+    e.timestamp = double(event.timestamp()) / 1000.0;
+    e.pressure = 1;
+    // A mouse event that comes from a pen repeats a pen event already delivered.
+    e.synthesizedFromPen = fromStylus(event);
+    return e;
+}
+
+PointerEvent pointerEventFromQt(const QTabletEvent& event)
+{
+    PointerEvent e;
+    e.location = {event.position().x(), event.position().y()};
+    e.modifiers = modifierFlagsFromQt(event.modifiers());
+    e.timestamp = double(event.timestamp()) / 1000.0;
+    e.pressure = float(event.pressure());
+    // Qt gives degrees (-60...60); the tools expect -1...1.
+    e.tiltX = float(std::clamp(event.xTilt() / 60.0, -1.0, 1.0));
+    e.tiltY = float(std::clamp(event.yTilt() / 60.0, -1.0, 1.0));
+    e.device = event.type() == QEvent::TabletEnterProximity || event.type() == QEvent::TabletLeaveProximity
+        ? PointerDevice::tabletProximity
+        : PointerDevice::tabletPoint;
+    return e;
+}
+
+ScrollEvent scrollEventFromQt(const QWheelEvent& event)
+{
+    ScrollEvent e;
+    e.location = {event.position().x(), event.position().y()};
+    e.modifiers = modifierFlagsFromQt(event.modifiers());
+    // Trackpads report pixels; a wheel notch (120) pans 15 points.
+    const QPoint pixels = event.pixelDelta();
+    const QPoint angle = event.angleDelta();
+    if (!pixels.isNull()) {
+        e.deltaX = pixels.x();
+        e.deltaY = pixels.y();
+    } else {
+        e.deltaX = angle.x() / 8.0;
+        e.deltaY = angle.y() / 8.0;
+    }
+    return e;
+}
+
+// ---- The bridge ------------------------------------------------------------------------
+
+CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model,
+    CanvasToolSource& tools, CanvasInput::Environment environment)
+    : view_(view), state_(state), model_(model),
+      settings_(environment.settings ? *environment.settings : AppSettings::shared())
+{
+    input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
+    view_.setFocusPolicy(Qt::StrongFocus);
+    view_.setMouseTracking(true);
+    view_.setAttribute(Qt::WA_AcceptTouchEvents, false);
+    view_.installEventFilter(this);
+    if (QWidget* surface = view_.presenter().widget()) {
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+    }
+}
+
+CanvasInputBridge::~CanvasInputBridge() = default;
+
+Rect CanvasInputBridge::canvasRect() const
+{
+    const Artwork& art = state_.shownArtwork();
+    const CanvasSceneState scene = sceneStateFrom(model_, settings_, art.width, art.height);
+    const QRectF r = canvasRectInView(scene, view_.size());
+    return {{r.x(), r.y()}, {r.width(), r.height()}};
+}
+
+Artwork CanvasInputBridge::documentArtwork() const
+{
+    return state_.shownArtwork();
+}
+
+void CanvasInputBridge::writeDocumentArtwork(Artwork artwork)
+{
+    FernoFileDocument document = state_.artwork();
+    document.artwork = std::move(artwork);
+    state_.clearSilentArtwork(std::move(document));
+}
+
+void CanvasInputBridge::commitStroke(Artwork artwork)
+{
+    state_.commitArtworkSilently(std::move(artwork));
+    view_.markDocumentEdited();
+}
+
+HistoryManager* CanvasInputBridge::historyManager()
+{
+    return &state_.historyManager();
+}
+
+void CanvasInputBridge::layerChanged(const Artwork& artwork, int layerIndex)
+{
+    const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(layerIndex)];
+    std::optional<PixelBuffer> image = artwork.activeCelImage(layerIndex);
+    if (!image) return;
+    // A cel new to the picture (the first stroke into an empty layer) needs the stack rebuilt.
+    if (!view_.showsLayer(layer.id)) {
+        view_.syncRendererWith(artwork);
+        return;
+    }
+    view_.updateLayerPixels(layer.id, *image, artwork.activeCelPosition(layerIndex));
+}
+
+void CanvasInputBridge::syncRenderer()
+{
+    view_.syncRenderer();
+}
+
+void CanvasInputBridge::redraw()
+{
+    view_.presenter().redraw();
+}
+
+void CanvasInputBridge::scheduleViewportIdleRender()
+{
+    view_.scheduleViewportIdleRender();
+}
+
+void CanvasInputBridge::showCanvasWarning(const std::string& text)
+{
+    view_.showCanvasWarning(text);
+}
+
+void CanvasInputBridge::setCursor(CanvasCursor cursor)
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (cursor) {
+    case CanvasCursor::arrow: shape = Qt::ArrowCursor; break;
+    case CanvasCursor::crosshair:
+    case CanvasCursor::zoomIn:
+    case CanvasCursor::zoomOut:
+    case CanvasCursor::eyedropper: shape = Qt::CrossCursor; break;
+    case CanvasCursor::openHand: shape = Qt::OpenHandCursor; break;
+    case CanvasCursor::closedHand: shape = Qt::ClosedHandCursor; break;
+    case CanvasCursor::move: shape = Qt::SizeAllCursor; break;
+    case CanvasCursor::text: shape = Qt::IBeamCursor; break;
+    }
+    view_.setCursor(shape);
+    if (QWidget* surface = view_.presenter().widget()) surface->setCursor(shape);
+}
+
+void CanvasInputBridge::warpPointer(Point viewPoint)
+{
+    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
+    QCursor::setPos(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
+}
+
+void CanvasInputBridge::focus()
+{
+    view_.setFocus(Qt::MouseFocusReason);
+}
+
+// The quick menu and the selection menu come with the kit's menu presenters.
+void CanvasInputBridge::showToolQuickMenu(Point) {}
+void CanvasInputBridge::showSelectionContextMenu(Point) {}
+
+// ---- Events -------------------------------------------------------------------------------
+
+Point CanvasInputBridge::toCanvasView(Point p) const
+{
+    // The presenter draws a mirrored view flipped left to right.
+    if (model_.mirrorView()) p.x = view_.width() - p.x;
+    return p;
+}
+
+bool CanvasInputBridge::eventFilter(QObject* watched, QEvent* event)
+{
+    QWidget* surface = view_.presenter().widget();
+    const bool pointerTarget = watched == surface || (watched == &view_ && !surface);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (watched != surface && watched != &view_) return false;
+        handleMouse(static_cast<QMouseEvent&>(*event));
+        afterEvent();
+        return true;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        if (watched != surface && watched != &view_) return false;
+        handleTablet(static_cast<QTabletEvent&>(*event));
+        afterEvent();
+        return true;
+    case QEvent::Leave:
+        if (pointerTarget) input_->mouseExited();
+        return false;
+    case QEvent::Wheel: {
+        auto& wheel = static_cast<QWheelEvent&>(*event);
+        ScrollEvent e = scrollEventFromQt(wheel);
+        e.location = toCanvasView(e.location);
+        input_->scrollWheel(e);
+        wheel.accept();
+        return true;
+    }
+    case QEvent::NativeGesture: {
+        auto& gesture = static_cast<QNativeGestureEvent&>(*event);
+        MagnifyEvent e;
+        e.location = toCanvasView({gesture.position().x(), gesture.position().y()});
+        switch (gesture.gestureType()) {
+        case Qt::BeginNativeGesture: e.phase = GesturePhase::began; break;
+        case Qt::ZoomNativeGesture:
+            e.phase = GesturePhase::changed;
+            e.magnification = gesture.value();
+            break;
+        case Qt::EndNativeGesture: e.phase = GesturePhase::ended; break;
+        default: return false;
+        }
+        input_->magnify(e);
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        if (watched != &view_) return false;
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (key.modifiers() != lastModifiers_) {
+            lastModifiers_ = key.modifiers();
+            input_->flagsChanged(modifierFlagsFromQt(key.modifiers()));
+        }
+        if (event->type() == QEvent::KeyRelease) return false;
+        return handleKey(key);
+    }
+    default:
+        return false;
+    }
+}
+
+void CanvasInputBridge::handleMouse(QMouseEvent& qt)
+{
+    PointerEvent e = pointerEventFromQt(qt);
+    e.location = toCanvasView(e.location);
+    const QPointF here = qt.position();
+    if (lastPointerPosition_) e.delta = {here.x() - lastPointerPosition_->x(), here.y() - lastPointerPosition_->y()};
+    lastPointerPosition_ = here;
+    qt.accept();
+    switch (qt.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (qt.button() == Qt::LeftButton) {
+            // Every intermediate position of a stroke should arrive.
+            QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+            input_->mouseDown(e);
+        } else if (qt.button() == Qt::RightButton) {
+            if (!input_->rightMouseDown(e)) qt.ignore();
+        }
+        break;
+    case QEvent::MouseMove:
+        if (input_->isRightClickDrawing())
+            input_->rightMouseDragged(e);
+        else if (qt.buttons() & Qt::LeftButton)
+            input_->mouseDragged(e);
+        else
+            input_->mouseMoved(e);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (qt.button() == Qt::LeftButton) {
+            input_->mouseUp(e);
+            QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+        } else if (qt.button() == Qt::RightButton) {
+            input_->rightMouseUp(e);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CanvasInputBridge::handleTablet(QTabletEvent& qt)
+{
+    // Accepted, so Qt makes no mouse stroke out of it.
+    qt.accept();
+    PointerEvent e = pointerEventFromQt(qt);
+    e.location = toCanvasView(e.location);
+    switch (qt.type()) {
+    case QEvent::TabletPress:
+        if (qt.button() == Qt::RightButton)
+            input_->rightMouseDown(e);
+        else
+            input_->mouseDown(e);
+        break;
+    case QEvent::TabletMove:
+        if (input_->isRightClickDrawing())
+            input_->rightMouseDragged(e);
+        else if (input_->isMousePressed())
+            input_->tabletPoint(e);
+        else
+            input_->mouseMoved(e);
+        break;
+    case QEvent::TabletRelease:
+        if (input_->isRightClickDrawing())
+            input_->rightMouseUp(e);
+        else
+            input_->mouseUp(e);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CanvasInputBridge::handleKey(QKeyEvent& qt)
+{
+    const std::optional<std::uint16_t> code = canvasKeyCodeFromQt(qt.key());
+    if (!code) return false;
+    CanvasKeyEvent e;
+    e.keyCode = *code;
+    e.modifiers = modifierFlagsFromQt(qt.modifiers());
+    if (!input_->keyDown(e)) return false;
+    qt.accept();
+    return true;
+}
+
+void CanvasInputBridge::afterEvent()
+{
+    // The view holds back document resyncs while a stroke is pressed.
+    view_.isMousePressed = input_->isMousePressed();
+}
+
+} // namespace ferno

@@ -1,0 +1,93 @@
+#pragma once
+
+// Connects a canvas view to the canvas input: translates the view's Qt
+// mouse, pen, key, wheel and pinch events into the core's events (Ctrl is
+// Command, Alt is Option, Meta is Control) and serves as the input's host
+// over the view and its document state.
+//
+// A pen event is accepted where it arrives, so Qt does not make a second,
+// mouse, stroke from it; the mouse events Qt makes from a pen anyway are
+// marked and dropped by the input.
+//
+// Destroy it before the view it watches.
+
+#include "canvas/CanvasInput.h"
+#include "canvas/CanvasInputHost.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QMouseEvent;
+class QNativeGestureEvent;
+class QTabletEvent;
+class QWheelEvent;
+
+namespace ferno {
+
+class AppSettings;
+class CanvasToolSource;
+class CanvasView;
+class CanvasViewModel;
+class DocumentState;
+
+// ---- Translation (also used by tests) ------------------------------------------
+ModifierFlags modifierFlagsFromQt(Qt::KeyboardModifiers modifiers);
+// The US-layout virtual key code of a Qt key (shifted digits map to their
+// digit keys), or none for keys the canvas does not know.
+std::optional<std::uint16_t> canvasKeyCodeFromQt(int key);
+PointerEvent pointerEventFromQt(const QMouseEvent& event);
+PointerEvent pointerEventFromQt(const QTabletEvent& event);
+ScrollEvent scrollEventFromQt(const QWheelEvent& event);
+
+class CanvasInputBridge final : public QObject, public CanvasInputHost {
+public:
+    CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model, CanvasToolSource& tools,
+        CanvasInput::Environment environment);
+    ~CanvasInputBridge() override;
+
+    CanvasInput& input() { return *input_; }
+
+    // ---- CanvasInputHost ------------------------------------------------------
+    Rect canvasRect() const override;
+    bool hasDocument() const override { return true; }
+    Artwork documentArtwork() const override;
+    void writeDocumentArtwork(Artwork artwork) override;
+    void commitStroke(Artwork artwork) override;
+    HistoryManager* historyManager() override;
+    void layerChanged(const Artwork& artwork, int layerIndex) override;
+    void syncRenderer() override;
+    void redraw() override;
+    void scheduleViewportIdleRender() override;
+    void showCanvasWarning(const std::string& text) override;
+    void setCursor(CanvasCursor cursor) override;
+    void warpPointer(Point viewPoint) override;
+    void focus() override;
+    void showToolQuickMenu(Point where) override;
+    void showSelectionContextMenu(Point where) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // A view point as the input sees it (unmirrored).
+    Point toCanvasView(Point p) const;
+    void handleMouse(QMouseEvent& event);
+    void handleTablet(QTabletEvent& event);
+    bool handleKey(QKeyEvent& event);
+    void afterEvent();
+
+    CanvasView& view_;
+    DocumentState& state_;
+    CanvasViewModel& model_;
+    const AppSettings& settings_;
+    std::unique_ptr<CanvasInput> input_;
+    std::optional<QPointF> lastPointerPosition_;
+    Qt::KeyboardModifiers lastModifiers_ {};
+};
+
+} // namespace ferno

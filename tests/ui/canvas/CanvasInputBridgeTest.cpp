@@ -1,0 +1,143 @@
+#include "CanvasViewTestSupport.h"
+
+#include "canvas/SingleToolSource.h"
+#include "tools/KeyCode.h"
+#include "tools/PencilTool.h"
+#include "ui/canvas/CanvasInputBridge.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QTabletEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace ferno::canvasviewtest {
+namespace {
+
+TEST(CanvasInputTranslation, CtrlIsCommandAltIsOptionMetaIsControl)
+{
+    EXPECT_EQ(modifierFlagsFromQt(Qt::ControlModifier).rawValue, ModifierFlags::command);
+    EXPECT_EQ(modifierFlagsFromQt(Qt::AltModifier).rawValue, ModifierFlags::option);
+    EXPECT_EQ(modifierFlagsFromQt(Qt::MetaModifier).rawValue, ModifierFlags::control);
+    EXPECT_EQ(modifierFlagsFromQt(Qt::ShiftModifier | Qt::ControlModifier).rawValue,
+        ModifierFlags::shift | ModifierFlags::command);
+}
+
+TEST(CanvasInputTranslation, KeysBecomeUsLayoutKeyCodes)
+{
+    const std::pair<int, std::uint16_t> cases[] = {
+        {Qt::Key_R, keyCode::r},
+        {Qt::Key_3, keyCode::digit3},
+        {Qt::Key_NumberSign, keyCode::digit3}, // Shift+3
+        {Qt::Key_ParenRight, keyCode::digit0}, // Shift+0
+        {Qt::Key_Backslash, keyCode::backslash},
+        {Qt::Key_Backtab, keyCode::tab},
+        {Qt::Key_Left, keyCode::leftArrow},
+        {Qt::Key_Up, keyCode::upArrow},
+    };
+    for (auto [qt, code] : cases) EXPECT_EQ(canvasKeyCodeFromQt(qt), code) << qt;
+    EXPECT_FALSE(canvasKeyCodeFromQt(Qt::Key_F13));
+}
+
+struct BridgeFixture : CanvasFixture {
+    PencilTool pencil;
+    SingleToolSource tools {&pencil};
+    CanvasView* view = nullptr;
+    std::unique_ptr<CanvasInputBridge> bridge; // gone before the views
+
+    BridgeFixture() : CanvasFixture(Artwork::make(8, 8))
+    {
+        view = &addView(CanvasView::PresenterChoice::painter, {80, 80});
+        model->zoomLevel = 8;
+        view->syncRendererViewState();
+        bridge = std::make_unique<CanvasInputBridge>(
+            *view, *state, *model, tools, CanvasInput::Environment {&env.scheduler, &env.center, env.settings.get()});
+    }
+    // The view point at the centre of pixel (x, y): the 64 x 64 canvas sits at (8, 8).
+    QPointF at(int x, int y) const { return {8 + 8 * x + 4.0, 8 + 8 * y + 4.0}; }
+    QWidget* surface() { return view->presenter().widget(); }
+    void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        QMouseEvent e(type, p, surface()->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface(), &e);
+    }
+    PixelColor pixel(int x, int y) { return state->shownArtwork().pixel(state->shownArtwork().layers[0].id, x, y); }
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            env.scheduler.advance(0.3);
+            env.scheduler.runPending();
+        }
+    }
+};
+
+TEST(CanvasInputBridge, AMouseDragDrawsWithThePencilAndShowsAtOnce)
+{
+    BridgeFixture f;
+    EXPECT_EQ(f.bridge->canvasRect(), (Rect {{8, 8}, {64, 64}}));
+    f.mouse(QEvent::MouseButtonPress, f.at(1, 2), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(f.view->isMousePressed);
+    f.mouse(QEvent::MouseMove, f.at(4, 2), Qt::NoButton, Qt::LeftButton);
+    // On screen before the release.
+    const QImage shown = f.view->grabCanvas();
+    EXPECT_EQ(shown.pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
+    f.mouse(QEvent::MouseButtonRelease, f.at(4, 2), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(f.view->isMousePressed);
+    f.settle();
+    for (int x = 1; x <= 4; ++x) EXPECT_EQ(f.pixel(x, 2), (PixelColor {0, 0, 0, 255})) << x;
+    EXPECT_EQ(f.pixel(5, 2), (PixelColor {0, 0, 0, 0}));
+    ASSERT_EQ(f.state->historyManager().entryCount(), 1);
+    EXPECT_EQ(f.state->historyManager().entries()[0].actionName, "Pencil Stroke");
+    EXPECT_TRUE(f.state->isDirty());
+    // Still shown once the document has taken the stroke, and after a key.
+    EXPECT_EQ(f.view->grabCanvas().pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier);
+    QApplication::sendEvent(f.view, &key);
+    f.settle();
+    EXPECT_EQ(f.view->grabCanvas().pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
+}
+
+TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
+{
+    BridgeFixture f;
+    const QPointingDevice stylus("test pen", 4711, QInputDevice::DeviceType::Stylus, QPointingDevice::PointerType::Pen,
+        QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1, 3);
+    auto pen = [&](QEvent::Type type, QPointF p, Qt::MouseButtons buttons, double pressure) {
+        QTabletEvent e(type, &stylus, p, f.surface()->mapToGlobal(p), pressure, 0,
+            0, 0, 0, 0, Qt::NoModifier, type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+        // Straight to the filter: the application's own tablet routing keeps
+        // state across tests that a hand-made event does not set up.
+        EXPECT_TRUE(static_cast<QObject*>(f.bridge.get())->eventFilter(f.surface(), &e));
+        EXPECT_TRUE(e.isAccepted());
+    };
+    pen(QEvent::TabletPress, f.at(2, 5), Qt::LeftButton, 0.4);
+    pen(QEvent::TabletMove, f.at(5, 5), Qt::LeftButton, 0.8);
+    pen(QEvent::TabletRelease, f.at(5, 5), Qt::NoButton, 0);
+    f.settle();
+    EXPECT_EQ(f.pixel(2, 5), (PixelColor {0, 0, 0, 255}));
+    EXPECT_EQ(f.pixel(5, 5), (PixelColor {0, 0, 0, 255}));
+    EXPECT_EQ(f.state->historyManager().entryCount(), 1);
+}
+
+TEST(CanvasInputBridge, CtrlWheelZoomsAndThePlainWheelPans)
+{
+    BridgeFixture f;
+    const QPointF p = f.at(6, 6);
+    QWheelEvent zoom(p, f.surface()->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.surface(), &zoom);
+    EXPECT_GT(f.model->zoomLevel, 8);
+    const double z = f.model->zoomLevel;
+    const double panBefore = f.model->panOffset.height;
+    QWheelEvent pan(p, f.surface()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.surface(), &pan);
+    EXPECT_EQ(f.model->zoomLevel, z);
+    EXPECT_EQ(f.model->panOffset.height, panBefore - 15); // a notch pans 15 points
+}
+
+} // namespace
+} // namespace ferno::canvasviewtest
