@@ -17,11 +17,15 @@
 #include "model/Ink.h"
 #include "model/SymmetryState.h"
 #include "tools/BrushTool.h"
+#include "tools/EllipseTool.h"
+#include "tools/EraserTool.h"
 #include "tools/EyedropperTool.h"
 #include "tools/FillTool.h"
 #include "tools/GradientTool.h"
+#include "tools/LineTool.h"
 #include "tools/PencilTool.h"
 #include "tools/PresetLibraries.h"
+#include "tools/RectangleTool.h"
 #include "tools/SelectionOperation.h"
 #include "tools/SwatchTool.h"
 #include "tools/ToolSetting.h"
@@ -73,7 +77,7 @@ public:
     // ---- Owned tools and libraries (in creation order) ---------------------
     PencilTool pencilTool;
     BrushTool brushTool;
-    EraserToolStandIn eraserTool;
+    EraserTool eraserTool;
     FillTool fillTool;
     EyedropperTool eyedropperTool;
     BrushManager brushManager;
@@ -87,9 +91,9 @@ public:
     PolygonalSelectToolStandIn polygonalSelectTool;
     LassoToolStandIn lassoSelectTool;
     MagicWandToolStandIn magicWandTool;
-    LineToolStandIn lineTool;
-    RectangleToolStandIn rectangleTool;
-    EllipseToolStandIn ellipseTool;
+    LineTool lineTool;
+    RectangleTool rectangleTool;
+    EllipseTool ellipseTool;
     GradientTool gradientTool;
     GradientManager gradientManager;
     DitherManager ditherManager;

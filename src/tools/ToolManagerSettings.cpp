@@ -62,10 +62,8 @@ void ToolManager::installMirrors()
         tipChanged();
     });
     brushOpacity.setMirror([this](double v) { brushTool.opacity = v; });
-    eraserSize.setMirror([this](int v) {
-        if (eraserTool.size != v) eraserTool.cachedStampPixels.reset();
-        eraserTool.size = v;
-    });
+    // The eraser's stamp cache is keyed by its size: nothing to drop here.
+    eraserSize.setMirror([this](int v) { eraserTool.size = v; });
     eraserOpacity.setMirror([this](double v) { eraserTool.opacity = v; });
     eraserPixelPerfectMode.setMirror([this](bool v) { eraserTool.pixelPerfectMode = v; });
     fillTolerance.setMirror([this](int v) { fillTool.tolerance = v; });

@@ -1,9 +1,8 @@
 #pragma once
 
 // Stand-ins for the tools the tool manager owns before their own code
-// exists (the eraser, line, rectangle and ellipse tools, and the
-// selection, move, transform, slice, text, hand and zoom tools of later
-// work). Each has the tool's identity (name, icons, command) and the
+// exists (the selection, move, transform, slice, text, hand and zoom tools
+// of later work). Each has the tool's identity (name, icons, command) and the
 // properties the manager copies its settings into, and does nothing on the
 // canvas. The transform and polygon selection stand-ins keep the active
 // state the manager's tool switch depends on. A tool's real class replaces
@@ -69,47 +68,6 @@ private:
     std::string iconName_;
     std::optional<std::string> customIconAsset_;
     ToolCommand command_;
-};
-
-struct EraserToolStandIn final : StandInTool {
-    EraserToolStandIn()
-        : StandInTool("Eraser", "eraser", ToolCommand::eraser)
-    {
-    }
-    int size = 1;
-    double opacity = 1.0;
-    bool pixelPerfectMode = false;
-    std::optional<std::vector<int>> cachedStampPixels;
-};
-
-struct LineToolStandIn final : StandInTool {
-    LineToolStandIn()
-        : StandInTool("Line", "line.diagonal", ToolCommand::line)
-    {
-    }
-    int lineWidth = 1;
-    bool antiAliasing = false;
-    bool backgroundMatch = true;
-};
-
-struct RectangleToolStandIn final : StandInTool {
-    RectangleToolStandIn()
-        : StandInTool("Rectangle", "rectangle", ToolCommand::rectangle)
-    {
-    }
-    bool filled = false;
-    int lineWidth = 1;
-    int cornerRadius = 0;
-    bool backgroundMatch = true;
-};
-
-struct EllipseToolStandIn final : StandInTool {
-    EllipseToolStandIn()
-        : StandInTool("Ellipse", "oval", ToolCommand::ellipse)
-    {
-    }
-    bool filled = false;
-    int lineWidth = 1;
 };
 
 struct MoveToolStandIn final : StandInTool {

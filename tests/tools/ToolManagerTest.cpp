@@ -91,20 +91,20 @@ TEST(ToolManager, RegistryMatchesEveryToolCommand)
 TEST(ToolManager, SwitchingRunsTheOutgoingToolsSteps)
 {
     ManagerFixture f;
-    f.m->setCurrentTool(f.m->eraserTool);
-    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->eraserTool); });
+    f.m->setCurrentTool(f.m->zoomTool);
+    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->zoomTool); });
     EXPECT_EQ(heard, 1); // the same tool again: reset, notified, not deactivated
-    EXPECT_EQ(f.m->eraserTool.resetCount, 1);
-    EXPECT_EQ(f.m->eraserTool.deactivateCount, 0);
-    f.m->setCurrentTool(f.m->lineTool);
-    EXPECT_EQ(f.m->eraserTool.deactivateCount, 1);
+    EXPECT_EQ(f.m->zoomTool.resetCount, 1);
+    EXPECT_EQ(f.m->zoomTool.deactivateCount, 0);
+    f.m->setCurrentTool(f.m->handTool);
+    EXPECT_EQ(f.m->zoomTool.deactivateCount, 1);
 
     ManagerFixture noCanvas(false);
-    noCanvas.m->setCurrentTool(noCanvas.m->lineTool);
+    noCanvas.m->setCurrentTool(noCanvas.m->handTool);
     noCanvas.m->setCurrentTool(noCanvas.m->brushTool);
     noCanvas.m->setCurrentTool(noCanvas.m->eraserTool);
-    EXPECT_EQ(noCanvas.m->lineTool.resetCount, 1);
-    EXPECT_EQ(noCanvas.m->lineTool.deactivateCount, 0);
+    EXPECT_EQ(noCanvas.m->handTool.resetCount, 1);
+    EXPECT_EQ(noCanvas.m->handTool.deactivateCount, 0);
     EXPECT_EQ(noCanvas.m->rememberedDrawingTool(), &noCanvas.m->brushTool);
 
     f.m->setCurrentTool(f.m->brushTool);
@@ -485,6 +485,57 @@ TEST(ToolManager, SettingsReachTheirTools)
                   [&] { m.transformScalingAlgorithm.set(ScalingAlgorithm::scale2x); }),
         0);
     EXPECT_EQ(m.transformTool.scalingAlgorithm, ScalingAlgorithm::scale2x);
+}
+
+// The eraser, line, rectangle and ellipse are the drawing tools themselves:
+// a size command and the shape settings change what they paint.
+TEST(ToolManager, SettingsReachTheRealEraserAndShapes)
+{
+    ManagerFixture f;
+    ToolManager& m = *f.m;
+    m.setCurrentTool(m.eraserTool);
+    m.setCurrentToolSize(2);
+    EXPECT_EQ(m.eraserTool.stampPoints(8, 8).size(), 4u);
+    m.setCurrentToolSize(4); // no stamp of the old size survives
+    EraserTool fresh;
+    fresh.size = 4;
+    EXPECT_EQ(m.eraserTool.stampPoints(8, 8), fresh.stampPoints(8, 8));
+    m.eraserOpacity.set(0.25);
+    m.eraserPixelPerfectMode.set(true);
+    EXPECT_EQ(m.eraserTool.opacity, 0.25);
+    EXPECT_TRUE(m.eraserTool.pixelPerfectMode);
+
+    // A three-wide line covers rows 4 to 6 of the column it crosses.
+    f.h.defaults().foregroundColor = kBlue;
+    m.lineWidth.set(3);
+    m.setCurrentTool(m.lineTool);
+    f.h.stroke(m.lineTool, {{2, 5}, {10, 5}});
+    const auto column6 = [&] {
+        std::vector<int> rows;
+        for (int y = 0; y < 16; ++y)
+            if (f.h.artwork().pixel(f.h.artwork().layers[0].id, 6, y) == kBlue) rows.push_back(y);
+        return rows;
+    };
+    EXPECT_EQ(column6(), (std::vector<int> {4, 5, 6}));
+
+    m.rectangleFilled.set(true);
+    m.rectangleCornerRadius.set(3);
+    m.rectangleLineWidth.set(2);
+    EXPECT_TRUE(m.rectangleTool.filled);
+    EXPECT_EQ(m.rectangleTool.cornerRadius, 3);
+    EXPECT_EQ(m.rectangleTool.lineWidth, 2);
+    m.antiAliasingBackgroundMatch.set(false);
+    EXPECT_FALSE(m.lineTool.backgroundMatch);
+    EXPECT_FALSE(m.rectangleTool.backgroundMatch);
+    m.ellipseFilled.set(true);
+    EXPECT_EQ(m.ellipseTool.ellipsePixels({0, 0}, {4, 4}).size(), 12u);
+
+    // A switch in the middle of a drag leaves the shape idle.
+    m.setCurrentTool(m.rectangleTool);
+    f.h.press(m.rectangleTool, 1, 1);
+    f.h.drag(m.rectangleTool, 4, 4);
+    m.setCurrentTool(m.ellipseTool);
+    EXPECT_FALSE(m.rectangleTool.startPoint());
 }
 
 // Mend: a change of the custom tip drops every cached stamp (rotated ones
