@@ -76,7 +76,9 @@ TEST(ArithmeticExpression, EvaluatesTheGrammarTable)
         SCOPED_TRACE(std::string("text: '") + c.text + "'");
         const auto result = evaluateArithmeticExpression(c.text);
         ASSERT_EQ(result.has_value(), c.expected.has_value());
-        if (c.expected) EXPECT_EQ(*result, *c.expected);
+        if (c.expected) {
+            EXPECT_EQ(*result, *c.expected);
+        }
     }
 }
 
