@@ -113,8 +113,17 @@ TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
         EXPECT_TRUE(static_cast<QObject*>(f.bridge.get())->eventFilter(f.surface(), &e));
         EXPECT_TRUE(e.isAccepted());
     };
-    pen(QEvent::TabletPress, f.at(2, 5), Qt::LeftButton, 0.4);
-    pen(QEvent::TabletMove, f.at(5, 5), Qt::LeftButton, 0.8);
+    // The pen's pressure reaches the core event as it is.
+    {
+        QTabletEvent e(QEvent::TabletMove, &stylus, f.at(5, 5), f.surface()->mapToGlobal(f.at(5, 5)), 0.8, 0, 0, 0,
+            0, 0, Qt::NoModifier, Qt::NoButton, Qt::LeftButton);
+        EXPECT_FLOAT_EQ(pointerEventFromQt(e).pressure, 0.8f);
+        EXPECT_EQ(pointerEventFromQt(e).device, PointerDevice::tabletPoint);
+    }
+    // Full pressure, so the pencil (which lays each pixel of a light stroke
+    // with the pressure's chance) draws every pixel of the line.
+    pen(QEvent::TabletPress, f.at(2, 5), Qt::LeftButton, 1.0);
+    pen(QEvent::TabletMove, f.at(5, 5), Qt::LeftButton, 1.0);
     pen(QEvent::TabletRelease, f.at(5, 5), Qt::NoButton, 0);
     f.settle();
     EXPECT_EQ(f.pixel(2, 5), (PixelColor {0, 0, 0, 255}));
