@@ -1,6 +1,9 @@
 #include "canvas/CanvasInput.h"
 
+#include "canvas/SymmetryAxes.h"
+
 #include "canvas/CanvasViewModel.h"
+#include "canvas/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
@@ -318,6 +321,13 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         host_.redraw();
         return;
     }
+    if (onSymmetryAxisOrHandle(p, true)) {
+        symmetryHandleDragging_ = true;
+        lastSymmetryHandleUpdate_ = -1;
+        pendingSymmetryHandlePoint_.reset();
+        host_.redraw();
+        return;
+    }
     // While an effect is edited on the canvas only its handles take presses.
     if (tools_.settings().editsEffectOnCanvas) return;
 
@@ -494,6 +504,19 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
     const Point p = wrapPointForTileMode(latest);
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
+    if (symmetryHandleDragging_) {
+        // Only the newest point of a batch moves the axes.
+        const double t = env_.scheduler->clock().now();
+        if (lastSymmetryHandleUpdate_ >= 0 && t - lastSymmetryHandleUpdate_ < minDrawCompositeInterval) {
+            pendingSymmetryHandlePoint_ = p;
+            pendingSymmetryModifiers_ = latest.modifiers;
+            return;
+        }
+        lastSymmetryHandleUpdate_ = t;
+        pendingSymmetryHandlePoint_.reset();
+        moveSymmetryAxis(p, latest.modifiers);
+        return;
+    }
     Tool* tool = currentTool();
     host_.setCursor(cursorFor(tool, latest.modifiers));
 
@@ -542,6 +565,15 @@ void CanvasInput::mouseUp(const PointerEvent& event)
         return;
     }
     if (name == "Zoom") return;
+    if (symmetryHandleDragging_) {
+        if (pendingSymmetryHandlePoint_) {
+            moveSymmetryAxis(*pendingSymmetryHandlePoint_, pendingSymmetryModifiers_);
+            pendingSymmetryHandlePoint_.reset();
+        }
+        symmetryHandleDragging_ = false;
+        host_.redraw();
+        return;
+    }
 
     deferBindingFlush_ = true;
     if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false)) {
@@ -576,6 +608,55 @@ void CanvasInput::finishStrokeDeferred()
     strokeJustEnded_ = true;
 }
 
+// ---- Symmetry axes ----------------------------------------------------------------
+
+std::pair<int, int> CanvasInput::artworkSize() const
+{
+    if (document_) return {document_->width, document_->height};
+    const Artwork art = host_.documentArtwork();
+    return {art.width, art.height};
+}
+
+bool CanvasInput::onSymmetryAxisOrHandle(Point p, bool includeHandle)
+{
+    if (!host_.hasDocument()) return false;
+    const SymmetryState state = tools_.settings().symmetryState;
+    if (!state.isActive()) return false;
+    const auto [w, h] = artworkSize();
+    const Rect r = host_.canvasRect();
+    const double zoom = model_.zoomLevel;
+    return (includeHandle && hitSymmetryHandle(state, w, h, r, zoom, p)) || hitSymmetryAxis(state, w, h, r, zoom, p);
+}
+
+void CanvasInput::moveSymmetryAxis(Point p, ModifierFlags modifiers)
+{
+    if (!host_.hasDocument()) return;
+    const auto [w, h] = artworkSize();
+    const SymmetryState before = tools_.settings().symmetryState;
+    const SymmetryState after
+        = movedSymmetryAxis(before, w, h, host_.canvasRect(), model_.zoomLevel, p, modifiers.hasShift());
+    if (after != before) tools_.setSymmetryState(after);
+    host_.redraw();
+}
+
+void CanvasInput::centerSymmetry()
+{
+    tools_.setSymmetryState(ferno::centeredSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
+void CanvasInput::resetSymmetry()
+{
+    tools_.setSymmetryState(ferno::resetSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
+void CanvasInput::flipDiagonalSymmetry()
+{
+    tools_.setSymmetryState(flippedDiagonalSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
 // ---- Right button ---------------------------------------------------------------
 
 bool CanvasInput::rightMouseDown(const PointerEvent& event)
@@ -586,6 +667,11 @@ bool CanvasInput::rightMouseDown(const PointerEvent& event)
     const std::string name = currentToolName();
     const bool pencilOrBrush = isPencilOrBrush(name);
     const CanvasToolSettings s = tools_.settings();
+    // On an axis the symmetry menu comes before every other rule.
+    if (onSymmetryAxisOrHandle(p, false)) {
+        host_.showSymmetryMenu(p, symmetryHasDiagonal(s.symmetryState));
+        return true;
+    }
     if (event.modifiers.hasCommand()) {
         if (selectionContains(p)) {
             host_.showSelectionContextMenu(p);

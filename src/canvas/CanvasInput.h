@@ -96,12 +96,18 @@ public:
     // the pointer is back inside. Drag points pass unchanged.
     Point wrapPointForTileMode(const PointerEvent& event);
 
+    // ---- Symmetry menu actions (no undo step; the mode stays) ----------------
+    void centerSymmetry();
+    void resetSymmetry();
+    void flipDiagonalSymmetry();
+
     // The cursor for a tool under the held modifiers.
     CanvasCursor cursorFor(const Tool* tool, ModifierFlags modifiers) const;
 
     // ---- State -----------------------------------------------------------------
     bool isMousePressed() const { return isMousePressed_; }
     bool isRightClickDrawing() const { return isRightClickDrawing_; }
+    bool symmetryHandleDragging() const { return symmetryHandleDragging_; }
     bool deferBindingFlush() const { return deferBindingFlush_; }
     bool strokeJustEnded() const { return strokeJustEnded_; }
     void clearStrokeJustEnded() { strokeJustEnded_ = false; }
@@ -130,6 +136,9 @@ private:
     void pickColor(ToolContext& context, Point p);
     void startRightStroke(const PointerEvent& event, bool rampReverse);
     bool nudgeSelection(const CanvasKeyEvent& event);
+    std::pair<int, int> artworkSize() const;
+    bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
+    void moveSymmetryAxis(Point p, ModifierFlags modifiers);
 
     CanvasInputHost& host_;
     CanvasViewModel& model_;
@@ -156,6 +165,12 @@ private:
     double lastDrawCompositeTime_ = 0;
     bool isMouseInCanvas_ = false;
     bool tileWrapBypassUntilReentry_ = false;
+    // A press grabbed the symmetry handle or an axis; the drag moves the
+    // axes at most every 1/60 s and the release applies the point held back.
+    bool symmetryHandleDragging_ = false;
+    double lastSymmetryHandleUpdate_ = -1;
+    std::optional<Point> pendingSymmetryHandlePoint_;
+    ModifierFlags pendingSymmetryModifiers_;
 };
 
 } // namespace ferno

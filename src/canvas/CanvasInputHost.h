@@ -59,6 +59,13 @@ public:
     // Menus at a view point (the pencil and brush tool menu; the selection menu).
     virtual void showToolQuickMenu(Point where) = 0;
     virtual void showSelectionContextMenu(Point where) = 0;
+    // The symmetry menu: "Center Symmetry", "Reset Symmetry" and, with a
+    // diagonal axis, "Flip Diagonal"; its items call the input's symmetry actions.
+    virtual void showSymmetryMenu(Point where, bool offersFlipDiagonal)
+    {
+        (void)where;
+        (void)offersFlipDiagonal;
+    }
 };
 
 } // namespace ferno

@@ -33,4 +33,31 @@ double symmetryHandleRadius(double zoom);
 SymmetryAxesGeometry symmetryAxesGeometry(
     const SymmetryState& state, int width, int height, const Rect& canvasRect, double zoom);
 
+// Reach of a press around the handle and beside an axis, in view points at
+// every zoom.
+inline constexpr double symmetryHandleReach = 14;
+inline constexpr double symmetryAxisReach = 8;
+
+// The press is on the handle (within its reach of the centre).
+bool hitSymmetryHandle(
+    const SymmetryState& state, int width, int height, const Rect& canvasRect, double zoom, Point p);
+// The press is beside an axis: the straight axes only along the canvas,
+// the diagonal along its whole length.
+bool hitSymmetryAxis(const SymmetryState& state, int width, int height, const Rect& canvasRect, double zoom, Point p);
+
+// The state with its axes moved to a view point. Plain moves land on pixel
+// edges and centres; with snap (Shift) they settle on the nearest simple
+// fraction of the canvas within reach, the diagonal axis point on the
+// canvas diagonal. Only the axes of the mode move; they stay on the canvas.
+SymmetryState movedSymmetryAxis(
+    SymmetryState state, int width, int height, const Rect& canvasRect, double zoom, Point p, bool snap);
+
+// The symmetry menu's actions. Centre and reset put the axes back at the
+// canvas centre; reset also unflips the diagonal.
+SymmetryState centeredSymmetry(SymmetryState state);
+SymmetryState resetSymmetry(SymmetryState state);
+SymmetryState flippedDiagonalSymmetry(SymmetryState state);
+// The menu offers the flip only with a diagonal in the mode.
+bool symmetryHasDiagonal(const SymmetryState& state);
+
 } // namespace ferno

@@ -89,6 +89,7 @@ struct FakeHost final : CanvasInputHost {
     void focus() override { ++focuses; }
     void showToolQuickMenu(Point) override { menus.push_back("tool"); }
     void showSelectionContextMenu(Point) override { menus.push_back("selection"); }
+    void showSymmetryMenu(Point, bool flip) override { menus.push_back(flip ? "symmetry+flip" : "symmetry"); }
 };
 
 struct InputFixture {
@@ -402,6 +403,87 @@ TEST(CanvasInput, RightButtonChoosesBetweenMenusPaintingAndPassingOn)
             EXPECT_EQ(f.host.menus, c.menu.empty() ? std::vector<std::string> {} : std::vector<std::string> {c.menu});
         }
     }
+}
+
+// ---- Symmetry axes ---------------------------------------------------------------
+
+// 16 x 16 at zoom 4 from (10, 20): the centred vertical axis is at view x 40
+// and its handle at (40, 6).
+TEST(CanvasInput, DraggingTheSymmetryHandleMovesTheAxisWithoutAStroke)
+{
+    InputFixture f;
+    f.tools.editSettings().symmetryState.enabled = true;
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
+    const auto drag = [&](double cx, std::uint64_t mods = 0) {
+        PointerEvent e = f.event(0, 0, mods);
+        e.location = {10 + 4 * cx, 60};
+        return e;
+    };
+    PointerEvent press = f.event(0, 0);
+    press.location = {40, 6};
+    f.input->mouseDown(press);
+    EXPECT_TRUE(f.input->symmetryHandleDragging());
+
+    f.input->mouseDragged(drag(5.2));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 5.0);
+    // Within 1/60 s of the last move: held back...
+    f.h.mainQueue().advance(0.01);
+    f.input->mouseDragged(drag(9.26));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 5.0);
+    // ...and applied by the release, wherever the release happens.
+    f.input->mouseUp(drag(2));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 9.5);
+    EXPECT_EQ(f.tools.settings().symmetryState.axisY, -1); // not an axis of the mode
+    EXPECT_FALSE(f.input->symmetryHandleDragging());
+    f.h.mainQueue().runPending();
+    EXPECT_FALSE(f.h.history().canUndo());
+    EXPECT_EQ(f.host.commits, 0);
+    EXPECT_EQ(f.pixel(9, 10), clear);
+
+    // A press on the axis itself grabs it too; Shift snaps to a fraction.
+    PointerEvent onAxis = f.event(0, 8);
+    onAxis.location.x = 10 + 4 * 9.5 + 3;
+    f.input->mouseDown(onAxis);
+    f.h.mainQueue().advance(1);
+    f.input->mouseDragged(drag(5.5, ModifierFlags::shift));
+    f.input->mouseUp(drag(5.5, ModifierFlags::shift));
+    EXPECT_DOUBLE_EQ(f.tools.settings().symmetryState.axisX, 16.0 / 3); // a third of the canvas
+    // Off the axis the pencil draws as ever.
+    f.stroke({{2, 2}});
+    f.h.mainQueue().runPending();
+    EXPECT_EQ(f.pixel(2, 2), black);
+}
+
+TEST(CanvasInput, RightPressOnASymmetryAxisOpensItsMenuFirst)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.selection = Selection {Rect {{0, 0}, {16, 16}}};
+    InputFixture f(art);
+    f.tools.editSettings().symmetryState.enabled = true;
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
+    PointerEvent e = f.event(7, 3, ModifierFlags::command);
+    e.location.x = 40;
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical | SymmetryMode::diagonal;
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    EXPECT_EQ(f.host.menus, (std::vector<std::string> {"symmetry", "symmetry+flip"}));
+    EXPECT_FALSE(f.input->isRightClickDrawing());
+
+    f.tools.editSettings().symmetryState.axisX = 3;
+    f.input->flipDiagonalSymmetry();
+    EXPECT_TRUE(f.tools.settings().symmetryState.diagonalFlipped);
+    f.input->centerSymmetry();
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, -1);
+    EXPECT_TRUE(f.tools.settings().symmetryState.diagonalFlipped);
+    f.input->resetSymmetry();
+    EXPECT_FALSE(f.tools.settings().symmetryState.diagonalFlipped);
+    EXPECT_EQ(f.tools.settings().symmetryState.mode.rawValue, SymmetryMode::vertical | SymmetryMode::diagonal);
+
+    // Symmetry off: the press is the ordinary right button again.
+    f.tools.editSettings().symmetryState.enabled = false;
+    f.host.menus.clear();
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    EXPECT_EQ(f.host.menus, std::vector<std::string> {"selection"});
 }
 
 // ---- Keys ---------------------------------------------------------------------------
