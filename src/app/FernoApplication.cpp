@@ -172,6 +172,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
 
     // The first window's document is the focused one the menus work on.
     documentShell_ = std::make_unique<DocumentStateShell>(document_->document());
+    documentShell_->setCanvasViewModel(&document_->viewModel());
     if (menus_) focus_.setFocusedDocument(1, documentShell_.get());
     document_->mayReplace = [this] { return confirmClose(*documentShell_); };
     mainWindow().shouldClose = [this] { return confirmClose(*documentShell_); };

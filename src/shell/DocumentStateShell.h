@@ -24,11 +24,15 @@ public:
     void undo() override;
     void redo() override;
     DocumentState* documentState() override { return state_; }
+    // The canvas the document is shown on, for the View menu; none: no canvas.
+    void setCanvasViewModel(CanvasViewModel* model) { canvas_ = model; }
+    CanvasViewModel* canvasViewModel() const override { return canvas_; }
     MenuPaletteLibrary* paletteLibrary() const override { return &palettes_; }
     PaletteLibrary& palettes() { return palettes_; }
 
 private:
     DocumentState* state_;
+    CanvasViewModel* canvas_ = nullptr;
     mutable PaletteLibrary palettes_; // the menus act on it through a const view
 };
 
