@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <random>
+#include <utility>
 
 using namespace ferno;
 using namespace ferno::canvastest;
@@ -77,6 +78,23 @@ TEST(CompositorTest, EveryBlendModeWithOpacityFollowsTheSharedFormula)
     }
 }
 
+// A row blended by the specialised run and, pixel by pixel, by the shared
+// formula (a masked pixel at the opacity scaled by its coverage).
+std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> blendBothWays(BlendMode mode,
+    const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& base, const std::uint8_t* coverage, int n,
+    double opacity)
+{
+    auto fast = base;
+    layerblend::blendRun(mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
+    auto slow = base;
+    for (int i = 0; i < n; ++i) {
+        const int m = coverage ? coverage[i] : 255;
+        if (m == 0) continue;
+        blendPixel(mode, top.data() + i * 4, slow.data() + i * 4, m == 255 ? opacity : opacity * (m / 255.0));
+    }
+    return {std::move(fast), std::move(slow)};
+}
+
 TEST(CompositorTest, SpecialisedRunsGiveTheSharedFormulaByteForByte)
 {
     // Rows with opaque stretches, repeated pairs, hidden and partial pixels,
@@ -99,15 +117,7 @@ TEST(CompositorTest, SpecialisedRunsGiveTheSharedFormulaByteForByte)
     for (BlendMode mode : allBlendModes)
         for (double opacity : {1.0, 0.8})
             for (bool masked : {false, true}) {
-                auto fast = base;
-                layerblend::blendRun(mode, top.data(), masked ? coverage.data() : nullptr, fast.data(), n,
-                    layerblend::LayerOpacity(opacity));
-                auto slow = base;
-                for (int i = 0; i < n; ++i) {
-                    const double m = masked ? coverage[std::size_t(i)] : 255;
-                    if (m == 0) continue;
-                    blendPixel(mode, top.data() + i * 4, slow.data() + i * 4, m == 255 ? opacity : opacity * (m / 255.0));
-                }
+                const auto [fast, slow] = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
                 ASSERT_EQ(fast, slow) << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "");
             }
 }
@@ -138,16 +148,8 @@ TEST(CompositorTest, FastBlendEqualsTheSharedFormulaForEveryAlphaPairAndMode)
         for (BlendMode mode : allBlendModes)
             for (double opacity : opacities)
                 for (bool masked : {false, true}) {
-                    auto fast = base;
-                    layerblend::blendRun(mode, top.data(), masked ? coverage.data() : nullptr, fast.data(), n,
-                        layerblend::LayerOpacity(opacity));
-                    auto slow = base;
-                    for (int i = 0; i < n; ++i) {
-                        const int m = masked ? coverage[std::size_t(i)] : 255;
-                        if (m == 0) continue;
-                        blendPixel(mode, top.data() + i * 4, slow.data() + i * 4,
-                            m == 255 ? opacity : opacity * (m / 255.0));
-                    }
+                    const auto [fast, slow]
+                        = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
                     for (int i = 0; i < n; ++i)
                         ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
                             << "mode " << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "")
