@@ -20,6 +20,7 @@ namespace ferno {
 
 class EyedropperTool;
 class Tool;
+class ToolManager;
 
 // The selected brush preset's dynamics; absent without a selected preset.
 struct CanvasBrushDynamics {
@@ -81,6 +82,10 @@ public:
     virtual void applyTempBrushSlot(int slot) = 0;
     virtual void storeTempBrushSlot(int slot) = 0;
     virtual void clearTempBrushSlot(int slot) = 0;
+
+    // The tool manager behind the source, if there is one: the canvas menus
+    // change its sizes, modes and brush library.
+    virtual ToolManager* toolManager() { return nullptr; }
 };
 
 } // namespace ferno

@@ -26,6 +26,7 @@ public:
     void applyTempBrushSlot(int slot) override;
     void storeTempBrushSlot(int slot) override;
     void clearTempBrushSlot(int slot) override;
+    ToolManager* toolManager() override { return &manager_; }
 
 private:
     ToolManager& manager_;

@@ -4,12 +4,16 @@
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
+#include "ui/canvas/CanvasMenuPopup.h"
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/StyledContextMenu.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -134,9 +138,11 @@ ScrollEvent scrollEventFromQt(const QWheelEvent& event)
 CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model,
     CanvasToolSource& tools, CanvasInput::Environment environment)
     : view_(view), state_(state), model_(model),
-      settings_(environment.settings ? *environment.settings : AppSettings::shared())
+      settings_(environment.settings ? *environment.settings : AppSettings::shared()),
+      scheduler_(*environment.scheduler)
 {
     input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
+    menus_ = std::make_unique<CanvasMenus>(*input_, *this, tools.toolManager());
     view_.setFocusPolicy(Qt::StrongFocus);
     view_.setMouseTracking(true);
     view_.setAttribute(Qt::WA_AcceptTouchEvents, false);
@@ -147,7 +153,13 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
     }
 }
 
-CanvasInputBridge::~CanvasInputBridge() = default;
+CanvasInputBridge::~CanvasInputBridge()
+{
+    // An open menu's items must not outlive the menus they call.
+    if (popup_) popup_->close();
+    if (dropdown_) dropdown_->dismiss();
+    menus_.reset();
+}
 
 Rect CanvasInputBridge::canvasRect() const
 {
@@ -233,8 +245,7 @@ void CanvasInputBridge::setCursor(CanvasCursor cursor)
 
 void CanvasInputBridge::warpPointer(Point viewPoint)
 {
-    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
-    QCursor::setPos(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
+    QCursor::setPos(toGlobal(viewPoint));
 }
 
 void CanvasInputBridge::focus()
@@ -242,9 +253,55 @@ void CanvasInputBridge::focus()
     view_.setFocus(Qt::MouseFocusReason);
 }
 
-// The quick menu and the selection menu come with the kit's menu presenters.
-void CanvasInputBridge::showToolQuickMenu(Point) {}
-void CanvasInputBridge::showSelectionContextMenu(Point) {}
+// ---- Menus ----------------------------------------------------------------------------
+
+QPoint CanvasInputBridge::toGlobal(Point p) const
+{
+    // toCanvasView's flip is its own inverse.
+    p = toCanvasView(p);
+    return view_.mapToGlobal(QPointF(p.x, p.y)).toPoint();
+}
+
+void CanvasInputBridge::popUp(const std::vector<MenuItem>& items, Point where)
+{
+    if (items.empty()) return;
+    if (popup_) popup_->close();
+    // The menu takes the button's release: the press that opened it ends here.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    popup_ = makePopupMenu(items, &view_);
+    popup_->popup(toGlobal(where));
+}
+
+void CanvasInputBridge::showToolQuickMenu(Point where)
+{
+    popUp(menus_->toolQuickMenu(), where);
+}
+
+void CanvasInputBridge::showSymmetryMenu(Point where, bool offersFlipDiagonal)
+{
+    popUp(menus_->symmetryMenu(offersFlipDiagonal), where);
+}
+
+QMenu* CanvasInputBridge::openPopupMenu() const
+{
+    return popup_.data();
+}
+
+DropdownPresenter& CanvasInputBridge::selectionMenuPresenter()
+{
+    if (!dropdown_) dropdown_ = new DropdownPresenter(scheduler_, this);
+    return *dropdown_;
+}
+
+void CanvasInputBridge::showSelectionContextMenu(Point where)
+{
+    static constexpr double iconSize = 11;
+    DropdownPresenter& presenter = selectionMenuPresenter();
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    auto* frame = new StyledMenuFrame(presenter.thenDismiss({}));
+    addStyledMenuRows(*frame, menus_->selectionContextMenu(), iconSize);
+    presenter.showAtPointer(toGlobal(where), frame, &view_);
+}
 
 // ---- Events -------------------------------------------------------------------------------
 
