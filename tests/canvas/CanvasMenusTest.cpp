@@ -344,6 +344,24 @@ TEST(CanvasMenus, AnActiveLayerOutOfRangeCopiesAndClearsNothing)
     EXPECT_TRUE(f.host.warnings.empty());
 }
 
+TEST(CanvasMenus, AHugeSelectionCopiesNothingAndClearsOnlyTheLayer)
+{
+    // A selection read from a file may claim any size.
+    Artwork art = paintedWithSelection();
+    Selection huge;
+    huge.bounds = {{-5, -5}, {4e9, 4e9}};
+    art.selection = huge;
+    MenusFixture f(art);
+    f.menus->copySelection();
+    EXPECT_FALSE(f.clipboard.pixels());
+    f.menus->deleteSelection();
+    EXPECT_EQ(f.pixel(0, 0), clear);
+    EXPECT_EQ(f.pixel(7, 7), clear);
+    ASSERT_EQ(f.h.history().entryCount(), 1);
+    f.h.undo();
+    EXPECT_EQ(f.pixel(7, 7), red);
+}
+
 TEST(CanvasMenus, CreateBrushTakesTheActiveLayersAlphaFromTheTopLeft64Columns)
 {
     Artwork art = Artwork::make(100, 40);
