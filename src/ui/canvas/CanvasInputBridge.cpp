@@ -4,6 +4,7 @@
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
+#include "ui/canvas/CanvasCursors.h"
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 
@@ -215,18 +216,7 @@ void CanvasInputBridge::showCanvasWarning(const std::string& text)
 
 void CanvasInputBridge::setCursor(CanvasCursor cursor)
 {
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (cursor) {
-    case CanvasCursor::arrow: shape = Qt::ArrowCursor; break;
-    case CanvasCursor::crosshair:
-    case CanvasCursor::zoomIn:
-    case CanvasCursor::zoomOut:
-    case CanvasCursor::eyedropper: shape = Qt::CrossCursor; break;
-    case CanvasCursor::openHand: shape = Qt::OpenHandCursor; break;
-    case CanvasCursor::closedHand: shape = Qt::ClosedHandCursor; break;
-    case CanvasCursor::move: shape = Qt::SizeAllCursor; break;
-    case CanvasCursor::text: shape = Qt::IBeamCursor; break;
-    }
+    const QCursor shape = qCursorFor(cursor, view_.devicePixelRatioF());
     view_.setCursor(shape);
     if (QWidget* surface = view_.presenter().widget()) surface->setCursor(shape);
 }
