@@ -5,11 +5,14 @@
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
 #include "ui/canvas/CanvasCursors.h"
+#include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -134,7 +137,7 @@ ScrollEvent scrollEventFromQt(const QWheelEvent& event)
 
 CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model,
     CanvasToolSource& tools, CanvasInput::Environment environment)
-    : view_(view), state_(state), model_(model),
+    : view_(view), state_(state), model_(model), tools_(tools),
       settings_(environment.settings ? *environment.settings : AppSettings::shared())
 {
     input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
@@ -201,7 +204,43 @@ void CanvasInputBridge::syncRenderer()
 
 void CanvasInputBridge::redraw()
 {
+    syncOverlay();
     view_.presenter().redraw();
+}
+
+void CanvasInputBridge::redrawArea(const Rect&)
+{
+    // The presenters draw the whole view in one pass; the outline squares
+    // only say that something changed.
+    redraw();
+}
+
+void CanvasInputBridge::cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames)
+{
+    if (onCursorMove) onCursorMove(pixel, color, layerNames);
+}
+
+bool CanvasInputBridge::isPointerCoveredByOtherView(Point viewPoint) const
+{
+    if (view_.isMousePressed || !view_.window()) return false;
+    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
+    const QWidget* hit = QApplication::widgetAt(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
+    return hit && hit != &view_ && !view_.isAncestorOf(hit);
+}
+
+void CanvasInputBridge::syncOverlay()
+{
+    CanvasOverlayInputs& o = view_.overlay().inputs();
+    const CanvasToolSettings settings = tools_.settings();
+    o.mousePosition = input_->mousePosition();
+    if (o.mousePosition && model_.mirrorView()) o.mousePosition->x = view_.width() - o.mousePosition->x;
+    o.isMouseInCanvas = input_->isMouseInCanvas();
+    o.isMousePressed = input_->isMousePressed();
+    o.outlineTool = settings.outlineTool;
+    o.editingEffectOnCanvas = settings.editsEffectOnCanvas;
+    o.symmetry = settings.symmetryState;
+    o.symmetryHandleVisible = input_->symmetryHandleVisible();
+    o.symmetryHandleDragging = input_->symmetryHandleDragging();
 }
 
 void CanvasInputBridge::scheduleViewportIdleRender()
@@ -265,8 +304,19 @@ bool CanvasInputBridge::eventFilter(QObject* watched, QEvent* event)
         handleTablet(static_cast<QTabletEvent&>(*event));
         afterEvent();
         return true;
+    case QEvent::Enter:
+        if (pointerTarget) {
+            const QPointF p = static_cast<QEnterEvent&>(*event).position();
+            PointerEvent e;
+            e.location = toCanvasView({p.x(), p.y()});
+            input_->mouseEntered(e);
+        }
+        return false;
     case QEvent::Leave:
-        if (pointerTarget) input_->mouseExited();
+        if (pointerTarget) {
+            input_->mouseExited();
+            afterEvent();
+        }
         return false;
     case QEvent::Wheel: {
         auto& wheel = static_cast<QWheelEvent&>(*event);
@@ -396,6 +446,7 @@ void CanvasInputBridge::afterEvent()
 {
     // The view holds back document resyncs while a stroke is pressed.
     view_.isMousePressed = input_->isMousePressed();
+    syncOverlay();
 }
 
 } // namespace ferno

@@ -18,6 +18,7 @@
 #include <QPoint>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,6 +70,12 @@ public:
     void focus() override;
     void showToolQuickMenu(Point where) override;
     void showSelectionContextMenu(Point where) override;
+    void redrawArea(const Rect& area) override;
+    void cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames) override;
+    bool isPointerCoveredByOtherView(Point viewPoint) const override;
+
+    // The hovered pixel, its colour and the layers painted there (for a status line).
+    std::function<void(IntPoint, PixelColor, const std::vector<std::string>&)> onCursorMove;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,10 +87,13 @@ private:
     void handleTablet(QTabletEvent& event);
     bool handleKey(QKeyEvent& event);
     void afterEvent();
+    // The pointer, outline and symmetry handle state the overlay draws.
+    void syncOverlay();
 
     CanvasView& view_;
     DocumentState& state_;
     CanvasViewModel& model_;
+    CanvasToolSource& tools_;
     const AppSettings& settings_;
     std::unique_ptr<CanvasInput> input_;
     std::optional<QPointF> lastPointerPosition_;
