@@ -20,10 +20,14 @@ Badge badgeFromModifiers(ModifierFlags m)
 Badge badgeFromOperation(SelectionOperation op)
 {
     switch (op) {
-    case SelectionOperation::add: return Badge::add;
-    case SelectionOperation::subtract: return Badge::subtract;
-    case SelectionOperation::intersect: return Badge::intersect;
-    case SelectionOperation::replace: break;
+    case SelectionOperation::add:
+        return Badge::add;
+    case SelectionOperation::subtract:
+        return Badge::subtract;
+    case SelectionOperation::intersect:
+        return Badge::intersect;
+    case SelectionOperation::replace:
+        break;
     }
     return Badge::none;
 }
@@ -31,10 +35,14 @@ Badge badgeFromOperation(SelectionOperation op)
 CanvasCursor withBadge(CanvasCursor plain, CanvasCursor add, CanvasCursor subtract, CanvasCursor intersect, Badge b)
 {
     switch (b) {
-    case Badge::add: return add;
-    case Badge::subtract: return subtract;
-    case Badge::intersect: return intersect;
-    case Badge::none: break;
+    case Badge::add:
+        return add;
+    case Badge::subtract:
+        return subtract;
+    case Badge::intersect:
+        return intersect;
+    case Badge::none:
+        break;
     }
     return plain;
 }
@@ -59,7 +67,8 @@ CanvasCursor chooseCanvasCursor(const CanvasCursorQuery& q)
     if (name == "Pencil" || name == "Brush" || name == "Eraser" || name == "Swatch") return CanvasCursor::hidden;
 
     if (name == "Transform") {
-        if (q.transformActive && q.pointerKnown && q.transformHandle) return cursorForBoundingHandle(*q.transformHandle);
+        if (q.transformActive && q.pointerKnown && q.transformHandle)
+            return cursorForBoundingHandle(*q.transformHandle);
         return CanvasCursor::crosshair;
     }
     if (name == "Text") return CanvasCursor::text;
@@ -81,8 +90,7 @@ CanvasCursor chooseCanvasCursor(const CanvasCursorQuery& q)
         return cross(badgeFromModifiers(q.modifiers));
     }
     if (name == "Hand") return CanvasCursor::openHand;
-    if (name == "Zoom")
-        return q.modifiers.hasOption() || q.zoomModeOut ? CanvasCursor::zoomOut : CanvasCursor::zoomIn;
+    if (name == "Zoom") return q.modifiers.hasOption() || q.zoomModeOut ? CanvasCursor::zoomOut : CanvasCursor::zoomIn;
     if (name == "Magic Wand")
         return withBadge(CanvasCursor::magicWand, CanvasCursor::magicWandAdd, CanvasCursor::magicWandSubtract,
             CanvasCursor::magicWandIntersect, badgeFromModifiers(q.modifiers));
@@ -97,17 +105,23 @@ CanvasCursor cursorForBoundingHandle(BoundingHandle handle)
     case BoundingHandle::topLeft:
     case BoundingHandle::topRight:
     case BoundingHandle::bottomLeft:
-    case BoundingHandle::bottomRight: return CanvasCursor::systemCrosshair;
+    case BoundingHandle::bottomRight:
+        return CanvasCursor::systemCrosshair;
     case BoundingHandle::top:
-    case BoundingHandle::bottom: return CanvasCursor::resizeUpDown;
+    case BoundingHandle::bottom:
+        return CanvasCursor::resizeUpDown;
     case BoundingHandle::left:
-    case BoundingHandle::right: return CanvasCursor::resizeLeftRight;
-    case BoundingHandle::interior: return CanvasCursor::move;
+    case BoundingHandle::right:
+        return CanvasCursor::resizeLeftRight;
+    case BoundingHandle::interior:
+        return CanvasCursor::move;
     case BoundingHandle::rotateTopLeft:
     case BoundingHandle::rotateTopRight:
     case BoundingHandle::rotateBottomLeft:
-    case BoundingHandle::rotateBottomRight: return CanvasCursor::rotate;
-    case BoundingHandle::pivot: break;
+    case BoundingHandle::rotateBottomRight:
+        return CanvasCursor::rotate;
+    case BoundingHandle::pivot:
+        break;
     }
     return CanvasCursor::arrow;
 }
@@ -123,28 +137,50 @@ std::shared_ptr<const CursorShape> canvasCursorImage(CanvasCursor cursor, Cursor
     };
     auto cross = [&](const char* badge) { return library.composedCursor("cross.cursor", badge, 0.5, 0.5, 14, 6); };
     switch (cursor) {
-    case CanvasCursor::crosshair: return library.cachedCursor("cross.cursor", 0.5, 0.5, 0.75);
-    case CanvasCursor::move: return library.cachedCursor("move.cursor", 0.0, 0.0, 1.0);
-    case CanvasCursor::moveSelection: return library.cachedCursor("move.selection.cursor", 0.1, 0.1, 1.0);
-    case CanvasCursor::magicWand: return library.cachedCursor("magic.wand.cursor", 0.15, 0.2, 1.0);
-    case CanvasCursor::lasso: return library.cachedCursor("lasso.cursor", 0.2, 0.85, 1.0);
-    case CanvasCursor::fill: return library.cachedCursor("fill.cursor", 0.0, 0.0, 1.0);
-    case CanvasCursor::eyedropper: return library.cachedCursor("eyedropper.cursor", 0.0, 1.0, 1.0);
-    case CanvasCursor::text: return library.cachedCursor("text.cursor", 0.5, 0.5, 1.0);
-    case CanvasCursor::rotate: return library.cachedCursor("rotate.cursor", 0.2, 0.4, 1.0);
-    case CanvasCursor::slice: return library.cachedCursor("slice.cursor", 0.0, 1.0, 1.0);
-    case CanvasCursor::crossAdd: return cross("add");
-    case CanvasCursor::crossSubtract: return cross("subtract");
-    case CanvasCursor::crossIntersect: return cross("intersect");
-    case CanvasCursor::magicWandAdd: return wand("add");
-    case CanvasCursor::magicWandSubtract: return wand("subtract");
-    case CanvasCursor::magicWandIntersect: return wand("intersect");
-    case CanvasCursor::lassoAdd: return lasso("add");
-    case CanvasCursor::lassoSubtract: return lasso("subtract");
-    case CanvasCursor::lassoIntersect: return lasso("intersect");
-    case CanvasCursor::zoomIn: return library.keptSymbolCursor("plus.magnifyingglass", 16, 0.5, 0.5);
-    case CanvasCursor::zoomOut: return library.keptSymbolCursor("minus.magnifyingglass", 16, 0.5, 0.5);
-    default: return nullptr;
+    case CanvasCursor::crosshair:
+        return library.cachedCursor("cross.cursor", 0.5, 0.5, 0.75);
+    case CanvasCursor::move:
+        return library.cachedCursor("move.cursor", 0.0, 0.0, 1.0);
+    case CanvasCursor::moveSelection:
+        return library.cachedCursor("move.selection.cursor", 0.1, 0.1, 1.0);
+    case CanvasCursor::magicWand:
+        return library.cachedCursor("magic.wand.cursor", 0.15, 0.2, 1.0);
+    case CanvasCursor::lasso:
+        return library.cachedCursor("lasso.cursor", 0.2, 0.85, 1.0);
+    case CanvasCursor::fill:
+        return library.cachedCursor("fill.cursor", 0.0, 0.0, 1.0);
+    case CanvasCursor::eyedropper:
+        return library.cachedCursor("eyedropper.cursor", 0.0, 1.0, 1.0);
+    case CanvasCursor::text:
+        return library.cachedCursor("text.cursor", 0.5, 0.5, 1.0);
+    case CanvasCursor::rotate:
+        return library.cachedCursor("rotate.cursor", 0.2, 0.4, 1.0);
+    case CanvasCursor::slice:
+        return library.cachedCursor("slice.cursor", 0.0, 1.0, 1.0);
+    case CanvasCursor::crossAdd:
+        return cross("add");
+    case CanvasCursor::crossSubtract:
+        return cross("subtract");
+    case CanvasCursor::crossIntersect:
+        return cross("intersect");
+    case CanvasCursor::magicWandAdd:
+        return wand("add");
+    case CanvasCursor::magicWandSubtract:
+        return wand("subtract");
+    case CanvasCursor::magicWandIntersect:
+        return wand("intersect");
+    case CanvasCursor::lassoAdd:
+        return lasso("add");
+    case CanvasCursor::lassoSubtract:
+        return lasso("subtract");
+    case CanvasCursor::lassoIntersect:
+        return lasso("intersect");
+    case CanvasCursor::zoomIn:
+        return library.keptSymbolCursor("plus.magnifyingglass", 16, 0.5, 0.5);
+    case CanvasCursor::zoomOut:
+        return library.keptSymbolCursor("minus.magnifyingglass", 16, 0.5, 0.5);
+    default:
+        return nullptr;
     }
 }
 

@@ -909,8 +909,8 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
     if (s.transformActive && s.transformBox && mousePosition_) {
         const Rect r = host_.canvasRect();
         const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
-        q.transformHandle = hitTestBoundingHandle(*s.transformBox, (mousePosition_->x - r.minX()) / zoom,
-            (mousePosition_->y - r.minY()) / zoom, zoom);
+        q.transformHandle = hitTestBoundingHandle(
+            *s.transformBox, (mousePosition_->x - r.minX()) / zoom, (mousePosition_->y - r.minY()) / zoom, zoom);
     }
     return chooseCanvasCursor(q);
 }

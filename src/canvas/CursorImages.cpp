@@ -71,10 +71,16 @@ std::string cursorKeyNumber(double value)
 
 namespace {
 
-double finiteOrZero(double v) { return std::isnan(v) ? 0.0 : v; }
+double finiteOrZero(double v)
+{
+    return std::isnan(v) ? 0.0 : v;
+}
 
 // Raised to at least 0, then lowered to at most the limit (which wins when negative).
-double clampHot(double v, double limit) { return std::min(std::max(finiteOrZero(v), 0.0), limit); }
+double clampHot(double v, double limit)
+{
+    return std::min(std::max(finiteOrZero(v), 0.0), limit);
+}
 
 CursorLibrary::CursorPtr makeCursor(std::shared_ptr<const CursorImage> image, Point hot)
 {
@@ -87,7 +93,8 @@ CursorLibrary::CursorPtr makeCursor(std::shared_ptr<const CursorImage> image, Po
 } // namespace
 
 CursorLibrary::CursorLibrary(ImageSource images, ImageSource symbols)
-    : images_(std::move(images)), symbols_(std::move(symbols))
+    : images_(std::move(images))
+    , symbols_(std::move(symbols))
 {
 }
 
@@ -130,8 +137,8 @@ CursorLibrary::CursorPtr CursorLibrary::cachedCursor(const std::string& name, do
 CursorLibrary::CursorPtr CursorLibrary::composedCursor(const std::string& base, const std::string& badge, double hotX,
     double hotY, double badgeMaxDimension, double offset)
 {
-    const std::string key = "compose:" + base + "+" + badge + "@" + cursorKeyNumber(hotX) + ","
-        + cursorKeyNumber(hotY) + "+off" + cursorKeyNumber(offset);
+    const std::string key = "compose:" + base + "+" + badge + "@" + cursorKeyNumber(hotX) + "," + cursorKeyNumber(hotY)
+        + "+off" + cursorKeyNumber(offset);
     if (auto it = cursorCache_.find(key); it != cursorCache_.end()) return it->second;
     const auto baseImage = scaledCursorImage(base, 20.0);
     const auto badgeImage = scaledCursorImage(badge, badgeMaxDimension);
@@ -171,8 +178,8 @@ CursorLibrary::CursorPtr CursorLibrary::composedInsideCursor(const std::string& 
     drawCursorImage(bitmap, *badgeImage, {{x, H - yUp - 2 * gh}, {2 * gw, 2 * gh}});
     bitmap.width = bw;
     bitmap.height = bh;
-    CursorPtr cursor = makeCursor(
-        std::make_shared<const CursorImage>(std::move(bitmap)), {clampHot(bw * hotX, bw - 1), clampHot(bh * hotY, bh - 1)});
+    CursorPtr cursor = makeCursor(std::make_shared<const CursorImage>(std::move(bitmap)),
+        {clampHot(bw * hotX, bw - 1), clampHot(bh * hotY, bh - 1)});
     cursorCache_.emplace(key, cursor);
     return cursor;
 }
@@ -222,8 +229,8 @@ CursorLibrary::CursorPtr CursorLibrary::symbolCursor(
 CursorLibrary::CursorPtr CursorLibrary::keptSymbolCursor(
     const std::string& name, double pointSize, double hotX, double hotY)
 {
-    const std::string key = name + "@" + cursorKeyNumber(pointSize) + "," + cursorKeyNumber(hotX) + ","
-        + cursorKeyNumber(hotY);
+    const std::string key
+        = name + "@" + cursorKeyNumber(pointSize) + "," + cursorKeyNumber(hotX) + "," + cursorKeyNumber(hotY);
     if (auto it = keptSymbols_.find(key); it != keptSymbols_.end()) return it->second;
     CursorPtr cursor = symbolCursor(name, pointSize, hotX, hotY);
     keptSymbols_.emplace(key, cursor);
@@ -258,7 +265,10 @@ struct Glyph {
     std::vector<Layer> layers;
 };
 
-double length(Point p) { return std::hypot(p.x, p.y); }
+double length(Point p)
+{
+    return std::hypot(p.x, p.y);
+}
 
 double capsuleDistance(Point p, Point a, Point b, double r)
 {
@@ -277,7 +287,7 @@ double polygonDistance(Point p, const std::vector<Point>& v)
         const double t = std::clamp((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y), 0.0, 1.0);
         const Point b {w.x - e.x * t, w.y - e.y * t};
         d = std::min(d, b.x * b.x + b.y * b.y);
-        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        const bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
     }
     return s * std::sqrt(d);
@@ -286,9 +296,12 @@ double polygonDistance(Point p, const std::vector<Point>& v)
 double distance(Point p, const Shape& s)
 {
     switch (s.kind) {
-    case Shape::Kind::capsule: return capsuleDistance(p, s.points[0], s.points[1], s.radius);
-    case Shape::Kind::polygon: return polygonDistance(p, s.points);
-    case Shape::Kind::ring: return std::fabs(length({p.x - s.points[0].x, p.y - s.points[0].y}) - s.radius) - s.halfWidth;
+    case Shape::Kind::capsule:
+        return capsuleDistance(p, s.points[0], s.points[1], s.radius);
+    case Shape::Kind::polygon:
+        return polygonDistance(p, s.points);
+    case Shape::Kind::ring:
+        return std::fabs(length({p.x - s.points[0].x, p.y - s.points[0].y}) - s.radius) - s.halfWidth;
     case Shape::Kind::ellipseRing: {
         const double qx = (p.x - s.points[0].x) / s.radius, qy = (p.y - s.points[0].y) / s.radiusY;
         const double k = std::hypot(qx, qy);
@@ -328,9 +341,18 @@ CursorImage render(const Glyph& glyph)
     return image;
 }
 
-Shape capsule(Point a, Point b, double r) { return {Shape::Kind::capsule, {a, b}, r}; }
-Shape polygon(std::vector<Point> points) { return {Shape::Kind::polygon, std::move(points)}; }
-Shape ring(Point c, double r, double halfWidth) { return {Shape::Kind::ring, {c}, r, 0, halfWidth}; }
+Shape capsule(Point a, Point b, double r)
+{
+    return {Shape::Kind::capsule, {a, b}, r};
+}
+Shape polygon(std::vector<Point> points)
+{
+    return {Shape::Kind::polygon, std::move(points)};
+}
+Shape ring(Point c, double r, double halfWidth)
+{
+    return {Shape::Kind::ring, {c}, r, 0, halfWidth};
+}
 Shape ellipseRing(Point c, double rx, double ry, double halfWidth)
 {
     return {Shape::Kind::ellipseRing, {c}, rx, ry, halfWidth};
@@ -348,7 +370,10 @@ void arc(std::vector<Shape>& out, Point c, double r, double from, double to, dou
         out.push_back(capsule(at(from + (to - from) * i / steps), at(from + (to - from) * (i + 1) / steps), halfWidth));
 }
 
-Layer ink(std::vector<Shape> shapes) { return {std::move(shapes)}; }
+Layer ink(std::vector<Shape> shapes)
+{
+    return {std::move(shapes)};
+}
 
 std::vector<Shape> arrow(double scale, Point at)
 {
@@ -386,10 +411,10 @@ std::optional<Glyph> glyphNamed(const std::string& name)
     if (name == "move.selection.cursor") {
         std::vector<Shape> s = arrow(0.75, {2, 2});
         const double r = 0.6;
-        for (const auto& [a, b] : std::vector<std::pair<Point, Point>> {{{10.5, 11}, {12.5, 11}},
-                 {{10.5, 11}, {10.5, 13}}, {{16.5, 11}, {18.5, 11}}, {{18.5, 11}, {18.5, 13}},
-                 {{10.5, 16.5}, {10.5, 18.5}}, {{10.5, 18.5}, {12.5, 18.5}}, {{18.5, 16.5}, {18.5, 18.5}},
-                 {{16.5, 18.5}, {18.5, 18.5}}})
+        for (const auto& [a, b] :
+            std::vector<std::pair<Point, Point>> {{{10.5, 11}, {12.5, 11}}, {{10.5, 11}, {10.5, 13}},
+                {{16.5, 11}, {18.5, 11}}, {{18.5, 11}, {18.5, 13}}, {{10.5, 16.5}, {10.5, 18.5}},
+                {{10.5, 18.5}, {12.5, 18.5}}, {{18.5, 16.5}, {18.5, 18.5}}, {{16.5, 18.5}, {18.5, 18.5}}})
             s.push_back(capsule(a, b, r));
         return Glyph {20, 20, {ink(std::move(s))}};
     }
@@ -459,8 +484,8 @@ std::optional<CursorImage> shippedCursorSymbol(const std::string& name)
 {
     const bool plus = name == "plus.magnifyingglass";
     if (!plus && name != "minus.magnifyingglass") return std::nullopt;
-    std::vector<Shape> s {ring({6.5, 6.5}, 5, 0.8), capsule({10.3, 10.3}, {14.8, 14.8}, 1.4),
-        capsule({4.3, 6.5}, {8.7, 6.5}, 0.75)};
+    std::vector<Shape> s {
+        ring({6.5, 6.5}, 5, 0.8), capsule({10.3, 10.3}, {14.8, 14.8}, 1.4), capsule({4.3, 6.5}, {8.7, 6.5}, 0.75)};
     if (plus) s.push_back(capsule({6.5, 4.3}, {6.5, 8.7}, 0.75));
     return render(Glyph {16, 16, {Layer {std::move(s), {0, 0, 0}, {0, 0, 0}, 0}}});
 }

@@ -34,7 +34,10 @@ struct CursorImage {
     double height = 0;
 
     static CursorImage blank(int pixelWidth, int pixelHeight);
-    std::uint8_t* at(int x, int y) { return pixels.data() + (std::size_t(y) * std::size_t(pixelWidth) + std::size_t(x)) * 4; }
+    std::uint8_t* at(int x, int y)
+    {
+        return pixels.data() + (std::size_t(y) * std::size_t(pixelWidth) + std::size_t(x)) * 4;
+    }
     const std::uint8_t* at(int x, int y) const
     {
         return pixels.data() + (std::size_t(y) * std::size_t(pixelWidth) + std::size_t(x)) * 4;

@@ -14,8 +14,8 @@ bool isShown(const Artwork& artwork, const ArtworkLayer& layer)
     std::optional<Uuid> parent = layer.parentGroupId;
     // Bounded by the layer count, so a cycle of parents in a file ends.
     for (std::size_t steps = 0; parent && steps <= artwork.layers.size(); ++steps) {
-        const auto it = std::find_if(artwork.layers.begin(), artwork.layers.end(),
-            [&](const ArtworkLayer& l) { return l.id == *parent; });
+        const auto it = std::find_if(
+            artwork.layers.begin(), artwork.layers.end(), [&](const ArtworkLayer& l) { return l.id == *parent; });
         if (it == artwork.layers.end()) break;
         if (!it->isVisible) return false;
         parent = it->parentGroupId;
@@ -57,8 +57,8 @@ std::optional<std::pair<int, int>> tilemapCellAt(const Artwork& artwork, int act
     if (activeLayerIndex < 0 || activeLayerIndex >= static_cast<int>(artwork.layers.size())) return std::nullopt;
     const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(activeLayerIndex)];
     if (!layer.isTilemap || !layer.gridWidth || !layer.gridHeight || !layer.tilesetID) return std::nullopt;
-    const auto tileset = std::find_if(artwork.tilesets.begin(), artwork.tilesets.end(),
-        [&](const Tileset& t) { return t.id == *layer.tilesetID; });
+    const auto tileset = std::find_if(
+        artwork.tilesets.begin(), artwork.tilesets.end(), [&](const Tileset& t) { return t.id == *layer.tilesetID; });
     if (tileset == artwork.tilesets.end() || *layer.gridWidth < 1 || *layer.gridHeight < 1) return std::nullopt;
     // A tileset without a usable tile size (a damaged file) has no cells.
     if (tileset->tileWidth <= 0 || tileset->tileHeight <= 0) return std::nullopt;

@@ -29,7 +29,11 @@ struct HoverHost final : CanvasInputHost {
     std::vector<Probe> probes;
     bool covered = false;
 
-    HoverHost(ToolHarness& harness, CanvasViewModel& m) : h(harness), model(m) {}
+    HoverHost(ToolHarness& harness, CanvasViewModel& m)
+        : h(harness)
+        , model(m)
+    {
+    }
     Rect canvasRect() const override
     {
         return {{10, 20}, {h.artwork().width * model.zoomLevel, h.artwork().height * model.zoomLevel}};
@@ -39,16 +43,16 @@ struct HoverHost final : CanvasInputHost {
     void writeDocumentArtwork(Artwork a) override { h.artwork() = std::move(a); }
     void commitStroke(Artwork a) override { h.artwork() = std::move(a); }
     HistoryManager* historyManager() override { return &h.history(); }
-    void layerChanged(const Artwork&, int) override {}
-    void syncRenderer() override {}
+    void layerChanged(const Artwork&, int) override { }
+    void syncRenderer() override { }
     void redraw() override { ++redraws; }
-    void scheduleViewportIdleRender() override {}
-    void showCanvasWarning(const std::string&) override {}
+    void scheduleViewportIdleRender() override { }
+    void showCanvasWarning(const std::string&) override { }
     void setCursor(CanvasCursor c) override { cursor = c; }
-    void warpPointer(Point) override {}
-    void focus() override {}
-    void showToolQuickMenu(Point) override {}
-    void showSelectionContextMenu(Point) override {}
+    void warpPointer(Point) override { }
+    void focus() override { }
+    void showToolQuickMenu(Point) override { }
+    void showSelectionContextMenu(Point) override { }
     void redrawArea(const Rect& area) override { areas.push_back(area); }
     void cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& names) override
     {
@@ -70,7 +74,8 @@ struct HoverFixture {
     SingleToolSource tools {&pencil};
     std::unique_ptr<CanvasInput> input;
 
-    explicit HoverFixture(Artwork art = Artwork::make(16, 16)) : h(std::move(art))
+    explicit HoverFixture(Artwork art = Artwork::make(16, 16))
+        : h(std::move(art))
     {
         model.zoomLevel = 4;
         tools.setMoveTool(&move);

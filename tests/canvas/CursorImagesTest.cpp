@@ -1,5 +1,5 @@
-#include "canvas/CanvasCursorChoice.h"
 #include "canvas/CursorImages.h"
+#include "canvas/CanvasCursorChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -33,16 +33,26 @@ QCursor qCursorFromShape(const CursorShape& shape, qreal devicePixelRatio)
 QCursor qCursorFor(CanvasCursor cursor, qreal devicePixelRatio)
 {
     switch (cursor) {
-    case CanvasCursor::arrow: return QCursor(Qt::ArrowCursor);
-    case CanvasCursor::hidden: return QCursor(Qt::BlankCursor);
-    case CanvasCursor::openHand: return QCursor(Qt::OpenHandCursor);
-    case CanvasCursor::closedHand: return QCursor(Qt::ClosedHandCursor);
-    case CanvasCursor::notAllowed: return QCursor(Qt::ForbiddenCursor);
-    case CanvasCursor::systemCrosshair: return QCursor(Qt::CrossCursor);
-    case CanvasCursor::resizeUpDown: return QCursor(Qt::SizeVerCursor);
-    case CanvasCursor::resizeLeftRight: return QCursor(Qt::SizeHorCursor);
-    case CanvasCursor::iBeam: return QCursor(Qt::IBeamCursor);
-    default: break;
+    case CanvasCursor::arrow:
+        return QCursor(Qt::ArrowCursor);
+    case CanvasCursor::hidden:
+        return QCursor(Qt::BlankCursor);
+    case CanvasCursor::openHand:
+        return QCursor(Qt::OpenHandCursor);
+    case CanvasCursor::closedHand:
+        return QCursor(Qt::ClosedHandCursor);
+    case CanvasCursor::notAllowed:
+        return QCursor(Qt::ForbiddenCursor);
+    case CanvasCursor::systemCrosshair:
+        return QCursor(Qt::CrossCursor);
+    case CanvasCursor::resizeUpDown:
+        return QCursor(Qt::SizeVerCursor);
+    case CanvasCursor::resizeLeftRight:
+        return QCursor(Qt::SizeHorCursor);
+    case CanvasCursor::iBeam:
+        return QCursor(Qt::IBeamCursor);
+    default:
+        break;
     }
     // Made once per cursor and screen density, then served from here.
     static std::map<std::pair<const CursorShape*, qreal>, QCursor> made;

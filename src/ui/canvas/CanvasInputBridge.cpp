@@ -9,8 +9,8 @@
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -137,8 +137,11 @@ ScrollEvent scrollEventFromQt(const QWheelEvent& event)
 
 CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model,
     CanvasToolSource& tools, CanvasInput::Environment environment)
-    : view_(view), state_(state), model_(model), tools_(tools),
-      settings_(environment.settings ? *environment.settings : AppSettings::shared())
+    : view_(view)
+    , state_(state)
+    , model_(model)
+    , tools_(tools)
+    , settings_(environment.settings ? *environment.settings : AppSettings::shared())
 {
     input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
     view_.setFocusPolicy(Qt::StrongFocus);

@@ -50,7 +50,8 @@ TEST(CanvasCursors, ImageCursorsBecomeBitmapCursorsWithTheirHotSpots)
     if (dump)
         for (int c = 0; c <= int(CanvasCursor::slice); ++c)
             if (const auto shape = canvasCursorImage(CanvasCursor(c), CursorLibrary::shared()))
-                qImageFromCursorImage(*shape->image).save(QDir(dump).filePath(QString("image-%1.png").arg(c, 2, 10, QChar('0'))));
+                qImageFromCursorImage(*shape->image)
+                    .save(QDir(dump).filePath(QString("image-%1.png").arg(c, 2, 10, QChar('0'))));
     // Dense screens get the full image at the point size.
     const QCursor dense = qCursorFor(CanvasCursor::fill, 2);
     EXPECT_EQ(dense.pixmap().size(), QSize(40, 40));
@@ -71,8 +72,8 @@ TEST(CanvasCursors, TheCanvasShowsTheCursorOfTheToolUnderThePointer)
     CanvasView& view = f.addView(CanvasView::PresenterChoice::painter, {80, 80});
     f.model->zoomLevel = 8;
     view.syncRendererViewState();
-    auto bridge = std::make_unique<CanvasInputBridge>(
-        view, *f.state, *f.model, tools, CanvasInput::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get()});
+    auto bridge = std::make_unique<CanvasInputBridge>(view, *f.state, *f.model, tools,
+        CanvasInput::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get()});
     QWidget* surface = view.presenter().widget();
     auto move = [&](QPointF p) {
         QMouseEvent e(QEvent::MouseMove, p, surface->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
