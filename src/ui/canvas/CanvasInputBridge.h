@@ -20,6 +20,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,12 @@ public:
     void showToolQuickMenu(Point where) override;
     void showSelectionContextMenu(Point where) override;
     void showSymmetryMenu(Point where, bool offersFlipDiagonal) override;
+    void redrawArea(const Rect& area) override;
+    void cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames) override;
+    bool isPointerCoveredByOtherView(Point viewPoint) const override;
+
+    // The hovered pixel, its colour and the layers painted there (for a status line).
+    std::function<void(IntPoint, PixelColor, const std::vector<std::string>&)> onCursorMove;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,10 +100,13 @@ private:
     void handleTablet(QTabletEvent& event);
     bool handleKey(QKeyEvent& event);
     void afterEvent();
+    // The pointer, outline and symmetry handle state the overlay draws.
+    void syncOverlay();
 
     CanvasView& view_;
     DocumentState& state_;
     CanvasViewModel& model_;
+    CanvasToolSource& tools_;
     const AppSettings& settings_;
     std::unique_ptr<CanvasInput> input_;
     std::unique_ptr<CanvasMenus> menus_; // gone before the input its items call
