@@ -109,8 +109,8 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
     const auto& tiles = image.tiles();
     if (prefersFlatLayout(tiles.size(), image.nonEmptyTileCount())) {
         sink.text(",\"pixelsData\":\"");
-        sink.base64(Source {Source::Kind::flatPixels, nullptr, &image, nullptr,
-            PixelBuffer::byteCount(image.width(), image.height())});
+        sink.base64(Source {
+            Source::Kind::flatPixels, nullptr, &image, nullptr, PixelBuffer::byteCount(image.width(), image.height())});
         sink.text("\"");
     } else {
         sink.text(",\"tilesV2Indices\":[");

@@ -258,7 +258,7 @@ public:
         : size_(size)
     {
         if (size >= mappedFrom) {
-            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
             if (p == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
             (void)::madvise(p, size, MADV_HUGEPAGE);

@@ -139,7 +139,9 @@ TEST(ArtworkCelWriter, ManyThreadsWriteTheSameBytes)
     for (int f = 0; f < 9; ++f) {
         Frame frame;
         Trace cel;
-        cel.image = f % 3 == 0 ? noise(1024, 700 + f, std::uint32_t(f)) : f % 3 == 1 ? sparse(1024, 1024) : noise(3, 2, 9);
+        cel.image = f % 3 == 0 ? noise(1024, 700 + f, std::uint32_t(f))
+            : f % 3 == 1       ? sparse(1024, 1024)
+                               : noise(3, 2, 9);
         frame.traces.insert_or_assign(layer, std::move(cel));
         a.frames.push_back(std::move(frame));
     }
@@ -149,5 +151,6 @@ TEST(ArtworkCelWriter, ManyThreadsWriteTheSameBytes)
 
     const Artwork back = aff::decode(aff::encode(a));
     for (std::size_t f = 0; f < a.frames.size(); ++f)
-        EXPECT_TRUE(std::ranges::equal(back.frames[f].trace(layer)->image.pixels(), a.frames[f].trace(layer)->image.pixels()));
+        EXPECT_TRUE(
+            std::ranges::equal(back.frames[f].trace(layer)->image.pixels(), a.frames[f].trace(layer)->image.pixels()));
 }
