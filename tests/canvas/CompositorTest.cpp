@@ -168,8 +168,8 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
     // The lanes compute in single precision and hand values near a rounding
     // edge to the formula: random colours, alphas, coverages and opacities
     // (tiny ones too, and 0.5, whose ties are exact) through every
-    // instruction set this machine can run, odd row lengths for the padded
-    // last group.
+    // instruction set this machine can run; lengths that are no multiple
+    // of a group, and runs shorter than one.
     std::mt19937 random(4711);
     std::uniform_real_distribution<double> anyOpacity(0.0, 1.0);
     const int n = 16381;
@@ -181,14 +181,15 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
                 for (auto& b : top) b = std::uint8_t(random());
                 for (auto& b : base) b = std::uint8_t(random());
                 for (auto& b : coverage) b = std::uint8_t(random() % 3 == 0 ? 255 : random());
-                for (bool masked : {false, true}) {
-                    const auto [fast, slow]
-                        = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity, set);
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
-                            << "set " << int(set) << " mode " << rawValue(mode) << " opacity " << opacity
-                            << (masked ? " masked" : "") << " pixel " << i;
-                }
+                for (bool masked : {false, true})
+                    for (int length : {n, 1, 7, 13, 21}) {
+                        const auto [fast, slow] = blendBothWays(
+                            mode, top, base, masked ? coverage.data() : nullptr, length, opacity, set);
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
+                                << "set " << int(set) << " mode " << rawValue(mode) << " opacity " << opacity
+                                << (masked ? " masked" : "") << " length " << length << " pixel " << i;
+                    }
             }
     }
 }
