@@ -55,25 +55,43 @@ using RunLanes = void (*)(BlendMode, const std::uint8_t*, const std::uint8_t*, s
 
 #if defined(__x86_64__)
 
+// The instruction sets of each region are exactly those laneSetAvailable checks.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2"))), \
+    apply_to = function)
+#else
 #pragma GCC push_options
-#pragma GCC target("arch=x86-64-v4")
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2")
+#endif
 #define FERNO_LANE_SET 3
 namespace wide {
 constexpr int lanes = 16;
 #include "canvas/LayerBlendLanes.inc"
 } // namespace wide
 #undef FERNO_LANE_SET
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma,bmi,bmi2"))), apply_to = function)
+#else
 #pragma GCC push_options
-#pragma GCC target("arch=x86-64-v3")
+#pragma GCC target("avx2,fma,bmi,bmi2")
+#endif
 #define FERNO_LANE_SET 2
 namespace avx2 {
 constexpr int lanes = 8;
 #include "canvas/LayerBlendLanes.inc"
 } // namespace avx2
 #undef FERNO_LANE_SET
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #define FERNO_LANE_SET 1
 #else
@@ -118,9 +136,13 @@ bool laneSetAvailable(LaneSet set)
 {
 #if defined(__x86_64__)
     __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi")
+        && __builtin_cpu_supports("bmi2");
     switch (set) {
-    case LaneSet::avx512: return __builtin_cpu_supports("x86-64-v4") != 0;
-    case LaneSet::avx2: return __builtin_cpu_supports("x86-64-v3") != 0;
+    case LaneSet::avx512:
+        return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    case LaneSet::avx2: return avx2;
     case LaneSet::baseline: return true;
     }
     return false;
