@@ -55,43 +55,34 @@ using RunLanes = void (*)(BlendMode, const std::uint8_t*, const std::uint8_t*, s
 
 #if defined(__x86_64__)
 
-// The instruction sets of each region are exactly those laneSetAvailable checks.
+// A region of functions built for the given instruction sets (exactly those
+// laneSetAvailable checks).
+#define FERNO_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2"))), \
-    apply_to = function)
+#define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define FERNO_TARGET_POP FERNO_PRAGMA(clang attribute pop)
 #else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2")
+#define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(GCC push_options) FERNO_PRAGMA(GCC target(features))
+#define FERNO_TARGET_POP FERNO_PRAGMA(GCC pop_options)
 #endif
+
+FERNO_TARGET_PUSH("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2")
 #define FERNO_LANE_SET 3
 namespace wide {
 constexpr int lanes = 16;
 #include "canvas/LayerBlendLanes.inc"
 } // namespace wide
 #undef FERNO_LANE_SET
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FERNO_TARGET_POP
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma,bmi,bmi2")
-#endif
+FERNO_TARGET_PUSH("avx2,fma,bmi,bmi2")
 #define FERNO_LANE_SET 2
 namespace avx2 {
 constexpr int lanes = 8;
 #include "canvas/LayerBlendLanes.inc"
 } // namespace avx2
 #undef FERNO_LANE_SET
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FERNO_TARGET_POP
 
 #define FERNO_LANE_SET 1
 #else

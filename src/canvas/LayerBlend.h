@@ -7,12 +7,13 @@
 // the preview and in every export.
 //
 // The shared formula is written in doubles for clarity and costs some
-// fifty operations a pixel. Here eight pixels go at once in single
-// precision, with a proven bound on how far that result can lie from the
-// formula's; a channel whose value lands within that bound of a rounding
-// edge (about one pixel in a hundred) is settled by the formula itself, so
-// the bytes never differ. The bound is argued in LayerBlend.cpp and a test
-// holds every mode to the formula over every alpha pair.
+// fifty operations a pixel. Here pixels go sixteen, eight or four at once
+// (as the processor allows) in single precision, with a proven bound on how
+// far that result can lie from the formula's; a channel whose value lands
+// within that bound of a rounding edge (about one pixel in a hundred) is
+// settled by the formula itself, so the bytes never differ. The bound is
+// argued in LayerBlend.cpp and tests hold every mode to the formula over
+// every alpha pair.
 //
 // The mode is chosen once per run, never per pixel; nothing allocates and
 // there is no per-call setup.
