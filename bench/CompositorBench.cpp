@@ -7,6 +7,7 @@
 // machine the wall time says more about the neighbours than about us.
 #include "canvas/CanvasCompositor.h"
 #include "canvas/Compositor.h"
+#include "canvas/LayerBlend.h"
 #include "canvas/ParallelRows.h"
 
 #include <benchmark/benchmark.h>
@@ -157,3 +158,28 @@ static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
     state.counters["load"] = loadAverage();
 }
 BENCHMARK(BM_DirtyComposite64Through32Layers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One thread blending a 256-pixel noisy translucent row over a noisy
+// backdrop (both in the first-level cache), per blend mode: the per-pixel
+// cost with no memory or threads in the way ("per_pixel" in seconds). The
+// backdrop is restored from a copy each time (1 KiB, a few nanoseconds).
+static void BM_BlendRunNoisyPerPixel(benchmark::State& state)
+{
+    const auto mode = BlendMode(state.range(0));
+    constexpr int n = 256;
+    std::vector<std::uint8_t> top(n * 4), backdrop(n * 4), work(n * 4);
+    std::uint32_t seed = 3;
+    for (auto* v : {&top, &backdrop})
+        for (auto& b : *v) b = std::uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    for (int i = 0; i < n; ++i) top[std::size_t(i) * 4 + 3] = std::uint8_t(1 + top[std::size_t(i) * 4 + 3] % 254);
+    for (int i = 0; i < n; ++i) backdrop[std::size_t(i) * 4 + 3] |= 1;
+    const layerblend::LayerOpacity opacity(0.8);
+    for (auto _ : state) {
+        std::memcpy(work.data(), backdrop.data(), work.size());
+        layerblend::blendRun(mode, top.data(), nullptr, work.data(), n, opacity);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_pixel"]
+        = benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BlendRunNoisyPerPixel)->DenseRange(0, 11);

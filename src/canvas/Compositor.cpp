@@ -147,16 +147,19 @@ void compositeRegion(
     std::memcpy(&background, options.background.data(), 4);
     const int span = x1 - x0;
     std::uint8_t* base = canvas.data();
-    // Bands of some 16 thousand pixel blends (0.1 ms or more): a stroke's
-    // rectangle through many layers is shared out too, while a region of
-    // less than two bands runs on the calling thread alone, where waking
-    // helpers would cost more than it saves.
+    // Bands of some 32 thousand pixel blends (some 40 microseconds): a
+    // stroke's rectangle through many layers is shared out too, while a
+    // region of less than two bands runs on the calling thread alone, where
+    // waking helpers would cost more than it saves.
     const std::int64_t rowWork = std::int64_t(span) * std::int64_t(std::max<std::size_t>(steps.size(), 1));
-    const int minRows = int(std::clamp<std::int64_t>(16384 / rowWork, 1, 1 << 20));
+    const int minRows = int(std::clamp<std::int64_t>(32768 / rowWork, 1, 1 << 20));
     parallelRows(y1 - y0, minRows, [&](int begin, int end) {
-        Scratch scratch;
-        scratch.coverage.resize(std::size_t(span));
-        scratch.pixels.resize(std::size_t(span) * 4);
+        // Kept per thread, so a small region allocates nothing.
+        thread_local Scratch scratch;
+        if (scratch.coverage.size() < std::size_t(span)) {
+            scratch.coverage.resize(std::size_t(span));
+            scratch.pixels.resize(std::size_t(span) * 4);
+        }
         for (int y = y0 + begin; y < y0 + end; ++y) {
             std::uint8_t* row = base + std::size_t(y) * std::size_t(w) * 4;
             if (background == 0)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -78,14 +79,18 @@ TEST(CompositorTest, EveryBlendModeWithOpacityFollowsTheSharedFormula)
     }
 }
 
-// A row blended by the specialised run and, pixel by pixel, by the shared
-// formula (a masked pixel at the opacity scaled by its coverage).
+// A row blended by the specialised run (through the given instruction set,
+// or the machine's widest) and, pixel by pixel, by the shared formula (a
+// masked pixel at the opacity scaled by its coverage).
 std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> blendBothWays(BlendMode mode,
     const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& base, const std::uint8_t* coverage, int n,
-    double opacity)
+    double opacity, std::optional<layerblend::LaneSet> set = {})
 {
     auto fast = base;
-    layerblend::blendRun(mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
+    if (set)
+        layerblend::blendRun(*set, mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
+    else
+        layerblend::blendRun(mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
     auto slow = base;
     for (int i = 0; i < n; ++i) {
         const int m = coverage ? coverage[i] : 255;
@@ -155,6 +160,37 @@ TEST(CompositorTest, FastBlendEqualsTheSharedFormulaForEveryAlphaPairAndMode)
                             << "mode " << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "")
                             << " layer alpha " << (i >> 8) << " backdrop alpha " << (i & 255) << " colours " << colours;
                 }
+    }
+}
+
+TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOpacities)
+{
+    // The lanes compute in single precision and hand values near a rounding
+    // edge to the formula: random colours, alphas, coverages and opacities
+    // (tiny ones too, and 0.5, whose ties are exact) through every
+    // instruction set this machine can run; lengths that are no multiple
+    // of a group, and runs shorter than one.
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<double> anyOpacity(0.0, 1.0);
+    const int n = 16381;
+    std::vector<std::uint8_t> top(std::size_t(n) * 4), base(std::size_t(n) * 4), coverage(static_cast<std::size_t>(n));
+    for (auto set : {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
+        if (!layerblend::laneSetAvailable(set)) continue;
+        for (BlendMode mode : allBlendModes)
+            for (double opacity : {anyOpacity(random), anyOpacity(random), anyOpacity(random), 0.5, 1e-7, 1.0}) {
+                for (auto& b : top) b = std::uint8_t(random());
+                for (auto& b : base) b = std::uint8_t(random());
+                for (auto& b : coverage) b = std::uint8_t(random() % 3 == 0 ? 255 : random());
+                for (bool masked : {false, true})
+                    for (int length : {n, 1, 7, 13, 21}) {
+                        const auto [fast, slow] = blendBothWays(
+                            mode, top, base, masked ? coverage.data() : nullptr, length, opacity, set);
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
+                                << "set " << int(set) << " mode " << rawValue(mode) << " opacity " << opacity
+                                << (masked ? " masked" : "") << " length " << length << " pixel " << i;
+                    }
+            }
     }
 }
 
