@@ -1,4 +1,8 @@
 #include "base/Base64.h"
+#include "base/Base64Text.h"
+
+#include <array>
+#include <cstring>
 
 #include <array>
 
@@ -16,33 +20,39 @@ int value(char c)
     if (c == '/') return 63;
     return -1;
 }
+
+// Both characters of every 12-bit half of a 3-byte group: two lookups and
+// two 2-byte stores per group, the inner loop of every file save.
+constexpr auto pairs = [] {
+    std::array<std::array<char, 2>, 4096> table {};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = {alphabet[i >> 6], alphabet[i & 63]};
+    return table;
+}();
 } // namespace
 
 std::string encode(const std::uint8_t* data, std::size_t size)
 {
-    std::string out;
-    out.reserve((size + 2) / 3 * 4);
+    std::string out(encodedSize(size), '\0');
+    encodeTo(data, size, out.data());
+    return out;
+}
+
+char* encodeTo(const std::uint8_t* data, std::size_t size, char* out)
+{
     std::size_t i = 0;
     for (; i + 3 <= size; i += 3) {
         const std::uint32_t n = std::uint32_t(data[i]) << 16 | std::uint32_t(data[i + 1]) << 8 | data[i + 2];
-        out.push_back(alphabet[n >> 18 & 63]);
-        out.push_back(alphabet[n >> 12 & 63]);
-        out.push_back(alphabet[n >> 6 & 63]);
-        out.push_back(alphabet[n & 63]);
+        std::memcpy(out, pairs[n >> 12].data(), 2);
+        std::memcpy(out + 2, pairs[n & 0xFFF].data(), 2);
+        out += 4;
     }
     const std::size_t rest = size - i;
-    if (rest == 1) {
-        const std::uint32_t n = std::uint32_t(data[i]) << 16;
-        out.push_back(alphabet[n >> 18 & 63]);
-        out.push_back(alphabet[n >> 12 & 63]);
-        out += "==";
-    } else if (rest == 2) {
-        const std::uint32_t n = std::uint32_t(data[i]) << 16 | std::uint32_t(data[i + 1]) << 8;
-        out.push_back(alphabet[n >> 18 & 63]);
-        out.push_back(alphabet[n >> 12 & 63]);
-        out.push_back(alphabet[n >> 6 & 63]);
-        out.push_back('=');
-    }
+    if (rest == 0) return out;
+    const std::uint32_t n = std::uint32_t(data[i]) << 16 | (rest == 2 ? std::uint32_t(data[i + 1]) << 8 : 0);
+    *out++ = alphabet[n >> 18 & 63];
+    *out++ = alphabet[n >> 12 & 63];
+    *out++ = rest == 2 ? alphabet[n >> 6 & 63] : '=';
+    *out++ = '=';
     return out;
 }
 

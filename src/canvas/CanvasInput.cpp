@@ -1,8 +1,8 @@
 #include "canvas/CanvasInput.h"
 
-#include "canvas/SymmetryAxes.h"
-
+#include "canvas/CanvasCursorChoice.h"
 #include "canvas/CanvasViewModel.h"
+#include "canvas/HoverProbe.h"
 #include "canvas/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "history/HistoryManager.h"
@@ -82,6 +82,7 @@ CanvasInput::CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasTo
 CanvasInput::~CanvasInput()
 {
     *alive_ = false;
+    cancelSymmetryHoverTimer();
 }
 
 std::string CanvasInput::currentToolName()
@@ -313,7 +314,7 @@ void CanvasInput::mouseDown(const PointerEvent& event)
 
     if (name == "Hand") {
         handPanning_ = true;
-        host_.setCursor(CanvasCursor::closedHand);
+        showCursor(CanvasCursor::closedHand);
         return;
     }
     if (name == "Zoom") {
@@ -348,7 +349,7 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     }
 
     Tool* tool = currentTool();
-    host_.setCursor(cursorFor(tool, event.modifiers));
+    showCursor(cursorFor(tool, event.modifiers));
     std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false);
     if (!context || !tool) return;
 
@@ -518,7 +519,7 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
         return;
     }
     Tool* tool = currentTool();
-    host_.setCursor(cursorFor(tool, latest.modifiers));
+    showCursor(cursorFor(tool, latest.modifiers));
 
     for (const PointerEvent& e : events) {
         const Point q = wrapPointForTileMode(e);
@@ -560,7 +561,7 @@ void CanvasInput::mouseUp(const PointerEvent& event)
 
     const std::string name = currentToolName();
     if (name == "Hand") {
-        if (handPanning_) host_.setCursor(CanvasCursor::openHand);
+        if (handPanning_) showCursor(CanvasCursor::openHand);
         handPanning_ = false;
         return;
     }
@@ -769,28 +770,149 @@ void CanvasInput::tabletPoint(const PointerEvent& event)
 
 void CanvasInput::mouseMoved(const PointerEvent& event)
 {
+    const Point p = event.location;
+    mousePosition_ = p;
+    const bool wasIn = isMouseInCanvas_;
+    isMouseInCanvas_ = canvasContains(p) && !host_.isPointerCoveredByOtherView(p);
+    Tool* tool = currentTool();
+    if (isMouseInCanvas_ && tool) {
+        showCursor(cursorFor(tool, event.modifiers));
+    } else {
+        // Beside the artwork the move tool still slides a reference layer.
+        bool slidesReference = false;
+        if (tool && tool == tools_.moveTool() && host_.hasDocument()) {
+            const Artwork art = document_ ? *document_ : host_.documentArtwork();
+            const int i = tools_.activeLayerIndex();
+            slidesReference = i >= 0 && i < static_cast<int>(art.layers.size())
+                && art.layers[static_cast<std::size_t>(i)].isReference;
+        }
+        showCursor(slidesReference ? CanvasCursor::move : CanvasCursor::arrow);
+    }
+    updateSymmetryHover(p);
+
+    const auto [w, h] = artworkSize();
+    if (!isMouseInCanvas_ || !host_.hasDocument() || w < 1 || h < 1) {
+        if (wasIn) {
+            lastCanvasPixel_.reset();
+            previousCursorPoint_.reset();
+            host_.redraw();
+        }
+        return;
+    }
+    const Rect r = host_.canvasRect();
+    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    auto pixel = [](double v, int size) {
+        return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v) : 0.0, 0.0, double(size - 1)));
+    };
+    const IntPoint here {pixel((p.x - r.minX()) / zoom, w), pixel((p.y - r.minY()) / zoom, h)};
+    if (lastCanvasPixel_ && *lastCanvasPixel_ == here) {
+        // Within the same pixel: an outline snapped to the grid does not move.
+        if (model_.cursorSnapToGrid()) return;
+        invalidateCursorArea(p);
+        previousCursorPoint_ = p;
+        return;
+    }
+    lastCanvasPixel_ = here;
+    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const double now = env_.scheduler->clock().now();
+    if (!isMousePressed_ && now - lastHitTestTime_ >= minHitTestInterval) {
+        lastHitTestTime_ = now;
+        const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y);
+        host_.cursorMoved(here, probe.color, probe.layerNames);
+    }
+    tools_.setTilemapHighlightedCell(tilemapCellAt(art, tools_.activeLayerIndex(), here.x, here.y));
+    invalidateCursorArea(p);
+    previousCursorPoint_ = p;
+}
+
+void CanvasInput::mouseEntered(const PointerEvent& event)
+{
     mousePosition_ = event.location;
     isMouseInCanvas_ = canvasContains(event.location);
-    host_.setCursor(isMouseInCanvas_ ? cursorFor(currentTool(), event.modifiers) : CanvasCursor::arrow);
+    host_.redraw();
 }
 
 void CanvasInput::mouseExited()
 {
     isMouseInCanvas_ = false;
-    host_.setCursor(CanvasCursor::arrow);
+    mousePosition_.reset();
+    lastCanvasPixel_.reset();
+    previousCursorPoint_.reset();
+    showCursor(CanvasCursor::arrow);
+    host_.redraw();
+}
+
+void CanvasInput::updateSymmetryHover(Point p)
+{
+    if (!onSymmetryAxisOrHandle(p, true)) {
+        cancelSymmetryHoverTimer();
+        if (symmetryHandleVisible_) {
+            symmetryHandleVisible_ = false;
+            host_.redraw();
+        }
+        return;
+    }
+    if (symmetryHandleVisible_ || symmetryHoverTimer_) return;
+    symmetryHoverTimer_ = env_.scheduler->after(symmetryHoverDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        symmetryHoverTimer_.reset();
+        symmetryHandleVisible_ = true;
+        host_.redraw();
+    });
+}
+
+void CanvasInput::cancelSymmetryHoverTimer()
+{
+    if (symmetryHoverTimer_) env_.scheduler->cancel(*symmetryHoverTimer_);
+    symmetryHoverTimer_.reset();
+}
+
+void CanvasInput::invalidateCursorArea(Point p)
+{
+    const CanvasToolSettings s = tools_.settings();
+    const int size = std::max({s.pixelSize, s.brushSize, s.eraserSize});
+    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    for (const Rect& area : cursorAreaRects(p, previousCursorPoint_, zoom, size)) host_.redrawArea(area);
+}
+
+void CanvasInput::showCursor(CanvasCursor cursor)
+{
+    isCursorHidden_ = cursor == CanvasCursor::hidden;
+    host_.setCursor(cursor);
 }
 
 CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) const
 {
     if (!tool) return CanvasCursor::arrow;
-    const std::string name = tool->name();
-    if (name == "Hand") return isMousePressed_ ? CanvasCursor::closedHand : CanvasCursor::openHand;
-    if (name == "Zoom") return modifiers.hasOption() ? CanvasCursor::zoomOut : CanvasCursor::zoomIn;
-    if (name == "Eyedropper" || (modifiers.hasOption() && canvasTools::isEyedropperAlt(name)))
-        return CanvasCursor::eyedropper;
-    if (name == "Move" || name == "Transform") return CanvasCursor::move;
-    if (name == "Text") return CanvasCursor::text;
-    return CanvasCursor::crosshair;
+    const CanvasToolSettings s = tools_.settings();
+    CanvasCursorQuery q;
+    q.toolName = tool->name();
+    q.modifiers = modifiers;
+    q.modalBlocking = model_.isModalBlocking();
+    q.editsEffectOnCanvas = s.editsEffectOnCanvas;
+    q.zoomModeOut = s.zoomModeOut;
+    q.pointerKnown = mousePosition_.has_value();
+    q.selectionDragging = s.selectionToolDragging;
+    q.selectionMovingSelection = s.selectionToolMovingSelection;
+    q.selectionOperation = s.selectionToolOperation;
+    q.transformActive = s.transformActive;
+    if (host_.hasDocument()) {
+        const Artwork art = document_ ? *document_ : host_.documentArtwork();
+        const int i = tools_.activeLayerIndex();
+        q.activeLayerIsReference
+            = i >= 0 && i < static_cast<int>(art.layers.size()) && art.layers[static_cast<std::size_t>(i)].isReference;
+        if (mousePosition_ && art.selection) {
+            const auto [x, y] = pixelUnder(*mousePosition_);
+            q.pointerOnSelection = art.selection->contains(x, y);
+        }
+    }
+    if (s.transformActive && s.transformBox && mousePosition_) {
+        const Rect r = host_.canvasRect();
+        const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+        q.transformHandle = hitTestBoundingHandle(
+            *s.transformBox, (mousePosition_->x - r.minX()) / zoom, (mousePosition_->y - r.minY()) / zoom, zoom);
+    }
+    return chooseCanvasCursor(q);
 }
 
 // ---- Keys ---------------------------------------------------------------------------
@@ -903,7 +1025,7 @@ void CanvasInput::flagsChanged(ModifierFlags modifiers)
 {
     tools_.setCurrentModifierFlags(modifiers);
     if (!isMouseInCanvas_) return;
-    host_.setCursor(cursorFor(currentTool(), modifiers));
+    showCursor(cursorFor(currentTool(), modifiers));
     if (canvasTools::isEyedropperAlt(currentToolName())) host_.redraw();
 }
 

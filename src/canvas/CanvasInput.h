@@ -49,6 +49,10 @@ class CanvasInput {
 public:
     static constexpr double minDrawCompositeInterval = 1.0 / 60.0;
     static constexpr double scrollZoomDuration = 0.2;
+    // Least time between two probes of the hovered pixel.
+    static constexpr double minHitTestInterval = 1.0 / 30.0;
+    // How long the pointer rests near a symmetry axis before its handle shows.
+    static constexpr double symmetryHoverDelay = 0.6;
     static inline const std::string lockedWarning = "Layer is locked.";
     static inline const std::string referenceWarning
         = "Reference layer is read-only \xE2\x80\x94 pick the Move tool to slide it.";
@@ -83,7 +87,10 @@ public:
     // ---- Pen: points arrive as drags while a press is held -----------------
     void tabletPoint(const PointerEvent& event);
     // ---- Hover ---------------------------------------------------------------
+    // Follows the pointer while no button is held: cursor, symmetry handle
+    // reveal, the hovered pixel's report, tilemap cell, outline redraw.
     void mouseMoved(const PointerEvent& event);
+    void mouseEntered(const PointerEvent& event);
     void mouseExited();
     // ---- Keys, scroll, pinch: false when the event goes on to the window ----
     bool keyDown(const CanvasKeyEvent& event);
@@ -114,6 +121,10 @@ public:
     double cursorSpeed() const { return cursorSpeed_; }
     const std::optional<Point>& mousePosition() const { return mousePosition_; }
     bool isMouseInCanvas() const { return isMouseInCanvas_; }
+    // The system pointer is hidden (a painting tool's outline stands in).
+    bool isCursorHidden() const { return isCursorHidden_; }
+    bool symmetryHandleVisible() const { return symmetryHandleVisible_; }
+    const std::optional<IntPoint>& lastCanvasPixel() const { return lastCanvasPixel_; }
     // The working copy of the document during a stroke.
     const std::optional<Artwork>& workingArtwork() const { return document_; }
     // The document the canvas last gave focus to (per process).
@@ -139,6 +150,11 @@ private:
     std::pair<int, int> artworkSize() const;
     bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
     void moveSymmetryAxis(Point p, ModifierFlags modifiers);
+    // Sets the cursor, keeping isCursorHidden_ in step.
+    void showCursor(CanvasCursor cursor);
+    void updateSymmetryHover(Point p);
+    void cancelSymmetryHoverTimer();
+    void invalidateCursorArea(Point p);
 
     CanvasInputHost& host_;
     CanvasViewModel& model_;
@@ -171,6 +187,13 @@ private:
     double lastSymmetryHandleUpdate_ = -1;
     std::optional<Point> pendingSymmetryHandlePoint_;
     ModifierFlags pendingSymmetryModifiers_;
+    // Hover.
+    bool isCursorHidden_ = false;
+    bool symmetryHandleVisible_ = false;
+    std::optional<Scheduler::TaskId> symmetryHoverTimer_;
+    std::optional<IntPoint> lastCanvasPixel_;
+    std::optional<Point> previousCursorPoint_;
+    double lastHitTestTime_ = -1e300;
 };
 
 } // namespace ferno

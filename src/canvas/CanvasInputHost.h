@@ -9,11 +9,17 @@
 #include "model/Artwork.h"
 
 #include <string>
+#include <vector>
 
 namespace ferno {
 
 class HistoryManager;
 
+// The cursors of the canvas. The system's own: arrow, openHand, closedHand,
+// notAllowed, systemCrosshair, resizeUpDown, resizeLeftRight, iBeam; hidden
+// hides the pointer (the canvas draws the brush outline instead). The others
+// are the canvas's cursor images (canvasCursorImage in CanvasCursorChoice.h);
+// crosshair is the cross of tools without a cursor of their own.
 enum class CanvasCursor {
     arrow,
     crosshair,
@@ -24,6 +30,27 @@ enum class CanvasCursor {
     eyedropper,
     move,
     text,
+    hidden,
+    notAllowed,
+    systemCrosshair,
+    resizeUpDown,
+    resizeLeftRight,
+    iBeam,
+    moveSelection,
+    crossAdd,
+    crossSubtract,
+    crossIntersect,
+    magicWand,
+    magicWandAdd,
+    magicWandSubtract,
+    magicWandIntersect,
+    lasso,
+    lassoAdd,
+    lassoSubtract,
+    lassoIntersect,
+    fill,
+    rotate,
+    slice,
 };
 
 class CanvasInputHost {
@@ -59,6 +86,27 @@ public:
     // Menus at a view point (the pencil and brush tool menu; the selection menu).
     virtual void showToolQuickMenu(Point where) = 0;
     virtual void showSelectionContextMenu(Point where) = 0;
+    // Hover: the pixel under the pointer, the colour shown there (transparent
+    // black over nothing) and the names of up to three layers painted there,
+    // topmost first.
+    virtual void cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames)
+    {
+        (void)pixel;
+        (void)color;
+        (void)layerNames;
+    }
+    // Redraws part of the view (the brush outline's squares); the whole view by default.
+    virtual void redrawArea(const Rect& area)
+    {
+        (void)area;
+        redraw();
+    }
+    // Another view (a floating panel) lies over the canvas at this view point.
+    virtual bool isPointerCoveredByOtherView(Point viewPoint) const
+    {
+        (void)viewPoint;
+        return false;
+    }
     // The symmetry menu: "Center Symmetry", "Reset Symmetry" and, with a
     // diagonal axis, "Flip Diagonal"; its items call the input's symmetry actions.
     virtual void showSymmetryMenu(Point where, bool offersFlipDiagonal)

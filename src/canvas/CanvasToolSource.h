@@ -5,6 +5,8 @@
 // adapter over one tool serves tests and windows without a tool manager.
 
 #include "base/Uuid.h"
+#include "canvas/BoundingHandle.h"
+#include "canvas/BrushOutline.h"
 #include "model/Ink.h"
 #include "model/PixelColor.h"
 #include "model/SymmetryState.h"
@@ -14,12 +16,14 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
 
 class EyedropperTool;
 class Tool;
+class ToolManager;
 
 // The selected brush preset's dynamics; absent without a selected preset.
 struct CanvasBrushDynamics {
@@ -55,6 +59,20 @@ struct CanvasToolSettings {
     std::optional<Uuid> selectedTilesetID;
     // A gradient or dynamic-light effect is being edited on the canvas.
     bool editsEffectOnCanvas = false;
+
+    // What the cursor and the brush outline show.
+    bool zoomModeOut = false; // the zoom tool zooms out
+    int pixelSize = 1;
+    int brushSize = 1;
+    int eraserSize = 1;
+    OutlineTool outlineTool; // the current tool's footprint
+    // The rectangle and ellipse selection tools' press in progress.
+    bool selectionToolDragging = false;
+    bool selectionToolMovingSelection = false;
+    SelectionOperation selectionToolOperation = SelectionOperation::replace;
+    // The transform tool holds a transform, and its box when known.
+    bool transformActive = false;
+    std::optional<TransformBoxGeometry> transformBox;
 };
 
 class CanvasToolSource {
@@ -74,6 +92,8 @@ public:
     // The settings as they are at this moment.
     virtual CanvasToolSettings settings() const = 0;
     virtual void setSymmetryState(const SymmetryState& state) = 0;
+    // The tilemap cell under the pointer (column, row), or none.
+    virtual void setTilemapHighlightedCell(std::optional<std::pair<int, int>> cell) { (void)cell; }
     virtual void setCurrentModifierFlags(ModifierFlags flags) = 0;
 
     // A brush whose tip follows the artwork takes it afresh.
@@ -81,6 +101,10 @@ public:
     virtual void applyTempBrushSlot(int slot) = 0;
     virtual void storeTempBrushSlot(int slot) = 0;
     virtual void clearTempBrushSlot(int slot) = 0;
+
+    // The tool manager behind the source, if there is one: the canvas menus
+    // change its sizes, modes and brush library.
+    virtual ToolManager* toolManager() { return nullptr; }
 };
 
 } // namespace ferno

@@ -34,6 +34,11 @@ public:
     CanvasToolSettings& editSettings() { return settings_; }
     void setSymmetryState(const SymmetryState& state) override { settings_.symmetryState = state; }
     void setCurrentModifierFlags(ModifierFlags flags) override { modifierFlags = flags; }
+    void setTilemapHighlightedCell(std::optional<std::pair<int, int>> cell) override
+    {
+        tilemapHighlightedCell = cell;
+        ++tilemapHighlightWrites;
+    }
     void refreshDynamicBrushTip() override { ++dynamicTipRefreshes; }
     void applyTempBrushSlot(int slot) override { slotCalls.push_back({'a', slot}); }
     void storeTempBrushSlot(int slot) override { slotCalls.push_back({'s', slot}); }
@@ -43,6 +48,8 @@ public:
     int activeLayerChanges = 0;
     int dynamicTipRefreshes = 0;
     ModifierFlags modifierFlags;
+    std::optional<std::pair<int, int>> tilemapHighlightedCell;
+    int tilemapHighlightWrites = 0;
     std::vector<std::pair<char, int>> slotCalls;
 
 private:

@@ -47,10 +47,36 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     s.stampFlipD = m.stampFlipD();
     s.selectedTilesetID = m.selectedTilesetID();
     s.editsEffectOnCanvas = m.selectedGradientEffect().has_value() || m.selectedDynamicLightEffect().has_value();
+    s.zoomModeOut = m.zoomMode() == "Out";
+    s.pixelSize = m.pixelSize();
+    s.brushSize = m.brushSize();
+    s.eraserSize = m.eraserSize();
+    s.transformActive = m.transformTool.isActive();
+    const Tool* tool = &m.currentTool();
+    OutlineTool& o = s.outlineTool;
+    if (tool == &m.pencilTool) {
+        o = {OutlineToolKind::pencil, s.pixelSize, m.pencilShape(), {}, 1};
+    } else if (tool == &m.brushTool) {
+        o = {OutlineToolKind::brush, s.brushSize, m.brushShape(), pencilOutlinePixels(m.brushShape(), s.brushSize), 1};
+    } else if (tool == &m.eraserTool) {
+        o = {OutlineToolKind::eraser, s.eraserSize, BrushShape::circle,
+            pencilOutlinePixels(BrushShape::circle, s.eraserSize), 1};
+    } else if (tool == &m.swatchTool) {
+        o.kind = OutlineToolKind::swatch;
+        o.sampleSize = ToolManager::swatchSampleSize(m.swatchAreaSize());
+    } else if (tool == &m.fillTool) {
+        o.kind = OutlineToolKind::fill;
+    } else if (tool == &m.magicWandTool) {
+        o.kind = OutlineToolKind::magicWand;
+    }
     return s;
 }
 
 void ToolManagerToolSource::setSymmetryState(const SymmetryState& state) { manager_.symmetryState.set(state); }
+void ToolManagerToolSource::setTilemapHighlightedCell(std::optional<std::pair<int, int>> cell)
+{
+    manager_.tilemapHighlightedCell.set(cell);
+}
 void ToolManagerToolSource::setCurrentModifierFlags(ModifierFlags flags)
 {
     manager_.currentModifierFlags.set(flags.rawValue);

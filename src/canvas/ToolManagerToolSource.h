@@ -21,11 +21,13 @@ public:
     void setActiveLayerIndex(int index) override;
     CanvasToolSettings settings() const override;
     void setSymmetryState(const SymmetryState& state) override;
+    void setTilemapHighlightedCell(std::optional<std::pair<int, int>> cell) override;
     void setCurrentModifierFlags(ModifierFlags flags) override;
     void refreshDynamicBrushTip() override;
     void applyTempBrushSlot(int slot) override;
     void storeTempBrushSlot(int slot) override;
     void clearTempBrushSlot(int slot) override;
+    ToolManager* toolManager() override { return &manager_; }
 
 private:
     ToolManager& manager_;

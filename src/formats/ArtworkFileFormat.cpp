@@ -2,20 +2,20 @@
 
 #include "formats/ArtworkFileFormat.h"
 
+#include "formats/ArtworkCelWriter.h"
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
-#include <algorithm>
-#include <atomic>
+#include <sys/mman.h>
+
 #include <bit>
 #include <cmath>
-#include <exception>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace ferno::artworkFileFormat {
 
@@ -96,62 +96,6 @@ std::uint32_t singleBits(double value, const char* what)
 std::int64_t pictureArea(const PixelBuffer& image)
 {
     return std::int64_t(image.width()) * std::int64_t(image.height());
-}
-
-// The "TRAC" chunks of every frame in order. The cels' JSON texts (nearly all
-// of a file) are made on several threads, a bounded batch at a time, and
-// appended in order, so the bytes are the same as from one thread.
-void writeTraceChunks(const Artwork& a, std::vector<std::uint8_t>& out)
-{
-    struct Entry {
-        std::uint32_t frameIndex;
-        const Uuid* layerId;
-        const Trace* cel;
-    };
-    std::vector<Entry> entries;
-    for (std::size_t i = 0; i < a.frames.size(); ++i)
-        for (const auto& [layerId, cel] : a.frames[i].traces)
-            entries.push_back({static_cast<std::uint32_t>(i), &layerId, &cel});
-
-    const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-    // Few texts at once: each may be several megabytes.
-    const std::size_t batch = 2 * threads;
-    for (std::size_t first = 0; first < entries.size(); first += batch) {
-        const std::size_t count = std::min(batch, entries.size() - first);
-        std::vector<std::string> texts(count);
-        std::vector<std::exception_ptr> errors(count);
-        std::atomic<std::size_t> next {0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < count; i = next++) {
-                try {
-                    texts[i] = dumpJson(writeJson(*entries[first + i].cel));
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            }
-        };
-        {
-            std::vector<std::jthread> pool;
-            for (std::size_t t = 1; t < std::min(threads, count); ++t) {
-                try {
-                    pool.emplace_back(work);
-                } catch (const std::system_error&) {
-                    break; // fewer threads do the same work
-                }
-            }
-            work();
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (errors[i]) std::rethrow_exception(errors[i]);
-            const Entry& e = entries[first + i];
-            ChunkWriter chunk(ChunkKind::trac, out);
-            bigEndian::appendU32(out, e.frameIndex);
-            appendBytes(out, e.layerId->bytes());
-            appendBytes(out, bytesOf(texts[i]));
-            texts[i] = {};
-            chunk.finish();
-        }
-    }
 }
 
 // Refuses what the reader would refuse, so every file written opens again.
@@ -255,61 +199,109 @@ void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8
 
 namespace {
 
-// More than the stream of `a` will take, so that it is written without
-// moving: a picture's keyed form is base64 text (4 bytes per 3) of either its
-// non-empty tiles or, when at most a quarter of them are empty, its flat
-// array, which then holds at most 4/3 of their bytes; beside it the index
-// plane and a little JSON. Memory reserved beyond what is written is
-// address space only.
-std::size_t streamBound(const Artwork& a)
-{
-    const auto text = [](std::uint64_t bytes) { return bytes / 3 * 4 + 4; };
-    const auto picture = [&](const PixelBuffer& image) {
-        const std::uint64_t tiles = image.nonEmptyTileCount();
-        std::uint64_t bytes = text(tiles * PixelTile::byteCount * 4 / 3) + tiles * 24 + 1024;
-        if (image.pixelIndicesWide()) bytes += text(image.pixelIndicesWide()->size() * 2);
-        if (image.pixelIndices()) bytes += text(image.pixelIndices()->size());
-        return bytes;
-    };
-    std::uint64_t bound = std::uint64_t(1) << 20;
-    for (const auto& frame : a.frames) {
-        bound += 256;
-        for (const auto& [id, cel] : frame.traces) bound += 4096 + picture(cel.image);
+// The stream in three parts: the chunks before the cels', written at once
+// (small), the cels' (measured only), and those after them.
+struct StreamParts {
+    std::vector<std::uint8_t> before;
+    TraceChunkWriter cels;
+    std::vector<std::uint8_t> after;
+
+    std::size_t size() const { return before.size() + cels.size() + after.size(); }
+    void write(std::uint8_t* out) const
+    {
+        std::memcpy(out, before.data(), before.size());
+        cels.write(out + before.size());
+        if (!after.empty()) std::memcpy(out + before.size() + cels.size(), after.data(), after.size());
     }
-    for (const auto& tileset : a.tilesets)
-        for (const auto& tile : tileset.tiles) bound += picture(tile);
-    return std::size_t(std::min<std::uint64_t>(bound, fileLimits::maxArtworkStreamBytes));
-}
+};
 
-} // namespace
-
-std::vector<std::uint8_t> encodeStream(const Artwork& a)
+std::vector<std::uint8_t> chunksBeforeCels(const Artwork& a)
 {
-    checkReadable(a);
-    std::vector<std::uint8_t> out;
-    // Growing would copy the whole stream and hold both copies at once.
-    out.reserve(streamBound(a));
-    out.assign(magic.begin(), magic.end());
+    std::vector<std::uint8_t> out(magic.begin(), magic.end());
     bigEndian::appendU16(out, version);
     encodeHeader(a, out);
     for (const auto& layer : a.layers) writeJsonChunk(ChunkKind::layr, layer, out);
     for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
-    writeTraceChunks(a, out);
+    return out;
+}
+
+std::vector<std::uint8_t> chunksAfterCels(const Artwork& a)
+{
+    std::vector<std::uint8_t> out;
     for (const auto& palette : a.palettes) writeJsonChunk(ChunkKind::pale, palette, out);
     for (const auto& cycle : a.cycles) writeJsonChunk(ChunkKind::cycl, cycle, out);
     for (const auto& track : a.audioTracks) writeJsonChunk(ChunkKind::audt, track, out);
     for (const auto& tileset : a.tilesets) writeJsonChunk(ChunkKind::tils, tileset, out);
     for (const auto& cutout : a.cutouts) writeJsonChunk(ChunkKind::cuto, cutout, out);
-    if (out.size() > fileLimits::maxArtworkStreamBytes)
-        throw FileEncodingError("the artwork's content of " + std::to_string(out.size())
+    return out;
+}
+
+// Checked and measured in full before any memory is taken for the stream.
+StreamParts planStream(const Artwork& a)
+{
+    checkReadable(a);
+    auto before = chunksBeforeCels(a);
+    TraceChunkWriter cels(a);
+    StreamParts parts {std::move(before), std::move(cels), chunksAfterCels(a)};
+    if (parts.size() > fileLimits::maxArtworkStreamBytes)
+        throw FileEncodingError("the artwork's content of " + std::to_string(parts.size())
             + " bytes is larger than an artwork file may hold");
+    return parts;
+}
+
+// Memory for a whole stream that is neither cleared nor ever moved. A large
+// one is mapped with huge pages asked for: here the first touch of each
+// 4 KiB page costs more than writing its bytes.
+class StreamMemory {
+public:
+    explicit StreamMemory(std::size_t size)
+        : size_(size)
+    {
+        if (size >= mappedFrom) {
+            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+            (void)::madvise(p, size, MADV_HUGEPAGE);
+#endif
+            data_ = static_cast<std::uint8_t*>(p);
+        } else {
+            small_.resize(size);
+            data_ = small_.data();
+        }
+    }
+    ~StreamMemory()
+    {
+        if (size_ >= mappedFrom) ::munmap(data_, size_);
+    }
+    StreamMemory(const StreamMemory&) = delete;
+    StreamMemory& operator=(const StreamMemory&) = delete;
+
+    std::uint8_t* data() { return data_; }
+    std::span<const std::uint8_t> span() const { return {data_, size_}; }
+
+private:
+    static constexpr std::size_t mappedFrom = std::size_t(1) << 20;
+    std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::vector<std::uint8_t> small_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> encodeStream(const Artwork& a)
+{
+    const StreamParts parts = planStream(a);
+    std::vector<std::uint8_t> out(parts.size());
+    parts.write(out.data());
     return out;
 }
 
 std::vector<std::uint8_t> encode(const Artwork& artwork)
 {
-    const auto stream = encodeStream(artwork);
-    return lzfse::encode(stream);
+    const StreamParts parts = planStream(artwork);
+    StreamMemory stream(parts.size());
+    parts.write(stream.data());
+    return lzfse::encode(stream.span());
 }
 
 } // namespace ferno::artworkFileFormat

@@ -64,6 +64,10 @@ constexpr IconFile iconFiles[] = {
     {"empty.swatch.3.rows", "table-dashed.svg", true},
     // Desktop symbol names.
     {"trash", "trash.svg", false},
+    {"scissors", "scissors.svg", false},
+    {"doc.on.doc", "copy.svg", false},
+    {"rectangle.dashed", "square-dashed.svg", false},
+    {"paintbrush", "brush.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -44,6 +44,10 @@ struct MenuItem {
     bool shortcutShownOnly = false;
     std::function<void()> action;
     std::vector<MenuItem> children;
+    // Styled menus (the canvas's selection menu): an icon name and the red
+    // title of a destructive command. Menu bars ignore both.
+    std::string icon;
+    bool isDestructive = false;
 
     bool isSeparator() const { return kind == Kind::separator; }
 };

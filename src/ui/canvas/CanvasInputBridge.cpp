@@ -4,12 +4,20 @@
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
+#include "ui/canvas/CanvasCursors.h"
+#include "ui/canvas/CanvasMenuPopup.h"
+#include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/StyledContextMenu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -133,10 +141,15 @@ ScrollEvent scrollEventFromQt(const QWheelEvent& event)
 
 CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, CanvasViewModel& model,
     CanvasToolSource& tools, CanvasInput::Environment environment)
-    : view_(view), state_(state), model_(model),
-      settings_(environment.settings ? *environment.settings : AppSettings::shared())
+    : view_(view)
+    , state_(state)
+    , model_(model)
+    , tools_(tools)
+    , settings_(environment.settings ? *environment.settings : AppSettings::shared())
+    , scheduler_(*environment.scheduler)
 {
     input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
+    menus_ = std::make_unique<CanvasMenus>(*input_, *this, tools.toolManager());
     view_.setFocusPolicy(Qt::StrongFocus);
     view_.setMouseTracking(true);
     view_.setAttribute(Qt::WA_AcceptTouchEvents, false);
@@ -147,7 +160,13 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
     }
 }
 
-CanvasInputBridge::~CanvasInputBridge() = default;
+CanvasInputBridge::~CanvasInputBridge()
+{
+    // An open menu's items must not outlive the menus they call.
+    if (popup_) popup_->close();
+    if (dropdown_) dropdown_->dismiss();
+    menus_.reset();
+}
 
 Rect CanvasInputBridge::canvasRect() const
 {
@@ -200,7 +219,43 @@ void CanvasInputBridge::syncRenderer()
 
 void CanvasInputBridge::redraw()
 {
+    syncOverlay();
     view_.presenter().redraw();
+}
+
+void CanvasInputBridge::redrawArea(const Rect&)
+{
+    // The presenters draw the whole view in one pass; the outline squares
+    // only say that something changed.
+    redraw();
+}
+
+void CanvasInputBridge::cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames)
+{
+    if (onCursorMove) onCursorMove(pixel, color, layerNames);
+}
+
+bool CanvasInputBridge::isPointerCoveredByOtherView(Point viewPoint) const
+{
+    if (view_.isMousePressed || !view_.window()) return false;
+    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
+    const QWidget* hit = QApplication::widgetAt(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
+    return hit && hit != &view_ && !view_.isAncestorOf(hit);
+}
+
+void CanvasInputBridge::syncOverlay()
+{
+    CanvasOverlayInputs& o = view_.overlay().inputs();
+    const CanvasToolSettings settings = tools_.settings();
+    o.mousePosition = input_->mousePosition();
+    if (o.mousePosition && model_.mirrorView()) o.mousePosition->x = view_.width() - o.mousePosition->x;
+    o.isMouseInCanvas = input_->isMouseInCanvas();
+    o.isMousePressed = input_->isMousePressed();
+    o.outlineTool = settings.outlineTool;
+    o.editingEffectOnCanvas = settings.editsEffectOnCanvas;
+    o.symmetry = settings.symmetryState;
+    o.symmetryHandleVisible = input_->symmetryHandleVisible();
+    o.symmetryHandleDragging = input_->symmetryHandleDragging();
 }
 
 void CanvasInputBridge::scheduleViewportIdleRender()
@@ -215,26 +270,14 @@ void CanvasInputBridge::showCanvasWarning(const std::string& text)
 
 void CanvasInputBridge::setCursor(CanvasCursor cursor)
 {
-    Qt::CursorShape shape = Qt::ArrowCursor;
-    switch (cursor) {
-    case CanvasCursor::arrow: shape = Qt::ArrowCursor; break;
-    case CanvasCursor::crosshair:
-    case CanvasCursor::zoomIn:
-    case CanvasCursor::zoomOut:
-    case CanvasCursor::eyedropper: shape = Qt::CrossCursor; break;
-    case CanvasCursor::openHand: shape = Qt::OpenHandCursor; break;
-    case CanvasCursor::closedHand: shape = Qt::ClosedHandCursor; break;
-    case CanvasCursor::move: shape = Qt::SizeAllCursor; break;
-    case CanvasCursor::text: shape = Qt::IBeamCursor; break;
-    }
+    const QCursor shape = qCursorFor(cursor, view_.devicePixelRatioF());
     view_.setCursor(shape);
     if (QWidget* surface = view_.presenter().widget()) surface->setCursor(shape);
 }
 
 void CanvasInputBridge::warpPointer(Point viewPoint)
 {
-    if (model_.mirrorView()) viewPoint.x = view_.width() - viewPoint.x;
-    QCursor::setPos(view_.mapToGlobal(QPointF(viewPoint.x, viewPoint.y)).toPoint());
+    QCursor::setPos(toGlobal(viewPoint));
 }
 
 void CanvasInputBridge::focus()
@@ -242,9 +285,55 @@ void CanvasInputBridge::focus()
     view_.setFocus(Qt::MouseFocusReason);
 }
 
-// The quick menu and the selection menu come with the kit's menu presenters.
-void CanvasInputBridge::showToolQuickMenu(Point) {}
-void CanvasInputBridge::showSelectionContextMenu(Point) {}
+// ---- Menus ----------------------------------------------------------------------------
+
+QPoint CanvasInputBridge::toGlobal(Point p) const
+{
+    // toCanvasView's flip is its own inverse.
+    p = toCanvasView(p);
+    return view_.mapToGlobal(QPointF(p.x, p.y)).toPoint();
+}
+
+void CanvasInputBridge::popUp(const std::vector<MenuItem>& items, Point where)
+{
+    if (items.empty()) return;
+    if (popup_) popup_->close();
+    // The menu takes the button's release: the press that opened it ends here.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    popup_ = makePopupMenu(items, &view_);
+    popup_->popup(toGlobal(where));
+}
+
+void CanvasInputBridge::showToolQuickMenu(Point where)
+{
+    popUp(menus_->toolQuickMenu(), where);
+}
+
+void CanvasInputBridge::showSymmetryMenu(Point where, bool offersFlipDiagonal)
+{
+    popUp(menus_->symmetryMenu(offersFlipDiagonal), where);
+}
+
+QMenu* CanvasInputBridge::openPopupMenu() const
+{
+    return popup_.data();
+}
+
+DropdownPresenter& CanvasInputBridge::selectionMenuPresenter()
+{
+    if (!dropdown_) dropdown_ = new DropdownPresenter(scheduler_, this);
+    return *dropdown_;
+}
+
+void CanvasInputBridge::showSelectionContextMenu(Point where)
+{
+    static constexpr double iconSize = 11;
+    DropdownPresenter& presenter = selectionMenuPresenter();
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, true);
+    auto* frame = new StyledMenuFrame(presenter.thenDismiss({}));
+    addStyledMenuRows(*frame, menus_->selectionContextMenu(), iconSize);
+    presenter.showAtPointer(toGlobal(where), frame, &view_);
+}
 
 // ---- Events -------------------------------------------------------------------------------
 
@@ -275,8 +364,19 @@ bool CanvasInputBridge::eventFilter(QObject* watched, QEvent* event)
         handleTablet(static_cast<QTabletEvent&>(*event));
         afterEvent();
         return true;
+    case QEvent::Enter:
+        if (pointerTarget) {
+            const QPointF p = static_cast<QEnterEvent&>(*event).position();
+            PointerEvent e;
+            e.location = toCanvasView({p.x(), p.y()});
+            input_->mouseEntered(e);
+        }
+        return false;
     case QEvent::Leave:
-        if (pointerTarget) input_->mouseExited();
+        if (pointerTarget) {
+            input_->mouseExited();
+            afterEvent();
+        }
         return false;
     case QEvent::Wheel: {
         auto& wheel = static_cast<QWheelEvent&>(*event);
@@ -406,6 +506,7 @@ void CanvasInputBridge::afterEvent()
 {
     // The view holds back document resyncs while a stroke is pressed.
     view_.isMousePressed = input_->isMousePressed();
+    syncOverlay();
 }
 
 } // namespace ferno

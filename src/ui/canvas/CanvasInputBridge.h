@@ -13,15 +13,19 @@
 
 #include "canvas/CanvasInput.h"
 #include "canvas/CanvasInputHost.h"
+#include "canvas/CanvasMenus.h"
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QNativeGestureEvent;
 class QTabletEvent;
@@ -34,6 +38,7 @@ class CanvasToolSource;
 class CanvasView;
 class CanvasViewModel;
 class DocumentState;
+class DropdownPresenter;
 
 // ---- Translation (also used by tests) ------------------------------------------
 ModifierFlags modifierFlagsFromQt(Qt::KeyboardModifiers modifiers);
@@ -51,6 +56,11 @@ public:
     ~CanvasInputBridge() override;
 
     CanvasInput& input() { return *input_; }
+    CanvasMenus& menus() { return *menus_; }
+    // The tool or symmetry menu while it is open.
+    QMenu* openPopupMenu() const;
+    // Shows the selection menu (made on first use).
+    DropdownPresenter& selectionMenuPresenter();
 
     // ---- CanvasInputHost ------------------------------------------------------
     Rect canvasRect() const override;
@@ -69,6 +79,13 @@ public:
     void focus() override;
     void showToolQuickMenu(Point where) override;
     void showSelectionContextMenu(Point where) override;
+    void showSymmetryMenu(Point where, bool offersFlipDiagonal) override;
+    void redrawArea(const Rect& area) override;
+    void cursorMoved(IntPoint pixel, PixelColor color, const std::vector<std::string>& layerNames) override;
+    bool isPointerCoveredByOtherView(Point viewPoint) const override;
+
+    // The hovered pixel, its colour and the layers painted there (for a status line).
+    std::function<void(IntPoint, PixelColor, const std::vector<std::string>&)> onCursorMove;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,16 +93,26 @@ protected:
 private:
     // A view point as the input sees it (unmirrored).
     Point toCanvasView(Point p) const;
+    // The screen point of a view point as the input sees it.
+    QPoint toGlobal(Point p) const;
+    void popUp(const std::vector<MenuItem>& items, Point where);
     void handleMouse(QMouseEvent& event);
     void handleTablet(QTabletEvent& event);
     bool handleKey(QKeyEvent& event);
     void afterEvent();
+    // The pointer, outline and symmetry handle state the overlay draws.
+    void syncOverlay();
 
     CanvasView& view_;
     DocumentState& state_;
     CanvasViewModel& model_;
+    CanvasToolSource& tools_;
     const AppSettings& settings_;
     std::unique_ptr<CanvasInput> input_;
+    std::unique_ptr<CanvasMenus> menus_; // gone before the input its items call
+    Scheduler& scheduler_;
+    DropdownPresenter* dropdown_ = nullptr;
+    QPointer<QMenu> popup_;
     std::optional<QPointF> lastPointerPosition_;
     Qt::KeyboardModifiers lastModifiers_ {};
 };

@@ -1,0 +1,37 @@
+#pragma once
+
+// What the canvas reports about the pixel under a resting pointer: the
+// colour shown there and the layers painted there, the tilemap cell it lies
+// in, and the squares around the brush outline that a move redraws.
+
+#include "base/Geometry.h"
+#include "model/Artwork.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+struct HoveredPixel {
+    // The topmost painted colour; transparent black over nothing.
+    PixelColor color {0, 0, 0, 0};
+    // Up to three layers painted at the pixel, topmost first.
+    std::vector<std::string> layerNames;
+};
+
+// Visible layers only (a layer inside a hidden group is hidden), each read
+// in the active frame at the pixel less its cel position.
+HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py);
+
+// The cell (column, row) of the active tilemap layer's grid under a canvas
+// pixel, or none (not a tilemap, no usable tileset, outside the grid).
+std::optional<std::pair<int, int>> tilemapCellAt(const Artwork& artwork, int activeLayerIndex, int px, int py);
+
+// The squares a move of the brush outline redraws: one centred on the
+// pointer and, when known, one on where the outline was last drawn. Their
+// side grows with the zoom and the largest of the tool sizes.
+std::vector<Rect> cursorAreaRects(Point pointer, std::optional<Point> previous, double zoom, int largestToolSize);
+
+} // namespace ferno

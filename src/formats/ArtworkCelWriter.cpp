@@ -1,0 +1,300 @@
+#include "formats/ArtworkCelWriter.h"
+
+#include "base/Base64Text.h"
+#include "formats/ArtworkFileFormat.h"
+#include "formats/BigEndian.h"
+#include "formats/FileEncodingError.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace ferno::artworkFileFormat {
+
+namespace {
+
+// Tag, length, frame index and layer id.
+constexpr std::size_t chunkHeadBytes = 4 + 4 + 4 + 16;
+
+// Source bytes of one piece of base64 text: a multiple of 3, so that only a
+// string's last piece carries padding and each piece's text has a known place.
+constexpr std::size_t pieceBytes = 3 * 65536;
+
+// What an empty picture writes in a cel's keyed form; the cel writer puts
+// the real picture's text in its place.
+constexpr std::string_view imageKey = "\"image\":";
+constexpr std::string_view emptyImage = "{\"width\":0,\"height\":0,\"pixelsData\":\"\"}";
+
+// A quarter or fewer empty tiles: the flat layout (as the keyed form chooses).
+bool prefersFlatLayout(std::size_t tileCount, std::size_t nonEmpty)
+{
+    if (tileCount == 0) return true;
+    return 1.0 - double(nonEmpty) / double(tileCount) <= 0.25;
+}
+
+} // namespace
+
+// Where the bytes of one base64 string come from.
+struct Source {
+    enum class Kind : std::uint8_t {
+        bytes, // contiguous bytes (a tile, an 8-bit index plane)
+        flatPixels, // the picture's row-major RGBA bytes, gathered from its tiles
+        wideIndices, // a 16-bit index plane as little-endian bytes
+    };
+    Kind kind = Kind::bytes;
+    const std::uint8_t* bytes = nullptr;
+    const PixelBuffer* image = nullptr;
+    const std::uint16_t* wide = nullptr;
+    std::size_t size = 0;
+};
+
+struct TraceChunkWriter::Cel {
+    const Trace* trace = nullptr;
+    const Uuid* layerId = nullptr;
+    std::uint32_t frameIndex = 0;
+    std::string head; // the cel's keyed form up to the picture
+    std::string tail; // and after it
+    std::size_t offset = 0; // of the chunk in the output
+    std::size_t size = 0; // of the chunk
+};
+
+// One unit of work: a cel's text around its base64 strings (`cel` set), or
+// the base64 text of source bytes [begin, end) at `at`.
+struct TraceChunkWriter::Piece {
+    Source source;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t at = 0;
+    const Cel* cel = nullptr;
+};
+
+namespace {
+
+using Piece = TraceChunkWriter::Piece;
+using Cel = TraceChunkWriter::Cel;
+
+// Walks the picture's keyed form as JsonCodec<PixelBuffer>::write builds it:
+// literal text goes to sink.text, base64 strings (without their quotes) to
+// sink.base64. Measuring and writing share this one walk, so the places
+// measured are the places written.
+template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
+{
+    const auto number = [&](std::size_t value) {
+        char digits[24];
+        const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+        sink.text(std::string_view(digits, std::size_t(result.ptr - digits)));
+    };
+    sink.text("{\"width\":");
+    number(std::size_t(image.width()));
+    sink.text(",\"height\":");
+    number(std::size_t(image.height()));
+
+    if (const auto* wide = image.pixelIndicesWide()) {
+        sink.text(",\"pixelIndicesWideData\":\"");
+        sink.base64(Source {Source::Kind::wideIndices, nullptr, nullptr, wide->data(), wide->size() * 2});
+        sink.text("\"");
+    } else if (const auto* narrow = image.pixelIndices()) {
+        sink.text(",\"pixelIndicesData\":\"");
+        sink.base64(Source {Source::Kind::bytes, narrow->data(), nullptr, nullptr, narrow->size()});
+        sink.text("\"");
+    }
+
+    const auto& tiles = image.tiles();
+    if (prefersFlatLayout(tiles.size(), image.nonEmptyTileCount())) {
+        sink.text(",\"pixelsData\":\"");
+        sink.base64(Source {
+            Source::Kind::flatPixels, nullptr, &image, nullptr, PixelBuffer::byteCount(image.width(), image.height())});
+        sink.text("\"");
+    } else {
+        sink.text(",\"tilesV2Indices\":[");
+        bool first = true;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            if (tiles[i].isEmpty()) continue;
+            if (!first) sink.text(",");
+            first = false;
+            number(i);
+        }
+        sink.text("],\"tilesV2Data\":[");
+        first = true;
+        for (const auto& tile : tiles) {
+            if (tile.isEmpty()) continue;
+            sink.text(first ? "\"" : ",\"");
+            first = false;
+            sink.base64(Source {Source::Kind::bytes, tile.data(), nullptr, nullptr, PixelTile::byteCount});
+            sink.text("\"");
+        }
+        sink.text("]");
+    }
+    sink.text("}");
+}
+
+// Measures a cel's chunk and lists its base64 pieces with their places.
+struct Measurer {
+    std::size_t at = 0;
+    std::vector<Piece>& pieces;
+
+    void text(std::string_view t) { at += t.size(); }
+    void base64(const Source& source)
+    {
+        for (std::size_t begin = 0; begin < source.size; begin += pieceBytes) {
+            const std::size_t end = std::min(source.size, begin + pieceBytes);
+            pieces.push_back(Piece {source, begin, end, at + begin / 3 * 4, nullptr});
+        }
+        at += base64::encodedSize(source.size);
+    }
+};
+
+// Writes the text around a cel's base64 strings, stepping over the strings.
+struct FrameWriter {
+    std::uint8_t* at;
+
+    void text(std::string_view t)
+    {
+        std::memcpy(at, t.data(), t.size());
+        at += t.size();
+    }
+    void base64(const Source& source) { at += base64::encodedSize(source.size); }
+};
+
+// Bytes [begin, end) of the picture's flat row-major RGBA array, read from
+// its tiles: row segments of at most one tile row each, zeros for empty tiles.
+void gatherFlatPixels(const PixelBuffer& image, std::size_t begin, std::size_t end, std::uint8_t* out)
+{
+    const std::size_t rowBytes = std::size_t(image.width()) * 4;
+    const std::size_t across = std::size_t(image.tilesAcross());
+    while (begin < end) {
+        const std::size_t y = begin / rowBytes;
+        const std::size_t x = begin % rowBytes;
+        const std::size_t inTile = x % PixelTile::rowBytes;
+        const std::size_t n = std::min({end - begin, rowBytes - x, PixelTile::rowBytes - inTile});
+        const std::size_t index = y / PixelTile::size * across + x / PixelTile::rowBytes;
+        if (const std::uint8_t* tile = image.tile(index).data())
+            std::memcpy(out, tile + y % PixelTile::size * PixelTile::rowBytes + inTile, n);
+        else
+            std::memset(out, 0, n);
+        out += n;
+        begin += n;
+    }
+}
+
+void writePiece(const Piece& piece, std::uint8_t* out, std::vector<std::uint8_t>& scratch)
+{
+    if (piece.cel) {
+        const Cel& cel = *piece.cel;
+        std::uint8_t* at = out + cel.offset;
+        const std::uint32_t tagBytes = tag(ChunkKind::trac);
+        const std::uint32_t fields[] = {tagBytes, std::uint32_t(cel.size - 8), cel.frameIndex};
+        for (const std::uint32_t field : fields) {
+            bigEndian::storeU32(std::span<std::uint8_t>(at, 4), 0, field);
+            at += 4;
+        }
+        const auto id = cel.layerId->bytes();
+        std::memcpy(at, id.data(), id.size());
+        FrameWriter writer {at + id.size()};
+        writer.text(cel.head);
+        walkImage(cel.trace->image, writer);
+        writer.text(cel.tail);
+        return;
+    }
+    const Source& s = piece.source;
+    const std::size_t n = piece.end - piece.begin;
+    const std::uint8_t* bytes = nullptr;
+    switch (s.kind) {
+    case Source::Kind::bytes:
+        bytes = s.bytes + piece.begin;
+        break;
+    case Source::Kind::flatPixels:
+        gatherFlatPixels(*s.image, piece.begin, piece.end, scratch.data());
+        bytes = scratch.data();
+        break;
+    case Source::Kind::wideIndices:
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = piece.begin + i;
+            scratch[i] = std::uint8_t(s.wide[k / 2] >> (k % 2 * 8));
+        }
+        bytes = scratch.data();
+        break;
+    }
+    base64::encodeTo(bytes, n, reinterpret_cast<char*>(out + piece.at));
+}
+
+} // namespace
+
+TraceChunkWriter::TraceChunkWriter(const Artwork& a)
+{
+    std::size_t count = 0;
+    for (const auto& frame : a.frames) count += frame.traces.size();
+    cels_.reserve(count);
+    for (std::size_t f = 0; f < a.frames.size(); ++f)
+        for (const auto& [layerId, trace] : a.frames[f].traces) {
+            // The fields around the picture as the keyed form writes them:
+            // with an empty picture, whose text is then cut out.
+            Trace fields = trace;
+            fields.image = PixelBuffer();
+            const std::string text = dumpJson(writeJson(fields));
+            const std::size_t at = text.find(std::string(imageKey).append(emptyImage));
+            if (at == std::string::npos) throw std::logic_error("a cel's keyed form holds no picture");
+            Cel& cel = cels_.emplace_back();
+            cel.trace = &trace;
+            cel.layerId = &layerId;
+            cel.frameIndex = static_cast<std::uint32_t>(f);
+            cel.head = text.substr(0, at + imageKey.size());
+            cel.tail = text.substr(at + imageKey.size() + emptyImage.size());
+        }
+    // Pieces point at their cel, so cels_ no longer moves from here on.
+    for (Cel& cel : cels_) {
+        cel.offset = size_;
+        pieces_.push_back(Piece {{}, 0, 0, 0, &cel});
+        Measurer m {size_ + chunkHeadBytes + cel.head.size(), pieces_};
+        walkImage(cel.trace->image, m);
+        cel.size = m.at + cel.tail.size() - cel.offset;
+        if (cel.size - 8 > std::numeric_limits<std::uint32_t>::max())
+            throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
+        size_ += cel.size;
+    }
+}
+
+TraceChunkWriter::~TraceChunkWriter() = default;
+TraceChunkWriter::TraceChunkWriter(TraceChunkWriter&&) noexcept = default;
+TraceChunkWriter& TraceChunkWriter::operator=(TraceChunkWriter&&) noexcept = default;
+
+void TraceChunkWriter::write(std::uint8_t* out) const
+{
+    // Threads take pieces in stream order; a few megabytes each at least,
+    // so a small artwork is written on the calling thread alone.
+    const std::size_t threads = std::min<std::size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, 1 + size_ / (std::size_t(4) << 20)});
+    std::atomic<std::size_t> next {0};
+    std::vector<std::exception_ptr> errors(threads);
+    const auto work = [&](std::size_t worker) {
+        try {
+            std::vector<std::uint8_t> scratch(pieceBytes);
+            for (std::size_t i = next++; i < pieces_.size(); i = next++) writePiece(pieces_[i], out, scratch);
+        } catch (...) {
+            errors[worker] = std::current_exception();
+            next = pieces_.size(); // the others stop too
+        }
+    };
+    {
+        std::vector<std::jthread> pool;
+        for (std::size_t t = 1; t < threads; ++t) {
+            try {
+                pool.emplace_back(work, t);
+            } catch (const std::system_error&) {
+                break; // fewer threads do the same work
+            }
+        }
+        work(0);
+    }
+    for (const auto& error : errors)
+        if (error) std::rethrow_exception(error);
+}
+
+} // namespace ferno::artworkFileFormat

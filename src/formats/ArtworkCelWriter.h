@@ -1,0 +1,44 @@
+#pragma once
+
+// The "TRAC" chunks of an artwork file, nearly all of its bytes, written
+// straight into the stream. Every cel's chunk is measured first, so the
+// stream can be taken at its exact size; then the pictures' base64 text is
+// encoded from their tiles into its place on several threads, with no
+// keyed-form tree, no text per cel and no copy. The bytes are those of the
+// cel's compact keyed form (dumpJson(writeJson(cel))) behind the chunk head.
+
+#include "model/Artwork.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ferno::artworkFileFormat {
+
+class TraceChunkWriter {
+public:
+    // Measures the chunks of every frame's cels, frames in order, cels in
+    // layer-id order. Throws FileEncodingError for a chunk of 4 GiB or more
+    // and JsonError for a cel field JSON cannot hold.
+    explicit TraceChunkWriter(const Artwork& artwork);
+    ~TraceChunkWriter();
+    TraceChunkWriter(TraceChunkWriter&&) noexcept;
+    TraceChunkWriter& operator=(TraceChunkWriter&&) noexcept;
+
+    // Bytes of all chunks together.
+    std::size_t size() const { return size_; }
+    // Writes exactly size() bytes at `out`. The artwork must be unchanged
+    // since it was measured.
+    void write(std::uint8_t* out) const;
+
+    struct Cel;
+    struct Piece;
+
+private:
+    std::vector<Cel> cels_;
+    std::vector<Piece> pieces_;
+    std::size_t size_ = 0;
+};
+
+} // namespace ferno::artworkFileFormat
