@@ -12,6 +12,10 @@
 //                 (flat arrays and tiles), peakPerDocument = peakMiB / documentMiB
 //   bareMs, barePeakPerPixel  the baseline's wall time and peak
 //   timeVsBare  wall time over the baseline's
+//   copyMs      (open) making the document's tiles from bytes already in
+//               memory: one fresh 16 KiB block per stored tile, copied into,
+//               on as many threads as the reader uses
+//   timeVsBareAndCopies  open's wall time over bareMs + copyMs
 #include "formats/ArtworkFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
@@ -21,6 +25,8 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -159,8 +165,10 @@ BENCHMARK(BM_SaveArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_OpenArtwork(benchmark::State& state)
 {
     const auto file = artworkFileFormat::encode(bigArtwork());
-    Measure op {1e9, 0}, bare {1e9, 0};
+    Measure op {1e9, 0}, bare {1e9, 0}, copies {1e9, 0};
     double document = 0;
+    const auto tileCount = std::size_t(pixelMiB(bigArtwork()) * (1 << 20) / double(PixelTile::byteCount));
+    const std::vector<std::uint8_t> source(PixelTile::byteCount, 7);
     for (auto _ : state) {
         state.PauseTiming();
         // The baseline: bare LZFSE decoding of the same file.
@@ -169,6 +177,20 @@ void BM_OpenArtwork(benchmark::State& state)
             benchmark::DoNotOptimize(stream.data());
         });
         bare = {std::min(bare.seconds, b.seconds), std::max(bare.peakKiB, b.peakKiB)};
+        // The pixel copies open cannot avoid: every stored tile into fresh memory.
+        const Measure c = measure([&] {
+            std::vector<PixelTile> tiles(tileCount);
+            const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+            {
+                std::vector<std::jthread> pool;
+                for (std::size_t t = 0; t < threads; ++t)
+                    pool.emplace_back([&, t] {
+                        for (std::size_t i = t; i < tiles.size(); i += threads) tiles[i] = PixelTile::withBytes(source);
+                    });
+            }
+            benchmark::DoNotOptimize(tiles.data());
+        });
+        copies = {std::min(copies.seconds, c.seconds), 0};
         const auto base = statusKiB("VmRSS");
         state.ResumeTiming();
         {
@@ -185,6 +207,8 @@ void BM_OpenArtwork(benchmark::State& state)
     reportBaseline(state, op, bare);
     state.counters["documentMiB"] = document / 1024;
     state.counters["peakPerDocument"] = op.peakKiB / document;
+    state.counters["copyMs"] = copies.seconds * 1000;
+    state.counters["timeVsBareAndCopies"] = op.seconds / (bare.seconds + copies.seconds);
 }
 BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include <array>
+
 namespace ferno::base64 {
 
 namespace {
@@ -56,30 +58,70 @@ char* encodeTo(const std::uint8_t* data, std::size_t size, char* out)
 
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text)
 {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            if (c == '=' && last && k >= 2) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad > 0) return std::nullopt; // data after padding
-            v[k] = value(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        const std::uint32_t n = std::uint32_t(v[0]) << 18 | std::uint32_t(v[1]) << 12 | std::uint32_t(v[2]) << 6 | std::uint32_t(v[3]);
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-    }
+    const auto size = decodedSize(text);
+    if (!size) return std::nullopt;
+    std::vector<std::uint8_t> out(*size);
+    if (!decodeInto(text, out.data())) return std::nullopt;
     return out;
+}
+
+namespace {
+
+// Six-bit value of each character; 0x80 marks characters outside the alphabet.
+constexpr auto decodeTable = [] {
+    std::array<std::uint8_t, 256> table {};
+    table.fill(0x80);
+    for (int i = 0; i < 64; ++i) table[std::uint8_t(alphabet[i])] = std::uint8_t(i);
+    return table;
+}();
+
+} // namespace
+
+std::optional<std::size_t> decodedSize(std::string_view text)
+{
+    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.empty()) return 0;
+    const std::size_t pad = text.back() != '=' ? 0 : text[text.size() - 2] == '=' ? 2 : 1;
+    return text.size() / 4 * 3 - pad;
+}
+
+bool decodeInto(std::string_view text, std::uint8_t* out)
+{
+    const auto size = decodedSize(text);
+    if (!size) return false;
+    if (text.empty()) return true;
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t whole = text.size() - 4; // the last quad may hold padding
+    std::uint8_t bad = 0;
+    for (std::size_t i = 0; i < whole; i += 4, out += 3) {
+        const std::uint8_t a = decodeTable[in[i]], b = decodeTable[in[i + 1]], c = decodeTable[in[i + 2]],
+                           d = decodeTable[in[i + 3]];
+        bad |= a | b | c | d;
+        const std::uint32_t n = std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | d;
+        out[0] = std::uint8_t(n >> 16);
+        out[1] = std::uint8_t(n >> 8);
+        out[2] = std::uint8_t(n);
+    }
+    if (bad & 0x80) return false;
+    const std::size_t last = text.size() - 4;
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char ch = text[last + std::size_t(k)];
+        if (ch == '=' && k >= 2) {
+            v[k] = 0;
+            ++pad;
+            continue;
+        }
+        if (pad > 0) return false; // data after padding
+        v[k] = value(ch);
+        if (v[k] < 0) return false;
+    }
+    const std::uint32_t n = std::uint32_t(v[0]) << 18 | std::uint32_t(v[1]) << 12 | std::uint32_t(v[2]) << 6 | std::uint32_t(v[3]);
+    out[0] = std::uint8_t(n >> 16);
+    if (pad < 2) out[1] = std::uint8_t(n >> 8);
+    if (pad < 1) out[2] = std::uint8_t(n);
+    return true;
 }
 
 } // namespace ferno::base64

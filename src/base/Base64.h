@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,5 +16,12 @@ inline std::string encode(const std::vector<std::uint8_t>& bytes) { return encod
 // Strict: rejects characters outside the alphabet, wrong padding, and a
 // length that is not a multiple of four. Returns nothing on bad input.
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+
+// The byte count `text` decodes to, from its length and padding alone;
+// nothing when its length is not a multiple of four.
+std::optional<std::size_t> decodedSize(std::string_view text);
+// Decodes straight into `out`, which holds decodedSize(text) bytes, with
+// the checks of decode(); false on bad input (`out` is then partly written).
+bool decodeInto(std::string_view text, std::uint8_t* out);
 
 } // namespace ferno::base64

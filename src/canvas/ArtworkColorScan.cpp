@@ -1,5 +1,6 @@
 #include "canvas/ArtworkColorScan.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace ferno {
@@ -14,12 +15,24 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork)
             if (layer.isGroup || !artwork.isLayerEffectivelyVisible(int(i))) continue;
             const Trace* cel = frame.trace(layer.id);
             if (!cel) continue;
-            const auto px = cel->image.pixels();
-            for (std::size_t p = 0; p + 3 < px.size(); p += 4) {
-                if (px[p + 3] == 0) continue;
-                const PixelColor c {px[p], px[p + 1], px[p + 2], px[p + 3]};
-                if (seen.insert(c.packed()).second) colors.push_back(c);
-            }
+            // Row by row through the tiles, in the flat array's order: a cel
+            // opened from a file has no flat array until one is needed, and
+            // reading it here would build one for every cel of the document.
+            const PixelBuffer& image = cel->image;
+            const int across = image.tilesAcross();
+            for (int y = 0; y < image.height(); ++y)
+                for (int tx = 0; tx < across; ++tx) {
+                    const std::uint8_t* tile
+                        = image.tile(std::size_t(y / PixelTile::size) * std::size_t(across) + std::size_t(tx)).data();
+                    if (!tile) continue;
+                    const std::uint8_t* px = tile + std::size_t(y % PixelTile::size) * PixelTile::rowBytes;
+                    const int cols = std::min(PixelTile::size, image.width() - tx * PixelTile::size);
+                    for (int x = 0; x < cols; ++x, px += 4) {
+                        if (px[3] == 0) continue;
+                        const PixelColor c {px[0], px[1], px[2], px[3]};
+                        if (seen.insert(c.packed()).second) colors.push_back(c);
+                    }
+                }
         }
     return colors;
 }

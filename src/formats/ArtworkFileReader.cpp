@@ -3,6 +3,7 @@
 
 #include "formats/ArtworkFileFormat.h"
 
+#include "formats/ArtworkCelReader.h"
 #include "formats/BigEndian.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
@@ -112,14 +113,20 @@ std::uint64_t declaredMemory(const Json& image)
     return plane;
 }
 
-DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const Json& json)
+CelJson parseCelPayload(std::span<const std::uint8_t> payload)
+{
+    return parseCelJson(
+        std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead));
+}
+
+DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson& cel)
 {
     DecodedTrace d;
     d.frameIndex = bigEndian::readU32(payload, 0);
     Uuid::Bytes id {};
     std::copy_n(payload.begin() + 4, id.size(), id.begin());
     d.layerId = Uuid(id);
-    d.trace = readJson<Trace>(json);
+    d.trace = readTrace(cel.json, "", cel.imageTexts);
     return d;
 }
 
@@ -257,7 +264,7 @@ private:
         std::uint64_t total = pixelMemory_;
         for (std::size_t i = first; i < tracePayloads_.size(); ++i) {
             try {
-                const Json json = parsePayload(tracePayloads_[i].subspan(traceHead));
+                const Json json = parseCelPayload(tracePayloads_[i]).json;
                 if (json.is_object())
                     if (const auto it = json.find("image"); it != json.end()) total += declaredMemory(*it);
             } catch (const std::exception&) {
@@ -318,7 +325,8 @@ private:
             for (std::size_t i = next++; i < count && !failed; i = next++) {
                 try {
                     const auto payload = tracePayloads_[first + i];
-                    const Json json = parsePayload(payload.subspan(traceHead));
+                    const CelJson cel = parseCelPayload(payload);
+                    const Json& json = cel.json;
                     if (json.is_object())
                         if (const auto it = json.find("image"); it != json.end()) {
                             // Capped so that concurrent sums cannot overflow.
@@ -332,7 +340,7 @@ private:
                                 continue;
                             }
                         }
-                    decoded[i] = traceFromJson(payload, json);
+                    decoded[i] = traceFromJson(payload, cel);
                 } catch (...) {
                     errors[i] = std::current_exception();
                     failed = true;
@@ -475,7 +483,7 @@ std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payloa
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload)
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-    return traceFromJson(payload, parsePayload(payload.subspan(traceHead)));
+    return traceFromJson(payload, parseCelPayload(payload));
 }
 
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)

@@ -25,6 +25,11 @@ PixelBytes fitted(PixelBytes bytes, std::size_t size)
     return out;
 }
 
+CowBox<LazyPixelBytes> builtBlock(PixelBytes bytes)
+{
+    return CowBox<LazyPixelBytes>::make(std::move(bytes));
+}
+
 } // namespace
 
 std::size_t PixelBuffer::byteCount(int width, int height)
@@ -54,7 +59,7 @@ PixelBuffer::PixelBuffer()
 PixelBuffer::PixelBuffer(int width, int height)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(CowBox<PixelBytes>::make(byteCount(width_, height_)))
+    , pixels_(builtBlock(PixelBytes(byteCount(width_, height_))))
     , tiles_(emptyTiles(width_, height_))
     , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
@@ -68,19 +73,37 @@ PixelBuffer::PixelBuffer(int width, int height, std::span<const std::uint8_t> pi
 PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels)
     : width_(std::max(width, 0))
     , height_(std::max(height, 0))
-    , pixels_(CowBox<PixelBytes>::make(fitted(std::move(pixels), byteCount(width_, height_))))
-    , tiles_(CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_)))
+    , pixels_(builtBlock(fitted(std::move(pixels), byteCount(width_, height_))))
+    , tiles_(CowBox<std::vector<PixelTile>>::make(makeTiles(flat().span(), width_, height_)))
     , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
 }
 
-PixelBuffer::PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles)
+PixelBuffer::PixelBuffer(int width, int height, CowBox<LazyPixelBytes> pixels, std::vector<PixelTile> tiles)
     : width_(width)
     , height_(height)
-    , pixels_(CowBox<PixelBytes>::make(std::move(pixels)))
+    , pixels_(std::move(pixels))
     , tiles_(CowBox<std::vector<PixelTile>>::make(std::move(tiles)))
     , dirtyTileFlags_(CowBox<std::vector<bool>>::make(tiles_->size(), false))
 {
+}
+
+PixelBuffer PixelBuffer::fromTiles(int width, int height, std::vector<PixelTile> tiles)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    const std::size_t bytes = byteCount(width, height);
+    tiles.resize(std::size_t(tilesAcross(width)) * std::size_t(tilesDown(height)));
+    const bool anyPixels = std::any_of(tiles.begin(), tiles.end(), [](const PixelTile& t) { return t.hasPixels(); });
+    // With every tile empty the flat array is all zeros, which costs nothing to have at once.
+    return PixelBuffer(width, height,
+        anyPixels ? CowBox<LazyPixelBytes>::make(LazyPixelBytes::deferred(bytes)) : builtBlock(PixelBytes(bytes)),
+        std::move(tiles));
+}
+
+const PixelBytes& PixelBuffer::flat() const
+{
+    return pixels_->get([this] { return pixelsFromTiles(*tiles_, width_, height_); });
 }
 
 PixelBuffer PixelBuffer::filled(int width, int height, std::uint32_t color)
@@ -160,13 +183,17 @@ std::span<std::uint8_t> PixelBuffer::mutablePixels()
 
 PixelBytes& PixelBuffer::uniquePixels()
 {
-    if (pixels_.isShared()) pixels_ = CowBox<PixelBytes>::make(duplicatedPixels());
-    return pixels_.mutableValue(); // ours now: no further copy
+    // Built from our own tiles, so a copy sharing the unbuilt block keeps it as it is.
+    if (!pixels_->isBuilt())
+        pixels_ = builtBlock(pixelsFromTiles(*tiles_, width_, height_));
+    else if (pixels_.isShared())
+        pixels_ = builtBlock(duplicatedPixels());
+    return pixels_.mutableValue().builtBytes(); // ours now: no further copy
 }
 
 PixelBytes PixelBuffer::duplicatedPixels() const
 {
-    const PixelBytes& src = *pixels_;
+    const PixelBytes& src = flat();
     const auto& tiles = *tiles_;
     // Where the tiles are known to mirror the flat bytes, every pixel of an
     // empty tile is zero, so a sparse picture needs only its non-empty tiles
@@ -203,9 +230,12 @@ std::vector<bool>& PixelBuffer::uniqueFlags()
 std::uint32_t PixelBuffer::pixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    // Until the flat array is built the tiles hold exactly its bytes.
+    if (!pixels_->isBuilt()) return pixelFromTiles(x, y);
+    const PixelBytes& bytes = flat();
     const std::size_t offset = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;
-    if (offset + 3 >= pixels_->size()) return 0;
-    const std::uint8_t* p = pixels_->data() + offset;
+    if (offset + 3 >= bytes.size()) return 0;
+    const std::uint8_t* p = bytes.data() + offset;
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
 
@@ -250,7 +280,7 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
     const int lastRow = std::min(maxY / tileSize, tilesDown() - 1);
     if (lastCol < firstCol || lastRow < firstRow) return;
 
-    const std::uint8_t* flat = pixels_->data();
+    const std::uint8_t* flat = this->flat().data();
     auto& tiles = uniqueTiles();
     const std::size_t across = std::size_t(tilesAcross());
     for (int ty = firstRow; ty <= lastRow; ++ty) {
@@ -273,7 +303,7 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
 
 void PixelBuffer::remakeTilesFromPixels()
 {
-    tiles_ = CowBox<std::vector<PixelTile>>::make(makeTiles(pixels_->span(), width_, height_));
+    tiles_ = CowBox<std::vector<PixelTile>>::make(makeTiles(flat().span(), width_, height_));
     flatMayLeadTiles_ = false;
     if (dirtyTileFlags_->size() == tiles_->size())
         markAllTilesDirty();
@@ -332,7 +362,7 @@ void PixelBuffer::clear()
 {
     // A fresh zeroed block rather than writing zeros: cheaper, and a copy
     // that shares the old block keeps it.
-    pixels_ = CowBox<PixelBytes>::make(pixels_->size());
+    pixels_ = builtBlock(PixelBytes(pixels_->size()));
     tiles_ = CowBox<std::vector<PixelTile>>::make(tiles_->size());
     flatMayLeadTiles_ = false;
     dirty_ = PixelRect {0, 0, std::max(width_ - 1, 0), std::max(height_ - 1, 0)};

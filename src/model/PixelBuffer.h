@@ -10,6 +10,11 @@
 // the `generation` counter), the area of a running in-place edit, and the
 // optional palette-index planes of indexed colour.
 //
+// A picture made from tiles alone (one read from a file) builds its flat
+// array from them the first time anything reads or writes it flat; until
+// then it costs its tiles only. Reads that can be answered from the tiles
+// (pixel(), the tile walks) do not build it.
+//
 // A PixelBuffer is a value. Copying it is O(1): copies share the flat array,
 // the tile list, each tile's bytes, the flag list and the index planes, and
 // the first write into one copy duplicates only the parts it writes into.
@@ -19,6 +24,7 @@
 #include "base/Geometry.h"
 #include "base/Json.h"
 #include "model/CopyOnWrite.h"
+#include "model/LazyPixelBytes.h"
 #include "model/PixelBytes.h"
 #include "model/PixelColor.h"
 #include "model/PixelTile.h"
@@ -64,6 +70,10 @@ public:
     PixelBuffer(int width, int height, std::span<const std::uint8_t> pixels);
     // Takes the given block; its length is fitted as above.
     PixelBuffer(int width, int height, PixelBytes pixels);
+    // A picture given by its tiles (one per grid place, in index order; a
+    // list of another length is fitted to the grid, missing tiles empty).
+    // The flat array is built from them on first need.
+    static PixelBuffer fromTiles(int width, int height, std::vector<PixelTile> tiles);
 
     // Every pixel the packed colour; with 0 every tile stays empty, with any
     // other value (alpha 0 included) every tile holds bytes.
@@ -91,7 +101,11 @@ public:
     std::size_t tileCount() const { return tiles_->size(); }
 
     // The flat RGBA bytes (exactly width * height * 4).
-    std::span<const std::uint8_t> pixels() const { return pixels_->span(); }
+    // Builds the flat array first when the picture was made from tiles;
+    // safe to call from several threads on one buffer.
+    std::span<const std::uint8_t> pixels() const { return flat().span(); }
+    // Whether the flat array exists yet (it is built on first need).
+    bool hasBuiltPixels() const { return pixels_->isBuilt(); }
     // Writable flat bytes of this copy alone. A writer that changes bytes
     // here must bring the tiles along (syncTilesFromPixels or
     // remakeTilesFromPixels), grow the dirty rectangle as it needs and
@@ -240,9 +254,11 @@ public:
 private:
     friend struct JsonCodec<PixelBuffer>;
 
-    // A transparent buffer whose tile list is given (reader of the keyed form).
-    PixelBuffer(int width, int height, PixelBytes pixels, std::vector<PixelTile> tiles);
+    // A buffer of the given flat block and tile list (already matching).
+    PixelBuffer(int width, int height, CowBox<LazyPixelBytes> pixels, std::vector<PixelTile> tiles);
 
+    // The flat bytes, built from the tiles on first need.
+    const PixelBytes& flat() const;
     PixelBytes& uniquePixels();
     PixelBytes duplicatedPixels() const;
     std::vector<PixelTile>& uniqueTiles();
@@ -253,7 +269,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    CowBox<PixelBytes> pixels_;
+    CowBox<LazyPixelBytes> pixels_;
     CowBox<std::vector<PixelTile>> tiles_;
     std::uint64_t generation_ = 0;
     PixelRect dirty_;

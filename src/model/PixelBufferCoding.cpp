@@ -2,9 +2,11 @@
 // stored; a buffer read back starts with generation 0 and a clean change state.
 
 #include "model/PixelBuffer.h"
+#include "model/PixelBufferReading.h"
 
 #include "base/Base64.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -22,11 +24,6 @@ bool prefersFlatLayout(std::size_t tileCount, std::size_t nonEmpty)
 std::string sizeText(int width, int height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
-}
-
-JsonBytes readBytes(const Json& value, const std::string& path)
-{
-    return JsonCodec<JsonBytes>::read(value, path);
 }
 
 } // namespace
@@ -67,6 +64,82 @@ Json JsonCodec<PixelBuffer>::write(const PixelBuffer& buffer)
 
 PixelBuffer JsonCodec<PixelBuffer>::read(const Json& j, const std::string& path)
 {
+    return readPixelBuffer(j, path, PixelBufferTexts {});
+}
+
+namespace {
+
+[[noreturn]] void throwInvalidBase64(const std::string& path)
+{
+    throw JsonError(path, "invalid Base64 data");
+}
+
+// The Base64 text of a value: the text set aside for it, else the value itself, which must be a string.
+std::string_view base64Text(const Json& value, const std::optional<std::string_view>& setAside, const std::string& path)
+{
+    if (setAside) return *setAside;
+    if (!value.is_string()) throwJsonType(path, "Base64 text", value);
+    return value.get_ref<const std::string&>();
+}
+
+// Checks text that will not be used, as reading it would.
+void checkBase64(std::string_view text, const std::string& path)
+{
+    if (!base64::decode(text)) throwInvalidBase64(path);
+}
+
+// One stored tile: its bytes decoded straight into the tile; a text of any
+// other length gives an empty tile (after its Base64 is checked).
+PixelTile decodeTile(std::string_view text, const std::string& path)
+{
+    if (base64::decodedSize(text) != PixelTile::byteCount) {
+        checkBase64(text, path);
+        return {};
+    }
+    PixelTile tile = PixelTile::zeroed();
+    if (!base64::decodeInto(text, tile.mutableData())) throwInvalidBase64(path);
+    return tile;
+}
+
+// Flat bytes (exactly width * height * 4 of them in `text`) decoded a few
+// rows at a time straight into the tiles; tiles whose bytes are all zero
+// stay empty. Returns false on bad Base64.
+bool decodeFlatIntoTiles(std::string_view text, int width, int height, std::vector<PixelTile>& tiles)
+{
+    constexpr int rowsAtOnce = 24; // a multiple of 3: each slice is whole Base64 quads
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    std::vector<std::uint8_t> rows(rowBytes * std::size_t(std::min(rowsAtOnce, height)));
+    const int across = PixelBuffer::tilesAcross(width);
+    std::size_t at = 0;
+    for (int y0 = 0; y0 < height; y0 += rowsAtOnce) {
+        const int count = std::min(rowsAtOnce, height - y0);
+        const std::size_t bytes = rowBytes * std::size_t(count);
+        // Only the last slice may end in padding; decodeInto rejects it anywhere else.
+        const std::size_t chars = y0 + count == height ? text.size() - at : bytes / 3 * 4;
+        const std::string_view slice = text.substr(at, chars);
+        if (base64::decodedSize(slice) != bytes || !base64::decodeInto(slice, rows.data())) return false;
+        at += chars;
+        for (int r = 0; r < count; ++r) {
+            const int y = y0 + r;
+            const std::uint8_t* row = rows.data() + std::size_t(r) * rowBytes;
+            for (int tx = 0; tx < across; ++tx) {
+                const std::size_t from = std::size_t(tx) * PixelTile::rowBytes;
+                const std::size_t length = std::min(PixelTile::rowBytes, rowBytes - from);
+                PixelTile& tile = tiles[std::size_t(y / PixelBuffer::tileSize) * std::size_t(across) + std::size_t(tx)];
+                if (tile.isEmpty() && std::all_of(row + from, row + from + length, [](std::uint8_t b) { return b == 0; }))
+                    continue;
+                std::memcpy(tile.mutableData() + std::size_t(y % PixelBuffer::tileSize) * PixelTile::rowBytes,
+                    row + from, length);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelBufferTexts& texts)
+{
     JsonObjectReader r(j, path);
     const auto width64 = r.required<std::int64_t>("width");
     const auto height64 = r.required<std::int64_t>("height");
@@ -81,6 +154,7 @@ PixelBuffer JsonCodec<PixelBuffer>::read(const Json& j, const std::string& path)
     const int width = int(width64);
     const int height = int(height64);
     const std::size_t expectedBytes = PixelBuffer::byteCount(width, height);
+    const std::size_t gridTiles = std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height));
 
     // Index plane: the first key present wins; later ones are not looked at.
     std::optional<std::vector<std::uint16_t>> wide;
@@ -96,6 +170,10 @@ PixelBuffer JsonCodec<PixelBuffer>::read(const Json& j, const std::string& path)
         narrow = r.required<std::vector<std::uint8_t>>("pixelIndices");
     }
 
+    const auto setAsideTile = [&](std::size_t k) {
+        return k < texts.tilesV2Data.size() ? texts.tilesV2Data[k] : std::nullopt;
+    };
+
     std::optional<PixelBuffer> buffer;
     if (r.has("tilesV2Indices")) {
         const auto indices = r.required<std::vector<std::int64_t>>("tilesV2Indices");
@@ -103,36 +181,44 @@ PixelBuffer JsonCodec<PixelBuffer>::read(const Json& j, const std::string& path)
             const std::string dataPath = r.pathFor("tilesV2Data");
             if (!data->is_array()) throwJsonType(dataPath, "an array", *data);
             if (data->size() == indices.size()) {
-                std::vector<PixelTile> tiles(
-                    std::size_t(PixelBuffer::tilesAcross(width)) * std::size_t(PixelBuffer::tilesDown(height)));
+                std::vector<PixelTile> tiles(gridTiles);
                 for (std::size_t k = 0; k < indices.size(); ++k) {
                     const std::string entryPath = dataPath + "[" + std::to_string(k) + "]";
-                    const auto bytes = readBytes((*data)[k], entryPath).bytes;
                     // A damaged tile (of any other length) stays transparent so
                     // that the rest of the picture still opens.
-                    if (bytes.size() != PixelTile::byteCount) continue;
+                    PixelTile tile = decodeTile(base64Text((*data)[k], setAsideTile(k), entryPath), entryPath);
+                    if (tile.isEmpty()) continue;
                     const std::int64_t index = indices[k];
                     if (index < 0 || std::uint64_t(index) >= tiles.size()) continue; // outside the grid: dropped
-                    tiles[std::size_t(index)] = PixelTile::withBytes(bytes);
+                    tiles[std::size_t(index)] = std::move(tile);
                 }
-                PixelBytes pixels = PixelBuffer::pixelsFromTiles(tiles, width, height);
-                buffer = PixelBuffer(width, height, std::move(pixels), std::move(tiles));
+                buffer = PixelBuffer::fromTiles(width, height, std::move(tiles));
             } else {
                 // Entries that cannot be paired are still checked for their type.
-                for (std::size_t k = 0; k < data->size(); ++k)
-                    (void)readBytes((*data)[k], dataPath + "[" + std::to_string(k) + "]");
+                for (std::size_t k = 0; k < data->size(); ++k) {
+                    const std::string entryPath = dataPath + "[" + std::to_string(k) + "]";
+                    checkBase64(base64Text((*data)[k], setAsideTile(k), entryPath), entryPath);
+                }
             }
         }
     }
 
     if (!buffer) {
         if (r.has("pixelsData")) {
-            auto bytes = r.required<JsonBytes>("pixelsData").bytes;
-            if (bytes.size() != expectedBytes)
-                throw JsonError(r.pathFor("pixelsData"),
-                    "holds " + std::to_string(bytes.size()) + " bytes, expected " + std::to_string(expectedBytes)
-                        + " for " + sizeText(width, height) + " pixels");
-            buffer = PixelBuffer(width, height, std::span<const std::uint8_t>(bytes));
+            const std::string dataPath = r.pathFor("pixelsData");
+            const std::string_view text = base64Text(r.requiredValue("pixelsData"), texts.pixelsData, dataPath);
+            const auto size = base64::decodedSize(text);
+            if (size != expectedBytes) {
+                // Bad Base64 is reported before a wrong length.
+                if (!size) throwInvalidBase64(dataPath);
+                checkBase64(text, dataPath);
+                throw JsonError(dataPath,
+                    "holds " + std::to_string(*size) + " bytes, expected " + std::to_string(expectedBytes) + " for "
+                        + sizeText(width, height) + " pixels");
+            }
+            std::vector<PixelTile> tiles(gridTiles);
+            if (!decodeFlatIntoTiles(text, width, height, tiles)) throwInvalidBase64(dataPath);
+            buffer = PixelBuffer::fromTiles(width, height, std::move(tiles));
         } else {
             const Json& array = r.requiredValue("pixels");
             if (!array.is_array()) throwJsonType(r.pathFor("pixels"), "an array", array);

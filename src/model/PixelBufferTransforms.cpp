@@ -49,7 +49,7 @@ PixelBuffer PixelBuffer::cropped(const Rect& rect) const
     if (cw < 1 || ch < 1) return PixelBuffer(1, 1);
 
     PixelBytes out(byteCount(cw, ch));
-    const std::uint8_t* src = pixels_->data();
+    const std::uint8_t* src = flat().data();
     for (int dy = 0; dy < ch; ++dy) {
         const std::int64_t sy = std::int64_t(y0) + dy;
         if (sy < 0 || sy >= height_) continue;
@@ -65,7 +65,7 @@ PixelBuffer PixelBuffer::scaledUp(int factor) const
     const int ow = checkedProduct(width_, factor);
     const int oh = checkedProduct(height_, factor);
     PixelBytes out(byteCount(ow, oh));
-    const std::uint8_t* src = pixels_->data();
+    const std::uint8_t* src = flat().data();
     const std::size_t outRow = std::size_t(ow) * 4;
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* first = out.data() + std::size_t(y) * std::size_t(factor) * outRow;
@@ -83,7 +83,7 @@ PixelBuffer PixelBuffer::resized(int w, int h) const
     if (w < 1 || h < 1 || (w == width_ && h == height_)) return *this;
     PixelBytes out(byteCount(w, h));
     if (width_ > 0 && height_ > 0) {
-        const std::uint8_t* src = pixels_->data();
+        const std::uint8_t* src = flat().data();
         std::uint8_t* d = out.data();
         for (int dy = 0; dy < h; ++dy) {
             const std::int64_t sy = std::int64_t(dy) * height_ / h;
@@ -100,7 +100,7 @@ PixelBuffer PixelBuffer::scale2x() const
     const int ow = checkedProduct(width_, 2);
     const int oh = checkedProduct(height_, 2);
     PixelBytes out(byteCount(ow, oh));
-    const std::uint8_t* src = pixels_->data();
+    const std::uint8_t* src = flat().data();
     auto at = [&](int x, int y) {
         x = std::clamp(x, 0, width_ - 1);
         y = std::clamp(y, 0, height_ - 1);
@@ -147,36 +147,36 @@ PixelBuffer PixelBuffer::rotatedClockwise() const
 {
     const int w = width_, h = height_;
     return PixelBuffer(
-        h, w, remapped(pixels_->data(), w, h, h, w, [&](int x, int y) { return std::pair(h - 1 - y, x); }));
+        h, w, remapped(flat().data(), w, h, h, w, [&](int x, int y) { return std::pair(h - 1 - y, x); }));
 }
 
 PixelBuffer PixelBuffer::rotatedCounterClockwise() const
 {
     const int w = width_, h = height_;
     return PixelBuffer(
-        h, w, remapped(pixels_->data(), w, h, h, w, [&](int x, int y) { return std::pair(y, w - 1 - x); }));
+        h, w, remapped(flat().data(), w, h, h, w, [&](int x, int y) { return std::pair(y, w - 1 - x); }));
 }
 
 PixelBuffer PixelBuffer::rotated180() const
 {
     const int w = width_, h = height_;
     return PixelBuffer(
-        w, h, remapped(pixels_->data(), w, h, w, h, [&](int x, int y) { return std::pair(w - 1 - x, h - 1 - y); }));
+        w, h, remapped(flat().data(), w, h, w, h, [&](int x, int y) { return std::pair(w - 1 - x, h - 1 - y); }));
 }
 
 PixelBuffer PixelBuffer::flippedHorizontally() const
 {
     const int w = width_, h = height_;
     return PixelBuffer(
-        w, h, remapped(pixels_->data(), w, h, w, h, [&](int x, int y) { return std::pair(w - 1 - x, y); }));
+        w, h, remapped(flat().data(), w, h, w, h, [&](int x, int y) { return std::pair(w - 1 - x, y); }));
 }
 
 PixelBuffer PixelBuffer::flippedVertically() const
 {
-    PixelBytes out(pixels_->size());
+    PixelBytes out(flat().size());
     const std::size_t row = std::size_t(width_) * 4;
     for (int y = 0; y < height_; ++y)
-        std::memcpy(out.data() + std::size_t(height_ - 1 - y) * row, pixels_->data() + std::size_t(y) * row, row);
+        std::memcpy(out.data() + std::size_t(height_ - 1 - y) * row, flat().data() + std::size_t(y) * row, row);
     return PixelBuffer(width_, height_, std::move(out));
 }
 
@@ -190,7 +190,7 @@ PixelBuffer PixelBuffer::placedOnCanvas(int w, int h, const Point& offset) const
     for (int sy = 0; sy < height_; ++sy) {
         const std::int64_t dy = sy + oy;
         if (dy < 0 || dy >= h) continue;
-        copyShiftedRow(pixels_->data() + std::size_t(sy) * std::size_t(width_) * 4, width_,
+        copyShiftedRow(flat().data() + std::size_t(sy) * std::size_t(width_) * 4, width_,
             out.data() + std::size_t(dy) * std::size_t(w) * 4, w, ox);
     }
     return PixelBuffer(w, h, std::move(out));

@@ -1,6 +1,7 @@
 #include "model/Trace.h"
 
 #include "model/DocumentLimits.h"
+#include "model/PixelBufferReading.h"
 
 namespace ferno {
 
@@ -60,10 +61,15 @@ std::uint32_t StrokeSnapshot::pixel(int x, int y) const
 
 Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)
 {
+    return readTrace(j, path, PixelBufferTexts {});
+}
+
+Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& imageTexts)
+{
     JsonObjectReader r(j, path);
     Trace t;
     t.id = r.required<Uuid>("id");
-    t.image = r.required<PixelBuffer>("image");
+    t.image = readPixelBuffer(r.requiredValue("image"), r.pathFor("image"), imageTexts);
     t.position = r.required<Point>("position");
     t.opacity = r.required<double>("opacity");
     t.zIndex = r.value<std::int64_t>("zIndex", 0);

@@ -72,4 +72,8 @@ template <> struct JsonCodec<Trace> {
     static Json write(const Trace& t);
 };
 
+struct PixelBufferTexts;
+// As JsonCodec<Trace>::read, with the picture's Base64 texts set aside by the reader (see PixelBufferReading.h).
+Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& imageTexts);
+
 } // namespace ferno

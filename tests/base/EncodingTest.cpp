@@ -46,6 +46,7 @@ TEST(Base64Test, KnownVectorsRoundTrip)
         std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
         EXPECT_EQ(base64::encode(bytes), coded);
         EXPECT_EQ(base64::decode(coded), bytes);
+        EXPECT_EQ(base64::decodedSize(coded), bytes.size());
     }
     std::vector<std::uint8_t> all(256);
     for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
@@ -54,7 +55,9 @@ TEST(Base64Test, KnownVectorsRoundTrip)
 
 TEST(Base64Test, RejectsMalformedText)
 {
-    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v\n", "Zm 9", "Zm9-", "=Zm9", "Zg=a"}) {
+    for (const char* bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v\n", "Zm 9", "Zm9-", "=Zm9", "Zg=a",
+             // Bad characters in a quad before the last one, including bytes above 127.
+             "Zm*vYmFy", "Zm9vY\xc3\xa9y", "Zm9v=mFy"}) {
         EXPECT_FALSE(base64::decode(bad)) << bad;
     }
 }

@@ -1,0 +1,236 @@
+#include "formats/ArtworkCelReader.h"
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno::artworkFileFormat {
+
+namespace {
+
+constexpr auto base64Characters = [] {
+    std::array<bool, 256> table {};
+    for (char c = 'A'; c <= 'Z'; ++c) table[std::uint8_t(c)] = true;
+    for (char c = 'a'; c <= 'z'; ++c) table[std::uint8_t(c)] = true;
+    for (char c = '0'; c <= '9'; ++c) table[std::uint8_t(c)] = true;
+    table['+'] = table['/'] = table['='] = true;
+    return table;
+}();
+
+// Finds the picture's Base64 strings by walking the structure of the text
+// just far enough. It never decides whether the text is valid JSON: any
+// doubt ends the walk and the whole text goes to the JSON parser, which
+// also checks everything the walk kept (all but the set-aside characters).
+class CelScanner {
+public:
+    struct Cut {
+        std::size_t begin; // the first character inside the quotes
+        std::size_t end;   // the closing quote
+    };
+
+    explicit CelScanner(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    // False when the text should be parsed whole.
+    bool scan(std::vector<Cut>& cuts, PixelBufferTexts& texts)
+    {
+        cuts_ = &cuts;
+        texts_ = &texts;
+        bool sawImage = false;
+        return object([&](std::string_view key) {
+            if (key != "image") return skipValue();
+            if (sawImage) return false; // the parser keeps one of several; leave that to it
+            sawImage = true;
+            return peek() == '{' ? image() : skipValue();
+        });
+    }
+
+private:
+    char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+    void skipSpace()
+    {
+        while (at_ < text_.size()
+            && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r'))
+            ++at_;
+    }
+    bool eat(char c)
+    {
+        if (peek() != c) return false;
+        ++at_;
+        return true;
+    }
+
+    // An object whose keys have no escapes; onMember reads each value.
+    template <class OnMember> bool object(OnMember&& onMember)
+    {
+        skipSpace();
+        if (!eat('{')) return false;
+        skipSpace();
+        if (eat('}')) return true;
+        for (;;) {
+            if (peek() != '"') return false;
+            const std::size_t start = at_ + 1;
+            if (!skipString()) return false;
+            const std::string_view key = text_.substr(start, at_ - 1 - start);
+            if (key.find('\\') != std::string_view::npos) return false;
+            skipSpace();
+            if (!eat(':')) return false;
+            skipSpace();
+            if (!onMember(key)) return false;
+            skipSpace();
+            if (eat(',')) {
+                skipSpace();
+                continue;
+            }
+            return eat('}');
+        }
+    }
+
+    bool image()
+    {
+        bool sawPixels = false, sawTiles = false;
+        return object([&](std::string_view key) {
+            if (key == "pixelsData") {
+                if (sawPixels) return false;
+                sawPixels = true;
+                if (const auto text = base64String()) {
+                    texts_->pixelsData = *text;
+                    return true;
+                }
+                return skipValue();
+            }
+            if (key == "tilesV2Data") {
+                if (sawTiles) return false;
+                sawTiles = true;
+                return peek() == '[' ? tileList() : skipValue();
+            }
+            return skipValue();
+        });
+    }
+
+    bool tileList()
+    {
+        eat('[');
+        skipSpace();
+        if (eat(']')) return true;
+        for (std::size_t k = 0;; ++k) {
+            if (const auto text = base64String()) {
+                texts_->tilesV2Data.resize(k + 1);
+                texts_->tilesV2Data[k] = *text;
+            } else if (!skipValue()) {
+                return false;
+            }
+            skipSpace();
+            if (eat(',')) {
+                skipSpace();
+                continue;
+            }
+            return eat(']');
+        }
+    }
+
+    // A string of Base64 characters alone, set aside; nothing (and the
+    // position unchanged) for any other value.
+    std::optional<std::string_view> base64String()
+    {
+        if (peek() != '"') return std::nullopt;
+        std::size_t end = at_ + 1;
+        while (end < text_.size() && base64Characters[std::uint8_t(text_[end])]) ++end;
+        if (end >= text_.size() || text_[end] != '"') return std::nullopt;
+        cuts_->push_back({at_ + 1, end});
+        const std::string_view text = text_.substr(at_ + 1, end - at_ - 1);
+        at_ = end + 1;
+        return text;
+    }
+
+    // From an opening quote to past the closing one, escapes skipped.
+    bool skipString()
+    {
+        ++at_;
+        while (at_ < text_.size()) {
+            const char c = text_[at_++];
+            if (c == '"') return true;
+            if (c == '\\') ++at_;
+        }
+        return false;
+    }
+
+    // Any value: strings, matched brackets (to the parser's depth limit), or
+    // a run of other characters (numbers and literals, checked by the parser).
+    bool skipValue()
+    {
+        const char first = peek();
+        if (first == '"') return skipString();
+        if (first != '{' && first != '[') {
+            const std::size_t start = at_;
+            while (at_ < text_.size()) {
+                const char c = text_[at_];
+                if (c == ',' || c == '}' || c == ']' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"'
+                    || c == '{' || c == '[' || c == ':')
+                    break;
+                ++at_;
+            }
+            return at_ > start;
+        }
+        std::vector<char> open;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '"') {
+                if (!skipString()) return false;
+                continue;
+            }
+            ++at_;
+            if (c == '{' || c == '[') {
+                if (open.size() >= std::size_t(maxJsonDepth)) return false;
+                open.push_back(c == '{' ? '}' : ']');
+            } else if (c == '}' || c == ']') {
+                if (open.empty() || open.back() != c) return false;
+                open.pop_back();
+                if (open.empty()) return true;
+            }
+        }
+        return false;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::vector<Cut>* cuts_ = nullptr;
+    PixelBufferTexts* texts_ = nullptr;
+};
+
+} // namespace
+
+CelJson parseCelJson(std::string_view text)
+{
+    CelJson out;
+    std::vector<CelScanner::Cut> cuts;
+    if (!CelScanner(text).scan(cuts, out.imageTexts) || cuts.empty()) {
+        out.imageTexts = {};
+        out.json = parseJson(text);
+        return out;
+    }
+    std::size_t kept = text.size();
+    for (const auto& cut : cuts) kept -= cut.end - cut.begin;
+    std::string reduced;
+    reduced.reserve(kept);
+    std::size_t from = 0;
+    for (const auto& cut : cuts) {
+        reduced.append(text.substr(from, cut.begin - from));
+        from = cut.end;
+    }
+    reduced.append(text.substr(from));
+    try {
+        out.json = parseJson(reduced);
+    } catch (const JsonError&) {
+        // The error as the whole text gives it, with the positions in that text.
+        (void)parseJson(text);
+        throw;
+    }
+    return out;
+}
+
+} // namespace ferno::artworkFileFormat

@@ -1,0 +1,28 @@
+#pragma once
+
+// The JSON text of one cel, parsed without copying its picture's Base64
+// texts into the JSON value: they are nearly all of a file's bytes, and the
+// picture's reader decodes them straight from the text into tiles.
+
+#include "base/Json.h"
+#include "model/PixelBufferReading.h"
+
+#include <string_view>
+
+namespace ferno::artworkFileFormat {
+
+struct CelJson {
+    // The cel's keyed form; where `imageTexts` holds a text, the value at its
+    // place is an empty string standing in for it.
+    Json json;
+    // Views into the text given to parseCelJson, which must outlive them.
+    PixelBufferTexts imageTexts;
+};
+
+// Parses as parseJson does, with the same checks and errors. Only texts
+// made of Base64 characters alone are set aside (any other string is left
+// to the JSON parser), and a text whose layout is unusual (duplicate or
+// escaped keys at the levels looked at) is parsed whole.
+CelJson parseCelJson(std::string_view text);
+
+} // namespace ferno::artworkFileFormat
