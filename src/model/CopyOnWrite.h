@@ -25,6 +25,15 @@ public:
         return box;
     }
 
+    // A value default-initialised only (a byte array is left as the memory
+    // was), for a caller that overwrites all of it before anyone reads it.
+    static CowBox makeForOverwrite()
+    {
+        CowBox box;
+        box.node_ = new Node(ForOverwrite {});
+        return box;
+    }
+
     CowBox(const CowBox& other)
         : node_(other.node_)
     {
@@ -65,7 +74,9 @@ public:
     bool sharesWith(const CowBox& other) const { return node_ && node_ == other.node_; }
 
 private:
+    struct ForOverwrite {};
     struct Node {
+        explicit Node(ForOverwrite) {}
         template <class... Args>
         explicit Node(Args&&... args)
             : value(std::forward<Args>(args)...)

@@ -96,7 +96,8 @@ PixelTile decodeTile(std::string_view text, const std::string& path)
         checkBase64(text, path);
         return {};
     }
-    PixelTile tile = PixelTile::zeroed();
+    // Every byte is decoded into it (the length is checked above); a bad text throws it away.
+    PixelTile tile = PixelTile::forOverwrite();
     if (!base64::decodeInto(text, tile.mutableData())) throwInvalidBase64(path);
     return tile;
 }

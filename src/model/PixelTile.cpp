@@ -8,7 +8,7 @@ PixelTile PixelTile::withBytes(std::span<const std::uint8_t> bytes)
 {
     PixelTile tile;
     if (bytes.size() != byteCount) return tile;
-    tile.bytes_ = CowBox<Bytes>::make();
+    tile.bytes_ = CowBox<Bytes>::makeForOverwrite();
     std::memcpy(tile.bytes_.mutableValue().data(), bytes.data(), byteCount);
     return tile;
 }
@@ -17,6 +17,13 @@ PixelTile PixelTile::zeroed()
 {
     PixelTile tile;
     tile.bytes_ = CowBox<Bytes>::make(); // value-initialised: zeros
+    return tile;
+}
+
+PixelTile PixelTile::forOverwrite()
+{
+    PixelTile tile;
+    tile.bytes_ = CowBox<Bytes>::makeForOverwrite();
     return tile;
 }
 

@@ -26,6 +26,10 @@ public:
     static PixelTile withBytes(std::span<const std::uint8_t> bytes);
     // A tile holding 16384 zero bytes (not the same as an empty tile).
     static PixelTile zeroed();
+    // A tile holding 16384 bytes of no particular value, for a caller that
+    // writes every one of them before the tile is read or shared; saves
+    // clearing a block that is overwritten at once.
+    static PixelTile forOverwrite();
 
     bool isEmpty() const { return !bytes_; }
     bool hasPixels() const { return bool(bytes_); }
