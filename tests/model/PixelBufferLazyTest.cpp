@@ -113,7 +113,8 @@ TEST(PixelBufferLazy, ConcurrentFirstReadsSeeOneArray)
         const PixelBuffer shared = lazy();
         std::vector<PixelBuffer> copies(4, shared);
         std::vector<const std::uint8_t*> seen(8);
-        std::vector<bool> equal(8);
+        // Not vector<bool>: its elements share words, so eight threads writing it would race.
+        std::vector<char> equal(8);
         {
             std::vector<std::jthread> threads;
             for (int t = 0; t < 8; ++t)
@@ -127,7 +128,7 @@ TEST(PixelBufferLazy, ConcurrentFirstReadsSeeOneArray)
         }
         for (int t = 0; t < 8; ++t) {
             EXPECT_EQ(seen[std::size_t(t)], seen[0]);
-            EXPECT_TRUE(equal[std::size_t(t)]);
+            EXPECT_TRUE(equal[std::size_t(t)] != 0);
         }
     }
 }
