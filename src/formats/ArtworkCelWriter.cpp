@@ -1,6 +1,7 @@
 #include "formats/ArtworkCelWriter.h"
 
 #include "base/Base64Text.h"
+#include "base/RunOnThreads.h"
 #include "formats/ArtworkFileFormat.h"
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
@@ -13,7 +14,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace ferno::artworkFileFormat {
@@ -282,17 +282,7 @@ void TraceChunkWriter::write(std::uint8_t* out) const
             next = pieces_.size(); // the others stop too
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < threads; ++t) {
-            try {
-                pool.emplace_back(work, t);
-            } catch (const std::system_error&) {
-                break; // fewer threads do the same work
-            }
-        }
-        work(0);
-    }
+    runOnThreads(threads, work);
     for (const auto& error : errors)
         if (error) std::rethrow_exception(error);
 }

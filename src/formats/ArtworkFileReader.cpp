@@ -3,6 +3,7 @@
 
 #include "formats/ArtworkFileFormat.h"
 
+#include "base/RunOnThreads.h"
 #include "formats/ArtworkCelReader.h"
 #include "formats/BigEndian.h"
 #include "model/DocumentLimits.h"
@@ -17,7 +18,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 namespace ferno::artworkFileFormat {
@@ -347,17 +347,7 @@ private:
                 }
             }
         };
-        {
-            std::vector<std::jthread> pool;
-            for (std::size_t t = 1; t < std::min(threads, count); ++t) {
-                try {
-                    pool.emplace_back(work);
-                } catch (const std::system_error&) {
-                    break; // fewer threads do the same work
-                }
-            }
-            work();
-        }
+        runOnThreads(std::min(threads, count), [&](std::size_t) { work(); });
         if (tooLarge)
             throw FileFormatError::tooLargeForMemory(memoryNeededFrom(first), limits_.maxPixelMemoryBytes);
         for (const auto& error : errors)
