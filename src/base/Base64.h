@@ -24,4 +24,8 @@ std::optional<std::size_t> decodedSize(std::string_view text);
 // the checks of decode(); false on bad input (`out` is then partly written).
 bool decodeInto(std::string_view text, std::uint8_t* out);
 
+// How many characters `text` starts with that may stand in Base64 text
+// (the alphabet and '='); where such a run ends, cheaply.
+std::size_t alphabetRun(std::string_view text);
+
 } // namespace ferno::base64

@@ -1,6 +1,7 @@
 #include "formats/ArtworkCelReader.h"
 
-#include <array>
+#include "base/Base64.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,15 +10,6 @@
 namespace ferno::artworkFileFormat {
 
 namespace {
-
-constexpr auto base64Characters = [] {
-    std::array<bool, 256> table {};
-    for (char c = 'A'; c <= 'Z'; ++c) table[std::uint8_t(c)] = true;
-    for (char c = 'a'; c <= 'z'; ++c) table[std::uint8_t(c)] = true;
-    for (char c = '0'; c <= '9'; ++c) table[std::uint8_t(c)] = true;
-    table['+'] = table['/'] = table['='] = true;
-    return table;
-}();
 
 // Finds the picture's Base64 strings by walking the structure of the text
 // just far enough. It never decides whether the text is valid JSON: any
@@ -138,8 +130,7 @@ private:
     std::optional<std::string_view> base64String()
     {
         if (peek() != '"') return std::nullopt;
-        std::size_t end = at_ + 1;
-        while (end < text_.size() && base64Characters[std::uint8_t(text_[end])]) ++end;
+        const std::size_t end = at_ + 1 + base64::alphabetRun(text_.substr(at_ + 1));
         if (end >= text_.size() || text_[end] != '"') return std::nullopt;
         cuts_->push_back({at_ + 1, end});
         const std::string_view text = text_.substr(at_ + 1, end - at_ - 1);

@@ -16,6 +16,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -132,8 +133,8 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson&
 
 class Reader {
 public:
-    // `used` hears, after each batch of cels, where the bytes still needed
-    // begin: everything before it has been read.
+    // `used` hears, now and then as cels finish, where the bytes still
+    // needed begin: everything before it has been read.
     Reader(const Limits& limits, std::function<void(const std::uint8_t*)> used = {})
         : limits_(limits)
         , used_(std::move(used))
@@ -256,22 +257,17 @@ private:
             throw FileFormatError::tooLargeForMemory(pixelMemory_, limits_.maxPixelMemoryBytes);
     }
 
-    // The memory the whole document needs, for the message when the cels
-    // from `first` on break the budget: what was counted before them and
-    // what every one of them declares.
-    std::uint64_t memoryNeededFrom(std::size_t first) const
+    // What a cel's picture declares for the memory budget; nothing for a
+    // cel that does not parse.
+    static std::uint64_t declaredCelMemory(std::span<const std::uint8_t> payload)
     {
-        std::uint64_t total = pixelMemory_;
-        for (std::size_t i = first; i < tracePayloads_.size(); ++i) {
-            try {
-                const Json json = parseCelPayload(tracePayloads_[i]).json;
-                if (json.is_object())
-                    if (const auto it = json.find("image"); it != json.end()) total += declaredMemory(*it);
-            } catch (const std::exception&) {
-                // A cel that does not parse adds nothing.
-            }
+        try {
+            const Json json = parseCelPayload(payload).json;
+            if (json.is_object())
+                if (const auto it = json.find("image"); it != json.end()) return declaredMemory(*it);
+        } catch (const std::exception&) {
         }
-        return total;
+        return 0;
     }
 
     void addFrame(std::span<const std::uint8_t> payload)
@@ -290,50 +286,44 @@ private:
     }
 
     // Cels hold nearly all of a file's bytes and decode independently, so
-    // they are decoded on several threads once the other chunks are read.
-    // Each cel's declared area is added to the budget before its picture is
-    // built; any failing cel fails the read (the earliest one that was
-    // reached gives the error). Cels are filed in file order, so a later one
-    // for the same frame and layer wins.
+    // they are decoded on several threads once the other chunks are read,
+    // each worker taking the next cel in file order. Each cel's declared area
+    // is added to the budget before its picture is built; any failing cel
+    // fails the read (the earliest one that was reached gives the error).
+    // Cels are filed in file order, so a later one for the same frame and
+    // layer wins.
     void decodeTraces()
     {
-        const std::size_t threads = std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-        // Batches bound what is held at once, however many cel chunks a file has.
-        const std::size_t batch = 4 * threads;
-        for (std::size_t first = 0; first < tracePayloads_.size(); first += batch) {
-            const std::size_t count = std::min(batch, tracePayloads_.size() - first);
-            decodeTraceBatch(first, count, threads);
-            // Cel chunks are decoded in file order and every other chunk was
-            // read before them.
-            if (used_)
-                used_(first + count < tracePayloads_.size() ? tracePayloads_[first + count].data()
-                                                             : nullptr);
-        }
-        tracePayloads_.clear();
-    }
-
-    void decodeTraceBatch(std::size_t first, std::size_t count, std::size_t threads)
-    {
+        const std::size_t count = tracePayloads_.size();
+        if (count == 0) return;
+        const std::size_t threads = std::min({std::size_t(std::max(1u, std::thread::hardware_concurrency())),
+            std::size_t(8), count});
         std::vector<std::optional<DecodedTrace>> decoded(count);
         std::vector<std::exception_ptr> errors(count);
+        // Uncapped, for the message when the budget breaks; 0 for a cel not reached.
+        std::vector<std::uint64_t> declared(count);
+        std::vector<char> reached(count);
         std::atomic<std::size_t> next {0};
         std::atomic<bool> failed {false};
         std::atomic<std::int64_t> total {totalPixels_};
         std::atomic<std::uint64_t> memory {pixelMemory_};
         std::atomic<bool> tooLarge {false};
+        Progress progress(count, used_ ? &used_ : nullptr, tracePayloads_);
         const auto work = [&] {
             for (std::size_t i = next++; i < count && !failed; i = next++) {
+                reached[i] = 1;
                 try {
-                    const auto payload = tracePayloads_[first + i];
+                    const auto payload = tracePayloads_[i];
                     const CelJson cel = parseCelPayload(payload);
                     const Json& json = cel.json;
                     if (json.is_object())
                         if (const auto it = json.find("image"); it != json.end()) {
+                            declared[i] = declaredMemory(*it);
                             // Capped so that concurrent sums cannot overflow.
                             const auto area = std::min(declaredArea(*it), limits_.maxTotalPixelCount + 1);
                             if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) throw budgetExceeded();
                             // Capped likewise; the whole need is counted apart for the message.
-                            const auto bytes = std::min(declaredMemory(*it), limits_.maxPixelMemoryBytes + 1);
+                            const auto bytes = std::min(declared[i], limits_.maxPixelMemoryBytes + 1);
                             if (memory.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) {
                                 tooLarge = true;
                                 failed = true;
@@ -345,17 +335,71 @@ private:
                     errors[i] = std::current_exception();
                     failed = true;
                 }
+                progress.finished(i);
             }
         };
-        runOnThreads(std::min(threads, count), [&](std::size_t) { work(); });
-        if (tooLarge)
-            throw FileFormatError::tooLargeForMemory(memoryNeededFrom(first), limits_.maxPixelMemoryBytes);
+        runOnThreads(threads, [&](std::size_t) { work(); });
+        if (tooLarge) {
+            // What was counted before the cels, and what every cel declares
+            // (the text of cels not reached is still there: only text before
+            // the first unfinished cel is given back).
+            std::uint64_t needed = pixelMemory_;
+            for (std::size_t i = 0; i < count; ++i)
+                needed += reached[i] ? declared[i] : declaredCelMemory(tracePayloads_[i]);
+            throw FileFormatError::tooLargeForMemory(needed, limits_.maxPixelMemoryBytes);
+        }
         for (const auto& error : errors)
             if (error) std::rethrow_exception(error);
         totalPixels_ = total;
         pixelMemory_ = memory;
         for (auto& d : decoded) cels_[d->frameIndex].insert_or_assign(d->layerId, std::move(d->trace));
+        tracePayloads_.clear();
     }
+
+    // Tells `used` where the text still needed begins as cels finish, in
+    // steps of some megabytes: cels finish out of order, so that is the start
+    // of the first one not finished. Whoever finishes a cel may make the
+    // call; the others go on meanwhile.
+    class Progress {
+    public:
+        Progress(std::size_t count, const std::function<void(const std::uint8_t*)>* used,
+            const std::vector<std::span<const std::uint8_t>>& payloads)
+            : used_(used)
+            , payloads_(payloads)
+            , done_(used ? count : 0)
+            , base_(payloads.empty() ? nullptr : payloads.front().data())
+        {
+        }
+
+        void finished(std::size_t i)
+        {
+            if (!used_) return;
+            const std::uint8_t* start = nullptr;
+            {
+                const std::lock_guard lock(mutex_);
+                done_[i] = 1;
+                while (first_ < done_.size() && done_[first_]) ++first_;
+                // The rest goes back with the whole stream, soon after the last cel.
+                if (first_ == done_.size() || payloads_[first_].data() - base_ < due_) return;
+                start = payloads_[first_].data();
+                due_ = start - base_ + step;
+            }
+            // A call still running covers this one's text at its next step.
+            const std::unique_lock calling(calling_, std::try_to_lock);
+            if (calling) (*used_)(start);
+        }
+
+    private:
+        static constexpr std::ptrdiff_t step = 32 << 20;
+        const std::function<void(const std::uint8_t*)>* used_;
+        const std::vector<std::span<const std::uint8_t>>& payloads_;
+        std::mutex mutex_;
+        std::mutex calling_;
+        std::vector<char> done_;
+        std::size_t first_ = 0;
+        const std::uint8_t* base_;
+        std::ptrdiff_t due_ = step;
+    };
 
     void addTileset(std::span<const std::uint8_t> payload)
     {

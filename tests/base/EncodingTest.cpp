@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 using namespace ferno;
 
@@ -60,6 +65,82 @@ TEST(Base64Test, RejectsMalformedText)
              "Zm*vYmFy", "Zm9vY\xc3\xa9y", "Zm9v=mFy"}) {
         EXPECT_FALSE(base64::decode(bad)) << bad;
     }
+}
+
+namespace {
+
+const std::string base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The plainest decoding of unpadded text, to check the fast one against.
+std::optional<std::vector<std::uint8_t>> referenceDecode(const std::string& text)
+{
+    std::vector<std::uint8_t> out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        const auto v = base64Alphabet.find(c);
+        if (v == std::string::npos) return std::nullopt;
+        bits = bits << 6 | std::uint32_t(v);
+        if (++count == 4) {
+            out.push_back(std::uint8_t(bits >> 16));
+            out.push_back(std::uint8_t(bits >> 8));
+            out.push_back(std::uint8_t(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Base64Test, LongTextsRoundTripAtEveryLength)
+{
+    std::mt19937 random(7);
+    for (const std::size_t size : {0, 1, 2, 3, 23, 24, 25, 26, 47, 48, 49, 50, 95, 96, 97, 200, 1000, 16384, 16385}) {
+        std::vector<std::uint8_t> bytes(size);
+        for (auto& b : bytes) b = std::uint8_t(random());
+        const std::string text = base64::encode(bytes);
+        EXPECT_EQ(base64::decode(text), bytes) << size;
+        // Decoding writes exactly the decoded size, nothing past it.
+        std::vector<std::uint8_t> out(size + 40, 0xA5);
+        ASSERT_TRUE(base64::decodeInto(text, out.data())) << size;
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), out.begin())) << size;
+        EXPECT_TRUE(std::all_of(out.begin() + std::ptrdiff_t(size), out.end(), [](std::uint8_t b) { return b == 0xA5; }))
+            << size;
+    }
+}
+
+TEST(Base64Test, EveryByteValueAtEveryPositionIsJudgedAsTheAlphabetSays)
+{
+    // Long enough for the wide steps; every position but the last quad (padding rules of its own).
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += base64Alphabet[std::size_t(i * 7 % 64)];
+    for (std::size_t at = 0; at + 4 < text.size(); ++at)
+        for (int value = 0; value < 256; ++value) {
+            std::string changed = text;
+            changed[at] = char(value);
+            const auto expected = referenceDecode(changed);
+            const auto got = base64::decode(changed);
+            ASSERT_EQ(got.has_value(), expected.has_value()) << "position " << at << " byte " << value;
+            if (got) {
+                ASSERT_EQ(*got, *expected) << "position " << at << " byte " << value;
+            }
+        }
+}
+
+TEST(Base64Test, AlphabetRunStopsAtTheFirstOtherCharacter)
+{
+    const std::string run = base64Alphabet + "=" + base64Alphabet.substr(0, 20);
+    EXPECT_EQ(base64::alphabetRun(run), run.size());
+    EXPECT_EQ(base64::alphabetRun(""), 0u);
+    for (std::size_t at = 0; at < run.size(); at += 5)
+        for (int value = 0; value < 256; ++value) {
+            std::string changed = run;
+            changed[at] = char(value);
+            const bool member = value == '=' || base64Alphabet.find(char(value)) != std::string::npos;
+            ASSERT_EQ(base64::alphabetRun(changed), member ? run.size() : at) << "position " << at << " byte " << value;
+        }
 }
 
 TEST(DateTest, ReferenceDateIs2001)

@@ -187,6 +187,41 @@ TEST(ArtworkFile, RichArtworkRoundTripsExactly)
     EXPECT_FALSE(back.selection);
 }
 
+TEST(ArtworkFile, AStreamOfManyMegabytesOpensExactlyWhileItsTextIsGivenBack)
+{
+    // Cels of many distinct tiles: about 100 MB of cel text, read by several
+    // threads while the text already read goes back to the system.
+    Artwork a = Artwork::make(512, 512);
+    const Uuid layer = a.layers.front().id;
+    a.frames.clear();
+    for (int f = 0; f < 70; ++f) {
+        Frame frame;
+        frame.duration = 100;
+        Bytes pixels(std::size_t(512) * 512 * 4);
+        for (std::size_t i = 0; i < pixels.size(); i += 4) {
+            const std::size_t x = i / 4 % 512, y = i / 4 / 512;
+            const auto v = std::uint8_t(f * 3 + int(x / 64 + y / 64 * 8));
+            pixels[i] = v;
+            pixels[i + 1] = std::uint8_t(255 - v);
+            pixels[i + 2] = std::uint8_t(f);
+            pixels[i + 3] = 255;
+        }
+        Trace cel;
+        cel.image = PixelBuffer(512, 512, pixels);
+        frame.traces.insert_or_assign(layer, std::move(cel));
+        a.frames.push_back(std::move(frame));
+    }
+    const Bytes file = aff::encode(a);
+    ASSERT_GT(lzfse::decode(file, std::size_t(1) << 30).size(), std::size_t(80) << 20);
+    const Artwork back = aff::decode(file);
+    ASSERT_EQ(back.frames.size(), a.frames.size());
+    for (std::size_t f = 0; f < a.frames.size(); ++f) {
+        const Trace* read = back.frames[f].trace(layer);
+        ASSERT_NE(read, nullptr);
+        ASSERT_TRUE(std::ranges::equal(read->image.pixels(), a.frames[f].trace(layer)->image.pixels())) << f;
+    }
+}
+
 TEST(ArtworkFile, ChunksComeInTheirListOrderAndTheFileIsOneLzfseStream)
 {
     const Artwork a = richArtwork();

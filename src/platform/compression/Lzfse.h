@@ -53,8 +53,9 @@ public:
     std::size_t size() const { return size_; }
     std::span<const std::uint8_t> span() const { return {data_, size_}; }
 
-    // Gives back the memory of the whole pages before `offset`; those bytes
-    // must not be read again. Does nothing for small outputs.
+    // Gives back the memory before `offset`, in whole 2 MiB steps; those
+    // bytes must not be read again. Does nothing for small outputs. Calls
+    // must not overlap.
     void discardBefore(std::size_t offset);
 
 private:
@@ -63,6 +64,7 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     bool mapped_ = false;
+    std::size_t discarded_ = 0; // the front already given back
 };
 
 // Compresses a whole buffer into one complete stream. Small inputs become an

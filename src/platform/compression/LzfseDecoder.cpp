@@ -15,7 +15,6 @@
 #include <utility>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 namespace ferno::lzfse {
 namespace {
@@ -685,15 +684,6 @@ void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output
 // Outputs of at least this size are mapped rather than taken from the heap.
 constexpr std::size_t kMapThreshold = std::size_t(1) << 20;
 
-std::size_t pageSize()
-{
-    static const std::size_t size = [] {
-        const long n = ::sysconf(_SC_PAGESIZE);
-        return n > 0 ? std::size_t(n) : std::size_t(4096);
-    }();
-    return size;
-}
-
 } // namespace
 
 void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output)
@@ -754,6 +744,7 @@ DecodedBytes::DecodedBytes(DecodedBytes&& other) noexcept
     , size_(std::exchange(other.size_, 0))
     , capacity_(std::exchange(other.capacity_, 0))
     , mapped_(std::exchange(other.mapped_, false))
+    , discarded_(std::exchange(other.discarded_, 0))
 {
 }
 
@@ -765,6 +756,7 @@ DecodedBytes& DecodedBytes::operator=(DecodedBytes&& other) noexcept
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
         mapped_ = std::exchange(other.mapped_, false);
+        discarded_ = std::exchange(other.discarded_, 0);
     }
     return *this;
 }
@@ -781,8 +773,15 @@ DecodedBytes::~DecodedBytes()
 void DecodedBytes::discardBefore(std::size_t offset)
 {
     if (!mapped_) return;
-    const std::size_t length = std::min(offset, size_) / pageSize() * pageSize();
-    if (length != 0) (void)::madvise(data_, length, MADV_DONTNEED);
+    // Up to a huge page's boundary: splitting one costs more than the part
+    // would give back, and each call goes only over what is new.
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data_);
+    const std::uintptr_t end = (begin + std::min(offset, size_)) / hugePage * hugePage;
+    const std::uintptr_t from = begin + discarded_;
+    if (end <= from) return;
+    (void)::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+    discarded_ = end - begin;
 }
 
 } // namespace ferno::lzfse
