@@ -108,7 +108,9 @@ FillChange FillTool::floodFill(const PixelBuffer& image, int w, int h, int start
     seeds.reserve(std::size_t(std::min<std::int64_t>(std::int64_t(w) * h, 4096)));
     seeds.emplace_back(startX, startY);
     while (!seeds.empty()) {
-        const auto [x, y] = seeds.back();
+        // Plain names, not a structured binding: the lambda below captures y.
+        const int x = seeds.back().first;
+        const int y = seeds.back().second;
         seeds.pop_back();
         if (!open(x, y)) continue;
         int left = x;

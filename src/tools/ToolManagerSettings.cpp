@@ -150,8 +150,9 @@ void ToolManager::setSymmetryMode(std::string_view name)
         write([](SymmetryState& s) { s.enabled = false; });
         return;
     }
-    for (const auto& [text, raw] : modes)
-        if (name == text) {
+    for (const auto& mode : modes)
+        if (name == mode.first) {
+            const std::uint8_t raw = mode.second;
             write([raw](SymmetryState& s) { s.mode = SymmetryMode {raw}; });
             write([raw](SymmetryState& s) { s.lastUsedMode = SymmetryMode {raw}; });
             break;
