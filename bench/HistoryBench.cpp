@@ -106,7 +106,7 @@ std::vector<ChangedPixel> sparseOutline(PixelBuffer& image)
     std::vector<ChangedPixel> records;
     const PixelColor color {10, 200, 30, 255};
     for (int i = 0; i < 2000; ++i) {
-        for (const auto [x, y] : {std::pair {i, 10}, std::pair {i, 2000}, std::pair {10, i}, std::pair {2000, i}}) {
+        for (const auto& [x, y] : {std::pair {i, 10}, std::pair {i, 2000}, std::pair {10, i}, std::pair {2000, i}}) {
             records.push_back({x, y, image.pixelColor(x, y), color});
             image.writePixel(x, y, color);
         }
