@@ -83,8 +83,9 @@ constexpr auto decodeTable = [] {
 // must have a low nibble its class allows; its six bits are the character
 // plus an offset of its class ('/' shares its nibble with '+' and is told
 // apart by comparison). Stops while `room` still holds a whole 32-byte
-// store, and before the last four characters (which may hold padding). Returns the
-// characters done; `bad` is set when any of them is outside the alphabet.
+// store, and before the last four characters (which may hold padding).
+// Returns the characters done; `bad` is set when any of them is outside the
+// alphabet. The scalar loop does the rest, and all on other processors.
 __attribute__((target("avx2"))) std::size_t decodeGroupsAvx2(
     const unsigned char* in, std::size_t chars, std::uint8_t* out, std::size_t room, bool& bad)
 {
