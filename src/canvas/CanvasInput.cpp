@@ -125,6 +125,22 @@ Artwork& CanvasInput::ensureDocument()
 
 // ---- Tool contexts ------------------------------------------------------------
 
+std::function<Artwork()> CanvasInput::artworkGetter()
+{
+    // Steps and contexts can outlive the canvas: then they see nothing.
+    return [this, alive = std::weak_ptr<bool>(alive_)]() -> Artwork {
+        if (alive.lock()) return getArtwork();
+        return {};
+    };
+}
+
+std::function<void(Artwork)> CanvasInput::artworkUpdater()
+{
+    return [this, alive = std::weak_ptr<bool>(alive_)](Artwork artwork) {
+        if (alive.lock()) updateArtwork(std::move(artwork));
+    };
+}
+
 std::optional<ToolContext> CanvasInput::makeToolContext(
     ModifierFlags modifiers, bool useBackgroundColor, const PointerEvent* event, bool reverseRamp)
 {
@@ -172,13 +188,8 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
 
     // The callbacks act on this input while it lives and do nothing after.
     std::weak_ptr<bool> alive = alive_;
-    c.updateArtwork = [this, alive](Artwork artwork) {
-        if (alive.lock()) updateArtwork(std::move(artwork));
-    };
-    c.getArtwork = [this, alive]() -> Artwork {
-        if (alive.lock()) return getArtwork();
-        return {};
-    };
+    c.updateArtwork = artworkUpdater();
+    c.getArtwork = artworkGetter();
     c.takeArtwork = [this, alive]() -> Artwork {
         if (alive.lock()) return takeArtwork();
         return {};
@@ -337,9 +348,13 @@ void CanvasInput::mouseDown(const PointerEvent& event)
             if (host_.hasDocument()) {
                 Artwork art = document_ ? *document_ : host_.documentArtwork();
                 if (art.selection) {
+                    // The selection is saved with the document: one step brings it back.
+                    Selection old = std::move(*art.selection);
                     art.selection.reset();
                     document_.reset();
                     host_.writeDocumentArtwork(std::move(art));
+                    if (HistoryManager* history = host_.historyManager())
+                        history->recordDeselect(std::move(old), artworkGetter(), artworkUpdater());
                     host_.redraw();
                 }
             }

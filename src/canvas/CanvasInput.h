@@ -21,6 +21,7 @@
 #include "canvas/CanvasToolSource.h"
 #include "tools/ToolContext.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,6 +142,9 @@ private:
     void updateArtwork(Artwork artwork);
     Artwork getArtwork();
     Artwork takeArtwork();
+    // The two callbacks steps and tool contexts use to read and write the document.
+    std::function<Artwork()> artworkGetter();
+    std::function<void(Artwork)> artworkUpdater();
     void zoomStep(Point viewPoint, bool zoomIn);
     void scheduleFinishStroke();
     void finishStrokeDeferred();

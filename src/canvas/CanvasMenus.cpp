@@ -221,13 +221,7 @@ void CanvasMenus::deselectSelection()
     Artwork artwork = ctx->artwork;
     artwork.selection.reset();
     ctx->updateArtwork(std::move(artwork));
-    if (HistoryManager* history = ctx->historyManager) {
-        auto get = ctx->getArtwork;
-        auto update = ctx->updateArtwork;
-        history->record("Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::nullopt,
-            [get, update, old] { HistoryManager::applySelection(get, old, update); },
-            [get, update] { HistoryManager::applySelection(get, std::nullopt, update); });
-    }
+    if (HistoryManager* history = ctx->historyManager) history->recordDeselect(old, ctx->getArtwork, ctx->updateArtwork);
     host_.redraw();
 }
 

@@ -302,6 +302,16 @@ void HistoryManager::applySelection(
     updateArtwork(std::move(artwork));
 }
 
+void HistoryManager::recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    auto get = std::move(getArtwork);
+    auto update = std::move(updateArtwork);
+    record(
+        "Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::nullopt,
+        [get, update, old = std::move(old)] { applySelection(get, old, update); },
+        [get, update] { applySelection(get, std::nullopt, update); });
+}
+
 void HistoryManager::applyOffset(const GetArtwork& getArtwork, std::int64_t layerIndex,
     const UpdateArtwork& updateArtwork, double x, double y, const PositionCheck* check)
 {

@@ -124,6 +124,8 @@ public:
     // edits.
     void record(std::string actionName, std::string iconName, HistoryActionCategory category,
         std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo);
+    // The caller already removed `old`: one "Deselect" step brings it back.
+    void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
     // Ends merging into the last step (the tool changed): the next call with
     // the same key starts a new step.

@@ -732,7 +732,7 @@ TEST(CanvasInput, ControlClickOpensTheSelectionOrTheToolMenu)
     EXPECT_FALSE(f.input->isMousePressed());
 }
 
-TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionWithoutAStep)
+TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionAsOneUndoableStep)
 {
     Artwork art = Artwork::make(16, 16);
     art.selection = Selection {Rect {{0, 0}, {4, 4}}};
@@ -743,8 +743,19 @@ TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionWithoutAStep)
     f.input->mouseUp(f.event(-3, 1));
     f.h.settle();
     EXPECT_FALSE(f.h.artwork().selection);
-    EXPECT_EQ(f.h.history().entryCount(), 0);
+    ASSERT_EQ(f.h.history().entryCount(), 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Deselect");
     EXPECT_EQ(fill.kinds(), "u");
+    f.h.history().undo();
+    ASSERT_TRUE(f.h.artwork().selection);
+    EXPECT_EQ(f.h.artwork().selection->integerWidth(), 4);
+    f.h.history().redo();
+    EXPECT_FALSE(f.h.artwork().selection);
+    // Without a selection a press outside records nothing.
+    f.input->mouseDown(f.event(-3, 1));
+    f.input->mouseUp(f.event(-3, 1));
+    f.h.settle();
+    EXPECT_EQ(f.h.history().entryCount(), 1);
 }
 
 // ---- Tile mode ---------------------------------------------------------------------------
