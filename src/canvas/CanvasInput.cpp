@@ -290,8 +290,11 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     if (event.synthesizedFromPen) return;
     if (penStroke_ && event.device == PointerDevice::mouse) return;
 
+    // Panels drop their focus whenever the canvas takes it back, even
+    // from a field of the same document's panel.
+    const bool alreadyFocused = host_.hasFocus() && lastFocusedDocumentStateID() == documentStateID_;
     host_.focus();
-    if (documentStateID_ && lastFocusedDocumentStateID() != documentStateID_) {
+    if (documentStateID_ && !alreadyFocused) {
         lastFocusedDocumentStateID() = documentStateID_;
         env_.notifications->post(std::string(command::unfocusPanels));
         env_.notifications->post(std::string(command::canvasFocused), nullptr,

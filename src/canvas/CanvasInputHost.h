@@ -83,6 +83,8 @@ public:
     virtual void warpPointer(Point viewPoint) = 0;
     // The canvas takes the keyboard focus.
     virtual void focus() = 0;
+    // Whether the canvas holds the keyboard focus now.
+    virtual bool hasFocus() const = 0;
     // Menus at a view point (the pencil and brush tool menu; the selection menu).
     virtual void showToolQuickMenu(Point where) = 0;
     virtual void showSelectionContextMenu(Point where) = 0;

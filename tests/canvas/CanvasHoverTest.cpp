@@ -51,6 +51,7 @@ struct HoverHost final : CanvasInputHost {
     void setCursor(CanvasCursor c) override { cursor = c; }
     void warpPointer(Point) override { }
     void focus() override { }
+    bool hasFocus() const override { return false; }
     void showToolQuickMenu(Point) override { }
     void showSelectionContextMenu(Point) override { }
     void redrawArea(const Rect& area) override { areas.push_back(area); }

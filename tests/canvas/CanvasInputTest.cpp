@@ -86,7 +86,13 @@ struct FakeHost final : CanvasInputHost {
     void setCursor(CanvasCursor c) override { cursor = c; }
     void warpPointer(Point p) override { warps.push_back(p); }
     std::vector<Point> warps;
-    void focus() override { ++focuses; }
+    bool focused = false;
+    void focus() override
+    {
+        ++focuses;
+        focused = true;
+    }
+    bool hasFocus() const override { return focused; }
     void showToolQuickMenu(Point) override { menus.push_back("tool"); }
     void showSelectionContextMenu(Point) override { menus.push_back("selection"); }
     void showSymmetryMenu(Point, bool flip) override { menus.push_back(flip ? "symmetry+flip" : "symmetry"); }
@@ -528,6 +534,29 @@ TEST(CanvasInput, KeysWithoutASelectionStepFramesOrGoOn)
     EXPECT_TRUE(f.input->keyDown({keyCode::tab, {ModifierFlags::option}}));
     EXPECT_EQ(posted, (std::vector<std::string> {"frameForward", "frameBackward", "focusPreviousPanel"}));
     EXPECT_EQ(f.h.history().entryCount(), 0);
+}
+
+TEST(CanvasInput, APressTellsThePanelsWheneverTheCanvasTakesTheFocusBack)
+{
+    InputFixture f;
+    RecordingTool select("Rectangle Select");
+    f.tools.selectTool(select);
+    std::vector<std::string> posted;
+    std::vector<ScopedConnection> watches;
+    for (auto name : {command::unfocusPanels, command::canvasFocused})
+        watches.push_back(
+            f.center.observe(std::string(name), [&](const Notification& n) { posted.push_back(n.name); }));
+    auto click = [&] {
+        f.input->mouseDown(f.event(1, 1));
+        f.input->mouseUp(f.event(1, 1));
+    };
+    click();
+    EXPECT_EQ(posted, (std::vector<std::string> {"unfocusPanels", "canvasFocused"}));
+    click(); // still focused: nothing new
+    EXPECT_EQ(posted.size(), 2u);
+    f.host.focused = false; // a panel field took the keyboard focus
+    click();
+    EXPECT_EQ(posted, (std::vector<std::string> {"unfocusPanels", "canvasFocused", "unfocusPanels", "canvasFocused"}));
 }
 
 TEST(CanvasInput, DigitKeysDriveTheTemporaryBrushSlotsOfDrawingTools)

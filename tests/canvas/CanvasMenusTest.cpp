@@ -42,6 +42,7 @@ struct MenuHost final : CanvasInputHost {
     void focus() override {}
     void showToolQuickMenu(Point) override {}
     void showSelectionContextMenu(Point) override {}
+    bool hasFocus() const override { return false; }
 };
 
 BrushPreset builtIn(int i)

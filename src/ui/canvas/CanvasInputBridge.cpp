@@ -285,6 +285,11 @@ void CanvasInputBridge::focus()
     view_.setFocus(Qt::MouseFocusReason);
 }
 
+bool CanvasInputBridge::hasFocus() const
+{
+    return view_.hasFocus();
+}
+
 // ---- Menus ----------------------------------------------------------------------------
 
 QPoint CanvasInputBridge::toGlobal(Point p) const

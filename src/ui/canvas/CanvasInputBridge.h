@@ -77,6 +77,7 @@ public:
     void setCursor(CanvasCursor cursor) override;
     void warpPointer(Point viewPoint) override;
     void focus() override;
+    bool hasFocus() const override;
     void showToolQuickMenu(Point where) override;
     void showSelectionContextMenu(Point where) override;
     void showSymmetryMenu(Point where, bool offersFlipDiagonal) override;
