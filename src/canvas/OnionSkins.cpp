@@ -46,8 +46,9 @@ std::vector<OnionEntry> onionEntries(const Artwork& artwork, const OnionSettings
                 break;
             }
 
-    // Counts come from settings a user types: no more steps than frames.
-    const std::int64_t m = std::min<std::int64_t>(std::max(s.prevFrames, s.nextFrames), n);
+    // Counts come from settings a user types: bounded by the steps that can
+    // still land on a frame (a wrap at the label's edge reaches one more lap).
+    const std::int64_t m = std::min<std::int64_t>(std::max(s.prevFrames, s.nextFrames), s.loopLabel ? 2 * n : n);
     auto add = [&](std::int64_t k, double opacity, OnionSide side) {
         if (k < 0 || k >= n) return;
         OnionEntry e {int(k), opacity, side, std::nullopt};

@@ -54,6 +54,8 @@ TEST(OnionSkins, ChoosesFramesAroundTheActiveOneWithAndWithoutLabelWrap)
         {"the wrap is applied once", 3, 0, 3, 0, true, {label(0, 1)}, {{1, P}, {0, P}}},
         {"a wrapped frame beyond the animation is dropped", 5, 4, 0, 1, true, {label(2, 10)}, {}},
         {"the counts are bounded by the frames", 3, 1, 1000000, 0, false, {}, {{0, P}}},
+        {"a wrap reaches past the frame count", 4, 3, 5, 0, true, {}, {{2, P}, {1, P}, {0, P}, {3, P}, {2, P}}},
+        {"a huge count with the wrap stays bounded", 2, 1, 1000000, 0, true, {}, {{0, P}, {1, P}, {0, P}}},
     };
     for (const Case& c : cases) {
         Artwork art = animation(c.frames);
