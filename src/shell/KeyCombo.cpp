@@ -10,23 +10,22 @@ namespace {
 struct NamedKey {
     int keyCode;
     std::string_view key;
-    std::string_view symbol;   // display text
-    std::string_view linux;    // portable menu text
+    std::string_view linux; // the toolkit's portable name
 };
 
 constexpr NamedKey namedKeys[] = {
-    {30, "]", "]", "]"},
-    {33, "[", "[", "["},
-    {36, "return", "\u23CE", "Return"},
-    {48, "tab", "\u21E5", "Tab"},
-    {49, "space", "Space", "Space"},
-    {51, "delete", "\u232B", "Backspace"},
-    {53, "escape", "Esc", "Esc"},
-    {117, "forwarddelete", "\u2326", "Del"},
-    {123, "left", "\u2190", "Left"},
-    {124, "right", "\u2192", "Right"},
-    {125, "down", "\u2193", "Down"},
-    {126, "up", "\u2191", "Up"},
+    {30, "]", "]"},
+    {33, "[", "["},
+    {36, "return", "Return"},
+    {48, "tab", "Tab"},
+    {49, "space", "Space"},
+    {51, "delete", "Backspace"},
+    {53, "escape", "Esc"},
+    {117, "forwarddelete", "Del"},
+    {123, "left", "Left"},
+    {124, "right", "Right"},
+    {125, "down", "Down"},
+    {126, "up", "Up"},
 };
 
 const NamedKey* namedByCode(int code)
@@ -80,18 +79,6 @@ KeyCombo KeyCombo::fromEvent(const KeyEvent& event)
     const std::uint64_t mods = event.modifiers.rawValue & KeyModifiers::all;
     if (const NamedKey* named = namedByCode(event.keyCode)) return KeyCombo(std::string(named->key), mods);
     return KeyCombo(asciiLower(event.charactersIgnoringModifiers), mods);
-}
-
-std::string KeyCombo::displayString() const
-{
-    std::string out;
-    if (modifiers.contains(KeyModifiers::control)) out += "\u2303";
-    if (modifiers.contains(KeyModifiers::option)) out += "\u2325";
-    if (modifiers.contains(KeyModifiers::shift)) out += "\u21E7";
-    if (modifiers.contains(KeyModifiers::command)) out += "\u2318";
-    if (const NamedKey* named = namedByKey(key)) out += named->symbol;
-    else out += asciiUpper(key);
-    return out;
 }
 
 std::string KeyCombo::linuxText() const

@@ -48,9 +48,8 @@ struct KeyCombo {
 
     static KeyCombo fromEvent(const KeyEvent& event);
 
-    // The symbol form shown by the key recorder and tool tips: "⇧⌘⌫".
-    std::string displayString() const;
-    // The Linux form shown in menus, with the toolkit's portable key names:
+    // The one form of a key combination people see (menus, tool tips, the
+    // key recorder), with the toolkit's portable key names:
     // "Ctrl+Shift+Backspace". Empty for an empty key.
     std::string linuxText() const;
     // The menu key equivalent in that portable form: both delete keys give

@@ -170,7 +170,7 @@ void ShortcutManager::setSuppressToolShortcuts(bool suppress)
 
 std::string ShortcutManager::shortcutText(AppCommand command) const
 {
-    if (auto combo = binding(command)) return combo->displayString();
+    if (auto combo = binding(command)) return combo->linuxText();
     return {};
 }
 

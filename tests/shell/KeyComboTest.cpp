@@ -11,32 +11,32 @@ constexpr std::uint64_t cmd = KeyModifiers::command, sh = KeyModifiers::shift, o
                         ctl = KeyModifiers::control;
 }
 
-TEST(KeyComboTest, DisplayAndLinuxTexts)
+TEST(KeyComboTest, LinuxTextsForPeopleAndMenus)
 {
     struct Case {
         KeyCombo combo;
-        const char* display;
         const char* linux;
         const char* equivalent;
     };
     const Case cases[] = {
-        {{"u", 0}, "U", "U", "U"},
-        {{"delete", cmd | sh}, "\u21E7\u2318\u232B", "Ctrl+Shift+Backspace", "Ctrl+Shift+Backspace"},
-        {{"y", opt | sh}, "\u2325\u21E7Y", "Alt+Shift+Y", "Alt+Shift+Y"},
-        {{"e", cmd | sh | opt}, "\u2325\u21E7\u2318E", "Ctrl+Alt+Shift+E", "Ctrl+Alt+Shift+E"},
-        // The forward delete key shows its own symbol but its menu key is Backspace.
-        {{"forwarddelete", 0}, "\u2326", "Del", "Backspace"},
-        {{"n", cmd | sh}, "\u21E7\u2318N", "Ctrl+Shift+N", "Ctrl+Shift+N"},
-        {{"=", cmd}, "\u2318=", "Ctrl+=", "Ctrl+="},
-        {{"delete", opt}, "\u2325\u232B", "Alt+Backspace", "Alt+Backspace"},
-        {{"]", 0}, "]", "]", "]"},
-        {{"return", cmd}, "\u2318\u23CE", "Ctrl+Return", "Ctrl+Return"},
-        {{"a", ctl | cmd}, "\u2303\u2318A", "Meta+Ctrl+A", "Meta+Ctrl+A"},
-        {{"", cmd}, "\u2318", "", "Ctrl+Space"},
+        {{"u", 0}, "U", "U"},
+        {{"delete", cmd | sh}, "Ctrl+Shift+Backspace", "Ctrl+Shift+Backspace"},
+        {{"y", opt | sh}, "Alt+Shift+Y", "Alt+Shift+Y"},
+        {{"e", cmd | sh | opt}, "Ctrl+Alt+Shift+E", "Ctrl+Alt+Shift+E"},
+        // The forward delete key is Del, but its menu key is Backspace.
+        {{"forwarddelete", 0}, "Del", "Backspace"},
+        {{"n", cmd | sh}, "Ctrl+Shift+N", "Ctrl+Shift+N"},
+        {{"=", cmd}, "Ctrl+=", "Ctrl+="},
+        {{"delete", opt}, "Alt+Backspace", "Alt+Backspace"},
+        {{"]", 0}, "]", "]"},
+        {{"return", cmd}, "Ctrl+Return", "Ctrl+Return"},
+        {{"tab", sh}, "Shift+Tab", "Shift+Tab"},
+        {{"left", opt}, "Alt+Left", "Alt+Left"},
+        {{"a", ctl | cmd}, "Meta+Ctrl+A", "Meta+Ctrl+A"},
+        {{"", cmd}, "", "Ctrl+Space"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.linux);
-        EXPECT_EQ(c.combo.displayString(), c.display);
         EXPECT_EQ(c.combo.linuxText(), c.linux);
         EXPECT_EQ(c.combo.keyEquivalentText(), c.equivalent);
     }

@@ -48,8 +48,8 @@ TEST(ShortcutManagerTest, NoStoredMapGivesDefaultsAndWritesNothing)
     EXPECT_EQ(manager.bindings(), ShortcutPreset::defaultPreset().bindings);
     EXPECT_FALSE(f.store.persistedValue(ShortcutManager::bindingsKey));
     EXPECT_TRUE(f.store.boolean(ShortcutManager::textMigrationKey));
-    EXPECT_EQ(manager.shortcutText(AppCommand::deleteLayer), "\u21E7\u2318\u232B");
-    EXPECT_EQ(manager.shortcutText(AppCommand::newLayer), "\u21E7\u2318N");
+    EXPECT_EQ(manager.shortcutText(AppCommand::deleteLayer), "Ctrl+Shift+Backspace");
+    EXPECT_EQ(manager.shortcutText(AppCommand::newLayer), "Ctrl+Shift+N");
     EXPECT_EQ(manager.shortcutText(AppCommand::slice), "");
     const auto conflicts = ShortcutManager::conflicts(manager.bindings());
     ASSERT_EQ(conflicts.size(), 1u);
@@ -155,7 +155,7 @@ TEST(ShortcutManagerTest, KeyMonitorDispatch)
         {{"9", 0}, false, std::nullopt, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.key.displayString());
+        SCOPED_TRACE(c.key.linuxText());
         f.posted.clear();
         EXPECT_EQ(manager.handleKeyDown(c.key, false), c.consumed);
         if (!c.command) {
