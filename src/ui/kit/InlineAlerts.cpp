@@ -11,6 +11,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace ferno {
 
@@ -19,6 +20,13 @@ QColor warningOrange() { return QColor(255, 149, 0); }
 void setTooltipIfChanged(QWidget* widget, const QString& text)
 {
     if (widget->toolTip() != text) widget->setToolTip(text);
+}
+
+QString plainToolTip(const QString& text)
+{
+    // Tool tips render anything that looks like markup as rich text.
+    if (text.isEmpty()) return text;
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 namespace {
@@ -50,6 +58,7 @@ InlineAlertCard::InlineAlertCard(InlineModalManager& manager, Kind kind, QWidget
     row->setContentsMargins(10 + 16 + 8, 6, 10, 6); // the icon is painted in the left margin
     row->setSpacing(8);
     text_->setTextFormat(Qt::PlainText);
+    text_->installEventFilter(this);
     text_->setFont(kitSystemFont(9, QFont::Medium));
     row->addWidget(text_, 1);
     row->addWidget(accept_);
@@ -71,10 +80,22 @@ void InlineAlertCard::refresh()
     const auto& text = kind_ == Kind::message ? manager_.message() : manager_.confirmMessage();
     setVisible(text.has_value());
     if (text) {
-        const QString full = QString::fromStdString(*text);
-        text_->setToolTip(full);
-        text_->setText(QFontMetrics(text_->font()).elidedText(full, Qt::ElideRight, std::max(text_->width(), 120)));
+        fullText_ = QString::fromStdString(*text);
+        setTooltipIfChanged(text_, plainToolTip(fullText_));
+        elide();
     }
+}
+
+void InlineAlertCard::elide()
+{
+    text_->setText(QFontMetrics(text_->font()).elidedText(fullText_, Qt::ElideRight, std::max(text_->width(), 120)));
+}
+
+bool InlineAlertCard::eventFilter(QObject* watched, QEvent* event)
+{
+    // The label's width decides how much of the text fits.
+    if (watched == text_ && event->type() == QEvent::Resize) elide();
+    return QWidget::eventFilter(watched, event);
 }
 
 void InlineAlertCard::paintEvent(QPaintEvent*)

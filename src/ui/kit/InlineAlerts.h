@@ -29,10 +29,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void elide();
+
     InlineModalManager& manager_;
     Kind kind_;
+    QString fullText_;
     QLabel* text_;
     QPushButton* accept_;
     QPushButton* decline_ = nullptr;
@@ -94,5 +98,7 @@ QColor warningOrange();
 // Sets a widget's tooltip only when the text changed, so a tooltip on screen
 // is not reset while the owner rebuilds.
 void setTooltipIfChanged(QWidget* widget, const QString& text);
+// A tool tip that shows `text` exactly as written, even when it holds markup.
+QString plainToolTip(const QString& text);
 
 } // namespace ferno

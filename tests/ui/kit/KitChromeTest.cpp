@@ -7,10 +7,12 @@
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/SegmentedToggle.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,32 @@ TEST(InlineAlertWidgets, CardsFollowTheManagerAndTheirButtonsAnswer)
     EXPECT_FALSE(message.isHidden());
     message.acceptButton()->click();
     EXPECT_TRUE(message.isHidden());
+}
+
+TEST(InlineAlertWidgets, TextFromDataStaysPlainAndIsShortenedToTheLabelsWidth)
+{
+    test::qtApp();
+    InlineModalManager manager;
+    InlineAlertCard message(manager, InlineAlertCard::Kind::message);
+    // A name read from a file may look like markup; it must show as written.
+    const QString markup = QStringLiteral("Couldn't open <b>a.frn</b> & <img src=x> because the file is damaged");
+    manager.setMessage(markup.toStdString());
+    const QString tip = message.textLabel()->toolTip();
+    ASSERT_TRUE(Qt::mightBeRichText(tip));
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), markup);
+    EXPECT_EQ(message.textLabel()->textFormat(), Qt::PlainText);
+
+    message.resize(150, 40);
+    message.show();
+    QApplication::processEvents();
+    const QString narrow = message.textLabel()->text();
+    message.resize(340, 40);
+    QApplication::processEvents();
+    const QString wide = message.textLabel()->text();
+    EXPECT_GT(wide.size(), narrow.size());
+    EXPECT_NE(narrow, markup);
 }
 
 TEST(WarningWidgets, PanelOutlineAndBottomBandFollowPanelWarnings)
