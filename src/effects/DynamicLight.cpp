@@ -141,8 +141,9 @@ std::vector<std::uint32_t> castShadowSteps(const std::vector<std::uint8_t>& mask
     const std::size_t count = width > 0 && height > 0 ? std::size_t(width) * std::size_t(height) : 0;
     std::vector<std::uint32_t> nearest(count, 0);
     if (count == 0 || mask.size() < count || length < 1) return nearest;
+    if (std::find(mask.begin(), mask.begin() + std::ptrdiff_t(count), 0) == mask.begin() + std::ptrdiff_t(count))
+        return nearest; // opaque all over: no pixel to shade
     const auto room = clearance(mask, width, height);
-    if (std::find(room.begin(), room.end(), 0u) == room.end()) return nearest; // no pixel to shade
     // A ray leaves the picture after at most width + height steps.
     const std::int64_t steps = std::min<std::int64_t>(length, std::int64_t(width) + height + 2);
     std::atomic<std::int64_t> looked {0};
