@@ -7,15 +7,26 @@
 // effect list, the active palette and the generation of the source picture
 // stay the same; a new bake carries a generation of its own (2^62 + a
 // process-wide count), so it never equals a document buffer's generation.
+//
+// The canvas bakes in the background: its bakes run on the worker over
+// copies of the picture (which share pixels copy-on-write) and land through
+// the scheduler, so the window never waits for a slow effect. Until a bake
+// lands the canvas keeps the picture it already shows. Exports, thumbnails
+// and previews bake in place through baked(). Main thread only, except the
+// bake itself.
 
 #include "base/Geometry.h"
+#include "base/Scheduler.h"
 #include "base/Uuid.h"
+#include "history/BackgroundWorker.h"
 #include "model/LayerEffect.h"
 #include "model/PixelBuffer.h"
 #include "model/PixelColor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -55,21 +66,70 @@ public:
     };
 
     explicit EffectBakeCache(LayerEffectsBaker baker = bakeLayerEffects) : baker_(std::move(baker)) {}
+    ~EffectBakeCache();
+    EffectBakeCache(const EffectBakeCache&) = delete;
+    EffectBakeCache& operator=(const EffectBakeCache&) = delete;
 
     // The baked picture of the layer's cel in that frame: the cached one when
-    // effects, palette and source generation are unchanged, else a new bake.
+    // effects, palette and source generation are unchanged, else a new bake,
+    // made now whatever the mode.
     PixelBuffer baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
         const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette,
         Point celPosition);
 
-    void clear() { entries_.clear(); }
+    // What the canvas shows of a layer with effects: the cached bake when it
+    // is good. Otherwise, baking in the background, `meanwhile` (pending),
+    // and a bake is started unless the same one is already on its way; a
+    // newer request for the layer drops the result of an older one. Not
+    // baking in the background, a bake made now.
+    struct Lookup {
+        PixelBuffer buffer;
+        bool isPending = false;
+    };
+    Lookup pictureFor(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
+        const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette,
+        Point celPosition, const PixelBuffer& meanwhile);
+
+    // From now on pictureFor() bakes on the worker; each result is stored on
+    // the main thread, then `landed` runs (the canvas recomposites).
+    void bakeInBackground(Scheduler& scheduler, BackgroundWorker& worker, std::function<void()> landed);
+    // Back to baking in place; bakes on their way are dropped.
+    void stopBakingInBackground();
+    bool bakesInBackground() const { return background_.has_value(); }
+    // Bakes started and not yet landed or dropped.
+    std::size_t pendingCount() const { return pending_.size(); }
+
+    // Forgets the bakes and drops those on their way.
+    void clear();
     std::size_t size() const { return entries_.size(); }
     std::uint64_t bakeCount() const { return bakes_; }
 
 private:
+    struct Background {
+        Scheduler* scheduler = nullptr;
+        BackgroundWorker* worker = nullptr;
+        std::function<void()> landed;
+    };
+    // The one bake on its way for a layer.
+    struct Pending {
+        EffectCacheKey key;
+        std::size_t effectsHash = 0;
+        std::uint64_t baseGeneration = 0;
+        std::uint64_t request = 0;
+        std::shared_ptr<std::atomic<bool>> dropped; // read by the worker before it starts
+    };
+
+    void store(const EffectCacheKey& key, PixelBuffer result, std::size_t hash, std::uint64_t baseGeneration);
+    void land(const Uuid& layerId, std::uint64_t request, std::shared_ptr<PixelBuffer> result);
+    void dropPending();
+
     LayerEffectsBaker baker_;
     std::unordered_map<EffectCacheKey, Entry, EffectCacheKeyHash> entries_;
     std::uint64_t bakes_ = 0;
+    std::optional<Background> background_;
+    std::unordered_map<Uuid, Pending> pending_;
+    std::uint64_t request_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace ferno

@@ -1,8 +1,10 @@
 #include "canvas/LayerStack.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string_view>
 
@@ -70,7 +72,55 @@ const LayerStackEntry* LayerStack::maskOf(const LayerStackEntry& e) const
     return nullptr;
 }
 
+namespace {
+
+// The picture a drawn layer with effects shows: (layer, cel picture, effects, palette, cel position).
+using BakeStep = std::function<PixelBuffer(const ArtworkLayer&, const PixelBuffer&, const std::vector<LayerEffect>&,
+    const std::optional<std::vector<PixelColor>>&, Point)>;
+
+LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& bake);
+
+} // namespace
+
 LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCache* bakes)
+{
+    EffectBakeCache oneOff;
+    EffectBakeCache& cache = bakes ? *bakes : oneOff;
+    return buildStack(artwork, frameIndex,
+        [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
+            const std::optional<std::vector<PixelColor>>& palette,
+            Point position) { return cache.baked(layer.id, frameIndex, image, effects, palette, position); });
+}
+
+LayerStack buildCanvasLayerStack(
+    const Artwork& artwork, int frameIndex, EffectBakeCache& bakes, const LayerStack& shown)
+{
+    bool pending = false;
+    LayerStack stack = buildStack(artwork, frameIndex,
+        [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
+            const std::optional<std::vector<PixelColor>>& palette, Point position) {
+            const LayerStackEntry* before = shown.entry(layer.id);
+            auto lookup = bakes.pictureFor(
+                layer.id, frameIndex, image, effects, palette, position, before ? before->buffer : image);
+            pending = pending || lookup.isPending;
+            return std::move(lookup.buffer);
+        });
+    if (pending) {
+        // A picture with a bake still to come is not what the signature names:
+        // a signature of its own keeps it out of the playback cache.
+        static std::atomic<std::uint64_t> provisional {0};
+        SignatureHasher h;
+        h.integer(std::int64_t(stack.signature));
+        h.integer(std::int64_t(provisional.fetch_add(1) + 1));
+        stack.signature = h.value();
+        stack.hasPendingBakes = true;
+    }
+    return stack;
+}
+
+namespace {
+
+LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& bake)
 {
     LayerStack stack;
     stack.width = std::max(artwork.width, 0);
@@ -79,8 +129,6 @@ LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCac
     stack.signature = layerSignature(artwork, frameIndex);
     const auto palette = activePalette(artwork);
     const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
-    EffectBakeCache oneOff;
-    EffectBakeCache& cache = bakes ? *bakes : oneOff;
 
     for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
         const ArtworkLayer& layer = artwork.layers[i];
@@ -110,7 +158,7 @@ LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCac
         if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask)
             e.buffer = cel->image; // effects of what is never composited are not baked
         else
-            e.buffer = cache.baked(layer.id, frameIndex, cel->image, effects, palette, cel->position);
+            e.buffer = bake(layer, cel->image, effects, palette, cel->position);
         if (layer.isTilemap && layer.tilesetID) {
             e.tilesetID = layer.tilesetID;
             if (cel->tilemapGrid) e.tilemapGrid = std::make_shared<const std::vector<std::uint32_t>>(*cel->tilemapGrid);
@@ -131,6 +179,8 @@ LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCac
     }
     return stack;
 }
+
+} // namespace
 
 std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
 {

@@ -63,6 +63,8 @@ struct LayerStack {
     std::unordered_map<Uuid, TilesetTiles> tilesets;
     // Changes whenever what the stack draws changes (within one run only).
     std::uint64_t signature = 0;
+    // A layer shows a stand-in picture while its effects bake in the background.
+    bool hasPendingBakes = false;
 
     // The first entry with that id, or null.
     const LayerStackEntry* entry(const Uuid& id) const;
@@ -74,6 +76,13 @@ struct LayerStack {
 // text layers only. Effects are baked through the cache (per layer and
 // frame); without a cache they are baked afresh.
 LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCache* bakes = nullptr);
+
+// The canvas's stack, through EffectBakeCache::pictureFor: while a layer's
+// bake is on its way the layer keeps the picture `shown` (the stack the
+// canvas shows now) has for it, or, new to the canvas, its picture without
+// effects; such a stack has hasPendingBakes and a signature of its own.
+LayerStack buildCanvasLayerStack(
+    const Artwork& artwork, int frameIndex, EffectBakeCache& bakes, const LayerStack& shown);
 
 // A cel position to a whole canvas pixel (truncated toward zero); positions
 // beyond any canvas are held where they can no longer reach it.

@@ -4,6 +4,7 @@
 #include "effects/EffectSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -100,6 +101,89 @@ std::vector<PixelColor> makeBandRamp(PixelColor color, const Palette* palette, i
     return out;
 }
 
+namespace {
+
+// Chessboard distance of every shape pixel to the nearest pixel outside the
+// shape within the picture (the picture's border does not count); 0 outside
+// the shape, `far` when the shape fills the picture.
+constexpr std::uint32_t far = std::numeric_limits<std::uint32_t>::max() / 2;
+
+std::vector<std::uint32_t> clearance(const std::vector<std::uint8_t>& mask, int width, int height)
+{
+    std::vector<std::uint32_t> d(mask.size());
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] = mask[i] ? far : 0;
+    auto at = [&](int x, int y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= width || y >= height) return far;
+        return d[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t& v = d[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            if (v == 0) continue;
+            v = std::min(v, std::min({at(x - 1, y), at(x, y - 1), at(x - 1, y - 1), at(x + 1, y - 1)}) + 1);
+        }
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = width - 1; x >= 0; --x) {
+            std::uint32_t& v = d[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            if (v == 0) continue;
+            v = std::min(v, std::min({at(x + 1, y), at(x, y + 1), at(x + 1, y + 1), at(x - 1, y + 1)}) + 1);
+        }
+    for (std::uint32_t& v : d) v = std::min(v, far);
+    return d;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> castShadowSteps(const std::vector<std::uint8_t>& mask, int width, int height, double lightX,
+    double lightY, std::int64_t length, std::int64_t* marched)
+{
+    if (marched) *marched = 0;
+    const std::size_t count = width > 0 && height > 0 ? std::size_t(width) * std::size_t(height) : 0;
+    std::vector<std::uint32_t> nearest(count, 0);
+    if (count == 0 || mask.size() < count || length < 1) return nearest;
+    if (std::find(mask.begin(), mask.begin() + std::ptrdiff_t(count), 0) == mask.begin() + std::ptrdiff_t(count))
+        return nearest; // opaque all over: no pixel to shade
+    const auto room = clearance(mask, width, height);
+    // A ray leaves the picture after at most width + height steps.
+    const std::int64_t steps = std::min<std::int64_t>(length, std::int64_t(width) + height + 2);
+    std::atomic<std::int64_t> looked {0};
+    parallelRows(height, std::size_t(width) * 64, [&](int y0, int y1) {
+        std::int64_t mine = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < width; ++x) {
+                if (!mask[std::size_t(y) * std::size_t(width) + std::size_t(x)]) continue;
+                const double vx = x - lightX, vy = y - lightY;
+                const double d = std::hypot(vx, vy);
+                if (!(d > 0.001)) continue;
+                for (std::int64_t s = 1; s <= steps;) {
+                    ++mine;
+                    const double px = std::round(x + double(s) * vx / d);
+                    const double py = std::round(y + double(s) * vy / d);
+                    // The rounded ray moves monotonically on each axis: once out, it stays out.
+                    if (!(px >= 0 && py >= 0 && px < width && py < height)) break;
+                    const std::size_t i = std::size_t(py) * std::size_t(width) + std::size_t(px);
+                    const std::uint32_t depth = room[i];
+                    if (depth == 0) {
+                        std::atomic_ref<std::uint32_t> slot(nearest[i]);
+                        std::uint32_t seen = slot.load(std::memory_order_relaxed);
+                        while ((seen == 0 || seen > std::uint32_t(s))
+                            && !slot.compare_exchange_weak(seen, std::uint32_t(s), std::memory_order_relaxed)) { }
+                        ++s;
+                    } else {
+                        // Every pixel within depth - 1 of here is shape (or off the
+                        // picture); j more steps move the rounded ray at most j + 1
+                        // pixels (one spare for rounding), so steps up to s + depth - 2
+                        // cannot land outside the shape.
+                        s += depth > 1 ? std::int64_t(depth) - 1 : 1;
+                    }
+                }
+            }
+        looked.fetch_add(mine, std::memory_order_relaxed);
+    });
+    if (marched) *marched = looked.load();
+    return nearest;
+}
+
 std::vector<std::int32_t> chamferDistance(const std::vector<std::uint8_t>& mask, int width, int height)
 {
     constexpr std::int32_t big = std::numeric_limits<std::int32_t>::max() / 4;
@@ -152,23 +236,11 @@ PixelBuffer render(const PixelBuffer& image, const std::vector<const LayerEffect
         const LayerEffect& e = *light.effect;
         if (!e.dlCastShadow.value_or(false)) continue;
         const std::int64_t length = std::max<std::int64_t>(e.dlShadowLength.value_or(std::max(w, h) / 4), 1);
-        // A march leaves the picture after at most w + h steps.
-        const std::int64_t steps = std::min<std::int64_t>(length, std::int64_t(w) + h + 2);
+        const auto nearest = castShadowSteps(mask, w, h, light.ox, light.oy, length);
+        // The nearest step gives the strongest shadow: 1 - step / length.
         strength.assign(count, 0.0);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                if (!mask[std::size_t(y) * std::size_t(w) + std::size_t(x)]) continue;
-                const double vx = x - light.ox, vy = y - light.oy;
-                const double d = std::hypot(vx, vy);
-                if (!(d > 0.001)) continue;
-                for (std::int64_t s = 1; s <= steps; ++s) {
-                    const double px = std::round(x + double(s) * vx / d);
-                    const double py = std::round(y + double(s) * vy / d);
-                    if (!(px >= 0 && py >= 0 && px < w && py < h)) break;
-                    const std::size_t i = std::size_t(py) * std::size_t(w) + std::size_t(px);
-                    if (!mask[i]) strength[i] = std::max(strength[i], 1.0 - double(s) / double(length));
-                }
-            }
+        for (std::size_t i = 0; i < count; ++i)
+            if (nearest[i]) strength[i] = 1.0 - double(nearest[i]) / double(length);
         const PixelColor sc = e.dlShadowColor.value_or(PixelColor {0, 0, 0, 160});
         const BlendMode mode = e.dlShadowBlendMode.value_or(BlendMode::normal);
         for (std::size_t i = 0; i < count; ++i) {

@@ -36,6 +36,16 @@ std::vector<PixelColor> makeBandRamp(PixelColor color, const Palette* palette, i
 // A palette named "fx" of the first 4096 colours.
 Palette makeEffectPalette(const std::vector<PixelColor>& colors);
 
+// The cast-shadow march of one light at (lightX, lightY), in buffer
+// coordinates: for every pixel outside the shape (mask 0), the fewest steps
+// (1...length) at which a ray from a shape pixel, running away from the
+// light, lands on it; 0 where none does. A ray stops where it leaves the
+// picture, and runs over the shape in strides as long as the shape around
+// it is deep, since only pixels outside the shape take a shadow. `marched`,
+// when given, receives the number of ray positions looked at.
+std::vector<std::uint32_t> castShadowSteps(const std::vector<std::uint8_t>& mask, int width, int height, double lightX,
+    double lightY, std::int64_t length, std::int64_t* marched = nullptr);
+
 // 3-4 chamfer distance (thirds of a pixel) of every mask pixel to the
 // nearest non-mask pixel or the picture's border; 0 outside the mask.
 std::vector<std::int32_t> chamferDistance(const std::vector<std::uint8_t>& mask, int width, int height);

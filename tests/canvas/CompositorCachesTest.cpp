@@ -3,6 +3,9 @@
 #include "canvas/LayerStack.h"
 #include "canvas/PlaybackFrameCache.h"
 
+#include "base/ManualScheduler.h"
+#include "history/BackgroundWorker.h"
+
 #include "CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +175,147 @@ TEST(LayerStackTest, EntriesSignaturesAndEffects)
     s.artwork.layers[0].isVisible = false;
     buildLayerStack(s.artwork, 0, &cache);
     EXPECT_EQ(bakes, 1);
+}
+
+namespace {
+
+// Layer effects baked by hand: the picture filled with the first effect's
+// fill colour, counted.
+struct CountingBaker {
+    int bakes = 0;
+    LayerEffectsBaker baker()
+    {
+        return [this](const std::vector<LayerEffect>& effects, const PixelBuffer& image,
+                   const std::optional<std::vector<PixelColor>>&, Point) {
+            ++bakes;
+            return PixelBuffer::filled(image.width(), image.height(), effects.at(0).fillColor->packed());
+        };
+    }
+};
+
+void setFill(Artwork& art, std::size_t layer, PixelColor color)
+{
+    LayerEffect fill;
+    fill.type = LayerEffectType::fill;
+    fill.fillColor = color;
+    art.layers[layer].effects = {fill};
+}
+
+std::uint32_t shownAt(const LayerStack& stack, std::size_t entry)
+{
+    return stack.entries.at(entry).buffer.pixel(0, 0);
+}
+
+} // namespace
+
+TEST(EffectBakeCacheTest, CanvasKeepsItsLastPictureUntilABackgroundBakeLands)
+{
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    CountingBaker counter;
+    EffectBakeCache cache(counter.baker());
+    int landed = 0;
+    cache.bakeInBackground(scheduler, worker, [&] { ++landed; });
+
+    Scene s(4, 4);
+    s.addFilled({1, 2, 3, 255});
+    const PixelColor red {255, 0, 0, 255}, blue {0, 0, 255, 255}, green {0, 255, 0, 255};
+    setFill(s.artwork, 0, red);
+
+    // First show: the picture without effects (nothing else to keep), no bake on this thread.
+    LayerStack shown = buildCanvasLayerStack(s.artwork, 0, cache, LayerStack {});
+    EXPECT_TRUE(shown.hasPendingBakes);
+    EXPECT_TRUE(shown.entries[0].buffer.sharesPixelsWith(s.cel(0).image));
+    EXPECT_NE(shown.signature, layerSignature(s.artwork, 0)); // never cached as the frame's picture
+    EXPECT_EQ(counter.bakes, 0);
+    EXPECT_EQ(worker.pendingCount(), 1u);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown); // the same bake is not asked twice
+    EXPECT_EQ(worker.pendingCount(), 1u);
+
+    // Baked on the worker, stored and told only on the main thread.
+    worker.runAll();
+    EXPECT_EQ(counter.bakes, 1);
+    EXPECT_EQ(landed, 0);
+    EXPECT_TRUE(buildCanvasLayerStack(s.artwork, 0, cache, shown).hasPendingBakes);
+    scheduler.runPending();
+    EXPECT_EQ(landed, 1);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    EXPECT_FALSE(shown.hasPendingBakes);
+    EXPECT_EQ(shownAt(shown, 0), red.packed());
+    EXPECT_EQ(shown.signature, layerSignature(s.artwork, 0));
+    EXPECT_EQ(worker.pendingCount(), 0u);
+
+    // An effect edit: the red picture stays until the blue one lands.
+    setFill(s.artwork, 0, blue);
+    cache.clear(); // as the canvas does on an effect edit
+    const LayerStack waiting = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    EXPECT_TRUE(waiting.hasPendingBakes);
+    EXPECT_EQ(shownAt(waiting, 0), red.packed());
+
+    // A newer request (green) drops the older (blue): a job not yet started
+    // is skipped and its result never shows, whichever order they finish in.
+    setFill(s.artwork, 0, green);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, waiting);
+    EXPECT_EQ(shownAt(shown, 0), red.packed());
+    ASSERT_EQ(worker.pendingCount(), 2u);
+    worker.run(1); // green
+    worker.run(0); // blue, superseded
+    scheduler.runPending();
+    EXPECT_EQ(counter.bakes, 2);
+    EXPECT_EQ(landed, 2);
+    EXPECT_EQ(shownAt(buildCanvasLayerStack(s.artwork, 0, cache, shown), 0), green.packed());
+
+    // A result that lands after the cache was cleared is dropped.
+    setFill(s.artwork, 0, blue);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    worker.runAll();
+    cache.clear();
+    scheduler.runPending();
+    EXPECT_EQ(landed, 2);
+    EXPECT_EQ(cache.size(), 0u);
+
+    // Exports and thumbnails bake in place whatever the canvas does.
+    const LayerStack exported = buildLayerStack(s.artwork, 0, &cache);
+    EXPECT_FALSE(exported.hasPendingBakes);
+    EXPECT_EQ(shownAt(exported, 0), blue.packed());
+    // And so does the canvas once it stops baking in the background.
+    cache.stopBakingInBackground();
+    setFill(s.artwork, 0, red);
+    EXPECT_EQ(shownAt(buildCanvasLayerStack(s.artwork, 0, cache, shown), 0), red.packed());
+    EXPECT_EQ(worker.pendingCount(), 0u);
+}
+
+TEST(EffectBakeCacheTest, FrameChangesKeepTheLastPictureAndAClosedCacheDropsItsBakes)
+{
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    CountingBaker counter;
+    auto cache = std::make_unique<EffectBakeCache>(counter.baker());
+    cache->bakeInBackground(scheduler, worker, [] {});
+
+    Scene s(4, 4);
+    s.addFilled({1, 2, 3, 255});
+    setFill(s.artwork, 0, PixelColor {255, 0, 0, 255});
+    Frame second;
+    Trace cel;
+    cel.image = PixelBuffer::filled(4, 4, PixelColor {9, 9, 9, 255}.packed());
+    second.traces.emplace(s.artwork.layers[0].id, cel);
+    s.artwork.frames.push_back(second);
+
+    LayerStack shown = buildCanvasLayerStack(s.artwork, 0, *cache, LayerStack {});
+    worker.runAll();
+    scheduler.runPending();
+    shown = buildCanvasLayerStack(s.artwork, 0, *cache, shown);
+    ASSERT_EQ(shownAt(shown, 0), (PixelColor {255, 0, 0, 255}).packed());
+
+    // The next frame shows the last picture (frame 0's bake) until its own lands.
+    cache->clear(); // as the canvas does on a frame change
+    const LayerStack next = buildCanvasLayerStack(s.artwork, 1, *cache, shown);
+    EXPECT_EQ(next.frameIndex, 1);
+    EXPECT_TRUE(next.entries[0].buffer.sharesPixelsWith(shown.entries[0].buffer));
+
+    // Closed while the bake runs: the result has nowhere to go and is dropped.
+    cache.reset();
+    worker.runAll();
+    EXPECT_EQ(scheduler.runPending(), 1);
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 namespace ferno {
 namespace {
 
@@ -182,6 +185,81 @@ TEST(DynamicLightEffect, CastShadowStrengthAndDefaults)
     for (std::uint32_t c : seen)
         EXPECT_NE(std::find(bands.begin(), bands.end(), PixelColor::fromPacked(c)), bands.end());
     EXPECT_GT(seen.size(), 2u);
+}
+
+// The march as first written: every step up to the length, off-picture
+// steps skipped rather than ending the ray.
+std::vector<std::uint32_t> unboundedShadowSteps(
+    const std::vector<std::uint8_t>& mask, int w, int h, double lx, double ly, std::int64_t length)
+{
+    std::vector<std::uint32_t> nearest(mask.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!mask[std::size_t(y) * std::size_t(w) + std::size_t(x)]) continue;
+            const double vx = x - lx, vy = y - ly;
+            const double d = std::hypot(vx, vy);
+            if (!(d > 0.001)) continue;
+            for (std::int64_t s = 1; s <= length; ++s) {
+                const double px = std::round(x + double(s) * vx / d);
+                const double py = std::round(y + double(s) * vy / d);
+                if (!(px >= 0 && py >= 0 && px < w && py < h)) continue;
+                const std::size_t i = std::size_t(py) * std::size_t(w) + std::size_t(px);
+                if (!mask[i] && (nearest[i] == 0 || nearest[i] > s)) nearest[i] = std::uint32_t(s);
+            }
+        }
+    return nearest;
+}
+
+TEST(DynamicLightEffect, BoundedShadowMarchGivesTheSameShadow)
+{
+    // Shapes with holes, lights inside, beside and far outside the picture,
+    // lengths shorter and longer than the picture.
+    struct Shape {
+        const char* name;
+        int w, h;
+        std::function<bool(int, int)> inside;
+    };
+    const Shape shapes[] = {
+        {"disc", 23, 17, [](int x, int y) { return (x - 11) * (x - 11) + (y - 8) * (y - 8) <= 36; }},
+        {"ring and dots", 20, 20,
+            [](int x, int y) {
+                const int r = (x - 9) * (x - 9) + (y - 10) * (y - 10);
+                return (r >= 16 && r <= 49) || (x * 7 + y * 3) % 13 == 0;
+            }},
+        {"almost full", 16, 12, [](int x, int y) { return !(x == 13 && y == 2) && !(x == 0 && y == 11); }},
+        {"bars", 31, 9, [](int x, int) { return x % 6 < 3; }},
+    };
+    const std::pair<double, double> lights[] = {{-5, -7}, {30, 4.5}, {7.3, 6.1}, {10, 400}, {-1e4, 3}};
+    const std::int64_t lengths[] = {1, 2, 5, 17, 1000};
+    for (const Shape& shape : shapes) {
+        std::vector<std::uint8_t> mask(std::size_t(shape.w) * std::size_t(shape.h));
+        for (int y = 0; y < shape.h; ++y)
+            for (int x = 0; x < shape.w; ++x)
+                mask[std::size_t(y) * std::size_t(shape.w) + std::size_t(x)] = shape.inside(x, y);
+        for (const auto& [lx, ly] : lights)
+            for (std::int64_t length : lengths)
+                EXPECT_EQ(DynamicLight::castShadowSteps(mask, shape.w, shape.h, lx, ly, length),
+                    unboundedShadowSteps(mask, shape.w, shape.h, lx, ly, length))
+                    << shape.name << " light " << lx << "," << ly << " length " << length;
+    }
+}
+
+TEST(DynamicLightEffect, ShadowMarchSkipsWhatCannotTakeAShadow)
+{
+    // A layer opaque all over has nothing to shade: no ray is followed.
+    const int side = 64;
+    std::vector<std::uint8_t> full(std::size_t(side) * side, 1);
+    std::int64_t marched = -1;
+    DynamicLight::castShadowSteps(full, side, side, -20, -20, 512, &marched);
+    EXPECT_EQ(marched, 0);
+
+    // An opaque layer with a one-pixel hole: rays stride over the shape, far
+    // fewer positions than shape pixels x length (about 2 million here).
+    full[std::size_t(40) * side + 40] = 0;
+    const auto nearest = DynamicLight::castShadowSteps(full, side, side, -20, -20, 512, &marched);
+    EXPECT_GT(nearest[std::size_t(40) * side + 40], 0u);
+    EXPECT_LT(marched, std::int64_t(side) * side * 16);
+    EXPECT_EQ(nearest, unboundedShadowSteps(full, side, side, -20, -20, 512));
 }
 
 TEST(DynamicLightEffect, BandRampPrefersThePaletteRamp)

@@ -39,6 +39,11 @@ CanvasView::CanvasView(
     if (env_.worker) {
         prewarm_ = std::make_unique<TracePrewarm>(*env_.scheduler, *env_.worker);
         colorScan_ = std::make_unique<ArtworkColorScan>(*env_.scheduler, *env_.worker);
+        // Effects bake off the main thread; the picture catches up when a bake lands.
+        model_.effectBufferCache().bakeInBackground(
+            *env_.scheduler, *env_.worker, [this, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.lock()) showLandedBakes();
+            });
     }
     presenterOwner_ = makePresenter(choice);
     presenter_ = presenterOwner_.get();
@@ -109,6 +114,8 @@ CanvasView::~CanvasView()
     model_.onViewportChanged = nullptr;
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
+    if (landedBakesRetry_) env_.scheduler->cancel(landedBakesRetry_);
+    if (env_.worker) model_.effectBufferCache().stopBakingInBackground();
     colorScan_.reset();
     prewarm_.reset();
     connections_.clear();
@@ -174,7 +181,8 @@ void CanvasView::syncRendererWith(const Artwork& art)
 {
     ++fullSyncs_;
     // A newer build of the same stack recomposites only the changed tiles.
-    compositor_.syncLayerStack(buildLayerStack(art, art.activeFrameIndex, &model_.effectBufferCache()));
+    compositor_.syncLayerStack(
+        buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
     const PixelRect rect = compositor_.composite();
     if (!rect.isEmpty()) {
         ++composites_;
@@ -185,6 +193,25 @@ void CanvasView::syncRendererWith(const Artwork& art)
     syncRendererViewState();
     redrawCanvas();
     scheduleTracePrewarm();
+}
+
+void CanvasView::showLandedBakes()
+{
+    if (landedBakesRetry_) return;
+    if (isMousePressed) {
+        // The stroke owns the picture until it ends; look again shortly.
+        landedBakesRetry_ = env_.scheduler->after(landedBakesRetryDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (!alive.lock()) return;
+            landedBakesRetry_ = 0;
+            showLandedBakes();
+        });
+        return;
+    }
+    if (!isCanvasActive_) {
+        needsResyncOnActivate_ = true;
+        return;
+    }
+    syncRenderer();
 }
 
 void CanvasView::scheduleTracePrewarm()

@@ -11,7 +11,9 @@
 // loop, except while a stroke is pressed, for the one post the canvas made
 // itself, and while its window is inactive (then once on activation). A
 // resync recomposites only what changed: a stroke its tiles, a change of
-// the view options nothing at all.
+// the view options nothing at all. Layer effects bake on the worker when
+// there is one: until a bake lands the layer keeps the picture it shows,
+// and the landing recomposites what changed.
 // Zoom and pan changes redraw at most 60 times a second, with one trailing
 // redraw 0.12 s after the last change. Main thread only.
 
@@ -52,6 +54,7 @@ public:
     static constexpr double minFastPathEffectBakeInterval = 1.0 / 60.0;
     static constexpr double minHitTestInterval = 1.0 / 30.0;
     static constexpr double viewportIdleDelay = 0.12;
+    static constexpr double landedBakesRetryDelay = 0.05;
     static constexpr double canvasWarningDuration = 2.2;
     // Strokes on canvases this large only mark the document dirty.
     static constexpr long long largeCanvasPixels = 1'000'000;
@@ -61,7 +64,8 @@ public:
         NotificationCenter* notifications = nullptr; // NotificationCenter::shared()
         AppSettings* settings = nullptr; // AppSettings::shared()
         ZoomGestureState* zoomGesture = nullptr; // optional
-        BackgroundWorker* worker = nullptr; // optional: without it no prewarm and no colour scan
+        // optional: without it no prewarm, no colour scan, and effects bake on the main thread
+        BackgroundWorker* worker = nullptr;
     };
 
     CanvasView(DocumentState& state, CanvasViewModel& model, Environment environment,
@@ -144,6 +148,8 @@ protected:
 
 private:
     void redrawCanvas();
+    // A layer's effects finished baking in the background: show them.
+    void showLandedBakes();
 
     DocumentState& state_;
     CanvasViewModel& model_;
@@ -164,6 +170,7 @@ private:
     Scheduler::TaskId viewportIdleTimer_ = 0;
     std::optional<std::string> canvasWarning_;
     Scheduler::TaskId canvasWarningTimer_ = 0;
+    Scheduler::TaskId landedBakesRetry_ = 0;
     bool resyncPosted_ = false;
     int resyncs_ = 0;
     CanvasUpdateTracker tracker_;

@@ -1,6 +1,7 @@
 #include "ui/canvas/CanvasViewTestSupport.h"
 
 #include "documents/DocumentNotifications.h"
+#include "history/BackgroundWorker.h"
 #include "ui/canvas/PainterCanvasPresenter.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,55 @@ TEST(CanvasViewPainter, ShowsReferenceLayersAndFollowsDocumentEdits)
     postDocumentMutated(f.env.center, aspect::drawing, f.state->id());
     f.env.scheduler.runPending();
     EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(0, 99, 0));
+}
+
+TEST(CanvasViewEffects, BakesOffTheMainThreadAndShowsEachBakeWhenItLands)
+{
+    Artwork art = artworkOf(2, 2, [](int, int) { return PixelColor {10, 20, 30, 255}; });
+    LayerEffect fill;
+    fill.type = LayerEffectType::fill;
+    fill.fillColor = PixelColor {200, 0, 0, 255};
+    art.layers[0].effects = {fill};
+    CanvasFixture f(std::move(art));
+    ManualWorker worker;
+    auto view = std::make_unique<CanvasView>(*f.state, *f.model,
+        CanvasView::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get(), &f.gesture, &worker},
+        Choice::painter);
+    auto shown = [&] { return view->presenter().picture().pixelColor(0, 0); };
+
+    // First show: the layer without its effects while they bake.
+    EXPECT_EQ(shown(), QColor(10, 20, 30));
+    EXPECT_EQ(worker.pendingCount(), 1u);
+    const int composites = view->compositeCount();
+    worker.runAll();
+    f.env.scheduler.runPending();
+    EXPECT_EQ(shown(), QColor(200, 0, 0));
+    EXPECT_GT(view->compositeCount(), composites);
+
+    // An effect edit keeps the last picture until the new bake lands.
+    auto editFill = [&](PixelColor color) {
+        FernoFileDocument doc = f.state->document();
+        doc.artwork.layers[0].effects[0].fillColor = color;
+        f.state->clearSilentArtwork(std::move(doc));
+        postDocumentMutated(f.env.center, aspect::effects, f.state->id());
+        f.env.scheduler.runPending();
+    };
+    editFill(PixelColor {0, 0, 200, 255});
+    EXPECT_EQ(shown(), QColor(200, 0, 0));
+    ASSERT_EQ(worker.pendingCount(), 1u);
+    worker.runAll();
+    f.env.scheduler.runPending();
+    EXPECT_EQ(shown(), QColor(0, 0, 200));
+
+    // Closed while a bake runs: its result lands nowhere, and the model's
+    // cache bakes in place again.
+    editFill(PixelColor {0, 200, 0, 255});
+    ASSERT_EQ(worker.pendingCount(), 1u);
+    view.reset();
+    worker.runAll();
+    f.env.scheduler.runPending();
+    EXPECT_FALSE(f.model->effectBufferCache().bakesInBackground());
+    EXPECT_EQ(f.model->effectBufferCache().pendingCount(), 0u);
 }
 
 TEST(CanvasViewMutations, FiltersSwallowsDropsAndDefers)
