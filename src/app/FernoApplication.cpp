@@ -33,7 +33,6 @@
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QScreen>
-#include <QTimer>
 #include <QUrl>
 
 namespace ferno {
@@ -105,10 +104,11 @@ public:
         questions.askToSave = [&scheduler, window](const std::string& name) {
             return presentSaveCheckDialog(QString::fromStdString(name), scheduler, window);
         };
-        questions.chooseFile = [&ports](const std::string& proposed) {
+        questions.chooseFile = [&ports](const std::filesystem::path& proposed) {
             FilePanelRequest request;
             request.kind = FilePanelRequest::Kind::save;
-            request.proposedName = proposed;
+            request.proposedName = proposed.filename().string();
+            request.folder = proposed.parent_path();
             request.extensions = {"frn"};
             request.filterName = "Ferno Document";
             return ports.panel.run(request);
@@ -189,9 +189,17 @@ FernoApplication::FernoApplication(LaunchMode mode)
         if (p == DocumentState::Property::saveError && s.saveError()) {
             const std::string message = *s.saveError();
             s.clearSaveError();
-            QTimer::singleShot(0, [this, message] { alerts_->showError(message); });
+            // Through the scheduler, which goes with this object: nothing
+            // is left to fire after it.
+            scheduler_->post([this, message] { alerts_->showError(message); });
         }
     }));
+    // A file that cannot be opened: an alert naming it, over the window,
+    // until dismissed; the document that was there stays.
+    document_->onOpenFailed = [this](const std::filesystem::path& file, const std::string& reason) {
+        const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
+        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, &mainWindow()); });
+    };
     documentConnections_.emplace_back(state.historyManager().changed,
         state.historyManager().changed.connect([refreshMenus](HistoryManager::Property) { refreshMenus(); }));
     documentConnections_.emplace_back(NotificationCenter::shared().observe("pasteAsNewArtwork", [this](const Notification& n) {
@@ -223,18 +231,28 @@ bool FernoApplication::confirmClose(DocumentStateShell& document)
 
 FernoApplication::~FernoApplication()
 {
+    // The one write at quit comes first, so no fault in the teardown below
+    // can lose it.
+    settingsStore_->flush();
+    // Objects go before what they call. Nothing answers later launches or
+    // key presses, nor refreshes the menus, once the teardown starts.
+    instance_.reset();
     documentConnections_.clear();
     if (menus_) focus_.setFocusedDocument(1, nullptr);
     keys_.reset();
     menuWatch_.reset();
     menus_.reset();
-    windows_.clear();
+    for (const auto& window : windows_) window->shouldClose = nullptr;
+    // The document's canvas, with the input bridge that filters its events
+    // and calls into the document, goes before the window it sits in.
     documentShell_.reset();
     document_.reset();
+    windows_.clear();
+    opens_.reset();
     ShortcutManager::installShared(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
-    // The one write at quit; later changes (if any) are written at once,
-    // since the scheduler goes with this object.
+    // Later changes (if any) are written at once, since the scheduler goes
+    // with this object.
     settingsStore_->setScheduler(nullptr);
 }
 
@@ -299,11 +317,18 @@ int runFerno(int argc, char** argv)
 
     auto instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
     if (mode == LaunchMode::normal && instance->forwardToRunning(files, 500)) return 0;
+    if (mode != LaunchMode::normal) instance.reset();
+    return runEditor(mode, files, std::move(instance));
+}
 
+int runEditor(LaunchMode mode, const std::vector<std::string>& files, std::unique_ptr<SingleInstance> instance,
+    const std::function<void(FernoApplication&)>& launched)
+{
     FernoApplication app(mode);
     app.opens().request(files);
-    if (mode == LaunchMode::normal) app.listenForLaunches(std::move(instance));
+    if (instance) app.listenForLaunches(std::move(instance));
     app.finishLaunching();
+    if (launched) launched(app);
     return QApplication::exec();
 }
 

@@ -4,6 +4,7 @@
 #include "shell/FocusTracker.h"
 #include "shell/Launch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,5 +90,12 @@ private:
 
 // Starts the program: the placeholder or the editor, per the environment.
 int runFerno(int argc, char** argv);
+
+// The editor's run inside the program's QApplication: the application
+// object, the files asked for, the event loop until quit, then the teardown;
+// returns the exit status. Later launches are answered over instance when
+// given. launched (tests) sees the application once the first window shows.
+int runEditor(LaunchMode mode, const std::vector<std::string>& files, std::unique_ptr<SingleInstance> instance,
+    const std::function<void(FernoApplication&)>& launched = {});
 
 } // namespace ferno

@@ -41,6 +41,7 @@ std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& re
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowModality(Qt::WindowModal);
     if (!request.title.empty()) dialog.setWindowTitle(text(request.title));
+    if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder.string()));
     switch (request.kind) {
     case FilePanelRequest::Kind::open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -145,8 +146,14 @@ bool QtFileAlerts::confirm(const std::string& message, const std::string& inform
 
 void QtFileAlerts::showError(const std::string& message)
 {
+    showFailure(message, {});
+}
+
+void QtFileAlerts::showFailure(const std::string& message, const std::string& informative, QWidget* parent)
+{
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Ferno"), text(message), QMessageBox::Ok,
-        QApplication::activeWindow());
+        parent ? parent : QApplication::activeWindow());
+    if (!informative.empty()) box.setInformativeText(text(informative));
     box.exec();
 }
 

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace ferno {
 
 class QtFilePanel : public FilePanel {
@@ -40,6 +42,9 @@ class QtFileAlerts : public FileAlerts {
 public:
     bool confirm(const std::string& message, const std::string& informative, const std::string& confirmTitle) override;
     void showError(const std::string& message) override;
+    // A warning with an explanation under it, modal over parent (the active
+    // window when none), until the user dismisses it.
+    void showFailure(const std::string& message, const std::string& informative, QWidget* parent = nullptr);
 };
 
 } // namespace ferno

@@ -10,7 +10,7 @@ SaveBeforeClose saveBeforeClose(DocumentState& state, const CloseQuestions& ques
 {
     std::optional<std::filesystem::path> target = state.fileURL();
     if (!target) {
-        target = questions.chooseFile ? questions.chooseFile(state.displayName() + ".frn") : std::nullopt;
+        target = questions.chooseFile ? questions.chooseFile(state.proposedSaveFile(".frn")) : std::nullopt;
         if (!target) return SaveBeforeClose::cancelled;
     }
     try {

@@ -28,8 +28,9 @@ class Uuid;
 struct CloseQuestions {
     // "Unsaved Changes" about the named document.
     std::function<SaveCheckResponse(const std::string& documentName)> askToSave;
-    // Where to save an untitled document; none when the user cancels.
-    std::function<std::optional<std::filesystem::path>(const std::string& proposedFileName)> chooseFile;
+    // Where to save an untitled document; none when the user cancels. The
+    // proposal is a file name, in its folder when the document has one.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& proposedFile)> chooseFile;
     // Why a save failed, for the user.
     std::function<void(const std::string& message)> reportFailure;
 };
@@ -37,7 +38,8 @@ struct CloseQuestions {
 enum class SaveBeforeClose { saved, cancelled, failed };
 
 // Writes a document before it closes: to its file, or to a file the user
-// chooses (proposing its name with ".frn"). A failure is reported.
+// chooses (proposing its name with ".frn", in the folder of the picture it
+// came from). A failure is reported.
 SaveBeforeClose saveBeforeClose(DocumentState& state, const CloseQuestions& questions);
 
 // The check before one document closes: true when it may close now. A clean

@@ -74,6 +74,8 @@ void DocumentState::load(const std::filesystem::path& url)
 
 void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& url)
 {
+    beginLoad();
+    openedPicture_ = url;
     setDocument(FernoFileDocument {std::move(artwork)});
     setDocumentName(url.stem().string());
     // No file: saving asks for an artwork file and never writes the picture.
@@ -86,6 +88,7 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
 
 void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::path& url)
 {
+    beginLoad();
     setDocument(FernoFileDocument {std::move(artwork)});
     setFileURL(url);
     setHasDocument(true);

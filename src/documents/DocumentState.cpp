@@ -108,6 +108,20 @@ std::string DocumentState::displayName() const
     return "Untitled";
 }
 
+std::filesystem::path DocumentState::proposedSaveFile(std::string_view suffix) const
+{
+    const std::filesystem::path name = displayName() + std::string(suffix);
+    if (fileURL_) return fileURL_->parent_path() / name;
+    if (openedPicture_) return openedPicture_->parent_path() / name;
+    return name;
+}
+
+void DocumentState::beginLoad()
+{
+    ++loadGeneration_;
+    openedPicture_.reset();
+}
+
 // ---- Dirty marking -----------------------------------------------------------
 
 void DocumentState::markDirty()
@@ -188,6 +202,7 @@ void DocumentState::endLoadGraceLater()
 void DocumentState::loadNewArtwork(Artwork artwork, std::optional<std::string> name)
 {
     suppressDirty_ = true;
+    beginLoad();
     setDocument(FernoFileDocument {std::move(artwork)});
     setDocumentName(std::move(name));
     setFileURL(std::nullopt);
@@ -216,6 +231,11 @@ Artwork DocumentState::prepareSaveSnapshot()
 
 void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation)
 {
+    if (fileURL_ != url) {
+        setFileURL(url);
+        // The document now belongs to its artwork file: its name comes from it.
+        setDocumentName(std::nullopt);
+    }
     // An edit made while the bytes were being made is not in the file.
     if (editGeneration_ == generation) setIsDirty(false);
     clearSaveError();
@@ -243,10 +263,6 @@ void DocumentState::writeAs(const std::filesystem::path& path)
         = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
     const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
     writeDocumentBytes(path, bytes);
-    if (fileURL_ != path) {
-        setFileURL(path);
-        setDocumentName(std::nullopt);
-    }
     didWrite(path, snapshot, generation);
 }
 
@@ -256,6 +272,11 @@ void DocumentState::save()
         requestSaveAs();
         return;
     }
+    saveTo(*fileURL_);
+}
+
+void DocumentState::saveTo(const std::filesystem::path& url)
+{
     setIsSaving(true);
     setSaveProgress(0);
     const double start = scheduler_.clock().now();
@@ -273,13 +294,13 @@ void DocumentState::save()
             state.setSaveProgress(state.saveProgress_ + (saveProgressCeiling - state.saveProgress_) * 0.08);
     });
 
-    const std::filesystem::path url = *fileURL_;
     const std::uint64_t generation = editGeneration_;
+    const std::uint64_t loaded = loadGeneration_;
     auto snapshot = std::make_shared<const Artwork>(prepareSaveSnapshot());
     const ArtworkFileCodec* codec
         = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
-    auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, start](
+    auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, loaded, start](
                       std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> failure) {
         scheduler->cancel(*timer);
         const auto self = guard.lock();
@@ -288,7 +309,7 @@ void DocumentState::save()
         if (bytes) {
             try {
                 writeDocumentBytes(url, *bytes);
-                state.didWrite(url, *snapshot, generation);
+                if (state.loadGeneration_ == loaded) state.didWrite(url, *snapshot, generation);
             } catch (const DocumentSaveError& e) {
                 failure = e.what();
             }
@@ -350,10 +371,7 @@ bool DocumentState::answerSaveAs(std::optional<std::filesystem::path> chosen)
         return false;
     }
     setField(Property::saveAsRequest, saveAsRequest_, std::optional<SaveAsRequest>());
-    setFileURL(std::move(chosen));
-    // The document now belongs to its artwork file: its name comes from it.
-    setDocumentName(std::nullopt);
-    save();
+    saveTo(*chosen);
     return true;
 }
 

@@ -43,6 +43,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace ferno {
 
@@ -124,6 +125,10 @@ public:
     // documentName when set; else the file's base name when a document is
     // loaded from a file; else "Untitled".
     std::string displayName() const;
+    // Where a save panel proposes to write the document: the display name
+    // with the suffix (".frn", " Copy.frn"), in the folder of its file or of
+    // the picture it was opened from; a bare file name for a new document.
+    std::filesystem::path proposedSaveFile(std::string_view suffix) const;
 
     // Told of every observed change, with the field that changed.
     Signal<Property> changed;
@@ -189,8 +194,8 @@ public:
     // Saves in the background: isSaving with an eased saveProgress, the file
     // written whole on the main thread, the indicator kept up at least 1 s.
     // Without a fileURL it raises a save-as request instead. A failed save
-    // leaves the document dirty and sets saveError; an edit made while the
-    // save ran leaves it dirty too.
+    // leaves the document's file, name and dirty flag as they were and sets
+    // saveError; an edit made while the save ran leaves it dirty too.
     void save();
     bool isSaving() const { return isSaving_; }
     double saveProgress() const { return saveProgress_; }
@@ -203,10 +208,12 @@ public:
     const std::optional<SaveAsRequest>& saveAsRequest() const { return saveAsRequest_; }
     // Asks for a file name (Save As), proposing the display name with ".frn".
     void requestSaveAs();
-    // The UI's answer: none cancels (the document stays as it was); a path
-    // becomes the fileURL and the document is saved there. A path with a
-    // picture's extension is refused (false, saveError set, the request stays
-    // open): artwork bytes never go into a picture file.
+    // The UI's answer: none cancels (the document stays as it was); with a
+    // path the document is saved there in the background, and the path
+    // becomes the fileURL once the file is written (a failed save changes
+    // nothing but saveError). A path with a picture's extension is refused
+    // (false, saveError set, the request stays open): artwork bytes never go
+    // into a picture file.
     bool answerSaveAs(std::optional<std::filesystem::path> chosen);
 
     // Replaces the undo history by the steps of a history file (the user's
@@ -244,7 +251,12 @@ private:
     // Posts the text tool's auto-commit, then takes the shown artwork as it
     // will be stored.
     Artwork prepareSaveSnapshot();
+    // The background save to url (the fileURL, or a Save As target).
+    void saveTo(const std::filesystem::path& url);
+    // A written file: it becomes the document's (name and all).
     void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation);
+    // A new document comes in: a save still running was for the old one.
+    void beginLoad();
     DocumentServices documentServices() const;
     Guard guard() const { return alive_; }
 
@@ -260,6 +272,11 @@ private:
     std::optional<std::filesystem::path> fileURL_;
     bool isDirty_ = false;
     std::optional<std::string> documentName_;
+    // The picture the document was opened from (it has no file of its own).
+    std::optional<std::filesystem::path> openedPicture_;
+    // Counts the documents this state held; a save finishing later writes
+    // nothing back into another one.
+    std::uint64_t loadGeneration_ = 0;
     std::unique_ptr<HistoryManager> historyManager_;
     CanvasSlice canvas_;
     LayersSlice layers_;

@@ -112,7 +112,9 @@ std::optional<std::filesystem::path> runDocumentSavePanel(
     if (!env.files) return std::nullopt;
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::save;
-    request.proposedName = proposedDocumentFileName(state.fileURL(), suffix);
+    const std::filesystem::path proposed = state.proposedSaveFile(suffix);
+    request.proposedName = proposed.filename().string();
+    request.folder = proposed.parent_path();
     request.extensions = {"frn"};
     request.filterName = "Ferno Document";
     return env.files->panel.run(request);

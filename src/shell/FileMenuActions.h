@@ -28,8 +28,8 @@ void newArtworkFromClipboard(const MenuEnvironment& env);
 // The focused document's state, when a document is present.
 DocumentState* focusedDocumentState(const MenuEnvironment& env);
 
-// Runs a save panel for an artwork file proposing the base name of the
-// document's file (or "Untitled") with the suffix.
+// Runs a save panel for an artwork file proposing the document's name with
+// the suffix, in the folder of its file or of the picture it came from.
 std::optional<std::filesystem::path> runDocumentSavePanel(
     const MenuEnvironment& env, const DocumentState& state, const std::string& suffix);
 

@@ -24,6 +24,8 @@ struct FilePanelRequest {
     std::string prompt;
     // The file name a save panel proposes.
     std::string proposedName;
+    // The folder the panel shows first; empty for the panel's own choice.
+    std::filesystem::path folder;
     // Lower-case extensions without the dot; empty admits any file.
     std::vector<std::string> extensions;
     // A short description of the files, such as "Ferno Document".

@@ -98,13 +98,6 @@ FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder
     return result;
 }
 
-std::string proposedDocumentFileName(const std::optional<fs::path>& file, std::string_view suffix)
-{
-    std::string base = file ? file->stem().string() : std::string();
-    if (base.empty()) base = "Untitled";
-    return base + std::string(suffix);
-}
-
 Palette paletteFromJson(std::string_view text)
 {
     Palette palette;

@@ -51,10 +51,6 @@ struct FrameExportResult {
 // folder, each file whole; a frame that fails is reported and the rest go on.
 FrameExportResult exportAllFrames(const Artwork& artwork, const std::filesystem::path& folder);
 
-// The name a document save panel proposes: the file's base name, else
-// "Untitled", followed by the suffix (".frn" or " Copy.frn").
-std::string proposedDocumentFileName(const std::optional<std::filesystem::path>& file, std::string_view suffix);
-
 // A palette file that could not be imported; the message is for the user.
 class PaletteImportError : public std::runtime_error {
 public:

@@ -6,11 +6,14 @@
 
 #include "../platform/ImageFixtures.h"
 
+#include "documents/DocumentCloseFlow.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/DocumentFile.h"
 #include "platform/image/PngCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace ferno;
 using namespace ferno::doctest;
@@ -247,5 +250,89 @@ TEST(PictureSave, APictureOpenedAsADocumentFileHasNoFileToSaveInto)
         EXPECT_EQ(file.path(), env.file("saved.frn"));
         EXPECT_FALSE(file.isDirty());
         EXPECT_EQ(savedPixel(env.file("saved.frn"), 0), 0xFF0000FFu);
+    }
+}
+
+TEST(DocumentSave, ProposesItsNameInTheFolderOfItsFileOrPicture)
+{
+    DocumentTestEnvironment env;
+    fs::create_directories(env.file("art"));
+    fs::create_directories(env.file("pictures"));
+    const fs::path hero = env.file("art") / "Hero.frn";
+    writeBytes(hero, ArtworkFileCodec::standard().encode(Artwork::make(2, 1)));
+    const fs::path small = env.file("pictures") / "small.png";
+    writeBytes(small, encodePng(patternImage(2, 1, true)));
+
+    auto state = env.makeState();
+    const struct {
+        std::function<void()> open;
+        fs::path save, copy;
+    } cases[] = {
+        {[&] { state->loadNewArtwork(Artwork::make(2, 1), std::nullopt); }, "Untitled.frn", "Untitled Copy.frn"},
+        {[&] { state->load(hero); }, env.file("art") / "Hero.frn", env.file("art") / "Hero Copy.frn"},
+        // A picture has no file of its own: its name, in its folder.
+        {[&] { state->load(small); }, env.file("pictures") / "small.frn", env.file("pictures") / "small Copy.frn"},
+        // A pasted artwork after the picture: nothing of the picture stays.
+        {[&] { state->loadNewArtwork(Artwork::make(2, 1), "Pasted Artwork"); }, "Pasted Artwork.frn",
+            "Pasted Artwork Copy.frn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.save.string());
+        c.open();
+        EXPECT_EQ(state->proposedSaveFile(".frn"), c.save);
+        EXPECT_EQ(state->proposedSaveFile(" Copy.frn"), c.copy);
+    }
+}
+
+// A Save As that cannot write leaves the document as it was: the next Save
+// asks again (untitled) or writes the old file (titled), never the bad path.
+TEST(DocumentSave, AFailedSaveAsKeepsTheFileNameAndDirtyFlag)
+{
+    for (const bool titled : {false, true}) {
+        SCOPED_TRACE(titled ? "titled" : "from a picture");
+        DocumentTestEnvironment env;
+        std::shared_ptr<DocumentState> state;
+        if (titled) {
+            state = openedDocument(env, "cat.frn");
+        } else {
+            writeBytes(env.file("small.png"), encodePng(patternImage(4, 1, true)));
+            state = env.makeState();
+            state->load(env.file("small.png"));
+            env.scheduler.advance(DocumentState::loadGracePeriod);
+        }
+        const auto fileBefore = state->fileURL();
+        const std::string nameBefore = state->displayName();
+        edit(*state, 0, 0xFF0000FFu);
+
+        const fs::path nowhere = env.file("no such folder") / "renamed.frn";
+        EXPECT_TRUE(state->answerSaveAs(nowhere));
+        env.saveWorker.runAll();
+        env.scheduler.advance(1);
+        EXPECT_FALSE(state->isSaving());
+        ASSERT_TRUE(state->saveError());
+        EXPECT_EQ(state->fileURL(), fileBefore);
+        EXPECT_EQ(state->displayName(), nameBefore);
+        EXPECT_TRUE(state->isDirty());
+        EXPECT_FALSE(fs::exists(nowhere));
+        state->clearSaveError();
+
+        // The quit prompt's save: a panel again for the untitled one.
+        std::vector<fs::path> proposed;
+        CloseQuestions questions;
+        questions.chooseFile = [&](const fs::path& file) -> std::optional<fs::path> {
+            proposed.push_back(file);
+            return std::nullopt;
+        };
+        questions.reportFailure = [](const std::string& message) { ADD_FAILURE() << message; };
+        EXPECT_EQ(saveBeforeClose(*state, questions), titled ? SaveBeforeClose::saved : SaveBeforeClose::cancelled);
+        if (titled) {
+            EXPECT_TRUE(proposed.empty());
+            EXPECT_EQ(savedPixel(env.file("cat.frn"), 0), 0xFF0000FFu);
+        } else {
+            EXPECT_EQ(proposed, std::vector<fs::path> {env.file("small.frn")});
+            state->save();
+            ASSERT_TRUE(state->saveAsRequest());
+            EXPECT_EQ(state->saveAsRequest()->proposedFileName, "small.frn");
+        }
     }
 }

@@ -178,12 +178,27 @@ TEST(FileMenuFlowTest, OpenSaveAsAndSaveCopyAs)
     ASSERT_EQ(f.fake.errors.size(), 1u);
     EXPECT_FALSE(f.state->fileURL());
 
+    // A folder that does not exist: the document keeps its name and stays
+    // untitled, so the next Save asks again.
+    f.fake.answers = {f.docs.file("gone") / "Hero.frn"};
+    f.choose("file.saveAs");
+    f.docs.saveWorker.runAll();
+    f.docs.scheduler.advance(DocumentState::minimumSavingDisplay);
+    EXPECT_TRUE(f.state->saveError());
+    EXPECT_FALSE(f.state->fileURL());
+    EXPECT_EQ(f.state->displayName(), "Untitled");
+    EXPECT_TRUE(f.state->isDirty());
+    const std::size_t panels = f.fake.requests.size();
+    f.choose("file.save");
+    EXPECT_EQ(f.fake.requests.size(), panels + 1);
+
+    // The file becomes the document's once it is written.
     const fs::path hero = f.docs.file("Hero.frn");
     f.fake.answers = {hero};
     f.choose("file.saveAs");
-    EXPECT_EQ(f.state->fileURL(), hero);
     f.docs.saveWorker.runAll();
     f.docs.scheduler.advance(DocumentState::minimumSavingDisplay);
+    EXPECT_EQ(f.state->fileURL(), hero);
     EXPECT_TRUE(fs::exists(hero));
 
     // Save Copy As: "Hero Copy.frn", written whole; the document keeps its
@@ -194,6 +209,7 @@ TEST(FileMenuFlowTest, OpenSaveAsAndSaveCopyAs)
     f.fake.answers = {copy};
     f.choose("file.saveCopyAs");
     EXPECT_EQ(f.fake.requests.back().proposedName, "Hero Copy.frn");
+    EXPECT_EQ(f.fake.requests.back().folder, f.docs.home.root);
     EXPECT_EQ(f.state->fileURL(), hero);
     EXPECT_TRUE(f.state->isDirty());
     EXPECT_EQ(f.docs.recent, recentBefore);
@@ -205,6 +221,27 @@ TEST(FileMenuFlowTest, OpenSaveAsAndSaveCopyAs)
     f.fake.answers = {f.docs.file("Blocked.frn")};
     f.choose("file.saveCopyAs");
     EXPECT_EQ(f.fake.errors.size(), 2u);
+}
+
+// Saving a picture proposes an artwork file of its name beside it.
+TEST(FileMenuFlowTest, SaveOnAPictureProposesItsNameInItsFolder)
+{
+    FileFixture f;
+    const fs::path folder = f.docs.file("pictures");
+    fs::create_directories(folder);
+    writeBytes(folder / "small.png", encodePng(RgbaImage(2, 2)));
+    f.state->load(folder / "small.png");
+    f.docs.scheduler.advance(DocumentState::loadGracePeriod);
+    f.edit([](Artwork& a) { a.setPixel(0, 0, 0, PixelColor {1, 1, 1, 255}); });
+    for (const char* id : {"file.save", "file.saveAs"}) {
+        SCOPED_TRACE(id);
+        f.choose(id);
+        EXPECT_EQ(f.fake.requests.back().proposedName, "small.frn");
+        EXPECT_EQ(f.fake.requests.back().folder, folder);
+    }
+    f.choose("file.saveCopyAs");
+    EXPECT_EQ(f.fake.requests.back().proposedName, "small Copy.frn");
+    EXPECT_EQ(f.fake.requests.back().folder, folder);
 }
 
 TEST(FileMenuFlowTest, OpenedAndSavedUnchangedIsByteIdenticalAndACorruptFileOpensNothing)

@@ -190,11 +190,3 @@ TEST(PaletteFileTest, ReadsGimpJsonAndPictureFilesByExtensionInAnyCase)
     writePng(home.root / "clear.png", clear);
     EXPECT_THROW(readPaletteFile(home.root / "clear.png"), PaletteImportError);
 }
-
-TEST(SavePanelNameTest, ProposesTheFilesBaseNameOrUntitled)
-{
-    EXPECT_EQ(proposedDocumentFileName(fs::path("/art/Hero.frn"), " Copy.frn"), "Hero Copy.frn");
-    EXPECT_EQ(proposedDocumentFileName(fs::path("/art/Hero.frn"), ".frn"), "Hero.frn");
-    EXPECT_EQ(proposedDocumentFileName(std::nullopt, ".frn"), "Untitled.frn");
-    EXPECT_EQ(proposedDocumentFileName(std::nullopt, " Copy.frn"), "Untitled Copy.frn");
-}

@@ -109,6 +109,7 @@ CanvasView::CanvasView(
 
 CanvasView::~CanvasView()
 {
+    aboutToBeDestroyed();
     *alive_ = false;
     alive_.reset();
     model_.onViewportChanged = nullptr;

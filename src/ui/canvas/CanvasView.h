@@ -72,6 +72,10 @@ public:
         PresenterChoice choice = PresenterChoice::automatic, QWidget* parent = nullptr);
     ~CanvasView() override;
 
+    // Told first thing in the destructor, while the view and its presenter
+    // are whole: what filters their events must go before Qt deletes them.
+    Signal<> aboutToBeDestroyed;
+
     CanvasPresenter& presenter() { return *presenter_; }
     bool usesGpu() const { return presenter_->usesGpu(); }
     const Uuid& documentStateID() const { return documentStateID_; }

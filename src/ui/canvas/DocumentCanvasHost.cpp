@@ -63,6 +63,11 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
         view_ = new CanvasView(*state_, *model_, env, CanvasView::PresenterChoice::automatic, parent);
         input_ = std::make_unique<CanvasInputBridge>(
             *view_, *state_, *model_, *tools_, CanvasInput::Environment {&scheduler_, &center_, &settings_});
+        // Whoever deletes the view (this host, or the window it sits in), the
+        // bridge goes first: deleting the presenter sends it events it would
+        // pass on to a half-destroyed view. The view lives no longer than
+        // this host, so the connection needs no undoing.
+        view_->aboutToBeDestroyed.connect([this] { input_.reset(); });
         zoomToFit();
     }
     return *view_;
@@ -71,10 +76,18 @@ CanvasView& DocumentCanvasHost::view(QWidget* parent)
 void DocumentCanvasHost::open(const std::filesystem::path& path)
 {
     if (mayReplace && !mayReplace()) return;
+    // A failed load leaves dirty marking suppressed, which suits a fresh
+    // state; here the document that was there stays, and its edits must
+    // still count.
+    const bool wasSuppressed = state_->suppressDirty();
     try {
         state_->load(path);
     } catch (const std::exception& error) {
-        if (view_) view_->showCanvasWarning(error.what());
+        state_->setSuppressDirty(wasSuppressed);
+        if (onOpenFailed)
+            onOpenFailed(path, error.what());
+        else if (view_)
+            view_->showCanvasWarning(error.what());
         return;
     }
     zoomToFit();

@@ -46,8 +46,11 @@ public:
     // Made with the view.
     CanvasInputBridge* input() { return input_.get(); }
 
-    // Opens the file into the document; a failure shows on the canvas.
+    // Opens the file into the document. A file that cannot be opened leaves
+    // the document as it was and is reported to onOpenFailed (without one,
+    // on the canvas's warning banner).
     void open(const std::filesystem::path& path);
+    std::function<void(const std::filesystem::path& file, const std::string& reason)> onOpenFailed;
     // Shows a new, untitled artwork in place of the document, dirty from
     // the start (a pasted artwork).
     void openNew(Artwork artwork, std::optional<std::string> name);

@@ -1,0 +1,374 @@
+// The program end to end, in this process: the editor's run (application
+// object, event loop, teardown) on a file, a stroke through the canvas's
+// input bridge, then a quit in each of the ways a user quits. The run must
+// end with status 0, keep the answer given to the unsaved-changes prompt and
+// write the preference changed just before the quit. A file that cannot be
+// opened is an alert naming it.
+//
+// The "OpenGL" cases run under Xvfb (ctest's opengl_under_xvfb) and skip
+// where no OpenGL 3.3 context can be made; the others run offscreen.
+
+#include "support/QtTestApp.h"
+
+#include "app/FernoApplication.h"
+#include "app/MenuBarController.h"
+#include "app/SingleInstance.h"
+#include "documents/DocumentState.h"
+#include "formats/ArtworkFileCodec.h"
+#include "settings/AppSettings.h"
+#include "shell/ShellDocument.h"
+#include "ui/canvas/CanvasView.h"
+#include "ui/canvas/OpenGLCanvasPresenter.h"
+#include "ui/kit/SaveCheckDialog.h"
+#include "ui/window/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+namespace ferno {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// Private preference, data and cache folders for one run of the program.
+class ProgramHome {
+public:
+    ProgramHome()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::temp_directory_path()
+            / ("ferno-quit-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "files");
+        set("XDG_CONFIG_HOME", root / "config");
+        set("XDG_DATA_HOME", root / "data");
+        set("XDG_CACHE_HOME", root / "cache");
+        for (const char* name : {"FERNO_CONFIG_HOME", "FERNO_DATA_HOME", "FERNO_CACHE_HOME"}) set(name, std::nullopt);
+    }
+    ~ProgramHome()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+
+    fs::path file(const std::string& name) const { return root / "files" / name; }
+    // The preferences as the program left them on disk.
+    std::optional<std::string> preference(const char* key) const
+    {
+        const fs::path ini = root / "config" / "Ferno" / "Ferno.ini";
+        if (!fs::exists(ini)) return std::nullopt;
+        const QSettings settings(QString::fromStdString(ini.string()), QSettings::IniFormat);
+        if (!settings.contains(QString::fromUtf8(key))) return std::nullopt;
+        return settings.value(QString::fromUtf8(key)).toString().toStdString();
+    }
+
+    fs::path root;
+
+private:
+    void set(const std::string& name, std::optional<fs::path> value)
+    {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name.c_str());
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+void writeBytes(const fs::path& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+int paintedPixels(const fs::path& file)
+{
+    const Artwork artwork = ArtworkFileCodec::standard().decode(fileBytes(file));
+    int painted = 0;
+    for (int y = 0; y < artwork.height; ++y)
+        for (int x = 0; x < artwork.width; ++x) painted += artwork.pixel(artwork.layers[0].id, x, y).a != 0;
+    return painted;
+}
+
+// Steps run in order on the program's event loop, each tried every few
+// milliseconds until it says it is done. A step that takes too long ends the
+// run with status 99 and says which one it was.
+class Script {
+public:
+    using Step = std::function<bool()>;
+
+    void add(std::string name, Step step) { steps_.push_back({std::move(name), std::move(step)}); }
+    void start()
+    {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        timer_.start(5);
+    }
+    void stop() { timer_.stop(); }
+    bool finished() const { return next_ == steps_.size(); }
+    const std::string& failure() const { return failure_; }
+
+private:
+    void tick()
+    {
+        if (finished()) return;
+        if (steps_[next_].run()) {
+            ++next_;
+            clock_.restart();
+        } else if (clock_.elapsed() > 20000) {
+            failure_ = "timed out at: " + steps_[next_].name;
+            timer_.stop();
+            QApplication::exit(99);
+        }
+    }
+    struct Entry {
+        std::string name;
+        Step run;
+    };
+    std::vector<Entry> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    std::string failure_;
+};
+
+enum class QuitBy { menu, ctrlQ, ctrlW };
+
+struct QuitCase {
+    const char* name;
+    QuitBy by;
+    SaveCheckResponse answer;
+};
+
+const QuitCase quitCases[] = {
+    {"File > Quit, Save", QuitBy::menu, SaveCheckResponse::save},
+    {"Ctrl+Q, Don't Save", QuitBy::ctrlQ, SaveCheckResponse::discard},
+    {"Ctrl+W on the last window, Save", QuitBy::ctrlW, SaveCheckResponse::save},
+};
+
+DocumentState* documentOf(FernoApplication& app)
+{
+    // The first window's, active or not.
+    ShellDocument* document = app.focus().documentOf(1);
+    return document ? document->documentState() : nullptr;
+}
+
+// Opens a 16 x 16 artwork file, draws a stroke across the canvas's middle,
+// quits as the case says and answers the prompt; checks what remains.
+void quitAfterAStroke(const QuitCase& c, bool openGL)
+{
+    SCOPED_TRACE(c.name);
+    ProgramHome home;
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const Bytes original = fileBytes(file);
+
+    FernoApplication* app = nullptr;
+    DocumentState* state = nullptr;
+    CanvasView* canvas = nullptr;
+    Script script;
+    script.add("the file opens", [&] {
+        state = documentOf(*app);
+        return state && state->fileURL() == file && !state->suppressDirty();
+    });
+    script.add("the window is active", [&] {
+        canvas = qobject_cast<CanvasView*>(app->mainWindow().centralWidget());
+        app->mainWindow().activateWindow();
+        return canvas && QApplication::activeWindow() == &app->mainWindow();
+    });
+    script.add("a stroke through the bridge", [&] {
+        if (openGL) {
+            EXPECT_TRUE(canvas->usesGpu());
+        }
+        QWidget* surface = canvas->presenter().widget();
+        const QPointF middle(surface->width() / 2.0, surface->height() / 2.0);
+        auto mouse = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, p, surface->mapToGlobal(p), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(surface, &e);
+        };
+        mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 8; ++step)
+            mouse(QEvent::MouseMove, middle + QPointF(step * 12.0, 0), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, middle + QPointF(96, 0), Qt::LeftButton, Qt::NoButton);
+        return true;
+    });
+    script.add("the document is dirty", [&] { return state->isDirty(); });
+    script.add("the quit", [&] {
+        // A preference changed just before quitting waits for its coalesced
+        // write: only the quit can write it.
+        AppSettings::shared().setMaximizeWindowsOnOpen(false);
+        // Outside this timer's turn: the prompt's event loop must run it again.
+        QTimer::singleShot(0, [&] {
+            switch (c.by) {
+            case QuitBy::menu:
+                app->menus()->action("file.quit")->trigger();
+                break;
+            case QuitBy::ctrlQ:
+                QTest::keyClick(canvas, Qt::Key_Q, Qt::ControlModifier);
+                break;
+            case QuitBy::ctrlW:
+                QTest::keyClick(canvas, Qt::Key_W, Qt::ControlModifier);
+                break;
+            }
+        });
+        return true;
+    });
+    script.add("the unsaved-changes prompt", [&] {
+        auto* prompt = app->mainWindow().findChild<SaveCheckDialog*>();
+        if (!prompt || prompt->answer()) return false;
+        prompt->respond(c.answer);
+        return true;
+    });
+
+    const int status = runEditor(LaunchMode::normal, {file.string()}, nullptr, [&](FernoApplication& launched) {
+        app = &launched;
+        script.start();
+    });
+    script.stop();
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(home.preference("maximizeWindowsOnOpen"), "false");
+    const auto recent = home.preference("ferno.recentDocuments");
+    ASSERT_TRUE(recent);
+    EXPECT_NE(recent->find("Sprite.frn"), std::string::npos) << *recent;
+    if (c.answer == SaveCheckResponse::save)
+        EXPECT_GT(paintedPixels(file), 0);
+    else
+        EXPECT_EQ(fileBytes(file), original);
+}
+
+TEST(Quit, EndsWithStatusZeroKeepingTheAnswerAndThePreferences)
+{
+    test::qtApp();
+    for (const QuitCase& c : quitCases) quitAfterAStroke(c, false);
+}
+
+TEST(OpenGLQuit, EndsWithStatusZeroKeepingTheAnswerAndThePreferences)
+{
+    test::qtApp();
+    if (!OpenGLCanvasPresenter::isAvailable()) GTEST_SKIP() << "no OpenGL 3.3 core context here";
+    for (const QuitCase& c : quitCases) quitAfterAStroke(c, true);
+}
+
+// A file that cannot be opened, from the command line or File > Open: an
+// alert naming it and saying why, up until dismissed; the document that was
+// there stays, and still takes edits.
+TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path good = home.file("Sprite.frn");
+    writeBytes(good, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const Bytes artworkFile = fileBytes(good);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } broken[] = {
+        {"empty.frn", {}},
+        {"truncated.frn", Bytes(artworkFile.begin(), artworkFile.begin() + std::ptrdiff_t(artworkFile.size() / 2))},
+        {"notes.frn", Bytes {'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'}},
+    };
+    for (const auto& b : broken) writeBytes(home.file(b.name), b.bytes);
+
+    FernoApplication* app = nullptr;
+    DocumentState* state = nullptr;
+    std::vector<std::string> alerts;
+    bool alertOverWindow = true;
+    // Reads and dismisses the alert that is up: a modal one, which waits
+    // for the user however long it takes.
+    auto dismissAlert = [&](const std::string& file) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        EXPECT_TRUE(box->isVisible()) << file;
+        alertOverWindow = alertOverWindow && box->parentWidget() == &app->mainWindow();
+        alerts.push_back(box->text().toStdString() + " | " + box->informativeText().toStdString());
+        box->accept();
+        return true;
+    };
+    Script script;
+    // The command line's file.
+    script.add("the first alert", [&] { return dismissAlert("empty.frn"); });
+    script.add("an untitled artwork stays", [&] {
+        state = documentOf(*app);
+        return state && !QApplication::activeModalWidget();
+    });
+    script.add("File > Open of a good file", [&] {
+        EXPECT_FALSE(state->fileURL());
+        NotificationCenter::shared().post("openDocumentInTab", nullptr, {{"path", good.string()}});
+        return true;
+    });
+    script.add("the good file opens", [&] { return state->fileURL() == good && !state->suppressDirty(); });
+    for (const char* name : {"truncated.frn", "notes.frn"}) {
+        script.add(std::string("File > Open of ") + name, [&, name] {
+            NotificationCenter::shared().post("openDocumentInTab", nullptr, {{"path", home.file(name).string()}});
+            return true;
+        });
+        script.add(std::string("the alert for ") + name, [&, name] { return dismissAlert(name); });
+    }
+    script.add("the good file stays and takes edits", [&] {
+        EXPECT_EQ(state->fileURL(), good);
+        EXPECT_FALSE(state->isDirty());
+        EXPECT_FALSE(state->suppressDirty());
+        state->markDirty();
+        EXPECT_TRUE(state->isDirty());
+        state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+
+    const int status
+        = runEditor(LaunchMode::normal, {home.file("empty.frn").string()}, nullptr, [&](FernoApplication& launched) {
+              app = &launched;
+              script.start();
+          });
+    script.stop();
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_TRUE(alertOverWindow);
+    const char* names[] = {"empty.frn", "truncated.frn", "notes.frn"};
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+        // The file's name, then why it could not be opened.
+        EXPECT_EQ(alerts[i].find(std::string("The document “") + names[i] + "” couldn’t be opened. | "), 0u)
+            << alerts[i];
+        EXPECT_GT(alerts[i].size(), alerts[i].find(" | ") + 3) << alerts[i];
+    }
+}
+
+} // namespace
+} // namespace ferno
