@@ -3,7 +3,7 @@
 // Big-endian fields of the history stream, with every read checked against
 // the bytes that remain.
 
-#include "formats/HistoryFileError.h"
+#include "history/HistoryFileError.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "formats/HistoryFileError.h"
+#include "history/HistoryFileError.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 
-#include "formats/HistoryByteIO.h"
+#include "history/HistoryByteIO.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "base/Date.h"
 #include "base/Json.h"
 #include "base/Uuid.h"
-#include "formats/HistoryFileError.h"
+#include "history/HistoryFileError.h"
 #include "history/SerializableHistoryEntry.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Payload bytes of the history stream: binary layouts for pixel rectangles,
 // raw buffers and offsets, JSON for selections and tilemap edits, and the
 // unchanged bytes of the two cases that already hold encoded data.
-#include "formats/HistoryByteIO.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryByteIO.h"
+#include "history/HistoryFileFormat.h"
 
 #include <bit>
 

@@ -1,7 +1,7 @@
-#include "canvas/Compositor.h"
+#include "render/Compositor.h"
 
-#include "canvas/LayerBlend.h"
-#include "canvas/ParallelRows.h"
+#include "render/LayerBlend.h"
+#include "render/ParallelRows.h"
 #include "model/Trace.h"
 
 #include <algorithm>

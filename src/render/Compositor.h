@@ -17,7 +17,7 @@
 // blend mode once per run of pixels and allocate nothing.
 
 #include "base/Geometry.h"
-#include "canvas/LayerStack.h"
+#include "render/LayerStack.h"
 
 #include <array>
 #include <cstdint>

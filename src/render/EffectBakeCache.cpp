@@ -1,4 +1,4 @@
-#include "canvas/EffectBakeCache.h"
+#include "render/EffectBakeCache.h"
 
 #include "effects/EffectsPipeline.h"
 

@@ -1,6 +1,6 @@
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 
-#include "canvas/Compositor.h"
+#include "render/Compositor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "canvas/LayerBlend.h"
+#include "render/LayerBlend.h"
 
 #include "effects/BlendFormulas.h"
 
@@ -70,7 +70,7 @@ FERNO_TARGET_PUSH("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2")
 #define FERNO_LANE_SET 3
 namespace wide {
 constexpr int lanes = 16;
-#include "canvas/LayerBlendLanes.inc"
+#include "render/LayerBlendLanes.inc"
 } // namespace wide
 #undef FERNO_LANE_SET
 FERNO_TARGET_POP
@@ -79,7 +79,7 @@ FERNO_TARGET_PUSH("avx2,fma,bmi,bmi2")
 #define FERNO_LANE_SET 2
 namespace avx2 {
 constexpr int lanes = 8;
-#include "canvas/LayerBlendLanes.inc"
+#include "render/LayerBlendLanes.inc"
 } // namespace avx2
 #undef FERNO_LANE_SET
 FERNO_TARGET_POP
@@ -90,7 +90,7 @@ FERNO_TARGET_POP
 #endif
 namespace baseline {
 constexpr int lanes = 4;
-#include "canvas/LayerBlendLanes.inc"
+#include "render/LayerBlendLanes.inc"
 } // namespace baseline
 #undef FERNO_LANE_SET
 

@@ -1,4 +1,4 @@
-#include "canvas/LayerStack.h"
+#include "render/LayerStack.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,7 +9,7 @@
 // blend mode and effects never reach its children, only its visibility.
 
 #include "base/Uuid.h"
-#include "canvas/EffectBakeCache.h"
+#include "render/EffectBakeCache.h"
 #include "model/Artwork.h"
 #include "model/BlendMode.h"
 #include "model/PixelBuffer.h"

@@ -1,4 +1,4 @@
-#include "canvas/ParallelRows.h"
+#include "render/ParallelRows.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "canvas/PlaybackFrameCache.h"
+#include "render/PlaybackFrameCache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "canvas/CanvasMenus.h"
+#include "shell/CanvasMenus.h"
 
-#include "canvas/CanvasInput.h"
+#include "canvas/input/CanvasInput.h"
 #include "documents/SelectionClipboard.h"
 #include "history/HistoryManager.h"
 #include "shell/MenuItems.h"

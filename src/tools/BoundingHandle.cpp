@@ -1,4 +1,4 @@
-#include "canvas/BoundingHandle.h"
+#include "tools/BoundingHandle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include <gtest/gtest.h>

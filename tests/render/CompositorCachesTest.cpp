@@ -1,9 +1,9 @@
 #include "canvas/CanvasCompositor.h"
-#include "canvas/EffectBakeCache.h"
-#include "canvas/LayerStack.h"
-#include "canvas/PlaybackFrameCache.h"
+#include "render/EffectBakeCache.h"
+#include "render/LayerStack.h"
+#include "render/PlaybackFrameCache.h"
 
-#include "CanvasTestSupport.h"
+#include "canvas/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "canvas/CanvasCompositor.h"
-#include "canvas/Compositor.h"
-#include "canvas/LayerBlend.h"
+#include "render/Compositor.h"
+#include "render/LayerBlend.h"
 #include "effects/BlendFormulas.h"
 #include "effects/EffectsPipeline.h"
 
-#include "CanvasTestSupport.h"
+#include "canvas/CanvasTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "canvas/CanvasCursorChoice.h"
+#include "canvas/input/CanvasCursorChoice.h"
 
-#include "canvas/CanvasInput.h"
+#include "canvas/input/CanvasInput.h"
 
 namespace ferno {
 

@@ -6,9 +6,9 @@
 // not-allowed sign over a reference layer, or none at all for the painting
 // tools, whose brush outline the canvas draws itself.
 
-#include "canvas/BoundingHandle.h"
-#include "canvas/CanvasInputHost.h"
-#include "canvas/CursorImages.h"
+#include "tools/BoundingHandle.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/CursorImages.h"
 #include "tools/ModifierFlags.h"
 #include "tools/SelectionOperation.h"
 

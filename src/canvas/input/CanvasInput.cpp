@@ -1,9 +1,9 @@
-#include "canvas/CanvasInput.h"
+#include "canvas/input/CanvasInput.h"
 
-#include "canvas/CanvasCursorChoice.h"
+#include "canvas/input/CanvasCursorChoice.h"
 #include "canvas/CanvasViewModel.h"
-#include "canvas/HoverProbe.h"
-#include "canvas/SymmetryAxes.h"
+#include "canvas/input/HoverProbe.h"
+#include "canvas/overlays/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"

@@ -16,9 +16,9 @@
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
-#include "canvas/CanvasInputEvents.h"
-#include "canvas/CanvasInputHost.h"
-#include "canvas/CanvasToolSource.h"
+#include "canvas/input/CanvasInputEvents.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/CanvasToolSource.h"
 #include "tools/ToolContext.h"
 
 #include <functional>

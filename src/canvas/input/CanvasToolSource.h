@@ -5,8 +5,8 @@
 // adapter over one tool serves tests and windows without a tool manager.
 
 #include "base/Uuid.h"
-#include "canvas/BoundingHandle.h"
-#include "canvas/BrushOutline.h"
+#include "tools/BoundingHandle.h"
+#include "canvas/overlays/BrushOutline.h"
 #include "model/Ink.h"
 #include "model/PixelColor.h"
 #include "model/SymmetryState.h"

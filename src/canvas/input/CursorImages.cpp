@@ -1,4 +1,4 @@
-#include "canvas/CursorImages.h"
+#include "canvas/input/CursorImages.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "canvas/HoverProbe.h"
+#include "canvas/input/HoverProbe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // A tool source over tools held elsewhere, with settings kept here: serves a
 // window that has no tool manager yet, and tests.
 
-#include "canvas/CanvasToolSource.h"
+#include "canvas/input/CanvasToolSource.h"
 #include "tools/EyedropperTool.h"
 
 #include <functional>

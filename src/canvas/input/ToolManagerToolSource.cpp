@@ -1,4 +1,4 @@
-#include "canvas/ToolManagerToolSource.h"
+#include "canvas/input/ToolManagerToolSource.h"
 
 #include "tools/ToolManager.h"
 

@@ -3,7 +3,7 @@
 // The tool manager as the canvas input's source of the current tool, its
 // settings and colours.
 
-#include "canvas/CanvasToolSource.h"
+#include "canvas/input/CanvasToolSource.h"
 
 namespace ferno {
 

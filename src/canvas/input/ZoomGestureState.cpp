@@ -1,4 +1,4 @@
-#include "canvas/ZoomGestureState.h"
+#include "canvas/input/ZoomGestureState.h"
 
 namespace ferno {
 

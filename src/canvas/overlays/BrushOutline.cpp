@@ -1,4 +1,4 @@
-#include "canvas/BrushOutline.h"
+#include "canvas/overlays/BrushOutline.h"
 
 #include <algorithm>
 #include <cmath>

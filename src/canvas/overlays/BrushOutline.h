@@ -7,7 +7,7 @@
 // traced along the pixel edges that face outside it.
 
 #include "base/Geometry.h"
-#include "canvas/OverlayGeometry.h"
+#include "canvas/overlays/OverlayGeometry.h"
 #include "tools/BrushShape.h"
 #include "tools/BrushTip.h"
 #include "tools/StrokeGeometry.h"

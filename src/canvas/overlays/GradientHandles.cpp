@@ -1,4 +1,4 @@
-#include "canvas/GradientHandles.h"
+#include "canvas/overlays/GradientHandles.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,4 +1,4 @@
-#include "canvas/GridOverlay.h"
+#include "canvas/overlays/GridOverlay.h"
 
 #include "model/Artwork.h"
 

@@ -7,7 +7,7 @@
 
 #include "base/Geometry.h"
 #include "canvas/CanvasDisplayOptions.h"
-#include "canvas/OverlayGeometry.h"
+#include "canvas/overlays/OverlayGeometry.h"
 
 #include <optional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "canvas/MeasurementLabels.h"
+#include "canvas/overlays/MeasurementLabels.h"
 
 #include "base/DecimalText.h"
 #include "model/Artwork.h"

@@ -6,7 +6,7 @@
 // The widget measures the texts and draws.
 
 #include "base/Geometry.h"
-#include "canvas/OverlayGeometry.h"
+#include "canvas/overlays/OverlayGeometry.h"
 
 #include <optional>
 #include <string>

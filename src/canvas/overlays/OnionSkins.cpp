@@ -1,8 +1,8 @@
-#include "canvas/OnionSkins.h"
+#include "canvas/overlays/OnionSkins.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/Compositor.h"
-#include "canvas/LayerStack.h"
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
 
 #include <algorithm>
 #include <cmath>

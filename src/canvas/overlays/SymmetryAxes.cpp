@@ -1,4 +1,4 @@
-#include "canvas/SymmetryAxes.h"
+#include "canvas/overlays/SymmetryAxes.h"
 
 #include <algorithm>
 #include <array>

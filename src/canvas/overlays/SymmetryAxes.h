@@ -5,7 +5,7 @@
 // same handle.
 
 #include "base/Geometry.h"
-#include "canvas/OverlayGeometry.h"
+#include "canvas/overlays/OverlayGeometry.h"
 #include "model/SymmetryState.h"
 
 #include <vector>

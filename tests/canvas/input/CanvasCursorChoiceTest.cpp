@@ -1,4 +1,4 @@
-#include "canvas/CanvasCursorChoice.h"
+#include "canvas/input/CanvasCursorChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "CanvasTestSupport.h"
+#include "canvas/CanvasTestSupport.h"
 #include "support/tools/ToolHarness.h"
 
-#include "canvas/CanvasInput.h"
+#include "canvas/input/CanvasInput.h"
 #include "canvas/CanvasViewModel.h"
-#include "canvas/HoverProbe.h"
-#include "canvas/SingleToolSource.h"
-#include "canvas/ZoomGestureState.h"
+#include "canvas/input/HoverProbe.h"
+#include "canvas/input/SingleToolSource.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "tools/PencilTool.h"
 #include "tools/ToolStandIns.h"
 

@@ -2,10 +2,10 @@
 #include "support/tools/ToolHarness.h"
 
 #include "base/NotificationCenter.h"
-#include "canvas/CanvasInput.h"
+#include "canvas/input/CanvasInput.h"
 #include "canvas/CanvasViewModel.h"
-#include "canvas/SingleToolSource.h"
-#include "canvas/ZoomGestureState.h"
+#include "canvas/input/SingleToolSource.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "documents/CommandNames.h"
 #include "tools/KeyCode.h"
 #include "tools/PencilTool.h"
@@ -841,7 +841,7 @@ TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
 } // namespace
 } // namespace ferno::testing
 
-#include "canvas/ToolManagerToolSource.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "tools/ToolManager.h"
 
 namespace ferno::testing {

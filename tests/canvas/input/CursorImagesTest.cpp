@@ -1,5 +1,5 @@
-#include "canvas/CursorImages.h"
-#include "canvas/CanvasCursorChoice.h"
+#include "canvas/input/CursorImages.h"
+#include "canvas/input/CanvasCursorChoice.h"
 
 #include <gtest/gtest.h>
 

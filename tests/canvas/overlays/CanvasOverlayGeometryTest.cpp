@@ -1,10 +1,10 @@
 // The view-space geometry of the brush outline, symmetry axes, grids,
 // guides and measurement labels.
 
-#include "canvas/BrushOutline.h"
-#include "canvas/GridOverlay.h"
-#include "canvas/MeasurementLabels.h"
-#include "canvas/SymmetryAxes.h"
+#include "canvas/overlays/BrushOutline.h"
+#include "canvas/overlays/GridOverlay.h"
+#include "canvas/overlays/MeasurementLabels.h"
+#include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "canvas/OnionSkins.h"
+#include "canvas/overlays/OnionSkins.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "canvas/GradientHandles.h"
-#include "canvas/SymmetryAxes.h"
+#include "canvas/overlays/GradientHandles.h"
+#include "canvas/overlays/SymmetryAxes.h"
 
 #include <gtest/gtest.h>
 
