@@ -6,9 +6,9 @@
 // whole process (every thread) per layer and the load average: on a busy
 // machine the wall time says more about the neighbours than about us.
 #include "canvas/CanvasCompositor.h"
-#include "canvas/Compositor.h"
-#include "canvas/LayerBlend.h"
-#include "canvas/ParallelRows.h"
+#include "render/Compositor.h"
+#include "render/LayerBlend.h"
+#include "render/ParallelRows.h"
 
 #include <benchmark/benchmark.h>
 

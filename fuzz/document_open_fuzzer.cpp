@@ -12,7 +12,7 @@
 #include "formats/ArtworkFileFormat.h"
 #include "formats/DocumentSerializer.h"
 #include "formats/FernoFileDocument.h"
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The history-file reader over untrusted bytes: it either fails with one of
 // its typed errors (or the JSON or LZFSE error it passes on) or returns a
 // history that writes and reads back to the same entries.
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include <cstdint>

@@ -11,9 +11,9 @@
 
 #include "base/Geometry.h"
 #include "base/Uuid.h"
-#include "canvas/Compositor.h"
-#include "canvas/LayerStack.h"
-#include "canvas/PlaybackFrameCache.h"
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
+#include "render/PlaybackFrameCache.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "canvas/CanvasUpdateTracker.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/LayerStack.h"
+#include "render/LayerStack.h"
 #include "model/Artwork.h"
 
 namespace ferno {

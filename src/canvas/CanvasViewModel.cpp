@@ -1,6 +1,6 @@
 #include "canvas/CanvasViewModel.h"
 
-#include "canvas/Compositor.h"
+#include "render/Compositor.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/CanvasDisplayOptions.h"
-#include "canvas/EffectBakeCache.h"
-#include "canvas/ZoomGestureState.h"
+#include "render/EffectBakeCache.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "model/Artwork.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "formats/ArtworkImageExport.h"
 
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 
 #include <new>

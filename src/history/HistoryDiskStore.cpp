@@ -1,7 +1,7 @@
 #include "history/HistoryDiskStore.h"
 
 #include "base/AtomicFile.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "history/HistoryManager.h"
 #include "platform/Folders.h"
 #include "platform/compression/Lzfse.h"

@@ -8,8 +8,8 @@
 // A saved history goes back only into the document it was saved from: the
 // canvas size, the layer ids in order and the frame count must match.
 
-#include "formats/HistoryFileError.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileError.h"
+#include "history/HistoryFileFormat.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryManager.h"
 #include "model/Artwork.h"

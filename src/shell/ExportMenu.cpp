@@ -1,5 +1,5 @@
 #include "documents/DocumentState.h"
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "settings/AppSettings.h"
 #include "shell/FileMenuActions.h"

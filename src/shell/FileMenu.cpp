@@ -1,6 +1,6 @@
 #include "documents/DocumentState.h"
 #include "formats/DocumentFile.h"
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "formats/ArtworkImageImport.h"
 #include "settings/AppSettings.h"
 #include "shell/FileMenuActions.h"

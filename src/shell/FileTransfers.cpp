@@ -2,7 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Json.h"
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
 

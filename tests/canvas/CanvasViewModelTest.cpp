@@ -1,4 +1,4 @@
-#include "canvas/BoundingHandle.h"
+#include "tools/BoundingHandle.h"
 #include "canvas/CanvasUpdatePlan.h"
 #include "canvas/CanvasUpdateTracker.h"
 #include "canvas/CanvasViewModel.h"

@@ -6,7 +6,7 @@
 
 #include "formats/ArtworkImageExport.h"
 #include "formats/ArtworkImageImport.h"
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "platform/image/ImageCodec.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "formats/ArtworkFileFormat.h"
 #include "formats/FernoFileDocument.h"
 #include "formats/FileEncodingError.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include "support/ByteFixtures.h"

@@ -6,7 +6,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Date.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "history/HistoryManager.h"
 #include "history/SerializableHistoryEntry.h"
 #include "model/Artwork.h"

@@ -1,4 +1,4 @@
-#include "formats/FlattenFrame.h"
+#include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "platform/image/PngCodec.h"
 #include "shell/FileTransfers.h"

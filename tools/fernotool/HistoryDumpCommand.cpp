@@ -3,7 +3,7 @@
 #include "FernoTool.h"
 
 #include "base/Json.h"
-#include "formats/HistoryFileFormat.h"
+#include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include <iostream>

@@ -7,7 +7,7 @@
 #include "FernoTool.h"
 
 #include "base/AtomicFile.h"
-#include "canvas/Compositor.h"
+#include "render/Compositor.h"
 #include "formats/FernoFileDocument.h"
 #include "platform/image/PngCodec.h"
 

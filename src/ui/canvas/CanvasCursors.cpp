@@ -1,6 +1,6 @@
 #include "ui/canvas/CanvasCursors.h"
 
-#include "canvas/CanvasCursorChoice.h"
+#include "canvas/input/CanvasCursorChoice.h"
 
 #include <QPixmap>
 

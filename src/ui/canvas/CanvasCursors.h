@@ -4,8 +4,8 @@
 // canvas uses them, else the canvas's cursor images, each turned into a
 // QCursor once and kept.
 
-#include "canvas/CanvasInputHost.h"
-#include "canvas/CursorImages.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/CursorImages.h"
 
 #include <QCursor>
 #include <QImage>

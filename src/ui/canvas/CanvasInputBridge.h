@@ -11,9 +11,9 @@
 //
 // Destroy it before the view it watches.
 
-#include "canvas/CanvasInput.h"
-#include "canvas/CanvasInputHost.h"
-#include "canvas/CanvasMenus.h"
+#include "canvas/input/CanvasInput.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "shell/CanvasMenus.h"
 
 #include <QObject>
 #include <QPoint>

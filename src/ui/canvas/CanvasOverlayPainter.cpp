@@ -1,8 +1,8 @@
 #include "ui/canvas/CanvasOverlayPainter.h"
 
-#include "canvas/GridOverlay.h"
-#include "canvas/MeasurementLabels.h"
-#include "canvas/SymmetryAxes.h"
+#include "canvas/overlays/GridOverlay.h"
+#include "canvas/overlays/MeasurementLabels.h"
+#include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
 
 #include <QFont>

@@ -9,9 +9,9 @@
 // The overlay never changes the document or the tools. Canvas input keeps
 // the pointer fields of `inputs()` current and asks for a redraw.
 
-#include "canvas/BrushOutline.h"
+#include "canvas/overlays/BrushOutline.h"
 #include "canvas/CanvasViewModel.h"
-#include "canvas/OnionSkins.h"
+#include "canvas/overlays/OnionSkins.h"
 #include "model/SymmetryState.h"
 #include "ui/canvas/CanvasScene.h"
 

@@ -1,8 +1,8 @@
 #include "ui/canvas/CanvasView.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/LayerStack.h"
-#include "canvas/ZoomGestureState.h"
+#include "render/LayerStack.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"

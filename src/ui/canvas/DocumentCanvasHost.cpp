@@ -1,8 +1,8 @@
 #include "ui/canvas/DocumentCanvasHost.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/ToolManagerToolSource.h"
-#include "canvas/ZoomGestureState.h"
+#include "canvas/input/ToolManagerToolSource.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "documents/DocumentState.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"

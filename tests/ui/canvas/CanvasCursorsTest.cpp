@@ -1,7 +1,7 @@
 #include "CanvasViewTestSupport.h"
 
-#include "canvas/CanvasCursorChoice.h"
-#include "canvas/SingleToolSource.h"
+#include "canvas/input/CanvasCursorChoice.h"
+#include "canvas/input/SingleToolSource.h"
 #include "tools/PencilTool.h"
 #include "tools/ToolStandIns.h"
 #include "ui/canvas/CanvasCursors.h"

@@ -1,6 +1,6 @@
 #include "CanvasViewTestSupport.h"
 
-#include "canvas/SingleToolSource.h"
+#include "canvas/input/SingleToolSource.h"
 #include "tools/KeyCode.h"
 #include "tools/PencilTool.h"
 #include "ui/canvas/CanvasInputBridge.h"

@@ -1,6 +1,6 @@
 #include "CanvasViewTestSupport.h"
 
-#include "canvas/ToolManagerToolSource.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/kit/DropdownPresenter.h"

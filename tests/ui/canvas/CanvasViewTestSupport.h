@@ -7,7 +7,7 @@
 #include "support/QtTestApp.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "canvas/ZoomGestureState.h"
+#include "canvas/input/ZoomGestureState.h"
 #include "ui/canvas/CanvasView.h"
 
 #include <QImage>

@@ -1,0 +1,1089 @@
+#include "canvas/input/CanvasInput.h"
+
+#include "canvas/input/CanvasCursorChoice.h"
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/HoverProbe.h"
+#include "canvas/overlays/SymmetryAxes.h"
+#include "documents/CommandNames.h"
+#include "history/HistoryManager.h"
+#include "settings/AppSettings.h"
+#include "tools/EyedropperTool.h"
+#include "tools/KeyCode.h"
+#include "tools/Tool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+namespace ferno {
+
+namespace canvasTools {
+
+namespace {
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+constexpr std::array<std::string_view, 7> eyedropperAlt {
+    "Pencil", "Brush", "Eraser", "Fill", "Line", "Rectangle", "Gradient"};
+constexpr std::array<std::string_view, 6> selectionTools {
+    "Rectangle Select", "Ellipse Select", "Polygon Select", "Lasso", "Pencil Select", "Magic Wand"};
+constexpr std::array<std::string_view, 11> lockExempt {"Hand", "Zoom", "Eyedropper", "Swatch", "Rectangle Select",
+    "Ellipse Select", "Pencil Select", "Polygon Select", "Lasso", "Magic Wand", "Slice"};
+} // namespace
+
+bool isEyedropperAlt(std::string_view name) { return among(eyedropperAlt, name); }
+bool expandsCel(std::string_view name) { return isEyedropperAlt(name) || name == "Ellipse"; }
+bool isLockExempt(std::string_view name) { return among(lockExempt, name); }
+bool worksOnTextLayer(std::string_view name)
+{
+    return isLockExempt(name) || name == "Text" || name == "Move" || name == "Transform";
+}
+bool isSelectionTool(std::string_view name) { return among(selectionTools, name); }
+
+} // namespace canvasTools
+
+namespace {
+
+bool isPencilOrBrush(const std::string& name) { return name == "Pencil" || name == "Brush"; }
+bool drawsOutline(const std::string& name) { return name == "Pencil" || name == "Brush" || name == "Eraser"; }
+
+// The digit keys as temporary brush slots, by key code.
+std::optional<int> brushSlotForKey(std::uint16_t code)
+{
+    static constexpr std::array<std::uint16_t, 10> keys {keyCode::digit0, keyCode::digit1, keyCode::digit2,
+        keyCode::digit3, keyCode::digit4, keyCode::digit5, keyCode::digit6, keyCode::digit7, keyCode::digit8,
+        keyCode::digit9};
+    for (int slot = 0; slot < 10; ++slot)
+        if (keys[static_cast<std::size_t>(slot)] == code) return slot;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Uuid>& CanvasInput::lastFocusedDocumentStateID()
+{
+    static std::optional<Uuid> id;
+    return id;
+}
+
+CanvasInput::CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasToolSource& tools,
+    Environment environment, std::optional<Uuid> documentStateID)
+    : host_(host), model_(model), tools_(tools), env_(environment), documentStateID_(documentStateID)
+{
+    if (!env_.scheduler) throw std::invalid_argument("CanvasInput needs a scheduler");
+    if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
+    if (!env_.settings) env_.settings = &AppSettings::shared();
+}
+
+CanvasInput::~CanvasInput()
+{
+    *alive_ = false;
+    cancelSymmetryHoverTimer();
+}
+
+std::string CanvasInput::currentToolName()
+{
+    Tool* tool = currentTool();
+    return tool ? tool->name() : std::string();
+}
+
+bool CanvasInput::canvasContains(Point p) const
+{
+    const Rect r = host_.canvasRect();
+    return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
+}
+
+std::pair<std::int64_t, std::int64_t> CanvasInput::pixelUnder(Point p) const
+{
+    const Rect r = host_.canvasRect();
+    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    auto truncated = [](double v) {
+        if (!std::isfinite(v)) return std::int64_t(0);
+        return static_cast<std::int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
+    };
+    return {truncated((p.x - r.minX()) / z), truncated((p.y - r.minY()) / z)};
+}
+
+bool CanvasInput::selectionContains(Point p) const
+{
+    if (!host_.hasDocument()) return false;
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
+    if (!art.selection) return false;
+    const auto [x, y] = pixelUnder(p);
+    return art.selection->contains(x, y);
+}
+
+Artwork& CanvasInput::ensureDocument()
+{
+    if (!document_) document_ = host_.documentArtwork();
+    return *document_;
+}
+
+// ---- Tool contexts ------------------------------------------------------------
+
+std::function<Artwork()> CanvasInput::artworkGetter()
+{
+    // Steps and contexts can outlive the canvas: then they see nothing.
+    return [this, alive = std::weak_ptr<bool>(alive_)]() -> Artwork {
+        if (alive.lock()) return getArtwork();
+        return {};
+    };
+}
+
+std::function<void(Artwork)> CanvasInput::artworkUpdater()
+{
+    return [this, alive = std::weak_ptr<bool>(alive_)](Artwork artwork) {
+        if (alive.lock()) updateArtwork(std::move(artwork));
+    };
+}
+
+std::optional<ToolContext> CanvasInput::makeToolContext(
+    ModifierFlags modifiers, bool useBackgroundColor, const PointerEvent* event, bool reverseRamp)
+{
+    if (!host_.hasDocument()) return std::nullopt;
+    ToolContext c;
+    c.artwork = document_ ? *document_ : host_.documentArtwork();
+    c.documentStateID = documentStateID_;
+
+    // A group cannot be painted: work on its topmost drawable layer instead.
+    const std::string name = currentToolName();
+    if (name != "Hand" && name != "Zoom") {
+        const int i = tools_.activeLayerIndex();
+        const auto& layers = c.artwork.layers;
+        if (i >= 0 && i < static_cast<int>(layers.size()) && layers[static_cast<std::size_t>(i)].isGroup) {
+            const std::vector<int> inside = c.artwork.descendantIndices(layers[static_cast<std::size_t>(i)].id);
+            auto largest = [&](auto keep) {
+                std::optional<int> best;
+                for (int d : inside)
+                    if (d >= 0 && d < static_cast<int>(layers.size()) && keep(layers[static_cast<std::size_t>(d)]))
+                        best = std::max(best.value_or(d), d);
+                return best;
+            };
+            std::optional<int> chosen
+                = largest([](const ArtworkLayer& l) { return !l.isGroup && !l.isReference; });
+            if (!chosen) chosen = largest([](const ArtworkLayer& l) { return !l.isGroup; });
+            if (!chosen) chosen = largest([](const ArtworkLayer&) { return true; });
+            if (chosen && *chosen != i) tools_.setActiveLayerIndex(*chosen);
+        }
+    }
+    c.activeLayerIndex = tools_.activeLayerIndex();
+
+    const CanvasToolSettings s = tools_.settings();
+    c.foregroundColor = useBackgroundColor ? s.backgroundColor : s.foregroundColor;
+    c.backgroundColor = useBackgroundColor ? s.foregroundColor : s.backgroundColor;
+    c.zoomLevel = model_.zoomLevel;
+    const Rect rect = host_.canvasRect();
+    c.canvasOffset = {rect.minX(), rect.minY()};
+    c.tileMode = model_.tileMode();
+    c.historyManager = host_.historyManager();
+    c.modifierFlags = modifiers;
+    c.snapToGrid = model_.snapToGrid();
+    c.gridSize = model_.gridSize();
+    c.selectionMode = s.selectionMode;
+    c.inverseSelection = s.inverseSelection;
+
+    // The callbacks act on this input while it lives and do nothing after.
+    std::weak_ptr<bool> alive = alive_;
+    c.updateArtwork = artworkUpdater();
+    c.getArtwork = artworkGetter();
+    c.takeArtwork = [this, alive]() -> Artwork {
+        if (alive.lock()) return takeArtwork();
+        return {};
+    };
+    c.showCanvasWarning = [this, alive](const std::string& text) {
+        if (alive.lock()) host_.showCanvasWarning(text);
+    };
+    c.invalidateTextRaster = [this, alive](const Uuid&) {
+        if (alive.lock()) host_.syncRenderer();
+    };
+    c.setActiveLayerIndex = [this, alive](int index) {
+        if (alive.lock() && tools_.activeLayerIndex() != index) tools_.setActiveLayerIndex(index);
+    };
+
+    c.inkType = s.inkType;
+    c.ramp = s.rampIndices;
+    c.isOptionClick = modifiers.hasOption();
+    c.isRightClick = useBackgroundColor || reverseRamp;
+    c.rampSmartMode = s.rampSmartMode;
+    c.rampTolerance = s.rampShadingTolerance;
+    c.brushSelectiveAAEnabled = s.brushSelectiveAAEnabled;
+    c.brushSelectiveAAFactor = s.brushSelectiveAAFactor;
+    const CanvasBrushDynamics brush = s.brush.value_or(CanvasBrushDynamics {});
+    c.brushFlow = brush.flow;
+    c.brushJitter = brush.jitter;
+    c.brushRotationMin = brush.rotationMin;
+    c.brushRotationMax = brush.rotationMax;
+    c.brushDitherPattern = brush.ditherPattern;
+    c.brushAlgorithmicDitherPatterns = brush.algorithmicDitherPatterns;
+    c.tipIsCanvasAligned = brush.tipIsCanvasAligned;
+    c.brushPressureEnabled = brush.pressureEnabled;
+    c.brushPressureSensitivity = brush.pressureSensitivity;
+    c.cursorSpeed = cursorSpeed_;
+    if (event) {
+        c.tabletPressure = event->pressure;
+        c.tabletTiltX = event->tiltX;
+        c.tabletTiltY = event->tiltY;
+        c.isTabletInput = event->device != PointerDevice::mouse;
+    } else {
+        c.tabletPressure = 0;
+        c.tabletTiltX = 0;
+        c.tabletTiltY = 0;
+        c.isTabletInput = false;
+    }
+    c.symmetryState = s.symmetryState;
+    c.tilemapStampMode = s.tilemapStampMode;
+    std::uint32_t word = s.selectedTileID & 0x1FFFFFFFu;
+    if (s.stampFlipX) word |= 1u << 29;
+    if (s.stampFlipY) word |= 1u << 30;
+    if (s.stampFlipD) word |= 1u << 31;
+    c.stampPackedTileID = word;
+    c.stampSourceTilesetID = s.selectedTilesetID;
+    return c;
+}
+
+// ---- Write-back ---------------------------------------------------------------
+
+void CanvasInput::updateArtwork(Artwork artwork)
+{
+    const bool deferred = isMousePressed_ || deferBindingFlush_;
+    if (!deferred) {
+        // Outside a stroke the document takes it at once; no working copy stays.
+        document_.reset();
+        host_.writeDocumentArtwork(std::move(artwork));
+        host_.syncRenderer();
+        host_.redraw();
+        return;
+    }
+    document_ = std::move(artwork);
+    const int i = tools_.activeLayerIndex();
+    if (i >= 0 && i < static_cast<int>(document_->layers.size()))
+        host_.layerChanged(*document_, i);
+    else
+        host_.redraw();
+}
+
+Artwork CanvasInput::getArtwork()
+{
+    if ((isMousePressed_ || deferBindingFlush_) && document_) return *document_;
+    return host_.documentArtwork();
+}
+
+Artwork CanvasInput::takeArtwork()
+{
+    // Handing over the working copy itself leaves the document's pixels
+    // with one holder, so a stroke writes into them without copying a cel.
+    Artwork art = std::move(ensureDocument());
+    document_.reset();
+    return art;
+}
+
+// ---- Press --------------------------------------------------------------------
+
+void CanvasInput::mouseDown(const PointerEvent& event)
+{
+    // A pen stroke arrives once: ignore the mouse events the toolkit makes
+    // up from it, and any mouse press while the pen is down.
+    if (event.synthesizedFromPen) return;
+    if (penStroke_ && event.device == PointerDevice::mouse) return;
+
+    // Panels drop their focus whenever the canvas takes it back, even
+    // from a field of the same document's panel.
+    const bool alreadyFocused = host_.hasFocus() && lastFocusedDocumentStateID() == documentStateID_;
+    host_.focus();
+    if (documentStateID_ && !alreadyFocused) {
+        lastFocusedDocumentStateID() = documentStateID_;
+        env_.notifications->post(std::string(command::unfocusPanels));
+        env_.notifications->post(std::string(command::canvasFocused), nullptr,
+            {{std::string(infoKey::object), *documentStateID_}});
+    }
+    if (model_.isModalBlocking()) return;
+
+    const Point p = wrapPointForTileMode(event);
+    const std::string name = currentToolName();
+    if (event.modifiers.hasControl()) {
+        if (selectionContains(p)) {
+            host_.showSelectionContextMenu(p);
+            return;
+        }
+        if (isPencilOrBrush(name)) {
+            host_.showToolQuickMenu(p);
+            return;
+        }
+    }
+
+    isMousePressed_ = true;
+    penStroke_ = event.device != PointerDevice::mouse;
+    penStrokeEnded_ = false;
+    mousePosition_ = p;
+    lastMousePosition_ = p;
+    isMouseInCanvas_ = canvasContains(p);
+    lastMouseTime_ = event.timestamp;
+    cursorSpeed_ = 0;
+    lastDrawCompositeTime_ = 0;
+    strokeJustEnded_ = false;
+
+    if (name == "Hand") {
+        handPanning_ = true;
+        showCursor(CanvasCursor::closedHand);
+        return;
+    }
+    if (name == "Zoom") {
+        zoomStep(p, !event.modifiers.hasOption());
+        host_.redraw();
+        return;
+    }
+    if (onSymmetryAxisOrHandle(p, true)) {
+        symmetryHandleDragging_ = true;
+        lastSymmetryHandleUpdate_ = -1;
+        pendingSymmetryHandlePoint_.reset();
+        host_.redraw();
+        return;
+    }
+    // While an effect is edited on the canvas only its handles take presses.
+    if (tools_.settings().editsEffectOnCanvas) return;
+
+    if (!isMouseInCanvas_) {
+        if (name == "Fill" || name == "Eyedropper") {
+            if (host_.hasDocument()) {
+                Artwork art = document_ ? *document_ : host_.documentArtwork();
+                if (art.selection) {
+                    // The selection is saved with the document: one step brings it back.
+                    Selection old = std::move(*art.selection);
+                    art.selection.reset();
+                    document_.reset();
+                    host_.writeDocumentArtwork(std::move(art));
+                    if (HistoryManager* history = host_.historyManager())
+                        history->recordDeselect(std::move(old), artworkGetter(), artworkUpdater());
+                    host_.redraw();
+                }
+            }
+            return;
+        }
+        if (name == "Text") return;
+    }
+
+    Tool* tool = currentTool();
+    showCursor(cursorFor(tool, event.modifiers));
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false);
+    if (!context || !tool) return;
+
+    const bool paints = canvasTools::isEyedropperAlt(name);
+    const bool option = event.modifiers.hasOption();
+    const int i = context->activeLayerIndex;
+    const auto& layers = context->artwork.layers;
+    const bool valid = i >= 0 && i < static_cast<int>(layers.size());
+    if (valid && layers[static_cast<std::size_t>(i)].isText && !canvasTools::worksOnTextLayer(name)) {
+        env_.notifications->post(
+            std::string(command::requestTextLayerConvert), nullptr, {{std::string(infoKey::object), name}});
+        host_.redraw();
+        return;
+    }
+    const bool exempt = canvasTools::isLockExempt(name) || (option && paints);
+    if ((!valid || context->artwork.isLayerEffectivelyLocked(i)) && !exempt) {
+        host_.showCanvasWarning(lockedWarning);
+        host_.redraw();
+        return;
+    }
+    if (valid && layers[static_cast<std::size_t>(i)].isReference && !exempt && name != "Move"
+        && name != "Transform") {
+        host_.showCanvasWarning(referenceWarning);
+        host_.redraw();
+        return;
+    }
+
+    if (option && paints) {
+        pickColor(*context, p);
+    } else {
+        if (paints) tools_.refreshDynamicBrushTip();
+        if (canvasTools::expandsCel(name) && valid) {
+            const ArtworkLayer& layer = layers[static_cast<std::size_t>(i)];
+            const Point at = context->artwork.activeCelPosition(i);
+            if (!layer.isReference && !layer.isText && !layer.isTilemap && !layer.isGroup
+                && layer.width >= context->artwork.width && layer.height >= context->artwork.height
+                && !(at.x == 0 && at.y == 0)) {
+                Artwork& art = ensureDocument();
+                if (!art.expandActiveCelToCanvas(i)) host_.layerChanged(art, i);
+            }
+        }
+        tool->pointerDown(std::move(*context), p.x, p.y);
+    }
+    host_.redraw();
+}
+
+void CanvasInput::pickColor(ToolContext& context, Point p)
+{
+    if (EyedropperTool* eyedropper = tools_.eyedropperTool()) eyedropper->sampleColor(context, p.x, p.y);
+}
+
+Point CanvasInput::wrapPointForTileMode(const PointerEvent& event)
+{
+    const Point p = event.location;
+    const Rect r = host_.canvasRect();
+    const TileMode mode = model_.tileMode();
+    if (mode == TileMode::off || !(r.size.width > 0) || !(r.size.height > 0)) {
+        tileWrapBypassUntilReentry_ = false;
+        return p;
+    }
+    if (isMousePressed_) return p;
+    if (event.modifiers.hasOption()) {
+        tileWrapBypassUntilReentry_ = true;
+        return p;
+    }
+    if (tileWrapBypassUntilReentry_) {
+        if (canvasContains(p)) tileWrapBypassUntilReentry_ = false;
+        return p;
+    }
+    if (canvasContains(p)) return p;
+    auto wrap = [](double v, double origin, double length) {
+        double offset = std::fmod(v - origin, length);
+        if (offset < 0) offset += length;
+        return origin + offset;
+    };
+    Point q = p;
+    bool changed = false;
+    if (mode == TileMode::horizontal || mode == TileMode::both) {
+        const double x = wrap(p.x, r.minX(), r.size.width);
+        if (std::fabs(x - p.x) > 0.5) {
+            q.x = x;
+            changed = true;
+        }
+    }
+    if (mode == TileMode::vertical || mode == TileMode::both) {
+        const double y = wrap(p.y, r.minY(), r.size.height);
+        if (std::fabs(y - p.y) > 0.5) {
+            q.y = y;
+            changed = true;
+        }
+    }
+    if (!changed) return p;
+    host_.warpPointer(q);
+    return q;
+}
+
+void CanvasInput::zoomStep(Point q, bool zoomIn)
+{
+    const Point anchor {q.x - 0.5 * model_.canvasViewSize.width, q.y - 0.5 * model_.canvasViewSize.height};
+    const double z = model_.zoomLevel;
+    model_.setZoomAnchorView(anchor);
+    model_.setZoomAnchorCanvas(Point {(anchor.x - model_.panOffset.width) / z, (anchor.y - model_.panOffset.height) / z});
+    const std::vector<double>& levels = model_.snapLevels();
+    double target;
+    if (zoomIn) {
+        const double last = levels.empty() ? 128 : levels.back();
+        target = last;
+        for (double l : levels)
+            if (l > z + 0.001) {
+                target = l;
+                break;
+            }
+        target = std::min(target, last);
+    } else {
+        const double first = levels.empty() ? 0.1 : levels.front();
+        target = first;
+        for (auto it = levels.rbegin(); it != levels.rend(); ++it)
+            if (*it < z - 0.001) {
+                target = *it;
+                break;
+            }
+        target = std::max(target, first);
+    }
+    model_.animateZoom(target, scrollZoomDuration);
+}
+
+// ---- Drag ---------------------------------------------------------------------
+
+void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
+{
+    if (model_.isModalBlocking() || incoming.empty()) return;
+    std::vector<PointerEvent> events;
+    events.reserve(incoming.size());
+    for (const PointerEvent& e : incoming) {
+        if (e.synthesizedFromPen) continue;
+        if (penStroke_ && e.device == PointerDevice::mouse) continue;
+        events.push_back(e);
+    }
+    if (events.empty()) return;
+    const PointerEvent& latest = events.back();
+    const std::string name = currentToolName();
+    if (name == "Hand") {
+        for (const PointerEvent& e : events) {
+            model_.panOffset.width += e.delta.width;
+            model_.panOffset.height += e.delta.height;
+        }
+        model_.syncDisplayState();
+        if (model_.onViewportChanged) model_.onViewportChanged();
+        return;
+    }
+    if (name == "Zoom") return;
+
+    const Point p = wrapPointForTileMode(latest);
+    mousePosition_ = p;
+    isMouseInCanvas_ = canvasContains(p);
+    if (symmetryHandleDragging_) {
+        // Only the newest point of a batch moves the axes.
+        const double t = env_.scheduler->clock().now();
+        if (lastSymmetryHandleUpdate_ >= 0 && t - lastSymmetryHandleUpdate_ < minDrawCompositeInterval) {
+            pendingSymmetryHandlePoint_ = p;
+            pendingSymmetryModifiers_ = latest.modifiers;
+            return;
+        }
+        lastSymmetryHandleUpdate_ = t;
+        pendingSymmetryHandlePoint_.reset();
+        moveSymmetryAxis(p, latest.modifiers);
+        return;
+    }
+    Tool* tool = currentTool();
+    showCursor(cursorFor(tool, latest.modifiers));
+
+    for (const PointerEvent& e : events) {
+        const Point q = wrapPointForTileMode(e);
+        if (isMousePressed_ && lastMousePosition_) {
+            const double dt = e.timestamp - lastMouseTime_;
+            if (dt > 0) cursorSpeed_ = std::hypot(q.x - lastMousePosition_->x, q.y - lastMousePosition_->y) / dt;
+            lastMousePosition_ = q;
+            lastMouseTime_ = e.timestamp;
+        }
+        std::optional<ToolContext> context = makeToolContext(e.modifiers, false, &e, false);
+        if (!context) continue;
+        tool = currentTool();
+        if (!tool) continue;
+        if (e.modifiers.hasOption() && canvasTools::isEyedropperAlt(tool->name()))
+            pickColor(*context, q);
+        else
+            tool->pointerDragged(std::move(*context), q.x, q.y);
+    }
+
+    const double t = env_.scheduler->clock().now();
+    if (t - lastDrawCompositeTime_ < minDrawCompositeInterval) return;
+    lastDrawCompositeTime_ = t;
+    host_.redraw();
+}
+
+// ---- Release ------------------------------------------------------------------
+
+void CanvasInput::mouseUp(const PointerEvent& event)
+{
+    if (event.synthesizedFromPen) return;
+    if (event.device == PointerDevice::mouse && (penStroke_ || (penStrokeEnded_ && !isMousePressed_))) return;
+    if (model_.isModalBlocking()) return;
+
+    isMousePressed_ = false;
+    penStrokeEnded_ = penStroke_ || event.device != PointerDevice::mouse;
+    penStroke_ = false;
+    lastMousePosition_.reset();
+    cursorSpeed_ = 0;
+
+    const std::string name = currentToolName();
+    if (name == "Hand") {
+        if (handPanning_) showCursor(CanvasCursor::openHand);
+        handPanning_ = false;
+        return;
+    }
+    if (name == "Zoom") return;
+    if (symmetryHandleDragging_) {
+        if (pendingSymmetryHandlePoint_) {
+            moveSymmetryAxis(*pendingSymmetryHandlePoint_, pendingSymmetryModifiers_);
+            pendingSymmetryHandlePoint_.reset();
+        }
+        symmetryHandleDragging_ = false;
+        host_.redraw();
+        return;
+    }
+
+    deferBindingFlush_ = true;
+    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false)) {
+        const Point p = event.location;
+        if (event.modifiers.hasOption() && canvasTools::isEyedropperAlt(name))
+            pickColor(*context, p);
+        else if (Tool* tool = currentTool())
+            tool->pointerUp(std::move(*context), p.x, p.y);
+        host_.redraw();
+    }
+    scheduleFinishStroke();
+}
+
+void CanvasInput::scheduleFinishStroke()
+{
+    std::weak_ptr<bool> alive = alive_;
+    env_.scheduler->post([this, alive] {
+        if (alive.lock()) finishStrokeDeferred();
+    });
+}
+
+void CanvasInput::finishStrokeDeferred()
+{
+    deferBindingFlush_ = false;
+    // A new stroke began in between: its release hands over both.
+    if (isMousePressed_) return;
+    if (document_) {
+        Artwork art = std::move(*document_);
+        document_.reset();
+        host_.commitStroke(std::move(art));
+    }
+    strokeJustEnded_ = true;
+}
+
+// ---- Symmetry axes ----------------------------------------------------------------
+
+std::pair<int, int> CanvasInput::artworkSize() const
+{
+    if (document_) return {document_->width, document_->height};
+    const Artwork art = host_.documentArtwork();
+    return {art.width, art.height};
+}
+
+bool CanvasInput::onSymmetryAxisOrHandle(Point p, bool includeHandle)
+{
+    if (!host_.hasDocument()) return false;
+    const SymmetryState state = tools_.settings().symmetryState;
+    if (!state.isActive()) return false;
+    const auto [w, h] = artworkSize();
+    const Rect r = host_.canvasRect();
+    const double zoom = model_.zoomLevel;
+    return (includeHandle && hitSymmetryHandle(state, w, h, r, zoom, p)) || hitSymmetryAxis(state, w, h, r, zoom, p);
+}
+
+void CanvasInput::moveSymmetryAxis(Point p, ModifierFlags modifiers)
+{
+    if (!host_.hasDocument()) return;
+    const auto [w, h] = artworkSize();
+    const SymmetryState before = tools_.settings().symmetryState;
+    const SymmetryState after
+        = movedSymmetryAxis(before, w, h, host_.canvasRect(), model_.zoomLevel, p, modifiers.hasShift());
+    if (after != before) tools_.setSymmetryState(after);
+    host_.redraw();
+}
+
+void CanvasInput::centerSymmetry()
+{
+    tools_.setSymmetryState(ferno::centeredSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
+void CanvasInput::resetSymmetry()
+{
+    tools_.setSymmetryState(ferno::resetSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
+void CanvasInput::flipDiagonalSymmetry()
+{
+    tools_.setSymmetryState(flippedDiagonalSymmetry(tools_.settings().symmetryState));
+    host_.redraw();
+}
+
+// ---- Right button ---------------------------------------------------------------
+
+bool CanvasInput::rightMouseDown(const PointerEvent& event)
+{
+    if (event.synthesizedFromPen) return true;
+    if (!host_.hasDocument() || model_.isModalBlocking()) return false;
+    const Point p = event.location;
+    const std::string name = currentToolName();
+    const bool pencilOrBrush = isPencilOrBrush(name);
+    const CanvasToolSettings s = tools_.settings();
+    // On an axis the symmetry menu comes before every other rule.
+    if (onSymmetryAxisOrHandle(p, false)) {
+        host_.showSymmetryMenu(p, symmetryHasDiagonal(s.symmetryState));
+        return true;
+    }
+    if (event.modifiers.hasCommand()) {
+        if (selectionContains(p)) {
+            host_.showSelectionContextMenu(p);
+            return true;
+        }
+        if (pencilOrBrush) {
+            host_.showToolQuickMenu(p);
+            return true;
+        }
+        return false;
+    }
+    const bool rampReverse = pencilOrBrush && s.inkType == InkType::rampShading;
+    const PencilRightClickBehavior behavior = env_.settings->pencilRightClickBehavior();
+    if (pencilOrBrush && !rampReverse && behavior == PencilRightClickBehavior::contextMenu) {
+        if (selectionContains(p))
+            host_.showSelectionContextMenu(p);
+        else
+            host_.showToolQuickMenu(p);
+        return true;
+    }
+    if (pencilOrBrush && (behavior == PencilRightClickBehavior::paintBackground || rampReverse)) {
+        startRightStroke(event, rampReverse);
+        return true;
+    }
+    return false;
+}
+
+void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
+{
+    const Point p = event.location;
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, !rampReverse, &event, rampReverse);
+    Tool* tool = currentTool();
+    if (context && tool) {
+        // The right button paints like the left one, so it is refused on the
+        // same layers.
+        const int i = context->activeLayerIndex;
+        const auto& layers = context->artwork.layers;
+        const bool valid = i >= 0 && i < static_cast<int>(layers.size());
+        if (!valid || context->artwork.isLayerEffectivelyLocked(i)) {
+            host_.showCanvasWarning(lockedWarning);
+            return;
+        }
+        if (layers[static_cast<std::size_t>(i)].isReference) {
+            host_.showCanvasWarning(referenceWarning);
+            return;
+        }
+    }
+    isRightClickDrawing_ = true;
+    isRightClickRampReverse_ = rampReverse;
+    isMousePressed_ = true;
+    mousePosition_ = p;
+    isMouseInCanvas_ = canvasContains(p);
+    strokeJustEnded_ = false;
+    if (!context || !tool) return;
+    tool->pointerDown(std::move(*context), p.x, p.y);
+    host_.redraw();
+}
+
+void CanvasInput::rightMouseDragged(const PointerEvent& event)
+{
+    if (!isRightClickDrawing_ || event.synthesizedFromPen) return;
+    const Point p = event.location;
+    mousePosition_ = p;
+    isMouseInCanvas_ = canvasContains(p);
+    std::optional<ToolContext> context
+        = makeToolContext(event.modifiers, !isRightClickRampReverse_, &event, isRightClickRampReverse_);
+    Tool* tool = currentTool();
+    if (!context || !tool) return;
+    tool->pointerDragged(std::move(*context), p.x, p.y);
+    host_.redraw();
+}
+
+void CanvasInput::rightMouseUp(const PointerEvent& event)
+{
+    if (!isRightClickDrawing_ || event.synthesizedFromPen) return;
+    const bool reverse = isRightClickRampReverse_;
+    isRightClickDrawing_ = false;
+    isRightClickRampReverse_ = false;
+    isMousePressed_ = false;
+    deferBindingFlush_ = true;
+    const Point p = event.location;
+    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, !reverse, &event, reverse)) {
+        if (Tool* tool = currentTool()) tool->pointerUp(std::move(*context), p.x, p.y);
+        host_.redraw();
+    }
+    scheduleFinishStroke();
+}
+
+// ---- Pen and hover ----------------------------------------------------------------
+
+void CanvasInput::tabletPoint(const PointerEvent& event)
+{
+    if (isMousePressed_) mouseDragged(event);
+}
+
+void CanvasInput::mouseMoved(const PointerEvent& event)
+{
+    const Point p = event.location;
+    mousePosition_ = p;
+    const bool wasIn = isMouseInCanvas_;
+    isMouseInCanvas_ = canvasContains(p) && !host_.isPointerCoveredByOtherView(p);
+    Tool* tool = currentTool();
+    if (isMouseInCanvas_ && tool) {
+        showCursor(cursorFor(tool, event.modifiers));
+    } else {
+        // Beside the artwork the move tool still slides a reference layer.
+        bool slidesReference = false;
+        if (tool && tool == tools_.moveTool() && host_.hasDocument()) {
+            const Artwork art = document_ ? *document_ : host_.documentArtwork();
+            const int i = tools_.activeLayerIndex();
+            slidesReference = i >= 0 && i < static_cast<int>(art.layers.size())
+                && art.layers[static_cast<std::size_t>(i)].isReference;
+        }
+        showCursor(slidesReference ? CanvasCursor::move : CanvasCursor::arrow);
+    }
+    updateSymmetryHover(p);
+
+    const auto [w, h] = artworkSize();
+    if (!isMouseInCanvas_ || !host_.hasDocument() || w < 1 || h < 1) {
+        if (wasIn) {
+            lastCanvasPixel_.reset();
+            previousCursorPoint_.reset();
+            host_.redraw();
+        }
+        return;
+    }
+    const Rect r = host_.canvasRect();
+    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    auto pixel = [](double v, int size) {
+        return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v) : 0.0, 0.0, double(size - 1)));
+    };
+    const IntPoint here {pixel((p.x - r.minX()) / zoom, w), pixel((p.y - r.minY()) / zoom, h)};
+    if (lastCanvasPixel_ && *lastCanvasPixel_ == here) {
+        // Within the same pixel: an outline snapped to the grid does not move.
+        if (model_.cursorSnapToGrid()) return;
+        invalidateCursorArea(p);
+        previousCursorPoint_ = p;
+        return;
+    }
+    lastCanvasPixel_ = here;
+    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const double now = env_.scheduler->clock().now();
+    if (!isMousePressed_ && now - lastHitTestTime_ >= minHitTestInterval) {
+        lastHitTestTime_ = now;
+        const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y);
+        host_.cursorMoved(here, probe.color, probe.layerNames);
+    }
+    tools_.setTilemapHighlightedCell(tilemapCellAt(art, tools_.activeLayerIndex(), here.x, here.y));
+    invalidateCursorArea(p);
+    previousCursorPoint_ = p;
+}
+
+void CanvasInput::mouseEntered(const PointerEvent& event)
+{
+    mousePosition_ = event.location;
+    isMouseInCanvas_ = canvasContains(event.location);
+    host_.redraw();
+}
+
+void CanvasInput::mouseExited()
+{
+    isMouseInCanvas_ = false;
+    mousePosition_.reset();
+    lastCanvasPixel_.reset();
+    previousCursorPoint_.reset();
+    showCursor(CanvasCursor::arrow);
+    host_.redraw();
+}
+
+void CanvasInput::updateSymmetryHover(Point p)
+{
+    if (!onSymmetryAxisOrHandle(p, true)) {
+        cancelSymmetryHoverTimer();
+        if (symmetryHandleVisible_) {
+            symmetryHandleVisible_ = false;
+            host_.redraw();
+        }
+        return;
+    }
+    if (symmetryHandleVisible_ || symmetryHoverTimer_) return;
+    symmetryHoverTimer_ = env_.scheduler->after(symmetryHoverDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        symmetryHoverTimer_.reset();
+        symmetryHandleVisible_ = true;
+        host_.redraw();
+    });
+}
+
+void CanvasInput::cancelSymmetryHoverTimer()
+{
+    if (symmetryHoverTimer_) env_.scheduler->cancel(*symmetryHoverTimer_);
+    symmetryHoverTimer_.reset();
+}
+
+void CanvasInput::invalidateCursorArea(Point p)
+{
+    const CanvasToolSettings s = tools_.settings();
+    const int size = std::max({s.pixelSize, s.brushSize, s.eraserSize});
+    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    for (const Rect& area : cursorAreaRects(p, previousCursorPoint_, zoom, size)) host_.redrawArea(area);
+}
+
+void CanvasInput::showCursor(CanvasCursor cursor)
+{
+    isCursorHidden_ = cursor == CanvasCursor::hidden;
+    host_.setCursor(cursor);
+}
+
+CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) const
+{
+    if (!tool) return CanvasCursor::arrow;
+    const CanvasToolSettings s = tools_.settings();
+    CanvasCursorQuery q;
+    q.toolName = tool->name();
+    q.modifiers = modifiers;
+    q.modalBlocking = model_.isModalBlocking();
+    q.editsEffectOnCanvas = s.editsEffectOnCanvas;
+    q.zoomModeOut = s.zoomModeOut;
+    q.pointerKnown = mousePosition_.has_value();
+    q.selectionDragging = s.selectionToolDragging;
+    q.selectionMovingSelection = s.selectionToolMovingSelection;
+    q.selectionOperation = s.selectionToolOperation;
+    q.transformActive = s.transformActive;
+    if (host_.hasDocument()) {
+        const Artwork art = document_ ? *document_ : host_.documentArtwork();
+        const int i = tools_.activeLayerIndex();
+        q.activeLayerIsReference
+            = i >= 0 && i < static_cast<int>(art.layers.size()) && art.layers[static_cast<std::size_t>(i)].isReference;
+        if (mousePosition_ && art.selection) {
+            const auto [x, y] = pixelUnder(*mousePosition_);
+            q.pointerOnSelection = art.selection->contains(x, y);
+        }
+    }
+    if (s.transformActive && s.transformBox && mousePosition_) {
+        const Rect r = host_.canvasRect();
+        const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+        q.transformHandle = hitTestBoundingHandle(
+            *s.transformBox, (mousePosition_->x - r.minX()) / zoom, (mousePosition_->y - r.minY()) / zoom, zoom);
+    }
+    return chooseCanvasCursor(q);
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+bool CanvasInput::keyDown(const CanvasKeyEvent& event)
+{
+    if (model_.isModalBlocking()) return true;
+    const std::uint16_t code = event.keyCode;
+    const ModifierFlags mods = event.modifiers;
+
+    if (std::optional<ToolContext> context = makeToolContext(mods, false, nullptr, false)) {
+        Tool* tool = currentTool();
+        Tool* move = tools_.moveTool();
+        if (mods.hasOption() && keyCode::isArrow(code) && tool && tool != move && move
+            && context->artwork.selection) {
+            tools_.selectTool(*move);
+            tool = currentTool();
+        }
+        if (tool && tool->handleKeyDown(code, mods, std::move(*context))) {
+            host_.redraw();
+            return true;
+        }
+    }
+
+    const std::string name = currentToolName();
+    if (std::optional<int> slot = brushSlotForKey(code); slot && drawsOutline(name) && !mods.hasCommand()
+        && !mods.hasControl()) {
+        if (mods.hasShift() && !mods.hasOption()) {
+            tools_.storeTempBrushSlot(*slot);
+            return true;
+        }
+        if (mods.hasShift() && mods.hasOption()) {
+            tools_.clearTempBrushSlot(*slot);
+            return true;
+        }
+        if (!mods.hasShift() && !mods.hasOption()) {
+            tools_.applyTempBrushSlot(*slot);
+            return true;
+        }
+    }
+    if (code == keyCode::backslash && mods.hasOption()) {
+        SymmetryState state = tools_.settings().symmetryState;
+        if (state.mode.rawValue & (SymmetryMode::diagonal | SymmetryMode::antiDiagonal)) {
+            state.diagonalFlipped = !state.diagonalFlipped;
+            tools_.setSymmetryState(state);
+            host_.redraw();
+        }
+        return true;
+    }
+    // Shade-ramp cycling belongs to the palette manager, which the canvas
+    // does not hold yet: the key is taken and does nothing.
+    if (code == keyCode::r && mods.hasShift() && !mods.hasCommand()) return true;
+    if (code == keyCode::tab) {
+        env_.notifications->post(
+            std::string(mods.hasOption() ? command::focusPreviousPanel : command::focusNextPanel));
+        return true;
+    }
+    if (keyCode::isArrow(code) && nudgeSelection(event)) return true;
+    if (code == keyCode::rightArrow) {
+        env_.notifications->post(std::string(command::frameForward));
+        return true;
+    }
+    if (code == keyCode::leftArrow) {
+        env_.notifications->post(std::string(command::frameBackward));
+        return true;
+    }
+    return false;
+}
+
+bool CanvasInput::nudgeSelection(const CanvasKeyEvent& event)
+{
+    Tool* tool = currentTool();
+    if (!host_.hasDocument() || !tool || !canvasTools::isSelectionTool(tool->name())) return false;
+    Artwork art = document_ ? *document_ : host_.documentArtwork();
+    if (!art.selection) return false;
+    const double step = event.modifiers.hasShift() ? 8 : 1;
+    double dx = 0, dy = 0;
+    switch (event.keyCode) {
+    case keyCode::leftArrow: dx = -step; break;
+    case keyCode::rightArrow: dx = step; break;
+    case keyCode::downArrow: dy = step; break;
+    default: dy = -step; break;
+    }
+    const Selection before = *art.selection;
+    Selection after = before;
+    after.bounds.origin.x += dx;
+    after.bounds.origin.y += dy;
+    // The working copy is dropped between strokes, so the move reaches the
+    // document at once (and with it every view and the next save).
+    auto apply = [this, alive = std::weak_ptr<bool>(alive_)](const Selection& selection) {
+        if (!alive.lock() || !host_.hasDocument()) return;
+        Artwork current = document_ ? *document_ : host_.documentArtwork();
+        current.selection = selection;
+        if (isMousePressed_ || deferBindingFlush_) {
+            document_ = std::move(current);
+        } else {
+            document_.reset();
+            host_.writeDocumentArtwork(std::move(current));
+        }
+        host_.redraw();
+    };
+    apply(after);
+    if (HistoryManager* history = host_.historyManager())
+        history->record("Move Selection", tool->iconName(), HistoryActionCategory::general, std::nullopt,
+            std::nullopt, [apply, before] { apply(before); }, [apply, after] { apply(after); });
+    return true;
+}
+
+void CanvasInput::flagsChanged(ModifierFlags modifiers)
+{
+    tools_.setCurrentModifierFlags(modifiers);
+    if (!isMouseInCanvas_) return;
+    showCursor(cursorFor(currentTool(), modifiers));
+    if (canvasTools::isEyedropperAlt(currentToolName())) host_.redraw();
+}
+
+// ---- Scroll and pinch ----------------------------------------------------------------
+
+void CanvasInput::scrollWheel(const ScrollEvent& event)
+{
+    if (!event.modifiers.hasCommand()) {
+        model_.panOffset.width += event.deltaX;
+        model_.panOffset.height += event.deltaY;
+        model_.syncDisplayState();
+        if (model_.onViewportChanged) model_.onViewportChanged();
+        return;
+    }
+    if (event.deltaY != 0) zoomStep(event.location, event.deltaY > 0);
+    host_.scheduleViewportIdleRender();
+}
+
+void CanvasInput::magnify(const MagnifyEvent& event)
+{
+    host_.focus();
+    switch (event.phase) {
+    case GesturePhase::began:
+    case GesturePhase::changed:
+    case GesturePhase::none:
+        model_.zoomAtPoint(event.magnification, event.location);
+        break;
+    case GesturePhase::ended:
+    case GesturePhase::cancelled: {
+        const double z = model_.zoomLevel;
+        const double s = model_.nearestSnapLevel(z);
+        double d = z > 0 ? std::min(std::fabs(s - z) / z * 1.5, 0.35) : 0;
+        d = std::max(d, 0.1);
+        model_.animateZoom(s, d);
+        host_.scheduleViewportIdleRender();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace ferno

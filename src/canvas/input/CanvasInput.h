@@ -1,0 +1,203 @@
+#pragma once
+
+// What pointer, pen, key, scroll and magnify events on a canvas do: the
+// press with its checks and refusals, the drag that feeds every point to the
+// current tool, the release that commits the stroke one main-loop turn
+// later, right-button painting, key handling, scrolling and pinch zoom.
+// It builds a fresh tool context for every tool call and reaches the view
+// only through its host. Main thread only.
+//
+// During a stroke the tools edit the input's own working copy of the
+// document; the deferred release hands it to the host, which makes it the
+// document's shown artwork. Outside a stroke the working copy is dropped, so
+// the next stroke starts from the document as it then is (after an undo).
+
+#include "base/Geometry.h"
+#include "base/NotificationCenter.h"
+#include "base/Scheduler.h"
+#include "base/Uuid.h"
+#include "canvas/input/CanvasInputEvents.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/CanvasToolSource.h"
+#include "tools/ToolContext.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferno {
+
+class AppSettings;
+class CanvasViewModel;
+class Tool;
+
+namespace canvasTools {
+// Option with one of these picks a colour instead of drawing.
+bool isEyedropperAlt(std::string_view name);
+// The active cel grows to the canvas before these press.
+bool expandsCel(std::string_view name);
+// May press on a locked or reference layer.
+bool isLockExempt(std::string_view name);
+// May press on a text layer.
+bool worksOnTextLayer(std::string_view name);
+bool isSelectionTool(std::string_view name);
+} // namespace canvasTools
+
+class CanvasInput {
+public:
+    static constexpr double minDrawCompositeInterval = 1.0 / 60.0;
+    static constexpr double scrollZoomDuration = 0.2;
+    // Least time between two probes of the hovered pixel.
+    static constexpr double minHitTestInterval = 1.0 / 30.0;
+    // How long the pointer rests near a symmetry axis before its handle shows.
+    static constexpr double symmetryHoverDelay = 0.6;
+    static inline const std::string lockedWarning = "Layer is locked.";
+    static inline const std::string referenceWarning
+        = "Reference layer is read-only \xE2\x80\x94 pick the Move tool to slide it.";
+
+    struct Environment {
+        Scheduler* scheduler = nullptr; // required
+        NotificationCenter* notifications = nullptr; // NotificationCenter::shared()
+        AppSettings* settings = nullptr; // AppSettings::shared()
+    };
+
+    CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasToolSource& tools, Environment environment,
+        std::optional<Uuid> documentStateID);
+    ~CanvasInput();
+    CanvasInput(const CanvasInput&) = delete;
+    CanvasInput& operator=(const CanvasInput&) = delete;
+
+    // A fresh context for one tool call, or none without a document.
+    // useBackgroundColor swaps the colours; either flag marks a right click.
+    std::optional<ToolContext> makeToolContext(
+        ModifierFlags modifiers, bool useBackgroundColor, const PointerEvent* event, bool reverseRamp);
+
+    // ---- Left button -------------------------------------------------------
+    void mouseDown(const PointerEvent& event);
+    // Every drag event that arrived since the last call, oldest first.
+    void mouseDragged(const std::vector<PointerEvent>& events);
+    void mouseDragged(const PointerEvent& event) { mouseDragged(std::vector<PointerEvent> {event}); }
+    void mouseUp(const PointerEvent& event);
+    // ---- Right button: true when the canvas took the press -----------------
+    bool rightMouseDown(const PointerEvent& event);
+    void rightMouseDragged(const PointerEvent& event);
+    void rightMouseUp(const PointerEvent& event);
+    // ---- Pen: points arrive as drags while a press is held -----------------
+    void tabletPoint(const PointerEvent& event);
+    // ---- Hover ---------------------------------------------------------------
+    // Follows the pointer while no button is held: cursor, symmetry handle
+    // reveal, the hovered pixel's report, tilemap cell, outline redraw.
+    void mouseMoved(const PointerEvent& event);
+    void mouseEntered(const PointerEvent& event);
+    void mouseExited();
+    // ---- Keys, scroll, pinch: false when the event goes on to the window ----
+    bool keyDown(const CanvasKeyEvent& event);
+    void flagsChanged(ModifierFlags modifiers);
+    void scrollWheel(const ScrollEvent& event);
+    void magnify(const MagnifyEvent& event);
+
+    // In tile mode a press on a repeated copy lands on the matching point of
+    // the artwork, and the pointer moves there; Option turns it off until
+    // the pointer is back inside. Drag points pass unchanged.
+    Point wrapPointForTileMode(const PointerEvent& event);
+
+    // ---- Symmetry menu actions (no undo step; the mode stays) ----------------
+    void centerSymmetry();
+    void resetSymmetry();
+    void flipDiagonalSymmetry();
+
+    // The cursor for a tool under the held modifiers.
+    CanvasCursor cursorFor(const Tool* tool, ModifierFlags modifiers) const;
+
+    // ---- State -----------------------------------------------------------------
+    bool isMousePressed() const { return isMousePressed_; }
+    bool isRightClickDrawing() const { return isRightClickDrawing_; }
+    bool symmetryHandleDragging() const { return symmetryHandleDragging_; }
+    bool deferBindingFlush() const { return deferBindingFlush_; }
+    bool strokeJustEnded() const { return strokeJustEnded_; }
+    void clearStrokeJustEnded() { strokeJustEnded_ = false; }
+    double cursorSpeed() const { return cursorSpeed_; }
+    const std::optional<Point>& mousePosition() const { return mousePosition_; }
+    bool isMouseInCanvas() const { return isMouseInCanvas_; }
+    // The system pointer is hidden (a painting tool's outline stands in).
+    bool isCursorHidden() const { return isCursorHidden_; }
+    bool symmetryHandleVisible() const { return symmetryHandleVisible_; }
+    const std::optional<IntPoint>& lastCanvasPixel() const { return lastCanvasPixel_; }
+    // The working copy of the document during a stroke.
+    const std::optional<Artwork>& workingArtwork() const { return document_; }
+    // The document the canvas last gave focus to (per process).
+    static std::optional<Uuid>& lastFocusedDocumentStateID();
+
+private:
+    Tool* currentTool() { return tools_.currentTool(); }
+    std::string currentToolName();
+    bool canvasContains(Point p) const;
+    // The pixel under a view point, truncated toward zero.
+    std::pair<std::int64_t, std::int64_t> pixelUnder(Point p) const;
+    bool selectionContains(Point p) const;
+    Artwork& ensureDocument();
+    void updateArtwork(Artwork artwork);
+    Artwork getArtwork();
+    Artwork takeArtwork();
+    // The two callbacks steps and tool contexts use to read and write the document.
+    std::function<Artwork()> artworkGetter();
+    std::function<void(Artwork)> artworkUpdater();
+    void zoomStep(Point viewPoint, bool zoomIn);
+    void scheduleFinishStroke();
+    void finishStrokeDeferred();
+    void pickColor(ToolContext& context, Point p);
+    void startRightStroke(const PointerEvent& event, bool rampReverse);
+    bool nudgeSelection(const CanvasKeyEvent& event);
+    std::pair<int, int> artworkSize() const;
+    bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
+    void moveSymmetryAxis(Point p, ModifierFlags modifiers);
+    // Sets the cursor, keeping isCursorHidden_ in step.
+    void showCursor(CanvasCursor cursor);
+    void updateSymmetryHover(Point p);
+    void cancelSymmetryHoverTimer();
+    void invalidateCursorArea(Point p);
+
+    CanvasInputHost& host_;
+    CanvasViewModel& model_;
+    CanvasToolSource& tools_;
+    Environment env_;
+    std::optional<Uuid> documentStateID_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+    std::optional<Artwork> document_;
+    bool isMousePressed_ = false;
+    bool isRightClickDrawing_ = false;
+    bool isRightClickRampReverse_ = false;
+    bool deferBindingFlush_ = false;
+    bool strokeJustEnded_ = false;
+    bool handPanning_ = false;
+    // A pen stroke is under way / the last stroke was a pen's (a stray
+    // mouse release after it belongs to that stroke).
+    bool penStroke_ = false;
+    bool penStrokeEnded_ = false;
+    std::optional<Point> mousePosition_;
+    std::optional<Point> lastMousePosition_;
+    double lastMouseTime_ = 0;
+    double cursorSpeed_ = 0;
+    double lastDrawCompositeTime_ = 0;
+    bool isMouseInCanvas_ = false;
+    bool tileWrapBypassUntilReentry_ = false;
+    // A press grabbed the symmetry handle or an axis; the drag moves the
+    // axes at most every 1/60 s and the release applies the point held back.
+    bool symmetryHandleDragging_ = false;
+    double lastSymmetryHandleUpdate_ = -1;
+    std::optional<Point> pendingSymmetryHandlePoint_;
+    ModifierFlags pendingSymmetryModifiers_;
+    // Hover.
+    bool isCursorHidden_ = false;
+    bool symmetryHandleVisible_ = false;
+    std::optional<Scheduler::TaskId> symmetryHoverTimer_;
+    std::optional<IntPoint> lastCanvasPixel_;
+    std::optional<Point> previousCursorPoint_;
+    double lastHitTestTime_ = -1e300;
+};
+
+} // namespace ferno

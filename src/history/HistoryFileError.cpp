@@ -1,0 +1,49 @@
+#include "history/HistoryFileError.h"
+
+#include <charconv>
+
+namespace ferno {
+
+namespace {
+
+std::string number(std::uint32_t value, int base)
+{
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, value, base).ptr;
+    return std::string(text, end);
+}
+
+} // namespace
+
+HistoryFileError HistoryFileError::unsupportedVersion(std::uint16_t version)
+{
+    return {Kind::unsupportedVersion, version, "Unsupported history file version " + number(version, 10)};
+}
+
+HistoryFileError HistoryFileError::unknownEntryType(std::uint8_t entryType)
+{
+    // to_chars writes lower-case digits without leading zeros.
+    return {Kind::unknownEntryType, entryType, "Unknown history entry type 0x" + number(entryType, 16)};
+}
+
+HistoryFileError HistoryFileError::invalidFormat()
+{
+    return {Kind::invalidFormat, 0, "Invalid history file format"};
+}
+
+HistoryFileError HistoryFileError::invalidMagic()
+{
+    return {Kind::invalidMagic, 0, "Not an Ferno history file"};
+}
+
+HistoryFileError HistoryFileError::incompatibleDocument()
+{
+    return {Kind::incompatibleDocument, 0, "History file is incompatible with this document"};
+}
+
+HistoryFileError HistoryFileError::valueOutOfRange(const std::string& field)
+{
+    return {Kind::valueOutOfRange, 0, "History value does not fit its field: " + field};
+}
+
+} // namespace ferno

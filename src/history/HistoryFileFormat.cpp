@@ -1,0 +1,196 @@
+#include "history/HistoryFileFormat.h"
+
+#include "history/HistoryByteIO.h"
+#include "platform/compression/Lzfse.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferno::HistoryFileFormat {
+
+using namespace historyio;
+
+namespace {
+
+constexpr std::uint8_t magic[4] = {'I', 'X', 'H', 'S'};
+
+void writeString(Bytes& out, const std::string& text, const char* field)
+{
+    writeBig(out, fitSize<std::uint16_t>(text.size(), field));
+    append(out, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+bool isValidUtf8(std::span<const std::uint8_t> s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::uint8_t c = s[i];
+        std::size_t n = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= n) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (s[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+std::uint64_t timestampMilliseconds(const Date& date)
+{
+    const double ms = std::trunc(date.unixSeconds() * 1000.0);
+    // 2^64 is exactly representable; anything at or above it does not fit.
+    if (!(ms >= 0.0) || ms >= 18446744073709551616.0) throw HistoryFileError::valueOutOfRange("timestamp");
+    return static_cast<std::uint64_t>(ms);
+}
+
+} // namespace
+
+Json encodeHeader(const Header& h)
+{
+    JsonObjectWriter w;
+    w.set("documentID", h.documentID)
+        .set("canvasWidth", h.canvasWidth)
+        .set("canvasHeight", h.canvasHeight)
+        .set("layerCount", h.layerCount)
+        .set("layerIDs", h.layerIDs)
+        .set("frameCount", h.frameCount)
+        .set("createdAt", h.createdAt.secondsSinceReferenceDate)
+        .set("entryCount", h.entryCount)
+        .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
+        .setOptional("currentIndex", h.currentIndex);
+    return w.take();
+}
+
+Header decodeHeader(const Json& json)
+{
+    const JsonObjectReader r(json);
+    Header h;
+    h.documentID = r.required<Uuid>("documentID");
+    h.canvasWidth = r.required<std::int64_t>("canvasWidth");
+    h.canvasHeight = r.required<std::int64_t>("canvasHeight");
+    h.layerCount = r.required<std::int64_t>("layerCount");
+    h.layerIDs = r.required<std::vector<Uuid>>("layerIDs");
+    h.frameCount = r.required<std::int64_t>("frameCount");
+    h.createdAt = Date {r.required<double>("createdAt")};
+    h.entryCount = r.required<std::int64_t>("entryCount");
+    h.baseSnapshotIncluded = r.required<bool>("baseSnapshotIncluded");
+    h.currentIndex = r.optional<std::int64_t>("currentIndex");
+    return h;
+}
+
+Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& entries)
+{
+    Bytes out(std::begin(magic), std::end(magic));
+    writeBig<std::uint16_t>(out, currentVersion);
+    const std::string json = dumpJson(encodeHeader(header));
+    const Bytes compressed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+    writeBig(out, fitSize<std::uint32_t>(compressed.size(), "header length"));
+    append(out, compressed);
+    for (const auto& entry : entries) encodeEntry(entry, out);
+    return out;
+}
+
+void encodeEntry(const SerializableHistoryEntry& entry, Bytes& out)
+{
+    // Build the record apart so a failure leaves `out` as it was.
+    Bytes record;
+    record.push_back(entry.payload.entryType());
+    append(record, entry.id.bytes());
+    writeString(record, entry.actionName, "actionName");
+    writeString(record, entry.iconName, "iconName");
+    record.push_back(static_cast<std::uint8_t>(entry.category));
+    record.push_back(static_cast<std::uint8_t>(std::clamp<std::int64_t>(entry.priority, 0, 255)));
+    writeString(record, entry.coalescingKey.value_or(std::string()), "coalescingKey");
+    writeBig<std::uint64_t>(record, timestampMilliseconds(entry.timestamp));
+    const Bytes payload = lzfse::encode(encodePayload(entry.payload));
+    writeBig(record, fitSize<std::uint32_t>(payload.size(), "payload length"));
+    append(record, payload);
+    append(out, record);
+}
+
+std::string readString(ByteView bytes, std::size_t& offset)
+{
+    std::size_t at = offset;
+    const auto n = readBig<std::uint16_t>(bytes, at);
+    need(bytes, at, n);
+    const auto text = bytes.subspan(at, n);
+    offset = at + n;
+    if (!isValidUtf8(text)) return {};
+    return std::string(text.begin(), text.end());
+}
+
+SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const ReadLimits& limits)
+{
+    std::size_t at = offset;
+    need(bytes, at, 1);
+    const std::uint8_t entryType = bytes[at++];
+    need(bytes, at, 16);
+    Uuid::Bytes idBytes {};
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 16, idBytes.begin());
+    at += 16;
+
+    SerializableHistoryEntry entry;
+    entry.id = Uuid(idBytes);
+    entry.actionName = readString(bytes, at);
+    entry.iconName = readString(bytes, at);
+    need(bytes, at, 2);
+    entry.category = historyCategoryFromByte(bytes[at]);
+    entry.priority = bytes[at + 1];
+    at += 2;
+    if (std::string key = readString(bytes, at); !key.empty()) entry.coalescingKey = std::move(key);
+    const auto ms = readBig<std::uint64_t>(bytes, at);
+    entry.timestamp = Date::fromUnix(static_cast<double>(ms) / 1000.0);
+    const auto length = readBig<std::uint32_t>(bytes, at);
+    need(bytes, at, length);
+    const Bytes payload = lzfse::decode(bytes.subspan(at, length), limits.maxPayloadBytes);
+    at += length;
+    entry.payload = decodePayload(entryType, payload);
+    offset = at;
+    return entry;
+}
+
+DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
+{
+    if (bytes.size() < 6) throw HistoryFileError::invalidFormat();
+    if (!std::equal(std::begin(magic), std::end(magic), bytes.begin())) throw HistoryFileError::invalidMagic();
+    std::size_t offset = 4;
+    const auto version = readBig<std::uint16_t>(bytes, offset);
+    if (version != currentVersion) throw HistoryFileError::unsupportedVersion(version);
+    const auto headerLength = readBig<std::uint32_t>(bytes, offset);
+    need(bytes, offset, headerLength);
+    const Bytes headerText = lzfse::decode(bytes.subspan(offset, headerLength), limits.maxHeaderBytes);
+    offset += headerLength;
+
+    DecodedHistoryFile file;
+    file.header = decodeHeader(
+        parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size())));
+    // Room only for as many records as the remaining bytes could hold.
+    const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
+    file.entries.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(announced, (bytes.size() - offset) / minimumRecordSize)));
+    while (offset < bytes.size()) file.entries.push_back(decodeEntry(bytes, offset, limits));
+    return file;
+}
+
+} // namespace ferno::HistoryFileFormat

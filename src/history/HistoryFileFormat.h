@@ -1,0 +1,76 @@
+#pragma once
+
+// The history stream ("IXHS", version 1): a compressed JSON header that ties
+// it to a document, then one record per storable step, oldest first. Each
+// record's payload is compressed by itself. Integers are big-endian.
+//
+// Reading treats the bytes as outside input: every length and count is
+// checked against what remains before anything is read or reserved, and
+// the first problem fails the whole read. Writing refuses a value that its
+// field cannot hold.
+
+#include "base/Date.h"
+#include "base/Json.h"
+#include "base/Uuid.h"
+#include "history/HistoryFileError.h"
+#include "history/SerializableHistoryEntry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ferno::HistoryFileFormat {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+inline constexpr std::uint16_t currentVersion = 1;
+// Type byte, id, three empty counted strings, category, priority, timestamp, length.
+inline constexpr std::size_t minimumRecordSize = 37;
+
+struct Header {
+    Uuid documentID;
+    std::int64_t canvasWidth = 0;
+    std::int64_t canvasHeight = 0;
+    std::int64_t layerCount = 0;
+    std::vector<Uuid> layerIDs;
+    std::int64_t frameCount = 0;
+    Date createdAt;
+    std::int64_t entryCount = 0;
+    bool baseSnapshotIncluded = false;
+    std::optional<std::int64_t> currentIndex;
+
+    friend bool operator==(const Header&, const Header&) = default;
+};
+
+struct DecodedHistoryFile {
+    Header header;
+    std::vector<SerializableHistoryEntry> entries;
+};
+
+// Caps on what one decompression may produce.
+struct ReadLimits {
+    std::size_t maxHeaderBytes = std::size_t(64) << 20;
+    std::size_t maxPayloadBytes = (std::size_t(1) << 31) + (std::size_t(1) << 20);
+};
+
+// Throw HistoryFileError, or the JSON coder's or the LZFSE codec's error.
+Bytes encode(const Header& header, const std::vector<SerializableHistoryEntry>& entries);
+void encodeEntry(const SerializableHistoryEntry& entry, Bytes& out);
+DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits = {});
+SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const ReadLimits& limits = {});
+std::string readString(ByteView bytes, std::size_t& offset);
+
+Json encodeHeader(const Header& header);
+Header decodeHeader(const Json& json);
+
+// Payload bytes (before compression) by case.
+Bytes encodePayload(const HistoryPayload& payload);
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes);
+void writeBoundingBoxDelta(const BoundingBoxDelta& delta, Bytes& out);
+BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset);
+
+} // namespace ferno::HistoryFileFormat

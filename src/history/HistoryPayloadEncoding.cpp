@@ -1,0 +1,203 @@
+// Payload bytes of the history stream: binary layouts for pixel rectangles,
+// raw buffers and offsets, JSON for selections and tilemap edits, and the
+// unchanged bytes of the two cases that already hold encoded data.
+#include "history/HistoryByteIO.h"
+#include "history/HistoryFileFormat.h"
+
+#include <bit>
+
+namespace ferno::HistoryFileFormat {
+
+using namespace historyio;
+
+namespace {
+
+constexpr std::size_t deltaHeadSize = 20;
+
+std::string_view textOf(ByteView bytes)
+{
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+Bytes bytesOf(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Json tilemapDeltaJson(const TilemapMutationDelta& d)
+{
+    JsonObjectWriter w;
+    w.set("layerIndex", d.layerIndex).set("frameIndex", d.frameIndex).set("grid", d.grid).set("tileset", d.tileset);
+    return w.take();
+}
+
+TilemapMutationDelta tilemapDeltaFrom(const JsonObjectReader& r)
+{
+    TilemapMutationDelta d;
+    d.layerIndex = r.required<std::int64_t>("layerIndex");
+    d.frameIndex = r.required<std::int64_t>("frameIndex");
+    d.grid = r.required<std::vector<std::uint32_t>>("grid");
+    d.tileset = r.required<Tileset>("tileset");
+    return d;
+}
+
+void writePixelArray(Bytes& out, const std::vector<std::uint8_t>& pixels, const char* field)
+{
+    writeBig(out, fitSize<std::uint32_t>(pixels.size(), field));
+    append(out, pixels);
+}
+
+std::vector<std::uint8_t> readPixelArray(ByteView bytes, std::size_t& offset)
+{
+    const auto n = readBig<std::uint32_t>(bytes, offset);
+    need(bytes, offset, n);
+    std::vector<std::uint8_t> out(
+        bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
+    offset += n;
+    return out;
+}
+
+void writeDeltaList(Bytes& out, const std::vector<BoundingBoxDelta>& deltas)
+{
+    writeBig(out, fitSize<std::uint16_t>(deltas.size(), "delta count"));
+    for (const auto& d : deltas) writeBoundingBoxDelta(d, out);
+}
+
+std::vector<BoundingBoxDelta> readDeltaList(ByteView bytes, std::size_t& offset)
+{
+    const auto count = readBig<std::uint16_t>(bytes, offset);
+    // Each delta takes at least its head: no room beyond what the bytes hold.
+    need(bytes, offset, std::uint64_t(count) * deltaHeadSize);
+    std::vector<BoundingBoxDelta> out;
+    out.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) out.push_back(readBoundingBoxDelta(bytes, offset));
+    return out;
+}
+
+} // namespace
+
+void writeBoundingBoxDelta(const BoundingBoxDelta& d, Bytes& out)
+{
+    if (!d.hasConsistentPixelCount()) throw HistoryFileError::valueOutOfRange("delta pixels");
+    writeBig(out, fit<std::int32_t>(d.boundsX, "boundsX"));
+    writeBig(out, fit<std::int32_t>(d.boundsY, "boundsY"));
+    writeBig(out, fit<std::int32_t>(d.boundsWidth, "boundsWidth"));
+    writeBig(out, fit<std::int32_t>(d.boundsHeight, "boundsHeight"));
+    writeBig(out, fit<std::uint16_t>(d.layerIndex, "layerIndex"));
+    writeBig(out, fit<std::uint16_t>(d.frameIndex, "frameIndex"));
+    append(out, d.pixels);
+}
+
+BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset)
+{
+    std::size_t at = offset;
+    need(bytes, at, deltaHeadSize);
+    BoundingBoxDelta d;
+    d.boundsX = readBig<std::int32_t>(bytes, at);
+    d.boundsY = readBig<std::int32_t>(bytes, at);
+    d.boundsWidth = readBig<std::int32_t>(bytes, at);
+    d.boundsHeight = readBig<std::int32_t>(bytes, at);
+    d.layerIndex = readBig<std::uint16_t>(bytes, at);
+    d.frameIndex = readBig<std::uint16_t>(bytes, at);
+    // A negative side is refused even when the product is positive; the
+    // product of two 32-bit sides times 4 can pass 2^63, so it is checked.
+    if (d.boundsWidth < 0 || d.boundsHeight < 0) throw HistoryFileError::invalidFormat();
+    std::int64_t count = 0;
+    if (__builtin_mul_overflow(d.boundsWidth, d.boundsHeight, &count)
+        || __builtin_mul_overflow(count, std::int64_t(4), &count))
+        throw HistoryFileError::invalidFormat();
+    need(bytes, at, static_cast<std::uint64_t>(count));
+    d.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+        bytes.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(count)));
+    offset = at + static_cast<std::size_t>(count);
+    return d;
+}
+
+Bytes encodePayload(const HistoryPayload& payload)
+{
+    Bytes out;
+    if (payload.is<HistoryPayload::NoOp>()) return out;
+    if (const auto* c = payload.get<HistoryPayload::BoundingBox>()) {
+        writeBoundingBoxDelta(c->undo, out);
+        writeBoundingBoxDelta(c->redo, out);
+    } else if (const auto* c = payload.get<HistoryPayload::TiledDeltas>()) {
+        writeDeltaList(out, c->undo);
+        writeDeltaList(out, c->redo);
+    } else if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) {
+        writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
+        writePixelArray(out, c->oldPixels, "oldPixels");
+        writePixelArray(out, c->newPixels, "newPixels");
+    } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
+        out = c->json;
+    } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
+        JsonObjectWriter w;
+        w.setOptional("old", c->oldSelection).setOptional("new", c->newSelection);
+        out = bytesOf(dumpJson(w.take()));
+    } else if (const auto* c = payload.get<HistoryPayload::Offset>()) {
+        writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
+        for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y})
+            writeBig(out, std::bit_cast<std::uint64_t>(v));
+    } else if (const auto* c = payload.get<HistoryPayload::Tilemap>()) {
+        JsonObjectWriter w;
+        w.setJson("undo", tilemapDeltaJson(c->undo)).setJson("redo", tilemapDeltaJson(c->redo));
+        out = bytesOf(dumpJson(w.take()));
+    } else if (const auto* c = payload.get<HistoryPayload::BaseSnapshot>()) {
+        out = c->artworkData;
+    }
+    return out;
+}
+
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
+{
+    std::size_t at = 0;
+    switch (entryType) {
+    case HistoryPayload::noOpType:
+        return HistoryPayload::NoOp {};
+    case HistoryPayload::boundingBoxType: {
+        auto undo = readBoundingBoxDelta(bytes, at);
+        auto redo = readBoundingBoxDelta(bytes, at);
+        return HistoryPayload::BoundingBox {std::move(undo), std::move(redo)};
+    }
+    case HistoryPayload::tiledDeltasType: {
+        auto undo = readDeltaList(bytes, at);
+        auto redo = readDeltaList(bytes, at);
+        return HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)};
+    }
+    case HistoryPayload::fullBufferType: {
+        HistoryPayload::FullBuffer c;
+        c.layerIndex = readBig<std::uint16_t>(bytes, at);
+        c.oldPixels = readPixelArray(bytes, at);
+        c.newPixels = readPixelArray(bytes, at);
+        return c;
+    }
+    case HistoryPayload::structuralType:
+        return HistoryPayload::Structural {Bytes(bytes.begin(), bytes.end())};
+    case HistoryPayload::selectionType: {
+        const Json json = parseJson(textOf(bytes));
+        const JsonObjectReader r(json);
+        return HistoryPayload::SelectionChange {r.optional<Selection>("old"), r.optional<Selection>("new")};
+    }
+    case HistoryPayload::offsetType: {
+        HistoryPayload::Offset c;
+        c.layerIndex = readBig<std::uint16_t>(bytes, at);
+        double v[4];
+        for (double& d : v) d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
+        c.oldPosition = {v[0], v[1]};
+        c.newPosition = {v[2], v[3]};
+        return c;
+    }
+    case HistoryPayload::tilemapType: {
+        const Json json = parseJson(textOf(bytes));
+        const JsonObjectReader r(json);
+        auto undo = tilemapDeltaFrom(r.object("undo"));
+        auto redo = tilemapDeltaFrom(r.object("redo"));
+        return HistoryPayload::Tilemap {std::move(undo), std::move(redo)};
+    }
+    case HistoryPayload::baseSnapshotType:
+        return HistoryPayload::BaseSnapshot {Bytes(bytes.begin(), bytes.end())};
+    default:
+        throw HistoryFileError::unknownEntryType(entryType);
+    }
+}
+
+} // namespace ferno::HistoryFileFormat

@@ -1,0 +1,189 @@
+#include "render/Compositor.h"
+
+#include "render/LayerBlend.h"
+#include "render/ParallelRows.h"
+#include "model/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ferno {
+
+namespace {
+
+constexpr int tileSize = PixelTile::size;
+
+// Per band scratch rows, made once per band and reused for every row.
+struct Scratch {
+    std::vector<std::uint8_t> coverage;
+    std::vector<std::uint8_t> pixels;
+};
+
+// The mask's alpha over canvas columns [x0, x1) of row y (0 outside its picture).
+void fillCoverage(const LayerStackEntry& mask, int y, int x0, int x1, std::uint8_t* out)
+{
+    std::memset(out, 0, std::size_t(x1 - x0));
+    const PixelBuffer& b = mask.buffer;
+    const std::int64_t my = std::int64_t(y) - mask.offsetY;
+    if (my < 0 || my >= b.height()) return;
+    const std::int64_t from = std::max<std::int64_t>(x0, std::int64_t(mask.offsetX));
+    const std::int64_t to = std::min<std::int64_t>(x1, std::int64_t(mask.offsetX) + b.width());
+    if (from >= to) return;
+    const auto px = b.pixels();
+    const std::uint8_t* row = px.data() + std::size_t(my) * std::size_t(b.width()) * 4;
+    for (std::int64_t x = from; x < to; ++x) out[x - x0] = row[std::size_t(x - mask.offsetX) * 4 + 3];
+}
+
+// The tilemap's pixels over canvas columns [x0, x1) of row y.
+void fillTilemapRow(const LayerStackEntry& e, const TilesetTiles& tiles, int y, int x0, int x1, std::uint8_t* out)
+{
+    std::memset(out, 0, std::size_t(x1 - x0) * 4);
+    const int tw = e.tileWidth, th = e.tileHeight;
+    const std::int64_t ly = std::int64_t(y) - e.offsetY;
+    if (ly < 0) return;
+    const std::int64_t cy = ly / th;
+    if (cy >= e.gridHeight) return;
+    const int r = int(ly % th);
+    const std::uint32_t* grid = e.tilemapGrid->data() + std::size_t(cy) * std::size_t(e.gridWidth);
+    for (int x = x0; x < x1; ++x) {
+        const std::int64_t lx = std::int64_t(x) - e.offsetX;
+        if (lx < 0) continue;
+        const std::int64_t cx = lx / tw;
+        if (cx >= e.gridWidth) break;
+        const std::uint32_t cell = grid[cx];
+        const std::uint32_t index = tilemapCell::tileIndex(cell);
+        if (index == 0 || index >= tiles.tiles.size()) continue;
+        int sx = int(lx % tw), sy = r;
+        if (cell & tilemapCell::flipDiagonal) std::swap(sx, sy);
+        if (cell & tilemapCell::flipHorizontal) sx = tw - 1 - sx;
+        if (cell & tilemapCell::flipVertical) sy = th - 1 - sy;
+        const PixelBuffer& tile = tiles.tiles[index];
+        if (sx < 0 || sy < 0 || sx >= tile.width() || sy >= tile.height()) continue;
+        std::memcpy(out + std::size_t(x - x0) * 4,
+            tile.pixels().data() + (std::size_t(sy) * std::size_t(tile.width()) + std::size_t(sx)) * 4, 4);
+    }
+}
+
+bool drawableTilemap(const LayerStack& stack, const LayerStackEntry& e, const TilesetTiles** tiles)
+{
+    if (!e.tilemapGrid || e.tileWidth < 1 || e.tileHeight < 1 || e.gridWidth < 1 || e.gridHeight < 1) return false;
+    if (e.tilemapGrid->size() / std::size_t(e.gridWidth) < std::size_t(e.gridHeight)) return false;
+    const auto it = stack.tilesets.find(*e.tilesetID);
+    if (it == stack.tilesets.end()) return false;
+    *tiles = &it->second;
+    return true;
+}
+
+// One layer over canvas columns [x0, x1) of row y.
+void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendMode mode, const LayerStackEntry* mask,
+    const layerblend::LayerOpacity& opacity, int y, int x0, int x1, std::uint8_t* canvasRow, Scratch& scratch)
+{
+    std::uint8_t* coverage = nullptr;
+    if (e.isTilemap()) {
+        const TilesetTiles* tiles = nullptr;
+        if (!drawableTilemap(stack, e, &tiles)) return;
+        fillTilemapRow(e, *tiles, y, x0, x1, scratch.pixels.data());
+        if (mask) fillCoverage(*mask, y, x0, x1, coverage = scratch.coverage.data());
+        layerblend::blendRun(mode, scratch.pixels.data(), coverage, canvasRow + std::size_t(x0) * 4, x1 - x0, opacity);
+        return;
+    }
+    const PixelBuffer& b = e.buffer;
+    const std::int64_t ly = std::int64_t(y) - e.offsetY;
+    if (ly < 0 || ly >= b.height()) return;
+    // Layer columns that land inside [x0, x1).
+    const std::int64_t la = std::max<std::int64_t>(0, std::int64_t(x0) - e.offsetX);
+    const std::int64_t lb = std::min<std::int64_t>(b.width(), std::int64_t(x1) - e.offsetX);
+    if (la >= lb) return;
+    if (mask) fillCoverage(*mask, y, x0, x1, scratch.coverage.data());
+    const auto& tiles = b.tiles();
+    const std::size_t across = std::size_t(b.tilesAcross());
+    const std::size_t tileRow = std::size_t(ly / tileSize) * across;
+    const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
+    for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
+        const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
+        if (!bytes) continue;
+        const std::int64_t from = std::max(la, tx * tileSize);
+        const std::int64_t to = std::min(lb, (tx + 1) * tileSize);
+        const std::uint8_t* s = bytes + rowInTile + std::size_t(from - tx * tileSize) * 4;
+        const std::int64_t cx = from + e.offsetX;
+        if (mask) coverage = scratch.coverage.data() + (cx - x0);
+        layerblend::blendRun(mode, s, coverage, canvasRow + std::size_t(cx) * 4, int(to - from), opacity);
+    }
+}
+
+bool composited(const LayerStackEntry& e)
+{
+    return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference && !e.isText;
+}
+
+} // namespace
+
+void compositeRegion(
+    const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas, const CompositeOptions& options)
+{
+    const int w = stack.width, h = stack.height;
+    if (w < 1 || h < 1 || canvas.size() / 4 / std::size_t(w) < std::size_t(h)) return;
+    const int x0 = std::max(region.minX, 0), y0 = std::max(region.minY, 0);
+    const int x1 = std::min<std::int64_t>(std::int64_t(region.maxX) + 1, w);
+    const int y1 = std::min<std::int64_t>(std::int64_t(region.maxY) + 1, h);
+    if (region.isEmpty() || x0 >= x1 || y0 >= y1) return;
+
+    // What each layer needs, found once rather than per row.
+    struct Step {
+        const LayerStackEntry* entry;
+        const LayerStackEntry* mask;
+        BlendMode mode;
+        layerblend::LayerOpacity opacity;
+    };
+    std::vector<Step> steps;
+    for (const auto& e : stack.entries)
+        if (composited(e)) steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
+    if (options.drawReferenceLayers)
+        for (const auto& e : stack.entries)
+            if (e.isReference && e.isVisible && e.opacity > 0.0 && !e.isText)
+                steps.push_back({&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)});
+
+    std::uint32_t background;
+    std::memcpy(&background, options.background.data(), 4);
+    const int span = x1 - x0;
+    std::uint8_t* base = canvas.data();
+    // Bands of some 32 thousand pixel blends (some 40 microseconds): a
+    // stroke's rectangle through many layers is shared out too, while a
+    // region of less than two bands runs on the calling thread alone, where
+    // waking helpers would cost more than it saves.
+    const std::int64_t rowWork = std::int64_t(span) * std::int64_t(std::max<std::size_t>(steps.size(), 1));
+    const int minRows = int(std::clamp<std::int64_t>(32768 / rowWork, 1, 1 << 20));
+    parallelRows(y1 - y0, minRows, [&](int begin, int end) {
+        // Kept per thread, so a small region allocates nothing.
+        thread_local Scratch scratch;
+        if (scratch.coverage.size() < std::size_t(span)) {
+            scratch.coverage.resize(std::size_t(span));
+            scratch.pixels.resize(std::size_t(span) * 4);
+        }
+        for (int y = y0 + begin; y < y0 + end; ++y) {
+            std::uint8_t* row = base + std::size_t(y) * std::size_t(w) * 4;
+            if (background == 0)
+                std::memset(row + std::size_t(x0) * 4, 0, std::size_t(span) * 4);
+            else
+                for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
+            for (const Step& step : steps)
+                compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, scratch);
+        }
+    });
+}
+
+std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options)
+{
+    if (stack.width < 1 || stack.height < 1) return {};
+    std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(stack.width, stack.height));
+    compositeRegion(stack, PixelRect {0, 0, stack.width - 1, stack.height - 1}, canvas, options);
+    return canvas;
+}
+
+std::vector<std::uint8_t> compositeFrame(
+    const Artwork& artwork, int frameIndex, const CompositeOptions& options, EffectBakeCache* bakes)
+{
+    return compositeStack(buildLayerStack(artwork, frameIndex, bakes), options);
+}
+
+} // namespace ferno

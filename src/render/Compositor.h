@@ -1,0 +1,48 @@
+#pragma once
+
+// The one compositor of the program: it lays the layers of a stack over
+// each other into straight-alpha RGBA pixels of the canvas size. The canvas,
+// the preview, thumbnails and every exporter call it, so an exported frame
+// shows exactly what the canvas shows, minus reference layers.
+//
+// Bottom to top, a layer that is visible, has an opacity above 0 and is
+// neither a mask nor a reference layer is blended with its blend mode and
+// opacity; when it names a mask layer (an entry marked as a mask), the
+// mask's alpha at each canvas pixel scales its coverage and nothing of it
+// shows outside the mask's picture. Mask layers are never drawn themselves.
+// Tilemap layers draw their grid with their tileset's tiles. Reference
+// layers are drawn on top, at their opacity, only when asked (the canvas).
+//
+// Rows are shared out over the machine's cores; the inner loops choose the
+// blend mode once per run of pixels and allocate nothing.
+
+#include "base/Geometry.h"
+#include "render/LayerStack.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace ferno {
+
+struct CompositeOptions {
+    bool drawReferenceLayers = false; // on the canvas only
+    std::array<std::uint8_t, 4> background {0, 0, 0, 0}; // what lies under the bottom layer
+};
+
+// Recomposites the region (clamped to the canvas) of a picture of
+// stack.width x stack.height pixels; pixels outside the region are left
+// alone. A canvas span shorter than the picture does nothing.
+void compositeRegion(const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas,
+    const CompositeOptions& options = {});
+
+// The whole picture of the stack: width x height x 4 bytes, rows from the top.
+std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options = {});
+
+// One frame of an artwork as previews and exports show it (no reference
+// layers). Effects are baked through the cache when one is given.
+std::vector<std::uint8_t> compositeFrame(
+    const Artwork& artwork, int frameIndex, const CompositeOptions& options = {}, EffectBakeCache* bakes = nullptr);
+
+} // namespace ferno

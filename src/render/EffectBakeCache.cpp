@@ -1,0 +1,149 @@
+#include "render/EffectBakeCache.h"
+
+#include "effects/EffectsPipeline.h"
+
+#include <atomic>
+#include <exception>
+
+namespace ferno {
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value)
+{
+    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+std::atomic<std::uint64_t> bakedCounter {0};
+
+} // namespace
+
+PixelBuffer bakeLayerEffects(const std::vector<LayerEffect>& effects, const PixelBuffer& image,
+    const std::optional<std::vector<PixelColor>>& palette, Point celPosition)
+{
+    return applyLayerEffects(effects, image, palette ? &*palette : nullptr, celPosition.x, celPosition.y);
+}
+
+std::uint64_t nextBakedBufferGeneration()
+{
+    return (std::uint64_t(1) << 62) + (bakedCounter.fetch_add(1) + 1);
+}
+
+std::size_t EffectCacheKeyHash::operator()(const EffectCacheKey& key) const noexcept
+{
+    return mix(std::hash<Uuid>()(key.layerId), std::hash<int>()(key.frameIndex));
+}
+
+std::size_t effectsHash(const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette)
+{
+    std::size_t h = effects.size();
+    for (const LayerEffect& e : effects) h = mix(h, std::hash<LayerEffect>()(e));
+    if (palette) {
+        std::size_t p = palette->size();
+        for (const PixelColor& c : *palette) p = mix(p, std::hash<PixelColor>()(c));
+        h ^= p;
+    }
+    return h;
+}
+
+EffectBakeCache::~EffectBakeCache()
+{
+    *alive_ = false;
+    dropPending();
+}
+
+PixelBuffer EffectBakeCache::baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
+    const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition)
+{
+    const EffectCacheKey key {layerId, frameIndex};
+    const std::size_t hash = effectsHash(effects, palette);
+    if (const auto it = entries_.find(key);
+        it != entries_.end() && it->second.effectsHash == hash && it->second.baseGeneration == image.generation())
+        return it->second.buffer;
+    PixelBuffer result = baker_(effects, image, palette, celPosition);
+    store(key, result, hash, image.generation());
+    return entries_[key].buffer;
+}
+
+EffectBakeCache::Lookup EffectBakeCache::pictureFor(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
+    const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition,
+    const PixelBuffer& meanwhile)
+{
+    if (!background_) return {baked(layerId, frameIndex, image, effects, palette, celPosition), false};
+    const EffectCacheKey key {layerId, frameIndex};
+    const std::size_t hash = effectsHash(effects, palette);
+    if (const auto it = entries_.find(key);
+        it != entries_.end() && it->second.effectsHash == hash && it->second.baseGeneration == image.generation())
+        return {it->second.buffer, false};
+    if (const auto it = pending_.find(layerId); it != pending_.end()) {
+        const Pending& p = it->second;
+        if (p.key == key && p.effectsHash == hash && p.baseGeneration == image.generation()) return {meanwhile, true};
+        *p.dropped = true; // superseded: skipped if not started, dropped when it lands
+    }
+    Pending& p = pending_[layerId];
+    p = Pending {key, hash, image.generation(), ++request_, std::make_shared<std::atomic<bool>>(false)};
+    // The job holds copies only: the document may change meanwhile.
+    auto job = [baker = baker_, effects, image, palette, celPosition, dropped = p.dropped,
+                   scheduler = background_->scheduler, alive = std::weak_ptr<bool>(alive_), this, layerId,
+                   request = p.request] {
+        std::shared_ptr<PixelBuffer> result;
+        if (!*dropped) {
+            try {
+                result = std::make_shared<PixelBuffer>(baker(effects, image, palette, celPosition));
+            } catch (const std::exception&) {
+                // Too large to bake: the layer shows without its effects
+                // rather than asking for the same bake again.
+                result = std::make_shared<PixelBuffer>(image);
+            }
+        }
+        scheduler->post([this, alive, layerId, request, result] {
+            if (alive.lock()) land(layerId, request, result);
+        });
+    };
+    background_->worker->submit(std::move(job));
+    return {meanwhile, true};
+}
+
+void EffectBakeCache::land(const Uuid& layerId, std::uint64_t request, std::shared_ptr<PixelBuffer> result)
+{
+    const auto it = pending_.find(layerId);
+    if (it == pending_.end() || it->second.request != request) return; // a newer request or a clear came first
+    const Pending p = it->second;
+    pending_.erase(it);
+    if (!result) return;
+    store(p.key, std::move(*result), p.effectsHash, p.baseGeneration);
+    if (background_ && background_->landed) background_->landed();
+}
+
+void EffectBakeCache::store(
+    const EffectCacheKey& key, PixelBuffer result, std::size_t hash, std::uint64_t baseGeneration)
+{
+    result.setGeneration(nextBakedBufferGeneration());
+    ++bakes_;
+    entries_[key] = Entry {std::move(result), hash, baseGeneration};
+}
+
+void EffectBakeCache::bakeInBackground(Scheduler& scheduler, BackgroundWorker& worker, std::function<void()> landed)
+{
+    background_ = Background {&scheduler, &worker, std::move(landed)};
+}
+
+void EffectBakeCache::stopBakingInBackground()
+{
+    dropPending();
+    background_.reset();
+}
+
+void EffectBakeCache::dropPending()
+{
+    for (auto& [id, p] : pending_) *p.dropped = true;
+    pending_.clear();
+}
+
+void EffectBakeCache::clear()
+{
+    entries_.clear();
+    dropPending();
+}
+
+} // namespace ferno

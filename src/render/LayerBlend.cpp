@@ -1,0 +1,163 @@
+#include "render/LayerBlend.h"
+
+#include "effects/BlendFormulas.h"
+
+#include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// Pixels go in groups of lanes in single precision (LayerBlendLanes.inc),
+// compiled once per instruction set: AVX-512 (sixteen lanes), AVX2 (eight)
+// and the baseline (four); the widest the machine has is picked on first
+// use. Every lane is plain IEEE arithmetic (the core is built without
+// contraction), so each set gives the same bytes.
+//
+// Why a float result can be trusted away from rounding edges. Write u for
+// 2^-24 and let x be the exact value of the formula on the 0...255 scale,
+// rounded half up to give the byte. Every quantity of the lanes lies in
+// [0, 1] and is built from the bytes in a few roundings of non-negative
+// terms: the complements 1 - t and 1 - b are formed from 255 - byte, so
+// they cancel nothing, and each mode's value errs by at most 5u (the dodge
+// and burn quotients divide such complements; the selects of add, subtract,
+// darken, lighten, difference and overlay are continuous, so a lane that
+// takes the other side near a switch still lands close). The mixed colour
+// t + ba (B - t) then errs by a few u. The only true cancellation, 1 - sa,
+// errs by a few units of sa, so under and ao each move by at most about
+// 10u * ao, the numerator by 20u * ao, and their quotient, scaled by 255,
+// by 33u: on the byte scale 255 * 33u < 5.1e-4. The rounding to a whole
+// number and the distance from it are exact float steps, and the formula's
+// own doubles sit within 1e-11 of x. So where the float value lies within
+// 0.5 - 2^-10 of an integer, x lies within 0.5 - 4.6e-4 of it and the
+// formula gives that integer; a lane nearer a half (about one pixel in a
+// hundred, and every exact tie) is handed to the formula itself, as are
+// opacities so small that single precision would lose them. The formula's
+// discontinuous cases, dodge at t = 1 and burn at t = 0, are decided from
+// the byte, as the formula decides them.
+
+namespace ferno::layerblend {
+
+namespace {
+
+constexpr float unit = 1.0f / 255.0f;
+// Past 1.5 * 2^23 a float holds whole numbers only.
+constexpr float roundingShift = 0x1.8p23f;
+// The farthest a trusted value may lie from its whole number.
+constexpr float trustedDistance = 0.5f - 0x1p-10f;
+// Below this the source alpha would leave single precision's normal range.
+constexpr double smallestLaneOpacity = 0x1p-20;
+
+using RunLanes = void (*)(BlendMode, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, int, double);
+
+} // namespace
+
+#if defined(__x86_64__)
+
+// A region of functions built for the given instruction sets (exactly those
+// laneSetAvailable checks).
+#define FERNO_PRAGMA(text) _Pragma(#text)
+#if defined(__clang__)
+#define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define FERNO_TARGET_POP FERNO_PRAGMA(clang attribute pop)
+#else
+#define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(GCC push_options) FERNO_PRAGMA(GCC target(features))
+#define FERNO_TARGET_POP FERNO_PRAGMA(GCC pop_options)
+#endif
+
+FERNO_TARGET_PUSH("avx512f,avx512bw,avx512vl,avx512dq,avx2,fma,bmi,bmi2")
+#define FERNO_LANE_SET 3
+namespace wide {
+constexpr int lanes = 16;
+#include "render/LayerBlendLanes.inc"
+} // namespace wide
+#undef FERNO_LANE_SET
+FERNO_TARGET_POP
+
+FERNO_TARGET_PUSH("avx2,fma,bmi,bmi2")
+#define FERNO_LANE_SET 2
+namespace avx2 {
+constexpr int lanes = 8;
+#include "render/LayerBlendLanes.inc"
+} // namespace avx2
+#undef FERNO_LANE_SET
+FERNO_TARGET_POP
+
+#define FERNO_LANE_SET 1
+#else
+#define FERNO_LANE_SET 0
+#endif
+namespace baseline {
+constexpr int lanes = 4;
+#include "render/LayerBlendLanes.inc"
+} // namespace baseline
+#undef FERNO_LANE_SET
+
+namespace {
+
+RunLanes lanesOf(LaneSet set)
+{
+    switch (set) {
+#if defined(__x86_64__)
+    case LaneSet::avx512: return wide::runLanes;
+    case LaneSet::avx2: return avx2::runLanes;
+#else
+    case LaneSet::avx512:
+    case LaneSet::avx2: break;
+#endif
+    case LaneSet::baseline: break;
+    }
+    return baseline::runLanes;
+}
+
+LaneSet widestLaneSet()
+{
+    static const LaneSet widest = [] {
+        for (LaneSet set : {LaneSet::avx512, LaneSet::avx2})
+            if (laneSetAvailable(set)) return set;
+        return LaneSet::baseline;
+    }();
+    return widest;
+}
+
+} // namespace
+
+bool laneSetAvailable(LaneSet set)
+{
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi")
+        && __builtin_cpu_supports("bmi2");
+    switch (set) {
+    case LaneSet::avx512:
+        return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+            && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    case LaneSet::avx2: return avx2;
+    case LaneSet::baseline: return true;
+    }
+    return false;
+#else
+    return set == LaneSet::baseline;
+#endif
+}
+
+void blendRun(LaneSet set, BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity)
+{
+    const double o = opacity.opacity;
+    if (n <= 0 || !(o > 0.0)) return;
+    if (!laneSetAvailable(set)) set = LaneSet::baseline;
+    lanesOf(set)(mode, s, coverage, d, n, o);
+}
+
+void blendRun(BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity)
+{
+    const double o = opacity.opacity;
+    if (n <= 0 || !(o > 0.0)) return;
+    static const RunLanes widest = lanesOf(widestLaneSet());
+    widest(mode, s, coverage, d, n, o);
+}
+
+} // namespace ferno::layerblend

@@ -1,0 +1,245 @@
+#include "render/LayerStack.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string_view>
+
+namespace ferno {
+
+namespace {
+
+// FNV-1a over values fed in order.
+class SignatureHasher {
+public:
+    void bytes(const void* data, std::size_t n)
+    {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < n; ++i) h_ = (h_ ^ p[i]) * 0x100000001b3ull;
+    }
+    void integer(std::int64_t v) { bytes(&v, sizeof v); }
+    void flag(bool v) { integer(v ? 1 : 0); }
+    void real(double v)
+    {
+        if (v == 0.0) v = 0.0; // -0.0 feeds as +0.0
+        integer(std::bit_cast<std::int64_t>(v));
+    }
+    void text(std::string_view s) { bytes(s.data(), s.size()), integer(std::int64_t(s.size())); }
+    void id(const Uuid& u) { bytes(u.bytes().data(), u.bytes().size()); }
+    std::uint64_t value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
+std::optional<std::vector<PixelColor>> activePalette(const Artwork& artwork)
+{
+    if (!artwork.activePaletteIndex) return std::nullopt;
+    const int i = *artwork.activePaletteIndex;
+    if (i < 0 || std::size_t(i) >= artwork.palettes.size()) return std::nullopt;
+    return artwork.palettes[std::size_t(i)].colors;
+}
+
+bool frameInRange(const Artwork& artwork, int frameIndex)
+{
+    return frameIndex >= 0 && std::size_t(frameIndex) < artwork.frames.size();
+}
+
+} // namespace
+
+int celPixelOffset(double coordinate)
+{
+    if (!std::isfinite(coordinate)) return std::numeric_limits<int>::min() / 2;
+    constexpr double bound = 1 << 30;
+    return int(std::trunc(std::clamp(coordinate, -bound, bound)));
+}
+
+const LayerStackEntry* LayerStack::entry(const Uuid& id) const
+{
+    for (const auto& e : entries)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+const LayerStackEntry* LayerStack::maskOf(const LayerStackEntry& e) const
+{
+    if (!e.maskLayerID) return nullptr;
+    for (const auto& m : entries)
+        if (m.id == *e.maskLayerID && m.isMask) return &m;
+    return nullptr;
+}
+
+namespace {
+
+// The picture a drawn layer with effects shows: (layer, cel picture, effects, palette, cel position).
+using BakeStep = std::function<PixelBuffer(const ArtworkLayer&, const PixelBuffer&, const std::vector<LayerEffect>&,
+    const std::optional<std::vector<PixelColor>>&, Point)>;
+
+LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& bake);
+
+} // namespace
+
+LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCache* bakes)
+{
+    EffectBakeCache oneOff;
+    EffectBakeCache& cache = bakes ? *bakes : oneOff;
+    return buildStack(artwork, frameIndex,
+        [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
+            const std::optional<std::vector<PixelColor>>& palette,
+            Point position) { return cache.baked(layer.id, frameIndex, image, effects, palette, position); });
+}
+
+LayerStack buildCanvasLayerStack(
+    const Artwork& artwork, int frameIndex, EffectBakeCache& bakes, const LayerStack& shown)
+{
+    bool pending = false;
+    LayerStack stack = buildStack(artwork, frameIndex,
+        [&](const ArtworkLayer& layer, const PixelBuffer& image, const std::vector<LayerEffect>& effects,
+            const std::optional<std::vector<PixelColor>>& palette, Point position) {
+            const LayerStackEntry* before = shown.entry(layer.id);
+            auto lookup = bakes.pictureFor(
+                layer.id, frameIndex, image, effects, palette, position, before ? before->buffer : image);
+            pending = pending || lookup.isPending;
+            return std::move(lookup.buffer);
+        });
+    if (pending) {
+        // A picture with a bake still to come is not what the signature names:
+        // a signature of its own keeps it out of the playback cache.
+        static std::atomic<std::uint64_t> provisional {0};
+        SignatureHasher h;
+        h.integer(std::int64_t(stack.signature));
+        h.integer(std::int64_t(provisional.fetch_add(1) + 1));
+        stack.signature = h.value();
+        stack.hasPendingBakes = true;
+    }
+    return stack;
+}
+
+namespace {
+
+LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& bake)
+{
+    LayerStack stack;
+    stack.width = std::max(artwork.width, 0);
+    stack.height = std::max(artwork.height, 0);
+    stack.frameIndex = frameIndex;
+    stack.signature = layerSignature(artwork, frameIndex);
+    const auto palette = activePalette(artwork);
+    const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
+
+    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
+        const ArtworkLayer& layer = artwork.layers[i];
+        const int index = int(i);
+        LayerStackEntry e;
+        e.id = layer.id;
+        e.opacity = std::clamp(std::isfinite(layer.opacity) ? layer.opacity : 0.0, 0.0, 1.0);
+        e.blendMode = layer.blendMode;
+        e.isVisible = artwork.isLayerEffectivelyVisible(index);
+        e.width = layer.width;
+        e.height = layer.height;
+        e.isReference = layer.isReference;
+        if (layer.isText) {
+            // The text is drawn by the text engine, which has no rasteriser
+            // yet: the layer takes its place in the stack with no pixels.
+            e.isText = true;
+            stack.entries.push_back(std::move(e));
+            continue;
+        }
+        const Trace* cel = frame ? frame->trace(layer.id) : nullptr;
+        if (!cel) continue;
+        e.offsetX = celPixelOffset(cel->position.x);
+        e.offsetY = celPixelOffset(cel->position.y);
+        e.isMask = layer.isMask;
+        e.maskLayerID = layer.maskLayerID;
+        const auto effects = artwork.resolvedEffects(index, frameIndex);
+        if (effects.empty() || !e.isVisible || layer.isReference || layer.isMask)
+            e.buffer = cel->image; // effects of what is never composited are not baked
+        else
+            e.buffer = bake(layer, cel->image, effects, palette, cel->position);
+        if (layer.isTilemap && layer.tilesetID) {
+            e.tilesetID = layer.tilesetID;
+            if (cel->tilemapGrid) e.tilemapGrid = std::make_shared<const std::vector<std::uint32_t>>(*cel->tilemapGrid);
+            e.gridWidth = cel->tilemapGridWidth.value_or(0);
+            e.gridHeight = cel->tilemapGridHeight.value_or(0);
+            e.tileWidth = layer.tileWidth.value_or(0);
+            e.tileHeight = layer.tileHeight.value_or(0);
+            e.tilemapGridGeneration = cel->tilemapGridGeneration;
+            if (!stack.tilesets.contains(*layer.tilesetID)) {
+                for (const Tileset& t : artwork.tilesets)
+                    if (t.id == *layer.tilesetID) {
+                        stack.tilesets.emplace(t.id, TilesetTiles {t.tileWidth, t.tileHeight, t.tiles});
+                        break;
+                    }
+            }
+        }
+        stack.entries.push_back(std::move(e));
+    }
+    return stack;
+}
+
+} // namespace
+
+std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
+{
+    SignatureHasher h;
+    h.integer(frameIndex);
+    h.integer(artwork.width);
+    h.integer(artwork.height);
+    const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
+    bool anyEffects = false;
+    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
+        const ArtworkLayer& layer = artwork.layers[i];
+        h.flag(layer.isVisible);
+        h.integer(layer.width);
+        h.integer(layer.height);
+        h.flag(layer.isReference);
+        h.real(layer.opacity);
+        h.text(rawValue(layer.blendMode));
+        // Mask links and kinds change the picture as much as visibility does.
+        h.flag(layer.isMask);
+        h.flag(layer.isText);
+        h.flag(layer.maskLayerID.has_value());
+        if (layer.maskLayerID) h.id(*layer.maskLayerID);
+        const auto effects = artwork.effectiveEffects(int(i), frameIndex);
+        h.integer(std::int64_t(effects.size()));
+        for (const LayerEffect& e : effects) h.integer(std::int64_t(std::hash<LayerEffect>()(e)));
+        anyEffects = anyEffects || !effects.empty();
+        const Trace* cel = frame ? frame->trace(layer.id) : nullptr;
+        h.real(cel ? cel->position.x : 0.0);
+        h.real(cel ? cel->position.y : 0.0);
+        if (cel) h.integer(std::int64_t(cel->image.generation()));
+        if (layer.isTilemap && layer.tilesetID && cel) {
+            h.integer(std::int64_t(cel->tilemapGridGeneration));
+            for (const Tileset& t : artwork.tilesets)
+                if (t.id == *layer.tilesetID) {
+                    h.integer(std::int64_t(t.contentGeneration));
+                    break;
+                }
+        }
+    }
+    if (anyEffects) {
+        if (const auto palette = activePalette(artwork)) {
+            h.integer(std::int64_t(palette->size()));
+            for (const PixelColor& c : *palette) h.integer(std::int64_t(c.packed()));
+        }
+    }
+    return h.value();
+}
+
+std::uint64_t selectionSignature(const Artwork& artwork)
+{
+    SignatureHasher h;
+    if (const auto& selection = artwork.selection) {
+        h.real(selection->bounds.origin.x);
+        h.real(selection->bounds.origin.y);
+        h.real(selection->bounds.size.width);
+        h.real(selection->bounds.size.height);
+        h.integer(selection->alphaMap ? std::int64_t(selection->alphaMap->size()) : 0);
+    }
+    return h.value();
+}
+
+} // namespace ferno

@@ -1,0 +1,895 @@
+#include "support/tools/LineProbeTool.h"
+#include "support/tools/ToolHarness.h"
+
+#include "base/NotificationCenter.h"
+#include "canvas/input/CanvasInput.h"
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/SingleToolSource.h"
+#include "canvas/input/ZoomGestureState.h"
+#include "documents/CommandNames.h"
+#include "tools/KeyCode.h"
+#include "tools/PencilTool.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ferno::testing {
+namespace {
+
+constexpr PixelColor black {0, 0, 0, 255};
+constexpr PixelColor red {255, 0, 0, 255};
+constexpr PixelColor clear {0, 0, 0, 0};
+
+// Records every call it gets, under any tool name.
+class RecordingTool final : public Tool {
+public:
+    explicit RecordingTool(std::string name) : name_(std::move(name)) {}
+    std::string name() const override { return name_; }
+    std::string iconName() const override { return "probe.icon"; }
+    ToolCommand command() const override { return ToolCommand::pencil; }
+    void pointerDown(ToolContext c, double x, double y) override { calls.push_back({'d', x, y, c}); }
+    void pointerDragged(ToolContext c, double x, double y) override { calls.push_back({'m', x, y, c}); }
+    void pointerUp(ToolContext c, double x, double y) override { calls.push_back({'u', x, y, c}); }
+    void reset() override {}
+    struct Call {
+        char kind;
+        double x, y;
+        ToolContext context;
+    };
+    std::vector<Call> calls;
+    std::string kinds() const
+    {
+        std::string s;
+        for (const Call& c : calls) s += c.kind;
+        return s;
+    }
+
+private:
+    std::string name_;
+};
+
+// A view over the harness's document: artwork at (10, 20), zoom from the model.
+struct FakeHost final : CanvasInputHost {
+    ToolHarness& h;
+    CanvasViewModel& model;
+    Point origin {10, 20};
+    int writes = 0, commits = 0, layerUpdates = 0, syncs = 0, redraws = 0, idleRenders = 0, focuses = 0;
+    std::vector<std::string> warnings;
+    std::vector<std::string> menus;
+    CanvasCursor cursor = CanvasCursor::arrow;
+
+    FakeHost(ToolHarness& harness, CanvasViewModel& m) : h(harness), model(m) {}
+    Rect canvasRect() const override
+    {
+        const Artwork& a = h.artwork();
+        return {origin, {a.width * model.zoomLevel, a.height * model.zoomLevel}};
+    }
+    bool hasDocument() const override { return true; }
+    Artwork documentArtwork() const override { return h.artwork(); }
+    void writeDocumentArtwork(Artwork a) override
+    {
+        ++writes;
+        h.artwork() = std::move(a);
+    }
+    void commitStroke(Artwork a) override
+    {
+        ++commits;
+        h.artwork() = std::move(a);
+    }
+    HistoryManager* historyManager() override { return &h.history(); }
+    void layerChanged(const Artwork&, int) override { ++layerUpdates; }
+    void syncRenderer() override { ++syncs; }
+    void redraw() override { ++redraws; }
+    void scheduleViewportIdleRender() override { ++idleRenders; }
+    void showCanvasWarning(const std::string& text) override { warnings.push_back(text); }
+    void setCursor(CanvasCursor c) override { cursor = c; }
+    void warpPointer(Point p) override { warps.push_back(p); }
+    std::vector<Point> warps;
+    bool focused = false;
+    void focus() override
+    {
+        ++focuses;
+        focused = true;
+    }
+    bool hasFocus() const override { return focused; }
+    void showToolQuickMenu(Point) override { menus.push_back("tool"); }
+    void showSelectionContextMenu(Point) override { menus.push_back("selection"); }
+    void showSymmetryMenu(Point, bool flip) override { menus.push_back(flip ? "symmetry+flip" : "symmetry"); }
+};
+
+struct InputFixture {
+    ToolHarness h;
+    NotificationCenter center;
+    ZoomGestureState gesture {h.mainQueue(), center};
+    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
+    FakeHost host {h, model};
+    PencilTool pencil;
+    SingleToolSource tools {&pencil};
+    std::unique_ptr<CanvasInput> input;
+    double time = 0;
+
+    explicit InputFixture(Artwork art = Artwork::make(16, 16)) : h(std::move(art))
+    {
+        model.zoomLevel = 4;
+        model.canvasViewSize = {200, 100};
+        input = std::make_unique<CanvasInput>(
+            host, model, tools, CanvasInput::Environment {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+    }
+    // The view point at the centre of a pixel.
+    Point at(double px, double py) const { return {10 + 4 * px + 2, 20 + 4 * py + 2}; }
+    PointerEvent event(double px, double py, std::uint64_t mods = 0, float pressure = 1,
+        PointerDevice device = PointerDevice::mouse)
+    {
+        PointerEvent e;
+        e.location = at(px, py);
+        e.modifiers = {mods};
+        e.pressure = pressure;
+        e.device = device;
+        e.timestamp = (time += 0.01);
+        return e;
+    }
+    PixelColor pixel(int x, int y) { return h.artwork().pixel(h.artwork().layers[0].id, x, y); }
+    void stroke(const std::vector<std::pair<int, int>>& points, std::uint64_t mods = 0)
+    {
+        input->mouseDown(event(points.front().first, points.front().second, mods));
+        for (std::size_t i = 1; i < points.size(); ++i)
+            input->mouseDragged(event(points[i].first, points[i].second, mods));
+        input->mouseUp(event(points.back().first, points.back().second, mods));
+    }
+};
+
+// ---- Refusals ----------------------------------------------------------------
+
+TEST(CanvasInput, PencilIsRefusedOnLockedAndReferenceLayersWithoutAChange)
+{
+    struct Case {
+        const char* what;
+        bool locked, reference;
+        std::string warning;
+    };
+    for (const Case& c : {Case {"locked", true, false, CanvasInput::lockedWarning},
+             Case {"reference", false, true, CanvasInput::referenceWarning}}) {
+        SCOPED_TRACE(c.what);
+        Artwork art = Artwork::make(16, 16);
+        art.layers[0].isLocked = c.locked;
+        art.layers[0].isReference = c.reference;
+        InputFixture f(art);
+        f.stroke({{2, 2}, {5, 2}});
+        f.h.settle();
+        EXPECT_EQ(f.host.warnings, std::vector<std::string> {c.warning});
+        EXPECT_EQ(f.pixel(2, 2), clear);
+        EXPECT_EQ(f.pixel(4, 2), clear);
+        EXPECT_EQ(f.h.history().entryCount(), 0);
+        EXPECT_FALSE(f.input->isMousePressed());
+    }
+    EXPECT_EQ(CanvasInput::referenceWarning, "Reference layer is read-only \xE2\x80\x94 pick the Move tool to slide it.");
+}
+
+TEST(CanvasInput, OptionWithAPaintingToolPicksTheColourEvenOnALockedLayer)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.setPixel(0, 3, 3, red);
+    art.layers[0].isLocked = true;
+    InputFixture f(art);
+    f.input->mouseDown(f.event(3, 3, ModifierFlags::option));
+    f.input->mouseUp(f.event(3, 3, ModifierFlags::option));
+    f.h.settle();
+    EXPECT_TRUE(f.host.warnings.empty());
+    EXPECT_EQ(f.tools.settings().foregroundColor, red);
+    EXPECT_EQ(f.h.history().entryCount(), 0);
+}
+
+TEST(CanvasInput, NoValidActiveLayerCountsAsLockedExceptForExemptTools)
+{
+    InputFixture f;
+    f.tools.setActiveLayerIndex(-1);
+    RecordingTool lasso("Lasso");
+    RecordingTool line("Line");
+    f.tools.selectTool(line);
+    f.input->mouseDown(f.event(1, 1));
+    f.input->mouseUp(f.event(1, 1));
+    EXPECT_EQ(f.host.warnings, std::vector<std::string> {CanvasInput::lockedWarning});
+    EXPECT_EQ(line.kinds(), "u"); // the release still reaches the tool; it ignores a stroke it did not start
+    f.tools.selectTool(lasso);
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_EQ(lasso.kinds(), "d");
+}
+
+TEST(CanvasInput, ABrushOnATextLayerAsksForAConversion)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.layers[0].isText = true;
+    InputFixture f(art);
+    RecordingTool brush("Brush");
+    f.tools.selectTool(brush);
+    std::vector<std::string> asked;
+    auto watch = f.center.observe(std::string(command::requestTextLayerConvert),
+        [&](const Notification& n) { asked.push_back(*n.info<std::string>("object")); });
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_EQ(asked, std::vector<std::string> {"Brush"});
+    EXPECT_TRUE(f.host.warnings.empty());
+    EXPECT_TRUE(brush.calls.empty());
+}
+
+// ---- The stroke --------------------------------------------------------------
+
+TEST(CanvasInput, EveryDragEventReachesTheToolWithItsOwnPressure)
+{
+    InputFixture f;
+    RecordingTool probe("Pencil");
+    f.tools.selectTool(probe);
+    f.input->mouseDown(f.event(1, 1, 0, 0.1f, PointerDevice::tabletPoint));
+    const std::vector<float> pressures {0.2f, 0.5f, 0.9f, 0.3f};
+    // Two arrive one by one, two in one batch.
+    f.input->mouseDragged(f.event(2, 1, 0, pressures[0], PointerDevice::tabletPoint));
+    f.input->mouseDragged(f.event(3, 1, 0, pressures[1], PointerDevice::tabletPoint));
+    f.input->mouseDragged({f.event(4, 1, 0, pressures[2], PointerDevice::tabletPoint),
+        f.event(5, 1, ModifierFlags::shift, pressures[3], PointerDevice::tabletPoint)});
+    f.input->mouseUp(f.event(5, 1, 0, 0, PointerDevice::tabletPoint));
+    ASSERT_EQ(probe.kinds(), "dmmmmu");
+    for (std::size_t i = 0; i < pressures.size(); ++i) {
+        const RecordingTool::Call& call = probe.calls[i + 1];
+        EXPECT_FLOAT_EQ(call.context.tabletPressure, pressures[i]);
+        EXPECT_TRUE(call.context.isTabletInput);
+        EXPECT_EQ(call.x, f.at(double(i + 2), 1).x);
+    }
+    EXPECT_TRUE(probe.calls[4].context.modifierFlags.hasShift());
+    EXPECT_FALSE(probe.calls[3].context.modifierFlags.hasShift());
+    // 4 view points per pixel every 10 ms.
+    EXPECT_DOUBLE_EQ(probe.calls[2].context.cursorSpeed, 400);
+}
+
+TEST(CanvasInput, AReleaseCommitsOnceOneTurnLaterAndRecordsOnePencilStroke)
+{
+    InputFixture f;
+    f.input->mouseDown(f.event(2, 2));
+    f.input->mouseDragged(f.event(3, 2));
+    f.input->mouseDragged(f.event(6, 2));
+    EXPECT_EQ(f.pixel(2, 2), clear); // the stroke lives in the working copy
+    EXPECT_GE(f.host.layerUpdates, 3);
+    f.input->mouseUp(f.event(6, 2));
+    EXPECT_TRUE(f.input->deferBindingFlush());
+    EXPECT_EQ(f.host.commits, 0);
+    f.h.settle();
+    EXPECT_EQ(f.host.commits, 1);
+    EXPECT_EQ(f.host.writes, 0);
+    EXPECT_FALSE(f.input->deferBindingFlush());
+    EXPECT_TRUE(f.input->strokeJustEnded());
+    EXPECT_FALSE(f.input->workingArtwork());
+    for (int x = 2; x <= 6; ++x) EXPECT_EQ(f.pixel(x, 2), black) << x;
+    ASSERT_EQ(f.h.history().entryCount(), 1);
+    EXPECT_EQ(f.h.history().entries()[0].actionName, "Pencil Stroke");
+
+    // Undo reaches the document; the next stroke starts from it.
+    f.h.undo();
+    EXPECT_EQ(f.pixel(2, 2), clear);
+    f.stroke({{8, 8}});
+    f.h.settle();
+    EXPECT_EQ(f.pixel(8, 8), black);
+    EXPECT_EQ(f.pixel(2, 2), clear);
+}
+
+TEST(CanvasInput, ASecondPressBeforeTheDeferredStepCommitsOnlyOnce)
+{
+    InputFixture f;
+    f.stroke({{1, 1}, {2, 1}});
+    f.input->mouseDown(f.event(5, 5));
+    f.h.mainQueue().runPending();
+    EXPECT_EQ(f.host.commits, 0);
+    EXPECT_FALSE(f.input->deferBindingFlush());
+    f.input->mouseUp(f.event(5, 5));
+    f.h.settle();
+    EXPECT_EQ(f.host.commits, 1);
+    EXPECT_EQ(f.pixel(1, 1), black);
+    EXPECT_EQ(f.pixel(5, 5), black);
+}
+
+TEST(CanvasInput, DragsWriteIntoTheDocumentsOwnPixelsWithoutCopyingTheCel)
+{
+    InputFixture f;
+    LineProbeTool probe;
+    f.tools.selectTool(probe);
+    f.input->mouseDown(f.event(1, 1));
+    f.input->mouseDragged(f.event(3, 1));
+    f.input->mouseDragged(f.event(5, 4));
+    EXPECT_FALSE(probe.lastEventCopiedCel);
+    f.input->mouseDragged(f.event(7, 9));
+    EXPECT_FALSE(probe.lastEventCopiedCel);
+    f.input->mouseUp(f.event(7, 9));
+    f.h.settle();
+    EXPECT_EQ(f.host.commits, 1);
+}
+
+// Mend: a pen stroke does not also arrive as the mouse events made from it.
+TEST(CanvasInput, APenStrokeIsNotRepeatedByItsMouseEvents)
+{
+    InputFixture f;
+    RecordingTool probe("Pencil");
+    f.tools.selectTool(probe);
+    auto pen = [&](double x) { return f.event(x, 1, 0, 0.5f, PointerDevice::tabletPoint); };
+    auto mouse = [&](double x, bool synthesized) {
+        PointerEvent e = f.event(x, 1);
+        e.synthesizedFromPen = synthesized;
+        return e;
+    };
+    f.input->mouseDown(pen(1));
+    f.input->mouseDown(mouse(1, true));
+    f.input->mouseDown(mouse(1, false));
+    f.input->tabletPoint(pen(2));
+    f.input->mouseDragged(mouse(2, false));
+    f.input->mouseDragged(mouse(3, true));
+    f.input->tabletPoint(pen(3));
+    f.input->mouseUp(mouse(3, true));
+    f.input->mouseUp(pen(3));
+    f.input->mouseUp(mouse(3, false));
+    EXPECT_EQ(probe.kinds(), "dmmu");
+    // Outside a press the pen's points change nothing.
+    f.input->tabletPoint(pen(4));
+    EXPECT_EQ(probe.kinds(), "dmmu");
+}
+
+// ---- Right button ----------------------------------------------------------------
+
+TEST(CanvasInput, RightDragPaintsTheBackgroundColour)
+{
+    InputFixture f;
+    f.h.settings().setPencilRightClickBehavior(PencilRightClickBehavior::paintBackground);
+    f.tools.editSettings().backgroundColor = red;
+    EXPECT_TRUE(f.input->rightMouseDown(f.event(2, 3)));
+    f.input->rightMouseDragged(f.event(4, 3));
+    f.input->rightMouseUp(f.event(4, 3));
+    f.h.settle();
+    for (int x = 2; x <= 4; ++x) EXPECT_EQ(f.pixel(x, 3), red) << x;
+    ASSERT_EQ(f.h.history().entryCount(), 1);
+    EXPECT_EQ(f.h.history().entries()[0].actionName, "Pencil Stroke");
+    EXPECT_EQ(f.host.commits, 1);
+    EXPECT_FALSE(f.input->isMousePressed());
+}
+
+// Mend: the right button is refused on the same layers as the left.
+TEST(CanvasInput, RightButtonRespectsLockedAndReferenceLayers)
+{
+    for (bool reference : {false, true}) {
+        Artwork art = Artwork::make(16, 16);
+        (reference ? art.layers[0].isReference : art.layers[0].isLocked) = true;
+        InputFixture f(art);
+        f.h.settings().setPencilRightClickBehavior(PencilRightClickBehavior::paintBackground);
+        EXPECT_TRUE(f.input->rightMouseDown(f.event(2, 3)));
+        f.input->rightMouseDragged(f.event(4, 3));
+        f.input->rightMouseUp(f.event(4, 3));
+        f.h.settle();
+        EXPECT_EQ(f.host.warnings,
+            std::vector<std::string> {reference ? CanvasInput::referenceWarning : CanvasInput::lockedWarning});
+        EXPECT_EQ(f.pixel(2, 3), clear);
+        EXPECT_EQ(f.h.history().entryCount(), 0);
+        EXPECT_FALSE(f.input->isMousePressed());
+    }
+}
+
+TEST(CanvasInput, RightButtonChoosesBetweenMenusPaintingAndPassingOn)
+{
+    struct Case {
+        const char* tool;
+        PencilRightClickBehavior behavior;
+        InkType ink;
+        std::uint64_t mods;
+        bool selected;
+        bool taken;
+        std::string menu; // "" none, "paint" a stroke
+    };
+    using B = PencilRightClickBehavior;
+    const Case cases[] = {
+        {"Pencil", B::contextMenu, InkType::normal, 0, false, true, "tool"},
+        {"Pencil", B::contextMenu, InkType::normal, 0, true, true, "selection"},
+        {"Pencil", B::contextMenu, InkType::rampShading, 0, false, true, "paint"},
+        {"Pencil", B::erase, InkType::normal, 0, false, false, ""},
+        {"Brush", B::paintBackground, InkType::normal, ModifierFlags::command, false, true, "tool"},
+        {"Fill", B::paintBackground, InkType::normal, ModifierFlags::command, true, true, "selection"},
+        {"Fill", B::paintBackground, InkType::normal, ModifierFlags::command, false, false, ""},
+        {"Fill", B::paintBackground, InkType::normal, 0, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.menu);
+        Artwork art = Artwork::make(16, 16);
+        if (c.selected) art.selection = Selection {Rect {{0, 0}, {4, 4}}};
+        InputFixture f(art);
+        RecordingTool tool(c.tool);
+        f.tools.selectTool(tool);
+        f.tools.editSettings().inkType = c.ink;
+        f.h.settings().setPencilRightClickBehavior(c.behavior);
+        EXPECT_EQ(f.input->rightMouseDown(f.event(1, 1, c.mods)), c.taken);
+        if (c.menu == "paint") {
+            ASSERT_EQ(tool.kinds(), "d");
+            EXPECT_TRUE(tool.calls[0].context.isRightClick);
+            EXPECT_EQ(tool.calls[0].context.foregroundColor, black); // ramp reverse keeps the colours
+            EXPECT_TRUE(f.host.menus.empty());
+        } else {
+            EXPECT_TRUE(tool.calls.empty());
+            EXPECT_EQ(f.host.menus, c.menu.empty() ? std::vector<std::string> {} : std::vector<std::string> {c.menu});
+        }
+    }
+}
+
+// ---- Symmetry axes ---------------------------------------------------------------
+
+// 16 x 16 at zoom 4 from (10, 20): the centred vertical axis is at view x 40
+// and its handle at (40, 6).
+TEST(CanvasInput, DraggingTheSymmetryHandleMovesTheAxisWithoutAStroke)
+{
+    InputFixture f;
+    f.tools.editSettings().symmetryState.enabled = true;
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
+    const auto drag = [&](double cx, std::uint64_t mods = 0) {
+        PointerEvent e = f.event(0, 0, mods);
+        e.location = {10 + 4 * cx, 60};
+        return e;
+    };
+    PointerEvent press = f.event(0, 0);
+    press.location = {40, 6};
+    f.input->mouseDown(press);
+    EXPECT_TRUE(f.input->symmetryHandleDragging());
+
+    f.input->mouseDragged(drag(5.2));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 5.0);
+    // Within 1/60 s of the last move: held back...
+    f.h.mainQueue().advance(0.01);
+    f.input->mouseDragged(drag(9.26));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 5.0);
+    // ...and applied by the release, wherever the release happens.
+    f.input->mouseUp(drag(2));
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, 9.5);
+    EXPECT_EQ(f.tools.settings().symmetryState.axisY, -1); // not an axis of the mode
+    EXPECT_FALSE(f.input->symmetryHandleDragging());
+    f.h.mainQueue().runPending();
+    EXPECT_FALSE(f.h.history().canUndo());
+    EXPECT_EQ(f.host.commits, 0);
+    EXPECT_EQ(f.pixel(9, 10), clear);
+
+    // A press on the axis itself grabs it too; Shift snaps to a fraction.
+    PointerEvent onAxis = f.event(0, 8);
+    onAxis.location.x = 10 + 4 * 9.5 + 3;
+    f.input->mouseDown(onAxis);
+    f.h.mainQueue().advance(1);
+    f.input->mouseDragged(drag(5.5, ModifierFlags::shift));
+    f.input->mouseUp(drag(5.5, ModifierFlags::shift));
+    EXPECT_DOUBLE_EQ(f.tools.settings().symmetryState.axisX, 16.0 / 3); // a third of the canvas
+    // Off the axis the pencil draws as ever.
+    f.stroke({{2, 2}});
+    f.h.mainQueue().runPending();
+    EXPECT_EQ(f.pixel(2, 2), black);
+}
+
+TEST(CanvasInput, RightPressOnASymmetryAxisOpensItsMenuFirst)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.selection = Selection {Rect {{0, 0}, {16, 16}}};
+    InputFixture f(art);
+    f.tools.editSettings().symmetryState.enabled = true;
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
+    PointerEvent e = f.event(7, 3, ModifierFlags::command);
+    e.location.x = 40;
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical | SymmetryMode::diagonal;
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    EXPECT_EQ(f.host.menus, (std::vector<std::string> {"symmetry", "symmetry+flip"}));
+    EXPECT_FALSE(f.input->isRightClickDrawing());
+
+    f.tools.editSettings().symmetryState.axisX = 3;
+    f.input->flipDiagonalSymmetry();
+    EXPECT_TRUE(f.tools.settings().symmetryState.diagonalFlipped);
+    f.input->centerSymmetry();
+    EXPECT_EQ(f.tools.settings().symmetryState.axisX, -1);
+    EXPECT_TRUE(f.tools.settings().symmetryState.diagonalFlipped);
+    f.input->resetSymmetry();
+    EXPECT_FALSE(f.tools.settings().symmetryState.diagonalFlipped);
+    EXPECT_EQ(f.tools.settings().symmetryState.mode.rawValue, SymmetryMode::vertical | SymmetryMode::diagonal);
+
+    // Symmetry off: the press is the ordinary right button again.
+    f.tools.editSettings().symmetryState.enabled = false;
+    f.host.menus.clear();
+    EXPECT_TRUE(f.input->rightMouseDown(e));
+    EXPECT_EQ(f.host.menus, std::vector<std::string> {"selection"});
+}
+
+// ---- Keys ---------------------------------------------------------------------------
+
+TEST(CanvasInput, ArrowKeysNudgeASelectionAsOneStepEach)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.selection = Selection {Rect {{2, 3}, {4, 4}}};
+    InputFixture f(art);
+    RecordingTool select("Rectangle Select");
+    f.tools.selectTool(select);
+    EXPECT_TRUE(f.input->keyDown({keyCode::rightArrow, {}}));
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {3, 3}));
+    EXPECT_TRUE(f.input->keyDown({keyCode::upArrow, {ModifierFlags::shift}}));
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {3, -5}));
+    EXPECT_EQ(f.h.artwork().selection->bounds.size, (Size {4, 4}));
+    f.h.settle();
+    ASSERT_EQ(f.h.history().entryCount(), 2);
+    EXPECT_EQ(f.h.history().entries()[0].actionName, "Move Selection");
+    EXPECT_EQ(f.h.history().entries()[0].iconName, "probe.icon");
+    f.h.undo();
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {3, 3}));
+    f.h.undo();
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {2, 3}));
+    f.h.redo();
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {3, 3}));
+}
+
+TEST(CanvasInput, KeysWithoutASelectionStepFramesOrGoOn)
+{
+    InputFixture f;
+    RecordingTool select("Rectangle Select");
+    f.tools.selectTool(select);
+    std::vector<std::string> posted;
+    std::vector<ScopedConnection> watches;
+    for (auto name : {command::frameForward, command::frameBackward, command::focusNextPanel,
+             command::focusPreviousPanel})
+        watches.push_back(f.center.observe(std::string(name), [&](const Notification& n) { posted.push_back(n.name); }));
+    EXPECT_TRUE(f.input->keyDown({keyCode::rightArrow, {}}));
+    EXPECT_TRUE(f.input->keyDown({keyCode::leftArrow, {}}));
+    EXPECT_FALSE(f.input->keyDown({keyCode::upArrow, {}}));
+    EXPECT_TRUE(f.input->keyDown({keyCode::tab, {ModifierFlags::option}}));
+    EXPECT_EQ(posted, (std::vector<std::string> {"frameForward", "frameBackward", "focusPreviousPanel"}));
+    EXPECT_EQ(f.h.history().entryCount(), 0);
+}
+
+TEST(CanvasInput, APressTellsThePanelsWheneverTheCanvasTakesTheFocusBack)
+{
+    InputFixture f;
+    RecordingTool select("Rectangle Select");
+    f.tools.selectTool(select);
+    std::vector<std::string> posted;
+    std::vector<ScopedConnection> watches;
+    for (auto name : {command::unfocusPanels, command::canvasFocused})
+        watches.push_back(
+            f.center.observe(std::string(name), [&](const Notification& n) { posted.push_back(n.name); }));
+    auto click = [&] {
+        f.input->mouseDown(f.event(1, 1));
+        f.input->mouseUp(f.event(1, 1));
+    };
+    click();
+    EXPECT_EQ(posted, (std::vector<std::string> {"unfocusPanels", "canvasFocused"}));
+    click(); // still focused: nothing new
+    EXPECT_EQ(posted.size(), 2u);
+    f.host.focused = false; // a panel field took the keyboard focus
+    click();
+    EXPECT_EQ(posted, (std::vector<std::string> {"unfocusPanels", "canvasFocused", "unfocusPanels", "canvasFocused"}));
+}
+
+TEST(CanvasInput, DigitKeysDriveTheTemporaryBrushSlotsOfDrawingTools)
+{
+    InputFixture f;
+    EXPECT_TRUE(f.input->keyDown({keyCode::digit3, {}}));
+    EXPECT_TRUE(f.input->keyDown({keyCode::digit3, {ModifierFlags::shift}}));
+    EXPECT_TRUE(f.input->keyDown({keyCode::digit0, {ModifierFlags::shift | ModifierFlags::option}}));
+    EXPECT_FALSE(f.input->keyDown({keyCode::digit3, {ModifierFlags::option}}));
+    EXPECT_FALSE(f.input->keyDown({keyCode::digit3, {ModifierFlags::command}}));
+    EXPECT_EQ(f.tools.slotCalls, (std::vector<std::pair<char, int>> {{'a', 3}, {'s', 3}, {'c', 0}}));
+    RecordingTool fill("Fill");
+    f.tools.selectTool(fill);
+    EXPECT_FALSE(f.input->keyDown({keyCode::digit3, {}}));
+}
+
+// ---- Scroll, pinch and zoom ----------------------------------------------------------
+
+TEST(CanvasInput, CommandWheelZoomsOneSnapLevelAroundThePointer)
+{
+    InputFixture f;
+    f.model.panOffset = {6, -4};
+    const Point pointer {150, 30};
+    auto canvasPointUnder = [&](Point p) {
+        return Point {(p.x - 100 - f.model.panOffset.width) / f.model.zoomLevel,
+            (p.y - 50 - f.model.panOffset.height) / f.model.zoomLevel};
+    };
+    const Point before = canvasPointUnder(pointer);
+    const std::vector<double>& levels = f.model.snapLevels();
+    const double up = *std::upper_bound(levels.begin(), levels.end(), 4.001);
+
+    f.input->scrollWheel({pointer, {ModifierFlags::command}, 0, 1});
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, up);
+    EXPECT_NEAR(canvasPointUnder(pointer).x, before.x, 1e-9);
+    EXPECT_NEAR(canvasPointUnder(pointer).y, before.y, 1e-9);
+    EXPECT_EQ(f.host.idleRenders, 1);
+
+    f.input->scrollWheel({pointer, {ModifierFlags::command}, 0, -1});
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
+    EXPECT_NEAR(canvasPointUnder(pointer).x, before.x, 1e-9);
+
+    // At the last level it stays; a zero delta only schedules the idle render.
+    f.model.zoomLevel = levels.back();
+    f.input->scrollWheel({pointer, {ModifierFlags::command}, 0, 1});
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, levels.back());
+    f.input->scrollWheel({pointer, {ModifierFlags::command}, 0, 0});
+    EXPECT_EQ(f.host.idleRenders, 4);
+}
+
+TEST(CanvasInput, ScrollWithoutCommandPansByTheRawDeltas)
+{
+    InputFixture f;
+    f.model.panOffset = {1, 2};
+    f.input->scrollWheel({{50, 50}, {}, 3, -7});
+    EXPECT_EQ(f.model.panOffset, (Size {4, -5}));
+    EXPECT_EQ(f.host.idleRenders, 0);
+}
+
+TEST(CanvasInput, PinchEndSnapsToTheNearestLevel)
+{
+    InputFixture f;
+    f.input->magnify({{100, 50}, 0.0, GesturePhase::began});
+    f.model.zoomLevel = 4.4;
+    f.input->magnify({{100, 50}, 0.0, GesturePhase::ended});
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, f.model.nearestSnapLevel(4.4));
+    EXPECT_EQ(f.host.idleRenders, 1);
+}
+
+TEST(CanvasInput, ZoomToolClickStepsInOrOutAtThePointer)
+{
+    InputFixture f;
+    RecordingTool zoom("Zoom");
+    f.tools.selectTool(zoom);
+    const std::vector<double>& levels = f.model.snapLevels();
+    const double up = *std::upper_bound(levels.begin(), levels.end(), 4.001);
+    f.input->mouseDown(f.event(1, 1));
+    f.input->mouseUp(f.event(1, 1));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, up);
+    f.input->mouseDown(f.event(1, 1, ModifierFlags::option));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
+    EXPECT_TRUE(zoom.calls.empty());
+}
+
+TEST(CanvasInput, HandToolPansByTheDragDeltas)
+{
+    InputFixture f;
+    RecordingTool hand("Hand");
+    f.tools.selectTool(hand);
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_EQ(f.host.cursor, CanvasCursor::closedHand);
+    PointerEvent e = f.event(2, 2);
+    e.delta = {5, -3};
+    f.input->mouseDragged(e);
+    f.input->mouseUp(f.event(2, 2));
+    EXPECT_EQ(f.model.panOffset, (Size {5, -3}));
+    EXPECT_EQ(f.host.cursor, CanvasCursor::openHand);
+    EXPECT_TRUE(hand.calls.empty());
+}
+
+// ---- Tool contexts ----------------------------------------------------------------------
+
+TEST(CanvasInput, ContextsCarryTheEventTheColoursAndTheStampWord)
+{
+    InputFixture f;
+    f.tools.editSettings().foregroundColor = red;
+    f.tools.editSettings().selectedTileID = (1u << 29) | 5u;
+    f.tools.editSettings().stampFlipX = true;
+    f.tools.editSettings().stampFlipD = true;
+
+    auto none = f.input->makeToolContext({ModifierFlags::option}, false, nullptr, false);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->tabletPressure, 0);
+    EXPECT_FALSE(none->isTabletInput);
+    EXPECT_TRUE(none->isOptionClick);
+    EXPECT_EQ(none->foregroundColor, red);
+    EXPECT_EQ(none->stampPackedTileID, 5u | (1u << 29) | (1u << 31));
+    EXPECT_EQ(none->zoomLevel, 4);
+    EXPECT_EQ(none->canvasOffset, (Point {10, 20}));
+    EXPECT_EQ(none->brushFlow, 1);
+    EXPECT_TRUE(none->brushPressureEnabled);
+    EXPECT_EQ(none->brushPressureSensitivity, 0.5);
+
+    const PointerEvent mouse = f.event(1, 1, 0, 0.7f);
+    auto swapped = f.input->makeToolContext({}, true, &mouse, false);
+    EXPECT_EQ(swapped->foregroundColor, (PixelColor {255, 255, 255, 255}));
+    EXPECT_EQ(swapped->backgroundColor, red);
+    EXPECT_TRUE(swapped->isRightClick);
+    EXPECT_FALSE(swapped->isTabletInput);
+    EXPECT_FLOAT_EQ(swapped->tabletPressure, 0.7f);
+    auto reversed = f.input->makeToolContext({}, false, &mouse, true);
+    EXPECT_EQ(reversed->foregroundColor, red);
+    EXPECT_TRUE(reversed->isRightClick);
+    PointerEvent proximity = mouse;
+    proximity.device = PointerDevice::tabletProximity;
+    EXPECT_TRUE(f.input->makeToolContext({}, false, &proximity, false)->isTabletInput);
+}
+
+TEST(CanvasInput, AGroupAsActiveLayerRedirectsToADrawableLayerInside)
+{
+    // Layers: 0 normal, 1 group holding what the case puts at 2 and 3.
+    struct Case {
+        const char* what;
+        bool reference2, reference3, group2, group3, empty;
+        int expected;
+    };
+    const Case cases[] = {
+        {"normal and reference", false, true, false, false, false, 2},
+        {"only references", true, true, false, false, false, 3},
+        {"only groups", false, false, true, true, false, 3},
+        {"empty group", false, false, false, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Artwork art = Artwork::make(16, 16);
+        ArtworkLayer group = ArtworkLayer::make("Group", 16, 16);
+        group.isGroup = true;
+        art.layers.push_back(group);
+        if (!c.empty) {
+            for (int k = 2; k <= 3; ++k) {
+                ArtworkLayer l = ArtworkLayer::make("Child", 16, 16);
+                l.parentGroupId = group.id;
+                l.isReference = k == 2 ? c.reference2 : c.reference3;
+                l.isGroup = k == 2 ? c.group2 : c.group3;
+                art.layers.push_back(l);
+            }
+        }
+        InputFixture f(art);
+        f.tools.setActiveLayerIndex(1);
+        auto context = f.input->makeToolContext({}, false, nullptr, false);
+        EXPECT_EQ(context->activeLayerIndex, c.expected);
+        EXPECT_EQ(f.tools.activeLayerIndex(), c.expected);
+
+        // The hand keeps the group.
+        RecordingTool hand("Hand");
+        f.tools.selectTool(hand);
+        f.tools.setActiveLayerIndex(1);
+        EXPECT_EQ(f.input->makeToolContext({}, false, nullptr, false)->activeLayerIndex, 1);
+    }
+}
+
+TEST(CanvasInput, CallbacksOfAContextThatOutlivesItsCanvasDoNothing)
+{
+    InputFixture f;
+    auto context = f.input->makeToolContext({}, false, nullptr, false);
+    f.input.reset();
+    context->updateArtwork(Artwork::make(2, 2));
+    context->showCanvasWarning("late");
+    context->setActiveLayerIndex(4);
+    EXPECT_EQ(f.h.artwork().width, 16);
+    EXPECT_TRUE(f.host.warnings.empty());
+    EXPECT_EQ(f.tools.activeLayerIndex(), 0);
+}
+
+TEST(CanvasInput, ControlClickOpensTheSelectionOrTheToolMenu)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.selection = Selection {Rect {{0, 0}, {4, 4}}};
+    InputFixture f(art);
+    f.input->mouseDown(f.event(1, 1, ModifierFlags::control));
+    f.input->mouseDown(f.event(9, 9, ModifierFlags::control));
+    EXPECT_EQ(f.host.menus, (std::vector<std::string> {"selection", "tool"}));
+    EXPECT_FALSE(f.input->isMousePressed());
+}
+
+TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionAsOneUndoableStep)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.selection = Selection {Rect {{0, 0}, {4, 4}}};
+    InputFixture f(art);
+    RecordingTool fill("Fill");
+    f.tools.selectTool(fill);
+    f.input->mouseDown(f.event(-3, 1));
+    f.input->mouseUp(f.event(-3, 1));
+    f.h.settle();
+    EXPECT_FALSE(f.h.artwork().selection);
+    ASSERT_EQ(f.h.history().entryCount(), 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Deselect");
+    EXPECT_EQ(fill.kinds(), "u");
+    f.h.history().undo();
+    ASSERT_TRUE(f.h.artwork().selection);
+    EXPECT_EQ(f.h.artwork().selection->integerWidth(), 4);
+    f.h.history().redo();
+    EXPECT_FALSE(f.h.artwork().selection);
+    // Without a selection a press outside records nothing.
+    f.input->mouseDown(f.event(-3, 1));
+    f.input->mouseUp(f.event(-3, 1));
+    f.h.settle();
+    EXPECT_EQ(f.h.history().entryCount(), 1);
+}
+
+// ---- Tile mode ---------------------------------------------------------------------------
+
+TEST(CanvasInput, TileModeWrapsPressesOntoTheArtworkAndMovesThePointer)
+{
+    // The artwork at (100, 50), 64 x 64 view points.
+    struct Case {
+        TileMode mode;
+        Point in, out;
+        bool warped;
+    };
+    const Case cases[] = {
+        {TileMode::horizontal, {180, 70}, {116, 70}, true},
+        {TileMode::horizontal, {180, 130}, {116, 130}, true},
+        {TileMode::both, {90, 40}, {154, 104}, true},
+        {TileMode::both, {99.6, 60}, {163.6, 60}, true},
+        {TileMode::both, {120, 60}, {120, 60}, false},
+        {TileMode::off, {180, 70}, {180, 70}, false},
+    };
+    for (const Case& c : cases) {
+        InputFixture f;
+        f.host.origin = {100, 50};
+        f.model.setTileMode(c.mode);
+        PointerEvent e;
+        e.location = c.in;
+        const Point got = f.input->wrapPointForTileMode(e);
+        EXPECT_NEAR(got.x, c.out.x, 1e-9);
+        EXPECT_NEAR(got.y, c.out.y, 1e-9);
+        EXPECT_EQ(f.host.warps.size(), c.warped ? 1u : 0u);
+    }
+}
+
+TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
+{
+    InputFixture f;
+    f.host.origin = {100, 50};
+    f.model.setTileMode(TileMode::both);
+    PointerEvent e;
+    e.location = {180, 70};
+    e.modifiers = {ModifierFlags::option};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
+    e.modifiers = {};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
+    e.location = {120, 70};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {120, 70}));
+    e.location = {180, 70};
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {116, 70}));
+    // During a press points pass unchanged.
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_EQ(f.input->wrapPointForTileMode(e), (Point {180, 70}));
+}
+
+} // namespace
+} // namespace ferno::testing
+
+#include "canvas/input/ToolManagerToolSource.h"
+#include "tools/ToolManager.h"
+
+namespace ferno::testing {
+namespace {
+
+// The tool manager as the source: its current tool, colours and settings reach the strokes.
+TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
+{
+    ToolHarness h(Artwork::make(16, 16));
+    NotificationCenter center;
+    ZoomGestureState gesture {h.mainQueue(), center};
+    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
+    model.zoomLevel = 4;
+    FakeHost host {h, model};
+    ToolManager::Services services;
+    services.settings = &h.settings();
+    ToolManager manager(std::move(services));
+    manager.historyManager = &h.history();
+    ToolManagerToolSource tools(manager);
+    CanvasInput input(host, model, tools, {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+
+    manager.setForegroundColor(red);
+    SymmetryState symmetry = manager.symmetryState();
+    symmetry.enabled = true;
+    symmetry.mode = SymmetryMode {SymmetryMode::vertical};
+    manager.symmetryState.set(symmetry);
+    h.settle();
+    const auto before = h.history().entryCount();
+
+    auto at = [](double px, double py) {
+        PointerEvent e;
+        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
+        return e;
+    };
+    input.mouseDown(at(2, 3));
+    input.mouseUp(at(2, 3));
+    h.settle();
+    const Uuid layer = h.artwork().layers[0].id;
+    EXPECT_EQ(h.artwork().pixel(layer, 2, 3), red);
+    EXPECT_EQ(h.artwork().pixel(layer, 13, 3), red); // mirrored across the vertical axis
+    ASSERT_EQ(h.history().entryCount(), before + 1);
+    EXPECT_EQ(h.history().entries().back().actionName, "Pencil Stroke");
+
+    // The adapter hands out the manager's own tools.
+    EXPECT_EQ(tools.currentTool(), &manager.pencilTool);
+    EXPECT_EQ(tools.moveTool(), &manager.moveTool);
+    EXPECT_EQ(tools.eyedropperTool(), &manager.eyedropperTool);
+}
+
+} // namespace
+} // namespace ferno::testing

@@ -1,0 +1,321 @@
+#include "canvas/CanvasCompositor.h"
+#include "render/EffectBakeCache.h"
+#include "render/LayerStack.h"
+#include "render/PlaybackFrameCache.h"
+
+#include "base/ManualScheduler.h"
+#include "history/BackgroundWorker.h"
+
+#include "canvas/CanvasTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::canvastest;
+
+TEST(PlaybackFrameCacheTest, BudgetLeastRecentlyUsedAndSignatures)
+{
+    PlaybackFrameCache cache;
+    EXPECT_EQ(cache.capacityFor(4096, 4096), 4u); // 64 MiB a frame in 256 MiB
+    EXPECT_EQ(cache.capacityFor(8192, 8192), 2u); // never fewer than two
+    EXPECT_EQ(cache.capacityFor(0, 5), 2u);
+
+    // A small budget: three 2 x 2 frames.
+    PlaybackFrameCache small(48);
+    std::vector<std::uint8_t> frame(16);
+    for (int i = 0; i < 3; ++i) {
+        frame[0] = std::uint8_t(i);
+        small.store(i, 100 + std::uint64_t(i), 2, 2, frame);
+    }
+    std::vector<std::uint8_t> out(16);
+    EXPECT_TRUE(small.restore(0, 100, 2, 2, out)); // frame 0 is now the most recent
+    EXPECT_EQ(out[0], 0);
+    small.store(3, 103, 2, 2, frame); // evicts frame 1, the least recently used
+    EXPECT_FALSE(small.contains(1));
+    EXPECT_TRUE(small.contains(0) && small.contains(2) && small.contains(3));
+
+    // A frame whose content (signature) or canvas size changed is dropped as a miss.
+    EXPECT_FALSE(small.restore(2, 999, 2, 2, out));
+    EXPECT_FALSE(small.contains(2));
+    EXPECT_FALSE(small.restore(3, 103, 3, 2, out));
+    EXPECT_EQ(small.hits(), 1u);
+    EXPECT_EQ(small.misses(), 2u);
+    small.clear();
+    EXPECT_EQ(small.size(), 0u);
+    EXPECT_EQ(small.hits() + small.misses(), 0u);
+}
+
+TEST(PlaybackFrameCacheTest, PlayingALoopHitsOnTheSecondPass)
+{
+    // Three frames of different colours; a frame change rebuilds the stack
+    // (a full sync) and must not empty the cache.
+    Scene s(8, 8);
+    s.addFilled({255, 0, 0, 255});
+    for (int f = 1; f < 3; ++f) {
+        Frame frame;
+        Trace cel;
+        cel.image = PixelBuffer::filled(8, 8, PixelColor {0, std::uint8_t(100 * f), 0, 255}.packed());
+        frame.traces.emplace(s.artwork.layers[0].id, cel);
+        s.artwork.frames.push_back(frame);
+    }
+    CanvasCompositor canvas;
+    canvas.setPlaying(true);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int f = 0; f < 3; ++f) {
+            canvas.setLayerStack(buildLayerStack(s.artwork, f));
+            EXPECT_EQ(canvas.didRestoreFromPlaybackCache(), pass == 1) << pass << "," << f;
+            canvas.composite();
+            const auto expected = compositeFrame(s.artwork, f, {.drawReferenceLayers = true});
+            ASSERT_TRUE(std::equal(canvas.pixels().begin(), canvas.pixels().end(), expected.begin(), expected.end()));
+        }
+    EXPECT_EQ(canvas.playbackCache().hits(), 3u);
+
+    // An edit changes the frame's signature: the stale copy is not shown.
+    PixelBuffer edited = PixelBuffer::filled(8, 8, PixelColor {1, 2, 3, 255}.packed());
+    edited.setGeneration(s.cel(0).image.generation() + 1); // as every edit does
+    s.cel(0).image = edited;
+    canvas.setLayerStack(buildLayerStack(s.artwork, 0));
+    EXPECT_FALSE(canvas.didRestoreFromPlaybackCache());
+    canvas.composite();
+    EXPECT_EQ(canvas.pixels()[0], 1);
+
+    // Stopping empties the cache; while stopped nothing is restored.
+    canvas.setPlaying(false);
+    EXPECT_EQ(canvas.playbackCache().size(), 0u);
+    canvas.setLayerStack(buildLayerStack(s.artwork, 1));
+    EXPECT_FALSE(canvas.didRestoreFromPlaybackCache());
+}
+
+TEST(EffectBakeCacheTest, BakesOncePerEffectsPaletteAndSourceGeneration)
+{
+    int bakes = 0;
+    EffectBakeCache cache([&](const std::vector<LayerEffect>&, const PixelBuffer& image,
+                              const std::optional<std::vector<PixelColor>>&, Point) {
+        ++bakes;
+        return image;
+    });
+    const Uuid layer = Uuid::random();
+    PixelBuffer image(4, 4);
+    LayerEffect outline;
+    outline.type = LayerEffectType::outline;
+    const std::vector<LayerEffect> effects {outline};
+    const std::optional<std::vector<PixelColor>> palette = std::vector<PixelColor> {{1, 2, 3, 255}};
+
+    const PixelBuffer first = cache.baked(layer, 0, image, effects, palette, {});
+    EXPECT_GT(first.generation(), std::uint64_t(1) << 62);
+    const PixelBuffer again = cache.baked(layer, 0, image, effects, palette, {});
+    EXPECT_EQ(again.generation(), first.generation());
+    EXPECT_EQ(bakes, 1);
+
+    // Another palette, another effect list, a changed source or another frame: a new bake.
+    const PixelBuffer repainted = cache.baked(layer, 0, image, effects, std::vector<PixelColor> {{9, 9, 9, 255}}, {});
+    EXPECT_GT(repainted.generation(), first.generation());
+    LayerEffect thicker = outline;
+    thicker.outlineThickness = 3;
+    cache.baked(layer, 0, image, {thicker}, palette, {});
+    image.advanceGeneration();
+    cache.baked(layer, 0, image, {thicker}, palette, {});
+    cache.baked(layer, 1, image, {thicker}, palette, {});
+    EXPECT_EQ(bakes, 5);
+}
+
+TEST(LayerStackTest, EntriesSignaturesAndEffects)
+{
+    Scene s(4, 4);
+    s.add(PixelBuffer(4, 4), Point {1.9, -2.5}).opacity = 7.0; // opacity held to 0...1
+    ArtworkLayer& withoutCel = s.add(PixelBuffer(4, 4));
+    s.artwork.frames[0].traces.erase(withoutCel.id);
+    ArtworkLayer& text = s.add(PixelBuffer(4, 4));
+    text.isText = true;
+    s.artwork.frames[0].traces.erase(text.id);
+
+    const LayerStack stack = buildLayerStack(s.artwork, 0);
+    ASSERT_EQ(stack.entries.size(), 2u); // no entry for a layer without a cel; a text layer needs none
+    EXPECT_EQ(stack.entries[0].offsetX, 1);
+    EXPECT_EQ(stack.entries[0].offsetY, -2);
+    EXPECT_EQ(stack.entries[0].opacity, 1.0);
+    EXPECT_TRUE(stack.entries[1].isText);
+    EXPECT_EQ(buildLayerStack(s.artwork, 5).entries.size(), 1u); // a frame out of range: text layers only
+
+    // The signature follows what the frame shows, and nothing else.
+    const std::uint64_t before = layerSignature(s.artwork, 0);
+    EXPECT_EQ(layerSignature(s.artwork, 0), before);
+    std::vector<std::function<void(Artwork&)>> changes = {
+        [](Artwork& a) { a.layers[0].isVisible = false; },
+        [](Artwork& a) { a.layers[0].blendMode = BlendMode::screen; },
+        [](Artwork& a) { a.frames[0].traces.begin()->second.image.advanceGeneration(); },
+        [](Artwork& a) { a.layers[0].maskLayerID = a.layers[1].id; },
+        [](Artwork& a) {
+            LayerEffect e;
+            e.type = LayerEffectType::fill;
+            a.layers[0].effects.push_back(e);
+        },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        Artwork changed = s.artwork;
+        changes[i](changed);
+        EXPECT_NE(layerSignature(changed, 0), before) << i;
+    }
+
+    // Effects of a drawn layer go through the baker; hidden layers are not baked.
+    int bakes = 0;
+    EffectBakeCache cache([&](const std::vector<LayerEffect>&, const PixelBuffer& image,
+                              const std::optional<std::vector<PixelColor>>&, Point) {
+        ++bakes;
+        return image;
+    });
+    LayerEffect fill;
+    fill.type = LayerEffectType::fill;
+    s.artwork.layers[0].effects.push_back(fill);
+    const LayerStack baked = buildLayerStack(s.artwork, 0, &cache);
+    EXPECT_EQ(bakes, 1);
+    EXPECT_GT(baked.entries[0].buffer.generation(), std::uint64_t(1) << 62);
+    buildLayerStack(s.artwork, 0, &cache);
+    EXPECT_EQ(bakes, 1); // reused
+    s.artwork.layers[0].isVisible = false;
+    buildLayerStack(s.artwork, 0, &cache);
+    EXPECT_EQ(bakes, 1);
+}
+
+namespace {
+
+// Layer effects baked by hand: the picture filled with the first effect's
+// fill colour, counted.
+struct CountingBaker {
+    int bakes = 0;
+    LayerEffectsBaker baker()
+    {
+        return [this](const std::vector<LayerEffect>& effects, const PixelBuffer& image,
+                   const std::optional<std::vector<PixelColor>>&, Point) {
+            ++bakes;
+            return PixelBuffer::filled(image.width(), image.height(), effects.at(0).fillColor->packed());
+        };
+    }
+};
+
+void setFill(Artwork& art, std::size_t layer, PixelColor color)
+{
+    LayerEffect fill;
+    fill.type = LayerEffectType::fill;
+    fill.fillColor = color;
+    art.layers[layer].effects = {fill};
+}
+
+std::uint32_t shownAt(const LayerStack& stack, std::size_t entry)
+{
+    return stack.entries.at(entry).buffer.pixel(0, 0);
+}
+
+} // namespace
+
+TEST(EffectBakeCacheTest, CanvasKeepsItsLastPictureUntilABackgroundBakeLands)
+{
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    CountingBaker counter;
+    EffectBakeCache cache(counter.baker());
+    int landed = 0;
+    cache.bakeInBackground(scheduler, worker, [&] { ++landed; });
+
+    Scene s(4, 4);
+    s.addFilled({1, 2, 3, 255});
+    const PixelColor red {255, 0, 0, 255}, blue {0, 0, 255, 255}, green {0, 255, 0, 255};
+    setFill(s.artwork, 0, red);
+
+    // First show: the picture without effects (nothing else to keep), no bake on this thread.
+    LayerStack shown = buildCanvasLayerStack(s.artwork, 0, cache, LayerStack {});
+    EXPECT_TRUE(shown.hasPendingBakes);
+    EXPECT_TRUE(shown.entries[0].buffer.sharesPixelsWith(s.cel(0).image));
+    EXPECT_NE(shown.signature, layerSignature(s.artwork, 0)); // never cached as the frame's picture
+    EXPECT_EQ(counter.bakes, 0);
+    EXPECT_EQ(worker.pendingCount(), 1u);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown); // the same bake is not asked twice
+    EXPECT_EQ(worker.pendingCount(), 1u);
+
+    // Baked on the worker, stored and told only on the main thread.
+    worker.runAll();
+    EXPECT_EQ(counter.bakes, 1);
+    EXPECT_EQ(landed, 0);
+    EXPECT_TRUE(buildCanvasLayerStack(s.artwork, 0, cache, shown).hasPendingBakes);
+    scheduler.runPending();
+    EXPECT_EQ(landed, 1);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    EXPECT_FALSE(shown.hasPendingBakes);
+    EXPECT_EQ(shownAt(shown, 0), red.packed());
+    EXPECT_EQ(shown.signature, layerSignature(s.artwork, 0));
+    EXPECT_EQ(worker.pendingCount(), 0u);
+
+    // An effect edit: the red picture stays until the blue one lands.
+    setFill(s.artwork, 0, blue);
+    cache.clear(); // as the canvas does on an effect edit
+    const LayerStack waiting = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    EXPECT_TRUE(waiting.hasPendingBakes);
+    EXPECT_EQ(shownAt(waiting, 0), red.packed());
+
+    // A newer request (green) drops the older (blue): a job not yet started
+    // is skipped and its result never shows, whichever order they finish in.
+    setFill(s.artwork, 0, green);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, waiting);
+    EXPECT_EQ(shownAt(shown, 0), red.packed());
+    ASSERT_EQ(worker.pendingCount(), 2u);
+    worker.run(1); // green
+    worker.run(0); // blue, superseded
+    scheduler.runPending();
+    EXPECT_EQ(counter.bakes, 2);
+    EXPECT_EQ(landed, 2);
+    EXPECT_EQ(shownAt(buildCanvasLayerStack(s.artwork, 0, cache, shown), 0), green.packed());
+
+    // A result that lands after the cache was cleared is dropped.
+    setFill(s.artwork, 0, blue);
+    shown = buildCanvasLayerStack(s.artwork, 0, cache, shown);
+    worker.runAll();
+    cache.clear();
+    scheduler.runPending();
+    EXPECT_EQ(landed, 2);
+    EXPECT_EQ(cache.size(), 0u);
+
+    // Exports and thumbnails bake in place whatever the canvas does.
+    const LayerStack exported = buildLayerStack(s.artwork, 0, &cache);
+    EXPECT_FALSE(exported.hasPendingBakes);
+    EXPECT_EQ(shownAt(exported, 0), blue.packed());
+    // And so does the canvas once it stops baking in the background.
+    cache.stopBakingInBackground();
+    setFill(s.artwork, 0, red);
+    EXPECT_EQ(shownAt(buildCanvasLayerStack(s.artwork, 0, cache, shown), 0), red.packed());
+    EXPECT_EQ(worker.pendingCount(), 0u);
+}
+
+TEST(EffectBakeCacheTest, FrameChangesKeepTheLastPictureAndAClosedCacheDropsItsBakes)
+{
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    CountingBaker counter;
+    auto cache = std::make_unique<EffectBakeCache>(counter.baker());
+    cache->bakeInBackground(scheduler, worker, [] {});
+
+    Scene s(4, 4);
+    s.addFilled({1, 2, 3, 255});
+    setFill(s.artwork, 0, PixelColor {255, 0, 0, 255});
+    Frame second;
+    Trace cel;
+    cel.image = PixelBuffer::filled(4, 4, PixelColor {9, 9, 9, 255}.packed());
+    second.traces.emplace(s.artwork.layers[0].id, cel);
+    s.artwork.frames.push_back(second);
+
+    LayerStack shown = buildCanvasLayerStack(s.artwork, 0, *cache, LayerStack {});
+    worker.runAll();
+    scheduler.runPending();
+    shown = buildCanvasLayerStack(s.artwork, 0, *cache, shown);
+    ASSERT_EQ(shownAt(shown, 0), (PixelColor {255, 0, 0, 255}).packed());
+
+    // The next frame shows the last picture (frame 0's bake) until its own lands.
+    cache->clear(); // as the canvas does on a frame change
+    const LayerStack next = buildCanvasLayerStack(s.artwork, 1, *cache, shown);
+    EXPECT_EQ(next.frameIndex, 1);
+    EXPECT_TRUE(next.entries[0].buffer.sharesPixelsWith(shown.entries[0].buffer));
+
+    // Closed while the bake runs: the result has nowhere to go and is dropped.
+    cache.reset();
+    worker.runAll();
+    EXPECT_EQ(scheduler.runPending(), 1);
+}
