@@ -25,8 +25,9 @@ test: deps
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
+# With the UI: the canvas benchmarks drive an offscreen canvas view.
 bench: deps
-	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFERNO_WITH_TESTS=OFF -DFERNO_WITH_UI=OFF
+	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DFERNO_WITH_TESTS=OFF -DFERNO_WITH_UI=ON
 	cmake --build build/bench --target ferno_bench -j $(JOBS)
 	./build/bench/bench/ferno_bench
 

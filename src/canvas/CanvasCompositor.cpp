@@ -4,15 +4,18 @@
 
 namespace ferno {
 
-CanvasCompositor::CanvasCompositor(CompositeOptions options) : options_(options) {}
+CanvasCompositor::CanvasCompositor(CompositeOptions options)
+    : options_(options)
+{
+}
 
 void CanvasCompositor::setLayerStack(LayerStack stack)
 {
     const bool resized = stack.width != stack_.width || stack.height != stack_.height;
     stack_ = std::move(stack);
     if (resized) {
-        pixels_.assign(stack_.width > 0 && stack_.height > 0 ? PixelBuffer::byteCount(stack_.width, stack_.height) : 0,
-            0);
+        pixels_.assign(
+            stack_.width > 0 && stack_.height > 0 ? PixelBuffer::byteCount(stack_.width, stack_.height) : 0, 0);
         playback_.clear();
     }
     restored_ = false;
@@ -88,8 +91,8 @@ PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
 void CanvasCompositor::syncLayerStack(LayerStack stack)
 {
     const bool comparable = stack.width == stack_.width && stack.height == stack_.height
-        && stack.frameIndex == stack_.frameIndex && stack.entries.size() == stack_.entries.size()
-        && !pixels_.empty() && !fullComposite_ && sameTilesets(stack_, stack);
+        && stack.frameIndex == stack_.frameIndex && stack.entries.size() == stack_.entries.size() && !pixels_.empty()
+        && !fullComposite_ && sameTilesets(stack_, stack);
     std::vector<PixelRect> changes;
     bool whole = !comparable;
     for (std::size_t i = 0; !whole && i < stack.entries.size(); ++i) {
@@ -133,10 +136,23 @@ void CanvasCompositor::updateLayerBuffer(const Uuid& id, const PixelBuffer& buff
 {
     for (auto& e : stack_.entries) {
         if (e.id != id) continue;
-        e.buffer = buffer;
-        e.offsetX = celPixelOffset(offset.x);
-        e.offsetY = celPixelOffset(offset.y);
-        markBufferDirty(buffer, e.offsetX, e.offsetY);
+        const int x = celPixelOffset(offset.x), y = celPixelOffset(offset.y);
+        const bool moved = x != e.offsetX || y != e.offsetY || buffer.width() != e.buffer.width()
+            || buffer.height() != e.buffer.height();
+        // A buffer that tracked no change may still differ (a new picture
+        // put in whole): its changed tiles say where.
+        PixelRect changed = buffer.dirtyRect();
+        if (!moved && changed.isEmpty()) changed = changedArea(e.buffer, buffer);
+        // The entry keeps the tiles alone (all the compositor reads): sharing
+        // the writer's flat array would make its next pixel write copy the
+        // whole of it.
+        e.buffer = PixelBuffer::fromTiles(buffer.width(), buffer.height(), buffer.tiles());
+        e.offsetX = x;
+        e.offsetY = y;
+        if (moved)
+            requestFullComposite();
+        else if (!changed.isEmpty())
+            markRegion(PixelRect {changed.minX + x, changed.minY + y, changed.maxX + x, changed.maxY + y});
         return;
     }
 }
@@ -148,12 +164,16 @@ void CanvasCompositor::markBufferDirty(const PixelBuffer& buffer, int offsetX, i
         requestFullComposite();
         return;
     }
-    if (fullComposite_) return;
     const auto shifted = [](int v, int by) {
         return int(std::clamp<std::int64_t>(std::int64_t(v) + by, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
     };
-    const PixelRect region {shifted(dirty.minX, offsetX), shifted(dirty.minY, offsetY), shifted(dirty.maxX, offsetX),
-        shifted(dirty.maxY, offsetY)};
+    markRegion(PixelRect {shifted(dirty.minX, offsetX), shifted(dirty.minY, offsetY), shifted(dirty.maxX, offsetX),
+        shifted(dirty.maxY, offsetY)});
+}
+
+void CanvasCompositor::markRegion(const PixelRect& region)
+{
+    if (fullComposite_ || region.isEmpty() || region.maxY < region.minY) return;
     needsComposite_ = true;
     if (dirtyRect_)
         dirtyRect_->unite(region);

@@ -46,8 +46,11 @@ public:
 
     // Swaps one layer's pixels during a stroke: the entry keeps all its
     // fields (blend mode, mask link, tilemap fields...) but takes the new
-    // buffer and offset, and the buffer's dirty rectangle is marked. An
-    // unknown id does nothing.
+    // buffer's tiles and offset, and the buffer's dirty rectangle is marked
+    // (with none, the tiles that differ from the old ones; a new offset or
+    // size marks everything). The entry never shares the buffer's flat
+    // array, so the writer keeps writing it in place. An unknown id does
+    // nothing.
     void updateLayerBuffer(const Uuid& id, const PixelBuffer& buffer, Point offset);
     // Adds the buffer's dirty rectangle at that offset to the region to
     // recomposite; a buffer with nothing dirty asks for a full composite.
@@ -73,6 +76,9 @@ public:
     bool didRestoreFromPlaybackCache() const { return restored_; }
 
 private:
+    // Adds a canvas rectangle to the region to recomposite.
+    void markRegion(const PixelRect& region);
+
     CompositeOptions options_;
     LayerStack stack_;
     std::vector<std::uint8_t> pixels_;

@@ -29,9 +29,19 @@ void fillCoverage(const LayerStackEntry& mask, int y, int x0, int x1, std::uint8
     const std::int64_t from = std::max<std::int64_t>(x0, std::int64_t(mask.offsetX));
     const std::int64_t to = std::min<std::int64_t>(x1, std::int64_t(mask.offsetX) + b.width());
     if (from >= to) return;
-    const auto px = b.pixels();
-    const std::uint8_t* row = px.data() + std::size_t(my) * std::size_t(b.width()) * 4;
-    for (std::int64_t x = from; x < to; ++x) out[x - x0] = row[std::size_t(x - mask.offsetX) * 4 + 3];
+    // From the tiles, like the layers: a stack buffer need not have its flat array built.
+    const auto& tiles = b.tiles();
+    const std::size_t tileRow = std::size_t(my / tileSize) * std::size_t(b.tilesAcross());
+    const std::size_t rowInTile = std::size_t(my % tileSize) * PixelTile::rowBytes;
+    const std::int64_t la = from - mask.offsetX, lb = to - mask.offsetX;
+    for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
+        const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
+        if (!bytes) continue; // an empty tile covers nothing
+        const std::int64_t begin = std::max(la, tx * tileSize), end = std::min(lb, (tx + 1) * tileSize);
+        const std::uint8_t* s = bytes + rowInTile + std::size_t(begin - tx * tileSize) * 4 + 3;
+        std::uint8_t* o = out + (begin + mask.offsetX - x0);
+        for (std::int64_t x = begin; x < end; ++x, s += 4) *o++ = *s;
+    }
 }
 
 // The tilemap's pixels over canvas columns [x0, x1) of row y.

@@ -336,7 +336,8 @@ TEST(CompositorTest, DirtyRectangleRecompositeEqualsAFullOneAfterRandomStrokes)
         image.advanceGeneration();
         cel.image = image;
         canvas.updateLayerBuffer(s.artwork.layers[layer].id, image, cel.position);
-        ASSERT_TRUE(canvas.needsComposite());
+        // A stroke whose every pixel fell outside its layer changed nothing to recomposite.
+        ASSERT_EQ(canvas.needsComposite(), !image.dirtyRect().isEmpty());
         canvas.composite();
         const auto full = compositeStack(buildLayerStack(s.artwork, 0), {.drawReferenceLayers = true});
         const auto shown = canvas.pixels();

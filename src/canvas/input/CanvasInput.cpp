@@ -6,6 +6,7 @@
 #include "canvas/overlays/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "history/HistoryManager.h"
+#include "model/Trace.h"
 #include "settings/AppSettings.h"
 #include "tools/EyedropperTool.h"
 #include "tools/KeyCode.h"
@@ -119,8 +120,43 @@ bool CanvasInput::selectionContains(Point p) const
 
 Artwork& CanvasInput::ensureDocument()
 {
-    if (!document_) document_ = host_.documentArtwork();
+    if (!document_) {
+        document_ = host_.documentArtwork();
+        // The host shows the document: nothing of the copy is undrawn yet.
+        setAsideDirtyRect(*document_);
+    }
     return *document_;
+}
+
+void CanvasInput::setAsideDirtyRect(Artwork& artwork)
+{
+    const int i = tools_.activeLayerIndex();
+    if (i < 0 || i >= static_cast<int>(artwork.layers.size()) || artwork.activeFrameIndex < 0
+        || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
+        return;
+    const Uuid& id = artwork.layers[static_cast<std::size_t>(i)].id;
+    Trace* cel = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)].trace(id);
+    if (!cel) return;
+    const PixelRect dirty = cel->image.dirtyRect();
+    if (dirty.isEmpty()) return;
+    auto held
+        = std::find_if(setAsideDirty_.begin(), setAsideDirty_.end(), [&](const auto& h) { return h.first == id; });
+    if (held == setAsideDirty_.end())
+        setAsideDirty_.emplace_back(id, dirty);
+    else
+        held->second.unite(dirty);
+    cel->image.clearDirtyState();
+}
+
+void CanvasInput::restoreDirtyRects(Artwork& artwork)
+{
+    if (setAsideDirty_.empty()) return;
+    if (artwork.activeFrameIndex >= 0 && static_cast<std::size_t>(artwork.activeFrameIndex) < artwork.frames.size()) {
+        Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
+        for (const auto& [id, rect] : setAsideDirty_)
+            if (Trace* cel = frame.trace(id)) cel->image.includeInDirtyRect(rect);
+    }
+    setAsideDirty_.clear();
 }
 
 // ---- Tool contexts ------------------------------------------------------------
@@ -253,6 +289,7 @@ void CanvasInput::updateArtwork(Artwork artwork)
     if (!deferred) {
         // Outside a stroke the document takes it at once; no working copy stays.
         document_.reset();
+        restoreDirtyRects(artwork);
         host_.writeDocumentArtwork(std::move(artwork));
         host_.syncRenderer();
         host_.redraw();
@@ -260,10 +297,12 @@ void CanvasInput::updateArtwork(Artwork artwork)
     }
     document_ = std::move(artwork);
     const int i = tools_.activeLayerIndex();
-    if (i >= 0 && i < static_cast<int>(document_->layers.size()))
+    if (i >= 0 && i < static_cast<int>(document_->layers.size())) {
         host_.layerChanged(*document_, i);
-    else
+        setAsideDirtyRect(*document_);
+    } else {
         host_.redraw();
+    }
 }
 
 Artwork CanvasInput::getArtwork()
@@ -355,6 +394,7 @@ void CanvasInput::mouseDown(const PointerEvent& event)
                     Selection old = std::move(*art.selection);
                     art.selection.reset();
                     document_.reset();
+                    restoreDirtyRects(art);
                     host_.writeDocumentArtwork(std::move(art));
                     if (HistoryManager* history = host_.historyManager())
                         history->recordDeselect(std::move(old), artworkGetter(), artworkUpdater());
@@ -622,6 +662,7 @@ void CanvasInput::finishStrokeDeferred()
     if (document_) {
         Artwork art = std::move(*document_);
         document_.reset();
+        restoreDirtyRects(art);
         host_.commitStroke(std::move(art));
     }
     strokeJustEnded_ = true;
@@ -1028,6 +1069,7 @@ bool CanvasInput::nudgeSelection(const CanvasKeyEvent& event)
             document_ = std::move(current);
         } else {
             document_.reset();
+            restoreDirtyRects(current);
             host_.writeDocumentArtwork(std::move(current));
         }
         host_.redraw();

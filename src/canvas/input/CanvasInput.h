@@ -11,6 +11,10 @@
 // document; the deferred release hands it to the host, which makes it the
 // document's shown artwork. Outside a stroke the working copy is dropped, so
 // the next stroke starts from the document as it then is (after an undo).
+// The active cel's dirty rectangle in the working copy holds what the host
+// has not drawn yet, so each event redraws only what it changed; the rest
+// is set aside and goes back into the cel when the working copy leaves for
+// the document, whose dirty rectangles keep counting every change.
 
 #include "base/Geometry.h"
 #include "base/NotificationCenter.h"
@@ -140,6 +144,10 @@ private:
     bool selectionContains(Point p) const;
     Artwork& ensureDocument();
     void updateArtwork(Artwork artwork);
+    // Moves the active cel's dirty rectangle aside (the host has drawn it).
+    void setAsideDirtyRect(Artwork& artwork);
+    // Puts what was set aside back into the artwork's cels.
+    void restoreDirtyRects(Artwork& artwork);
     Artwork getArtwork();
     Artwork takeArtwork();
     // The two callbacks steps and tool contexts use to read and write the document.
@@ -168,6 +176,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<Artwork> document_;
+    // Per layer id: the dirty rectangle set aside from the working copy.
+    std::vector<std::pair<Uuid, PixelRect>> setAsideDirty_;
     bool isMousePressed_ = false;
     bool isRightClickDrawing_ = false;
     bool isRightClickRampReverse_ = false;

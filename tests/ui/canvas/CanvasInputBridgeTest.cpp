@@ -1,6 +1,7 @@
 #include "CanvasViewTestSupport.h"
 
 #include "canvas/input/SingleToolSource.h"
+#include "render/Compositor.h"
 #include "tools/KeyCode.h"
 #include "tools/PencilTool.h"
 #include "ui/canvas/CanvasInputBridge.h"
@@ -13,6 +14,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace ferno::canvasviewtest {
 namespace {
@@ -98,6 +101,78 @@ TEST(CanvasInputBridge, AMouseDragDrawsWithThePencilAndShowsAtOnce)
     QApplication::sendEvent(f.view, &key);
     f.settle();
     EXPECT_EQ(f.view->grabCanvas().pixelColor(f.at(3, 2).toPoint()), QColor(0, 0, 0));
+}
+
+// A long pencil drag over a painted picture: each event recomposites and
+// hands to the presenter only the pixels it drew (the line from the last
+// point), never the stroke so far or the whole canvas; the picture stays
+// exactly what compositing the working copy whole gives; and the working
+// copy's pixels are written in place, never copied for an event.
+TEST(CanvasInputBridge, EachDragEventRedrawsOnlyWhatItDrew)
+{
+    constexpr int side = 256;
+    CanvasFixture f(artworkOf(side, side, [](int x, int y) {
+        return PixelColor {std::uint8_t(x), std::uint8_t(y), std::uint8_t(x ^ y), 255};
+    }));
+    CanvasView& view = f.addView(CanvasView::PresenterChoice::painter, {300, 300});
+    f.model->zoomLevel = 1;
+    view.syncRendererViewState();
+    PencilTool pencil;
+    SingleToolSource tools {&pencil};
+    tools.editSettings().foregroundColor = {250, 10, 10, 255};
+    CanvasInputBridge bridge(
+        view, *f.state, *f.model, tools, CanvasInput::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get()});
+    CanvasInput& input = bridge.input();
+    const Rect r = bridge.canvasRect();
+    auto event = [&](IntPoint p) {
+        PointerEvent e;
+        e.location = {r.minX() + p.x + 0.5, r.minY() + p.y + 0.5};
+        return e;
+    };
+    auto wholeComposite = [&] {
+        const Artwork& art = *input.workingArtwork();
+        return compositeFrame(art, art.activeFrameIndex, {.drawReferenceLayers = true});
+    };
+    auto shownBytes = [&] {
+        const QImage& picture = view.presenter().picture();
+        std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4);
+        for (int y = 0; y < side; ++y) std::memcpy(bytes.data() + std::size_t(y) * side * 4, picture.constScanLine(y), side * 4);
+        return bytes;
+    };
+
+    IntPoint last {10, 10};
+    input.mouseDown(event(last));
+    ASSERT_TRUE(input.workingArtwork());
+    const std::uint8_t* storage = input.workingArtwork()->frames[0].traces.begin()->second.image.pixels().data();
+    for (int i = 1; i <= 25; ++i) {
+        const IntPoint p {10 + 9 * i, 10 + 6 * i};
+        f.env.scheduler.advance(1.0 / 120);
+        const int composites = view.compositeCount();
+        input.mouseDragged(event(p));
+        SCOPED_TRACE(i);
+        ASSERT_EQ(view.compositeCount(), composites + 1);
+        const PixelRect drawn {std::min(last.x, p.x), std::min(last.y, p.y), std::max(last.x, p.x), std::max(last.y, p.y)};
+        const PixelRect rect = view.lastCompositeRect();
+        EXPECT_FALSE(rect.isEmpty());
+        EXPECT_TRUE(rect.minX >= drawn.minX && rect.minY >= drawn.minY && rect.maxX <= drawn.maxX && rect.maxY <= drawn.maxY)
+            << rect.minX << "," << rect.minY << " " << rect.maxX << "," << rect.maxY;
+        EXPECT_EQ(view.presenter().lastPictureRect(), rect);
+        EXPECT_EQ(input.workingArtwork()->frames[0].traces.begin()->second.image.pixels().data(), storage);
+        EXPECT_TRUE(shownBytes() == wholeComposite());
+        last = p;
+    }
+    input.mouseUp(event(last));
+    for (int i = 0; i < 4; ++i) {
+        f.env.scheduler.advance(0.5);
+        f.env.scheduler.runPending();
+    }
+    // The document has the stroke, and its cel's dirty rectangle still counts all of it.
+    const Artwork& art = f.state->shownArtwork();
+    const PixelBuffer& image = art.frames[0].traces.begin()->second.image;
+    EXPECT_EQ(art.pixel(art.layers[0].id, 19, 16), (PixelColor {250, 10, 10, 255}));
+    const PixelRect dirty = image.dirtyRect();
+    EXPECT_TRUE(dirty.minX <= 10 && dirty.minY <= 10 && dirty.maxX >= 235 && dirty.maxY >= 160);
+    EXPECT_TRUE(shownBytes() == compositeFrame(art, art.activeFrameIndex, {.drawReferenceLayers = true}));
 }
 
 TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
