@@ -28,6 +28,21 @@ const artworkFileFormat::Limits limits = [] {
     return l;
 }();
 
+// Pixels of every picture the artwork holds. Above a few million the keyed
+// round trip below (whole pictures as Base64 text, under the sanitizers)
+// takes far longer than the reading it follows and is skipped, as the cel
+// target skips its pixel comparison.
+std::int64_t pixelCount(const Artwork& artwork)
+{
+    std::int64_t pixels = 0;
+    for (const auto& frame : artwork.frames)
+        for (const auto& [id, cel] : frame.traces) pixels += std::int64_t(cel.image.width()) * cel.image.height();
+    for (const auto& tileset : artwork.tilesets)
+        for (const auto& tile : tileset.tiles) pixels += std::int64_t(tile.width()) * tile.height();
+    return pixels;
+}
+constexpr std::int64_t maxRoundTripPixels = std::int64_t(1) << 22;
+
 std::string keyedForm(Artwork artwork)
 {
     artwork.id = Uuid();
@@ -61,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         || (*artwork.activePaletteIndex >= 0 && std::size_t(*artwork.activePaletteIndex) < artwork.palettes.size()));
     check(artwork.nextLayerNumber >= 1 && artwork.nextGroupNumber >= 1);
 
+    if (pixelCount(artwork) > maxRoundTripPixels) return 0;
     const std::string once = keyedForm(artwork);
     const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork), limits));
     check(once == twice);

@@ -1,6 +1,8 @@
 #include "base/Json.h"
 
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 
 namespace ferno {
 
@@ -36,16 +38,161 @@ void checkNesting(std::string_view text)
     }
 }
 
+[[noreturn]] void refuse(const std::string& what)
+{
+    throw JsonError("", "JSON refused: " + what);
+}
+
+// Builds the value from the parser's events as nlohmann's own builder does,
+// counting what it builds against the limits before building it. Its
+// objects find a repeated key through an index of key hashes once they
+// have more than a few keys, where the ordered map would scan them all.
+class Builder {
+public:
+    Builder(Json& root, const JsonLimits& limits)
+        : root_(root)
+        , limits_(limits)
+    {
+    }
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(Json::number_integer_t v) { return put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
+    bool string(std::string& v)
+    {
+        countBytes(v.size());
+        // The parser clears its buffer before the next token: the text is taken, not copied.
+        return put(std::move(v));
+    }
+    bool binary(Json::binary_t& v) { return put(std::move(v)); }
+
+    bool start_object(std::size_t)
+    {
+        Json* value = add(Json::value_t::object);
+        open_.push_back({value, nullptr, {}});
+        return true;
+    }
+    bool key(std::string& k)
+    {
+        countBytes(32 + k.size());
+        Open& top = open_.back();
+        auto& members = static_cast<Members&>(top.value->get_ref<Json::object_t&>());
+        const std::size_t hash = top.index.empty() && members.size() < indexFrom ? 0 : std::hash<std::string> {}(k);
+        if (Json* existing = find(top, members, k, hash)) {
+            top.member = existing;
+            return true;
+        }
+        if (members.size() >= limits_.maxObjectKeys)
+            refuse("an object holds more than " + std::to_string(limits_.maxObjectKeys) + " keys");
+        members.emplace_back(std::move(k), nullptr);
+        top.member = &members.back().second;
+        if (!top.index.empty())
+            top.index.emplace(hash, members.size() - 1);
+        else if (members.size() == indexFrom)
+            for (std::size_t i = 0; i < members.size(); ++i)
+                top.index.emplace(std::hash<std::string> {}(members[i].first), i);
+        return true;
+    }
+    bool end_object()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        Json* value = add(Json::value_t::array);
+        open_.push_back({value, nullptr, {}});
+        return true;
+    }
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e)
+    {
+        throw JsonError("", std::string("invalid JSON: ") + e.what());
+    }
+
+private:
+    using Members = Json::object_t::Container;
+    // Objects up to this many keys are searched key by key.
+    static constexpr std::size_t indexFrom = 16;
+
+    struct Open {
+        Json* value;
+        Json* member; // of an object: the value of the key just read
+        std::unordered_multimap<std::size_t, std::size_t> index; // key hash to position
+    };
+
+    static Json* find(Open& top, Members& members, const std::string& k, std::size_t hash)
+    {
+        if (top.index.empty()) {
+            for (auto& member : members)
+                if (member.first == k) return &member.second;
+            return nullptr;
+        }
+        const auto [first, last] = top.index.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (members[it->second].first == k) return &members[it->second].second;
+        return nullptr;
+    }
+
+    void countBytes(std::size_t n)
+    {
+        bytes_ += n;
+        if (bytes_ > limits_.maxBytes)
+            refuse("the value would take more than " + std::to_string(limits_.maxBytes) + " bytes");
+    }
+
+    template <class Value> bool put(Value&& v)
+    {
+        add(std::forward<Value>(v));
+        return true;
+    }
+
+    template <class Value> Json* add(Value&& v)
+    {
+        if (++values_ > limits_.maxValues)
+            refuse("the text holds more than " + std::to_string(limits_.maxValues) + " values");
+        countBytes(sizeof(Json));
+        if (open_.empty()) {
+            root_ = Json(std::forward<Value>(v));
+            return &root_;
+        }
+        Open& top = open_.back();
+        if (top.value->is_array()) {
+            auto& array = top.value->get_ref<Json::array_t&>();
+            array.emplace_back(std::forward<Value>(v));
+            return &array.back();
+        }
+        *top.member = Json(std::forward<Value>(v));
+        return top.member;
+    }
+
+    Json& root_;
+    const JsonLimits& limits_;
+    std::vector<Open> open_;
+    std::size_t values_ = 0;
+    std::size_t bytes_ = 0;
+};
+
 } // namespace
 
-Json parseJson(std::string_view text)
+Json parseJson(std::string_view text, const JsonLimits& limits)
 {
     checkNesting(text);
+    Json root;
+    Builder builder(root, limits);
     try {
-        return Json::parse(text.begin(), text.end());
+        Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError("", std::string("invalid JSON: ") + e.what());
     }
+    return root;
 }
 
 std::string dumpJson(const Json& value)

@@ -47,8 +47,32 @@ private:
 // keeps every value read from outside far from the end of any thread's stack.
 inline constexpr int maxJsonDepth = 256;
 
-// Parses JSON text; syntax errors and nesting deeper than maxJsonDepth become JsonError.
-Json parseJson(std::string_view text);
+// What one parse of outside input may build. A built value takes 16 bytes
+// or more however short its text ("0," is two characters), so a small file
+// could otherwise ask for memory out of all proportion to its size.
+struct JsonLimits {
+    // Values of every kind: each number, string, literal, array and object.
+    // The longest lists any reader takes are a picture's flat number forms
+    // from older writers (4 numbers a pixel, 1 more for an index plane):
+    // 2048 x 2048 pixels in them are 20,971,520 values. At some 16 to 48
+    // bytes a value, one parse stays near a gigabyte.
+    std::size_t maxValues = std::size_t(24) << 20;
+    // Memory of the built value as counted: 16 bytes a value, 32 more a key,
+    // and the characters of keys and strings. The largest legitimate texts
+    // are a picture's Base64 strings, bounded by the artwork stream's 4 GiB.
+    std::size_t maxBytes = std::size_t(4) << 30;
+    // Distinct keys of one object. The keyed forms have small fixed key
+    // sets; the largest maps keyed by data are an effect's keyframes (one
+    // per frame, at most 100,000) and a palette's colour names.
+    std::size_t maxObjectKeys = std::size_t(1) << 17;
+};
+
+// Parses JSON text; syntax errors, nesting deeper than maxJsonDepth and a
+// text that would build more than `limits` allow become JsonError, the last
+// before the value beyond the limit is built. Objects are built in time
+// linear in their keys; a repeated key keeps its first place and the last
+// value, as nlohmann's own parser does.
+Json parseJson(std::string_view text, const JsonLimits& limits = {});
 // Compact text, UTF-8, keys in insertion order.
 std::string dumpJson(const Json& value);
 

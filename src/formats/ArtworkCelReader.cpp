@@ -195,13 +195,13 @@ private:
 
 } // namespace
 
-CelJson parseCelJson(std::string_view text)
+CelJson parseCelJson(std::string_view text, const JsonLimits& limits)
 {
     CelJson out;
     std::vector<CelScanner::Cut> cuts;
     if (!CelScanner(text).scan(cuts, out.imageTexts) || cuts.empty()) {
         out.imageTexts = {};
-        out.json = parseJson(text);
+        out.json = parseJson(text, limits);
         return out;
     }
     std::size_t kept = text.size();
@@ -215,10 +215,10 @@ CelJson parseCelJson(std::string_view text)
     }
     reduced.append(text.substr(from));
     try {
-        out.json = parseJson(reduced);
+        out.json = parseJson(reduced, limits);
     } catch (const JsonError&) {
         // The error as the whole text gives it, with the positions in that text.
-        (void)parseJson(text);
+        (void)parseJson(text, limits);
         throw;
     }
     return out;

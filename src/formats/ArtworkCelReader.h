@@ -23,6 +23,6 @@ struct CelJson {
 // made of Base64 characters alone are set aside (any other string is left
 // to the JSON parser), and a text whose layout is unusual (duplicate or
 // escaped keys at the levels looked at) is parsed whole.
-CelJson parseCelJson(std::string_view text);
+CelJson parseCelJson(std::string_view text, const JsonLimits& limits = {});
 
 } // namespace ferno::artworkFileFormat

@@ -44,6 +44,8 @@ struct Limits {
     std::int64_t maxTotalPixelCount = fileLimits::maxTotalPixelCount;
     // Memory the pictures may take once built (see fileLimits::pixelMemoryBudget).
     std::uint64_t maxPixelMemoryBytes = fileLimits::pixelMemoryBudget();
+    // What the JSON of one chunk may build.
+    JsonLimits json;
 };
 
 // The fields of "HEAD" as read.
@@ -98,9 +100,9 @@ Chunk readChunk(std::span<const std::uint8_t> stream, std::size_t& offset);
 HeaderData decodeHeader(std::span<const std::uint8_t> payload);
 // Frame index and frame (without cels). Throws invalidChunkData for a
 // payload under 4 bytes, JsonError for its JSON.
-std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload);
+std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
 // Throws invalidChunkData for a payload under 20 bytes, JsonError for its JSON.
-DecodedTrace decodeTrace(std::span<const std::uint8_t> payload);
+DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
 
 void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes);
 // Appends tag, length and payload; a payload of 4 GiB or more throws FileEncodingError.

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,14 +31,21 @@ constexpr std::size_t headerWithSymmetry = 39;
 constexpr std::size_t headerWithCounters = 45;
 constexpr std::size_t traceHead = 20;
 
-Json parsePayload(std::span<const std::uint8_t> bytes)
+Json parsePayload(std::span<const std::uint8_t> bytes, const JsonLimits& limits)
 {
-    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), limits);
 }
 
-template <class T> T decodeRecord(std::span<const std::uint8_t> payload)
+template <class T> T decodeRecord(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
-    return readJson<T>(parsePayload(payload));
+    return readJson<T>(parsePayload(payload, limits));
+}
+
+// The tighter of two sets of limits, limit by limit.
+JsonLimits tighter(const JsonLimits& a, const JsonLimits& b)
+{
+    return {std::min(a.maxValues, b.maxValues), std::min(a.maxBytes, b.maxBytes),
+        std::min(a.maxObjectKeys, b.maxObjectKeys)};
 }
 
 std::optional<int> optionalIndex(std::uint32_t bits)
@@ -114,10 +122,11 @@ std::uint64_t declaredMemory(const Json& image)
     return plane;
 }
 
-CelJson parseCelPayload(std::span<const std::uint8_t> payload)
+CelJson parseCelPayload(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     return parseCelJson(
-        std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead));
+        std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead),
+        limits);
 }
 
 DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson& cel)
@@ -159,7 +168,7 @@ public:
                 addFrame(chunk.payload);
                 break;
             case ChunkKind::layr:
-                layers_.push_back(decodeRecord<ArtworkLayer>(chunk.payload));
+                layers_.push_back(decodeRecord<ArtworkLayer>(chunk.payload, limits_.json));
                 break;
             case ChunkKind::trac:
                 if (chunk.payload.size() < traceHead)
@@ -167,19 +176,19 @@ public:
                 tracePayloads_.push_back(chunk.payload);
                 break;
             case ChunkKind::pale:
-                palettes_.push_back(decodeRecord<Palette>(chunk.payload));
+                palettes_.push_back(decodeRecord<Palette>(chunk.payload, tighter(limits_.json, Palette::jsonLimits)));
                 break;
             case ChunkKind::cycl:
-                cycles_.push_back(decodeRecord<Cycle>(chunk.payload));
+                cycles_.push_back(decodeRecord<Cycle>(chunk.payload, limits_.json));
                 break;
             case ChunkKind::cuto:
-                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload));
+                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload, limits_.json));
                 break;
             case ChunkKind::tils:
                 addTileset(chunk.payload);
                 break;
             case ChunkKind::audt:
-                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload));
+                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload, limits_.json));
                 break;
             case ChunkKind::meta:
             case ChunkKind::unknown:
@@ -237,16 +246,12 @@ public:
     }
 
 private:
-    FileFormatError budgetExceeded() const
-    {
-        return FileFormatError::invalidChunkData(
-            "the pictures of this artwork hold more than " + std::to_string(limits_.maxTotalPixelCount) + " pixels");
-    }
-
     void countPixels(std::int64_t area)
     {
         totalPixels_ += area;
-        if (totalPixels_ > limits_.maxTotalPixelCount) throw budgetExceeded();
+        if (totalPixels_ > limits_.maxTotalPixelCount)
+            throw FileFormatError::tooManyPixels(
+                std::uint64_t(totalPixels_), std::uint64_t(limits_.maxTotalPixelCount));
     }
 
     // Memory of pictures not yet built, checked before they are.
@@ -257,22 +262,33 @@ private:
             throw FileFormatError::tooLargeForMemory(pixelMemory_, limits_.maxPixelMemoryBytes);
     }
 
-    // What a cel's picture declares for the memory budget; nothing for a
-    // cel that does not parse.
-    static std::uint64_t declaredCelMemory(std::span<const std::uint8_t> payload)
+    // What a cel's picture declares for the budgets.
+    struct Declared {
+        std::uint64_t area = 0;
+        std::uint64_t memory = 0;
+    };
+
+    static Declared declared(const Json& cel)
+    {
+        if (!cel.is_object()) return {};
+        const auto it = cel.find("image");
+        if (it == cel.end()) return {};
+        return {std::uint64_t(declaredArea(*it)), declaredMemory(*it)};
+    }
+
+    // Nothing for a cel that does not parse.
+    Declared declaredByCel(std::span<const std::uint8_t> payload) const
     {
         try {
-            const Json json = parseCelPayload(payload).json;
-            if (json.is_object())
-                if (const auto it = json.find("image"); it != json.end()) return declaredMemory(*it);
+            return declared(parseCelPayload(payload, limits_.json).json);
         } catch (const std::exception&) {
         }
-        return 0;
+        return {};
     }
 
     void addFrame(std::span<const std::uint8_t> payload)
     {
-        auto [index, frame] = decodeFrame(payload);
+        auto [index, frame] = decodeFrame(payload, limits_.json);
         // Every position before the index gets a placeholder frame.
         if (std::int64_t(index) >= limits_.maxFrameCount)
             throw FileFormatError::invalidChunkData("frame index " + std::to_string(index) + " is beyond the limit of "
@@ -288,8 +304,10 @@ private:
     // Cels hold nearly all of a file's bytes and decode independently, so
     // they are decoded on several threads once the other chunks are read,
     // each worker taking the next cel in file order. Each cel's declared area
-    // is added to the budget before its picture is built; any failing cel
-    // fails the read (the earliest one that was reached gives the error).
+    // and memory are added to the budgets before its picture is built; a
+    // budget that breaks refuses the file, naming what all cels need, else
+    // any failing cel fails the read (the earliest one that was reached
+    // gives the error).
     // Cels are filed in file order, so a later one for the same frame and
     // layer wins.
     void decodeTraces()
@@ -300,36 +318,37 @@ private:
             std::size_t(8), count});
         std::vector<std::optional<DecodedTrace>> decoded(count);
         std::vector<std::exception_ptr> errors(count);
-        // Uncapped, for the message when the budget breaks; 0 for a cel not reached.
-        std::vector<std::uint64_t> declared(count);
+        // Uncapped, for the message when a budget breaks; nothing for a cel not reached.
+        std::vector<Declared> declaredByCels(count);
         std::vector<char> reached(count);
         std::atomic<std::size_t> next {0};
         std::atomic<bool> failed {false};
         std::atomic<std::int64_t> total {totalPixels_};
         std::atomic<std::uint64_t> memory {pixelMemory_};
         std::atomic<bool> tooLarge {false};
+        std::atomic<bool> tooManyPixels {false};
         Progress progress(count, used_ ? &used_ : nullptr, tracePayloads_);
         const auto work = [&] {
             for (std::size_t i = next++; i < count && !failed; i = next++) {
                 reached[i] = 1;
                 try {
                     const auto payload = tracePayloads_[i];
-                    const CelJson cel = parseCelPayload(payload);
-                    const Json& json = cel.json;
-                    if (json.is_object())
-                        if (const auto it = json.find("image"); it != json.end()) {
-                            declared[i] = declaredMemory(*it);
-                            // Capped so that concurrent sums cannot overflow.
-                            const auto area = std::min(declaredArea(*it), limits_.maxTotalPixelCount + 1);
-                            if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) throw budgetExceeded();
-                            // Capped likewise; the whole need is counted apart for the message.
-                            const auto bytes = std::min(declared[i], limits_.maxPixelMemoryBytes + 1);
-                            if (memory.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) {
-                                tooLarge = true;
-                                failed = true;
-                                continue;
-                            }
-                        }
+                    const CelJson cel = parseCelPayload(payload, limits_.json);
+                    const Declared d = declaredByCels[i] = declared(cel.json);
+                    // Capped so that concurrent sums cannot overflow; the
+                    // whole need is counted apart for the message.
+                    const auto area = std::int64_t(std::min<std::uint64_t>(d.area, limits_.maxTotalPixelCount + 1));
+                    if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) {
+                        tooManyPixels = true;
+                        failed = true;
+                        continue;
+                    }
+                    const auto bytes = std::min(d.memory, limits_.maxPixelMemoryBytes + 1);
+                    if (memory.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) {
+                        tooLarge = true;
+                        failed = true;
+                        continue;
+                    }
                     decoded[i] = traceFromJson(payload, cel);
                 } catch (...) {
                     errors[i] = std::current_exception();
@@ -339,14 +358,23 @@ private:
             }
         };
         runOnThreads(threads, [&](std::size_t) { work(); });
-        if (tooLarge) {
+        if (tooLarge || tooManyPixels) {
             // What was counted before the cels, and what every cel declares
             // (the text of cels not reached is still there: only text before
             // the first unfinished cel is given back).
-            std::uint64_t needed = pixelMemory_;
-            for (std::size_t i = 0; i < count; ++i)
-                needed += reached[i] ? declared[i] : declaredCelMemory(tracePayloads_[i]);
-            throw FileFormatError::tooLargeForMemory(needed, limits_.maxPixelMemoryBytes);
+            std::uint64_t neededBytes = pixelMemory_;
+            std::uint64_t neededPixels = std::uint64_t(totalPixels_);
+            const auto add = [](std::uint64_t& sum, std::uint64_t n) {
+                sum = n > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
+                                                                          : sum + n;
+            };
+            for (std::size_t i = 0; i < count; ++i) {
+                const Declared d = reached[i] ? declaredByCels[i] : declaredByCel(tracePayloads_[i]);
+                add(neededBytes, d.memory);
+                add(neededPixels, d.area);
+            }
+            if (tooLarge) throw FileFormatError::tooLargeForMemory(neededBytes, limits_.maxPixelMemoryBytes);
+            throw FileFormatError::tooManyPixels(neededPixels, std::uint64_t(limits_.maxTotalPixelCount));
         }
         for (const auto& error : errors)
             if (error) std::rethrow_exception(error);
@@ -403,7 +431,7 @@ private:
 
     void addTileset(std::span<const std::uint8_t> payload)
     {
-        const Json json = parsePayload(payload);
+        const Json json = parsePayload(payload, limits_.json);
         if (json.is_object())
             if (const auto it = json.find("tiles"); it != json.end() && it->is_array())
                 for (const auto& tile : *it) {
@@ -501,11 +529,11 @@ HeaderData decodeHeader(std::span<const std::uint8_t> p)
     return h;
 }
 
-std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload)
+std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     if (payload.size() < 4) throw FileFormatError::invalidChunkData("frame chunk shorter than 4 bytes");
     const std::uint32_t index = bigEndian::readU32(payload, 0);
-    const Json json = parsePayload(payload.subspan(4));
+    const Json json = parsePayload(payload.subspan(4), limits);
     JsonObjectReader r(json);
     Frame frame;
     frame.id = r.required<Uuid>("id");
@@ -514,10 +542,10 @@ std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payloa
     return {index, std::move(frame)};
 }
 
-DecodedTrace decodeTrace(std::span<const std::uint8_t> payload)
+DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-    return traceFromJson(payload, parseCelPayload(payload));
+    return traceFromJson(payload, parseCelPayload(payload, limits));
 }
 
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)

@@ -54,14 +54,14 @@ Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCo
     try {
         return codec.decode(bytes);
     } catch (const FileFormatError& e) {
-        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
+        if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
     } catch (const std::exception&) {
         // Not an artwork file: files of earlier versions use the older container.
     }
     try {
         return codec.decodeOlderContainer(bytes);
     } catch (const FileFormatError& e) {
-        if (e.kind() == FileFormatError::Kind::tooLargeForMemory) throw FileReadTooLargeError(e.what());
+        if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
         throw FileReadCorruptFileError();
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();

@@ -9,7 +9,8 @@
 // anything else is read as an artwork file and, when that fails, as the older
 // flat container. Every failure is the one FileReadCorruptFileError; the
 // readers' own errors are dropped, but for a document too large for this
-// machine's memory (FileReadTooLargeError, which says how much it needs).
+// machine's memory or for the pixel limit of a document
+// (FileReadTooLargeError, which says how much it needs).
 //
 // Writing posts "FernoTextToolAutoCommit" first, so that a text edit in
 // progress lands in the artwork, then encodes a copy of the artwork as an
@@ -48,7 +49,8 @@ protected:
 };
 
 // A file that cannot open because its pictures need more memory than a
-// document may take; the message names how much.
+// document may take, or hold more pixels than it may; the message names how
+// much.
 class FileReadTooLargeError : public FileReadCorruptFileError {
 public:
     explicit FileReadTooLargeError(const std::string& message);

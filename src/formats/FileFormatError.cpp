@@ -75,4 +75,11 @@ FileFormatError FileFormatError::tooLargeForMemory(std::uint64_t neededBytes, st
             + ")."};
 }
 
+FileFormatError FileFormatError::tooManyPixels(std::uint64_t pixels, std::uint64_t limit)
+{
+    return {Kind::tooManyPixels, 0,
+        "The document is too large to open: its pictures hold " + fileLimits::pixelCountText(pixels)
+            + " pixels, more than the " + fileLimits::pixelCountText(limit) + " one document may hold."};
+}
+
 } // namespace ferno

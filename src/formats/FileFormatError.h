@@ -3,7 +3,8 @@
 // The failures of the artwork file reader. Each case stands for one way the
 // bytes fail to be an artwork file; the message is for logs and developer
 // tools only (the document layer shows its own "file is damaged" text), but
-// for tooLargeForMemory, whose message the document layer shows as it stands.
+// for tooLargeForMemory and tooManyPixels, whose messages the document layer
+// shows as they stand.
 
 #include <cstdint>
 #include <stdexcept>
@@ -22,6 +23,7 @@ public:
         invalidChunkData, // a payload too short, or holding a value out of range
         missingHeader,
         tooLargeForMemory, // the pictures need more memory than a document may take; the message says how much
+        tooManyPixels, // the pictures hold more pixels than a document may; the message says how many
     };
 
     static FileFormatError unsupportedVersion(std::uint16_t version);
@@ -34,6 +36,10 @@ public:
     static FileFormatError missingHeader();
     // A message for people: the memory the pictures need and the budget they exceed.
     static FileFormatError tooLargeForMemory(std::uint64_t neededBytes, std::uint64_t budgetBytes);
+    // A message for people: the pixels the pictures hold and the limit they exceed.
+    static FileFormatError tooManyPixels(std::uint64_t pixels, std::uint64_t limit);
+    // The refusals whose message names a size, for people.
+    bool isTooLarge() const { return kind_ == Kind::tooLargeForMemory || kind_ == Kind::tooManyPixels; }
 
     Kind kind() const { return kind_; }
     std::uint32_t value() const { return value_; }

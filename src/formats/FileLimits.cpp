@@ -1,6 +1,7 @@
 #include "formats/FileLimits.h"
 
 #include <charconv>
+#include <string>
 
 #include <unistd.h>
 
@@ -23,17 +24,31 @@ std::uint64_t pixelMemoryBudget()
     return budget;
 }
 
-std::string byteSizeText(std::uint64_t bytes)
+namespace {
+
+// One or no decimal, as a size is read: "2.1", "537".
+std::string roundedText(double value)
 {
-    const char* unit = "MB";
-    double value = double(bytes) / 1e6;
-    if (bytes >= 1000000000) {
-        unit = "GB";
-        value = double(bytes) / 1e9;
-    }
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, value < 10 ? 1 : 0).ptr;
-    return std::string(text, end) + " " + unit;
+    return std::string(text, end);
+}
+
+} // namespace
+
+std::string byteSizeText(std::uint64_t bytes)
+{
+    if (bytes >= 1000000000) return roundedText(double(bytes) / 1e9) + " GB";
+    return roundedText(double(bytes) / 1e6) + " MB";
+}
+
+std::string pixelCountText(std::uint64_t pixels)
+{
+    if (pixels >= 1000000000) return roundedText(double(pixels) / 1e9) + " billion";
+    if (pixels >= 1000000) return roundedText(double(pixels) / 1e6) + " million";
+    std::string digits = std::to_string(pixels);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
 }
 
 } // namespace ferno::fileLimits

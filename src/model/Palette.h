@@ -41,6 +41,15 @@ struct Palette {
     static constexpr std::size_t maxColors = 4096;
     // The swatch editing operations work within this many.
     static constexpr std::size_t maxEditableColors = 256;
+    // The most bytes a palette file (keyed form or text) is read from. A full
+    // palette of maxColors takes well under a megabyte in its longest form
+    // (the pretty-printed keyed form: every colour twice, a flag, a name);
+    // this leaves room for long names, gradients and ramps.
+    static constexpr std::size_t maxFileBytes = std::size_t(16) << 20;
+    // What the keyed form of one palette may build when read: maxColors
+    // colours take 5 values each, twice (with their original order), a flag
+    // and a name each, some 50,000 values in all.
+    static constexpr JsonLimits jsonLimits {std::size_t(1) << 18, std::size_t(4) * maxFileBytes, std::size_t(1) << 13};
 
     Uuid id = Uuid::random();
     std::string name;

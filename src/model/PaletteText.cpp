@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,11 +82,12 @@ Text trim(Text s, bool newlines = false)
     return s.substr(begin, end - begin);
 }
 
-std::vector<Text> splitLines(Text text)
+// Calls onLine with each line in turn, until it returns false. Lines are
+// taken one at a time, so a reader that stops early reads no further.
+template <class OnLine> void forEachLine(Text text, OnLine&& onLine)
 {
     // A byte-order mark is an encoding marker, not content.
     if (startsWith(text, "\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<Text> lines;
     std::size_t start = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -94,19 +96,20 @@ std::vector<Text> splitLines(Text text)
             ++pos;
             continue;
         }
-        lines.push_back(text.substr(start, pos - start));
+        if (!onLine(text.substr(start, pos - start))) return;
         pos += n;
         start = pos;
     }
-    lines.push_back(text.substr(start));
-    return lines;
+    onLine(text.substr(start));
 }
 
-std::vector<Text> tokens(Text line)
+// The first three tokens of a line (separated by white space), or nothing
+// when it has fewer; the rest of the line (a colour's name) is not split.
+std::optional<std::array<Text, 3>> firstTokens(Text line)
 {
-    std::vector<Text> out;
+    std::array<Text, 3> out;
     std::size_t pos = 0;
-    while (pos < line.size()) {
+    for (Text& token : out) {
         while (pos < line.size()) {
             const std::size_t n = spaceAt(line, pos);
             if (n == 0) break;
@@ -114,7 +117,8 @@ std::vector<Text> tokens(Text line)
         }
         const std::size_t start = pos;
         while (pos < line.size() && spaceAt(line, pos) == 0) ++pos;
-        if (pos > start) out.push_back(line.substr(start, pos - start));
+        if (pos == start) return std::nullopt;
+        token = line.substr(start, pos - start);
     }
     return out;
 }
@@ -250,7 +254,7 @@ std::optional<Palette> Palette::fromGimpPaletteText(std::string_view text)
     std::string name = "Imported Palette";
     std::vector<PixelColor> colors;
     bool any = false;
-    for (Text raw : splitLines(text)) {
+    forEachLine(text, [&](Text raw) {
         const Text line = trim(raw);
         if (startsWith(line, "Name:")) {
             std::string rest;
@@ -265,17 +269,20 @@ std::optional<Palette> Palette::fromGimpPaletteText(std::string_view text)
                 pos = hit + 5;
             }
             name = validUtf8(trim(rest));
-            continue;
+            return true;
         }
-        if (line.empty() || startsWith(line, "#") || startsWith(line, "GIMP")) continue;
-        const auto parts = tokens(line);
-        if (parts.size() < 3) continue;
-        const auto r = channel(parts[0]), g = channel(parts[1]), b = channel(parts[2]);
-        if (!r || !g || !b) continue;
+        // Past the limit only a later "Name:" line still counts: colour lines
+        // are not split into tokens any more.
+        if (line.empty() || startsWith(line, "#") || startsWith(line, "GIMP") || colors.size() >= maxColors)
+            return true;
+        const auto parts = firstTokens(line);
+        if (!parts) return true;
+        const auto r = channel((*parts)[0]), g = channel((*parts)[1]), b = channel((*parts)[2]);
+        if (!r || !g || !b) return true;
         any = true;
-        // Keep scanning past the limit: a later "Name:" line still names the palette.
         if (colors.size() < maxColors) colors.push_back(PixelColor {*r, *g, *b, 255});
-    }
+        return true;
+    });
     if (!any) return std::nullopt;
     return Palette(std::move(name), std::move(colors), false);
 }
@@ -283,20 +290,21 @@ std::optional<Palette> Palette::fromGimpPaletteText(std::string_view text)
 std::optional<Palette> Palette::fromHexList(std::string_view text, std::string name)
 {
     std::vector<PixelColor> colors;
-    for (Text raw : splitLines(text)) {
-        if (colors.size() >= maxColors) break;
+    forEachLine(text, [&](Text raw) {
+        if (colors.size() >= maxColors) return false;
         const Text line = trim(raw, true);
         std::string digits;
         for (char c : line)
-            if (c != '#') digits.push_back(c);
-        if (digits.size() != 6) continue;
+            if (c != '#' && digits.size() <= 6) digits.push_back(c);
+        if (digits.size() != 6) return true;
         bool ok = true;
         for (char c : digits) ok = ok && isHexDigit(c);
-        if (!ok) continue;
+        if (!ok) return true;
         colors.push_back(PixelColor {static_cast<std::uint8_t>(hexValue(digits[0]) * 16 + hexValue(digits[1])),
             static_cast<std::uint8_t>(hexValue(digits[2]) * 16 + hexValue(digits[3])),
             static_cast<std::uint8_t>(hexValue(digits[4]) * 16 + hexValue(digits[5])), 255});
-    }
+        return true;
+    });
     if (colors.empty()) return std::nullopt;
     return Palette(std::move(name), std::move(colors), false);
 }

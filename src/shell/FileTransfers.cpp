@@ -2,6 +2,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/Json.h"
+#include "formats/FileLimits.h"
 #include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
@@ -102,7 +103,9 @@ Palette paletteFromJson(std::string_view text)
 {
     Palette palette;
     try {
-        palette = readJson<Palette>(parseJson(text));
+        if (text.size() > Palette::maxFileBytes)
+            throw JsonError("", "more than " + std::to_string(Palette::maxFileBytes) + " bytes of text");
+        palette = readJson<Palette>(parseJson(text, Palette::jsonLimits));
     } catch (const std::exception& e) {
         throw PaletteImportError(std::string("The file is not a palette: ") + e.what());
     }
@@ -125,11 +128,21 @@ std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::strin
     return Palette(std::move(name), std::move(colors)); // the colours are also its original order
 }
 
-std::vector<std::uint8_t> readImportFile(const fs::path& file)
+namespace {
+
+std::uintmax_t importFileSize(const fs::path& file)
 {
     std::error_code ec;
     const auto size = fs::file_size(file, ec);
     if (ec || !fs::is_regular_file(file, ec)) throw std::runtime_error("The file could not be read.");
+    return size;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> readImportFile(const fs::path& file)
+{
+    const auto size = importFileSize(file);
     if (size > maxImportFileBytes) throw std::runtime_error("The file is too large to import.");
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -150,7 +163,16 @@ Palette readPaletteFile(const fs::path& file)
 
     std::vector<std::uint8_t> bytes;
     try {
+        // A palette holds at most Palette::maxColors colours; a file far
+        // larger than they take is not read at all.
+        if (!pictures.count(extension))
+            if (const auto size = importFileSize(file); size > Palette::maxFileBytes)
+                throw PaletteImportError("The file is too large for a palette: " + fileLimits::byteSizeText(size)
+                    + ", more than the " + fileLimits::byteSizeText(Palette::maxFileBytes)
+                    + " a palette file may take.");
         bytes = readImportFile(file);
+    } catch (const PaletteImportError&) {
+        throw;
     } catch (const std::exception& e) {
         throw PaletteImportError(e.what());
     }

@@ -69,7 +69,8 @@ std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::strin
 
 // Reads a palette file by its extension, in any case: "gpl" (GIMP palette
 // text), "json", or a picture ("png", "gif", "jpg", "jpeg", "bmp") whose
-// colours make the palette. Throws PaletteImportError.
+// colours make the palette. Palette text and JSON files above
+// Palette::maxFileBytes are refused unread. Throws PaletteImportError.
 Palette readPaletteFile(const std::filesystem::path& file);
 
 // Reads a file for an import, refusing one above maxImportFileBytes.

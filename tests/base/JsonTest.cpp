@@ -172,3 +172,82 @@ TEST(StrictJson, NestingDeeperThanTheLimitIsRefused)
         }
     }
 }
+
+TEST(StrictJson, ParsingRefusesTextThatWouldBuildBeyondItsLimits)
+{
+    const auto zeros = [](std::size_t n) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < n; ++i) text += i ? ",0" : "0";
+        return text + "]";
+    };
+    const auto keys = [](std::size_t n) {
+        std::string text = "{";
+        for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
+        return text + "}";
+    };
+    // The array itself is one value, each number another.
+    const JsonLimits tenValues {.maxValues = 10};
+    const JsonLimits fourKeys {.maxObjectKeys = 4};
+    // 16 bytes a value, 32 more and its characters a key, the characters of a string.
+    const JsonLimits hundredBytes {.maxBytes = 100};
+    const struct {
+        const char* name;
+        std::string text;
+        JsonLimits limits;
+        const char* refusal; // empty: parses
+    } cases[] = {
+        {"values at the limit", zeros(9), tenValues, ""},
+        {"values past the limit", zeros(10), tenValues, "more than 10 values"},
+        {"values past the limit in a nested object", "[{\"a\":[" + zeros(20) + "]}]", tenValues, "more than 10 values"},
+        {"keys at the limit", keys(4), fourKeys, ""},
+        {"keys past the limit", keys(5), fourKeys, "an object holds more than 4 keys"},
+        {"a repeated key is one key", R"({"a":1,"b":2,"c":3,"d":4,"a":5})", fourKeys, ""},
+        {"keys of nested objects count apart", "[" + keys(4) + "," + keys(4) + "]", fourKeys, ""},
+        {"a string within the bytes", "\"" + std::string(80, 'x') + "\"", hundredBytes, ""},
+        {"a string past the bytes", "\"" + std::string(90, 'x') + "\"", hundredBytes, "more than 100 bytes"},
+        {"keys past the bytes", R"({"a":0,"b":0})", hundredBytes, "more than 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseJson(c.text, c.limits);
+            EXPECT_STREQ(c.refusal, "") << "parsed";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(c.refusal), "") << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+    }
+    // Syntax errors keep the parser's own message.
+    try {
+        parseJson("[1,", tenValues);
+        ADD_FAILURE() << "parsed";
+    } catch (const JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("invalid JSON: [json.exception.parse_error"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(StrictJson, ObjectsWithManyKeysKeepOrderAndTheLastOfARepeatedKey)
+{
+    // Above a few keys an object is searched through its index: the same
+    // outcome as the ordered map's own insertion, in linear time.
+    for (const int count : {3, 40, 100000}) {
+        SCOPED_TRACE(count);
+        std::string text = "{";
+        for (int i = 0; i < count; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+        text += ",\"k1\":\"again\",\"k0\":{\"inner\":[1]}}";
+        const Json j = parseJson(text);
+        ASSERT_EQ(j.size(), std::size_t(count));
+        auto it = j.begin();
+        EXPECT_EQ(it.key(), "k0");
+        EXPECT_EQ(*it, Json::parse(R"({"inner":[1]})"));
+        ++it;
+        EXPECT_EQ(it.key(), "k1");
+        EXPECT_EQ(*it, "again");
+        EXPECT_EQ(j.at("k" + std::to_string(count - 1)), count - 1);
+        // As nlohmann's own parser builds it (which takes quadratic time for many keys).
+        if (count < 100) {
+            EXPECT_EQ(dumpJson(j), dumpJson(Json::parse(text)));
+        }
+    }
+}

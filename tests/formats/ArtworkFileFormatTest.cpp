@@ -377,12 +377,11 @@ TEST(ArtworkFile, EveryFormatErrorFromHandMadeStreams)
         {"frame index past the limit", streamHead + head + frameChunk(0xFFFFFFF0, frameJson(1, 100)),
             K::invalidChunkData},
         {"cels past the pixel budget", streamHead + head + traceChunk(0, layer, huge) + traceChunk(0, id(8), huge),
-            K::invalidChunkData},
+            K::tooManyPixels},
         {"sides written as fractions",
             streamHead + head + fractionalSides(traceChunk(0, layer, huge)) + traceChunk(3, layer, huge),
-            K::invalidChunkData},
-        {"tiles past the pixel budget", streamHead + head + traceChunk(0, layer, huge) + hugeTileset,
-            K::invalidChunkData},
+            K::tooManyPixels},
+        {"tiles past the pixel budget", streamHead + head + traceChunk(0, layer, huge) + hugeTileset, K::tooManyPixels},
     };
     aff::Limits limits;
     limits.maxFrameCount = 1000;

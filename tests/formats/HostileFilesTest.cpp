@@ -292,3 +292,67 @@ TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
         }
     }
 }
+
+TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
+{
+    // An unknown key holding an array of zeros: two bytes of text a value,
+    // some forty of memory once built. Millions of them compress to a few
+    // hundred kilobytes; here the limit is lowered to match a short array.
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
+    std::string layerText = dumpJson(writeJson(layer));
+    std::string zeros = "0";
+    for (int i = 1; i < 2000; ++i) zeros += ",0";
+    layerText.insert(1, "\"junk\":[" + zeros + "],");
+    std::string celText = celJson(emptyPicture(4, 4));
+    for (int i = 0; i < 65; ++i) celText.insert(1, "\"k" + std::to_string(i) + "\":0,");
+
+    aff::Limits limits;
+    limits.json.maxValues = 1000;
+    limits.json.maxObjectKeys = 64;
+    const Bytes base = streamHead + head(4, 4);
+    const struct {
+        const char* name;
+        Bytes stream;
+        const char* refusal;
+    } cases[] = {
+        {"layer with an array of 2000 zeros", base + chunk("LAYR", text(layerText)), "more than 1000 values"},
+        {"cel with 65 unknown keys", base + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celText),
+            "an object holds more than 64 keys"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            aff::decodeStream(c.stream, limits);
+            ADD_FAILURE() << "no error";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(open(lzfse::encode(c.stream), limits), FileReadCorruptFileError);
+        EXPECT_NO_THROW(open(lzfse::encode(c.stream), {})) << "within the program's own limits";
+    }
+}
+
+TEST(HostileFiles, DocumentsHoldingMorePixelsThanAllowedAreRefusedNamingTheLimit)
+{
+    // 129 empty cels of the largest size: no memory, but more pixels than
+    // one document may hold (2048 x 2048 pixels in 8192 cels).
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 16384, 16384);
+    Bytes stream = streamHead + head(16384, 16384) + layerChunk(layer);
+    for (std::uint32_t f = 0; f < 129; ++f)
+        stream = stream + frameChunk(f) + celChunk(f, layer.id, celJson(emptyPicture(16384, 16384)));
+    try {
+        aff::decodeStream(stream);
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.kind(), FileFormatError::Kind::tooManyPixels) << e.what();
+    }
+    try {
+        open(lzfse::encode(stream), {});
+        ADD_FAILURE() << "opened";
+    } catch (const FileReadTooLargeError& e) {
+        // 129 x 16384 x 16384 = 34,628,173,824 pixels; the limit is 2^35.
+        EXPECT_STREQ(e.what(),
+            "The document is too large to open: its pictures hold 34.6 billion pixels, more than the 34.4 billion "
+            "one document may hold.");
+    }
+}

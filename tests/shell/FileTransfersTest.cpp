@@ -190,3 +190,49 @@ TEST(PaletteFileTest, ReadsGimpJsonAndPictureFilesByExtensionInAnyCase)
     writePng(home.root / "clear.png", clear);
     EXPECT_THROW(readPaletteFile(home.root / "clear.png"), PaletteImportError);
 }
+
+TEST(PaletteFileTest, FilesFarLargerThanAPaletteAreRefusedUnreadAndJsonStopsAtThePalettesLimits)
+{
+    spilltest::TempHome home;
+    // Sparse files: nothing is written, and nothing may be read.
+    for (const char* name : {"huge.gpl", "huge.JSON"}) {
+        SCOPED_TRACE(name);
+        {
+            std::ofstream(home.root / name) << "GIMP Palette\n";
+        }
+        fs::resize_file(home.root / name, 156000000);
+        try {
+            readPaletteFile(home.root / name);
+            ADD_FAILURE() << "read";
+        } catch (const PaletteImportError& e) {
+            EXPECT_STREQ(
+                e.what(), "The file is too large for a palette: 156 MB, more than the 17 MB a palette file may take.");
+        }
+    }
+
+    // A palette is cut to its first 4096 colours, but one that would build
+    // far more than a palette holds is refused while it is parsed.
+    const auto colours = [](int n) {
+        std::string text = R"({"id":"00000000-0000-4000-8000-000000000001","name":"n","metadata":{},"colors":[)";
+        for (int i = 0; i < n; ++i) text += (i ? "," : "") + std::string(R"({"r":1,"g":2,"b":3,"a":255})");
+        return text + "]}";
+    };
+    EXPECT_EQ(paletteFromJson(colours(5000)).colors.size(), Palette::maxColors);
+    try {
+        paletteFromJson(colours(60000));
+        ADD_FAILURE() << "read";
+    } catch (const PaletteImportError& e) {
+        EXPECT_STREQ(e.what(), "The file is not a palette: JSON refused: the text holds more than 262144 values");
+    }
+    // Keys beyond what a palette's maps hold (colour names by index, a few metadata entries).
+    std::string metadata
+        = R"({"id":"00000000-0000-4000-8000-000000000001","name":"n","colors":[{"r":1,"g":2,"b":3,"a":255}],"metadata":{)";
+    for (int i = 0; i < 100000; ++i) metadata += (i ? ",\"" : "\"") + std::to_string(i) + "\":\"\"";
+    metadata += "}}";
+    try {
+        paletteFromJson(metadata);
+        ADD_FAILURE() << "read";
+    } catch (const PaletteImportError& e) {
+        EXPECT_STREQ(e.what(), "The file is not a palette: JSON refused: an object holds more than 8192 keys");
+    }
+}
