@@ -26,11 +26,12 @@ std::uint64_t pixelMemoryBudget()
 
 namespace {
 
-// One or no decimal, as a size is read: "2.1", "537".
-std::string roundedText(double value)
+// One decimal below `decimalsBelow`, none above: "2.1", "537".
+std::string roundedText(double value, double decimalsBelow = 10)
 {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, value < 10 ? 1 : 0).ptr;
+    const auto end
+        = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, value < decimalsBelow ? 1 : 0).ptr;
     return std::string(text, end);
 }
 
@@ -44,8 +45,9 @@ std::string byteSizeText(std::uint64_t bytes)
 
 std::string pixelCountText(std::uint64_t pixels)
 {
-    if (pixels >= 1000000000) return roundedText(double(pixels) / 1e9) + " billion";
-    if (pixels >= 1000000) return roundedText(double(pixels) / 1e6) + " million";
+    // A limit and a count just past it still read apart: "34.6 billion", "34.4 billion".
+    if (pixels >= 1000000000) return roundedText(double(pixels) / 1e9, 100) + " billion";
+    if (pixels >= 1000000) return roundedText(double(pixels) / 1e6, 100) + " million";
     std::string digits = std::to_string(pixels);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
     return digits;

@@ -33,7 +33,7 @@ std::uint64_t pixelMemoryBudget();
 
 // A size for people: "1.5 GB", "320 MB" (decimal units, locale-free).
 std::string byteSizeText(std::uint64_t bytes);
-// A count of pixels for people: "34.4 billion", "21 million", "65,536"
+// A count of pixels for people: "34.4 billion", "21.0 million", "65,536"
 // (locale-free).
 std::string pixelCountText(std::uint64_t pixels);
 

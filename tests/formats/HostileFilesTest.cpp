@@ -334,25 +334,31 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
 
 TEST(HostileFiles, DocumentsHoldingMorePixelsThanAllowedAreRefusedNamingTheLimit)
 {
-    // 129 empty cels of the largest size: no memory, but more pixels than
-    // one document may hold (2048 x 2048 pixels in 8192 cels).
-    ArtworkLayer layer = ArtworkLayer::make("Layer", 16384, 16384);
-    Bytes stream = streamHead + head(16384, 16384) + layerChunk(layer);
-    for (std::uint32_t f = 0; f < 129; ++f)
-        stream = stream + frameChunk(f) + celChunk(f, layer.id, celJson(emptyPicture(16384, 16384)));
+    // Empty cels take no memory, but count against the pixels one document
+    // may hold (2048 x 2048 pixels in 8192 cels: 129 empty cels of the
+    // largest size pass it). Here the limit is lowered to three cels of
+    // 4096 x 4096; the message counts every cel, also those not reached.
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4096, 4096);
+    Bytes stream = streamHead + head(4096, 4096) + layerChunk(layer) + frameChunk(0);
+    for (int i = 0; i < 3; ++i) stream = stream + celChunk(0, Uuid::random(), celJson(emptyPicture(4096, 4096)));
+    aff::Limits limits;
+    limits.maxTotalPixelCount = std::int64_t(20) << 20;
     try {
-        aff::decodeStream(stream);
+        aff::decodeStream(stream, limits);
         ADD_FAILURE() << "no error";
     } catch (const FileFormatError& e) {
         EXPECT_EQ(e.kind(), FileFormatError::Kind::tooManyPixels) << e.what();
     }
     try {
-        open(lzfse::encode(stream), {});
+        open(lzfse::encode(stream), limits);
         ADD_FAILURE() << "opened";
     } catch (const FileReadTooLargeError& e) {
-        // 129 x 16384 x 16384 = 34,628,173,824 pixels; the limit is 2^35.
         EXPECT_STREQ(e.what(),
-            "The document is too large to open: its pictures hold 34.6 billion pixels, more than the 34.4 billion "
+            "The document is too large to open: its pictures hold 50.3 million pixels, more than the 21.0 million "
             "one document may hold.");
     }
+    // The program's own limit as people read it, with counts just past it.
+    EXPECT_EQ(fileLimits::pixelCountText(std::uint64_t(fileLimits::maxTotalPixelCount)), "34.4 billion");
+    EXPECT_EQ(fileLimits::pixelCountText(129 * (std::uint64_t(1) << 28)), "34.6 billion");
+    EXPECT_EQ(fileLimits::pixelCountText(65536), "65,536");
 }

@@ -211,15 +211,19 @@ TEST(PaletteFileTest, FilesFarLargerThanAPaletteAreRefusedUnreadAndJsonStopsAtTh
     }
 
     // A palette is cut to its first 4096 colours, but one that would build
-    // far more than a palette holds is refused while it is parsed.
+    // far more values than a palette holds (4096 colours take some 50,000)
+    // is refused while it is parsed.
     const auto colours = [](int n) {
         std::string text = R"({"id":"00000000-0000-4000-8000-000000000001","name":"n","metadata":{},"colors":[)";
         for (int i = 0; i < n; ++i) text += (i ? "," : "") + std::string(R"({"r":1,"g":2,"b":3,"a":255})");
         return text + "]}";
     };
     EXPECT_EQ(paletteFromJson(colours(5000)).colors.size(), Palette::maxColors);
+    std::string zeros = "\"junk\":[0";
+    for (int i = 0; i < 262144; ++i) zeros += ",0";
+    zeros = colours(1).insert(1, zeros + "],");
     try {
-        paletteFromJson(colours(60000));
+        paletteFromJson(zeros);
         ADD_FAILURE() << "read";
     } catch (const PaletteImportError& e) {
         EXPECT_STREQ(e.what(), "The file is not a palette: JSON refused: the text holds more than 262144 values");
@@ -227,7 +231,7 @@ TEST(PaletteFileTest, FilesFarLargerThanAPaletteAreRefusedUnreadAndJsonStopsAtTh
     // Keys beyond what a palette's maps hold (colour names by index, a few metadata entries).
     std::string metadata
         = R"({"id":"00000000-0000-4000-8000-000000000001","name":"n","colors":[{"r":1,"g":2,"b":3,"a":255}],"metadata":{)";
-    for (int i = 0; i < 100000; ++i) metadata += (i ? ",\"" : "\"") + std::to_string(i) + "\":\"\"";
+    for (int i = 0; i < 9000; ++i) metadata += (i ? ",\"" : "\"") + std::to_string(i) + "\":\"\"";
     metadata += "}}";
     try {
         paletteFromJson(metadata);
