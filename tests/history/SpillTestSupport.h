@@ -13,6 +13,7 @@
 #include "platform/compression/Lzfse.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +43,6 @@ public:
     }
     ~TempHome()
     {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
@@ -57,13 +52,8 @@ public:
     fs::path root;
 
 private:
-    void remember(const std::string& name, const fs::path& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    void remember(const std::string& name, const fs::path& value) { environment_.set(name, value.string()); }
+    test::ScopedEnvironment environment_;
 };
 
 inline std::shared_ptr<AppSettings> makeSettings()

@@ -9,6 +9,7 @@
 // where no OpenGL 3.3 context can be made; the others run offscreen.
 
 #include "support/QtTestApp.h"
+#include "support/ScopedEnvironment.h"
 
 #include "app/FernoApplication.h"
 #include "app/MenuBarController.h"
@@ -63,12 +64,6 @@ public:
     }
     ~ProgramHome()
     {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
@@ -91,16 +86,9 @@ public:
 private:
     void set(const std::string& name, std::optional<fs::path> value)
     {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
+        environment_.set(name, value ? std::optional<std::string>(value->string()) : std::nullopt);
     }
-    std::map<std::string, std::optional<std::string>> saved_;
+    test::ScopedEnvironment environment_;
 };
 
 void writeBytes(const fs::path& path, const Bytes& bytes)
