@@ -1,13 +1,337 @@
 #include "ui/window/MainWindow.h"
 
+#include "base/Date.h"
+#include "documents/DocumentState.h"
+#include "settings/AppSettings.h"
+#include "shell/PaneVisibilityState.h"
+#include "ui/kit/FernoProgressOverlay.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/window/CardHost.h"
+
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <initializer_list>
 
 namespace ferno {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+namespace {
+
+// A flat area in one theme colour.
+class ThemedArea : public QWidget {
+public:
+    ThemedArea(ThemeColor AppTheme::*color, QWidget* parent)
+        : QWidget(parent)
+        , color_(color)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().*color_)); }
+
+private:
+    ThemeColor AppTheme::*color_;
+};
+
+QWidget* makeDivider(Qt::Orientation along, QWidget* parent)
+{
+    auto* divider = new ThemedArea(&AppTheme::separator, parent);
+    if (along == Qt::Vertical)
+        divider->setFixedWidth(1);
+    else
+        divider->setFixedHeight(1);
+    return divider;
+}
+
+// A panel area until the docking views fill it: it asks for its default
+// size and gives way when the window is narrow.
+class PanelArea : public ThemedArea {
+public:
+    PanelArea(QSize preferred, QWidget* parent)
+        : ThemedArea(&AppTheme::panelBackground, parent)
+        , preferred_(preferred)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        setSizePolicy(preferred.width() > 0 ? QSizePolicy::Maximum : QSizePolicy::Preferred,
+            preferred.height() > 0 ? QSizePolicy::Maximum : QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override { return preferred_; }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+private:
+    QSize preferred_;
+};
+
+QWidget* makeBar(QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    return bar;
+}
+
+QVBoxLayout* makeColumn(QWidget* owner)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+bool anyShown(std::initializer_list<Pane> panes)
+{
+    const PaneVisibilityState& visibility = PaneVisibilityState::shared();
+    for (Pane pane : panes)
+        if (visibility.isShown(pane)) return true;
+    return false;
+}
+
+} // namespace
+
+// Dims the whole window behind the progress card and keeps the pointer from
+// what lies below while an operation runs.
+class MainWindow::ProgressCover : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 89)); } // 0.35
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
+};
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("Ferno"));
     resize(1280, 800);
+    setMinimumSize(minimumContentWidth, minimumContentHeight);
+
+    content_ = new ThemedArea(&AppTheme::windowBackground, this);
+    QVBoxLayout* outer = makeColumn(content_);
+    topBar_ = makeBar(content_);
+    outer->addWidget(topBar_);
+
+    auto* workspace = new QWidget(content_);
+    workspace_ = new QHBoxLayout(workspace);
+    workspace_->setContentsMargins(0, 0, 0, 0);
+    workspace_->setSpacing(0);
+    outer->addWidget(workspace, 1);
+    bottomBar_ = makeBar(content_);
+    outer->addWidget(bottomBar_);
+
+    toolStrip_ = new ThemedArea(&AppTheme::panelBackground, workspace);
+    toolStrip_->setFixedWidth(toolStripWidth);
+    makeColumn(toolStrip_);
+    toolDivider_ = makeDivider(Qt::Vertical, workspace);
+
+    leftPanels_ = new PanelArea(QSize(240, 0), workspace);
+    leftDivider_ = makeDivider(Qt::Vertical, workspace);
+    rightDivider_ = makeDivider(Qt::Vertical, workspace);
+    rightPanels_ = new PanelArea(QSize(240, 0), workspace);
+
+    auto* centre = new QWidget(workspace);
+    QVBoxLayout* centreColumn = makeColumn(centre);
+    canvasSlot_ = new QWidget(centre);
+    canvasSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    makeColumn(canvasSlot_);
+    centreColumn->addWidget(canvasSlot_, 1);
+    bottomDivider_ = makeDivider(Qt::Horizontal, centre);
+    centreColumn->addWidget(bottomDivider_);
+    bottomPanels_ = new PanelArea(QSize(0, 160), centre);
+    centreColumn->addWidget(bottomPanels_);
+
+    workspace_->addWidget(leftPanels_);
+    workspace_->addWidget(leftDivider_);
+    workspace_->addWidget(centre, 1);
+    workspace_->addWidget(rightDivider_);
+    workspace_->addWidget(rightPanels_);
+
+    setCentralWidget(content_);
+    content_->installEventFilter(this);
+
+    placeToolStrip();
+    syncPaneAreas();
+    AppSettings& settings = AppSettings::shared();
+    settingsWatches_.emplace_back(settings.changed, settings.changed.connect([this](AppSettings::Property property) {
+        if (property == AppSettings::Property::toolbarSide) placeToolStrip();
+    }));
+    PaneVisibilityState& panes = PaneVisibilityState::shared();
+    settingsWatches_.emplace_back(panes.changed, panes.changed.connect([this](Pane pane) {
+        if (pane == Pane::tools)
+            placeToolStrip();
+        else
+            syncPaneAreas();
+    }));
+}
+
+MainWindow::~MainWindow()
+{
+    // Both reach into the session's objects: let go of them first.
+    setOperationSource(nullptr, nullptr);
+    setDialogs(nullptr, nullptr);
+}
+
+void MainWindow::placeToolStrip()
+{
+    workspace_->removeWidget(toolStrip_);
+    workspace_->removeWidget(toolDivider_);
+    if (AppSettings::shared().toolbarSide() == ToolbarSide::right) {
+        workspace_->addWidget(toolDivider_);
+        workspace_->addWidget(toolStrip_);
+    } else {
+        workspace_->insertWidget(0, toolDivider_);
+        workspace_->insertWidget(0, toolStrip_);
+    }
+    const bool shown = PaneVisibilityState::shared().isShown(Pane::tools);
+    toolStrip_->setVisible(shown);
+    toolDivider_->setVisible(shown);
+}
+
+// The panel areas stand in for the docked groups of each side: a side shows
+// while any panel that docks there by default is wanted.
+void MainWindow::syncPaneAreas()
+{
+    const bool left = anyShown({Pane::palette, Pane::colorPanel, Pane::ramps});
+    const bool right
+        = anyShown({Pane::layers, Pane::history, Pane::preview, Pane::adjustments, Pane::tilemap, Pane::slices});
+    const bool bottom = anyShown({Pane::timeline});
+    leftPanels_->setVisible(left);
+    leftDivider_->setVisible(left);
+    rightPanels_->setVisible(right);
+    rightDivider_->setVisible(right);
+    bottomPanels_->setVisible(bottom);
+    bottomDivider_->setVisible(bottom);
+}
+
+void MainWindow::setCanvas(QWidget* canvas)
+{
+    if (canvas == canvas_) return;
+    if (QWidget* old = canvas_.data()) {
+        canvasSlot_->layout()->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+    }
+    canvas_ = canvas;
+    if (canvas) {
+        canvas->setParent(canvasSlot_);
+        canvasSlot_->layout()->addWidget(canvas);
+        canvas->show();
+    }
+}
+
+void MainWindow::setDialogs(DialogState* dialogs, Scheduler* scheduler)
+{
+    delete cardHost_;
+    cardHost_ = nullptr;
+    if (!dialogs || !scheduler) return;
+    cardHost_ = new CardHost(*dialogs, *scheduler, content_);
+    cardHost_->setGeometry(content_->rect());
+    cardHost_->show();
+    cardHost_->raise();
+    // The progress card stays above any card that opens.
+    connect(cardHost_, &CardHost::cardChanged, this, [this] {
+        if (progressCover_ && progressCover_->isVisible()) progressCover_->raise();
+    });
+    if (progressCover_ && progressCover_->isVisible()) progressCover_->raise();
+}
+
+void MainWindow::setOperationSource(DocumentState* state, Scheduler* scheduler)
+{
+    stopOperationWatch();
+    sourceWatch_.reset();
+    delete progressCover_;
+    progressCover_ = nullptr;
+    progress_ = nullptr;
+    operationSource_ = state && scheduler ? state : nullptr;
+    operationScheduler_ = operationSource_ ? scheduler : nullptr;
+    if (!operationSource_) return;
+
+    progressCover_ = new ProgressCover(this);
+    auto* centred = new QGridLayout(progressCover_);
+    progress_ = new FernoProgressOverlay(*scheduler, progressCover_);
+    centred->addWidget(progress_, 0, 0, Qt::AlignCenter);
+    progressCover_->hide();
+
+    sourceWatch_ = ScopedConnection(state->changed, state->changed.connect([this](DocumentState::Property property) {
+        if (property == DocumentState::Property::currentOperation) syncOperation();
+    }));
+    syncOperation();
+}
+
+void MainWindow::stopOperationWatch()
+{
+    operationWatches_.clear();
+    if (ticker_ && operationScheduler_) operationScheduler_->cancel(*ticker_);
+    ticker_.reset();
+    operation_.reset();
+}
+
+void MainWindow::syncOperation()
+{
+    const std::shared_ptr<ProgressOperation> next = operationSource_->currentOperation();
+    if (next == operation_) return;
+    stopOperationWatch();
+    operation_ = next;
+    if (!operation_) {
+        progressCover_->hide();
+        return;
+    }
+    for (Signal<>* signal : {&operation_->progressChanged, &operation_->nowChanged})
+        operationWatches_.emplace_back(*signal, signal->connect([this] { refreshProgress(); }));
+    // The elapsed time, its estimate and the Cancel button move with `now`.
+    ticker_ = operationScheduler_->every(1.0, [this] {
+        if (!operation_) return;
+        operation_->setNow(Date::now());
+        refreshProgress(); // a cancel shows even when the clock stood still
+    });
+    refreshProgress();
+    progressCover_->setGeometry(rect());
+    progressCover_->show();
+    progressCover_->raise();
+    progressCover_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::refreshProgress()
+{
+    if (!operation_ || !progress_) return;
+    const ProgressOperation& operation = *operation_;
+    ProgressOverlayState state;
+    state.title = toQString(operation.title());
+    state.progress = operation.progress();
+    // The line keeps its height before it has anything to say.
+    state.detailLeft = operation.showsStatusLine() ? toQString(operation.statusText()) : QStringLiteral(" ");
+    if (operation.offersCancel()) {
+        // Pressing it sets the token; the next tick shows "Cancelling…".
+        std::weak_ptr<ProgressOperation> weak = operation_;
+        state.onCancel = [weak] {
+            if (auto shown = weak.lock()) shown->token().cancel();
+        };
+        state.cancelDisabled = operation.token().isCancelled();
+    }
+    progress_->setState(std::move(state));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (progressCover_) progressCover_->setGeometry(rect());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == content_ && event->type() == QEvent::Resize && cardHost_) cardHost_->setGeometry(content_->rect());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

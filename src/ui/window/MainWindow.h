@@ -1,23 +1,117 @@
 #pragma once
 
+#include "base/Scheduler.h"
+#include "base/Signal.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 
 namespace ferno {
 
-// The program's window. For now an empty shell that later views fill.
+class CardHost;
+class DialogState;
+class DocumentState;
+class FernoProgressOverlay;
+class ProgressOperation;
+
+// An editor window: the document's canvas in the centre of a workspace row
+// of tool strip and panel areas, between a top bar and a bottom bar, with the
+// document's dialog cards and its long operation's progress laid over it.
+//
+// The window keeps no document of its own: the session hands it the canvas,
+// the dialog flags and the document state, and takes them back (nullptr)
+// before they go.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Asked before the window closes (the unsaved-changes check): false
     // keeps it open.
     std::function<bool()> shouldClose;
 
+    // The document area: the canvas goes in the centre and belongs to the
+    // window while there. Another canvas or nullptr hands the previous one
+    // back unparented and hidden; its owner then deletes it.
+    void setCanvas(QWidget* canvas);
+    QWidget* canvas() const { return canvas_; }
+
+    // The session's dialog flags drive the card host; nullptr hides every
+    // card. Each call builds a new host (its card builders go with it).
+    void setDialogs(DialogState* dialogs, Scheduler* scheduler);
+    // The host of the current dialogs; none without them.
+    CardHost* cardHost() const { return cardHost_; }
+
+    // The document's long operation: while state->currentOperation() is set,
+    // its progress card covers the whole window and refreshes every second;
+    // Cancel (offered once the operation allows) sets its token. nullptr: none.
+    void setOperationSource(DocumentState* state, Scheduler* scheduler);
+
+    // Areas later views fill: empty containers with a layout, never null.
+    QWidget* topBar() const { return topBar_; } // tool options bar
+    QWidget* bottomBar() const { return bottomBar_; } // utilities and status bar
+    // 68 wide, at the left or right edge of the workspace as the settings
+    // say; hidden while the tools pane is off.
+    QWidget* toolStrip() const { return toolStrip_; }
+    QWidget* leftPanels() const { return leftPanels_; }
+    QWidget* rightPanels() const { return rightPanels_; }
+    QWidget* bottomPanels() const { return bottomPanels_; }
+
+    static constexpr int minimumContentWidth = 520;
+    static constexpr int minimumContentHeight = 480;
+    static constexpr int toolStripWidth = 68;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class ProgressCover;
+
+    void placeToolStrip();
+    void syncPaneAreas();
+    void syncOperation();
+    void refreshProgress();
+    void stopOperationWatch();
+
+    QWidget* content_ = nullptr;
+    QWidget* topBar_ = nullptr;
+    QWidget* bottomBar_ = nullptr;
+    QWidget* toolStrip_ = nullptr;
+    QWidget* toolDivider_ = nullptr;
+    QWidget* leftPanels_ = nullptr;
+    QWidget* leftDivider_ = nullptr;
+    QWidget* rightPanels_ = nullptr;
+    QWidget* rightDivider_ = nullptr;
+    QWidget* bottomPanels_ = nullptr;
+    QWidget* bottomDivider_ = nullptr;
+    QWidget* canvasSlot_ = nullptr;
+    QHBoxLayout* workspace_ = nullptr;
+    QPointer<QWidget> canvas_;
+
+    CardHost* cardHost_ = nullptr;
+
+    DocumentState* operationSource_ = nullptr;
+    Scheduler* operationScheduler_ = nullptr;
+    std::shared_ptr<ProgressOperation> operation_;
+    std::optional<Scheduler::TaskId> ticker_;
+    ProgressCover* progressCover_ = nullptr;
+    FernoProgressOverlay* progress_ = nullptr;
+    ScopedConnection sourceWatch_;
+    std::vector<ScopedConnection> operationWatches_;
+
+    std::vector<ScopedConnection> settingsWatches_;
 };
 
 } // namespace ferno
