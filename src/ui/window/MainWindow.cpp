@@ -144,6 +144,8 @@ MainWindow::MainWindow(QWidget* parent)
     QVBoxLayout* centreColumn = makeColumn(centre);
     canvasSlot_ = new QWidget(centre);
     canvasSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // In a small window the panel areas give way before the canvas does.
+    canvasSlot_->setMinimumSize(160, 120);
     makeColumn(canvasSlot_);
     centreColumn->addWidget(canvasSlot_, 1);
     bottomDivider_ = makeDivider(Qt::Horizontal, centre);

@@ -140,6 +140,13 @@ TEST_F(MainWindowTest, CanvasFillsTheCentreAndIsHandedBackWhenReplaced)
     EXPECT_GT(frame.width(), 300);
     EXPECT_GT(frame.height(), 300);
 
+    // At the smallest size the panel areas give way; the canvas keeps room.
+    window.resize(window.minimumSize());
+    QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(520, 480));
+    EXPECT_EQ(window.toolStrip()->width(), 68);
+    EXPECT_GT(canvas->width(), 100);
+
     QPointer<QWidget> watch(canvas);
     window.setCanvas(nullptr);
     EXPECT_EQ(window.canvas(), nullptr);
