@@ -1,11 +1,19 @@
 #include "app/FernoApplication.h"
 
+#include "app/DocumentWindow.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
+#include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
+#include "documents/DocumentStateRegistry.h"
+#include "documents/TabManager.h"
+#include "editor/CommandRoutes.h"
+#include "editor/EditorSession.h"
+#include "history/BackgroundWorker.h"
+#include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryDiskStore.h"
@@ -22,8 +30,8 @@
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
 #include "ui/canvas/CanvasView.h"
-#include "ui/canvas/DocumentCanvasHost.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
@@ -42,7 +50,7 @@ class QtShellServices : public ShellServices {
 public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
-    void openNewWindow() override { app_.openWindow().show(); }
+    void openNewWindow() override { app_.openNewDocumentWindow().window().show(); }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
@@ -80,8 +88,14 @@ public:
     {
     }
     void commitTextEdits() override { NotificationCenter::shared().post(std::string(textToolAutoCommitNotification)); }
-    void showDocument(ShellDocument&) override
+    // The window of the document asked about; none: the first one given.
+    std::function<QWidget*(ShellDocument&)> windowFor;
+
+    void showDocument(ShellDocument& document) override
     {
+        // The questions that follow are asked over this document's window.
+        if (windowFor)
+            if (QWidget* own = windowFor(document)) window_ = own;
         if (!window_) return;
         window_->show();
         window_->raise();
@@ -95,6 +109,8 @@ public:
     {
         DocumentState* state = document.documentState();
         if (!state) return SaveBeforeClose::failed;
+        if (windowFor)
+            if (QWidget* own = windowFor(document)) window_ = own;
         return saveBeforeClose(*state, closeQuestions(ports_, scheduler_, window_));
     }
 
@@ -145,9 +161,14 @@ FernoApplication::FernoApplication(LaunchMode mode)
     , appearanceWatcher_(std::make_unique<SystemAppearanceWatcher>(AppSettings::shared()))
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
+    ToastCenter::shared().setScheduler(scheduler_.get());
     shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
+    routes_ = std::make_unique<CommandRoutes>();
+    // The application opens the files it is asked to open.
+    routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
+    tasks_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
@@ -158,75 +179,199 @@ FernoApplication::FernoApplication(LaunchMode mode)
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();
+    // No enabled item posts a command that nothing receives.
+    environment_->isCommandReceived = [this](std::string_view name) { return routes_->isReceived(name); };
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
         // Enabled states stay current while the menus are closed.
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
+        clipboard_->onChange = [this] { menus_->scheduleRefresh(); };
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
-    openWindow();
-    document_ = std::make_unique<DocumentCanvasHost>(*scheduler_, NotificationCenter::shared(), AppSettings::shared());
-    mainWindow().setCentralWidget(&document_->view(&mainWindow()));
+    connections_.push_back(NotificationCenter::shared().observe(PendingOpens::openNotification, [this](const Notification& n) {
+        if (auto path = n.info<std::string>("path")) openFile(*path);
+    }));
+    openNewDocumentWindow();
+}
 
-    // The first window's document is the focused one the menus work on.
-    documentShell_ = std::make_unique<DocumentStateShell>(document_->document());
-    documentShell_->setCanvasViewModel(&document_->viewModel());
-    if (menus_) focus_.setFocusedDocument(1, documentShell_.get());
-    document_->mayReplace = [this] { return confirmClose(*documentShell_); };
-    mainWindow().shouldClose = [this] { return confirmClose(*documentShell_); };
-    DocumentState& state = document_->document();
-    const auto refreshMenus = [this] {
-        if (menus_) menus_->scheduleRefresh();
+std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
+{
+    DocumentEnvironment env;
+    env.scheduler = scheduler_.get();
+    env.settings = &AppSettings::shared();
+    env.notifications = &NotificationCenter::shared();
+    return std::make_shared<DocumentState>(std::move(env));
+}
+
+MainWindow& FernoApplication::mainWindow() { return windows_.front()->window(); }
+
+DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> state)
+{
+    EditorServices services;
+    services.scheduler = scheduler_.get();
+    services.notifications = &NotificationCenter::shared();
+    services.settings = &AppSettings::shared();
+    services.routes = routes_.get();
+    services.shortcuts = shortcuts_.get();
+    services.filePanel = filePanel_.get();
+    services.toasts = &ToastCenter::shared();
+    services.tasks = tasks_.get();
+    services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };
+    services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
+        // After the post that asked for it has been delivered everywhere.
+        scheduler_->post([this, artwork = std::move(artwork), name = std::move(name)]() mutable {
+            openArtworkWindow(std::move(artwork), std::move(name)).window().show();
+        });
     };
-    clipboard_->onChange = refreshMenus;
-    documentConnections_.emplace_back(state.changed, state.changed.connect([this, refreshMenus](DocumentState::Property p) {
-        refreshMenus();
-        DocumentState& s = document_->document();
-        if (p == DocumentState::Property::fileURL && s.fileURL()) recentDocuments_->note(s.fileURL()->string());
+    const WindowId id = nextWindowId_++;
+    auto session = EditorSession::make(std::move(state), std::move(services));
+    auto window = std::make_unique<DocumentWindow>(id, session, DocumentStateRegistry::shared());
+    DocumentWindow& added = *window;
+    windows_.push_back(std::move(window));
+    if (menus_) menus_->attach(added.window(), id);
+    // The window's document is the focused one its menus work on.
+    focus_.setFocusedDocument(id, &session->shell());
+    added.window().shouldClose = [this, id] {
+        for (const auto& w : windows_)
+            if (w->id() == id && !confirmClose(*w)) return false;
+        // The window goes once Qt is done closing it.
+        scheduler_->post([this, id] { closeWindow(id); });
+        return true;
+    };
+
+    DocumentState& doc = session->document();
+    auto& connections = windowConnections_[id];
+    connections.emplace_back(doc.changed, doc.changed.connect([this, &doc](DocumentState::Property p) {
+        if (menus_) menus_->scheduleRefresh();
+        if (p == DocumentState::Property::fileURL && doc.fileURL()) recentDocuments_->note(doc.fileURL()->string());
         // A background save that failed: the user is told once.
-        if (p == DocumentState::Property::saveError && s.saveError()) {
-            const std::string message = *s.saveError();
-            s.clearSaveError();
+        if (p == DocumentState::Property::saveError && doc.saveError()) {
+            const std::string message = *doc.saveError();
+            doc.clearSaveError();
             // Through the scheduler, which goes with this object: nothing
             // is left to fire after it.
             scheduler_->post([this, message] { alerts_->showError(message); });
         }
     }));
-    // A file that cannot be opened: an alert naming it, over the window,
-    // until dismissed; the document that was there stays.
-    document_->onOpenFailed = [this](const std::filesystem::path& file, const std::string& reason) {
+    return added;
+}
+
+DocumentWindow& FernoApplication::openNewDocumentWindow()
+{
+    auto state = makeDocumentState();
+    state->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
+    return openWindow(std::move(state));
+}
+
+DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
+{
+    auto state = makeDocumentState();
+    state->loadNewArtwork(std::move(artwork), std::move(name));
+    state->setIsDirty(true);
+    return openWindow(std::move(state));
+}
+
+DocumentWindow* FernoApplication::focusedWindow() const
+{
+    if (auto active = focus_.activeWindow())
+        for (const auto& w : windows_)
+            if (w->id() == *active) return w.get();
+    return windows_.empty() ? nullptr : windows_.front().get();
+}
+
+DocumentWindow* FernoApplication::windowOf(const ShellDocument& document) const
+{
+    for (const auto& w : windows_)
+        if (w->session().id() == document.id()) return w.get();
+    return nullptr;
+}
+
+QWidget* FernoApplication::alertParent() const
+{
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    DocumentWindow* window = focusedWindow();
+    return window ? &window->window() : nullptr;
+}
+
+void FernoApplication::openFile(const std::filesystem::path& file)
+{
+    const auto report = [this, file](const std::string& reason) {
         const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
-        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, &mainWindow()); });
+        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
     };
-    documentConnections_.emplace_back(state.historyManager().changed,
-        state.historyManager().changed.connect([refreshMenus](HistoryManager::Property) { refreshMenus(); }));
-    documentConnections_.emplace_back(NotificationCenter::shared().observe("pasteAsNewArtwork", [this](const Notification& n) {
-        if (auto artwork = n.info<Artwork>("artwork"))
-            document_->openNew(std::move(*artwork), n.info<std::string>("name").value_or("Pasted Artwork"));
-    }));
+    // An untouched new document gives its window to the file.
+    DocumentWindow* target = focusedWindow();
+    if (target) {
+        DocumentState& doc = target->session().document();
+        const bool untouched = !doc.fileURL() && !doc.isDirty() && !doc.hasHadUserEdit()
+            && target->session().history().entryCount() == 0;
+        if (untouched) {
+            if (auto error = target->session().open(file)) return report(*error);
+            target->canvas().documentReplaced();
+            target->updateTitle();
+            return;
+        }
+    }
+    auto state = makeDocumentState();
+    try {
+        state->load(file);
+    } catch (const std::exception& error) {
+        return report(error.what());
+    }
+    DocumentWindow& window = openWindow(std::move(state));
+    window.window().show();
+    window.canvas().documentReplaced();
 }
 
 bool FernoApplication::confirmQuit()
 {
-    QtQuitPrompts prompts(*scheduler_, *filePorts_, &mainWindow());
-    const auto documents = [this] { return std::vector<ShellDocument*>{documentShell_.get()}; };
+    DocumentWindow* focused = focusedWindow();
+    QtQuitPrompts prompts(*scheduler_, *filePorts_, focused ? &focused->window() : nullptr);
+    prompts.windowFor = [this](ShellDocument& document) -> QWidget* {
+        DocumentWindow* w = windowOf(document);
+        return w ? &w->window() : nullptr;
+    };
+    const auto documents = [this] {
+        std::vector<ShellDocument*> result;
+        for (const auto& w : windows_) result.push_back(&w->session().shell());
+        return result;
+    };
     if (ferno::confirmQuit(documents, prompts) != QuitReply::terminate) return false;
     // Nothing asks again on the way out.
-    mainWindow().shouldClose = nullptr;
-    document_->document().keepOrDropSavedHistory();
+    for (const auto& w : windows_) {
+        w->window().shouldClose = nullptr;
+        w->session().document().keepOrDropSavedHistory();
+    }
     return true;
 }
 
-bool FernoApplication::confirmClose(DocumentStateShell& document)
+bool FernoApplication::confirmClose(DocumentWindow& window)
 {
-    DocumentState& state = document.state();
+    DocumentState& state = window.session().document();
     if (!state.hasDocument()) return true;
-    if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &mainWindow())))
+    if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
         return false;
     state.keepOrDropSavedHistory();
     return true;
+}
+
+void FernoApplication::closeWindow(WindowId id)
+{
+    auto it = std::find_if(windows_.begin(), windows_.end(), [id](const auto& w) { return w->id() == id; });
+    if (it == windows_.end()) return;
+    if (const auto& file = (*it)->session().document().fileURL()) TabManager::rememberClosedFile(*file);
+    if (menus_) {
+        focus_.setFocusedDocument(id, nullptr);
+        menus_->detach(id);
+    }
+    windowConnections_.erase(id);
+    // The last window going ends the program (Qt quits when it closes);
+    // its document was settled by the close.
+    std::unique_ptr<DocumentWindow> closing = std::move(*it);
+    windows_.erase(it);
+    closing.reset();
 }
 
 FernoApplication::~FernoApplication()
@@ -237,32 +382,24 @@ FernoApplication::~FernoApplication()
     // Objects go before what they call. Nothing answers later launches or
     // key presses, nor refreshes the menus, once the teardown starts.
     instance_.reset();
-    documentConnections_.clear();
-    if (menus_) focus_.setFocusedDocument(1, nullptr);
+    connections_.clear();
+    windowConnections_.clear();
+    if (menus_)
+        for (const auto& w : windows_) focus_.setFocusedDocument(w->id(), nullptr);
     keys_.reset();
     menuWatch_.reset();
     menus_.reset();
-    for (const auto& window : windows_) window->shouldClose = nullptr;
-    // The document's canvas, with the input bridge that filters its events
+    for (const auto& window : windows_) window->window().shouldClose = nullptr;
+    // Each window's canvas, with the input bridge that filters its events
     // and calls into the document, goes before the window it sits in.
-    documentShell_.reset();
-    document_.reset();
     windows_.clear();
     opens_.reset();
     ShortcutManager::installShared(nullptr);
+    ToastCenter::shared().setScheduler(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
     // Later changes (if any) are written at once, since the scheduler goes
     // with this object.
     settingsStore_->setScheduler(nullptr);
-}
-
-MainWindow& FernoApplication::openWindow()
-{
-    auto window = std::make_unique<MainWindow>();
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (menus_) menus_->attach(*window, nextWindowId_++);
-    windows_.push_back(std::move(window));
-    return *windows_.back();
 }
 
 void FernoApplication::finishLaunching()
@@ -284,7 +421,7 @@ void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instanc
     instance_->onOpenRequest = [this](const std::vector<std::string>& paths) {
         opens_->request(paths);
         // The running program comes forward for the files it was handed.
-        if (QWidget* w = QApplication::activeWindow() ? QApplication::activeWindow() : &mainWindow()) {
+        if (QWidget* w = alertParent()) {
             w->raise();
             w->activateWindow();
         }

@@ -4,21 +4,31 @@
 #include "shell/FocusTracker.h"
 #include "shell/Launch.h"
 
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace ferno {
 
-class DocumentCanvasHost;
-class DocumentStateShell;
+struct Artwork;
+class CommandRoutes;
+class DocumentState;
+class DocumentWindow;
+class EditorSession;
 class QtFileAlerts;
 class QtFilePanel;
 class QtImageClipboard;
 struct FileMenuPorts;
 class KeyRouter;
 class MainWindow;
+class ShellDocument;
+class ThreadPoolWorker;
 class QSettingsDefaultsStore;
 class MenuBarController;
 class PendingOpens;
@@ -39,10 +49,20 @@ public:
     explicit FernoApplication(LaunchMode mode = LaunchMode::normal);
     ~FernoApplication();
 
-    // The first document window.
-    MainWindow& mainWindow() { return *windows_.front(); }
-    // Opens another document window with its own menu bar.
-    MainWindow& openWindow();
+    // The first window that is still open.
+    MainWindow& mainWindow();
+    const std::vector<std::unique_ptr<DocumentWindow>>& windows() const { return windows_; }
+    // Opens a document window with its own menu bar for the document.
+    DocumentWindow& openWindow(std::shared_ptr<DocumentState> state);
+    // A new window with a new, untitled artwork.
+    DocumentWindow& openNewDocumentWindow();
+    // An artwork of its own (a paste): untitled, unsaved, in a new window.
+    DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
+    // Opens the file: into the focused window when its document is an
+    // untouched new one, else into a window of its own. A file that cannot
+    // be opened is reported, naming it; nothing else changes.
+    void openFile(const std::filesystem::path& file);
+    const CommandRoutes& routes() const { return *routes_; }
     QtScheduler& scheduler() { return *scheduler_; }
     ShortcutManager& shortcuts() { return *shortcuts_; }
     FocusTracker& focus() { return focus_; }
@@ -51,8 +71,8 @@ public:
 
     // The quit walk over every dirty document; true when the program may end.
     bool confirmQuit();
-    // The unsaved-changes check before a document is closed or replaced.
-    bool confirmClose(DocumentStateShell& document);
+    // The unsaved-changes check before a document's window closes.
+    bool confirmClose(DocumentWindow& window);
 
     // Sizes and shows the first window and hands over the files asked for
     // so far (a moment later).
@@ -80,11 +100,18 @@ private:
     std::unique_ptr<KeyRouter> keys_;
     std::unique_ptr<PendingOpens> opens_;
     std::unique_ptr<SingleInstance> instance_;
-    std::vector<std::unique_ptr<MainWindow>> windows_;
-    // The first window shows one document until windows hold tabs.
-    std::unique_ptr<DocumentCanvasHost> document_;
-    std::unique_ptr<DocumentStateShell> documentShell_;
-    std::vector<ScopedConnection> documentConnections_;
+    void closeWindow(WindowId id);
+    std::shared_ptr<DocumentState> makeDocumentState();
+    DocumentWindow* focusedWindow() const;
+    DocumentWindow* windowOf(const ShellDocument& document) const;
+    QWidget* alertParent() const;
+
+    std::unique_ptr<CommandRoutes> routes_;
+    std::unique_ptr<ThreadPoolWorker> tasks_;
+    std::vector<std::unique_ptr<DocumentWindow>> windows_;
+    // Per window: its document's connections.
+    std::map<WindowId, std::vector<ScopedConnection>> windowConnections_;
+    std::vector<ScopedConnection> connections_;
     WindowId nextWindowId_ = 1;
 };
 

@@ -17,7 +17,7 @@ NotificationCenter& NotificationCenter::shared()
 NotificationCenter::ObserverId NotificationCenter::addObserver(std::string name, Handler handler, const void* object)
 {
     const ObserverId id = ++lastId_;
-    observers_.push_back({id, std::move(name), object, std::make_shared<Handler>(std::move(handler))});
+    observers_.push_back({id, std::move(name), object, std::make_shared<Handler>(std::move(handler)), false});
     return id;
 }
 
@@ -29,6 +29,13 @@ void NotificationCenter::removeObserver(ObserverId id)
 ScopedConnection NotificationCenter::observe(std::string name, Handler handler, const void* object)
 {
     const ObserverId id = addObserver(std::move(name), std::move(handler), object);
+    return ScopedConnection([this, id] { removeObserver(id); });
+}
+
+ScopedConnection NotificationCenter::observeAll(Handler handler)
+{
+    const ObserverId id = ++lastId_;
+    observers_.push_back({id, std::string(), nullptr, std::make_shared<Handler>(std::move(handler)), true});
     return ScopedConnection([this, id] { removeObserver(id); });
 }
 
@@ -47,7 +54,7 @@ void NotificationCenter::deliver(const Notification& n)
     // Observers may add or remove observers while handling.
     const auto snapshot = observers_;
     for (const auto& o : snapshot) {
-        if (o.name != n.name) continue;
+        if (!o.everyName && o.name != n.name) continue;
         if (o.object && o.object != n.object) continue;
         const bool stillThere = std::any_of(observers_.begin(), observers_.end(),
                                             [&](const Observer& cur) { return cur.id == o.id; });

@@ -54,6 +54,9 @@ public:
     void removeObserver(ObserverId id);
     // Removes on destruction.
     ScopedConnection observe(std::string name, Handler handler, const void* object = nullptr);
+    // Every notification, whatever its name: one subscription for a
+    // receiver that dispatches by name itself.
+    ScopedConnection observeAll(Handler handler);
 
     void post(Notification notification);
     void post(std::string name, const void* object = nullptr, std::map<std::string, std::any> userInfo = {})
@@ -69,6 +72,7 @@ private:
         std::string name;
         const void* object;
         std::shared_ptr<Handler> handler;
+        bool everyName = false;
     };
     std::vector<Observer> observers_;
     ObserverId lastId_ = 0;

@@ -13,6 +13,7 @@
 #include "base/Uuid.h"
 #include "model/LayerEffect.h"
 #include "model/PixelColor.h"
+#include "model/ScalingAlgorithm.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,7 +25,6 @@
 namespace ferno {
 
 enum class AnchorPoint { topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight };
-enum class ScalingAlgorithm { nearestNeighbor, scale2x };
 enum class ScaleInputMode { pixels, percentage };
 enum class FillSource { foreground, background, custom };
 enum class SelectionModifyMode { expand, contract };

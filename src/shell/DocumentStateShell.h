@@ -27,13 +27,16 @@ public:
     // The canvas the document is shown on, for the View menu; none: no canvas.
     void setCanvasViewModel(CanvasViewModel* model) { canvas_ = model; }
     CanvasViewModel* canvasViewModel() const override { return canvas_; }
-    MenuPaletteLibrary* paletteLibrary() const override { return &palettes_; }
-    PaletteLibrary& palettes() { return palettes_; }
+    MenuPaletteLibrary* paletteLibrary() const override { return &palettes(); }
+    PaletteLibrary& palettes() const { return library_ ? *library_ : palettes_; }
+    // The editor's palettes in place of the shell's own.
+    void setPaletteLibrary(PaletteLibrary* library) { library_ = library; }
 
 private:
     DocumentState* state_;
     CanvasViewModel* canvas_ = nullptr;
     mutable PaletteLibrary palettes_; // the menus act on it through a const view
+    PaletteLibrary* library_ = nullptr;
 };
 
 } // namespace ferno

@@ -124,7 +124,9 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
 {
     const bool present = documentPresent(env);
     auto newItem = [&env] {
-        if (env.settings.documentOpenBehavior() == DocumentOpenBehavior::tab) env.center.post("createNewTab");
+        // Tabs once a window has them; a window of its own until then.
+        const bool tabs = !env.isCommandReceived || env.isCommandReceived("createNewTab");
+        if (env.settings.documentOpenBehavior() == DocumentOpenBehavior::tab && tabs) env.center.post("createNewTab");
         else env.services.openNewWindow();
     };
     auto save = [&env] {

@@ -111,11 +111,13 @@ std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
     ShellDocument* doc = env.focus.focusedDocument();
     const bool palettes = doc && doc->paletteLibrary() && env.files;
     return {
-        item("file.import.spriteSheet", "Sprite Sheet...",
-            [&env] { importPicture(env, "Import Sprite Sheet", "showImportSpriteSheetDialog"); }, env.files),
+        posting(item("file.import.spriteSheet", "Sprite Sheet...",
+                    [&env] { importPicture(env, "Import Sprite Sheet", "showImportSpriteSheetDialog"); }, env.files),
+            "showImportSpriteSheetDialog"),
         item("file.import.palette", "Palette...", [&env] { importPalette(env); }, palettes),
-        item("file.import.reference", "Reference Image...",
-            [&env] { importPicture(env, "Import Reference Image", "importReferenceImage"); }, present),
+        posting(item("file.import.reference", "Reference Image...",
+                    [&env] { importPicture(env, "Import Reference Image", "importReferenceImage"); }, present),
+            "importReferenceImage"),
         // Pixel fonts come with the text tool's font library.
         inert("file.import.font", "Font..."),
         separator(),

@@ -29,6 +29,16 @@ void assignKeyOwners(std::vector<MenuItem>& items, const ShortcutManager& shortc
     }
 }
 
+// No enabled item does nothing: one whose command nobody receives yet is
+// disabled (and its key, if any, is not registered).
+void disableUnreceived(std::vector<MenuItem>& items, const MenuEnvironment& env)
+{
+    for (auto& item : items) {
+        if (!item.command.empty() && !env.isCommandReceived(item.command)) item.enabled = false;
+        disableUnreceived(item.children, env);
+    }
+}
+
 } // namespace
 
 std::vector<Menu> buildMenuBar(const MenuEnvironment& env)
@@ -46,6 +56,8 @@ std::vector<Menu> buildMenuBar(const MenuEnvironment& env)
         {"Window", windowMenu(env)},
         {"Help", helpMenu(env)},
     };
+    if (env.isCommandReceived)
+        for (auto& menu : menus) disableUnreceived(menu.items, env);
     std::set<KeyCombo> taken;
     for (auto& menu : menus) assignKeyOwners(menu.items, env.shortcuts, taken);
     return menus;

@@ -26,12 +26,45 @@ inline MenuItem item(std::string id, std::string title, std::function<void()> ac
     return m;
 }
 
+// An action that posts a command, with the command's name.
+struct CommandAction {
+    std::string name;
+    std::function<void()> run;
+};
+
+// (A template, so that an empty action "{}" still means the plain overload.)
+template <class A, std::enable_if_t<std::is_same_v<std::decay_t<A>, CommandAction>, int> = 0>
+MenuItem item(std::string id, std::string title, A&& commandAction, bool enabled = true)
+{
+    CommandAction action = std::forward<A>(commandAction);
+    MenuItem m = item(std::move(id), std::move(title), std::move(action.run), enabled);
+    m.command = std::move(action.name);
+    return m;
+}
+
 inline MenuItem toggle(
     std::string id, std::string title, bool checked, std::function<void()> action, bool enabled = true)
 {
     MenuItem m = item(std::move(id), std::move(title), std::move(action), enabled);
     m.kind = MenuItem::Kind::toggle;
     m.checked = checked;
+    return m;
+}
+
+template <class A, std::enable_if_t<std::is_same_v<std::decay_t<A>, CommandAction>, int> = 0>
+MenuItem toggle(std::string id, std::string title, bool checked, A&& commandAction, bool enabled = true)
+{
+    CommandAction action = std::forward<A>(commandAction);
+    std::string name = action.name;
+    MenuItem m = toggle(std::move(id), std::move(title), checked, std::move(action.run), enabled);
+    m.command = std::move(name);
+    return m;
+}
+
+// An item whose own action posts the named command.
+inline MenuItem posting(MenuItem m, std::string command)
+{
+    m.command = std::move(command);
     return m;
 }
 
@@ -109,21 +142,20 @@ inline PaneVisibilityState& panes(const MenuEnvironment& env)
 }
 
 // An action that posts a command for the focused document.
-inline std::function<void()> post(
-    const MenuEnvironment& env, std::string name, std::map<std::string, std::any> info = {})
+inline CommandAction post(const MenuEnvironment& env, std::string name, std::map<std::string, std::any> info = {})
 {
-    return [&env, name = std::move(name), info = std::move(info)] { postDocumentCommand(env, name, nullptr, info); };
+    return {name, [&env, name, info = std::move(info)] { postDocumentCommand(env, name, nullptr, info); }};
 }
 
 // An action of a bundle the focused editor publishes (its selection or
 // layer actions): looked up again when chosen, nothing when it has gone.
-inline std::function<void()> postToEditor(
+inline CommandAction postToEditor(
     const MenuEnvironment& env, std::string name, std::function<bool(const ShellDocument&)> publishes)
 {
-    return [&env, name = std::move(name), publishes = std::move(publishes)] {
-        const ShellDocument* doc = env.focus.focusedDocument();
-        if (doc && publishes(*doc)) postDocumentCommand(env, name);
-    };
+    return {name, [&env, name, publishes = std::move(publishes)] {
+                const ShellDocument* doc = env.focus.focusedDocument();
+                if (doc && publishes(*doc)) postDocumentCommand(env, name);
+            }};
 }
 
 // A command item that posts its notification while a document is present.

@@ -43,6 +43,9 @@ struct MenuItem {
     // The key is answered before the menus (close key): shown, not registered.
     bool shortcutShownOnly = false;
     std::function<void()> action;
+    // The command the item posts, if it posts one: while nothing receives
+    // that command the item is disabled.
+    std::string command;
     std::vector<MenuItem> children;
     // Styled menus (the canvas's selection menu): an icon name and the red
     // title of a destructive command. Menu bars ignore both.
@@ -103,6 +106,8 @@ struct MenuEnvironment {
     // File panels, the system clipboard and alerts; without them the items
     // that need them are disabled.
     const FileMenuPorts* files = nullptr;
+    // Whether a posted command has a receiver; none: every command has.
+    std::function<bool(std::string_view command)> isCommandReceived;
 };
 
 // Posts a command notification for the focused document: the user info

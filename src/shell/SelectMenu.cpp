@@ -10,6 +10,7 @@ std::vector<MenuItem> selectMenu(const MenuEnvironment& env)
     auto publishesSelection = [](const ShellDocument& d) { return d.hasSelection().has_value(); };
     // "All" is the editor's select-all; without an editor it asks whoever
     // listens to select all pixels.
+    const ShellDocument* focusedDoc = env.focus.focusedDocument();
     auto selectAll = [&env] {
         const ShellDocument* doc = env.focus.focusedDocument();
         postDocumentCommand(env, doc && doc->hasSelection().has_value() ? "selectAll" : "selectAllPixels");
@@ -18,7 +19,9 @@ std::vector<MenuItem> selectMenu(const MenuEnvironment& env)
         return item(id, title, post(env, "setSelectionMode", {{std::string(infoKey::object), operation}}));
     };
     return {
-        bound(item("select.all", "All", selectAll), AppCommand::selectAll, env),
+        bound(posting(item("select.all", "All", selectAll),
+                  focusedDoc && focusedDoc->hasSelection().has_value() ? "selectAll" : "selectAllPixels"),
+            AppCommand::selectAll, env),
         bound(item("select.deselect", "Deselect", postToEditor(env, "deselect", publishesSelection), selection),
             AppCommand::deselect, env),
         bound(item("select.inverse", "Inverse", post(env, "inverseSelection"), selection), AppCommand::invertSelection,

@@ -8,6 +8,7 @@
 // state the manager's tool switch depends on. A tool's real class replaces
 // its stand-in in ToolManager.h, field for field.
 
+#include "model/ScalingAlgorithm.h"
 #include "tools/BrushShape.h"
 #include "tools/Tool.h"
 
@@ -20,7 +21,6 @@
 namespace ferno {
 
 enum class RotationAlgorithm { nearestNeighbor, rotSprite };
-enum class ScalingAlgorithm { nearestNeighbor, scale2x };
 
 inline constexpr EnumEntry<RotationAlgorithm> rotationAlgorithmTable[] = {
     {RotationAlgorithm::nearestNeighbor, "Nearest Neighbor"},

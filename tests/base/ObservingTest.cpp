@@ -54,6 +54,18 @@ TEST(NotificationCenterTest, FiltersByNameAndObject)
     (void)docB;
 }
 
+TEST(NotificationCenterTest, ObserveAllSeesEveryNameUntilReset)
+{
+    NotificationCenter center;
+    std::vector<std::string> names;
+    auto all = center.observeAll([&](const Notification& n) { names.push_back(n.name); });
+    center.post("addFrame");
+    center.post("Ferno.documentMutated");
+    all.reset();
+    center.post("deleteFrame");
+    EXPECT_EQ(names, (std::vector<std::string>{"addFrame", "Ferno.documentMutated"}));
+}
+
 TEST(NotificationCenterTest, PostFromBackgroundThreadIsDeliveredOnMainThread)
 {
     NotificationCenter center;

@@ -1,0 +1,70 @@
+#include "editor/CommandFrame.h"
+
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
+#include "tools/ToolManager.h"
+
+namespace ferno {
+
+CommandFrame::CommandFrame(EditorSession& session) : session_(session) {}
+
+const Artwork& CommandFrame::artwork() const { return session_.document().document().artwork; }
+
+int CommandFrame::activeLayerIndex() const { return session_.toolManager().activeLayerIndex(); }
+
+void CommandFrame::warn(std::string message) const { postCanvasWarning(session_.notifications(), std::move(message)); }
+
+void CommandFrame::write(Artwork artwork) const
+{
+    FernoFileDocument document = session_.document().document();
+    document.artwork = std::move(artwork);
+    session_.document().setDocument(std::move(document));
+}
+
+void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
+
+void CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,
+    std::function<void(EditorSession&)> redo) const
+{
+    std::weak_ptr<EditorSession> weak = session_.weak_from_this();
+    const auto bind = [weak](std::function<void(EditorSession&)> action) {
+        return [weak, action = std::move(action)] {
+            if (auto session = weak.lock()) action(*session);
+        };
+    };
+    session_.history().record(step.actionName, step.iconName, step.category, std::nullopt, std::nullopt,
+        bind(std::move(undo)), bind(std::move(redo)));
+}
+
+void CommandFrame::announce(std::string_view aspect) const
+{
+    postDocumentMutated(session_.notifications(), aspect, session_.id());
+}
+
+bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork&, int&)>& edit,
+    std::optional<std::string_view> aspect) const
+{
+    Artwork after = artwork();
+    const int layerBefore = activeLayerIndex();
+    int layerAfter = layerBefore;
+    if (!edit(after, layerAfter)) return false;
+    Artwork before = artwork();
+    write(after);
+    setActiveLayerIndex(layerAfter);
+    const std::optional<std::string> said = aspect ? std::optional<std::string>(*aspect) : std::nullopt;
+    const auto restore = [said](Artwork art, int layer) {
+        return [art = std::move(art), layer, said](EditorSession& session) {
+            CommandFrame frame(session);
+            frame.write(art);
+            frame.setActiveLayerIndex(layer);
+            if (said) frame.announce(*said);
+        };
+    };
+    record(step, restore(std::move(before), layerBefore), restore(std::move(after), layerAfter));
+    if (aspect) announce(*aspect);
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,64 @@
+#pragma once
+
+// The frame every editing command runs in: it reads the session's document,
+// refuses through its guards without changing anything, writes the edited
+// artwork back whole, records exactly one undo step and, where the command
+// announces its change, posts one change notice with the document's id.
+// Undo and redo hold the session weakly: a step that outlives its window
+// does nothing.
+
+#include "history/HistoryActionCategory.h"
+#include "model/Artwork.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ferno {
+
+class EditorSession;
+
+struct CommandStep {
+    std::string actionName;
+    std::string iconName;
+    HistoryActionCategory category = HistoryActionCategory::general;
+};
+
+class CommandFrame {
+public:
+    explicit CommandFrame(EditorSession& session);
+
+    EditorSession& session() const { return session_; }
+    // The document's artwork (never the live-edit copy of a stroke).
+    const Artwork& artwork() const;
+    // The layer the commands act on: the tool manager's active layer.
+    int activeLayerIndex() const;
+
+    // A refusal the user must see: the canvas shows it for 2.2 s.
+    void warn(std::string message) const;
+    // Writes the edited artwork back; the document marks itself dirty.
+    void write(Artwork artwork) const;
+    // Sets the tool manager's active layer when it differs.
+    void setActiveLayerIndex(int index) const;
+    // The one step. Undo and redo run only while the session lives.
+    void record(const CommandStep& step, std::function<void(EditorSession&)> undo,
+        std::function<void(EditorSession&)> redo) const;
+    // "Ferno.documentMutated" with the aspect and this document's id.
+    void announce(std::string_view aspect) const;
+
+    // The whole-artwork form: edit changes a copy of the artwork (and the
+    // active layer) and returns false when a guard fails, which leaves
+    // everything as it was. Otherwise the copy is written back and one step
+    // is recorded whose undo and redo restore the artwork and active layer
+    // from before and after; with an aspect, the change is announced (undo
+    // and redo announce it too).
+    bool run(const CommandStep& step, const std::function<bool(Artwork& artwork, int& activeLayer)>& edit,
+        std::optional<std::string_view> aspect = std::nullopt) const;
+
+private:
+    EditorSession& session_;
+};
+
+} // namespace ferno

@@ -1,0 +1,264 @@
+#include "editor/EditorSession.h"
+
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/ZoomGestureState.h"
+#include "documents/DialogState.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "documents/TabManager.h"
+#include "editor/CommandRoutes.h"
+#include "history/HistoryManager.h"
+#include "shell/DocumentStateShell.h"
+#include "shell/PaletteLibrary.h"
+#include "shell/PaneVisibilityState.h"
+#include "shell/ShortcutManager.h"
+#include "tools/ToolManager.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace ferno {
+
+// The document as the menus see it, with the values the editor publishes.
+class EditorSession::Shell final : public DocumentStateShell {
+public:
+    explicit Shell(EditorSession& session) : DocumentStateShell(session.document()), session_(session)
+    {
+        setCanvasViewModel(&session.canvasViewModel());
+        setPaletteLibrary(&session.palettes());
+    }
+
+    bool isTransformActive() const override { return session_.toolManager().isTransformActive(); }
+    std::optional<bool> hasSelection() const override
+    {
+        return session_.document().shownArtwork().selection.has_value();
+    }
+    std::optional<LayerActionsState> layerActions() const override
+    {
+        LayerActionsState actions;
+        actions.canMergeDown = session_.toolManager().activeLayerIndex() > 0;
+        actions.canDeleteLayer = session_.document().shownArtwork().layers.size() > 1;
+        return actions;
+    }
+    bool ditherMode() const override { return session_.toolManager().ditherMode(); }
+    std::optional<TimelapseState> timelapse() const override
+    {
+        // Frames are recorded once the recorder exists; until then it only
+        // switches.
+        return TimelapseState {session_.timelapseEnabled(), false};
+    }
+    Signal<>* menuStateChanged() override { return &changed; }
+
+    Signal<> changed;
+
+private:
+    EditorSession& session_;
+};
+
+std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState> state, EditorServices services)
+{
+    auto session = std::make_shared<EditorSession>(Private {}, std::move(state), std::move(services));
+    std::weak_ptr<EditorSession> weak = session;
+    session->subscription_ = session->notifications().observeAll([weak](const Notification& n) {
+        if (auto alive = weak.lock()) alive->receive(n);
+    });
+    return session;
+}
+
+EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, EditorServices services)
+    : state_(std::move(state)), services_(std::move(services))
+{
+    if (!state_ || !services_.scheduler || !services_.notifications || !services_.settings || !services_.routes)
+        throw std::logic_error("an editor session needs its document, scheduler, notifications, settings and routes");
+    zoomGesture_ = std::make_unique<ZoomGestureState>(*services_.scheduler, *services_.notifications);
+    canvasViewModel_ = std::make_unique<CanvasViewModel>(*services_.settings, *services_.scheduler, *zoomGesture_);
+    ToolManager::Services toolServices;
+    toolServices.settings = services_.settings;
+    toolServices.scheduler = services_.scheduler;
+    toolManager_ = std::make_unique<ToolManager>(std::move(toolServices));
+    toolManager_->historyManager = &state_->historyManager();
+    toolManager_->artworkProvider = [this]() -> std::optional<Artwork> { return state_->shownArtwork(); };
+    toolManager_->makeToolContext = [this]() -> std::optional<ToolContext> {
+        if (!toolContextSource) return std::nullopt;
+        return toolContextSource();
+    };
+    if (const ShortcutManager* shortcuts = services_.shortcuts)
+        toolManager_->shortcutBindings = [shortcuts] {
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (const auto& [command, combo] : shortcuts->bindings())
+                pairs.emplace_back(std::string(rawValue(command)), combo.linuxText());
+            return pairs;
+        };
+    palettes_ = std::make_unique<PaletteLibrary>();
+    dialogs_ = std::make_unique<DialogState>();
+    shell_ = std::make_unique<Shell>(*this);
+
+    const auto tell = [this] { menuStateMayHaveChanged(); };
+    connections_.emplace_back(state_->changed, state_->changed.connect([tell](DocumentState::Property) { tell(); }));
+    connections_.emplace_back(state_->historyManager().changed,
+        state_->historyManager().changed.connect([tell](HistoryManager::Property) { tell(); }));
+    connections_.emplace_back(toolManager_->activeLayerIndex.changed, toolManager_->activeLayerIndex.changed.connect(tell));
+    connections_.emplace_back(toolManager_->ditherMode.changed, toolManager_->ditherMode.changed.connect(tell));
+    connections_.emplace_back(timelapseEnabled.changed, timelapseEnabled.changed.connect(tell));
+    // An open card blocks the canvas.
+    for (const auto* flag : dialogs_->presentedDialogFlags()) {
+        auto& signal = const_cast<Signal<>&>(flag->changed);
+        connections_.emplace_back(signal, signal.connect([this] {
+            canvasViewModel_->setIsModalBlocking(dialogs_->isAnyDialogPresented());
+        }));
+    }
+}
+
+EditorSession::~EditorSession()
+{
+    subscription_.reset();
+    connections_.clear();
+}
+
+const Uuid& EditorSession::id() const { return state_->id(); }
+HistoryManager& EditorSession::history() const { return state_->historyManager(); }
+ShellDocument& EditorSession::shell() const { return *shell_; }
+
+void EditorSession::menuStateMayHaveChanged() { shell_->changed(); }
+
+std::optional<std::string> EditorSession::open(const std::filesystem::path& file)
+{
+    // A failed load leaves dirty marking suppressed, which suits a fresh
+    // state; here the document that was there stays, and its edits must
+    // still count.
+    const bool wasSuppressed = state_->suppressDirty();
+    try {
+        state_->load(file);
+    } catch (const std::exception& error) {
+        state_->setSuppressDirty(wasSuppressed);
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
+
+bool EditorSession::isFocusedTarget(const Notification& notification) const
+{
+    std::optional<Uuid> target = notification.info<Uuid>(std::string(infoKey::documentStateID));
+    if (!target && services_.focusedDocumentID) target = services_.focusedDocumentID();
+    return target && *target == id();
+}
+
+void EditorSession::receive(const Notification& notification)
+{
+    const CommandRoute* route = services_.routes->find(notification.name);
+    if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return;
+    switch (route->gate) {
+    case CommandGate::focused:
+        if (!isFocusedTarget(notification)) return;
+        break;
+    case CommandGate::namedDocument:
+        if (!concernsDocument(notification, id())) return;
+        break;
+    case CommandGate::every: break;
+    }
+    // The receiver may close the document; the session stays until it returns.
+    const auto keep = shared_from_this();
+    route->receiver(*this, notification);
+}
+
+bool EditorSession::run(std::string_view name, std::map<std::string, std::any> userInfo)
+{
+    const CommandRoute* route = services_.routes->find(name);
+    if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return false;
+    userInfo.insert_or_assign(std::string(infoKey::documentStateID), id());
+    const auto keep = shared_from_this();
+    route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)});
+    return true;
+}
+
+void EditorSession::receiveAppCommand(const Notification& notification)
+{
+    const auto request = appCommandRequest(notification);
+    if (!request) return;
+    if (request->cycle) {
+        toolManager_->selectToolForCommand(rawValue(request->command));
+        return;
+    }
+    // A card over the canvas takes the keys.
+    if (canvasViewModel_->isModalBlocking()) return;
+    routeAppCommand(*request, *this);
+}
+
+void EditorSession::documentDidChange(const Notification&) { menuStateMayHaveChanged(); }
+
+void EditorSession::canvasFocused(const Notification& notification)
+{
+    const auto focused = notification.info<Uuid>(std::string(infoKey::object));
+    if (!focused || *focused != id() || !tabs_) return;
+    const auto& tabs = tabs_->tabs();
+    const bool held = std::any_of(tabs.begin(), tabs.end(), [&](const DocumentTab& tab) {
+        return tab.state && tab.state->id() == *focused;
+    });
+    if (!held) return;
+    tabs_->focusDocument(*focused);
+    if (onCanvasFocused) onCanvasFocused(*focused);
+}
+
+void EditorSession::revealTilemapPanel()
+{
+    if (revealPanel)
+        revealPanel("Tilemap");
+    else
+        PaneVisibilityState::shared().setShown(Pane::tilemap, true);
+}
+
+void EditorSession::openPastedArtwork(const Notification& notification)
+{
+    auto artwork = notification.info<Artwork>(std::string(infoKey::artwork));
+    if (!artwork || !services_.openArtwork) return;
+    services_.openArtwork(std::move(*artwork), notification.info<std::string>(std::string(infoKey::name)).value_or("Pasted Artwork"));
+}
+
+void EditorSession::selectTool(AppCommand tool, bool cycle)
+{
+    if (cycle)
+        toolManager_->selectToolForCommand(rawValue(tool));
+    else
+        toolManager_->cycleToolForShortcut(rawValue(tool));
+}
+
+void EditorSession::toggleDitherMode() { toolManager_->ditherMode.set(!toolManager_->ditherMode()); }
+void EditorSession::showReplaceColor() { run("showReplaceColorDialog"); }
+void EditorSession::invertColors() { run("invertColors"); }
+
+void EditorSession::perform(AppCommand command)
+{
+    ToolManager& tools = *toolManager_;
+    switch (command) {
+    case AppCommand::increaseBrushSize: tools.stepCurrentToolSize(1, false); return;
+    case AppCommand::decreaseBrushSize: tools.stepCurrentToolSize(-1, false); return;
+    case AppCommand::snapIncreaseBrushSize: tools.stepCurrentToolSize(1, true); return;
+    case AppCommand::snapDecreaseBrushSize: tools.stepCurrentToolSize(-1, true); return;
+    case AppCommand::deleteContents: run(editorCommand::deleteSelection); return;
+    case AppCommand::fillForeground: run(editorCommand::fillSelection, {{"color", tools.foregroundColor()}}); return;
+    case AppCommand::fillBackground: run(editorCommand::fillSelection, {{"color", tools.backgroundColor()}}); return;
+    case AppCommand::swapColors: tools.swapForegroundBackground(); return;
+    case AppCommand::resetColors: tools.resetColors(); return;
+    case AppCommand::toggleStampMode: {
+        const Artwork& art = state_->shownArtwork();
+        const auto index = art.activeLayerIndex;
+        if (index && *index >= 0 && std::size_t(*index) < art.layers.size() && art.layers[std::size_t(*index)].isTilemap)
+            tools.tilemapStampMode.set(!tools.tilemapStampMode());
+        return;
+    }
+    case AppCommand::stampFlipX:
+        if (tools.tilemapStampMode()) tools.stampFlipX.set(!tools.stampFlipX());
+        return;
+    case AppCommand::stampFlipY:
+        if (tools.tilemapStampMode()) tools.stampFlipY.set(!tools.stampFlipY());
+        return;
+    case AppCommand::stampFlipD:
+        if (tools.tilemapStampMode()) tools.stampFlipD.set(!tools.stampFlipD());
+        return;
+    case AppCommand::deleteLayer: run(editorCommand::deleteLayer); return;
+    // The rest are menu commands: their menu items answer the keys.
+    default: return;
+    }
+}
+
+} // namespace ferno

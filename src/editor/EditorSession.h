@@ -1,0 +1,152 @@
+#pragma once
+
+// The editor of one open document: the document state and everything the
+// window edits it with (tools, canvas view model, palettes, dialogs). It
+// receives the command posts through one subscription and runs the
+// receivers of the command table on its own document, after their gate.
+// Receivers and deferred work hold it by a weak handle, so a post that
+// arrives after the document closed does nothing. Main thread only.
+
+#include "base/NotificationCenter.h"
+#include "base/ObservableValue.h"
+#include "base/Signal.h"
+#include "base/Uuid.h"
+#include "shell/AppCommandRouting.h"
+
+#include <any>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ferno {
+
+struct Artwork;
+struct ToolContext;
+class AppSettings;
+class BackgroundWorker;
+class CanvasViewModel;
+class CommandRoutes;
+class DialogState;
+class DocumentState;
+class FilePanel;
+class HistoryManager;
+class PaletteLibrary;
+class Scheduler;
+class ShellDocument;
+class ShortcutManager;
+class SystemPasteboard;
+class TabManager;
+class ToastCenter;
+class ToolManager;
+class ZoomGestureState;
+
+// The ports a session works through; tests hand in fakes.
+struct EditorServices {
+    Scheduler* scheduler = nullptr; // its clock too
+    NotificationCenter* notifications = nullptr;
+    AppSettings* settings = nullptr;
+    const CommandRoutes* routes = nullptr;
+    // The key bindings: tools bound to one key cycle among themselves.
+    const ShortcutManager* shortcuts = nullptr;
+    const SystemPasteboard* pasteboard = nullptr;
+    FilePanel* filePanel = nullptr;
+    ToastCenter* toasts = nullptr;
+    // Work off the main thread (bakes, conversions); none: the canvas makes do.
+    BackgroundWorker* tasks = nullptr;
+    // The focused document of the active window; the gate of the commands
+    // that act on the focused document only.
+    std::function<std::optional<Uuid>()> focusedDocumentID;
+    // Opens an artwork as a new untitled document of its own.
+    std::function<void(Artwork artwork, std::optional<std::string> name)> openArtwork;
+};
+
+class EditorSession final : public AppCommandTarget, public std::enable_shared_from_this<EditorSession> {
+    struct Private {};
+
+public:
+    static std::shared_ptr<EditorSession> make(std::shared_ptr<DocumentState> state, EditorServices services);
+    EditorSession(Private, std::shared_ptr<DocumentState> state, EditorServices services);
+    ~EditorSession() override;
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    const Uuid& id() const;
+    DocumentState& document() const { return *state_; }
+    const std::shared_ptr<DocumentState>& documentState() const { return state_; }
+    HistoryManager& history() const;
+    ToolManager& toolManager() const { return *toolManager_; }
+    CanvasViewModel& canvasViewModel() const { return *canvasViewModel_; }
+    ZoomGestureState& zoomGesture() const { return *zoomGesture_; }
+    PaletteLibrary& palettes() const { return *palettes_; }
+    DialogState& dialogs() const { return *dialogs_; }
+    // What the menus and shortcuts see of this document.
+    ShellDocument& shell() const;
+    const EditorServices& services() const { return services_; }
+    NotificationCenter& notifications() const { return *services_.notifications; }
+
+    // The timelapse recorder's switch, as the Animate menu shows it.
+    ObservableValue<bool> timelapseEnabled {false};
+
+    // The tabs of the window that shows the document: focus notices name a
+    // document, which only that window may focus.
+    void setTabManager(TabManager* tabs) { tabs_ = tabs; }
+    TabManager* tabManager() const { return tabs_; }
+    // Told when a pane of this window took the focus with a document it holds.
+    std::function<void(const Uuid& documentStateID)> onCanvasFocused;
+    // Reveals a docked panel by title; none: the panel's visibility flag.
+    std::function<void(std::string_view title)> revealPanel;
+    // The tool context of the canvas that shows the document (none until
+    // it is shown).
+    std::function<std::optional<ToolContext>()> toolContextSource;
+
+    // Whether a post is for this session when only the focused document
+    // acts: the id the post names, else the focused document's.
+    bool isFocusedTarget(const Notification& notification) const;
+    // Runs the receiver of a command name here, as a post would, but
+    // without its gate (the caller chose this session). False when nothing
+    // in the session receives the name.
+    bool run(std::string_view name, std::map<std::string, std::any> userInfo = {});
+
+    // Opens the file into the document. A file that cannot be opened leaves
+    // the document as it was (its edits still count) and gives the reason.
+    std::optional<std::string> open(const std::filesystem::path& file);
+
+    // Something the menus read may have changed.
+    void menuStateMayHaveChanged();
+
+    // ---- Command receivers of the session itself ----
+    void receiveAppCommand(const Notification& notification);
+    void documentDidChange(const Notification& notification);
+    void canvasFocused(const Notification& notification);
+    void revealTilemapPanel();
+    void openPastedArtwork(const Notification& notification);
+
+    // ---- AppCommandTarget: the keys the key monitor took ----
+    void selectTool(AppCommand tool, bool cycle) override;
+    void toggleDitherMode() override;
+    void showReplaceColor() override;
+    void invertColors() override;
+    void perform(AppCommand command) override;
+
+private:
+    class Shell;
+    void receive(const Notification& notification);
+
+    std::shared_ptr<DocumentState> state_;
+    EditorServices services_;
+    std::unique_ptr<ZoomGestureState> zoomGesture_;
+    std::unique_ptr<CanvasViewModel> canvasViewModel_;
+    std::unique_ptr<ToolManager> toolManager_;
+    std::unique_ptr<PaletteLibrary> palettes_;
+    std::unique_ptr<DialogState> dialogs_;
+    std::unique_ptr<Shell> shell_;
+    TabManager* tabs_ = nullptr;
+    ScopedConnection subscription_;
+    std::vector<ScopedConnection> connections_;
+};
+
+} // namespace ferno

@@ -1,0 +1,83 @@
+#include "ui/window/SessionCanvas.h"
+
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/ToolManagerToolSource.h"
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "history/BackgroundWorker.h"
+#include "tools/ToolManager.h"
+#include "ui/canvas/CanvasInputBridge.h"
+#include "ui/canvas/CanvasView.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferno {
+
+SessionCanvas::SessionCanvas(EditorSession& session) : session_(session)
+{
+    worker_ = std::make_unique<ThreadPoolWorker>(1);
+    tools_ = std::make_unique<ToolManagerToolSource>(session_.toolManager());
+    session_.toolContextSource = [this]() -> std::optional<ToolContext> {
+        if (!input_) return std::nullopt;
+        return input_->input().makeToolContext({}, false, nullptr, false);
+    };
+}
+
+SessionCanvas::~SessionCanvas()
+{
+    session_.toolContextSource = nullptr;
+    input_.reset(); // before the view it watches
+    delete view_.data(); // before the session it shows
+}
+
+CanvasView& SessionCanvas::view(QWidget* parent)
+{
+    if (!view_) {
+        const EditorServices& services = session_.services();
+        CanvasView::Environment env;
+        env.scheduler = services.scheduler;
+        env.notifications = services.notifications;
+        env.settings = services.settings;
+        env.zoomGesture = &session_.zoomGesture();
+        env.worker = worker_.get();
+        view_ = new CanvasView(session_.document(), session_.canvasViewModel(), env,
+            CanvasView::PresenterChoice::automatic, parent);
+        input_ = std::make_unique<CanvasInputBridge>(*view_, session_.document(), session_.canvasViewModel(), *tools_,
+            CanvasInput::Environment {services.scheduler, services.notifications, services.settings});
+        input_->onCursorMove = [this](IntPoint pixel, PixelColor color, const std::vector<std::string>& names) {
+            if (onCursorMove) onCursorMove(Point {double(pixel.x), double(pixel.y)}, color, names);
+        };
+        // Whoever deletes the view (this canvas, or the window it sits in),
+        // the bridge goes first: deleting the presenter sends it events it
+        // would pass on to a half-destroyed view. The view lives no longer
+        // than this object, so the connection needs no undoing.
+        view_->aboutToBeDestroyed.connect([this] { input_.reset(); });
+        zoomToFit();
+    }
+    return *view_;
+}
+
+void SessionCanvas::documentReplaced()
+{
+    zoomToFit();
+    if (view_) view_->syncRenderer();
+}
+
+void SessionCanvas::zoomToFit()
+{
+    const Artwork& art = session_.document().shownArtwork();
+    if (art.width <= 0 || art.height <= 0) return;
+    QWidget* area = view_ ? view_->window() : nullptr;
+    const double w = area ? area->width() : 1280;
+    const double h = area ? area->height() : 800;
+    CanvasViewModel& model = session_.canvasViewModel();
+    // The largest whole zoom that leaves a margin, at least 1.
+    const double fit = std::floor(0.8 * std::min(w / art.width, h / art.height));
+    model.zoomLevel = std::clamp(fit, 1.0, model.maximumZoom());
+    model.panOffset = {0, 0};
+    model.flushDisplayState();
+    if (view_) view_->syncRendererViewState();
+}
+
+} // namespace ferno
