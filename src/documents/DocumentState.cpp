@@ -135,6 +135,9 @@ void DocumentState::markDirty()
 void DocumentState::onDocumentMutated(const Notification& notification)
 {
     if (!concernsDocument(notification, id_)) return;
+    // A display setting (checker colours, canvas border) redraws the canvas
+    // but is no edit of the document.
+    if (mutatedAspect(notification) == aspect::settings) return;
     // Marked after the poster's turn, so a post made while loading is still
     // covered by the load's suppression.
     scheduler_.post([guard = guard()] {

@@ -20,7 +20,8 @@
 // Dirty rules: nothing marks the state dirty while suppressDirty() is set or
 // before it holds a document. Assigning the document marks it, and so does
 // every "Ferno.documentMutated" post that names this document or no
-// document. Loading and creating suppress marking for 0.2 s, so the
+// document, except one with the aspect "settings" (a display setting
+// changed, not the document). Loading and creating suppress marking for 0.2 s, so the
 // notifications that follow a load never make a fresh document dirty.
 
 #include "base/NotificationCenter.h"

@@ -8,6 +8,7 @@
 // state the manager's tool switch depends on. A tool's real class replaces
 // its stand-in in ToolManager.h, field for field.
 
+#include "base/Geometry.h"
 #include "model/ScalingAlgorithm.h"
 #include "tools/BrushShape.h"
 #include "tools/Tool.h"
@@ -80,13 +81,18 @@ struct MoveToolStandIn final : StandInTool {
     bool weightedCenter = false;
     std::function<bool()> snapEnabled;
     std::function<int()> snapThreshold;
+    // A selection move refused: the selection holds no pixels on the active
+    // layer, the active layer is a text layer, or a tilemap layer.
+    std::function<void()> onEmptySelectionMove;
+    std::function<void()> onTextLayerSelectionMove;
+    std::function<void()> onTilemapSelectionMove;
 };
 
 // Begins, commits and reports a transform without moving pixels.
 struct TransformToolStandIn final : StandInTool {
     TransformToolStandIn()
-        : StandInTool("Transform", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left",
-              ToolCommand::transform)
+        : StandInTool(
+            "Transform", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", ToolCommand::transform)
     {
     }
     bool proportionalScale = true;
@@ -96,6 +102,9 @@ struct TransformToolStandIn final : StandInTool {
     ScalingAlgorithm scalingAlgorithm = ScalingAlgorithm::nearestNeighbor;
     std::function<void(bool)> onActiveChanged;
     std::function<void()> onTransformChanged;
+    // A transform refused: nothing to transform, or a tilemap layer.
+    std::function<void()> onEmptyLayer;
+    std::function<void()> onTilemapLayer;
     int beginCount = 0;
     int commitCount = 0;
 
@@ -132,6 +141,8 @@ struct PolygonalSelectToolStandIn final : StandInTool {
     }
     bool isActive = false;
     void cancelPolygon(const ToolContext& context);
+    // A finished polygon selected nothing; given the centroid of its vertices.
+    std::function<void(Point)> onEmptySelection;
 };
 
 struct PencilSelectToolStandIn final : StandInTool {

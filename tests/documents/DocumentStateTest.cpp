@@ -170,3 +170,26 @@ TEST(DocumentState, QueuedWorkDoesNothingOnceTheStateIsGone)
     postDocumentMutated(env.center, aspect::layers, std::nullopt); // no listener left
     EXPECT_EQ(env.scheduler.runPending(), 0);
 }
+
+TEST(DocumentState, ADisplaySettingNoticeIsNoEdit)
+{
+    const struct {
+        std::string_view aspect;
+        bool named;
+        bool dirties;
+    } cases[] = {
+        {aspect::settings, true, false},
+        {aspect::settings, false, false},
+        {aspect::canvas, true, true},
+        {aspect::canvas, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.aspect) + (c.named ? " named" : " unnamed"));
+        DocumentTestEnvironment env;
+        auto state = env.makeDocument();
+        postDocumentMutated(env.center, c.aspect, c.named ? std::optional(state->id()) : std::nullopt);
+        env.scheduler.runPending();
+        EXPECT_EQ(state->isDirty(), c.dirties);
+        EXPECT_EQ(state->hasHadUserEdit(), c.dirties);
+    }
+}

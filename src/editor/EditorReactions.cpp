@@ -1,0 +1,152 @@
+#include "editor/EditorReactions.h"
+
+#include "canvas/CanvasViewModel.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "editor/ToolWarnings.h"
+#include "settings/AppSettings.h"
+#include "shell/PaletteLibrary.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace ferno {
+
+EditorReactions::EditorReactions(DocumentState& document, ToolManager& tools, CanvasViewModel& canvas,
+    PaletteLibrary& palettes, AppSettings& settings, NotificationCenter& notifications)
+    : document_(document)
+    , tools_(tools)
+    , canvas_(canvas)
+    , palettes_(palettes)
+    , settings_(settings)
+    , notifications_(notifications)
+    , paletteSync_(document, tools, palettes)
+    , seen_(look())
+{
+    if (const auto chosen = palettes_.activePalette()) chosenPaletteID_ = chosen->id;
+    auto& documentChanged = document_.changed;
+    connections_.emplace_back(documentChanged, documentChanged.connect([this](DocumentState::Property property) {
+        if (property == DocumentState::Property::document) artworkMayHaveChanged();
+    }));
+    // A canvas commit shows its artwork before it reaches `document`.
+    auto& canvasCommits = document_.canvas().changed;
+    connections_.emplace_back(canvasCommits, canvasCommits.connect([this] { artworkMayHaveChanged(); }));
+
+    auto& foreground = tools_.foregroundColorChanged();
+    connections_.emplace_back(
+        foreground, foreground.connect([this] { paletteSync_.foregroundColorDidChange(tools_.foregroundColor()); }));
+    auto& choice = palettes_.activeIndexChanged;
+    connections_.emplace_back(choice, choice.connect([this] { paletteChoiceMayHaveChanged(); }));
+    auto& stampMode = tools_.tilemapStampMode.changed;
+    connections_.emplace_back(stampMode, stampMode.connect([this] {
+        if (tools_.tilemapStampMode() && revealPanel) revealPanel(tilemapPanelTitle);
+    }));
+
+    using P = AppSettings::Property;
+    auto& preferences = settings_.changed;
+    connections_.emplace_back(preferences, preferences.connect([this](P property) {
+        switch (property) {
+        case P::useThemeCheckerboard:
+        case P::checkerboardLightColorHex:
+        case P::checkerboardDarkColorHex:
+            applyCanvasColors();
+            return;
+        case P::canvasBorderPreset:
+        case P::canvasBorderCustomColorHex:
+            postSettingsNotice();
+            return;
+        default:
+            return;
+        }
+    }));
+    // The theme in force follows the preset, the forcing switch and the
+    // desktop's appearance.
+    connections_.push_back(AppTheme::observe(settings_, [this] { applyCanvasColors(); }));
+}
+
+void EditorReactions::paletteChoiceMayHaveChanged()
+{
+    const auto chosen = palettes_.activePalette();
+    const auto id = chosen ? std::optional(chosen->id) : std::nullopt;
+    if (std::exchange(chosenPaletteID_, id) == id) return;
+    paletteSync_.paletteChoiceDidChange();
+}
+
+void EditorReactions::runSetup()
+{
+    paletteSync_.syncDocumentPalette();
+    applyCanvasColors();
+    syncActiveLayerIndex();
+    installToolWarnings(tools_, notifications_);
+}
+
+void EditorReactions::applyCanvasColors()
+{
+    const AppTheme theme = currentTheme ? currentTheme() : AppTheme::current(settings_, false);
+    ferno::applyCanvasColors(settings_, theme, resolveThemeColor, canvas_, notifications_, document_.id());
+}
+
+void EditorReactions::postSettingsNotice()
+{
+    postDocumentMutated(notifications_, aspect::settings, document_.id());
+}
+
+void EditorReactions::artworkDidChange()
+{
+    // Closing another artwork's effect editor, rebuilding the composite and
+    // resetting the timelapse belong to their owners' own reactions.
+    syncActiveLayerIndex();
+    paletteSync_.syncDocumentPalette();
+}
+
+void EditorReactions::syncActiveLayerIndex()
+{
+    const int index = document_.shownArtwork().activeLayerIndex.value_or(0);
+    if (tools_.activeLayerIndex() != index) tools_.activeLayerIndex.set(index);
+}
+
+void EditorReactions::activeLayerDidChange()
+{
+    const Artwork& artwork = document_.shownArtwork();
+    const auto index = artwork.activeLayerIndex;
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= artwork.layers.size()) return;
+    const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(*index)];
+    if (!layer.isTilemap) return;
+    if (tools_.activeTilemapLayerID() != layer.id) tools_.activeTilemapLayerID.set(layer.id);
+    if (revealPanel) revealPanel(tilemapPanelTitle);
+}
+
+void EditorReactions::dropStaleTilemapLayer()
+{
+    const auto& id = tools_.activeTilemapLayerID();
+    if (!id) return;
+    const auto& layers = document_.shownArtwork().layers;
+    if (std::ranges::find(layers, *id, &ArtworkLayer::id) == layers.end())
+        tools_.activeTilemapLayerID.set(std::nullopt);
+}
+
+EditorReactions::Seen EditorReactions::look() const
+{
+    const Artwork& artwork = document_.shownArtwork();
+    return {
+        artwork.id, activeArtworkPalette(artwork), artwork.colorMode, artwork.activeLayerIndex, artwork.layers.size()};
+}
+
+void EditorReactions::artworkMayHaveChanged()
+{
+    // Remember first: a reaction that writes the document comes back here
+    // and must compare with what is shown now.
+    Seen now = look();
+    const Seen before = std::exchange(seen_, now);
+
+    const bool otherArtwork = now.artworkID != before.artworkID;
+    if (otherArtwork) artworkDidChange();
+    // Showing another artwork synchronised the palettes already.
+    if (!otherArtwork && now.activePalette != before.activePalette) paletteSync_.syncDocumentPalette();
+    if (now.colorMode != before.colorMode) paletteSync_.colorModeDidChange(now.colorMode);
+    if (now.activeLayerIndex != before.activeLayerIndex) activeLayerDidChange();
+    if (now.layerCount != before.layerCount) dropStaleTilemapLayer();
+}
+
+} // namespace ferno

@@ -1,0 +1,56 @@
+#pragma once
+
+// Keeps the artwork's active palette and the window's palette library in
+// step, and the tool colours in step with the artwork's colour mode.
+//
+// The operations trigger one another without looping: choosing a palette
+// writes it into the artwork only when the artwork does not hold it already,
+// and the synchronisation that follows finds it selected. Documents are read
+// as shown (a pending live edit included) and written back whole.
+
+#include "model/ColorMode.h"
+#include "model/Palette.h"
+#include "model/PixelColor.h"
+
+#include <optional>
+
+namespace ferno {
+
+struct Artwork;
+class DocumentState;
+class PaletteLibrary;
+class ToolManager;
+
+// The palette at activePaletteIndex when that index lies inside the list.
+std::optional<Palette> activeArtworkPalette(const Artwork& artwork);
+
+class PaletteSync {
+public:
+    PaletteSync(DocumentState& document, ToolManager& tools, PaletteLibrary& palettes)
+        : document_(document)
+        , tools_(tools)
+        , palettes_(palettes)
+    {
+    }
+
+    // Without an artwork palette: refreshes the "Artwork Colors" palette and
+    // selects it, putting it at the front of the library the first time.
+    // With one: selects it in the library (adding it when missing) and, in
+    // indexed mode, repaints the indexed cels from it.
+    void syncDocumentPalette();
+    // Indexed: the synchronisation above. Grayscale: both tool colours become
+    // their grey, (r + g + b) / 3 with the remainder dropped, alpha kept.
+    void colorModeDidChange(ColorMode mode);
+    // Highlights the first swatch of the active palette equal to the colour.
+    void foregroundColorDidChange(PixelColor color);
+    // The library's chosen palette becomes the artwork's active palette,
+    // except the generated "Artwork Colors" palette.
+    void paletteChoiceDidChange();
+
+private:
+    DocumentState& document_;
+    ToolManager& tools_;
+    PaletteLibrary& palettes_;
+};
+
+} // namespace ferno

@@ -1,0 +1,191 @@
+// Keeping the artwork's palette, the window's palette library and the tool
+// colours in step.
+
+#include "EditorTestSupport.h"
+
+#include "model/ColorModeConverter.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::editortest;
+
+namespace {
+
+constexpr PixelColor red {255, 0, 0, 255};
+constexpr PixelColor green {0, 255, 0, 255};
+constexpr PixelColor blue {0, 0, 255, 255};
+
+// A 4 x 1 artwork whose first pixels hold the colours.
+Artwork artworkWith(std::vector<PixelColor> colors)
+{
+    Artwork artwork = Artwork::make(4, 1);
+    for (std::size_t x = 0; x < colors.size(); ++x) artwork.setPixel(0, int(x), 0, colors[x]);
+    return artwork;
+}
+
+Artwork withPalette(Artwork artwork, Palette palette)
+{
+    artwork.palettes = {std::move(palette)};
+    artwork.activePaletteIndex = 0;
+    return artwork;
+}
+
+std::vector<Uuid> ids(const PaletteLibrary& library)
+{
+    std::vector<Uuid> result;
+    for (const Palette& p : library.palettes()) result.push_back(p.id);
+    return result;
+}
+
+} // namespace
+
+TEST(PaletteSync, ArtworkColorsGoToTheFrontOnceAndAreSelectedWhereTheyAre)
+{
+    EditorFixture f;
+    f.palettes.addPalette(Palette("Mine", {blue}));
+    f.palettes.addPalette(Palette("Other", {green}));
+    f.load(artworkWith({red, green, red}));
+    f.react().runSetup();
+
+    ASSERT_EQ(f.palettes.palettes().size(), 3u);
+    const Palette& generated = f.palettes.palettes()[0];
+    EXPECT_EQ(generated.id, PaletteLibrary::documentPaletteID);
+    EXPECT_EQ(generated.name, "Artwork Colors");
+    EXPECT_EQ(generated.colors, (std::vector<PixelColor> {red, green}));
+    EXPECT_EQ(f.palettes.activeIndex(), 0);
+    // The generated palette never becomes the artwork's, and showing is no edit.
+    EXPECT_TRUE(f.artwork().palettes.empty());
+    EXPECT_FALSE(f.state->isDirty());
+
+    // Later runs find it where it is, also after it moved and another
+    // palette was chosen (with nobody reacting to the choice).
+    f.reactions.reset();
+    f.palettes.insertPalette(Palette("Imported", {blue}), 0);
+    f.palettes.selectPalette(2);
+    const auto before = ids(f.palettes);
+    PaletteSync(*f.state, f.tools, f.palettes).syncDocumentPalette();
+    EXPECT_EQ(ids(f.palettes), before);
+    EXPECT_EQ(f.palettes.activeIndex(), 1);
+    EXPECT_TRUE(f.artwork().palettes.empty());
+}
+
+TEST(PaletteSync, ABlankArtworkWithoutPalettesSelectsNothing)
+{
+    EditorFixture f;
+    f.palettes.addPalette(Palette("Mine", {blue}));
+    f.load(Artwork::make(4, 4));
+    f.react().runSetup();
+    EXPECT_EQ(f.palettes.palettes().size(), 1u);
+    EXPECT_EQ(f.palettes.activeIndex(), 0);
+}
+
+TEST(PaletteSync, TheArtworksPaletteIsSelectedOrAddedWithoutDirtying)
+{
+    const Palette known("Known", {red, green});
+    for (const bool inLibrary : {true, false}) {
+        SCOPED_TRACE(inLibrary ? "in the library" : "not in the library");
+        EditorFixture f;
+        f.palettes.addPalette(Palette("First", {blue}));
+        if (inLibrary) f.palettes.addPalette(known);
+        f.palettes.addPalette(Palette("Last", {blue}));
+        f.load(withPalette(artworkWith({red}), known));
+        f.react().runSetup();
+
+        const auto& list = f.palettes.palettes();
+        ASSERT_TRUE(f.palettes.activeIndex());
+        EXPECT_EQ(list[std::size_t(*f.palettes.activeIndex())], known);
+        EXPECT_EQ(list.size(), 3u);
+        EXPECT_EQ(*f.palettes.activeIndex(), inLibrary ? 1 : 2);
+        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {known});
+        EXPECT_FALSE(f.state->isDirty());
+    }
+}
+
+TEST(PaletteSync, ChoosingAPaletteWritesItIntoTheArtworkButNeverArtworkColors)
+{
+    EditorFixture f;
+    const Palette own("Own", {red});
+    const Palette chosen("Chosen", {green, blue});
+    f.palettes.addPalette(chosen);
+    f.load(withPalette(artworkWith({red}), own));
+    f.react().runSetup();
+    f.palettes.setArtworkColorsPalette({red});
+    f.palettes.insertPalette(*f.palettes.documentPalette(), 0);
+    f.env.scheduler.runPending();
+    ASSERT_FALSE(f.state->isDirty());
+
+    f.palettes.selectPalette(0); // Artwork Colors
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {own});
+    EXPECT_FALSE(f.state->isDirty());
+
+    f.palettes.selectPalette(1); // Chosen: replaces the active palette
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {chosen});
+    EXPECT_EQ(f.artwork().activePaletteIndex, 0);
+    EXPECT_TRUE(f.state->isDirty());
+    // The synchronisation the write set off found it selected already.
+    EXPECT_EQ(f.palettes.activeIndex(), 1);
+    EXPECT_EQ(f.palettes.palettes().size(), 3u);
+}
+
+TEST(PaletteSync, GrayscaleTurnsBothToolColoursGrey)
+{
+    EditorFixture f;
+    f.load(artworkWith({red}));
+    f.react().runSetup();
+    f.tools.setForegroundColor({10, 20, 31, 128});
+    f.tools.setBackgroundColor({200, 100, 1, 255});
+
+    f.edit([](Artwork& a) { a.colorMode = ColorMode::grayscale; });
+    EXPECT_EQ(f.tools.foregroundColor(), (PixelColor {20, 20, 20, 128})); // 61 / 3, remainder dropped
+    EXPECT_EQ(f.tools.backgroundColor(), (PixelColor {100, 100, 100, 255}));
+
+    // Back to RGBA changes no colour.
+    f.tools.setForegroundColor({10, 20, 31, 128});
+    f.edit([](Artwork& a) { a.colorMode = ColorMode::rgba; });
+    EXPECT_EQ(f.tools.foregroundColor(), (PixelColor {10, 20, 31, 128}));
+}
+
+TEST(PaletteSync, AnIndexedArtworkIsRepaintedFromItsChangedPalette)
+{
+    EditorFixture f;
+    Artwork artwork = withPalette(artworkWith({red, green}), Palette("Indexed", {red, green}));
+    ASSERT_TRUE(ColorModeConverter::convertToIndexed(artwork, artwork.palettes[0]));
+    artwork.colorMode = ColorMode::indexed;
+    f.load(std::move(artwork));
+    f.palettes.addPalette(f.artwork().palettes[0]);
+    f.react().runSetup();
+    f.env.scheduler.runPending();
+    EXPECT_FALSE(f.state->isDirty()); // cels already showing their palette stay untouched
+
+    f.edit([](Artwork& a) { a.palettes[0].colors[0] = blue; });
+    const Uuid layer = f.artwork().layers[0].id;
+    EXPECT_EQ(f.artwork().pixel(layer, 0, 0), blue);
+    EXPECT_EQ(f.artwork().pixel(layer, 1, 0), green);
+}
+
+TEST(PaletteSync, TheForegroundHighlightsItsFirstSwatch)
+{
+    EditorFixture f;
+    f.palettes.addPalette(Palette("Twice", {blue, red, green, red}));
+    f.load(artworkWith({red}));
+    f.react();
+    f.tools.setForegroundColor({9, 9, 9, 255}); // in no swatch
+    int notices = 0;
+    ScopedConnection counted(f.palettes.highlightedSwatchIndex.changed,
+        f.palettes.highlightedSwatchIndex.changed.connect([&] { ++notices; }));
+
+    const struct {
+        PixelColor color;
+        std::optional<int> highlighted;
+        int notices;
+    } steps[] = {
+        {red, 1, 1}, {green, 2, 2}, {PixelColor {0, 255, 0, 254}, std::nullopt, 3}, // all four channels count
+        {PixelColor {9, 9, 9, 255}, std::nullopt, 3}, // still none: nobody is told
+    };
+    for (const auto& step : steps) {
+        f.tools.setForegroundColor(step.color);
+        EXPECT_EQ(f.palettes.highlightedSwatchIndex(), step.highlighted);
+        EXPECT_EQ(notices, step.notices);
+    }
+}
