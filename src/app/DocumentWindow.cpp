@@ -43,6 +43,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<EditorSession> sessi
         if (p == P::isDirty || p == P::documentName || p == P::fileURL || p == P::hasDocument) updateTitle();
     }));
     updateTitle();
+    session_->runSetup();
 }
 
 DocumentWindow::~DocumentWindow()

@@ -7,6 +7,7 @@
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
+#include "editor/EditorReactions.h"
 #include "history/HistoryManager.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
@@ -93,6 +94,15 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     dialogs_ = std::make_unique<DialogState>();
     shell_ = std::make_unique<Shell>(*this);
 
+    reactions_ = std::make_unique<EditorReactions>(
+        *state_, *toolManager_, *canvasViewModel_, *palettes_, *services_.settings, *services_.notifications);
+    reactions_->revealPanel = [this](std::string_view title) {
+        if (revealPanel)
+            revealPanel(title);
+        else if (title == "Tilemap")
+            PaneVisibilityState::shared().setShown(Pane::tilemap, true);
+    };
+
     const auto tell = [this] { menuStateMayHaveChanged(); };
     connections_.emplace_back(state_->changed, state_->changed.connect([tell](DocumentState::Property) { tell(); }));
     connections_.emplace_back(state_->historyManager().changed,
@@ -113,7 +123,10 @@ EditorSession::~EditorSession()
 {
     subscription_.reset();
     connections_.clear();
+    reactions_.reset();
 }
+
+void EditorSession::runSetup() { reactions_->runSetup(); }
 
 const Uuid& EditorSession::id() const { return state_->id(); }
 HistoryManager& EditorSession::history() const { return state_->historyManager(); }
@@ -199,13 +212,7 @@ void EditorSession::canvasFocused(const Notification& notification)
     if (onCanvasFocused) onCanvasFocused(*focused);
 }
 
-void EditorSession::revealTilemapPanel()
-{
-    if (revealPanel)
-        revealPanel("Tilemap");
-    else
-        PaneVisibilityState::shared().setShown(Pane::tilemap, true);
-}
+void EditorSession::revealTilemapPanel() { reactions_->revealPanel("Tilemap"); }
 
 void EditorSession::openPastedArtwork(const Notification& notification)
 {

@@ -31,6 +31,7 @@ class BackgroundWorker;
 class CanvasViewModel;
 class CommandRoutes;
 class DialogState;
+class EditorReactions;
 class DocumentState;
 class FilePanel;
 class HistoryManager;
@@ -115,6 +116,11 @@ public:
     // the document as it was (its edits still count) and gives the reason.
     std::optional<std::string> open(const std::filesystem::path& file);
 
+    // The set-up each time the document is shown: palettes in step, canvas
+    // colours, the active layer, the tools' refusal warnings.
+    void runSetup();
+    EditorReactions& reactions() const { return *reactions_; }
+
     // Something the menus read may have changed.
     void menuStateMayHaveChanged();
 
@@ -144,6 +150,7 @@ private:
     std::unique_ptr<PaletteLibrary> palettes_;
     std::unique_ptr<DialogState> dialogs_;
     std::unique_ptr<Shell> shell_;
+    std::unique_ptr<EditorReactions> reactions_; // made last, gone first
     TabManager* tabs_ = nullptr;
     ScopedConnection subscription_;
     std::vector<ScopedConnection> connections_;

@@ -2,6 +2,7 @@
 
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
+#include "history/HistoryManager.h"
 #include "model/ColorModeConverter.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
@@ -111,8 +112,23 @@ void PaletteSync::paletteChoiceDidChange()
     if (!chosen || chosen->id == PaletteLibrary::documentPaletteID) return;
     FernoFileDocument shown = document_.artwork();
     if (activeArtworkPalette(shown.artwork) == chosen) return;
+    const auto before = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
     setActivePalette(shown.artwork, *chosen);
+    const auto after = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
     document_.clearSilentArtwork(std::move(shown));
+    // The artwork's palette is saved with it: the choice is an edit, and
+    // one step takes it back. The steps go with the document they write.
+    DocumentState& document = document_;
+    const auto restore = [&document](std::vector<Palette> palettes, std::optional<int> index) {
+        return [&document, palettes = std::move(palettes), index] {
+            FernoFileDocument current = document.artwork();
+            current.artwork.palettes = palettes;
+            current.artwork.activePaletteIndex = index;
+            document.clearSilentArtwork(std::move(current));
+        };
+    };
+    document_.historyManager().record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt,
+        std::nullopt, restore(before.first, before.second), restore(after.first, after.second));
 }
 
 } // namespace ferno

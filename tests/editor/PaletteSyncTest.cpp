@@ -3,6 +3,8 @@
 
 #include "EditorTestSupport.h"
 
+#include "history/HistoryManager.h"
+
 #include "model/ColorModeConverter.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,15 @@ TEST(PaletteSync, ChoosingAPaletteWritesItIntoTheArtworkButNeverArtworkColors)
     // The synchronisation the write set off found it selected already.
     EXPECT_EQ(f.palettes.activeIndex(), 1);
     EXPECT_EQ(f.palettes.palettes().size(), 3u);
+
+    // One step takes the choice back, and brings it again.
+    HistoryManager& history = f.state->historyManager();
+    EXPECT_EQ(history.entryCount(), 1);
+    history.undo();
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {own});
+    history.redo();
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {chosen});
+    EXPECT_EQ(history.entryCount(), 1);
 }
 
 TEST(PaletteSync, GrayscaleTurnsBothToolColoursGrey)
