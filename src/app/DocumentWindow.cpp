@@ -6,6 +6,7 @@
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/kit/ToastView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 
@@ -33,6 +34,8 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<EditorSession> sessi
     window_->setCanvas(&canvas_->view(window_.get()));
     window_->setDialogs(&session_->dialogs(), services.scheduler);
     window_->setOperationSource(&session_->document(), services.scheduler);
+    // The shared toasts, over the window's bottom.
+    if (services.toasts) new ToastView(*services.toasts, *services.scheduler, window_.get());
     canvas_->onCursorMove = [this](Point pixel, PixelColor color, const std::vector<std::string>& names) {
         cursor_->report(pixel, color, names);
     };

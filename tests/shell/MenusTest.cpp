@@ -209,6 +209,17 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
         ASSERT_FALSE(f.notes.empty());
         EXPECT_EQ(f.notes.front().info<Uuid>(std::string(infoKey::documentStateID)), f.doc.id()) << id;
     }
+    // No enabled item does nothing: an item whose command has no receiver
+    // yet is disabled, and comes back when one is registered.
+    std::set<std::string> received;
+    f.env.isCommandReceived = [&](std::string_view name) { return received.count(std::string(name)) > 0; };
+    for (const auto& [id, name] : table) {
+        EXPECT_EQ(f.get(id).command, name) << id;
+        EXPECT_EQ(f.get(id).enabled, received.count(name) > 0) << id;
+        received.insert(name);
+        EXPECT_TRUE(f.get(id).enabled) << id;
+    }
+    f.env.isCommandReceived = nullptr;
     // Payloads.
     f.postedBy("artwork.rotateCCW");
     EXPECT_EQ(f.notes.at(0).info<int>("angle"), -90);
