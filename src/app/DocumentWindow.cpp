@@ -16,6 +16,7 @@
 #include "ui/window/SplitCanvasArea.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace ferno {
 

@@ -100,8 +100,8 @@ void CanvasPane::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void CanvasPane::layoutChildren()
 {
-    const int top = split_ ? SplitPaneHeader::height : 0;
-    header_->setGeometry(0, 0, width(), SplitPaneHeader::height);
+    const int top = split_ ? SplitPaneHeader::stripHeight : 0;
+    header_->setGeometry(0, 0, width(), SplitPaneHeader::stripHeight);
     canvasSlot_->setGeometry(0, top, width(), std::max(0, height() - top));
     if (QWidget* view = view_.data()) view->setGeometry(canvasSlot_->rect());
     veil_->setGeometry(canvasSlot_->geometry());

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <iterator>
 
 namespace ferno {
 

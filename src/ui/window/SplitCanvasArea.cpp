@@ -5,6 +5,7 @@
 #include "documents/TabManager.h"
 #include "editor/EditorSession.h"
 #include "editor/SplitPanes.h"
+#include "ui/canvas/CanvasView.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/CanvasRulerOverlay.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 namespace ferno {
 

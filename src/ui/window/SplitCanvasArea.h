@@ -64,7 +64,7 @@ private:
     Environment env_;
     std::function<SessionCanvas*(const Uuid&)> canvasFor_;
     std::array<CanvasPane*, 2> panes_ {};
-    Divider* divider_ = nullptr;
+    QWidget* divider_ = nullptr;
     std::unique_ptr<CanvasRulerOverlay> rulers_;
     SessionCanvas* primary_ = nullptr;
     ScopedConnection primaryWatch_;

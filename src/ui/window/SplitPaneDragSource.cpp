@@ -160,9 +160,9 @@ void SplitPaneDragSource::finishDrag(QPoint globalPosition)
     // The program's windows only; the one on top at the point.
     QWidget* under = QApplication::topLevelAt(globalPosition);
     auto* target = qobject_cast<MainWindow*>(under);
-    const bool overOther = target && target != source && target->isVisible();
+    const bool overOther = target && target != source.data() && target->isVisible();
     std::optional<double> y;
-    if (under == source) y = double(source->mapFromGlobal(globalPosition).y());
+    if (under == source.data()) y = double(source->mapFromGlobal(globalPosition).y());
     switch (paneDropOutcome(overOther, y)) {
     case PaneDropOutcome::moveToWindow:
         center.post(std::string(tabDroppedForSplitNotification), nullptr, {{std::string(splitKey::unsplit), tabID}});

@@ -39,12 +39,12 @@ protected:
 SplitPaneHeader::SplitPaneHeader(NotificationCenter& center, QWidget* parent)
     : QWidget(parent)
 {
-    setFixedHeight(height);
+    setFixedHeight(stripHeight);
     drag_ = new SplitPaneDragSource(center, this);
     drag_->hide();
 }
 
-QSize SplitPaneHeader::sizeHint() const { return {200, height}; }
+QSize SplitPaneHeader::sizeHint() const { return {200, stripHeight}; }
 
 void SplitPaneHeader::setTitle(const QString& title)
 {
@@ -91,10 +91,10 @@ void SplitPaneHeader::resizeEvent(QResizeEvent*) { placeChildren(); }
 void SplitPaneHeader::placeChildren()
 {
     // The right end stays with the close button and what lies below.
-    drag_->setGeometry(0, 0, std::max(0, width() - int(splitPane::headerCloseZone)), height);
+    drag_->setGeometry(0, 0, std::max(0, width() - int(splitPane::headerCloseZone)), stripHeight);
     if (close_) {
         const int padding = int(kitTheme().iconPadding);
-        close_->move(width() - padding - close_->width(), (height - close_->height()) / 2);
+        close_->move(width() - padding - close_->width(), (stripHeight - close_->height()) / 2);
         close_->raise();
     }
 }
@@ -117,15 +117,15 @@ void SplitPaneHeader::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(ink, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(left + 2.5, (height - icon) / 2 - 0.5, icon - 3, icon - 3));
-    painter.drawRect(QRectF(left + 0.5, (height - icon) / 2 + 2.5, icon - 3, icon - 3));
+    painter.drawRect(QRectF(left + 2.5, (stripHeight - icon) / 2 - 0.5, icon - 3, icon - 3));
+    painter.drawRect(QRectF(left + 0.5, (stripHeight - icon) / 2 + 2.5, icon - 3, icon - 3));
 
     QFont font = kitFont(theme.captionFont);
     font.setWeight(focused_ ? QFont::Medium : QFont::Normal);
     painter.setFont(font);
     const double textLeft = left + icon + 4;
     const double right = width() - (close_ && close_->isVisible() ? 18 + theme.iconPadding : 0) - 8;
-    const QRectF textRect(textLeft, 0, std::max(0.0, right - textLeft), height);
+    const QRectF textRect(textLeft, 0, std::max(0.0, right - textLeft), stripHeight);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
         painter.fontMetrics().elidedText(title_, Qt::ElideRight, int(textRect.width())));
 }

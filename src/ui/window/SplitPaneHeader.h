@@ -24,7 +24,7 @@ class SplitPaneHeader : public QWidget {
 public:
     SplitPaneHeader(NotificationCenter& center, QWidget* parent = nullptr);
 
-    static constexpr int height = 22;
+    static constexpr int stripHeight = 22;
 
     void setTitle(const QString& title);
     QString title() const { return title_; }

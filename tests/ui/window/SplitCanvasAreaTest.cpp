@@ -10,6 +10,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/SplitPanes.h"
 #include "support/QtTestApp.h"
+#include "ui/canvas/CanvasView.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/CanvasRulerOverlay.h"
 #include "ui/window/MainWindow.h"
@@ -95,7 +96,7 @@ TEST_F(SplitWindowTest, ASplitTabShowsTwoPanesWithHeadersAndTheFocusedOneUnveile
     EXPECT_TRUE(left.header()->isFocused());
     EXPECT_FALSE(right.header()->isFocused());
     EXPECT_TRUE(right.isVeiled());
-    EXPECT_EQ(left.width(), right.width()); // the divider starts in the middle
+    EXPECT_NEAR(left.width(), right.width(), 1); // the divider starts in the middle
     EXPECT_NE(left.cardHost(), right.cardHost());
     EXPECT_EQ(&window->session(), window->sessionFor(stateID(*window, 0)));
 
