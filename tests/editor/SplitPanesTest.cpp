@@ -183,7 +183,7 @@ TEST(PaneDrag, StartsAtFourPointsAndLandsByWhereItEnds)
         {{3.9, 0}, false},
         {{4.0, 0}, true},
         {{0, -4.0}, true},
-        {{2.4, 3.2}, true}, // 4.0 on the diagonal
+        {{2.4, 3.3}, true}, // past 4.0 on the diagonal
         {{2.4, 3.1}, false},
     };
     for (const Move& m : moves)

@@ -1,6 +1,9 @@
 #pragma once
 
+// The moc cannot parse the id type's headers; it needs none of them.
+#ifndef Q_MOC_RUN
 #include "base/Uuid.h"
+#endif
 
 #include <QPointer>
 #include <QWidget>

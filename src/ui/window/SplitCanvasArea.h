@@ -1,7 +1,10 @@
 #pragma once
 
+// The moc cannot parse the id type's headers; it needs none of them.
+#ifndef Q_MOC_RUN
 #include "base/Signal.h"
 #include "base/Uuid.h"
+#endif
 
 #include <QWidget>
 

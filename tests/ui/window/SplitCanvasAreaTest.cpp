@@ -161,12 +161,17 @@ TEST_F(SplitWindowTest, AHeaderDroppedOnAnotherWindowMovesItsDocumentThere)
 {
     auto window = splitWindow();
     auto other = makeWindow(2);
+    window->window().resize(520, 480);
+    other->window().resize(520, 480);
     show(*window, {0, 0});
-    show(*other, {1000, 0});
+    show(*other, {270, 310});
     const Uuid moving = stateID(*window, 1);
     SplitPaneDragSource* handle = window->canvasArea().secondaryPane()->header()->dragSource();
     ASSERT_NE(handle, nullptr);
-    handle->finishDrag(other->window().mapToGlobal(QPoint(300, 300)));
+    // Past the source window's edge (the test screen is small: they overlap).
+    const QPoint drop = other->window().mapToGlobal(QPoint(400, 300));
+    ASSERT_FALSE(window->window().frameGeometry().contains(drop));
+    handle->finishDrag(drop);
     QApplication::processEvents();
 
     EXPECT_EQ(window->tabs().tabs().size(), 1u);
