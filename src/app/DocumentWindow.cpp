@@ -1,72 +1,211 @@
 #include "app/DocumentWindow.h"
 
+#include "base/NotificationCenter.h"
 #include "documents/DocumentState.h"
+#include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
 #include "editor/CursorState.h"
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
+#include "editor/SplitPanes.h"
+#include "kit/MenuModels.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/ToastView.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
+#include "ui/window/SplitCanvasArea.h"
+
+#include <stdexcept>
+#include <utility>
 
 namespace ferno {
 
-DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<EditorSession> session, DocumentStateRegistry& registry)
-    : id_(id), session_(std::move(session))
+// One open document of the window: its session and its canvas.
+struct DocumentWindow::Entry {
+    std::shared_ptr<EditorSession> session;
+    std::unique_ptr<SessionCanvas> canvas;
+    std::vector<ScopedConnection> connections;
+
+    ~Entry()
+    {
+        connections.clear();
+        // The canvas, with the input bridge that calls into the document,
+        // goes before the session it shows.
+        canvas.reset();
+        session->onCanvasFocused = nullptr;
+        session->setTabManager(nullptr);
+    }
+};
+
+DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first, EditorSessionFactory makeSession,
+    DocumentStateRegistry& registry)
+    : id_(id), makeSession_(std::move(makeSession)), registry_(registry)
 {
-    const EditorServices& services = session_->services();
+    if (!first || !makeSession_) throw std::logic_error("a document window needs a document and a session factory");
+    // The window's services are those of its sessions.
+    focused_ = makeSession_(first);
+    const EditorServices& services = focused_->services();
     tabs_ = std::make_unique<TabManager>(registry, services.scheduler);
     focus_ = std::make_unique<FocusHolder>(*services.settings, *services.scheduler, *services.notifications);
     cursor_ = std::make_unique<CursorState>();
+    inlineModal_ = std::make_unique<InlineModalManager>();
     window_ = std::make_unique<MainWindow>();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     tabs_->setWindow(window_.get());
-    tabs_->addTab(session_->documentState());
-    session_->setTabManager(tabs_.get());
-    focus_->setState(session_);
-    session_->onCanvasFocused = [this](const Uuid&) {
-        focus_->setState(session_);
-        focusChanged();
-    };
 
-    canvas_ = std::make_unique<SessionCanvas>(*session_);
-    window_->setCanvas(&canvas_->view(window_.get()));
-    window_->setDialogs(&session_->dialogs(), services.scheduler);
-    window_->setOperationSource(&session_->document(), services.scheduler);
+    // Sessions follow the tabs before the canvas area shows them.
+    connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {
+        if (p == TabManager::Property::tabs) syncSessions();
+        refocus();
+    }));
+    SplitCanvasArea::Environment env {services.notifications, services.scheduler, inlineModal_.get()};
+    area_ = new SplitCanvasArea(*tabs_, env, [this](const Uuid& stateID) { return canvasFor(stateID); });
+    area_->onCardHostMade = [this](CardHost& host, SessionCanvas& canvas) {
+        if (onCardHostMade) onCardHostMade(host, canvas.session());
+    };
+    window_->setCanvas(area_);
     // The shared toasts, over the window's bottom.
     if (services.toasts) new ToastView(*services.toasts, *services.scheduler, window_.get());
-    canvas_->onCursorMove = [this](Point pixel, PixelColor color, const std::vector<std::string>& names) {
-        cursor_->report(pixel, color, names);
-    };
 
-    DocumentState& state = session_->document();
-    connections_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
-        using P = DocumentState::Property;
-        if (p == P::isDirty || p == P::documentName || p == P::fileURL || p == P::hasDocument) updateTitle();
+    // Split requests and moved panes name tabs and documents: this window
+    // acts only on those it holds.
+    NotificationCenter& center = *services.notifications;
+    connections_.push_back(center.observe(std::string(tabDroppedForSplitNotification),
+        [this](const Notification& n) { applySplitRequest(*tabs_, n); }));
+    connections_.push_back(center.observe(std::string(tabTransferReceivedNotification), [this](const Notification& n) {
+        const auto target = n.info<const void*>(std::string(splitKey::targetWindow));
+        const auto stateID = n.info<Uuid>(std::string(splitKey::stateID));
+        if (!target || *target != static_cast<const void*>(window_.get()) || !stateID) return;
+        TabManager* owner = registry_.owner(*stateID);
+        if (!owner || owner == tabs_.get() || !registry_.state(*stateID)) return;
+        registry_.adoptState(*stateID, *tabs_);
     }));
-    updateTitle();
-    session_->runSetup();
+
+    // The first session is made already; its tab takes it.
+    std::shared_ptr<EditorSession> made = focused_;
+    focused_ = nullptr;
+    pendingSession_ = std::move(made);
+    tabs_->addTab(std::move(first));
 }
 
 DocumentWindow::~DocumentWindow()
 {
     connections_.clear();
-    session_->onCanvasFocused = nullptr;
-    session_->setTabManager(nullptr);
-    // The canvas, with the input bridge that filters its events and calls
-    // into the document, goes before the window it sits in.
-    if (window_) window_->setDialogs(nullptr, nullptr);
     if (window_) window_->setOperationSource(nullptr, nullptr);
-    canvas_.reset();
+    // The panes hand the canvases back, then the canvases go before the
+    // window they were shown in and before their sessions.
+    if (window_) window_->setCanvas(nullptr);
+    delete area_;
+    area_ = nullptr;
+    entries_.clear();
     window_.reset();
     focus_.reset();
     tabs_.reset();
 }
 
+std::vector<std::shared_ptr<EditorSession>> DocumentWindow::sessions() const
+{
+    std::vector<std::shared_ptr<EditorSession>> result;
+    for (const DocumentTab& tab : tabs_->tabs())
+        if (tab.state)
+            if (auto it = entries_.find(tab.state->id()); it != entries_.end()) result.push_back(it->second->session);
+    return result;
+}
+
+EditorSession* DocumentWindow::sessionFor(const Uuid& stateID) const
+{
+    const auto it = entries_.find(stateID);
+    return it == entries_.end() ? nullptr : it->second->session.get();
+}
+
+SessionCanvas* DocumentWindow::canvasFor(const Uuid& stateID) const
+{
+    const auto it = entries_.find(stateID);
+    return it == entries_.end() ? nullptr : it->second->canvas.get();
+}
+
+SessionCanvas& DocumentWindow::canvas() const
+{
+    SessionCanvas* canvas = canvasFor(focused_->id());
+    if (!canvas) throw std::logic_error("the focused document has no canvas in this window");
+    return *canvas;
+}
+
+void DocumentWindow::addDocument(std::shared_ptr<DocumentState> state)
+{
+    if (state) tabs_->addTab(std::move(state));
+}
+
+void DocumentWindow::syncSessions()
+{
+    if (syncing_) return;
+    syncing_ = true;
+    std::map<Uuid, bool> shown;
+    for (const DocumentTab& tab : tabs_->tabs()) {
+        if (!tab.state) continue;
+        const Uuid stateID = tab.state->id();
+        shown[stateID] = true;
+        if (entries_.count(stateID)) continue;
+        auto entry = std::make_unique<Entry>();
+        if (pendingSession_ && pendingSession_->documentState() == tab.state)
+            entry->session = std::exchange(pendingSession_, nullptr);
+        else
+            entry->session = makeSession_(tab.state);
+        EditorSession& session = *entry->session;
+        session.setTabManager(tabs_.get());
+        session.onCanvasFocused = [this](const Uuid&) { refocus(); };
+        entry->canvas = std::make_unique<SessionCanvas>(session);
+        entry->canvas->onCursorMove = [this](Point pixel, PixelColor color, const std::vector<std::string>& names) {
+            cursor_->report(pixel, color, names);
+        };
+        DocumentState& state = session.document();
+        entry->connections.emplace_back(state.changed, state.changed.connect([this, &session](DocumentState::Property p) {
+            using P = DocumentState::Property;
+            if (focused_.get() != &session) return;
+            if (p == P::isDirty || p == P::documentName || p == P::fileURL || p == P::hasDocument) updateTitle();
+        }));
+        entries_.emplace(stateID, std::move(entry));
+        session.runSetup();
+        sessionAdded(session);
+    }
+    // The panes let go of documents that left before their canvases go.
+    area_->sync();
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (shown.count(it->first)) {
+            ++it;
+            continue;
+        }
+        std::unique_ptr<Entry> leaving = std::move(it->second);
+        it = entries_.erase(it);
+        sessionRemoved(*leaving->session);
+    }
+    syncing_ = false;
+    if (tabs_->tabs().empty()) becameEmpty();
+}
+
+void DocumentWindow::refocus()
+{
+    std::shared_ptr<DocumentState> state = tabs_->focusedState();
+    if (!state || !entries_.count(state->id())) {
+        const DocumentTab* active = tabs_->activeTab();
+        state = active ? active->state : nullptr;
+    }
+    const auto it = state ? entries_.find(state->id()) : entries_.end();
+    if (it == entries_.end()) return;
+    const std::shared_ptr<EditorSession>& next = it->second->session;
+    if (next == focused_ && focus_->state() == next) return;
+    focused_ = next;
+    focus_->setState(focused_);
+    const EditorServices& services = focused_->services();
+    window_->setOperationSource(&focused_->document(), services.scheduler);
+    updateTitle();
+    focusChanged();
+}
+
 void DocumentWindow::updateTitle()
 {
-    const DocumentState& state = session_->document();
+    if (!focused_) return;
+    const DocumentState& state = focused_->document();
     window_->setWindowTitle(QString::fromStdString(state.displayName()) + QStringLiteral("[*] — Ferno"));
     window_->setWindowModified(state.isDirty());
 }

@@ -1,57 +1,98 @@
 #pragma once
 
-// One document window: its tabs, its focused document, the editor session
-// of the document it shows and that document's canvas, in the window's
-// layout. One document per window until windows hold tabs.
+// One document window: its tabs, one editor session per tab, the document
+// with the focus, and the split canvas area that shows the active tab (and
+// its split partner) in the window's layout. The focused session is the one
+// of the focused pane; the menus, the title and the progress card follow it.
 
 #include "base/Signal.h"
+#include "base/Uuid.h"
 #include "shell/FocusTracker.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace ferno {
 
+class CardHost;
 class CursorState;
+class DocumentState;
 class DocumentStateRegistry;
 class EditorSession;
 class FocusHolder;
+class InlineModalManager;
 class MainWindow;
 class SessionCanvas;
+class SplitCanvasArea;
 class TabManager;
+
+// Makes the editor session of an open document; the application passes it.
+using EditorSessionFactory = std::function<std::shared_ptr<EditorSession>(std::shared_ptr<DocumentState>)>;
 
 class DocumentWindow {
 public:
-    DocumentWindow(WindowId id, std::shared_ptr<EditorSession> session, DocumentStateRegistry& registry);
+    DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first, EditorSessionFactory makeSession,
+        DocumentStateRegistry& registry);
     ~DocumentWindow();
     DocumentWindow(const DocumentWindow&) = delete;
     DocumentWindow& operator=(const DocumentWindow&) = delete;
 
     WindowId id() const { return id_; }
     MainWindow& window() const { return *window_; }
-    // The session of the document the window shows.
-    EditorSession& session() const { return *session_; }
-    const std::shared_ptr<EditorSession>& sessionPtr() const { return session_; }
-    SessionCanvas& canvas() const { return *canvas_; }
+    // The session of the focused document (the active tab's when the focus
+    // names none of this window's documents).
+    EditorSession& session() const { return *focused_; }
+    const std::shared_ptr<EditorSession>& sessionPtr() const { return focused_; }
+    // Every session of the window, in tab order.
+    std::vector<std::shared_ptr<EditorSession>> sessions() const;
+    EditorSession* sessionFor(const Uuid& stateID) const;
+    // The focused session's canvas.
+    SessionCanvas& canvas() const;
+    SessionCanvas* canvasFor(const Uuid& stateID) const;
+    SplitCanvasArea& canvasArea() const { return *area_; }
     TabManager& tabs() const { return *tabs_; }
     FocusHolder& focus() const { return *focus_; }
     CursorState& cursor() const { return *cursor_; }
+    InlineModalManager& inlineModal() const { return *inlineModal_; }
 
-    // The title names the document and marks unsaved changes.
+    // Opens the document in a new tab of this window, active and focused.
+    void addDocument(std::shared_ptr<DocumentState> state);
+
+    // The title names the focused document and marks unsaved changes.
     void updateTitle();
 
-    // The focused document changed (a pane took the focus).
+    // The focused document changed (a pane took the focus, a tab was chosen).
     Signal<> focusChanged;
+    // A session was made for a document shown here / is about to go.
+    Signal<EditorSession&> sessionAdded;
+    Signal<EditorSession&> sessionRemoved;
+    // The last tab left (moved to another window).
+    Signal<> becameEmpty;
+    // A pane made a card host for a session's dialogs.
+    std::function<void(CardHost&, EditorSession&)> onCardHostMade;
 
 private:
+    struct Entry;
+    void syncSessions();
+    void refocus();
+
     WindowId id_;
-    std::shared_ptr<EditorSession> session_;
+    EditorSessionFactory makeSession_;
+    DocumentStateRegistry& registry_;
     std::unique_ptr<TabManager> tabs_;
     std::unique_ptr<FocusHolder> focus_;
     std::unique_ptr<CursorState> cursor_;
+    std::unique_ptr<InlineModalManager> inlineModal_;
     std::unique_ptr<MainWindow> window_;
-    std::unique_ptr<SessionCanvas> canvas_;
+    std::map<Uuid, std::unique_ptr<Entry>> entries_; // by document state id
+    std::shared_ptr<EditorSession> focused_;
+    // The first session, made before its tab.
+    std::shared_ptr<EditorSession> pendingSession_;
+    SplitCanvasArea* area_ = nullptr;
     std::vector<ScopedConnection> connections_;
+    bool syncing_ = false;
 };
 
 } // namespace ferno

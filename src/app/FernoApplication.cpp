@@ -207,7 +207,7 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
 
 MainWindow& FernoApplication::mainWindow() { return windows_.front()->window(); }
 
-DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> state)
+EditorServices FernoApplication::editorServices()
 {
     EditorServices services;
     services.scheduler = scheduler_.get();
@@ -225,24 +225,13 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
             openArtworkWindow(std::move(artwork), std::move(name)).window().show();
         });
     };
-    const WindowId id = nextWindowId_++;
-    auto session = EditorSession::make(std::move(state), std::move(services));
-    auto window = std::make_unique<DocumentWindow>(id, session, DocumentStateRegistry::shared());
-    DocumentWindow& added = *window;
-    windows_.push_back(std::move(window));
-    if (menus_) menus_->attach(added.window(), id);
-    // The window's document is the focused one its menus work on.
-    focus_.setFocusedDocument(id, &session->shell());
-    added.window().shouldClose = [this, id] {
-        for (const auto& w : windows_)
-            if (w->id() == id && !confirmClose(*w)) return false;
-        // The window goes once Qt is done closing it.
-        scheduler_->post([this, id] { closeWindow(id); });
-        return true;
-    };
+    return services;
+}
 
-    DocumentState& doc = session->document();
-    auto& connections = windowConnections_[id];
+void FernoApplication::watchSession(EditorSession& session)
+{
+    DocumentState& doc = session.document();
+    auto& connections = sessionConnections_[&session];
     connections.emplace_back(doc.changed, doc.changed.connect([this, &doc](DocumentState::Property p) {
         if (menus_) menus_->scheduleRefresh();
         if (p == DocumentState::Property::fileURL && doc.fileURL()) recentDocuments_->note(doc.fileURL()->string());
@@ -254,6 +243,43 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
             // is left to fire after it.
             scheduler_->post([this, message] { alerts_->showError(message); });
         }
+    }));
+}
+
+DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> state)
+{
+    const WindowId id = nextWindowId_++;
+    // One session per tab, each made as the tab opens.
+    EditorSessionFactory makeSession = [this](std::shared_ptr<DocumentState> document) {
+        return EditorSession::make(std::move(document), editorServices());
+    };
+    auto window = std::make_unique<DocumentWindow>(id, std::move(state), std::move(makeSession),
+        DocumentStateRegistry::shared());
+    DocumentWindow& added = *window;
+    windows_.push_back(std::move(window));
+    if (menus_) menus_->attach(added.window(), id);
+    // The window's focused document is the one its menus work on.
+    focus_.setFocusedDocument(id, &added.session().shell());
+    added.window().shouldClose = [this, id] {
+        for (const auto& w : windows_)
+            if (w->id() == id && !confirmClose(*w)) return false;
+        // The window goes once Qt is done closing it.
+        scheduler_->post([this, id] { closeWindow(id); });
+        return true;
+    };
+
+    auto& connections = windowConnections_[id];
+    for (const auto& session : added.sessions()) watchSession(*session);
+    connections.emplace_back(added.sessionAdded, added.sessionAdded.connect([this](EditorSession& s) { watchSession(s); }));
+    connections.emplace_back(added.sessionRemoved,
+        added.sessionRemoved.connect([this](EditorSession& s) { sessionConnections_.erase(&s); }));
+    connections.emplace_back(added.focusChanged, added.focusChanged.connect([this, id, &added] {
+        if (menus_) focus_.setFocusedDocument(id, &added.session().shell());
+        if (menus_) menus_->scheduleRefresh();
+    }));
+    // Its last document moved to another window: it closes.
+    connections.emplace_back(added.becameEmpty, added.becameEmpty.connect([this, id] {
+        scheduler_->post([this, id] { closeWindow(id); });
     }));
     return added;
 }
@@ -284,7 +310,7 @@ DocumentWindow* FernoApplication::focusedWindow() const
 DocumentWindow* FernoApplication::windowOf(const ShellDocument& document) const
 {
     for (const auto& w : windows_)
-        if (w->session().id() == document.id()) return w.get();
+        if (w->sessionFor(document.id())) return w.get();
     return nullptr;
 }
 
@@ -335,25 +361,29 @@ bool FernoApplication::confirmQuit()
     };
     const auto documents = [this] {
         std::vector<ShellDocument*> result;
-        for (const auto& w : windows_) result.push_back(&w->session().shell());
+        for (const auto& w : windows_)
+            for (const auto& session : w->sessions()) result.push_back(&session->shell());
         return result;
     };
     if (ferno::confirmQuit(documents, prompts) != QuitReply::terminate) return false;
     // Nothing asks again on the way out.
     for (const auto& w : windows_) {
         w->window().shouldClose = nullptr;
-        w->session().document().keepOrDropSavedHistory();
+        for (const auto& session : w->sessions()) session->document().keepOrDropSavedHistory();
     }
     return true;
 }
 
 bool FernoApplication::confirmClose(DocumentWindow& window)
 {
-    DocumentState& state = window.session().document();
-    if (!state.hasDocument()) return true;
-    if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
-        return false;
-    state.keepOrDropSavedHistory();
+    // Every document of the window is asked about; a cancel keeps it open.
+    for (const auto& session : window.sessions()) {
+        DocumentState& state = session->document();
+        if (!state.hasDocument()) continue;
+        if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
+            return false;
+        state.keepOrDropSavedHistory();
+    }
     return true;
 }
 
@@ -361,12 +391,14 @@ void FernoApplication::closeWindow(WindowId id)
 {
     auto it = std::find_if(windows_.begin(), windows_.end(), [id](const auto& w) { return w->id() == id; });
     if (it == windows_.end()) return;
-    if (const auto& file = (*it)->session().document().fileURL()) TabManager::rememberClosedFile(*file);
+    for (const auto& session : (*it)->sessions())
+        if (const auto& file = session->document().fileURL()) TabManager::rememberClosedFile(*file);
     if (menus_) {
         focus_.setFocusedDocument(id, nullptr);
         menus_->detach(id);
     }
     windowConnections_.erase(id);
+    for (const auto& session : (*it)->sessions()) sessionConnections_.erase(session.get());
     // The last window going ends the program (Qt quits when it closes);
     // its document was settled by the close.
     std::unique_ptr<DocumentWindow> closing = std::move(*it);
@@ -384,6 +416,7 @@ FernoApplication::~FernoApplication()
     instance_.reset();
     connections_.clear();
     windowConnections_.clear();
+    sessionConnections_.clear();
     if (menus_)
         for (const auto& w : windows_) focus_.setFocusedDocument(w->id(), nullptr);
     keys_.reset();

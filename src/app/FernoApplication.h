@@ -21,6 +21,7 @@ class CommandRoutes;
 class DocumentState;
 class DocumentWindow;
 class EditorSession;
+struct EditorServices;
 class QtFileAlerts;
 class QtFilePanel;
 class QtImageClipboard;
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<PendingOpens> opens_;
     std::unique_ptr<SingleInstance> instance_;
     void closeWindow(WindowId id);
+    EditorServices editorServices();
+    void watchSession(EditorSession& session);
     std::shared_ptr<DocumentState> makeDocumentState();
     DocumentWindow* focusedWindow() const;
     DocumentWindow* windowOf(const ShellDocument& document) const;
@@ -111,6 +114,8 @@ private:
     std::vector<std::unique_ptr<DocumentWindow>> windows_;
     // Per window: its document's connections.
     std::map<WindowId, std::vector<ScopedConnection>> windowConnections_;
+    // Per open document: its connections.
+    std::map<const EditorSession*, std::vector<ScopedConnection>> sessionConnections_;
     std::vector<ScopedConnection> connections_;
     WindowId nextWindowId_ = 1;
 };

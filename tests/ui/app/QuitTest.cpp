@@ -194,7 +194,7 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
         return state && state->fileURL() == file && !state->suppressDirty();
     });
     script.add("the window is active", [&] {
-        canvas = qobject_cast<CanvasView*>(app->mainWindow().canvas());
+        canvas = app->mainWindow().canvas() ? app->mainWindow().canvas()->findChild<CanvasView*>() : nullptr;
         app->mainWindow().activateWindow();
         return canvas && QApplication::activeWindow() == &app->mainWindow();
     });
