@@ -42,9 +42,9 @@ std::vector<DockablePanel> makeDefaultPanels()
     std::vector<DockablePanel> panels;
     panels.reserve(std::size(panelSpecs));
     for (const PanelSpec& spec : panelSpecs) {
-        panels.push_back({Uuid::random(), std::string(spec.title), std::string(spec.icon), spec.minHeight,
-            spec.preferredHeight, spec.maxHeight, spec.isResizable, spec.usesIntrinsicHeight, spec.preferredWidth,
-            spec.minWidth});
+        panels.push_back(
+            {Uuid::random(), std::string(spec.title), std::string(spec.icon), spec.minHeight, spec.preferredHeight,
+                spec.maxHeight, spec.isResizable, spec.usesIntrinsicHeight, spec.preferredWidth, spec.minWidth});
     }
     return panels;
 }

@@ -15,7 +15,10 @@ constexpr double squeezedCanvasMinimum = 180;
 constexpr double comfortableThreshold = 160;
 constexpr double sidebarMinimum = 80;
 
-double usableWidth(double width) { return std::isfinite(width) && width > 0 ? width : 0; }
+double usableWidth(double width)
+{
+    return std::isfinite(width) && width > 0 ? width : 0;
+}
 
 } // namespace
 

@@ -14,7 +14,8 @@ constexpr int ditherPatternCount = 16;
 
 std::optional<int> presentedIndex(const Artwork& artwork, const EffectPanelManager::Presentation& presentation)
 {
-    const std::vector<LayerEffect> effects = artwork.effectiveEffects(presentation.layerIndex, artwork.activeFrameIndex);
+    const std::vector<LayerEffect> effects
+        = artwork.effectiveEffects(presentation.layerIndex, artwork.activeFrameIndex);
     for (std::size_t i = 0; i < effects.size(); ++i)
         if (effects[i].id == presentation.effectID) return int(i);
     return std::nullopt;

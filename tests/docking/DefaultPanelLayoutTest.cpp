@@ -91,13 +91,14 @@ TEST(DefaultPanelLayoutTest, BuildsOneGroupPerPanelOnItsSideInOrder)
 
     EXPECT_EQ(engine.titles(DockingSide::left), singles({"Palette", "Color", "Ramps"}));
     EXPECT_EQ(engine.titles(DockingSide::bottom), singles({"Timeline"}));
-    EXPECT_EQ(engine.titles(DockingSide::right),
-        singles({"Layers", "History", "Preview", "Effects", "Tilemap", "Slices"}));
+    EXPECT_EQ(
+        engine.titles(DockingSide::right), singles({"Layers", "History", "Preview", "Effects", "Tilemap", "Slices"}));
     EXPECT_TRUE(engine.groups(DockingSide::top).empty());
     EXPECT_FALSE(engine.findPanel("Dither")) << "registered, never placed";
 
-    EXPECT_EQ(engine.registrationOrder, (std::vector<std::string> {"Effects", "Layers", "Palette", "Ramps", "Color",
-                                            "History", "Preview", "Timeline", "Tilemap", "Dither", "Slices"}));
+    EXPECT_EQ(engine.registrationOrder,
+        (std::vector<std::string> {"Effects", "Layers", "Palette", "Ramps", "Color", "History", "Preview", "Timeline",
+            "Tilemap", "Dither", "Slices"}));
     EXPECT_EQ(engine.registeredPanels().size(), 11u);
     std::set<std::string> withMenu;
     for (const auto& [id, menu] : engine.menuBuilders) withMenu.insert(std::any_cast<std::string>(menu()));

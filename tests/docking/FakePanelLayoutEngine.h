@@ -23,10 +23,7 @@ public:
     }
     const std::map<std::string, DockablePanel, std::less<>>& registeredPanels() const override { return registered_; }
 
-    const std::vector<DockablePanelGroup>& groups(DockingSide side) const override
-    {
-        return sides_[std::size_t(side)];
-    }
+    const std::vector<DockablePanelGroup>& groups(DockingSide side) const override { return sides_[std::size_t(side)]; }
     void addGroup(DockablePanelGroup group, DockingSide side) override
     {
         sides_[std::size_t(side)].push_back(std::move(group));
@@ -45,7 +42,8 @@ public:
     {
         std::erase_if(floating, [&](const DockablePanel& p) { return p.id == panelID; });
         for (auto& side : sides_) {
-            for (auto& group : side) std::erase_if(group.panels, [&](const DockablePanel& p) { return p.id == panelID; });
+            for (auto& group : side)
+                std::erase_if(group.panels, [&](const DockablePanel& p) { return p.id == panelID; });
             std::erase_if(side, [](const DockablePanelGroup& g) { return g.panels.empty(); });
         }
         removed.push_back(panelID);

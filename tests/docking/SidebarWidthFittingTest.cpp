@@ -1,5 +1,5 @@
-#include "docking/LiveResizeState.h"
 #include "docking/SidebarWidthFitting.h"
+#include "docking/LiveResizeState.h"
 
 #include "base/ManualScheduler.h"
 

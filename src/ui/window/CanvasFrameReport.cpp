@@ -36,8 +36,8 @@ void CanvasFrameReport::report()
 {
     if (!canvasArea_ || !root_ || !canvasArea_->isVisible()) return;
     const QPoint origin = canvasArea_->mapTo(root_, QPoint(0, 0));
-    manager_.reportCanvasFrame({{double(origin.x()), double(origin.y())},
-        {double(canvasArea_->width()), double(canvasArea_->height())}});
+    manager_.reportCanvasFrame(
+        {{double(origin.x()), double(origin.y())}, {double(canvasArea_->width()), double(canvasArea_->height())}});
 }
 
 } // namespace ferno
