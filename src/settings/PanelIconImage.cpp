@@ -68,6 +68,18 @@ constexpr IconFile iconFiles[] = {
     {"doc.on.doc", "copy.svg", false},
     {"rectangle.dashed", "square-dashed.svg", false},
     {"paintbrush", "brush.svg", false},
+    // Docked panels.
+    {"f.cursive", "math-function.svg", false},
+    {"square.3.layers.3d", "stack-3.svg", false},
+    {"paintpalette", "palette.svg", false},
+    {"chart.bar.fill", "chart-bar.svg", false},
+    {"eyedropper", "color-picker.svg", false},
+    {"clock.arrow.circlepath", "history.svg", false},
+    {"eye.square", "eye.svg", false},
+    {"guidepoint.vertical.arrowtriangle.forward", "timeline.svg", false},
+    {"square.grid.2x2", "layout-grid.svg", false},
+    {"dither.mode", "grid-dots.svg", false},
+    {"square.dashed", "square-dashed.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

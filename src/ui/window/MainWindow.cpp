@@ -2,11 +2,15 @@
 
 #include "base/Date.h"
 #include "documents/DocumentState.h"
+#include "editor/EffectPanelManager.h"
+#include "editor/PanelVisibility.h"
 #include "settings/AppSettings.h"
 #include "shell/PaneVisibilityState.h"
 #include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/window/CanvasFrameReport.h"
 #include "ui/window/CardHost.h"
+#include "ui/window/PanelPlaceholders.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -16,7 +20,6 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include <initializer_list>
 
 namespace ferno {
 
@@ -86,14 +89,6 @@ QVBoxLayout* makeColumn(QWidget* owner)
     return column;
 }
 
-bool anyShown(std::initializer_list<Pane> panes)
-{
-    const PaneVisibilityState& visibility = PaneVisibilityState::shared();
-    for (Pane pane : panes)
-        if (visibility.isShown(pane)) return true;
-    return false;
-}
-
 } // namespace
 
 // Dims the whole window behind the progress card and keeps the pointer from
@@ -161,6 +156,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     setCentralWidget(content_);
     content_->installEventFilter(this);
+    new CanvasFrameReport(canvasSlot_, content_, EffectPanelManager::shared());
 
     placeToolStrip();
     syncPaneAreas();
@@ -200,14 +196,15 @@ void MainWindow::placeToolStrip()
     toolDivider_->setVisible(shown);
 }
 
-// The panel areas stand in for the docked groups of each side: a side shows
-// while any panel that docks there by default is wanted.
+// The panel areas stand in for the docked groups of each side: one
+// placeholder per panel that docks there by default and is wanted; a side
+// shows while it has any.
 void MainWindow::syncPaneAreas()
 {
-    const bool left = anyShown({Pane::palette, Pane::colorPanel, Pane::ramps});
-    const bool right
-        = anyShown({Pane::layers, Pane::history, Pane::preview, Pane::adjustments, Pane::tilemap, Pane::slices});
-    const bool bottom = anyShown({Pane::timeline});
+    const PaneVisibilityState& panes = PaneVisibilityState::shared();
+    const bool left = showPanelPlaceholders(leftPanels_, shownPanelTitles(panes, DockingSide::left));
+    const bool right = showPanelPlaceholders(rightPanels_, shownPanelTitles(panes, DockingSide::right));
+    const bool bottom = showPanelPlaceholders(bottomPanels_, shownPanelTitles(panes, DockingSide::bottom));
     leftPanels_->setVisible(left);
     leftDivider_->setVisible(left);
     rightPanels_->setVisible(right);

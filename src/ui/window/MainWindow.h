@@ -63,6 +63,7 @@ public:
     // 68 wide, at the left or right edge of the workspace as the settings
     // say; hidden while the tools pane is off.
     QWidget* toolStrip() const { return toolStrip_; }
+    // Until the docking views come, one titled placeholder per shown panel.
     QWidget* leftPanels() const { return leftPanels_; }
     QWidget* rightPanels() const { return rightPanels_; }
     QWidget* bottomPanels() const { return bottomPanels_; }
