@@ -9,10 +9,40 @@
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 
+#include <QEvent>
+
 #include <algorithm>
 #include <cmath>
 
 namespace ferno {
+
+namespace {
+
+// Fits the artwork once the canvas first shows at its laid-out size: until
+// then the view's size says nothing about the room it will get.
+class FitWhenShown : public QObject {
+public:
+    FitWhenShown(QWidget* view, std::function<void()> fit) : QObject(view), view_(view), fit_(std::move(fit))
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == view_ && event->type() == QEvent::Show && view_->width() > 0 && view_->height() > 0) {
+            view_->removeEventFilter(this);
+            fit_();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* view_;
+    std::function<void()> fit_;
+};
+
+} // namespace
 
 SessionCanvas::SessionCanvas(EditorSession& session) : session_(session)
 {
@@ -54,6 +84,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
         // than this object, so the connection needs no undoing.
         view_->aboutToBeDestroyed.connect([this] { input_.reset(); });
         zoomToFit();
+        new FitWhenShown(view_, [this] { zoomToFit(); });
     }
     return *view_;
 }
@@ -68,7 +99,8 @@ void SessionCanvas::zoomToFit()
 {
     const Artwork& art = session_.document().shownArtwork();
     if (art.width <= 0 || art.height <= 0) return;
-    QWidget* area = view_ ? view_->window() : nullptr;
+    // The canvas's own size once shown; before that the window's.
+    QWidget* area = view_ ? (view_->isVisible() ? static_cast<QWidget*>(view_.data()) : view_->window()) : nullptr;
     const double w = area ? area->width() : 1280;
     const double h = area ? area->height() : 800;
     CanvasViewModel& model = session_.canvasViewModel();
