@@ -68,6 +68,7 @@ constexpr IconFile iconFiles[] = {
     {"doc.on.doc", "copy.svg", false},
     {"rectangle.dashed", "square-dashed.svg", false},
     {"paintbrush", "brush.svg", false},
+    {"arrow.down.circle", "circle-arrow-down.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
