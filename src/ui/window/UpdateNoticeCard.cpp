@@ -118,6 +118,7 @@ QWidget* noticeBody(const DialogState& dialogs)
         notes->setObjectName(QStringLiteral("updateNotes"));
         column->addWidget(notes);
     }
+    column->addStretch(1);
     return body;
 }
 
