@@ -11,6 +11,8 @@
 #include "kit/MenuModels.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/ToastView.h"
+#include "ui/window/CanvasPane.h"
+#include "ui/window/CardHost.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
@@ -61,7 +63,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     SplitCanvasArea::Environment env {services.notifications, services.scheduler, inlineModal_.get()};
     area_ = new SplitCanvasArea(*tabs_, env, [this](const Uuid& stateID) { return canvasFor(stateID); });
     area_->onCardHostMade = [this](CardHost& host, SessionCanvas& canvas) {
-        if (onCardHostMade) onCardHostMade(host, canvas.session());
+        if (onCardHostMade_) onCardHostMade_(host, canvas.session());
     };
     window_->setCanvas(area_);
     // The shared toasts, over the window's bottom.
@@ -86,6 +88,15 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     focused_ = nullptr;
     pendingSession_ = std::move(made);
     tabs_->addTab(std::move(first));
+}
+
+void DocumentWindow::setCardHostMade(std::function<void(CardHost&, EditorSession&)> made)
+{
+    onCardHostMade_ = std::move(made);
+    if (!onCardHostMade_ || !area_) return;
+    for (CanvasPane* pane : {area_->primaryPane(), area_->secondaryPane()})
+        if (pane && pane->cardHost() && pane->shownCanvas())
+            onCardHostMade_(*pane->cardHost(), pane->shownCanvas()->session());
 }
 
 DocumentWindow::~DocumentWindow()

@@ -70,10 +70,12 @@ public:
     Signal<EditorSession&> sessionRemoved;
     // The last tab left (moved to another window).
     Signal<> becameEmpty;
-    // A pane made a card host for a session's dialogs.
-    std::function<void(CardHost&, EditorSession&)> onCardHostMade;
+    // Called for each card host a pane makes for a session's dialogs, and
+    // at once for the hosts already made (builders go in here).
+    void setCardHostMade(std::function<void(CardHost&, EditorSession&)> made);
 
 private:
+    std::function<void(CardHost&, EditorSession&)> onCardHostMade_;
     struct Entry;
     void syncSessions();
     void refocus();

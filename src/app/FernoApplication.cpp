@@ -12,6 +12,7 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/UpdateCheck.h"
 #include "history/BackgroundWorker.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
@@ -19,6 +20,7 @@
 #include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
+#include "platform/qt/QtWebFetcher.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
 #include "shell/MenuModel.h"
@@ -33,6 +35,7 @@
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/UpdateNoticeCard.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -258,6 +261,12 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
     if (menus_) menus_->attach(added.window(), id);
+    added.setCardHostMade([](CardHost& cards, EditorSession&) {
+        UpdateNoticeActions update;
+        update.defaults = &AppSettings::shared().store();
+        update.host = AppSettings::shared().updateHost();
+        cards.setBuilder(DialogCard::updateAvailable, updateNoticeCard(std::move(update)));
+    });
     // The window's focused document is the one its menus work on.
     focus_.setFocusedDocument(id, &added.session().shell());
     added.window().shouldClose = [this, id] {
@@ -414,6 +423,9 @@ FernoApplication::~FernoApplication()
     // Objects go before what they call. Nothing answers later launches or
     // key presses, nor refreshes the menus, once the teardown starts.
     instance_.reset();
+    // A check still under way ends without an answer.
+    updateCheck_.reset();
+    webFetcher_.reset();
     connections_.clear();
     windowConnections_.clear();
     sessionConnections_.clear();
@@ -445,7 +457,40 @@ void FernoApplication::finishLaunching()
         first.setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
     }
     first.show();
-    if (mode_ == LaunchMode::normal) opens_->finishLaunching();
+    if (mode_ == LaunchMode::normal) {
+        opens_->finishLaunching();
+        startUpdateCheck();
+    }
+}
+
+namespace {
+
+// The running version, from the build; "0" when the build names none.
+std::string runningVersion()
+{
+#ifdef FERNO_VERSION
+    return FERNO_VERSION;
+#else
+    return "0";
+#endif
+}
+
+// Once per process, however many times the editor starts in it.
+bool updateCheckStarted = false;
+
+} // namespace
+
+void FernoApplication::startUpdateCheck()
+{
+    if (updateCheckStarted || windows_.empty()) return;
+    updateCheckStarted = true;
+    webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
+    updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), runningVersion());
+    // The notice belongs to the window that asked; gone, nothing shows.
+    std::weak_ptr<EditorSession> asker = windows_.front()->sessionPtr();
+    updateCheck_->start(AppSettings::shared().updateHost(), [asker](UpdateOffer offer) {
+        if (auto session = asker.lock()) showUpdateOffer(session->dialogs(), offer);
+    });
 }
 
 void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instance)

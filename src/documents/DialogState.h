@@ -14,6 +14,7 @@
 #include "model/LayerEffect.h"
 #include "model/PixelColor.h"
 #include "model/ScalingAlgorithm.h"
+#include "settings/WebServiceHost.h"
 
 #include <cstdint>
 #include <optional>
@@ -70,9 +71,8 @@ struct UpdateVersionEntry {
 };
 
 // The download page the update notice opens: an HTTPS page "/download.php"
-// on the update host. The host belongs to the update check's settings; this
-// placeholder (a name that never resolves) stands until that check exists.
-inline constexpr std::string_view defaultUpdateHost = "ferno.invalid";
+// on the update host (the setting updateHost).
+inline constexpr std::string_view defaultUpdateHost = defaultWebServiceHost;
 std::string downloadPageURL(std::string_view host);
 
 class DialogState {

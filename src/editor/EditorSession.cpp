@@ -9,6 +9,7 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
 #include "history/HistoryManager.h"
+#include "settings/AppSettings.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
@@ -91,7 +92,7 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
             return pairs;
         };
     palettes_ = std::make_unique<PaletteLibrary>();
-    dialogs_ = std::make_unique<DialogState>();
+    dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
     shell_ = std::make_unique<Shell>(*this);
 
     reactions_ = std::make_unique<EditorReactions>(

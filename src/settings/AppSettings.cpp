@@ -95,6 +95,7 @@ constexpr std::array loadOrder = {
     "colorPanelDisplay",
     "colorPickerAreaStyle",
     "colorWheelHarmony",
+    "updateHost",
 };
 
 std::string_view trimSpacesAndTabs(std::string_view s)

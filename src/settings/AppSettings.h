@@ -3,6 +3,7 @@
 #include "base/Json.h"
 #include "base/Signal.h"
 #include "settings/DefaultsStore.h"
+#include "settings/WebServiceHost.h"
 
 #include <cstdint>
 #include <functional>
@@ -180,7 +181,8 @@ enum class SettingLoadRule {
     X(ColorPanelDisplay, colorPanelDisplay, ColorPanelDisplay, "colorPanelDisplay", ColorPanelDisplay::swatches,       \
         enumeration)                                                                                                   \
     X(std::string, colorPickerAreaStyle, ColorPickerAreaStyle, "colorPickerAreaStyle", "square", string)               \
-    X(std::string, colorWheelHarmony, ColorWheelHarmony, "colorWheelHarmony", "none", string)
+    X(std::string, colorWheelHarmony, ColorWheelHarmony, "colorWheelHarmony", "none", string)                        \
+    X(std::string, updateHost, UpdateHost, "updateHost", defaultWebServiceHost, string)
 
 // The application's preferences. Each stored property lives under a key of
 // its own in a defaults store, is written there at once on every write, and is

@@ -80,6 +80,7 @@ constexpr IconFile iconFiles[] = {
     {"square.grid.2x2", "layout-grid.svg", false},
     {"dither.mode", "grid-dots.svg", false},
     {"square.dashed", "square-dashed.svg", false},
+    {"arrow.down.circle", "circle-arrow-down.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -35,7 +35,7 @@ TEST(AppSettingsTest, EmptyStoreEndsWithEveryRegisteredKeyHoldingItsDefault)
 {
     Fixture f;
     const auto& infos = AppSettings::stored();
-    ASSERT_EQ(infos.size(), 70u);
+    ASSERT_EQ(infos.size(), 71u);
 
     std::size_t registered = 0;
     for (const auto& info : infos) {
@@ -51,8 +51,8 @@ TEST(AppSettingsTest, EmptyStoreEndsWithEveryRegisteredKeyHoldingItsDefault)
         EXPECT_EQ(f.store->registeredDefault(info.key), info.defaultValue);
         EXPECT_EQ(f.store->persistedValue(info.key), info.defaultValue);
     }
-    EXPECT_EQ(registered, 69u);
-    EXPECT_EQ(f.store->keys().size(), 69u);
+    EXPECT_EQ(registered, 70u);
+    EXPECT_EQ(f.store->keys().size(), 70u);
 
     // Spot checks of the defaults as the properties hold them.
     const auto& s = f.settings;
@@ -65,6 +65,7 @@ TEST(AppSettingsTest, EmptyStoreEndsWithEveryRegisteredKeyHoldingItsDefault)
     EXPECT_EQ(s.maxHistoryActions(), 50);
     EXPECT_EQ(s.textCaretBlinkMs(), 530);
     EXPECT_EQ(s.colorWheelHarmony(), "none");
+    EXPECT_EQ(s.updateHost(), "ferno.invalid");
     EXPECT_TRUE(s.showToolInstructions());
     EXPECT_TRUE(s.historyRecordSwatches());
 }

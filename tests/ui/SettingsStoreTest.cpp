@@ -99,7 +99,7 @@ TEST(SettingsStoreTest, SettingsAreWrittenToTheIniFileAndReadBackOnTheNextStart)
         EXPECT_EQ(store->persistedValue("forceTheme"), DefaultsValue(true));
         EXPECT_EQ(store->persistedValue("maxHistoryActions"), DefaultsValue(std::int64_t {77}));
         EXPECT_EQ(store->persistedValue("gridOpacity"), DefaultsValue(0.25));
-        EXPECT_EQ(store->keys().size(), 70u); // every registered key and toolbarSide
+        EXPECT_EQ(store->keys().size(), 71u); // every registered key and toolbarSide
     }
 }
 
@@ -121,7 +121,7 @@ TEST(SettingsStoreTest, WritesAreCoalescedThroughTheSchedulerAndFlushedAtQuit)
         EXPECT_FALSE(std::filesystem::exists(ini)); // the first start's writes wait
         scheduler.advance(QSettingsDefaultsStore::writeInterval);
         ASSERT_TRUE(std::filesystem::exists(ini));
-        EXPECT_EQ(store->keys().size(), 69u);
+        EXPECT_EQ(store->keys().size(), 70u);
 
         ASSERT_FALSE(contains("gridOpacity=0.37"));
         for (int i = 1; i <= 37; ++i) settings.setGridOpacity(i / 100.0);
