@@ -1,0 +1,89 @@
+#include "commands/FrameNumbering.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+std::int64_t countBelow(const std::set<int>& indices, std::int64_t value)
+{
+    return std::int64_t(std::distance(indices.begin(), indices.lower_bound(int(std::clamp<std::int64_t>(
+                                                           value, INT32_MIN, INT32_MAX)))));
+}
+
+} // namespace
+
+void renumberForInsert(Artwork& artwork, int position, int count)
+{
+    if (count <= 0) return;
+    const auto shift = [&](std::int64_t frame) { return frame >= position ? frame + count : frame; };
+    for (Cycle& cycle : artwork.cycles) {
+        cycle.frameRange.lower = shift(cycle.frameRange.lower);
+        cycle.frameRange.upper = shift(cycle.frameRange.upper);
+    }
+    for (AudioTrack& track : artwork.audioTracks) track.startFrame = shift(track.startFrame);
+}
+
+void renumberForDelete(Artwork& artwork, const std::set<int>& deleted)
+{
+    if (deleted.empty()) return;
+    const auto isDeleted = [&](std::int64_t frame) {
+        return frame >= INT32_MIN && frame <= INT32_MAX && deleted.count(int(frame)) > 0;
+    };
+    std::vector<Cycle> kept;
+    kept.reserve(artwork.cycles.size());
+    for (Cycle& cycle : artwork.cycles) {
+        // The first and last frames of the range that are left; the range
+        // is a run of numbers, so walking past deleted ones is bounded by
+        // the deleted set.
+        std::int64_t lower = cycle.frameRange.lower;
+        std::int64_t upper = cycle.frameRange.upper;
+        while (lower <= upper && isDeleted(lower)) ++lower;
+        while (upper >= lower && isDeleted(upper)) --upper;
+        if (lower > upper) continue;
+        cycle.frameRange.lower = lower - countBelow(deleted, lower);
+        cycle.frameRange.upper = upper - countBelow(deleted, upper);
+        kept.push_back(std::move(cycle));
+    }
+    artwork.cycles = std::move(kept);
+    for (AudioTrack& track : artwork.audioTracks) track.startFrame -= countBelow(deleted, track.startFrame);
+}
+
+void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
+{
+    if (reversed.size() < 2) return;
+    const std::vector<int> order(reversed.begin(), reversed.end());
+    const auto isMoved = [&](std::int64_t frame) {
+        return frame >= INT32_MIN && frame <= INT32_MAX && reversed.count(int(frame)) > 0;
+    };
+    for (Cycle& cycle : artwork.cycles) {
+        const std::int64_t lower = cycle.frameRange.lower;
+        const std::int64_t upper = cycle.frameRange.upper;
+        std::int64_t newLower = INT64_MAX;
+        std::int64_t newUpper = INT64_MIN;
+        // Frames of the range that stay where they are: the first and last
+        // of them are enough for the span.
+        std::int64_t stay = lower;
+        while (stay <= upper && isMoved(stay)) ++stay;
+        if (stay <= upper) {
+            std::int64_t lastStay = upper;
+            while (isMoved(lastStay)) --lastStay;
+            newLower = stay;
+            newUpper = lastStay;
+        }
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (order[k] < lower || order[k] > upper) continue;
+            const std::int64_t to = order[order.size() - 1 - k];
+            newLower = std::min(newLower, to);
+            newUpper = std::max(newUpper, to);
+        }
+        if (newLower > newUpper) continue;
+        cycle.frameRange.lower = newLower;
+        cycle.frameRange.upper = newUpper;
+    }
+}
+
+} // namespace ferno
