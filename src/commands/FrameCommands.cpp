@@ -7,6 +7,7 @@
 #include "editor/EditorSession.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -25,15 +26,42 @@ int indexOfFrame(const Artwork& artwork, const Uuid& id)
 
 bool namesFrame(const Artwork& artwork, int index) { return index >= 0 && std::size_t(index) < artwork.frames.size(); }
 
-// The numbers that follow the frames, as a step puts them back.
+bool hasKeyframes(const std::vector<LayerEffect>& effects)
+{
+    return std::any_of(effects.begin(), effects.end(),
+        [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+}
+
+// The numbers that follow the frames, as a step puts them back: label and
+// cycle ranges, audio start frames, and the effect lists that hold
+// keyframes (by layer id, and by frame and layer id for cels' own lists).
 struct FrameNumbers {
     std::vector<Cycle> cycles;
     std::vector<std::pair<Uuid, std::int64_t>> audioStarts;
+    std::vector<std::pair<Uuid, std::vector<LayerEffect>>> layerEffects;
+    std::vector<std::pair<std::pair<Uuid, Uuid>, LayerEffectList>> celEffects;
 
-    static FrameNumbers of(const Artwork& artwork)
+    // The numbers of the artwork; with `like`, the effect lists of the
+    // same layers and cels (a change only moves or drops keyframes, so the
+    // lists that had them before are the ones to put back).
+    static FrameNumbers of(const Artwork& artwork, const FrameNumbers* like = nullptr)
     {
-        FrameNumbers numbers {artwork.cycles, {}};
+        FrameNumbers numbers {artwork.cycles, {}, {}, {}};
         for (const AudioTrack& track : artwork.audioTracks) numbers.audioStarts.emplace_back(track.id, track.startFrame);
+        const auto wanted = [&](const auto& list, const auto& key, bool keyed) {
+            if (!like) return keyed;
+            return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.first == key; });
+        };
+        for (const ArtworkLayer& layer : artwork.layers)
+            if (wanted(like ? like->layerEffects : numbers.layerEffects, layer.id, hasKeyframes(layer.effects)))
+                numbers.layerEffects.emplace_back(layer.id, layer.effects);
+        for (const Frame& frame : artwork.frames)
+            for (const auto& [layerId, cel] : frame.traces) {
+                const bool keyed = cel.effects && hasKeyframes(cel.effects->list());
+                const std::pair<Uuid, Uuid> key {frame.id, layerId};
+                if (cel.effects && wanted(like ? like->celEffects : numbers.celEffects, key, keyed))
+                    numbers.celEffects.emplace_back(key, *cel.effects);
+            }
         return numbers;
     }
     void applyTo(Artwork& artwork) const
@@ -43,6 +71,13 @@ struct FrameNumbers {
             const auto it = std::find_if(audioStarts.begin(), audioStarts.end(),
                 [&](const auto& start) { return start.first == track.id; });
             if (it != audioStarts.end()) track.startFrame = it->second;
+        }
+        for (const auto& [layerId, effects] : layerEffects)
+            if (const auto index = artwork.layerIndex(layerId)) artwork.layers[*index].effects = effects;
+        for (const auto& [key, effects] : celEffects) {
+            const int frame = indexOfFrame(artwork, key.first);
+            if (frame < 0) continue;
+            if (Trace* cel = artwork.frames[std::size_t(frame)].trace(key.second)) cel->effects = effects;
         }
     }
 };
@@ -84,7 +119,8 @@ struct InsertedFrame {
     FrameNumbers numbersAfter;
 };
 
-bool insertFrameStep(EditorSession& session, Artwork artwork, int position, const CommandStep& step)
+bool insertFrameStep(EditorSession& session, Artwork artwork, int position, const CommandStep& step,
+    const std::function<void(Artwork&)>& afterRenumbering = {})
 {
     CommandFrame frame(session);
     auto kept = std::make_shared<InsertedFrame>();
@@ -92,9 +128,10 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
     kept->numbersBefore = FrameNumbers::of(frame.artwork());
     if (position > 0) kept->follows = artwork.frames[std::size_t(position - 1)].id;
     renumberForInsert(artwork, position, 1);
+    if (afterRenumbering) afterRenumbering(artwork);
     artwork.activeFrameIndex = position;
     kept->frame = artwork.frames[std::size_t(position)];
-    kept->numbersAfter = FrameNumbers::of(artwork);
+    kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
         step,
@@ -148,7 +185,27 @@ bool duplicateFrame(EditorSession& session, int frameIndex)
     copy.id = Uuid::random();
     for (auto& [layerId, cel] : copy.traces) cel.id = Uuid::random();
     artwork.frames.insert(artwork.frames.begin() + frameIndex + 1, std::move(copy));
-    return insertFrameStep(session, std::move(artwork), frameIndex + 1, {"Duplicate Frame", "duplicate.layer"});
+    // The copy looks like its source: the effect keyframes of the source's
+    // frame number are given to the copy's number too.
+    const auto keyframesToCopy = [frameIndex](Artwork& art) {
+        const auto copyKey = [](std::vector<LayerEffect>& effects, std::int64_t from, std::int64_t to, bool move) {
+            for (LayerEffect& effect : effects) {
+                if (!effect.keyframes) continue;
+                const auto key = effect.keyframes->find(from);
+                if (key == effect.keyframes->end()) continue;
+                LayerEffectKeyframe keyframe = key->second;
+                if (move) effect.keyframes->erase(key);
+                effect.keyframes->insert_or_assign(to, std::move(keyframe));
+            }
+        };
+        for (ArtworkLayer& layer : art.layers)
+            if (hasKeyframes(layer.effects)) copyKey(layer.effects, frameIndex, frameIndex + 1, false);
+        for (auto& [layerId, cel] : art.frames[std::size_t(frameIndex + 1)].traces)
+            if (cel.effects && hasKeyframes(cel.effects->list()))
+                copyKey(cel.effects->mutableList(), frameIndex, frameIndex + 1, true);
+    };
+    return insertFrameStep(
+        session, std::move(artwork), frameIndex + 1, {"Duplicate Frame", "duplicate.layer"}, keyframesToCopy);
 }
 
 bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
@@ -182,7 +239,7 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
     renumberForDelete(artwork, frameIndices);
     artwork.activeFrameIndex = nextActive;
     kept->activeAfter = activeFrameID(artwork);
-    kept->numbersAfter = FrameNumbers::of(artwork);
+    kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
         {"Delete Frame", "trash"},
@@ -257,7 +314,7 @@ bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices)
 
     reverse(artwork, kept->indices);
     renumberForReverse(artwork, frameIndices);
-    kept->numbersAfter = FrameNumbers::of(artwork);
+    kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
         {"Reverse Frames", "arrow.left.arrow.right"},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace ferno {
@@ -12,6 +14,33 @@ std::int64_t countBelow(const std::set<int>& indices, std::int64_t value)
 {
     return std::int64_t(std::distance(indices.begin(), indices.lower_bound(int(std::clamp<std::int64_t>(
                                                            value, INT32_MIN, INT32_MAX)))));
+}
+
+bool hasKeyframes(const std::vector<LayerEffect>& effects)
+{
+    return std::any_of(effects.begin(), effects.end(),
+        [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+}
+
+// Moves every effect keyframe to the frame number `map` gives, dropping
+// those it gives none. Lists without keyframes are left alone (and stay
+// shared between cels).
+template <class Map> void remapKeyframes(Artwork& artwork, const Map& map)
+{
+    const auto remap = [&](std::vector<LayerEffect>& effects) {
+        for (LayerEffect& effect : effects) {
+            if (!effect.keyframes || effect.keyframes->empty()) continue;
+            std::map<std::int64_t, LayerEffectKeyframe> moved;
+            for (auto& [frame, keyframe] : *effect.keyframes)
+                if (const std::optional<std::int64_t> to = map(frame)) moved.insert_or_assign(*to, std::move(keyframe));
+            effect.keyframes = std::move(moved);
+        }
+    };
+    for (ArtworkLayer& layer : artwork.layers)
+        if (hasKeyframes(layer.effects)) remap(layer.effects);
+    for (Frame& frame : artwork.frames)
+        for (auto& [layerId, cel] : frame.traces)
+            if (cel.effects && hasKeyframes(cel.effects->list())) remap(cel.effects->mutableList());
 }
 
 } // namespace
@@ -25,6 +54,7 @@ void renumberForInsert(Artwork& artwork, int position, int count)
         cycle.frameRange.upper = shift(cycle.frameRange.upper);
     }
     for (AudioTrack& track : artwork.audioTracks) track.startFrame = shift(track.startFrame);
+    remapKeyframes(artwork, [&](std::int64_t frame) { return std::optional<std::int64_t>(shift(frame)); });
 }
 
 void renumberForDelete(Artwork& artwork, const std::set<int>& deleted)
@@ -50,6 +80,10 @@ void renumberForDelete(Artwork& artwork, const std::set<int>& deleted)
     }
     artwork.cycles = std::move(kept);
     for (AudioTrack& track : artwork.audioTracks) track.startFrame -= countBelow(deleted, track.startFrame);
+    remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
+        if (isDeleted(frame)) return std::nullopt;
+        return frame - countBelow(deleted, frame);
+    });
 }
 
 void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
@@ -84,6 +118,11 @@ void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
         cycle.frameRange.lower = newLower;
         cycle.frameRange.upper = newUpper;
     }
+    remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
+        if (!isMoved(frame)) return frame;
+        const auto at = std::size_t(std::distance(reversed.begin(), reversed.find(int(frame))));
+        return order[order.size() - 1 - at];
+    });
 }
 
 } // namespace ferno

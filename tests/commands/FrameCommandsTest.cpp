@@ -315,6 +315,56 @@ TEST(FrameCommands, AudioStartShiftsByFramesInsertedOrDeletedBeforeIt)
     EXPECT_EQ(start(), 4);
 }
 
+std::vector<std::int64_t> keys(const std::vector<LayerEffect>& effects)
+{
+    std::vector<std::int64_t> out;
+    if (!effects.empty() && effects[0].keyframes)
+        for (const auto& [frame, keyframe] : *effects[0].keyframes) out.push_back(frame);
+    return out;
+}
+
+TEST(FrameCommands, EffectKeyframesMoveWithTheirFrames)
+{
+    FrameFixture f(5);
+    LayerEffect effect;
+    effect.keyframes.emplace();
+    (*effect.keyframes)[0] = {};
+    (*effect.keyframes)[3] = {};
+    f.edit([&](Artwork& a) {
+        a.layers[0].effects = {effect};
+        a.frames[3].traces.begin()->second.effects = LayerEffectList({effect});
+    });
+    const auto layerKeys = [&] { return keys(f.art().layers[0].effects); };
+    const auto celKeys = [&](int frame) { return keys(f.art().frames[std::size_t(frame)].traces.begin()->second.effects->list()); };
+
+    ASSERT_TRUE(deleteFrames(*f.session, {0}));
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {2}));
+    EXPECT_EQ(celKeys(2), (std::vector<std::int64_t> {2}));
+    f.history().undo();
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {0, 3}));
+    EXPECT_EQ(celKeys(3), (std::vector<std::int64_t> {0, 3}));
+
+    ASSERT_TRUE(addFrame(*f.session, 1, 100));
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {0, 4}));
+    EXPECT_EQ(celKeys(4), (std::vector<std::int64_t> {0, 4}));
+    ASSERT_TRUE(reverseFrames(*f.session, {0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {1, 5}));
+    EXPECT_EQ(celKeys(1), (std::vector<std::int64_t> {1, 5}));
+    f.history().undo();
+    f.history().undo();
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {0, 3}));
+
+    // A duplicate looks like its source: the source's keyframes are the copy's too.
+    ASSERT_TRUE(duplicateFrame(*f.session, 3));
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {0, 3, 4}));
+    EXPECT_EQ(celKeys(3), (std::vector<std::int64_t> {0, 3}));
+    EXPECT_EQ(celKeys(4), (std::vector<std::int64_t> {0, 4}));
+    f.history().undo();
+    EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {0, 3}));
+    f.history().redo();
+    EXPECT_EQ(celKeys(4), (std::vector<std::int64_t> {0, 4}));
+}
+
 TEST(FrameNumbering, RangesOutsideTheListAndPartialReverses)
 {
     Artwork art = Artwork::make(4, 4);
