@@ -24,12 +24,9 @@ int indexOfFrame(const Artwork& artwork, const Uuid& id)
     return -1;
 }
 
-bool namesFrame(const Artwork& artwork, int index) { return index >= 0 && std::size_t(index) < artwork.frames.size(); }
-
-bool hasKeyframes(const std::vector<LayerEffect>& effects)
+bool namesFrame(const Artwork& artwork, int index)
 {
-    return std::any_of(effects.begin(), effects.end(),
-        [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+    return index >= 0 && std::size_t(index) < artwork.frames.size();
 }
 
 // The numbers that follow the frames, as a step puts them back: label and
@@ -47,17 +44,18 @@ struct FrameNumbers {
     static FrameNumbers of(const Artwork& artwork, const FrameNumbers* like = nullptr)
     {
         FrameNumbers numbers {artwork.cycles, {}, {}, {}};
-        for (const AudioTrack& track : artwork.audioTracks) numbers.audioStarts.emplace_back(track.id, track.startFrame);
+        for (const AudioTrack& track : artwork.audioTracks)
+            numbers.audioStarts.emplace_back(track.id, track.startFrame);
         const auto wanted = [&](const auto& list, const auto& key, bool keyed) {
             if (!like) return keyed;
             return std::any_of(list.begin(), list.end(), [&](const auto& entry) { return entry.first == key; });
         };
         for (const ArtworkLayer& layer : artwork.layers)
-            if (wanted(like ? like->layerEffects : numbers.layerEffects, layer.id, hasKeyframes(layer.effects)))
+            if (wanted(like ? like->layerEffects : numbers.layerEffects, layer.id, hasEffectKeyframes(layer.effects)))
                 numbers.layerEffects.emplace_back(layer.id, layer.effects);
         for (const Frame& frame : artwork.frames)
             for (const auto& [layerId, cel] : frame.traces) {
-                const bool keyed = cel.effects && hasKeyframes(cel.effects->list());
+                const bool keyed = cel.effects && hasEffectKeyframes(cel.effects->list());
                 const std::pair<Uuid, Uuid> key {frame.id, layerId};
                 if (cel.effects && wanted(like ? like->celEffects : numbers.celEffects, key, keyed))
                     numbers.celEffects.emplace_back(key, *cel.effects);
@@ -68,8 +66,8 @@ struct FrameNumbers {
     {
         artwork.cycles = cycles;
         for (AudioTrack& track : artwork.audioTracks) {
-            const auto it = std::find_if(audioStarts.begin(), audioStarts.end(),
-                [&](const auto& start) { return start.first == track.id; });
+            const auto it = std::find_if(
+                audioStarts.begin(), audioStarts.end(), [&](const auto& start) { return start.first == track.id; });
             if (it != audioStarts.end()) track.startFrame = it->second;
         }
         for (const auto& [layerId, effects] : layerEffects)
@@ -199,9 +197,9 @@ bool duplicateFrame(EditorSession& session, int frameIndex)
             }
         };
         for (ArtworkLayer& layer : art.layers)
-            if (hasKeyframes(layer.effects)) copyKey(layer.effects, frameIndex, frameIndex + 1, false);
+            if (hasEffectKeyframes(layer.effects)) copyKey(layer.effects, frameIndex, frameIndex + 1, false);
         for (auto& [layerId, cel] : art.frames[std::size_t(frameIndex + 1)].traces)
-            if (cel.effects && hasKeyframes(cel.effects->list()))
+            if (cel.effects && hasEffectKeyframes(cel.effects->list()))
                 copyKey(cel.effects->mutableList(), frameIndex, frameIndex + 1, true);
     };
     return insertFrameStep(
@@ -302,15 +300,15 @@ bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices)
             std::swap(art.frames[std::size_t(indices[a])], art.frames[std::size_t(indices[b])]);
         activate(art, active);
     };
-    const auto standsAs = [](const Artwork& art, const std::vector<int>& indices, const std::vector<Uuid>& ids,
-                              bool reversed) {
-        for (std::size_t k = 0; k < indices.size(); ++k) {
-            if (!namesFrame(art, indices[k])) return false;
-            const Uuid& expected = reversed ? ids[ids.size() - 1 - k] : ids[k];
-            if (art.frames[std::size_t(indices[k])].id != expected) return false;
-        }
-        return true;
-    };
+    const auto standsAs
+        = [](const Artwork& art, const std::vector<int>& indices, const std::vector<Uuid>& ids, bool reversed) {
+              for (std::size_t k = 0; k < indices.size(); ++k) {
+                  if (!namesFrame(art, indices[k])) return false;
+                  const Uuid& expected = reversed ? ids[ids.size() - 1 - k] : ids[k];
+                  if (art.frames[std::size_t(indices[k])].id != expected) return false;
+              }
+              return true;
+          };
 
     reverse(artwork, kept->indices);
     renumberForReverse(artwork, frameIndices);
@@ -346,10 +344,10 @@ void registerFrameCommands(CommandRoutes& routes, FrameCommandPorts ports)
         if (!namesFrame(artwork, i)) return;
         addFrame(s, i + 1, artwork.frames[std::size_t(i)].duration);
     });
-    routes.receive(command::duplicateFrame,
-        [active](EditorSession& s, const Notification&) { duplicateFrame(s, active(s)); });
-    routes.receive(command::deleteFrame,
-        [active](EditorSession& s, const Notification&) { deleteFrames(s, {active(s)}); });
+    routes.receive(
+        command::duplicateFrame, [active](EditorSession& s, const Notification&) { duplicateFrame(s, active(s)); });
+    routes.receive(
+        command::deleteFrame, [active](EditorSession& s, const Notification&) { deleteFrames(s, {active(s)}); });
     routes.receive(command::reverseFrames, [](EditorSession& s, const Notification&) {
         std::set<int> all;
         for (int i = 0; i < int(CommandFrame(s).artwork().frames.size()); ++i) all.insert(i);

@@ -12,14 +12,8 @@ namespace {
 
 std::int64_t countBelow(const std::set<int>& indices, std::int64_t value)
 {
-    return std::int64_t(std::distance(indices.begin(), indices.lower_bound(int(std::clamp<std::int64_t>(
-                                                           value, INT32_MIN, INT32_MAX)))));
-}
-
-bool hasKeyframes(const std::vector<LayerEffect>& effects)
-{
-    return std::any_of(effects.begin(), effects.end(),
-        [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+    return std::int64_t(std::distance(
+        indices.begin(), indices.lower_bound(int(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)))));
 }
 
 // Moves every effect keyframe to the frame number `map` gives, dropping
@@ -37,13 +31,19 @@ template <class Map> void remapKeyframes(Artwork& artwork, const Map& map)
         }
     };
     for (ArtworkLayer& layer : artwork.layers)
-        if (hasKeyframes(layer.effects)) remap(layer.effects);
+        if (hasEffectKeyframes(layer.effects)) remap(layer.effects);
     for (Frame& frame : artwork.frames)
         for (auto& [layerId, cel] : frame.traces)
-            if (cel.effects && hasKeyframes(cel.effects->list())) remap(cel.effects->mutableList());
+            if (cel.effects && hasEffectKeyframes(cel.effects->list())) remap(cel.effects->mutableList());
 }
 
 } // namespace
+
+bool hasEffectKeyframes(const std::vector<LayerEffect>& effects)
+{
+    return std::any_of(
+        effects.begin(), effects.end(), [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+}
 
 void renumberForInsert(Artwork& artwork, int position, int count)
 {
@@ -60,9 +60,8 @@ void renumberForInsert(Artwork& artwork, int position, int count)
 void renumberForDelete(Artwork& artwork, const std::set<int>& deleted)
 {
     if (deleted.empty()) return;
-    const auto isDeleted = [&](std::int64_t frame) {
-        return frame >= INT32_MIN && frame <= INT32_MAX && deleted.count(int(frame)) > 0;
-    };
+    const auto isDeleted
+        = [&](std::int64_t frame) { return frame >= INT32_MIN && frame <= INT32_MAX && deleted.count(int(frame)) > 0; };
     std::vector<Cycle> kept;
     kept.reserve(artwork.cycles.size());
     for (Cycle& cycle : artwork.cycles) {

@@ -13,8 +13,12 @@
 #include "model/Artwork.h"
 
 #include <set>
+#include <vector>
 
 namespace ferno {
+
+// Whether any of the effects has a keyframe.
+bool hasEffectKeyframes(const std::vector<LayerEffect>& effects);
 
 // `count` frames were inserted at `position` (numbers before the insertion).
 void renumberForInsert(Artwork& artwork, int position, int count);

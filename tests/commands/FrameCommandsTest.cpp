@@ -274,9 +274,21 @@ TEST(FrameCommands, LabelsAndAudioFollowTheirFramesInTheSameStep)
         {"duplicate 0", 6, [](EditorSession& s) { return duplicateFrame(s, 0); }, FrameRange {3, 4}},
         {"delete 3", 6, [](EditorSession& s) { return deleteFrames(s, {3}); }, FrameRange {2, 2}},
         {"delete 0", 6, [](EditorSession& s) { return deleteFrames(s, {0}); }, FrameRange {1, 2}},
-        {"delete both", 6, [](EditorSession& s) { return deleteFrames(s, {2, 3}); }, std::nullopt},
-        {"reverse 5", 5, [](EditorSession& s) { return reverseFrames(s, {0, 1, 2, 3, 4}); }, FrameRange {1, 2}},
-        {"reverse 1-3", 6, [](EditorSession& s) { return reverseFrames(s, {1, 2, 3}); }, FrameRange {1, 2}},
+        {"delete both", 6,
+            [](EditorSession& s) {
+                return deleteFrames(s, {2, 3});
+            },
+            std::nullopt},
+        {"reverse 5", 5,
+            [](EditorSession& s) {
+                return reverseFrames(s, {0, 1, 2, 3, 4});
+            },
+            FrameRange {1, 2}},
+        {"reverse 1-3", 6,
+            [](EditorSession& s) {
+                return reverseFrames(s, {1, 2, 3});
+            },
+            FrameRange {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -335,7 +347,8 @@ TEST(FrameCommands, EffectKeyframesMoveWithTheirFrames)
         a.frames[3].traces.begin()->second.effects = LayerEffectList({effect});
     });
     const auto layerKeys = [&] { return keys(f.art().layers[0].effects); };
-    const auto celKeys = [&](int frame) { return keys(f.art().frames[std::size_t(frame)].traces.begin()->second.effects->list()); };
+    const auto celKeys
+        = [&](int frame) { return keys(f.art().frames[std::size_t(frame)].traces.begin()->second.effects->list()); };
 
     ASSERT_TRUE(deleteFrames(*f.session, {0}));
     EXPECT_EQ(layerKeys(), (std::vector<std::int64_t> {2}));
@@ -451,7 +464,8 @@ TEST(TimelapseRequest, HistoryMoveCaptions)
         {9, 8, {"Undo Brush Stroke", "arrow.uturn.backward"}}, // past the end: the last entry
         {2, 2, {"History", "doc"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(historyMoveCaption(entries, c.from, c.to), c.caption) << c.from << "->" << c.to;
+    for (const Case& c : cases)
+        EXPECT_EQ(historyMoveCaption(entries, c.from, c.to), c.caption) << c.from << "->" << c.to;
     EXPECT_EQ(historyMoveCaption({}, 1, 0), (HistoryMoveCaption {"Original", "doc"}));
     EXPECT_EQ(historyMoveCaption({}, 0, 1), (HistoryMoveCaption {"Original", "doc"}));
 }
