@@ -6,6 +6,7 @@
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
+#include "commands/FrameCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -171,6 +172,16 @@ FernoApplication::FernoApplication(LaunchMode mode)
     routes_ = std::make_unique<CommandRoutes>();
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
+    FrameCommandPorts framePorts;
+    framePorts.inform = [this](const std::string& message, const std::string& informative) {
+        scheduler_->post([message, informative] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Ferno"), QString::fromStdString(message),
+                QMessageBox::Ok, QApplication::activeWindow());
+            box.setInformativeText(QString::fromStdString(informative));
+            box.exec();
+        });
+    };
+    registerFrameCommands(*routes_, std::move(framePorts));
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());

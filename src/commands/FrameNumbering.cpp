@@ -1,0 +1,127 @@
+#include "commands/FrameNumbering.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+std::int64_t countBelow(const std::set<int>& indices, std::int64_t value)
+{
+    return std::int64_t(std::distance(
+        indices.begin(), indices.lower_bound(int(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)))));
+}
+
+// Moves every effect keyframe to the frame number `map` gives, dropping
+// those it gives none. Lists without keyframes are left alone (and stay
+// shared between cels).
+template <class Map> void remapKeyframes(Artwork& artwork, const Map& map)
+{
+    const auto remap = [&](std::vector<LayerEffect>& effects) {
+        for (LayerEffect& effect : effects) {
+            if (!effect.keyframes || effect.keyframes->empty()) continue;
+            std::map<std::int64_t, LayerEffectKeyframe> moved;
+            for (auto& [frame, keyframe] : *effect.keyframes)
+                if (const std::optional<std::int64_t> to = map(frame)) moved.insert_or_assign(*to, std::move(keyframe));
+            effect.keyframes = std::move(moved);
+        }
+    };
+    for (ArtworkLayer& layer : artwork.layers)
+        if (hasEffectKeyframes(layer.effects)) remap(layer.effects);
+    for (Frame& frame : artwork.frames)
+        for (auto& [layerId, cel] : frame.traces)
+            if (cel.effects && hasEffectKeyframes(cel.effects->list())) remap(cel.effects->mutableList());
+}
+
+} // namespace
+
+bool hasEffectKeyframes(const std::vector<LayerEffect>& effects)
+{
+    return std::any_of(
+        effects.begin(), effects.end(), [](const LayerEffect& e) { return e.keyframes && !e.keyframes->empty(); });
+}
+
+void renumberForInsert(Artwork& artwork, int position, int count)
+{
+    if (count <= 0) return;
+    const auto shift = [&](std::int64_t frame) { return frame >= position ? frame + count : frame; };
+    for (Cycle& cycle : artwork.cycles) {
+        cycle.frameRange.lower = shift(cycle.frameRange.lower);
+        cycle.frameRange.upper = shift(cycle.frameRange.upper);
+    }
+    for (AudioTrack& track : artwork.audioTracks) track.startFrame = shift(track.startFrame);
+    remapKeyframes(artwork, [&](std::int64_t frame) { return std::optional<std::int64_t>(shift(frame)); });
+}
+
+void renumberForDelete(Artwork& artwork, const std::set<int>& deleted)
+{
+    if (deleted.empty()) return;
+    const auto isDeleted
+        = [&](std::int64_t frame) { return frame >= INT32_MIN && frame <= INT32_MAX && deleted.count(int(frame)) > 0; };
+    std::vector<Cycle> kept;
+    kept.reserve(artwork.cycles.size());
+    for (Cycle& cycle : artwork.cycles) {
+        // The first and last frames of the range that are left; the range
+        // is a run of numbers, so walking past deleted ones is bounded by
+        // the deleted set.
+        std::int64_t lower = cycle.frameRange.lower;
+        std::int64_t upper = cycle.frameRange.upper;
+        while (lower <= upper && isDeleted(lower)) ++lower;
+        while (upper >= lower && isDeleted(upper)) --upper;
+        if (lower > upper) continue;
+        cycle.frameRange.lower = lower - countBelow(deleted, lower);
+        cycle.frameRange.upper = upper - countBelow(deleted, upper);
+        kept.push_back(std::move(cycle));
+    }
+    artwork.cycles = std::move(kept);
+    for (AudioTrack& track : artwork.audioTracks) track.startFrame -= countBelow(deleted, track.startFrame);
+    remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
+        if (isDeleted(frame)) return std::nullopt;
+        return frame - countBelow(deleted, frame);
+    });
+}
+
+void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
+{
+    if (reversed.size() < 2) return;
+    const std::vector<int> order(reversed.begin(), reversed.end());
+    const auto isMoved = [&](std::int64_t frame) {
+        return frame >= INT32_MIN && frame <= INT32_MAX && reversed.count(int(frame)) > 0;
+    };
+    for (Cycle& cycle : artwork.cycles) {
+        const std::int64_t lower = cycle.frameRange.lower;
+        const std::int64_t upper = cycle.frameRange.upper;
+        std::int64_t newLower = INT64_MAX;
+        std::int64_t newUpper = INT64_MIN;
+        // Frames of the range that stay where they are: the first and last
+        // of them are enough for the span.
+        std::int64_t stay = lower;
+        while (stay <= upper && isMoved(stay)) ++stay;
+        if (stay <= upper) {
+            std::int64_t lastStay = upper;
+            while (isMoved(lastStay)) --lastStay;
+            newLower = stay;
+            newUpper = lastStay;
+        }
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (order[k] < lower || order[k] > upper) continue;
+            const std::int64_t to = order[order.size() - 1 - k];
+            newLower = std::min(newLower, to);
+            newUpper = std::max(newUpper, to);
+        }
+        if (newLower > newUpper) continue;
+        cycle.frameRange.lower = newLower;
+        cycle.frameRange.upper = newUpper;
+    }
+    remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
+        if (!isMoved(frame)) return frame;
+        const auto at = std::size_t(std::distance(reversed.begin(), reversed.find(int(frame))));
+        return order[order.size() - 1 - at];
+    });
+}
+
+} // namespace ferno

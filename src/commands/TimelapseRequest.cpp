@@ -1,0 +1,51 @@
+#include "commands/TimelapseRequest.h"
+
+#include "documents/DialogState.h"
+#include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
+#include "editor/EditorSession.h"
+#include "export/TimelapseExport.h"
+#include "history/HistoryManager.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform)
+{
+    if (!recorder || !recorder->hasFrames()) {
+        HistoryManager& history = session.history();
+        bool captured = history.entryCount() > 0;
+        if (recorder && captured) {
+            std::weak_ptr<EditorSession> weak = session.weak_from_this();
+            recorder->rebuildFromHistory(history, [weak] {
+                auto live = weak.lock();
+                return live ? CommandFrame(*live).artwork() : Artwork {};
+            });
+            captured = recorder->hasFrames();
+        }
+        if (!captured) {
+            static const std::string message = "No History";
+            static const std::string informative = "Do some edits first, then try again.";
+            if (inform)
+                inform(message, informative);
+            else
+                CommandFrame(session).warn(message);
+            return;
+        }
+    }
+    session.dialogs().showTimelapseExportDialog.set(true);
+}
+
+HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to)
+{
+    if (from == to) return {"History", "doc"};
+    const std::int64_t count = std::int64_t(entries.size());
+    const std::int64_t k = std::min(count - 1, (to < from ? from : to) - 1);
+    if (k < 0) return {"Original", "doc"};
+    const HistoryEntry& entry = entries[std::size_t(k)];
+    if (to < from) return {"Undo " + entry.actionName, "arrow.uturn.backward"};
+    return {entry.actionName, entry.iconName};
+}
+
+} // namespace ferno

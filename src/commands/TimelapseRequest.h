@@ -1,0 +1,39 @@
+#pragma once
+
+// Asking for a timelapse export, and naming a move through the undo history
+// for the recorder's captions.
+
+#include "history/HistoryEntry.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class EditorSession;
+class TimelapseExport;
+
+// A modal informational alert: message and informative text.
+using InformAlert = std::function<void(const std::string& message, const std::string& informative)>;
+
+// Opens the timelapse export card. A recorder without pictures is first
+// rebuilt from the history; with no history step at all the user is told
+// "No History" instead and nothing opens. Without a recorder the card opens
+// on a history that has steps.
+void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform);
+
+struct HistoryMoveCaption {
+    std::string title;
+    std::string iconName;
+    bool operator==(const HistoryMoveCaption&) const = default;
+};
+
+// The caption of a move from one history index to another: an undo is
+// "Undo " + the last step undone, a redo or forward jump the last step
+// redone with its own icon; "Original" when the history has no steps,
+// "History" for no move.
+HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to);
+
+} // namespace ferno
