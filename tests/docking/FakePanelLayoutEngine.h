@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,15 @@ private:
     std::map<std::string, DockablePanel, std::less<>> registered_;
     std::array<std::vector<DockablePanelGroup>, 4> sides_;
 };
+
+// Groups written as their panels' titles, one group per panel.
+using Titles = std::vector<std::vector<std::string>>;
+
+inline Titles singles(std::initializer_list<const char*> titles)
+{
+    Titles result;
+    for (const char* title : titles) result.push_back({title});
+    return result;
+}
 
 } // namespace ferno::dockingtest

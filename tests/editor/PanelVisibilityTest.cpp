@@ -7,17 +7,10 @@
 
 using namespace ferno;
 using dockingtest::FakePanelLayoutEngine;
+using dockingtest::singles;
+using dockingtest::Titles;
 
 namespace {
-
-using Titles = std::vector<std::vector<std::string>>;
-
-Titles singles(std::initializer_list<const char*> titles)
-{
-    Titles result;
-    for (const char* title : titles) result.push_back({title});
-    return result;
-}
 
 void hideAll(PaneVisibilityState& panes)
 {
