@@ -6,6 +6,7 @@
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
+#include "commands/LayerCommandRoutes.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -13,6 +14,7 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "history/BackgroundWorker.h"
+#include "kit/MenuModels.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -166,6 +168,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
+                                                          std::function<void()> confirmed) {
+        // The card of the window that shows the document.
+        for (const auto& w : windows_)
+            if (w->sessionFor(session.id())) {
+                w->inlineModal().requestConfirmation(std::move(question), std::move(confirmed));
+                return;
+            }
+    }});
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
