@@ -3,8 +3,10 @@
 #include "model/PixelColor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace ferno {
 
@@ -14,27 +16,38 @@ void compositeCelOver(std::span<std::uint8_t> canvas, int canvasWidth, int canva
     const int rows = std::min(layerHeight, canvasHeight);
     const int cols = std::min(layerWidth, canvasWidth);
     if (rows <= 0 || cols <= 0) return;
+    // The source alpha of each byte value, by the very expression the rule
+    // names, so the table changes no result.
+    std::array<double, 256> sourceAlpha {};
+    for (int a = 0; a < 256; ++a) sourceAlpha[std::size_t(a)] = opacity * (double(a) / 255.0);
+
     for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
-            const std::size_t s = (std::size_t(y) * std::size_t(layerWidth) + std::size_t(x)) * 4;
-            const std::size_t d = (std::size_t(y) * std::size_t(canvasWidth) + std::size_t(x)) * 4;
-            if (s + 3 >= cel.size() || d + 3 >= canvas.size()) continue;
-            if (cel[s + 3] == 0) continue;
-            const double sa = opacity * (double(cel[s + 3]) / 255.0);
+        const std::size_t rowS = std::size_t(y) * std::size_t(layerWidth) * 4;
+        const std::size_t rowD = std::size_t(y) * std::size_t(canvasWidth) * 4;
+        // Pixels of this row that lie inside both arrays.
+        std::size_t inside = std::size_t(cols);
+        inside = rowS + 3 < cel.size() ? std::min(inside, (cel.size() - rowS) / 4) : 0;
+        inside = rowD + 3 < canvas.size() ? std::min(inside, (canvas.size() - rowD) / 4) : 0;
+        const std::uint8_t* src = cel.data() + rowS;
+        std::uint8_t* dst = canvas.data() + rowD;
+        for (std::size_t x = 0; x < inside; ++x) {
+            const std::uint8_t* p = src + x * 4;
+            std::uint8_t* q = dst + x * 4;
+            const double sa = sourceAlpha[p[3]];
             if (sa <= 0) continue;
             if (sa == 1.0) {
                 // What the formula gives for an opaque source, without it.
-                std::copy_n(cel.begin() + std::ptrdiff_t(s), 4, canvas.begin() + std::ptrdiff_t(d));
+                std::memcpy(q, p, 4);
                 continue;
             }
-            const double da = double(canvas[d + 3]) / 255.0;
+            const double da = double(q[3]) / 255.0;
             const double oa = sa + (1.0 - sa) * da;
             if (oa <= 0) continue;
             for (int c = 0; c < 3; ++c) {
-                const double v = (sa * double(cel[s + c]) + (1.0 - sa) * (da * double(canvas[d + c]))) / oa;
-                canvas[d + c] = std::uint8_t(std::clamp(std::trunc(v), 0.0, 255.0));
+                const double v = (sa * double(p[c]) + (1.0 - sa) * (da * double(q[c]))) / oa;
+                q[c] = std::uint8_t(std::clamp(std::trunc(v), 0.0, 255.0));
             }
-            canvas[d + 3] = std::uint8_t(std::clamp(std::trunc(oa * 255.0), 0.0, 255.0));
+            q[3] = std::uint8_t(std::clamp(std::trunc(oa * 255.0), 0.0, 255.0));
         }
     }
 }

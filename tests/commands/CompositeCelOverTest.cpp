@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace ferno {
@@ -47,6 +48,41 @@ TEST(CompositeCelOver, TruncatesInDoubles)
     }
     // 0.765 of a unit of alpha cuts to 0.
     EXPECT_EQ(over({0, 0, 0, 0}, {255, 0, 0, 255}, 0.003)[3], 0);
+}
+
+// The rule as written, one pixel at a time.
+Px formula(Px d, Px s, double o)
+{
+    const double sa = o * (double(s[3]) / 255.0);
+    if (sa <= 0) return d;
+    const double da = double(d[3]) / 255.0;
+    const double oa = sa + (1.0 - sa) * da;
+    if (oa <= 0) return d;
+    Px out {};
+    for (int c = 0; c < 3; ++c)
+        out[std::size_t(c)] = std::uint8_t(std::trunc((sa * s[std::size_t(c)] + (1.0 - sa) * (da * d[std::size_t(c)])) / oa));
+    out[3] = std::uint8_t(std::trunc(oa * 255.0));
+    return out;
+}
+
+TEST(CompositeCelOver, MatchesTheFormulaOverEveryAlphaPair)
+{
+    // One row per source alpha, one column per backdrop alpha.
+    for (const double o : {0.003, 0.37, 0.5, 0.8, 1.0}) {
+        std::vector<std::uint8_t> canvas, cel;
+        for (int sa = 0; sa < 256; ++sa)
+            for (int da = 0; da < 256; ++da) {
+                canvas.insert(canvas.end(), {std::uint8_t(da * 7), 200, std::uint8_t(255 - da), std::uint8_t(da)});
+                cel.insert(cel.end(), {std::uint8_t(sa), 13, std::uint8_t(sa * 3), std::uint8_t(sa)});
+            }
+        const std::vector<std::uint8_t> before = canvas;
+        compositeCelOver(canvas, 256, 256, 256, 256, o, cel);
+        for (std::size_t i = 0; i < canvas.size(); i += 4) {
+            const Px expected = formula({before[i], before[i + 1], before[i + 2], before[i + 3]},
+                {cel[i], cel[i + 1], cel[i + 2], cel[i + 3]}, o);
+            ASSERT_EQ((Px {canvas[i], canvas[i + 1], canvas[i + 2], canvas[i + 3]}), expected) << o << " at " << i / 4;
+        }
+    }
 }
 
 TEST(CompositeCelOver, SkipsPixelsBeyondEitherArray)
