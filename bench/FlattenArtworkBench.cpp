@@ -55,8 +55,14 @@ void flatten(benchmark::State& state, bool translucent)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(celBytes) * frameCount * layerCount);
 }
 
-void BM_FlattenTranslucent(benchmark::State& state) { flatten(state, true); }
-void BM_FlattenOpaque(benchmark::State& state) { flatten(state, false); }
+void BM_FlattenTranslucent(benchmark::State& state)
+{
+    flatten(state, true);
+}
+void BM_FlattenOpaque(benchmark::State& state)
+{
+    flatten(state, false);
+}
 
 // The baseline: a copy of the cel bytes the flatten reads.
 void BM_FlattenMemcpyBaseline(benchmark::State& state)

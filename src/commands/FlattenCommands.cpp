@@ -46,10 +46,11 @@ std::vector<Trace> compositeFrames(const Artwork& art, const std::vector<int>& l
 
 // A step whose undo and redo swap the whole layer list and frames, each only
 // while the document still has the structure the other left.
-void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before,
-    int activeBefore, StructureSnapshot after, int activeAfter)
+void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before, int activeBefore,
+    StructureSnapshot after, int activeAfter)
 {
-    frame.record(step,
+    frame.record(
+        step,
         [before, after, activeBefore](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
@@ -159,8 +160,8 @@ bool flattenArtwork(EditorSession& session)
     if (!flattenLayers(art)) return false;
     frame.write(art);
     frame.setActiveLayerIndex(0);
-    recordStructureStep(frame, {"Flatten Artwork", "rectangle.compress.vertical"}, before, activeBefore,
-        StructureSnapshot::of(art), 0);
+    recordStructureStep(
+        frame, {"Flatten Artwork", "rectangle.compress.vertical"}, before, activeBefore, StructureSnapshot::of(art), 0);
     announceLayers(frame);
     return true;
 }

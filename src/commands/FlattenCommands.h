@@ -24,6 +24,7 @@ bool mergeVisible(EditorSession& session);
 bool flattenLayers(Artwork& artwork);
 bool mergeVisibleLayers(Artwork& artwork);
 
-inline constexpr const char* flattenReferencesWarning = "There is nothing to flatten: every layer is a reference layer.";
+inline constexpr const char* flattenReferencesWarning
+    = "There is nothing to flatten: every layer is a reference layer.";
 
 } // namespace ferno

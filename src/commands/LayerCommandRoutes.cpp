@@ -44,8 +44,10 @@ void registerLayerCommands(CommandRoutes& routes, LayerCommandPorts ports)
     plain(command::createLayerGroup, createLayerGroup);
     plain(command::mergeVisible, mergeVisible);
     plain(command::flattenArtwork, flattenArtwork);
-    routes.receive(editorCommand::deleteLayer, [confirm = std::move(ports.confirm)](EditorSession& s,
-                                                   const Notification&) { confirmDeleteLayer(s, confirm); });
+    routes.receive(
+        editorCommand::deleteLayer, [confirm = std::move(ports.confirm)](EditorSession& s, const Notification&) {
+            confirmDeleteLayer(s, confirm);
+        });
     routes.receive(editorCommand::addReferenceLayer, [](EditorSession& s, const Notification&) {
         if (FilePanel* panel = s.services().filePanel) addReferenceLayer(s, *panel);
     });

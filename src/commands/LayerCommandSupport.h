@@ -20,6 +20,9 @@ class EditorSession;
 using ConfirmQuestion
     = std::function<void(EditorSession& session, std::string question, std::function<void()> confirmed)>;
 
-inline void announceLayers(const CommandFrame& frame) { frame.announce(aspect::layers); }
+inline void announceLayers(const CommandFrame& frame)
+{
+    frame.announce(aspect::layers);
+}
 
 } // namespace ferno

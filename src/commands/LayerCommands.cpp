@@ -52,7 +52,8 @@ bool addLayer(EditorSession& session)
     tools.selectedLayerIndices.set({});
 
     const Uuid id = layer.id;
-    frame.record({"Add Layer", "add.layer"},
+    frame.record(
+        {"Add Layer", "add.layer"},
         [id, oldActive, oldSelection](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
@@ -91,7 +92,8 @@ bool duplicateLayer(EditorSession& session)
     frame.write(art);
     frame.setActiveLayerIndex(*r);
 
-    frame.record({"Duplicate Layer", "duplicate.layer"},
+    frame.record(
+        {"Duplicate Layer", "duplicate.layer"},
         [copies, sourceId](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
@@ -139,7 +141,8 @@ bool deleteLayer(EditorSession& session)
     frame.write(art);
     frame.setActiveLayerIndex(std::min(i, int(art.layers.size()) - 1));
 
-    frame.record({"Delete Layer", "trash"},
+    frame.record(
+        {"Delete Layer", "trash"},
         [removed, id](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();

@@ -12,7 +12,10 @@ namespace ferno {
 
 namespace {
 
-bool names(const Artwork& art, int i) { return i >= 0 && std::size_t(i) < art.layers.size(); }
+bool names(const Artwork& art, int i)
+{
+    return i >= 0 && std::size_t(i) < art.layers.size();
+}
 
 // Sets the lock of the layer with the id, wherever it is now.
 void setLocked(EditorSession& s, const Uuid& id, bool locked)
@@ -53,8 +56,10 @@ bool toggleLayerLock(EditorSession& session)
     layer.isLocked = !was;
     const Uuid id = layer.id;
     frame.write(art);
-    frame.record(was ? CommandStep {"Unlock Layer", "lock.open"} : CommandStep {"Lock Layer", "lock"},
-        [id, was](EditorSession& s) { setLocked(s, id, was); }, [id, was](EditorSession& s) { setLocked(s, id, !was); });
+    frame.record(
+        was ? CommandStep {"Unlock Layer", "lock.open"} : CommandStep {"Lock Layer", "lock"},
+        [id, was](EditorSession& s) { setLocked(s, id, was); },
+        [id, was](EditorSession& s) { setLocked(s, id, !was); });
     announceLayers(frame);
     return true;
 }
@@ -79,7 +84,8 @@ bool isolateLayer(EditorSession& session)
         after.emplace_back(layer.id, layer.isVisible);
     }
     frame.write(art);
-    frame.record({"Isolate Layer", "eye"}, [before](EditorSession& s) { setVisibility(s, before); },
+    frame.record(
+        {"Isolate Layer", "eye"}, [before](EditorSession& s) { setVisibility(s, before); },
         [after](EditorSession& s) { setVisibility(s, after); });
     announceLayers(frame);
     return true;
@@ -100,7 +106,8 @@ bool createLayerGroup(EditorSession& session)
     frame.write(art);
     frame.setActiveLayerIndex(*g);
 
-    frame.record({"New Group", "folder"},
+    frame.record(
+        {"New Group", "folder"},
         [group, memberId, oldParent, oldActive](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();

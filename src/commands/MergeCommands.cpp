@@ -89,7 +89,10 @@ bool redoMerge(const MergeResult& m, Artwork& art)
     return true;
 }
 
-bool mergeable(const ArtworkLayer& layer) { return !layer.isReference && !layer.isGroup; }
+bool mergeable(const ArtworkLayer& layer)
+{
+    return !layer.isReference && !layer.isGroup;
+}
 
 } // namespace
 
@@ -105,7 +108,8 @@ bool mergeDown(EditorSession& session)
     frame.write(art);
     frame.setActiveLayerIndex(l);
     const Uuid upperId = m.removed.front().layer.id;
-    frame.record({"Merge Down", "merge.down"},
+    frame.record(
+        {"Merge Down", "merge.down"},
         [m, upperId](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
@@ -146,7 +150,8 @@ bool mergeSelectedLayers(EditorSession& session)
         f.setActiveLayerIndex(index);
     };
     settle(frame, art, session, std::min(b, int(art.layers.size()) - 1));
-    frame.record({"Merge Selected", "merge.down"},
+    frame.record(
+        {"Merge Selected", "merge.down"},
         [m, topId](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();

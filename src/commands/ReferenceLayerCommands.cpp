@@ -17,8 +17,8 @@ namespace {
 
 // Inserts the picture as a reference layer above the active layer, the same
 // picture in every frame, and records the step.
-void insertReference(EditorSession& session, ArtworkLayer layer, const PixelBuffer& image, Point position,
-    const CommandStep& step)
+void insertReference(
+    EditorSession& session, ArtworkLayer layer, const PixelBuffer& image, Point position, const CommandStep& step)
 {
     CommandFrame frame(session);
     Artwork art = frame.artwork();
@@ -36,7 +36,8 @@ void insertReference(EditorSession& session, ArtworkLayer layer, const PixelBuff
     frame.write(art);
     frame.setActiveLayerIndex(p);
     const Uuid id = record.layer.id;
-    frame.record(step,
+    frame.record(
+        step,
         [id, a](EditorSession& s) {
             CommandFrame f(s);
             Artwork art = f.artwork();
@@ -65,7 +66,10 @@ ArtworkLayer referenceLayer(std::string name, int width, int height, bool locked
     return layer;
 }
 
-bool hasReferencePrefix(const std::string& name) { return name.rfind("Ref:", 0) == 0; }
+bool hasReferencePrefix(const std::string& name)
+{
+    return name.rfind("Ref:", 0) == 0;
+}
 
 struct ReferenceFields {
     bool isReference;
@@ -117,8 +121,8 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel)
     return true;
 }
 
-bool importReference(EditorSession& session, const std::vector<std::uint8_t>& pixels, int width, int height,
-    const std::string& name)
+bool importReference(
+    EditorSession& session, const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& name)
 {
     CommandFrame frame(session);
     if (width < 1 || height < 1 || width > maxReferenceSide || height > maxReferenceSide) {
@@ -143,16 +147,15 @@ bool convertToReference(EditorSession& session)
     if (i < 0 || std::size_t(i) >= art.layers.size()) return false;
     ArtworkLayer& layer = art.layers[std::size_t(i)];
     const ReferenceFields before {layer.isReference, layer.isLocked, layer.opacity, layer.name};
-    const ReferenceFields after {
-        true, true, 0.5, hasReferencePrefix(layer.name) ? layer.name : "Ref: " + layer.name};
+    const ReferenceFields after {true, true, 0.5, hasReferencePrefix(layer.name) ? layer.name : "Ref: " + layer.name};
     layer.isReference = after.isReference;
     layer.isLocked = after.isLocked;
     layer.opacity = after.opacity;
     layer.name = after.name;
     const Uuid id = layer.id;
     frame.write(art);
-    frame.record({"Convert to Reference", "photo"},
-        [id, before](EditorSession& s) { setReferenceFields(s, id, before); },
+    frame.record(
+        {"Convert to Reference", "photo"}, [id, before](EditorSession& s) { setReferenceFields(s, id, before); },
         [id, after](EditorSession& s) { setReferenceFields(s, id, after); });
     announceLayers(frame);
     return true;

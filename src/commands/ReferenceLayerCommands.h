@@ -20,8 +20,8 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel);
 // Adds decoded RGBA bytes as a locked reference layer "Ref: name" at the
 // canvas origin. Sizes above maxReferenceSide a side, or bytes that are
 // not width x height x 4, are refused with a warning.
-bool importReference(EditorSession& session, const std::vector<std::uint8_t>& pixels, int width, int height,
-    const std::string& name);
+bool importReference(
+    EditorSession& session, const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& name);
 // Makes the active layer a locked reference layer at half opacity, its name
 // prefixed "Ref: " unless it already begins with "Ref:".
 bool convertToReference(EditorSession& session);

@@ -60,7 +60,8 @@ Px formula(Px d, Px s, double o)
     if (oa <= 0) return d;
     Px out {};
     for (int c = 0; c < 3; ++c)
-        out[std::size_t(c)] = std::uint8_t(std::trunc((sa * s[std::size_t(c)] + (1.0 - sa) * (da * d[std::size_t(c)])) / oa));
+        out[std::size_t(c)]
+            = std::uint8_t(std::trunc((sa * s[std::size_t(c)] + (1.0 - sa) * (da * d[std::size_t(c)])) / oa));
     out[3] = std::uint8_t(std::trunc(oa * 255.0));
     return out;
 }

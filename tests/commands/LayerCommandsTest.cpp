@@ -192,7 +192,8 @@ TEST(LayerState, LockIsolateAndGroup)
     EXPECT_TRUE(s.art().layers[1].isLocked);
 
     ASSERT_TRUE(isolateLayer(*s.session));
-    EXPECT_EQ((std::vector<bool> {s.art().layers[0].isVisible, s.art().layers[1].isVisible, s.art().layers[2].isVisible}),
+    EXPECT_EQ(
+        (std::vector<bool> {s.art().layers[0].isVisible, s.art().layers[1].isVisible, s.art().layers[2].isVisible}),
         (std::vector<bool> {false, true, false}));
     ASSERT_TRUE(isolateLayer(*s.session));
     for (const auto& l : s.art().layers) EXPECT_TRUE(l.isVisible);

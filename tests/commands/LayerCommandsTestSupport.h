@@ -57,8 +57,8 @@ inline Artwork artworkWith(std::vector<std::string> layerNames, int frames = 1, 
 inline void paint(Artwork& art, int layer, int frame, PixelColor color)
 {
     Trace cel;
-    cel.image = PixelBuffer::filled(art.layers[std::size_t(layer)].width, art.layers[std::size_t(layer)].height,
-        color.packed());
+    cel.image = PixelBuffer::filled(
+        art.layers[std::size_t(layer)].width, art.layers[std::size_t(layer)].height, color.packed());
     art.frames[std::size_t(frame)].traces.insert_or_assign(art.layers[std::size_t(layer)].id, cel);
 }
 

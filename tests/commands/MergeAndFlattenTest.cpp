@@ -67,6 +67,22 @@ TEST(MergeDown, OpacityAndRefusals)
     EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {255, 0, 0, 127}));
 }
 
+TEST(MergeDown, RefusesGroupsOnEitherSide)
+{
+    // Merging a group down would take its members with it unmerged.
+    LayerSession s;
+    Artwork art = artworkWith({"Low", "Member", "Top"});
+    paint(art, 1, 0, red);
+    art.groupLayers(std::string("G"), {1});
+    s.load(art);
+    for (const int active : {2, 3}) { // the group, and the layer above it
+        s.tools().activeLayerIndex.set(active);
+        EXPECT_FALSE(mergeDown(*s.session)) << active;
+    }
+    EXPECT_EQ(s.steps(), 0u);
+    EXPECT_EQ(s.art().layers.size(), 4u);
+}
+
 TEST(MergeSelected, AllFramesIntoTheLowestSelected)
 {
     LayerSession s;
