@@ -7,6 +7,7 @@
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
+#include "commands/LayerCommandRoutes.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -15,6 +16,7 @@
 #include "editor/EditorSession.h"
 #include "editor/UpdateCheck.h"
 #include "history/BackgroundWorker.h"
+#include "kit/MenuModels.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -170,6 +172,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
+                                                          std::function<void()> confirmed) {
+        // The card of the window that shows the document.
+        for (const auto& w : windows_)
+            if (w->sessionFor(session.id())) {
+                w->inlineModal().requestConfirmation(std::move(question), std::move(confirmed));
+                return;
+            }
+    }});
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;

@@ -263,6 +263,9 @@ void EditorSession::perform(AppCommand command)
     case AppCommand::stampFlipD:
         if (tools.tilemapStampMode()) tools.stampFlipD.set(!tools.stampFlipD());
         return;
+    case AppCommand::newLayer: run(editorCommand::addLayer); return;
+    case AppCommand::duplicateLayer: run(editorCommand::duplicateLayer); return;
+    case AppCommand::mergeDown: run(editorCommand::mergeDown); return;
     case AppCommand::deleteLayer: run(editorCommand::deleteLayer); return;
     // The rest are menu commands: their menu items answer the keys.
     default: return;

@@ -1,0 +1,185 @@
+#include "commands/FlattenCommands.h"
+
+#include "commands/CompositeCelOver.h"
+#include "commands/LayerCommandSupport.h"
+#include "commands/LayerRecords.h"
+#include "editor/EditorSession.h"
+#include "render/ParallelRows.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+// The layer that takes the merged pixels: a plain layer of the canvas size.
+ArtworkLayer mergedLayer(const Uuid& id, std::string name, int width, int height)
+{
+    ArtworkLayer layer = ArtworkLayer::make(std::move(name), width, height);
+    layer.id = id;
+    return layer;
+}
+
+// Each frame's layers (in list order) composited into one canvas-sized cel.
+// Frames run on several threads; the artwork is only read.
+std::vector<Trace> compositeFrames(const Artwork& art, const std::vector<int>& layers)
+{
+    std::vector<Trace> cels(art.frames.size());
+    const int w = std::max(art.width, 0);
+    const int h = std::max(art.height, 0);
+    parallelRows(int(art.frames.size()), 1, [&](int begin, int end) {
+        for (int f = begin; f < end; ++f) {
+            const Frame& frame = art.frames[std::size_t(f)];
+            std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
+            for (const int i : layers) {
+                const ArtworkLayer& layer = art.layers[std::size_t(i)];
+                if (const Trace* cel = frame.trace(layer.id))
+                    compositeCelOver(canvas, w, h, layer.width, layer.height, layer.opacity, cel->image.pixels());
+            }
+            cels[std::size_t(f)].image = PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
+        }
+    });
+    return cels;
+}
+
+// A step whose undo and redo swap the whole layer list and frames, each only
+// while the document still has the structure the other left.
+void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before, int activeBefore,
+    StructureSnapshot after, int activeAfter)
+{
+    frame.record(
+        step,
+        [before, after, activeBefore](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            if (!after.matches(a)) return;
+            before.applyTo(a);
+            f.write(a);
+            f.setActiveLayerIndex(activeBefore);
+            announceLayers(f);
+        },
+        [before, after, activeAfter](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            if (!before.matches(a)) return;
+            after.applyTo(a);
+            f.write(a);
+            f.setActiveLayerIndex(activeAfter);
+            announceLayers(f);
+        });
+}
+
+bool hasOnlyReferences(const Artwork& art)
+{
+    return std::all_of(art.layers.begin(), art.layers.end(), [](const ArtworkLayer& l) { return l.isReference; });
+}
+
+} // namespace
+
+bool flattenLayers(Artwork& art)
+{
+    if (art.layers.size() < 2 || hasOnlyReferences(art)) return false;
+    const auto target = std::find_if(art.layers.begin(), art.layers.end(), [](auto& l) { return !l.isReference; });
+    const Uuid targetId = target->id;
+
+    std::vector<int> drawn;
+    std::vector<ArtworkLayer> references;
+    for (std::size_t i = 0; i < art.layers.size(); ++i) {
+        const ArtworkLayer& layer = art.layers[i];
+        if (layer.isReference)
+            references.push_back(layer);
+        else if (art.isLayerEffectivelyVisible(int(i)))
+            drawn.push_back(int(i));
+    }
+    std::vector<Trace> cels = compositeFrames(art, drawn);
+
+    std::vector<Frame> frames;
+    frames.reserve(art.frames.size());
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        const Frame& old = art.frames[f];
+        Frame frame;
+        frame.duration = old.duration;
+        frame.traces.emplace(targetId, std::move(cels[f]));
+        for (const ArtworkLayer& reference : references)
+            if (const Trace* cel = old.trace(reference.id)) frame.traces.insert_or_assign(reference.id, *cel);
+        frames.push_back(std::move(frame));
+    }
+    std::vector<ArtworkLayer> layers {mergedLayer(targetId, "Flattened", art.width, art.height)};
+    layers.insert(layers.end(), references.begin(), references.end());
+    art.layers = std::move(layers);
+    art.frames = std::move(frames);
+    if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size()))
+        art.activeLayerIndex = int(art.layers.size()) - 1;
+    return true;
+}
+
+bool mergeVisibleLayers(Artwork& art)
+{
+    std::vector<int> shown;
+    for (std::size_t i = 0; i < art.layers.size(); ++i)
+        if (art.layers[i].isVisible && !art.layers[i].isReference) shown.push_back(int(i));
+    if (shown.size() < 2) return false;
+    const int b = shown.front();
+    const Uuid targetId = art.layers[std::size_t(b)].id;
+
+    std::vector<Trace> cels = compositeFrames(art, shown);
+    std::unordered_set<Uuid> gone;
+    for (const int i : shown)
+        if (i != b) gone.insert(art.layers[std::size_t(i)].id);
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        Frame& frame = art.frames[f];
+        for (const Uuid& id : gone) frame.traces.erase(id);
+        frame.traces.insert_or_assign(targetId, std::move(cels[f]));
+    }
+    art.layers[std::size_t(b)] = mergedLayer(targetId, "Merged", art.width, art.height);
+    std::erase_if(art.layers, [&](const ArtworkLayer& l) { return gone.contains(l.id); });
+    // Hidden members of a merged group would point at a layer that is gone
+    // or is no group any more: they move to the top level.
+    for (ArtworkLayer& layer : art.layers) {
+        if (layer.maskLayerID && gone.contains(*layer.maskLayerID)) layer.maskLayerID.reset();
+        if (layer.parentGroupId && (gone.contains(*layer.parentGroupId) || *layer.parentGroupId == targetId))
+            layer.parentGroupId.reset();
+    }
+    if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size()))
+        art.activeLayerIndex = int(art.layers.size()) - 1;
+    return true;
+}
+
+bool flattenArtwork(EditorSession& session)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (art.layers.size() >= 2 && hasOnlyReferences(art)) {
+        frame.warn(flattenReferencesWarning);
+        return false;
+    }
+    const StructureSnapshot before = StructureSnapshot::of(art);
+    const int activeBefore = frame.activeLayerIndex();
+    if (!flattenLayers(art)) return false;
+    frame.write(art);
+    frame.setActiveLayerIndex(0);
+    recordStructureStep(
+        frame, {"Flatten Artwork", "rectangle.compress.vertical"}, before, activeBefore, StructureSnapshot::of(art), 0);
+    announceLayers(frame);
+    return true;
+}
+
+bool mergeVisible(EditorSession& session)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const StructureSnapshot before = StructureSnapshot::of(art);
+    const int activeBefore = frame.activeLayerIndex();
+    if (!mergeVisibleLayers(art)) return false;
+    const int activeAfter = std::min(activeBefore, int(art.layers.size()) - 1);
+    frame.write(art);
+    frame.setActiveLayerIndex(activeAfter);
+    recordStructureStep(frame, {"Merge Visible", "rectangle.compress.vertical"}, before, activeBefore,
+        StructureSnapshot::of(art), activeAfter);
+    announceLayers(frame);
+    return true;
+}
+
+} // namespace ferno
