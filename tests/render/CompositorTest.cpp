@@ -345,11 +345,10 @@ TEST(CompositorTest, DirtyRectangleRecompositeEqualsAFullOneAfterRandomStrokes)
     }
 }
 
-// A stroke event swaps in only the tiles under what it drew: the entry's
-// other tiles stay as they were (so an event costs the same on any canvas
-// size), a copy of the stack kept from before keeps its picture, and the
-// picture equals a full composite. A picture put in whole, with no change
-// tracked, is taken where its tiles differ.
+// A stroke event swaps in the tiles under what it drew and leaves the
+// entry's others as they were; a copy of the stack kept from before keeps
+// its picture, and the picture equals a full composite. A picture put in
+// whole, with no change tracked, is taken where its tiles differ.
 TEST(CompositorTest, AStrokeEventTakesOnlyTheTilesItDrew)
 {
     Scene s(300, 200);
