@@ -139,20 +139,25 @@ void CanvasCompositor::updateLayerBuffer(const Uuid& id, const PixelBuffer& buff
         const int x = celPixelOffset(offset.x), y = celPixelOffset(offset.y);
         const bool moved = x != e.offsetX || y != e.offsetY || buffer.width() != e.buffer.width()
             || buffer.height() != e.buffer.height();
-        // A buffer that tracked no change may still differ (a new picture
-        // put in whole): its changed tiles say where.
-        PixelRect changed = buffer.dirtyRect();
-        if (!moved && changed.isEmpty()) changed = changedArea(e.buffer, buffer);
         // The entry keeps the tiles alone (all the compositor reads): sharing
         // the writer's flat array would make its next pixel write copy the
         // whole of it.
-        e.buffer = PixelBuffer::fromTiles(buffer.width(), buffer.height(), buffer.tiles());
-        e.offsetX = x;
-        e.offsetY = y;
-        if (moved)
+        if (moved) {
+            e.buffer = PixelBuffer::fromTiles(buffer.width(), buffer.height(), buffer.tiles());
+            e.offsetX = x;
+            e.offsetY = y;
             requestFullComposite();
-        else if (!changed.isEmpty())
-            markRegion(PixelRect {changed.minX + x, changed.minY + y, changed.maxX + x, changed.maxY + y});
+            return;
+        }
+        // A buffer that tracked no change may still differ (a new picture
+        // put in whole): its changed tiles say where.
+        PixelRect changed = buffer.dirtyRect();
+        if (changed.isEmpty()) changed = changedArea(e.buffer, buffer);
+        if (changed.isEmpty()) return;
+        // Only the tiles under the change are taken, so an event costs what
+        // it drew, not the size of the layer.
+        e.buffer.adoptTiles(buffer, changed);
+        markRegion(PixelRect {changed.minX + x, changed.minY + y, changed.maxX + x, changed.maxY + y});
         return;
     }
 }

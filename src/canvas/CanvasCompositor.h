@@ -46,11 +46,12 @@ public:
 
     // Swaps one layer's pixels during a stroke: the entry keeps all its
     // fields (blend mode, mask link, tilemap fields...) but takes the new
-    // buffer's tiles and offset, and the buffer's dirty rectangle is marked
-    // (with none, the tiles that differ from the old ones; a new offset or
-    // size marks everything). The entry never shares the buffer's flat
-    // array, so the writer keeps writing it in place. An unknown id does
-    // nothing.
+    // buffer's tiles under its dirty rectangle (with none, the tiles that
+    // differ from the old ones), and that area is marked; the buffer is
+    // taken to equal the entry elsewhere, so an event costs what it drew,
+    // whatever the layer's size. A new offset or size takes every tile and
+    // marks everything. The entry never shares the buffer's flat array, so
+    // the writer keeps writing it in place. An unknown id does nothing.
     void updateLayerBuffer(const Uuid& id, const PixelBuffer& buffer, Point offset);
     // Adds the buffer's dirty rectangle at that offset to the region to
     // recomposite; a buffer with nothing dirty asks for a full composite.

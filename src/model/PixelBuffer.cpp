@@ -311,6 +311,31 @@ void PixelBuffer::remakeTilesFromPixels()
         dirtyTileFlags_ = CowBox<std::vector<bool>>::make(tiles_->size(), true);
 }
 
+void PixelBuffer::adoptTiles(const PixelBuffer& source, const PixelRect& rect)
+{
+    if (source.width_ != width_ || source.height_ != height_ || rect.isEmpty() || rect.maxY < rect.minY
+        || rect.maxX < 0 || rect.maxY < 0)
+        return;
+    const int firstCol = std::max(0, rect.minX / tileSize);
+    const int lastCol = std::min(rect.maxX / tileSize, tilesAcross() - 1);
+    const int firstRow = std::max(0, rect.minY / tileSize);
+    const int lastRow = std::min(rect.maxY / tileSize, tilesDown() - 1);
+    if (lastCol < firstCol || lastRow < firstRow || sharesTileListWith(source)) return;
+    const auto& from = *source.tiles_;
+    auto& tiles = uniqueTiles();
+    const std::size_t across = std::size_t(tilesAcross());
+    for (int ty = firstRow; ty <= lastRow; ++ty)
+        for (int tx = firstCol; tx <= lastCol; ++tx) {
+            const std::size_t index = std::size_t(ty) * across + std::size_t(tx);
+            if (index < tiles.size() && index < from.size()) tiles[index] = from[index];
+        }
+    // The flat bytes no longer mirror the tiles. An unbuilt block of our own
+    // is built from these tiles anyway; a built or shared one is replaced.
+    if (pixels_->isBuilt() || pixels_.isShared())
+        pixels_ = CowBox<LazyPixelBytes>::make(LazyPixelBytes::deferred(byteCount(width_, height_)));
+    flatMayLeadTiles_ = false;
+}
+
 std::vector<std::pair<int, int>> PixelBuffer::dirtyTileCoordinates() const
 {
     std::vector<std::pair<int, int>> out;

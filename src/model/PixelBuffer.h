@@ -150,6 +150,13 @@ public:
     void syncTilesFromPixels(const PixelRect& rect) { syncTilesFromPixels(rect.minX, rect.minY, rect.maxX, rect.maxY); }
     // Rebuilds the whole mirror from the flat bytes and flags every tile.
     void remakeTilesFromPixels();
+    // Takes the source's tiles (a buffer of this size) that meet the
+    // inclusive rectangle, sharing their bytes; the other tiles stay. The
+    // flat array is rebuilt from the tiles on its next read. Only the tiles
+    // under the rectangle are touched, so a reader that keeps a picture in
+    // step with one being drawn pays for what was drawn, not for the size.
+    // A source of another size, or an empty rectangle, does nothing.
+    void adoptTiles(const PixelBuffer& source, const PixelRect& rect);
 
     // ---- Change state --------------------------------------------------------
 

@@ -156,3 +156,44 @@ TEST(PixelBufferLazy, TransformsAndClearMatchABuiltPicture)
         EXPECT_EQ(fromLazy.tiles(), fromBuilt.tiles()) << name;
     }
 }
+
+// A reader keeping a copy in step with a picture being drawn takes only the
+// tiles under the change: the rest keep their own bytes, the flat array is
+// rebuilt from the tiles, and copies of either buffer are left as they were.
+TEST(PixelBufferLazy, AdoptedTilesAreTheSourcesAndTheFlatArrayFollows)
+{
+    const PixelBuffer before = built();
+    PixelBuffer drawn = before;
+    drawn.writePixel(70, 5, PixelColor {1, 2, 3, 4}); // tile (1, 0), empty before
+    drawn.writePixel(140, 66, PixelColor {5, 6, 7, 8}); // tile (2, 1)
+    const std::vector<std::uint8_t> drawnBytes = flatOf(drawn);
+
+    struct Case {
+        const char* name;
+        PixelBuffer reader;
+    };
+    for (Case c : {Case {"built", built()}, Case {"unbuilt", lazy()}, Case {"shared", before}}) {
+        SCOPED_TRACE(c.name);
+        const PixelBuffer kept = c.reader;
+        const std::vector<std::uint8_t> keptBytes = flatOf(kept);
+        c.reader.adoptTiles(drawn, PixelRect {70, 5, 70, 5});
+        EXPECT_TRUE(c.reader.tile(1).sharesStorageWith(drawn.tile(1)));
+        EXPECT_FALSE(c.reader.tile(5).sharesStorageWith(drawn.tile(5))); // outside the rectangle
+        EXPECT_EQ(c.reader.pixel(70, 5), 0x04030201u);
+        EXPECT_EQ(c.reader.pixel(140, 66), before.pixel(140, 66));
+        c.reader.adoptTiles(drawn, PixelRect {-20, 60, 400, 900});
+        EXPECT_EQ(flatOf(c.reader), drawnBytes);
+        EXPECT_EQ(flatOf(kept), keptBytes);
+    }
+    EXPECT_EQ(flatOf(drawn), drawnBytes);
+
+    // Nothing to take: another size, an empty or an outside rectangle.
+    PixelBuffer reader = built();
+    const std::vector<std::uint8_t> readerBytes = flatOf(reader);
+    reader.adoptTiles(PixelBuffer::filled(150, 71, 0xFFFFFFFFu), PixelRect {0, 0, 149, 69});
+    reader.adoptTiles(drawn, PixelRect::empty());
+    reader.adoptTiles(drawn, PixelRect {-90, -90, -70, -70});
+    reader.adoptTiles(drawn, PixelRect {200, 0, 300, 69});
+    EXPECT_EQ(flatOf(reader), readerBytes);
+    EXPECT_TRUE(reader.hasBuiltPixels());
+}

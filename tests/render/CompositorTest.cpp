@@ -345,6 +345,53 @@ TEST(CompositorTest, DirtyRectangleRecompositeEqualsAFullOneAfterRandomStrokes)
     }
 }
 
+// A stroke event swaps in the tiles under what it drew and leaves the
+// entry's others as they were; a copy of the stack kept from before keeps
+// its picture, and the picture equals a full composite. A picture put in
+// whole, with no change tracked, is taken where its tiles differ.
+TEST(CompositorTest, AStrokeEventTakesOnlyTheTilesItDrew)
+{
+    Scene s(300, 200);
+    s.addFilled({10, 20, 30, 255});
+    const Uuid id = s.addFilled({30, 60, 90, 128}).id;
+    CanvasCompositor canvas;
+    canvas.setLayerStack(buildLayerStack(s.artwork, 0));
+    canvas.composite();
+    const LayerStack kept = canvas.layerStack();
+    const PixelBuffer shown = kept.entry(id)->buffer;
+    auto showsTheArtwork = [&] {
+        const auto full = compositeStack(buildLayerStack(s.artwork, 0), {.drawReferenceLayers = true});
+        const auto pixels = canvas.pixels();
+        return std::equal(pixels.begin(), pixels.end(), full.begin(), full.end());
+    };
+
+    PixelBuffer image = s.cel(1).image;
+    image.clearDirtyState();
+    image.writePixel(130, 70, {200, 0, 0, 255});
+    image.advanceGeneration();
+    s.cel(1).image = image;
+    canvas.updateLayerBuffer(id, image, s.cel(1).position);
+    const PixelBuffer& entry = canvas.layerStack().entry(id)->buffer;
+    const std::size_t drawn = image.tileIndex(130, 70);
+    for (std::size_t i = 0; i < entry.tileCount(); ++i)
+        EXPECT_TRUE(entry.tile(i).sharesStorageWith((i == drawn ? image : shown).tile(i))) << i;
+    EXPECT_EQ(canvas.composite(), (PixelRect {130, 70, 130, 70}));
+    EXPECT_TRUE(showsTheArtwork());
+    EXPECT_EQ(kept.entry(id)->buffer.pixel(130, 70), (PixelColor {30, 60, 90, 128}.packed()));
+
+    PixelBuffer whole = image;
+    whole.writePixel(10, 150, {0, 200, 0, 255});
+    whole.writePixel(290, 5, {0, 0, 200, 255});
+    whole.clearDirtyState();
+    s.cel(1).image = whole;
+    canvas.updateLayerBuffer(id, whole, s.cel(1).position);
+    EXPECT_FALSE(canvas.composite().isEmpty());
+    EXPECT_TRUE(showsTheArtwork());
+    // The same picture again changes nothing.
+    canvas.updateLayerBuffer(id, whole, s.cel(1).position);
+    EXPECT_FALSE(canvas.needsComposite());
+}
+
 TEST(CompositorTest, StrokeSwapKeepsTheEntrysMaskAndTilemapFields)
 {
     Scene s(4, 4);
