@@ -5,6 +5,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
+#include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
@@ -166,6 +167,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerSelectionCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
@@ -174,6 +176,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
     filePanel_ = std::make_unique<QtFilePanel>();
     clipboard_ = std::make_unique<QtImageClipboard>();
+    pasteboard_ = std::make_unique<QtSystemPasteboard>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
@@ -216,6 +219,7 @@ EditorServices FernoApplication::editorServices()
     services.routes = routes_.get();
     services.shortcuts = shortcuts_.get();
     services.filePanel = filePanel_.get();
+    services.pasteboard = pasteboard_.get();
     services.toasts = &ToastCenter::shared();
     services.tasks = tasks_.get();
     services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };

@@ -1,0 +1,65 @@
+#pragma once
+
+// The Select and Edit menu commands over the focused document: selection
+// changes, delete and fill, crop and trim, the clipboard and the paste
+// family, and the pixel filters. Each runs in the command frame of the
+// session it is given and records at most one step.
+
+#include "model/PixelColor.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace ferno {
+
+class CommandRoutes;
+class EditorSession;
+class SystemPasteboard;
+class SelectionClipboard;
+
+// Gives every name of this family its receiver.
+void registerSelectionCommands(CommandRoutes& routes);
+
+namespace selection {
+
+enum class Modify { expand, contract };
+
+void selectAll(EditorSession& session);
+void deselect(EditorSession& session);
+void inverse(EditorSession& session);
+void loadFromLayer(EditorSession& session, int layerIndex);
+void selectByColor(EditorSession& session, PixelColor color);
+void modify(EditorSession& session, Modify mode, int radius, bool applyAtBounds);
+
+void deleteSelected(EditorSession& session);
+void fill(EditorSession& session, PixelColor color);
+void cropToSelection(EditorSession& session);
+void trimContent(EditorSession& session);
+
+// The clipboard the commands use: the shared one unless a test sets its own.
+SelectionClipboard& clipboard();
+void setClipboardForTesting(SelectionClipboard* clipboard);
+
+void copy(EditorSession& session);
+void cut(EditorSession& session);
+void copyMerged(EditorSession& session);
+void paste(EditorSession& session);
+void pasteInPlace(EditorSession& session);
+void pasteIntoLayer(EditorSession& session);
+void pasteAsNewLayer(EditorSession& session);
+
+void invertColors(EditorSession& session);
+
+// Cutouts: the selected pixels of the active layer (the composed frame
+// without a selection) as a PNG file, and an image file as a new centred
+// layer. Failures are told in a toast.
+void saveCutout(EditorSession& session);
+void loadCutout(EditorSession& session);
+// Both after their panel: false when the file was not written or placed.
+bool saveCutoutTo(EditorSession& session, const std::filesystem::path& file);
+bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file);
+
+} // namespace selection
+
+} // namespace ferno
