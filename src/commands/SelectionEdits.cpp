@@ -284,7 +284,7 @@ std::optional<RgbaImage> copySelectedCelPixels(const Artwork& artwork, int layer
     const Selection& s = *artwork.selection;
     const std::int64_t w = s.integerWidth(), h = s.integerHeight();
     if (w < 1 || h < 1 || w > maxDocumentSide || h > maxDocumentSide) return std::nullopt;
-    RgbaImage block(int(w), int(h));
+    RgbaImage block {int(w), int(h)};
     if (const auto image = artwork.activeCelImage(layerIndex)) {
         const Point position = artwork.activeCelPosition(layerIndex);
         const std::int64_t ox = std::int64_t(position.x), oy = std::int64_t(position.y);

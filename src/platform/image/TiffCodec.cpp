@@ -124,7 +124,7 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff.get(), message))
         throw ImageCodingError(ImageCodingError::Kind::unsupported, "This kind of TIFF image cannot be read.");
-    RgbaImage image(int(width), int(height));
+    RgbaImage image {int(width), int(height)};
     // Packed as A << 24 | B << 16 | G << 8 | R: on a little-endian machine,
     // the bytes R, G, B, A in order.
     static_assert(std::endian::native == std::endian::little);
