@@ -95,7 +95,8 @@ void QtImageClipboard::clipboardChanged()
 {
     // The offered formats only: nothing is decoded here.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    hasImage_ = data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")));
+    hasImage_ = data
+        && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")) || data->hasFormat(QStringLiteral("image/tiff")));
     if (onChange) onChange();
 }
 
