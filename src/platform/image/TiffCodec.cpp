@@ -100,7 +100,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> tiffImageSize(std::span<con
 {
     if (!looksLikeTiff(bytes)) return std::nullopt;
     MemoryFile file {bytes};
-    TiffHandle tiff = open(file, "rh");
+    TiffHandle tiff = open(file, "rm");
     if (!tiff) return std::nullopt;
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
@@ -112,7 +112,7 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
 {
     if (!looksLikeTiff(bytes)) throw ImageCodingError(ImageCodingError::Kind::unrecognised, "Not a TIFF image.");
     MemoryFile file {bytes};
-    TiffHandle tiff = open(file, "rh");
+    TiffHandle tiff = open(file, "rm");
     if (!tiff) throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image is damaged.");
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
