@@ -12,6 +12,7 @@
 #include "editor/EditorSession.h"
 #include "shell/FileTransfers.h"
 #include "base/AtomicFile.h"
+#include "effects/PixelFilters.h"
 #include "kit/ToastCenter.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/TiffCodec.h"
@@ -486,30 +487,67 @@ void pasteIntoLayer(EditorSession& session)
         true);
 }
 
-void invertColors(EditorSession& session)
+bool applyPixelFilter(EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter)
 {
     CommandFrame frame(session);
     const Artwork& art = frame.artwork();
     const int index = frame.activeLayerIndex();
-    if (index < 0 || std::size_t(index) >= art.layers.size()) return;
+    if (index < 0 || std::size_t(index) >= art.layers.size()) return false;
     if (isLockedForEdits(art, index)) {
         frame.warn("Layer is locked.");
-        return;
+        return false;
     }
-    if (!art.activeCelImage(index)) return;
-    runCelEdit(session, {"Invert Colors", "circle.lefthalf.filled", HistoryActionCategory::general},
-        [](Artwork& a, int i) {
-            return a.mutateActiveCelImage(i, [](PixelBuffer& image) {
-                for (int y = 0; y < image.height(); ++y)
-                    for (int x = 0; x < image.width(); ++x) {
-                        PixelColor c = image.pixelColor(x, y);
-                        if (c.a == 0) continue;
-                        image.writePixel(x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g),
-                                                   std::uint8_t(255 - c.b), c.a});
-                    }
-                image.advanceGeneration();
-            });
-        });
+    if (!art.activeCelImage(index)) return false;
+    return runCelEdit(session, {title, icon, HistoryActionCategory::general}, [&](Artwork& a, int i) {
+        const Uuid id = a.layers[std::size_t(i)].id;
+        Trace cel = a.activeCel(id);
+        const Point position = cel.position;
+        // Selections are in canvas pixels; the filter sees the cel's own.
+        const KernelSelection selection(a.selection ? &*a.selection : nullptr, std::int64_t(position.x),
+            std::int64_t(position.y));
+        PixelBuffer filtered = filter(cel.image, selection);
+        if (filtered.width() != cel.image.width() || filtered.height() != cel.image.height()) return false;
+        const std::uint64_t generation = cel.image.generation();
+        cel.image = std::move(filtered);
+        cel.image.markAllTilesDirty();
+        cel.image.setGeneration(generation + 1);
+        a.setActiveCel(std::move(cel), id);
+        return true;
+    });
+}
+
+PixelBuffer invertedColors(const PixelBuffer& source, const KernelSelection& selection)
+{
+    PixelBuffer image = source;
+    image.beginMutationTracking();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!selection.passes(x, y)) continue;
+            const PixelColor c = image.pixelColor(x, y);
+            if (c.a == 0) continue;
+            image.writePixel(x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g), std::uint8_t(255 - c.b), c.a});
+        }
+    image.endMutationTracking();
+    return image;
+}
+
+void invertColors(EditorSession& session)
+{
+    applyPixelFilter(session, "Invert Colors", "arrow.triangle.swap", invertedColors);
+}
+
+void applyNormalMap(EditorSession& session)
+{
+    applyPixelFilter(session, "Normal Map", "cube",
+        [](const PixelBuffer& image, const KernelSelection& selection) { return makeNormalMap(image, selection, 2.0); });
+}
+
+void applySelectiveAA(EditorSession& session)
+{
+    const double factor = session.toolManager().brushSelectiveAAFactor();
+    applyPixelFilter(session, "Selective AA", "wand.and.stars", [factor](const PixelBuffer& image, const KernelSelection& selection) {
+        return selectiveAntiAlias(image, selection, factor);
+    });
 }
 
 namespace {
@@ -639,6 +677,8 @@ void registerSelectionCommands(CommandRoutes& routes)
     plain(command::cropToSelection, cropToSelection);
     plain(command::trimContent, trimContent);
     plain(command::invertColors, invertColors);
+    plain(command::applyNormalMap, applyNormalMap);
+    plain(command::applySelectiveAA, applySelectiveAA);
     plain(command::saveCutout, saveCutout);
     plain(command::loadCutout, loadCutout);
     routes.receive(editorCommand::fillSelection, [](EditorSession& s, const Notification& n) {

@@ -5,9 +5,12 @@
 // family, and the pixel filters. Each runs in the command frame of the
 // session it is given and records at most one step.
 
+#include "effects/EffectSupport.h"
+#include "model/PixelBuffer.h"
 #include "model/PixelColor.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,7 +52,17 @@ void pasteInPlace(EditorSession& session);
 void pasteIntoLayer(EditorSession& session);
 void pasteAsNewLayer(EditorSession& session);
 
+// The one way a destructive per-pixel filter reaches the active layer's
+// cel: refused with "Layer is locked." for a locked layer or ancestor,
+// nothing without a cel, else one step under the title and icon.
+using PixelFilter = std::function<PixelBuffer(const PixelBuffer& image, const KernelSelection& selection)>;
+bool applyPixelFilter(EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter);
+// Complements the colour of the selected pixels that are not transparent.
+PixelBuffer invertedColors(const PixelBuffer& image, const KernelSelection& selection);
+
 void invertColors(EditorSession& session);
+void applyNormalMap(EditorSession& session);
+void applySelectiveAA(EditorSession& session);
 
 // Cutouts: the selected pixels of the active layer (the composed frame
 // without a selection) as a PNG file, and an image file as a new centred

@@ -132,6 +132,32 @@ std::vector<std::uint8_t> opaque(int w, int h, std::uint8_t seed)
 
 // ---- Selections ----
 
+TEST(PixelFilterCommands, FiltersSeeTheSelectionThroughTheCelPosition)
+{
+    Fixture f;
+    f.setCel(4, 4, {3, 0}, opaque(4, 4, 20));
+    const PixelColor kept = f.celPixel(0, 0, 1), turned = f.celPixel(0, 1, 1);
+    f.edit([](Artwork& a) { a.selection = rect(4, 1, 1, 1); });
+    selection::invertColors(*f.session);
+    EXPECT_EQ(f.celPixel(0, 0, 1), kept);
+    EXPECT_EQ(f.celPixel(0, 1, 1), (PixelColor {std::uint8_t(255 - turned.r), std::uint8_t(255 - turned.g),
+                                       std::uint8_t(255 - turned.b), turned.a}));
+    EXPECT_EQ(lastStep(f), "Invert Colors");
+
+    // The normal map and the selective anti-aliasing record their own steps.
+    selection::applyNormalMap(*f.session);
+    EXPECT_EQ(lastStep(f), "Normal Map");
+    selection::applySelectiveAA(*f.session);
+    EXPECT_EQ(lastStep(f), "Selective AA");
+
+    // No cel in the active frame: nothing, silently.
+    const int steps = f.steps();
+    f.edit([](Artwork& a) { a.frames[0].traces.clear(); });
+    selection::invertColors(*f.session);
+    EXPECT_EQ(f.steps(), steps);
+    EXPECT_TRUE(f.warnings.empty());
+}
+
 TEST(SelectionCommands, SelectAllDeselectAndInverse)
 {
     Fixture f;
@@ -504,7 +530,8 @@ TEST(ClipboardCommands, ReceiversAreRegisteredForTheMenuNames)
     Fixture f;
     for (const char* name : {"selectAll", "selectAllPixels", "deselect", "inverseSelection", "copySelection",
              "cutSelection", "deleteSelection", "copyMerged", "pasteSelection", "pasteInPlace", "pasteIntoLayer",
-             "cropToSelection", "trimContent", "invertColors"})
+             "cropToSelection", "trimContent", "invertColors", "applyNormalMap", "applySelectiveAA", "saveCutout",
+             "loadCutout", "fillSelection"})
         EXPECT_TRUE(f.env.routes.isReceived(name)) << name;
     f.setCel(8, 8, {0, 0}, opaque(8, 8, 1));
     EXPECT_TRUE(f.session->run("selectAllPixels"));
