@@ -12,6 +12,8 @@
 #include "editor/EditorSession.h"
 #include "shell/FileTransfers.h"
 #include "base/AtomicFile.h"
+#include "effects/ColorKernels.h"
+#include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
 #include "kit/ToastCenter.h"
 #include "platform/image/ImageCodec.h"
@@ -548,6 +550,87 @@ void applySelectiveAA(EditorSession& session)
     applyPixelFilter(session, "Selective AA", "wand.and.stars", [factor](const PixelBuffer& image, const KernelSelection& selection) {
         return selectiveAntiAlias(image, selection, factor);
     });
+}
+
+PixelFilter hueSaturationFilter(double hue, double saturation)
+{
+    return [hue, saturation](const PixelBuffer& image, const KernelSelection& selection) {
+        return adjustHueSaturation(image, selection, hue, saturation);
+    };
+}
+
+PixelFilter lightnessContrastFilter(double lightness, double contrast)
+{
+    return [lightness, contrast](const PixelBuffer& image, const KernelSelection& selection) {
+        return applyLightnessContrast(image, selection, lightness, contrast);
+    };
+}
+
+PixelFilter bakeEffectFilter(LayerEffect effect, std::optional<std::vector<PixelColor>> palette)
+{
+    return [effect = std::move(effect), palette = std::move(palette)](
+               const PixelBuffer& image, const KernelSelection& selection) {
+        // Effect parameters in canvas pixels are moved into the cel's own.
+        return applyLayerEffects({effect}, image, palette ? &*palette : nullptr, double(selection.celX),
+            double(selection.celY));
+    };
+}
+
+bool bakeEffect(EditorSession& session, const LayerEffect& effect)
+{
+    const Artwork& art = CommandFrame(session).artwork();
+    std::optional<std::vector<PixelColor>> palette;
+    if (const auto* colors = effectPaletteColors(art)) palette = *colors;
+    return applyPixelFilter(
+        session, std::string(displayName(effect.type)), std::string(iconName(effect.type)), bakeEffectFilter(effect, palette));
+}
+
+namespace {
+
+void addEffectToLayer(EditorSession& session, const Uuid& layerId, const LayerEffect& effect)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (const auto index = art.layerIndex(layerId)) {
+        art.addEffect(int(*index), effect);
+        art.layers[*index].isEffectsExpanded = true;
+        frame.write(std::move(art));
+    }
+    postDocumentMutated(session.notifications(), aspect::effects, std::nullopt);
+}
+
+void removeEffectFromLayer(EditorSession& session, const Uuid& layerId, const Uuid& effectId)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (const auto index = art.layerIndex(layerId)) {
+        art.removeEffect(int(*index), effectId);
+        frame.write(std::move(art));
+    }
+    // Handles edited on the canvas must not outlive their effect.
+    ToolManager& tools = session.toolManager();
+    for (auto* handle : {&tools.selectedDynamicLightEffect, &tools.selectedGradientEffect})
+        if (handle->get() && handle->get()->effectID == effectId) handle->set(std::nullopt);
+    postDocumentMutated(session.notifications(), aspect::effects, std::nullopt);
+}
+
+} // namespace
+
+bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
+{
+    CommandFrame frame(session);
+    const Artwork& art = frame.artwork();
+    const int index = frame.activeLayerIndex();
+    if (index < 0 || std::size_t(index) >= art.layers.size()) return false;
+    const Uuid layerId = art.layers[std::size_t(index)].id;
+    LayerEffect effect = pending;
+    effect.id = Uuid::random(); // adding the same pending effect twice gives two effects
+    addEffectToLayer(session, layerId, effect);
+    frame.record({"Add " + std::string(displayName(effect.type)) + " Effect", std::string(iconName(effect.type)),
+                     HistoryActionCategory::layerOperation},
+        [layerId, id = effect.id](EditorSession& s) { removeEffectFromLayer(s, layerId, id); },
+        [layerId, effect](EditorSession& s) { addEffectToLayer(s, layerId, effect); });
+    return true;
 }
 
 namespace {

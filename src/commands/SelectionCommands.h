@@ -6,6 +6,7 @@
 // session it is given and records at most one step.
 
 #include "effects/EffectSupport.h"
+#include "model/LayerEffect.h"
 #include "model/PixelBuffer.h"
 #include "model/PixelColor.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ferno {
 
@@ -59,6 +61,15 @@ using PixelFilter = std::function<PixelBuffer(const PixelBuffer& image, const Ke
 bool applyPixelFilter(EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter);
 // Complements the colour of the selected pixels that are not transparent.
 PixelBuffer invertedColors(const PixelBuffer& image, const KernelSelection& selection);
+
+// The filters of the operation cards, and an effect baked into the pixels.
+PixelFilter hueSaturationFilter(double hue, double saturation);
+PixelFilter lightnessContrastFilter(double lightness, double contrast);
+PixelFilter bakeEffectFilter(LayerEffect effect, std::optional<std::vector<PixelColor>> palette);
+bool bakeEffect(EditorSession& session, const LayerEffect& effect);
+// Appends a copy of the effect (a new id) to the active layer as one step;
+// undo removes it by the layer's and the effect's ids.
+bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& effect);
 
 void invertColors(EditorSession& session);
 void applyNormalMap(EditorSession& session);

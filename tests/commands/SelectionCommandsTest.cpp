@@ -582,3 +582,31 @@ TEST(CutoutCommands, SaveWritesTheSelectedCelPixelsAndLoadCentresALayer)
     EXPECT_FALSE(selection::saveCutoutTo(*f.session, dir / "no" / "such" / "cutout.png"));
     std::filesystem::remove_all(dir);
 }
+
+TEST(PixelFilterCommands, EffectStepsAndCardFilters)
+{
+    Fixture f;
+    f.setCel(8, 8, {0, 0}, opaque(8, 8, 40));
+    const LayerEffect pending = LayerEffect::make(LayerEffectType::dynamicLight);
+    ASSERT_TRUE(selection::addEffectToActiveLayer(*f.session, pending));
+    ASSERT_TRUE(selection::addEffectToActiveLayer(*f.session, pending));
+    const auto& effects = f.art().layers[0].effects;
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_NE(effects[0].id, effects[1].id);
+    EXPECT_NE(effects[0].id, pending.id);
+    const Uuid second = effects[1].id;
+    f.session->toolManager().selectedDynamicLightEffect.set(ToolManager::GradientEffectHandle {0, second});
+    f.history().undo();
+    EXPECT_EQ(f.art().layers[0].effects.size(), 1u);
+    EXPECT_FALSE(f.session->toolManager().selectedDynamicLightEffect.get());
+    f.history().redo();
+    EXPECT_EQ(f.art().layers[0].effects.back().id, second);
+
+    // A card's filter through the one filter command, undone by the cel's ids.
+    const auto before = f.celPixel(0, 2, 2);
+    ASSERT_TRUE(selection::applyPixelFilter(*f.session, "Lightness/Contrast", "sun.max",
+        selection::lightnessContrastFilter(50, 0)));
+    EXPECT_NE(f.celPixel(0, 2, 2), before);
+    f.history().undo();
+    EXPECT_EQ(f.celPixel(0, 2, 2), before);
+}
