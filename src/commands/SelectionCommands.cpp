@@ -22,6 +22,7 @@
 #include "shell/FilePorts.h"
 #include "tools/ToolManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <memory>
@@ -691,13 +692,12 @@ void saveCutout(EditorSession& session)
     if (const auto file = panel->run(request)) saveCutoutTo(session, *file);
 }
 
-bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
+namespace {
+
+// An image file for a new layer: the declared size is checked by each
+// decoder before it allocates; none when unreadable.
+std::optional<RgbaImage> readLayerImage(const std::filesystem::path& file)
 {
-    CommandFrame frame(session);
-    if (layerCapReached(frame.artwork())) {
-        frame.warn(layerCapWarning);
-        return false;
-    }
     std::optional<RgbaImage> image;
     try {
         std::error_code error;
@@ -710,7 +710,21 @@ bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
     } catch (const std::exception&) {
         image.reset();
     }
-    if (!image || image->width < 1 || image->height < 1) {
+    if (image && (image->width < 1 || image->height < 1)) image.reset();
+    return image;
+}
+
+} // namespace
+
+bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
+{
+    CommandFrame frame(session);
+    if (layerCapReached(frame.artwork())) {
+        frame.warn(layerCapWarning);
+        return false;
+    }
+    auto image = readLayerImage(file);
+    if (!image) {
         toast(session, "The image could not be loaded as a cutout.");
         return false;
     }
@@ -724,6 +738,66 @@ bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
     layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(image->pixels));
     runPasteLayer(session, "Load Cutout", std::move(layer), "square.and.arrow.down");
     return true;
+}
+
+bool layerFromImageFile(EditorSession& session, const std::filesystem::path& file)
+{
+    CommandFrame frame(session);
+    if (layerCapReached(frame.artwork())) {
+        frame.warn(layerCapWarning);
+        return false;
+    }
+    auto image = readLayerImage(file);
+    if (!image) {
+        toast(session, "The image could not be loaded as a layer.");
+        return false;
+    }
+    const Artwork& art = frame.artwork();
+    const int W = art.width, H = art.height;
+    if (W < 1 || H < 1) return false;
+    ArtworkLayer layer = ArtworkLayer::make(file.stem().string(), W, H);
+    if (layer.name.empty()) layer.name = "Layer";
+    Trace cel;
+    cel.image = PixelBuffer(W, H, std::span<const std::uint8_t>(placedOnCanvas(*image, W, H, 0, 0)));
+    const int above = std::clamp(frame.activeLayerIndex() + 1, 0, int(art.layers.size()));
+    // Directly above the active layer, the same picture in every frame.
+    const auto insert = [layer, cel, above](EditorSession& s) {
+        CommandFrame f(s);
+        Artwork a = f.artwork();
+        if (layerCapReached(a) || a.layerIndex(layer.id)) return;
+        const int at = std::min(above, int(a.layers.size()));
+        a.layers.insert(a.layers.begin() + at, layer);
+        for (Frame& fr : a.frames) fr.traces[layer.id] = cel;
+        f.write(std::move(a));
+        f.setActiveLayerIndex(at);
+    };
+    const int previous = frame.activeLayerIndex();
+    insert(session);
+    frame.record({"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
+        [id = layer.id, previous](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            const auto index = a.layerIndex(id);
+            if (!index) return;
+            a.deleteLayer(int(*index));
+            const int count = int(a.layers.size());
+            f.write(std::move(a));
+            f.setActiveLayerIndex(std::min(count - 1, previous));
+        },
+        insert);
+    return true;
+}
+
+void layerFromImage(EditorSession& session)
+{
+    FilePanel* panel = session.services().filePanel;
+    if (!panel) return;
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::open;
+    request.title = "Layer from Image";
+    request.extensions = {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "webp"};
+    request.filterName = "Images";
+    if (const auto file = panel->run(request)) layerFromImageFile(session, *file);
 }
 
 void loadCutout(EditorSession& session)

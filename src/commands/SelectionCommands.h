@@ -84,6 +84,11 @@ void loadCutout(EditorSession& session);
 bool saveCutoutTo(EditorSession& session, const std::filesystem::path& file);
 bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file);
 
+// The Layers panel's "Layer from Image...": the image at the canvas origin
+// on a new canvas-sized layer above the active one, in every frame.
+void layerFromImage(EditorSession& session);
+bool layerFromImageFile(EditorSession& session, const std::filesystem::path& file);
+
 } // namespace selection
 
 } // namespace ferno

@@ -610,3 +610,32 @@ TEST(PixelFilterCommands, EffectStepsAndCardFilters)
     f.history().undo();
     EXPECT_EQ(f.celPixel(0, 2, 2), before);
 }
+
+TEST(CutoutCommands, LayerFromImageSitsAboveTheActiveLayerInEveryFrame)
+{
+    Fixture f(8, 8);
+    f.edit([](Artwork& a) {
+        a.addLayer();
+        a.frames.push_back(Frame {});
+    });
+    const auto dir = std::filesystem::temp_directory_path() / ("ferno-layer-" + Uuid::random().toString());
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "hero.idle.png";
+    writeFileAtomically(file, encodePng(RgbaImage(10, 3, opaque(10, 3, 1))));
+    f.session->toolManager().activeLayerIndex.set(0);
+    ASSERT_TRUE(selection::layerFromImageFile(*f.session, file));
+    ASSERT_EQ(f.art().layers.size(), 3u);
+    EXPECT_EQ(f.art().layers[1].name, "hero.idle");
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
+    for (const Frame& frame : f.art().frames) {
+        const Trace* cel = frame.trace(f.art().layers[1].id);
+        ASSERT_TRUE(cel);
+        EXPECT_EQ(cel->image.width(), 8);
+        EXPECT_EQ(cel->image.pixelColor(7, 2).a, 255);
+        EXPECT_EQ(cel->image.pixelColor(0, 3).a, 0);
+    }
+    f.history().undo();
+    EXPECT_EQ(f.art().layers.size(), 2u);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 0);
+    std::filesystem::remove_all(dir);
+}
