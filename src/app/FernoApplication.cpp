@@ -5,6 +5,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
+#include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
@@ -181,6 +182,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
                 return;
             }
     }});
+    registerSelectionCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;
@@ -199,6 +201,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
     filePanel_ = std::make_unique<QtFilePanel>();
     clipboard_ = std::make_unique<QtImageClipboard>();
+    pasteboard_ = std::make_unique<QtSystemPasteboard>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
@@ -241,6 +244,7 @@ EditorServices FernoApplication::editorServices()
     services.routes = routes_.get();
     services.shortcuts = shortcuts_.get();
     services.filePanel = filePanel_.get();
+    services.pasteboard = pasteboard_.get();
     services.toasts = &ToastCenter::shared();
     services.tasks = tasks_.get();
     services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };

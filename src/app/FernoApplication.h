@@ -25,6 +25,7 @@ struct EditorServices;
 class QtFileAlerts;
 class QtFilePanel;
 class QtImageClipboard;
+class QtSystemPasteboard;
 struct FileMenuPorts;
 class KeyRouter;
 class MainWindow;
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<RecentlyClosedFiles> closedFiles_;
     std::unique_ptr<QtFilePanel> filePanel_;
     std::unique_ptr<QtImageClipboard> clipboard_;
+    std::unique_ptr<QtSystemPasteboard> pasteboard_;
     std::unique_ptr<QtFileAlerts> alerts_;
     std::unique_ptr<FileMenuPorts> filePorts_;
     std::unique_ptr<MenuEnvironment> environment_;

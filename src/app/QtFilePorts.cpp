@@ -95,7 +95,8 @@ void QtImageClipboard::clipboardChanged()
 {
     // The offered formats only: nothing is decoded here.
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    hasImage_ = data && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")));
+    hasImage_ = data
+        && (data->hasImage() || data->hasFormat(QStringLiteral("image/png")) || data->hasFormat(QStringLiteral("image/tiff")));
     if (onChange) onChange();
 }
 
@@ -130,6 +131,56 @@ void QtImageClipboard::writePng(std::vector<std::uint8_t> png)
     data->setData(QStringLiteral("image/png"),
         QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+QtSystemPasteboard::QtSystemPasteboard(QObject* parent) : QObject(parent)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        // Our own write was counted when it was made.
+        if (!writing_) ++changeCount_;
+    });
+}
+
+std::optional<RgbaImage> QtSystemPasteboard::readImage() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return std::nullopt;
+    const QByteArray png = data->data(QStringLiteral("image/png"));
+    const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
+    const auto bytes = [](const QByteArray& a) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.constData()), std::size_t(a.size()));
+    };
+    if (auto image = imageFromPasteboardBytes(bytes(png), bytes(tiff))) return image;
+    if (!data->hasImage()) return std::nullopt;
+    // Another format Qt reads: drawn premultiplied, then made straight.
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull()) return std::nullopt;
+    RgbaImage out;
+    out.width = image.width();
+    out.height = image.height();
+    if (out.width < 1 || out.height < 1 || out.width > maxPasteSide || out.height > maxPasteSide) return out;
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const std::size_t row = std::size_t(out.width) * 4;
+    out.pixels.resize(row * std::size_t(out.height));
+    for (int y = 0; y < rgba.height(); ++y) std::memcpy(out.pixels.data() + row * std::size_t(y), rgba.constScanLine(y), row);
+    unpremultiplyTruncating(out.pixels);
+    return out;
+}
+
+bool QtSystemPasteboard::writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff)
+{
+    if (png.empty() && tiff.empty()) return false;
+    auto* data = new QMimeData;
+    const auto array = [](const std::vector<std::uint8_t>& v) {
+        return QByteArray(reinterpret_cast<const char*>(v.data()), static_cast<qsizetype>(v.size()));
+    };
+    if (!png.empty()) data->setData(QStringLiteral("image/png"), array(png));
+    if (!tiff.empty()) data->setData(QStringLiteral("image/tiff"), array(tiff));
+    writing_ = true;
+    ++changeCount_;
+    QGuiApplication::clipboard()->setMimeData(data);
+    writing_ = false;
+    return true;
 }
 
 bool QtFileAlerts::confirm(const std::string& message, const std::string& informative, const std::string& confirmTitle)

@@ -3,6 +3,7 @@
 // The File menu's ports in the program: QFileDialog panels, the system
 // clipboard through QClipboard (images as PNG), and message boxes.
 
+#include "documents/SelectionClipboard.h"
 #include "shell/FilePorts.h"
 
 #include <QObject>
@@ -36,6 +37,22 @@ public:
 private:
     void clipboardChanged();
     bool hasImage_ = false;
+};
+
+// The system clipboard as the editor's copy and paste use it: a count of
+// changes, PNG or else TIFF bytes through our own decoders (any other image
+// Qt can draw as a fallback), and PNG and TIFF written together.
+class QtSystemPasteboard : public QObject, public SystemPasteboard {
+    Q_OBJECT
+public:
+    explicit QtSystemPasteboard(QObject* parent = nullptr);
+    std::int64_t changeCount() const override { return changeCount_; }
+    std::optional<RgbaImage> readImage() const override;
+    bool writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff) override;
+
+private:
+    std::int64_t changeCount_ = 0;
+    bool writing_ = false;
 };
 
 class QtFileAlerts : public FileAlerts {

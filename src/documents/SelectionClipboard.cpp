@@ -1,5 +1,10 @@
 #include "documents/SelectionClipboard.h"
 
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
+#include "platform/image/TiffCodec.h"
+
+#include <algorithm>
 #include <limits>
 
 namespace ferno {
@@ -26,12 +31,66 @@ void SelectionClipboard::noteOwnPasteboardWrite(const SystemPasteboard& pasteboa
     lastReadPasteboardChangeCount.set(pasteboard.changeCount());
 }
 
-void SelectionClipboard::syncFromPasteboard(const SystemPasteboard& pasteboard)
+PasteboardSync SelectionClipboard::syncFromPasteboard(const SystemPasteboard& pasteboard)
 {
+    PasteboardSync result;
     const std::int64_t count = pasteboard.changeCount();
-    if (count == lastReadPasteboardChangeCount.get()) return;
+    if (count == lastReadPasteboardChangeCount.get()) return result;
     lastReadPasteboardChangeCount.set(count);
-    if (auto image = pasteboard.readImage()) set(std::move(image->pixels), image->width, image->height);
+    auto image = pasteboard.readImage();
+    if (!image) return result;
+    if (image->width > maxPasteSide || image->height > maxPasteSide) {
+        result.refusedSize = std::make_pair(std::int64_t(image->width), std::int64_t(image->height));
+        return result;
+    }
+    result.tookImage = set(std::move(image->pixels), image->width, image->height);
+    return result;
+}
+
+namespace {
+
+std::optional<std::pair<std::int64_t, std::int64_t>> pngImageSize(std::span<const std::uint8_t> bytes)
+{
+    static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 24 || !std::equal(std::begin(signature), std::end(signature), bytes.begin())) return std::nullopt;
+    const auto be32 = [&](std::size_t at) {
+        return (std::int64_t(bytes[at]) << 24) | (std::int64_t(bytes[at + 1]) << 16) | (std::int64_t(bytes[at + 2]) << 8)
+            | std::int64_t(bytes[at + 3]);
+    };
+    return std::make_pair(be32(16), be32(20));
+}
+
+RgbaImage sizeOnly(std::pair<std::int64_t, std::int64_t> size)
+{
+    RgbaImage image;
+    image.width = int(std::min<std::int64_t>(size.first, std::numeric_limits<int>::max()));
+    image.height = int(std::min<std::int64_t>(size.second, std::numeric_limits<int>::max()));
+    return image;
+}
+
+bool tooLarge(std::pair<std::int64_t, std::int64_t> size) { return size.first > maxPasteSide || size.second > maxPasteSide; }
+
+} // namespace
+
+std::optional<RgbaImage> imageFromPasteboardBytes(std::span<const std::uint8_t> png, std::span<const std::uint8_t> tiff)
+{
+    ImageDecodeLimits limits;
+    limits.maxDimension = int(maxPasteSide);
+    if (const auto size = pngImageSize(png)) {
+        if (tooLarge(*size)) return sizeOnly(*size);
+        try {
+            return decodePng(png, limits);
+        } catch (const ImageCodingError&) {
+        }
+    }
+    if (const auto size = tiffImageSize(tiff)) {
+        if (tooLarge(*size)) return sizeOnly(*size);
+        try {
+            return decodeTiff(tiff, limits);
+        } catch (const ImageCodingError&) {
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace ferno

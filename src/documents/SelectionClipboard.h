@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -23,7 +25,34 @@ public:
     // Changes whenever anything writes the system clipboard.
     virtual std::int64_t changeCount() const = 0;
     // The image on the system clipboard as RGBA pixels, if there is one.
+    // An image whose header declares a size above maxPasteSide comes back
+    // with that size and no pixels: it is never decoded.
     virtual std::optional<RgbaImage> readImage() const = 0;
+    // Replaces the clipboard by one image as PNG and TIFF (either may be
+    // empty). False when nothing was written.
+    virtual bool writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff)
+    {
+        (void)png;
+        (void)tiff;
+        return false;
+    }
+};
+
+// The largest width and height a paste takes (inclusive).
+inline constexpr std::int64_t maxPasteSide = 4096;
+
+// The image of a clipboard that offers PNG and/or TIFF bytes: the PNG when
+// it decodes, else the TIFF. A size above maxPasteSide, read from the
+// header, gives the size alone without decoding. None when neither decodes.
+std::optional<RgbaImage> imageFromPasteboardBytes(
+    std::span<const std::uint8_t> png, std::span<const std::uint8_t> tiff);
+
+// What a look at the system clipboard found.
+struct PasteboardSync {
+    // The in-app block was replaced by the clipboard's image.
+    bool tookImage = false;
+    // An image refused for its size (neither side decoded).
+    std::optional<std::pair<std::int64_t, std::int64_t>> refusedSize;
 };
 
 class SelectionClipboard {
@@ -54,8 +83,9 @@ public:
     // counts as already read.
     void noteOwnPasteboardWrite(const SystemPasteboard& pasteboard);
     // Before a paste: takes over a newer image from the system clipboard.
-    // Without one the last in-editor copy stays.
-    void syncFromPasteboard(const SystemPasteboard& pasteboard);
+    // Without one, or with one too large to take, the last in-editor copy
+    // stays. Our own write is never read back: it set the count.
+    PasteboardSync syncFromPasteboard(const SystemPasteboard& pasteboard);
 };
 
 } // namespace ferno

@@ -53,7 +53,7 @@ struct EditorServices {
     const CommandRoutes* routes = nullptr;
     // The key bindings: tools bound to one key cycle among themselves.
     const ShortcutManager* shortcuts = nullptr;
-    const SystemPasteboard* pasteboard = nullptr;
+    SystemPasteboard* pasteboard = nullptr;
     FilePanel* filePanel = nullptr;
     ToastCenter* toasts = nullptr;
     // Work off the main thread (bakes, conversions); none: the canvas makes do.

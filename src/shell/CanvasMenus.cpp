@@ -181,6 +181,10 @@ void CanvasMenus::clearWithStep(const ToolContext& context)
 
 void CanvasMenus::cutSelection()
 {
+    if (runCommand && runCommand("cutSelection")) {
+        host_.redraw();
+        return;
+    }
     auto ctx = context();
     if (!ctx || !layerTakesEdits(*ctx)) return;
     if (ctx->artwork.selection)
@@ -195,6 +199,10 @@ void CanvasMenus::cutSelection()
 
 void CanvasMenus::copySelection()
 {
+    if (runCommand && runCommand("copySelection")) {
+        host_.redraw();
+        return;
+    }
     auto ctx = context();
     if (!ctx || !ctx->artwork.selection) return;
     auto pixels = copySelectedPixels(*ctx);
@@ -206,6 +214,10 @@ void CanvasMenus::copySelection()
 
 void CanvasMenus::deleteSelection()
 {
+    if (runCommand && runCommand("deleteSelection")) {
+        host_.redraw();
+        return;
+    }
     auto ctx = context();
     if (!ctx || !layerTakesEdits(*ctx)) return;
     clearWithStep(*ctx);
@@ -214,6 +226,10 @@ void CanvasMenus::deleteSelection()
 
 void CanvasMenus::deselectSelection()
 {
+    if (runCommand && runCommand("deselect")) {
+        host_.redraw();
+        return;
+    }
     auto ctx = context();
     // Nothing selected: nothing changes and nothing is recorded.
     if (!ctx || !ctx->artwork.selection || !ctx->updateArtwork) return;

@@ -10,7 +10,9 @@
 #include "shell/MenuModel.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
@@ -42,6 +44,10 @@ public:
     std::vector<MenuItem> toolQuickMenu() const;
     std::vector<MenuItem> selectionContextMenu() const;
     std::vector<MenuItem> symmetryMenu(bool offersFlipDiagonal) const;
+
+    // Runs a command of the editor by name; true when something received it.
+    // When set, Cut, Copy, Delete and Deselect are the editor's own commands.
+    std::function<bool(std::string_view name)> runCommand;
 
     // ---- Selection commands -----------------------------------------------------
     // Copies, then clears the selected pixels ("Delete Selection").

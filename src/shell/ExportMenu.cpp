@@ -23,7 +23,7 @@ void copyActiveFrame(const MenuEnvironment& env, bool merged)
     if (!state || !env.files) return;
     Artwork artwork = state->artwork().artwork;
     if (!merged) artwork.selection.reset();
-    const auto image = cropToSelection(artwork, flattenFrame(artwork.activeFrameIndex, artwork));
+    const auto image = mergedImageOfActiveFrame(artwork);
     if (!image) return;
     if (auto png = ImageExporter::pngData(image->pixels, image->width, image->height))
         env.files->clipboard.writePng(std::move(*png));

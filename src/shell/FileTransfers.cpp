@@ -25,16 +25,13 @@ std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap)
     // Both sides are at most 8192, so the product cannot overflow.
     if (bitmap.premultiplied.size() != static_cast<std::size_t>(w * h * 4)) return std::nullopt;
     RgbaImage image(static_cast<int>(w), static_cast<int>(h), bitmap.premultiplied);
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const std::uint8_t a = image.pixels[i + 3];
-        if (a == 0 || a == 255) continue;
-        const float scale = static_cast<float>(a) / 255.0f;
-        for (std::size_t c = 0; c < 3; ++c) {
-            const float v = static_cast<float>(image.pixels[i + c]) / scale;
-            image.pixels[i + c] = static_cast<std::uint8_t>(std::min(v, 255.0f));
-        }
-    }
+    unpremultiplyTruncating(image.pixels);
     return image;
+}
+
+std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork)
+{
+    return cropToSelection(artwork, flattenFrame(artwork.activeFrameIndex, artwork));
 }
 
 std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened)

@@ -37,6 +37,10 @@ std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap);
 // canvas, or the frame's bytes are too few. Without a selection, the frame.
 std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened);
 
+// "Copy Merged": the active frame as the compositor draws it, cut to the
+// selection as above.
+std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork);
+
 // The file name of frame i of "Export All Frames": frame_0000.png.
 std::string exportedFrameName(std::size_t index);
 // The folder panel's message: "Choose a folder to save 3 frame(s)".

@@ -1,5 +1,7 @@
 #include "platform/image/RgbaImage.h"
 
+#include <algorithm>
+
 #include "platform/image/FrameDelay.h"
 #include "platform/image/ImageCodingError.h"
 
@@ -28,6 +30,16 @@ RgbaImage::RgbaImage(int width, int height, std::vector<std::uint8_t> pixels)
 int AnimatedFrame::durationMilliseconds() const
 {
     return frameDurationMilliseconds(delaySeconds);
+}
+
+void unpremultiplyTruncating(std::vector<std::uint8_t>& rgba)
+{
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const std::uint8_t a = rgba[i + 3];
+        if (a == 0 || a == 255) continue;
+        const double factor = double(a) / 255.0;
+        for (std::size_t c = 0; c < 3; ++c) rgba[i + c] = std::uint8_t(std::min(double(rgba[i + c]) / factor, 255.0));
+    }
 }
 
 } // namespace ferno

@@ -32,6 +32,11 @@ struct RgbaImage {
     bool operator==(const RgbaImage&) const = default;
 };
 
+// Straight colour from premultiplied RGBA, in place: each colour channel of
+// a pixel with alpha 1 to 254 becomes min(c / (a / 255), 255) in double
+// precision, truncated.
+void unpremultiplyTruncating(std::vector<std::uint8_t>& rgba);
+
 // One picture of an animation with the time it stays on screen.
 struct AnimatedFrame {
     RgbaImage image;

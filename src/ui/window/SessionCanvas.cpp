@@ -75,6 +75,11 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             CanvasView::PresenterChoice::automatic, parent);
         input_ = std::make_unique<CanvasInputBridge>(*view_, session_.document(), session_.canvasViewModel(), *tools_,
             CanvasInput::Environment {services.scheduler, services.notifications, services.settings});
+        // The canvas's Cut, Copy, Delete and Deselect run the Edit menu's commands.
+        input_->menus().runCommand = [weak = session_.weak_from_this()](std::string_view name) {
+            auto session = weak.lock();
+            return session && session->run(name);
+        };
         input_->onCursorMove = [this](IntPoint pixel, PixelColor color, const std::vector<std::string>& names) {
             if (onCursorMove) onCursorMove(Point {double(pixel.x), double(pixel.y)}, color, names);
         };

@@ -1,0 +1,70 @@
+#pragma once
+
+// The pure artwork edits behind the Select and Edit menus: new selections
+// made from the canvas, pixel edits under the selection, and the canvas
+// crop. Each works on artwork values only and reports a refusal by giving
+// nothing; the commands record and announce.
+
+#include "model/Artwork.h"
+#include "model/PixelColor.h"
+#include "model/Selection.h"
+#include "platform/image/RgbaImage.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+// ---- Selections ----
+
+Selection wholeCanvasSelection(int width, int height);
+// The canvas pixels outside the selection; none when that is nothing.
+std::optional<Selection> invertedSelection(const Selection& selection, int width, int height);
+// A soft selection from the alpha of a layer's cel in the active frame,
+// moved by the cel's position; none for a group, a bad index or no alpha.
+std::optional<Selection> selectionFromLayerAlpha(const Artwork& artwork, int layerIndex);
+// The canvas pixels whose colour in the layer's cel is exactly the colour;
+// none when nothing matches or the index names no layer.
+std::optional<Selection> selectionOfColor(const Artwork& artwork, int layerIndex, PixelColor color);
+
+// The selection rasterised onto the canvas (1 = selected), W x H flags.
+std::vector<std::uint8_t> canvasMask(const Selection& selection, int width, int height);
+// Expands or contracts a canvas mask by an L1 (diamond) radius in place,
+// in O(W x H) whatever the radius. Contract with atBounds treats the area
+// outside the canvas as unselected.
+void expandMask(std::vector<std::uint8_t>& mask, int width, int height, int radius);
+void contractMask(std::vector<std::uint8_t>& mask, int width, int height, int radius, bool atBounds);
+// The bounding box of a canvas mask as a freeform selection; none when empty.
+std::optional<Selection> selectionFromMask(const std::vector<std::uint8_t>& mask, int width, int height);
+
+// ---- Pixels under the selection ----
+
+// Whether the layer or a group holding it is locked.
+bool isLockedForEdits(const Artwork& artwork, int layerIndex);
+
+// Clears the selected pixels of the layer's active cel (the whole cel
+// without a selection), mapping canvas pixels through the cel's position.
+// Makes the cel when missing. False for a bad index.
+bool clearSelectedCelPixels(Artwork& artwork, int layerIndex);
+// Paints the selected pixels (the whole cel without a selection).
+bool fillSelectedCelPixels(Artwork& artwork, int layerIndex, PixelColor color);
+
+// The selected pixels of the layer's cel in the active frame as a block of
+// the selection's bounds, read through the cel's position; none without a
+// selection, for a bad index, or for bounds under one pixel or larger
+// than a document side.
+std::optional<RgbaImage> copySelectedCelPixels(const Artwork& artwork, int layerIndex);
+
+// ---- Crop ----
+
+// Every cel cut to the rectangle in its image's own coordinates and moved
+// to the origin as a new unlinked cel; the canvas takes the rectangle's
+// size. False (nothing changed) for a rectangle under one pixel.
+bool cropArtworkToRect(Artwork& artwork, const Rect& rect);
+// The union over frames of the opaque boxes of every non-reference cel, in
+// image coordinates; none when empty or when it is the whole canvas.
+std::optional<Rect> trimRect(const Artwork& artwork);
+
+} // namespace ferno
