@@ -11,6 +11,7 @@
 #include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
+#include "commands/ArtworkCommands.h"
 #include "editor/EditorSession.h"
 #include "history/BackgroundWorker.h"
 #include "kit/ToastCenter.h"
@@ -166,6 +167,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerArtworkCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
