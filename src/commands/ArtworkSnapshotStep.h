@@ -34,7 +34,9 @@ struct ArtworkSnapshot {
 struct SnapshotRestore {
     bool activeLayerOnUndo = true; // turns, size, scale, crops; not mirrors
     bool pan = false; // canvas size
-    bool announce = false; // canvas size and scale: "canvas" with the document's id
+    // "canvas" with the document's id: the canvas redraws on it (every
+    // command here announces; crops may not need to).
+    bool announce = false;
 };
 
 // Puts a snapshot back as the step's undo or redo does, in this order: the

@@ -22,7 +22,7 @@ bool rotateArtwork(EditorSession& session, int angle)
         : turn == ArtworkTurn::clockwise         ? "Rotate CW 90°"
                                                  : "Rotate CCW 90°";
     recordArtworkSnapshotStep(session, CommandStep {name, "rotate.right"}, std::move(before), std::move(after),
-        SnapshotRestore {.activeLayerOnUndo = true});
+        SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
     return true;
 }
 
@@ -35,7 +35,7 @@ bool flipArtwork(EditorSession& session, bool horizontal)
     recordArtworkSnapshotStep(session,
         CommandStep {horizontal ? "Flip Horizontal" : "Flip Vertical",
             "arrow.left.and.right.righttriangle.left.righttriangle.right"},
-        std::move(before), std::move(after), SnapshotRestore {.activeLayerOnUndo = false});
+        std::move(before), std::move(after), SnapshotRestore {.activeLayerOnUndo = false, .announce = true});
     return true;
 }
 

@@ -89,9 +89,15 @@ void recordConversion(EditorSession& session, ColorMode target, Artwork before, 
 {
     CommandFrame frame(session);
     frame.write(after);
+    // The canvas redraws on the notice.
+    frame.announce("canvas");
     if (!recordStep) return;
     const auto put = [](Artwork art) {
-        return [art = std::move(art)](EditorSession& s) { CommandFrame(s).write(art); };
+        return [art = std::move(art)](EditorSession& s) {
+            CommandFrame f(s);
+            f.write(art);
+            f.announce("canvas");
+        };
     };
     frame.record(CommandStep {colorModeStepName(target), "paintpalette", HistoryActionCategory::colorMode},
         put(std::move(before)), put(std::move(after)));
