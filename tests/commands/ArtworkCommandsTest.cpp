@@ -92,8 +92,12 @@ TEST(ArtworkCommands, RotateAndFlipReceiversNameTheirStepsAndUndoRestoresTheActi
         EXPECT_EQ(f.lastStep(), c.step);
         EXPECT_EQ(f.art().width, c.width) << c.step;
     }
+    // The canvas redraws on the change notice, which names this document.
+    editortest::Posts notices(f.env.center(), documentMutatedNotification);
     f.post(command::flipArtwork, {{"axis", std::string("vertical")}});
     EXPECT_EQ(f.lastStep(), "Flip Vertical");
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].info<Uuid>(std::string(infoKey::documentStateID)), f.session->id());
     f.post(command::flipArtwork, {{"axis", 3}});
     EXPECT_EQ(f.lastStep(), "Flip Horizontal");
 
