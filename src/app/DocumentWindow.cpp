@@ -1,5 +1,9 @@
 #include "app/DocumentWindow.h"
 
+#include "commands/ColorModeCommands.h"
+#include "documents/DocumentState.h"
+#include "ui/window/ColorModeSheet.h"
+
 #include "base/NotificationCenter.h"
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
@@ -63,6 +67,16 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     SplitCanvasArea::Environment env {services.notifications, services.scheduler, inlineModal_.get()};
     area_ = new SplitCanvasArea(*tabs_, env, [this](const Uuid& stateID) { return canvasFor(stateID); });
     area_->onCardHostMade = [this](CardHost& host, SessionCanvas& canvas) {
+        std::weak_ptr<EditorSession> weak = canvas.session().weak_from_this();
+        host.setBuilder(DialogCard::colorMode,
+            colorModeSheetBuilder(
+                [weak] {
+                    auto session = weak.lock();
+                    return session ? session->document().document().artwork.colorMode : ColorMode::rgba;
+                },
+                [weak](ColorMode mode, DitherOption dither) {
+                    if (auto session = weak.lock()) convertColorMode(*session, mode, std::nullopt, dither);
+                }));
         if (onCardHostMade_) onCardHostMade_(host, canvas.session());
     };
     window_->setCanvas(area_);

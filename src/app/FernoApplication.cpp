@@ -14,6 +14,7 @@
 #include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
+#include "commands/ArtworkCommands.h"
 #include "editor/EditorSession.h"
 #include "editor/UpdateCheck.h"
 #include "history/BackgroundWorker.h"
@@ -183,6 +184,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
             }
     }});
     registerSelectionCommands(*routes_);
+    registerArtworkCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;

@@ -11,6 +11,7 @@
 
 #include "base/ObservableValue.h"
 #include "base/Uuid.h"
+#include "effects/Quantize.h" // QuantizeAlgorithm, QuantizeDither
 #include "model/LayerEffect.h"
 #include "model/PixelColor.h"
 #include "model/ScalingAlgorithm.h"
@@ -31,8 +32,6 @@ enum class FillSource { foreground, background, custom };
 enum class SelectionModifyMode { expand, contract };
 enum class StrokePixelStyle { staircase, pixelPerfect };
 enum class StrokeLocation { outside, inside };
-enum class QuantizeAlgorithm { octree, medianCut, wu, popularity };
-enum class QuantizeDither { none, bayer2, bayer4, bayer8, floydSteinberg, atkinson, jarvis };
 enum class ExportMode { currentFrame, animation, frameSequence, spriteSheet };
 enum class PaletteExportFormat { gpl, json };
 enum class SpriteSheetReadOrder { leftToRight, topToBottom };

@@ -38,6 +38,7 @@ constexpr std::array<CardRow, dialogCardCount> rows {{
     {DialogCard::tabletDetected, &DialogState::showTabletDetectedNotice, "Tablet Detected", false},
     {DialogCard::textLayerToolBlocked, &DialogState::showTextLayerToolBlocked, "Text Layer", true},
     {DialogCard::updateAvailable, &DialogState::showUpdateAvailableNotice, "Update Available", false},
+    {DialogCard::colorMode, &DialogState::showColorModeSheet, "Color Mode", false},
 }};
 
 constexpr bool rowsFollowTheEnumeration()

@@ -37,8 +37,11 @@ enum class DialogCard {
     tabletDetected,
     textLayerToolBlocked,
     updateAvailable,
+    // The colour-mode sheet, hosted like a card; like the notices it is not
+    // a presented dialog.
+    colorMode,
 };
-inline constexpr std::size_t dialogCardCount = 23;
+inline constexpr std::size_t dialogCardCount = 24;
 
 // Every card, in the host's order.
 const std::array<DialogCard, dialogCardCount>& allDialogCards();

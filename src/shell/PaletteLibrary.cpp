@@ -32,6 +32,13 @@ void PaletteLibrary::setActiveIndex(std::optional<int> index)
     activeIndexChanged();
 }
 
+void PaletteLibrary::restorePalettes(std::vector<Palette> palettes, std::optional<int> activeIndex)
+{
+    palettes_ = std::move(palettes);
+    const bool inside = activeIndex && *activeIndex >= 0 && static_cast<std::size_t>(*activeIndex) < palettes_.size();
+    setActiveIndex(inside ? activeIndex : std::nullopt);
+}
+
 void PaletteLibrary::insertPalette(Palette palette, std::size_t position)
 {
     position = std::min(position, palettes_.size());

@@ -46,6 +46,9 @@ public:
     // Puts the palette at the position (clamped to the list's end). The
     // active palette stays the same one, so its index moves with it.
     void insertPalette(Palette palette, std::size_t position);
+    // Puts back a list and choice taken earlier (an undo): the list whole,
+    // then the active index when it lies inside it.
+    void restorePalettes(std::vector<Palette> palettes, std::optional<int> activeIndex);
 
     // The active palette: the list's entry at activeIndex; for the document
     // palette's entry, the document palette itself (the list's copy may lag).

@@ -49,9 +49,13 @@ const std::vector<ExpectedRow> expectedOrder {
 TEST(DialogCards, NoFlagShowsNothing)
 {
     DialogState dialogs;
-    dialogs.showColorModeSheet.set(true); // a sheet, not a card
     dialogs.tilemapConvertSourceIndex.set(1); // a parameter, not a flag
     EXPECT_EQ(firstShownCard(dialogs), std::nullopt);
+    // The colour-mode sheet shows in the card host, after every card.
+    dialogs.showColorModeSheet.set(true);
+    EXPECT_EQ(firstShownCard(dialogs), DialogCard::colorMode);
+    dialogs.showUpdateAvailableNotice.set(true);
+    EXPECT_EQ(firstShownCard(dialogs), DialogCard::updateAvailable);
 }
 
 TEST(DialogCards, CanvasSizeHidesQuantizeUntilItCloses)

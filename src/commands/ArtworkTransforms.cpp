@@ -1,0 +1,487 @@
+#include "commands/ArtworkTransforms.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace ferno {
+
+ArtworkTurn artworkTurnFromAngle(int angle)
+{
+    if (angle == -90) return ArtworkTurn::counterClockwise;
+    if (angle == 180) return ArtworkTurn::half;
+    return ArtworkTurn::clockwise;
+}
+
+namespace {
+
+// Builds a target plane of width x height from the source plane; source(x,
+// y, sx, sy) names the source pixel of a target pixel, or false for none.
+template <class T, class Source>
+std::vector<T> mappedPlane(const std::vector<T>& plane, int sourceWidth, int width, int height, Source& source)
+{
+    std::vector<T> out(std::size_t(width) * std::size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int sx = 0, sy = 0;
+            if (!source(x, y, sx, sy)) continue;
+            const std::size_t from = std::size_t(sy) * std::size_t(sourceWidth) + std::size_t(sx);
+            if (from < plane.size()) out[std::size_t(y) * std::size_t(width) + std::size_t(x)] = plane[from];
+        }
+    return out;
+}
+
+template <class Source> void carryPlanes(const PixelBuffer& from, PixelBuffer& to, Source source)
+{
+    if (const auto* plane = from.pixelIndices())
+        to.setPixelIndices(mappedPlane(*plane, from.width(), to.width(), to.height(), source));
+    if (const auto* wide = from.pixelIndicesWide())
+        to.setPixelIndicesWide(mappedPlane(*wide, from.width(), to.width(), to.height(), source));
+}
+
+// ---- Tilemap cells -------------------------------------------------------------
+
+// Where the tile lookup of a cell reads for a pixel of a square tile of side
+// n: the diagonal flag swaps, then the mirror flags mirror (as drawn).
+std::pair<int, int> cellLookup(std::uint32_t flags, int n, int x, int y)
+{
+    if (flags & tilemapCell::flipDiagonal) std::swap(x, y);
+    if (flags & tilemapCell::flipHorizontal) x = n - 1 - x;
+    if (flags & tilemapCell::flipVertical) y = n - 1 - y;
+    return {x, y};
+}
+
+constexpr std::uint32_t flagMask = ~tilemapCell::indexMask;
+
+// The flags that draw a cell turned or mirrored: the ones whose lookup of a
+// target pixel equals the old lookup of the pixel it came from.
+template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back back)
+{
+    constexpr int n = 3;
+    for (std::uint32_t candidate = 0; candidate < 8; ++candidate) {
+        const std::uint32_t flags = candidate << 29;
+        bool same = true;
+        for (int y = 0; y < n && same; ++y)
+            for (int x = 0; x < n && same; ++x) {
+                const auto [bx, by] = back(n, x, y);
+                same = cellLookup(flags, n, x, y) == cellLookup(old, n, bx, by);
+            }
+        if (same) return flags;
+    }
+    return old;
+}
+
+// The cel's grid rearranged: new cell (c, r) of a gw x gh grid takes old cell
+// back(c, r); flags follow the same map inside each tile.
+template <class Back> void transformGrid(Trace& cel, int newWidth, int newHeight, Back back)
+{
+    const int ow = cel.tilemapGridWidth.value_or(0);
+    const auto& old = *cel.tilemapGrid;
+    std::array<std::uint32_t, 8> flagTable {};
+    for (std::uint32_t f = 0; f < 8; ++f) flagTable[f] = transformedFlags(f << 29, back);
+    std::vector<std::uint32_t> grid(std::size_t(newWidth) * std::size_t(newHeight), 0);
+    for (int r = 0; r < newHeight; ++r)
+        for (int c = 0; c < newWidth; ++c) {
+            const auto [oc, orow] = back.cell(c, r);
+            const std::size_t from = std::size_t(orow) * std::size_t(ow) + std::size_t(oc);
+            if (from >= old.size()) continue;
+            const std::uint32_t value = old[from];
+            grid[std::size_t(r) * std::size_t(newWidth) + std::size_t(c)]
+                = (value & tilemapCell::indexMask) | flagTable[(value & flagMask) >> 29];
+        }
+    cel.tilemapGrid = std::move(grid);
+    cel.tilemapGridWidth = newWidth;
+    cel.tilemapGridHeight = newHeight;
+    cel.tilemapGridGeneration += 2;
+}
+
+bool hasGrid(const Trace& cel, const ArtworkLayer& layer)
+{
+    return cel.tilemapGrid && cel.tilemapGridWidth && cel.tilemapGridHeight && cel.tilesetID && layer.tileWidth
+        && layer.tileHeight && *layer.tileWidth > 0 && *layer.tileHeight > 0;
+}
+
+// ---- Geometry of the canvas ------------------------------------------------------
+
+// Maps points of a W x H canvas (continuous coordinates).
+struct CanvasMap {
+    enum Kind { turnCW, turnCCW, half, mirrorX, mirrorY } kind;
+    double w, h;
+    Point operator()(Point p) const
+    {
+        switch (kind) {
+        case turnCW: return {h - p.y, p.x};
+        case turnCCW: return {p.y, w - p.x};
+        case half: return {w - p.x, h - p.y};
+        case mirrorX: return {w - p.x, p.y};
+        case mirrorY: return {p.x, h - p.y};
+        }
+        return p;
+    }
+    bool swapsAxes() const { return kind == turnCW || kind == turnCCW; }
+};
+
+template <class Map> Rect mappedRect(const Rect& r, const Map& map)
+{
+    const Point a = map(Point {r.minX(), r.minY()});
+    const Point b = map(Point {r.maxX(), r.maxY()});
+    const double x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return Rect {Point {x, y}, Size {std::max(a.x, b.x) - x, std::max(a.y, b.y) - y}};
+}
+
+template <class Map> void mapSlices(Artwork& artwork, const Map& map)
+{
+    for (Slice& slice : artwork.slices) {
+        slice.bounds = mappedRect(slice.bounds, map);
+        if (slice.center) slice.center = mappedRect(*slice.center, map);
+        if (slice.pivot) slice.pivot = map(*slice.pivot);
+    }
+}
+
+void mapGuides(std::vector<CanvasGuide>* guides, const CanvasMap& map)
+{
+    if (!guides) return;
+    for (CanvasGuide& guide : *guides) {
+        const bool horizontal = guide.orientation == GuideOrientation::horizontal;
+        const Point p = map(horizontal ? Point {0, guide.position} : Point {guide.position, 0});
+        if (map.swapsAxes()) {
+            guide.orientation = horizontal ? GuideOrientation::vertical : GuideOrientation::horizontal;
+            guide.position = horizontal ? p.x : p.y;
+        } else {
+            guide.position = horizontal ? p.y : p.x;
+        }
+    }
+}
+
+// The cel rectangle's new top-left under the map (whole pixels).
+Point mappedPosition(const Trace& cel, int width, int height, const CanvasMap& map)
+{
+    const Rect r {cel.position, Size {double(width), double(height)}};
+    return mappedRect(r, map).origin;
+}
+
+// One whole-artwork turn or mirror. image(buffer) transforms a cel picture;
+// back(n, x, y) maps a target pixel of an n x n tile to its source pixel.
+template <class ImageOp, class Back>
+void transformEveryCel(Artwork& artwork, const CanvasMap& map, ImageOp image, Back back)
+{
+    for (Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            Trace* cel = frame.trace(layer.id);
+            if (!cel) continue;
+            const int iw = cel->image.width(), ih = cel->image.height();
+            if (hasGrid(*cel, layer)) {
+                const int gw = *cel->tilemapGridWidth, gh = *cel->tilemapGridHeight;
+                // Non-square tiles cannot turn a quarter inside the tileset;
+                // their cells stay where they are.
+                if (map.swapsAxes() && *layer.tileWidth != *layer.tileHeight) continue;
+                const int nw = map.swapsAxes() ? gh : gw;
+                const int nh = map.swapsAxes() ? gw : gh;
+                auto cellBack = back;
+                cellBack.gw = gw;
+                cellBack.gh = gh;
+                transformGrid(*cel, nw, nh, cellBack);
+                cel->image = image(cel->image);
+                continue;
+            }
+            cel->position = mappedPosition(*cel, iw, ih, map);
+            cel->image = image(cel->image);
+        }
+    mapSlices(artwork, map);
+    artwork.selection.reset();
+}
+
+// Target pixel -> source pixel of a tile (n x n) and target cell -> source
+// cell of a grid (gw x gh source cells).
+struct TurnBack {
+    ArtworkTurn turn;
+    int gw = 0, gh = 0;
+    std::pair<int, int> operator()(int n, int x, int y) const
+    {
+        switch (turn) {
+        case ArtworkTurn::clockwise: return {y, n - 1 - x};
+        case ArtworkTurn::counterClockwise: return {n - 1 - y, x};
+        case ArtworkTurn::half: return {n - 1 - x, n - 1 - y};
+        }
+        return {x, y};
+    }
+    std::pair<int, int> cell(int c, int r) const
+    {
+        switch (turn) {
+        case ArtworkTurn::clockwise: return {r, gh - 1 - c};
+        case ArtworkTurn::counterClockwise: return {gw - 1 - r, c};
+        case ArtworkTurn::half: return {gw - 1 - c, gh - 1 - r};
+        }
+        return {c, r};
+    }
+};
+
+struct MirrorBack {
+    bool horizontal;
+    int gw = 0, gh = 0;
+    std::pair<int, int> operator()(int n, int x, int y) const
+    {
+        return horizontal ? std::pair {n - 1 - x, y} : std::pair {x, n - 1 - y};
+    }
+    std::pair<int, int> cell(int c, int r) const
+    {
+        return horizontal ? std::pair {gw - 1 - c, r} : std::pair {c, gh - 1 - r};
+    }
+};
+
+} // namespace
+
+// ---- Pixel transforms ----------------------------------------------------------
+
+PixelBuffer turnedKeepingIndices(const PixelBuffer& image, ArtworkTurn turn)
+{
+    const int w = image.width(), h = image.height();
+    PixelBuffer out;
+    switch (turn) {
+    case ArtworkTurn::clockwise:
+        out = image.rotatedClockwise();
+        carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+            sx = y;
+            sy = h - 1 - x;
+            return true;
+        });
+        break;
+    case ArtworkTurn::counterClockwise:
+        out = image.rotatedCounterClockwise();
+        carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+            sx = w - 1 - y;
+            sy = x;
+            return true;
+        });
+        break;
+    case ArtworkTurn::half:
+        out = image.rotated180();
+        carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+            sx = w - 1 - x;
+            sy = h - 1 - y;
+            return true;
+        });
+        break;
+    }
+    return out;
+}
+
+PixelBuffer flippedKeepingIndices(const PixelBuffer& image, bool horizontal)
+{
+    const int w = image.width(), h = image.height();
+    PixelBuffer out = horizontal ? image.flippedHorizontally() : image.flippedVertically();
+    carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+        sx = horizontal ? w - 1 - x : x;
+        sy = horizontal ? y : h - 1 - y;
+        return true;
+    });
+    return out;
+}
+
+PixelBuffer placedKeepingIndices(const PixelBuffer& image, int width, int height, int ox, int oy, std::uint32_t fill)
+{
+    PixelBuffer out = fill ? PixelBuffer::filled(width, height, fill) : PixelBuffer(width, height);
+    const int w = image.width(), h = image.height();
+    const int x0 = std::max(0, ox), x1 = std::min(width, ox + w);
+    if (x1 > x0) {
+        const auto src = image.pixels();
+        auto dst = out.mutablePixels();
+        for (int y = std::max(0, oy); y < std::min(height, oy + h); ++y)
+            std::memcpy(dst.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x0)) * 4,
+                src.data() + (std::size_t(y - oy) * std::size_t(w) + std::size_t(x0 - ox)) * 4,
+                std::size_t(x1 - x0) * 4);
+        out.remakeTilesFromPixels();
+    }
+    carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+        sx = x - ox;
+        sy = y - oy;
+        return sx >= 0 && sy >= 0 && sx < w && sy < h;
+    });
+    return out;
+}
+
+PixelBuffer resizedKeepingIndices(const PixelBuffer& image, int width, int height)
+{
+    const int w = image.width(), h = image.height();
+    PixelBuffer out = image.resized(width, height);
+    if (out.width() == w && out.height() == h) return out; // the source itself, planes and all
+    carryPlanes(image, out, [&](int x, int y, int& sx, int& sy) {
+        sx = int(std::int64_t(x) * w / width);
+        sy = int(std::int64_t(y) * h / height);
+        return w > 0 && h > 0;
+    });
+    return out;
+}
+
+PixelBuffer scale2xKeepingIndices(const PixelBuffer& image)
+{
+    PixelBuffer out = image.scale2x();
+    if (!image.hasPixelIndices() && !image.hasPixelIndicesWide()) return out;
+    const int w = image.width(), h = image.height();
+    // The index of the neighbour whose colour the doubling chose.
+    const auto at = [&](int x, int y) { return image.pixel(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1)); };
+    carryPlanes(image, out, [&](int tx, int ty, int& sx, int& sy) {
+        const int x = tx / 2, y = ty / 2;
+        const bool right = tx % 2, down = ty % 2;
+        const std::uint32_t above = at(x, y - 1), after = at(x + 1, y), before = at(x - 1, y), below = at(x, y + 1);
+        sx = x;
+        sy = y;
+        // The same tests as the doubling itself, naming the neighbour taken.
+        if (!right && !down && before == above && before != below && above != after) sy = y - 1;
+        else if (right && !down && above == after && above != before && after != below) sx = x + 1;
+        else if (!right && down && below == before && below != after && before != above) sx = x - 1;
+        else if (right && down && after == below && after != above && below != before) sy = y + 1;
+        sx = std::clamp(sx, 0, w - 1);
+        sy = std::clamp(sy, 0, h - 1);
+        return true;
+    });
+    return out;
+}
+
+// ---- Turns and mirrors ---------------------------------------------------------
+
+void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* guides)
+{
+    const CanvasMap map {turn == ArtworkTurn::clockwise
+            ? CanvasMap::turnCW
+            : (turn == ArtworkTurn::counterClockwise ? CanvasMap::turnCCW : CanvasMap::half),
+        double(artwork.width), double(artwork.height)};
+    transformEveryCel(
+        artwork, map, [turn](const PixelBuffer& image) { return turnedKeepingIndices(image, turn); },
+        TurnBack {turn});
+    mapGuides(guides, map);
+    if (turn == ArtworkTurn::half) return;
+    std::swap(artwork.width, artwork.height);
+    for (ArtworkLayer& layer : artwork.layers) {
+        std::swap(layer.width, layer.height);
+        if (layer.isTilemap && layer.tileWidth == layer.tileHeight) std::swap(layer.gridWidth, layer.gridHeight);
+    }
+}
+
+void flipArtwork(Artwork& artwork, bool horizontal, std::vector<CanvasGuide>* guides)
+{
+    const CanvasMap map {horizontal ? CanvasMap::mirrorX : CanvasMap::mirrorY, double(artwork.width),
+        double(artwork.height)};
+    transformEveryCel(
+        artwork, map, [horizontal](const PixelBuffer& image) { return flippedKeepingIndices(image, horizontal); },
+        MirrorBack {horizontal});
+    mapGuides(guides, map);
+}
+
+// ---- Canvas size ---------------------------------------------------------------
+
+std::pair<int, int> anchorOffset(AnchorPoint anchor, int oldWidth, int oldHeight, int newWidth, int newHeight)
+{
+    const int raw = int(anchor);
+    const int dw = newWidth - oldWidth, dh = newHeight - oldHeight;
+    const auto part = [](int step, int delta) { return step == 0 ? 0 : (step == 1 ? delta / 2 : delta); };
+    return {part(raw % 3, dw), part(raw / 3, dh)};
+}
+
+std::optional<int> clampedCanvasSide(std::int64_t requested)
+{
+    if (requested < 1) return std::nullopt;
+    return int(std::min<std::int64_t>(requested, maxCanvasSide));
+}
+
+bool resizeArtworkCanvas(
+    Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight, AnchorPoint anchor,
+    std::vector<CanvasGuide>* guides)
+{
+    const auto width = clampedCanvasSide(requestedWidth);
+    const auto height = clampedCanvasSide(requestedHeight);
+    if (!width || !height || (*width == artwork.width && *height == artwork.height)) return false;
+    const auto [dx, dy] = anchorOffset(anchor, artwork.width, artwork.height, *width, *height);
+    for (Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            if (layer.isReference) continue;
+            Trace* cel = frame.trace(layer.id);
+            if (!cel) continue;
+            if (hasGrid(*cel, layer)) {
+                const int tw = *layer.tileWidth, th = *layer.tileHeight;
+                const int gw = std::max(*width / tw, 1), gh = std::max(*height / th, 1);
+                const int cdx = dx / tw, cdy = dy / th;
+                struct Shift {
+                    int cdx, cdy;
+                    std::pair<int, int> operator()(int, int x, int y) const { return {x, y}; }
+                    std::pair<int, int> cell(int c, int r) const { return {c - cdx, r - cdy}; }
+                };
+                const int ow = *cel->tilemapGridWidth, oh = *cel->tilemapGridHeight;
+                // Cells shifted off the old grid read nothing.
+                std::vector<std::uint32_t> grid(std::size_t(gw) * std::size_t(gh), 0);
+                for (int r = 0; r < gh; ++r)
+                    for (int c = 0; c < gw; ++c) {
+                        const auto [oc, orow] = Shift {cdx, cdy}.cell(c, r);
+                        if (oc < 0 || orow < 0 || oc >= ow || orow >= oh) continue;
+                        const std::size_t from = std::size_t(orow) * std::size_t(ow) + std::size_t(oc);
+                        if (from < cel->tilemapGrid->size())
+                            grid[std::size_t(r) * std::size_t(gw) + std::size_t(c)] = (*cel->tilemapGrid)[from];
+                    }
+                cel->tilemapGrid = std::move(grid);
+                cel->tilemapGridWidth = gw;
+                cel->tilemapGridHeight = gh;
+                cel->tilemapGridGeneration += 2;
+                cel->image = PixelBuffer(gw * tw, gh * th);
+                cel->position = Point {0, 0};
+                continue;
+            }
+            const PixelBuffer& old = cel->image;
+            std::uint32_t fill = 0;
+            if (layer.isBackground && old.width() > 0 && old.height() > 0)
+                fill = old.pixel(old.width() / 2, old.height() / 2);
+            const int ox = dx + int(cel->position.x), oy = dy + int(cel->position.y);
+            cel->image = placedKeepingIndices(old, *width, *height, ox, oy, fill);
+            cel->position = Point {0, 0};
+        }
+    const auto shift = [dx = double(dx), dy = double(dy)](Point p) { return Point {p.x + dx, p.y + dy}; };
+    mapSlices(artwork, shift);
+    if (guides)
+        for (CanvasGuide& guide : *guides)
+            guide.position += guide.orientation == GuideOrientation::horizontal ? dy : dx;
+    artwork.selection.reset();
+    artwork.width = *width;
+    artwork.height = *height;
+    artwork.conformLayersToCanvasSize();
+    return true;
+}
+
+// ---- Canvas scale --------------------------------------------------------------
+
+bool scaleArtworkCanvas(Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight,
+    ScalingAlgorithm algorithm, std::vector<CanvasGuide>* guides)
+{
+    const auto width = clampedCanvasSide(requestedWidth);
+    const auto height = clampedCanvasSide(requestedHeight);
+    if (!width || !height) return false;
+    const int oldWidth = artwork.width, oldHeight = artwork.height;
+    for (Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            if (layer.isReference) continue;
+            Trace* cel = frame.trace(layer.id);
+            // Tile cells cannot be resampled; the grid is fitted to the new canvas below.
+            if (!cel || hasGrid(*cel, layer)) continue;
+            PixelBuffer image = cel->image;
+            if (image.width() != oldWidth || image.height() != oldHeight || cel->position != Point {0, 0})
+                image = placedKeepingIndices(
+                    image, oldWidth, oldHeight, int(cel->position.x), int(cel->position.y));
+            const bool doubles = algorithm == ScalingAlgorithm::scale2x && std::int64_t(*width) == 2 * image.width()
+                && std::int64_t(*height) == 2 * image.height();
+            cel->image = doubles ? scale2xKeepingIndices(image) : resizedKeepingIndices(image, *width, *height);
+            cel->position = Point {0, 0};
+        }
+    if (oldWidth > 0 && oldHeight > 0) {
+        const double sx = double(*width) / oldWidth, sy = double(*height) / oldHeight;
+        const auto scale = [sx, sy](Point p) { return Point {p.x * sx, p.y * sy}; };
+        mapSlices(artwork, scale);
+        if (guides)
+            for (CanvasGuide& guide : *guides)
+                guide.position *= guide.orientation == GuideOrientation::horizontal ? sy : sx;
+    }
+    artwork.selection.reset();
+    artwork.width = *width;
+    artwork.height = *height;
+    artwork.conformLayersToCanvasSize();
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,197 @@
+#include "commands/QuantizeCommands.h"
+
+#include "commands/CanvasCommands.h"
+#include "commands/ColorModeCommands.h"
+#include "commands/DocumentJob.h"
+#include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
+#include "editor/EditorSession.h"
+#include "editor/PaletteSync.h"
+#include "shell/PaletteLibrary.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+namespace ferno {
+
+std::string quantizeJobTitle(QuantizeDither dither)
+{
+    return dither == QuantizeDither::none ? "Quantizing…" : "Quantizing (dithered)…";
+}
+
+std::vector<PixelColor> paletteColorsOfImage(const PixelBuffer& image, int maxColors)
+{
+    if (maxColors < 1) return {};
+    std::vector<PixelColor> colors;
+    std::unordered_set<std::uint32_t> seen;
+    bool tooMany = false;
+    image.forEachOpaquePixel([&](int, int, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t) {
+        const PixelColor c {r, g, b, 255};
+        if (seen.insert(c.packed()).second) {
+            if (int(colors.size()) == maxColors) {
+                tooMany = true;
+                return false;
+            }
+            colors.push_back(c);
+        }
+        return true;
+    });
+    if (!tooMany) return colors;
+    colors = buildMedianCutPalette(image, maxColors, KernelSelection {});
+    if (int(colors.size()) > maxColors) colors.resize(std::size_t(maxColors));
+    for (PixelColor& c : colors) c.a = 255;
+    return colors;
+}
+
+PaletteState PaletteState::of(const EditorSession& session)
+{
+    return PaletteState {session.palettes().palettes(), session.palettes().activeIndex(),
+        activeArtworkPalette(session.document().document().artwork)};
+}
+
+void restorePaletteState(EditorSession& session, const PaletteState& state)
+{
+    // The document first: the library's choice then finds its palette
+    // already in the artwork and records no step of its own (a step
+    // recorded while this one runs would cut the history under it).
+    CommandFrame frame(session);
+    Artwork artwork = frame.artwork();
+    setActiveArtworkPalette(artwork, state.artworkPalette);
+    frame.write(std::move(artwork));
+    session.palettes().restorePalettes(state.libraryPalettes, state.libraryIndex);
+}
+
+namespace {
+
+// The quantised picture written into the cel of the layer in the frame
+// (both by id); linked cels follow. False when either is gone.
+bool putCelImage(Artwork& artwork, const Uuid& frameId, const Uuid& layerId, const PixelBuffer& image)
+{
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
+        if (artwork.frames[f].id != frameId) continue;
+        Trace* cel = artwork.frames[f].trace(layerId);
+        if (!cel) return false;
+        cel->image = image;
+        cel->image.advanceGeneration();
+        const int active = artwork.activeFrameIndex;
+        artwork.activeFrameIndex = int(f);
+        artwork.propagateLinkedCel(layerId);
+        artwork.activeFrameIndex = active;
+        return true;
+    }
+    return false;
+}
+
+void recordQuantize(EditorSession& session, Artwork before, Artwork after)
+{
+    CommandFrame frame(session);
+    frame.write(after);
+    frame.announce("canvas");
+    const auto put = [](Artwork art) {
+        return [art = std::move(art)](EditorSession& s) {
+            CommandFrame f(s);
+            f.write(art);
+            f.announce("canvas");
+        };
+    };
+    frame.record(CommandStep {"Quantize", "circle.bottomrighthalf.pattern.checkered"}, put(std::move(before)),
+        put(std::move(after)));
+}
+
+} // namespace
+
+bool quantizeActiveLayer(EditorSession& session, int maxColors, QuantizeAlgorithm algorithm, QuantizeDither dither)
+{
+    if (isDocumentBusy(session)) return false;
+    CommandFrame frame(session);
+    const Artwork& artwork = frame.artwork();
+    const int i = frame.activeLayerIndex();
+    if (i < 0 || std::size_t(i) >= artwork.layers.size()) return false;
+    if (artwork.isLayerEffectivelyLocked(i)) {
+        frame.warn("Layer is locked.");
+        return false;
+    }
+    const auto image = artwork.activeCelImage(i);
+    if (!image || artwork.frames.empty()) return false;
+    const Uuid layerId = artwork.layers[std::size_t(i)].id;
+    const int frameIndex = std::clamp(artwork.activeFrameIndex, 0, int(artwork.frames.size()) - 1);
+    const Uuid frameId = artwork.frames[std::size_t(frameIndex)].id;
+    const Point position = artwork.activeCelPosition(i);
+    auto selection = std::make_shared<const std::optional<Selection>>(artwork.selection);
+    const auto quantize = [image = *image, selection, position, maxColors, algorithm, dither](
+                              const std::function<void(double)>& report, const std::function<bool()>& isCancelled) {
+        const KernelSelection area(selection->has_value() ? &**selection : nullptr, std::int64_t(position.x),
+            std::int64_t(position.y));
+        return quantizePixels(image, maxColors, area, algorithm, dither, report, isCancelled);
+    };
+
+    const Artwork before = artwork;
+    const std::int64_t pixels = std::int64_t(image->width()) * image->height();
+    if (pixels <= quantizeAtOnceLimit || !session.services().tasks || !session.services().scheduler) {
+        Artwork after = before;
+        putCelImage(after, frameId, layerId, quantize({}, {}));
+        recordQuantize(session, before, std::move(after));
+        return true;
+    }
+
+    auto result = std::make_shared<PixelBuffer>();
+    startDocumentJob(
+        session, quantizeJobTitle(dither),
+        [result, quantize](const auto& isCancelled, const auto& report) {
+            *result = quantize(report, isCancelled);
+            return true;
+        },
+        [result, before, frameId, layerId](EditorSession& s, bool completed) {
+            if (!completed) return;
+            CommandFrame frame(s);
+            if (!sameDocumentContent(frame.artwork(), before)) {
+                frame.warn("Quantize was discarded because the document changed.");
+                return;
+            }
+            Artwork after = frame.artwork();
+            if (!putCelImage(after, frameId, layerId, *result)) return;
+            recordQuantize(s, before, std::move(after));
+        });
+    return true;
+}
+
+bool generatePaletteFromCanvas(EditorSession& session)
+{
+    if (isDocumentBusy(session)) return false;
+    CommandFrame frame(session);
+    const int i = frame.activeLayerIndex();
+    if (i < 0 || std::size_t(i) >= frame.artwork().layers.size()) return false;
+    Artwork artwork = frame.artwork();
+    const Uuid layerId = artwork.layers[std::size_t(i)].id;
+    const bool hadCel = artwork.activeCelIfExists(layerId).has_value();
+    const Trace cel = artwork.activeCel(layerId);
+    if (!hadCel) frame.write(artwork); // the empty cel the lookup made
+    std::vector<PixelColor> colors = paletteColorsOfImage(cel.image, generatedPaletteColors);
+    if (colors.empty()) return false;
+
+    const PaletteState before = PaletteState::of(session);
+    Palette generated("Generated", std::move(colors));
+    // Into the artwork first, so that choosing it in the library is no
+    // further edit.
+    Artwork changed = frame.artwork();
+    setActiveArtworkPalette(changed, generated);
+    frame.write(std::move(changed));
+    // The window's palette sync may have put it in the library already.
+    PaletteLibrary& library = session.palettes();
+    const auto& list = library.palettes();
+    const auto held = std::find_if(list.begin(), list.end(), [&](const Palette& p) { return p.id == generated.id; });
+    if (held == list.end()) {
+        library.addPalette(std::move(generated));
+        library.selectPalette(library.palettes().size() - 1);
+    } else {
+        library.selectPalette(std::size_t(held - list.begin()));
+    }
+    const PaletteState after = PaletteState::of(session);
+    frame.record(CommandStep {"Generate Palette", "paintpalette"},
+        [before](EditorSession& s) { restorePaletteState(s, before); },
+        [after](EditorSession& s) { restorePaletteState(s, after); });
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,385 @@
+#include "../editor/EditorTestSupport.h"
+
+#include "commands/ArtworkCommands.h"
+#include "commands/CanvasCommands.h"
+#include "commands/ColorModeCommands.h"
+#include "commands/DocumentJob.h"
+#include "commands/QuantizeCommands.h"
+#include "documents/CommandNames.h"
+#include "documents/ProgressOperation.h"
+#include "editor/CommandFrame.h"
+#include "history/BackgroundWorker.h"
+#include "history/HistoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace ferno {
+namespace {
+
+using editortest::EditorTestEnvironment;
+
+struct Fixture {
+    EditorTestEnvironment env;
+    ManualWorker worker;
+    std::shared_ptr<EditorSession> session;
+
+    explicit Fixture(Artwork artwork = Artwork::make(4, 4), bool withWorker = true)
+    {
+        registerArtworkCommands(env.routes);
+        EditorServices services = env.services();
+        if (withWorker) services.tasks = &worker;
+        session = EditorSession::make(env.documents.makeDocument(artwork.width, artwork.height), services);
+        env.focused = session->id();
+        CommandFrame(*session).write(std::move(artwork));
+        session->history().clear();
+    }
+    const Artwork& art() const { return session->document().document().artwork; }
+    HistoryManager& history() { return session->history(); }
+    std::string lastStep() { return history().entries().empty() ? "" : history().entries().back().actionName; }
+    // Runs the worker's jobs, then what they handed back to the main thread.
+    void finishJobs()
+    {
+        worker.runAll();
+        env.documents.scheduler.advance(0);
+    }
+    void post(std::string_view name, std::map<std::string, std::any> info = {})
+    {
+        env.center().post(Notification {std::string(name), nullptr, std::move(info)});
+        env.documents.scheduler.advance(0);
+    }
+};
+
+Artwork paintedArtwork(int w, int h, int colors)
+{
+    Artwork art = Artwork::make(w, h);
+    std::vector<PixelWrite> writes;
+    for (int i = 0; i < w * h; ++i)
+        art.setPixel(0, i % w, i / w,
+            PixelColor {std::uint8_t(i % colors * 7), std::uint8_t(i % colors / 37 * 50), std::uint8_t(i % colors), 255});
+    return art;
+}
+
+// ---- Rotate, flip and their receivers ------------------------------------------
+
+TEST(ArtworkCommands, RotateAndFlipReceiversNameTheirStepsAndUndoRestoresTheActiveLayer)
+{
+    Artwork art = Artwork::make(3, 2);
+    art.addLayer();
+    art.setPixel(0, 0, 0, PixelColor {5, 5, 5, 255});
+    Fixture f(art);
+    EXPECT_TRUE(f.env.routes.isReceived(command::rotateArtwork));
+    f.session->toolManager().activeLayerIndex.set(1);
+
+    struct Case {
+        std::map<std::string, std::any> info;
+        const char* step;
+        int width;
+    };
+    const Case rotations[] = {
+        {{{"angle", 90}}, "Rotate CW 90°", 2},
+        {{{"angle", -90}}, "Rotate CCW 90°", 3},
+        {{{"angle", 180}}, "Rotate 180°", 3},
+        {{{"angle", 45}}, "Rotate CW 90°", 2},
+        {{{"angle", std::string("90")}}, "Rotate CW 90°", 3},
+        {{}, "Rotate CW 90°", 2},
+    };
+    for (const Case& c : rotations) {
+        f.post(command::rotateArtwork, c.info);
+        EXPECT_EQ(f.lastStep(), c.step);
+        EXPECT_EQ(f.art().width, c.width) << c.step;
+    }
+    // The canvas redraws on the change notice, which names this document.
+    editortest::Posts notices(f.env.center(), documentMutatedNotification);
+    f.post(command::flipArtwork, {{"axis", std::string("vertical")}});
+    EXPECT_EQ(f.lastStep(), "Flip Vertical");
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].info<Uuid>(std::string(infoKey::documentStateID)), f.session->id());
+    f.post(command::flipArtwork, {{"axis", 3}});
+    EXPECT_EQ(f.lastStep(), "Flip Horizontal");
+
+    // Undo all the way: the first rotate's undo sets the active layer back.
+    f.session->toolManager().activeLayerIndex.set(0);
+    while (f.history().canUndo()) f.history().undo();
+    EXPECT_EQ(f.art().width, 3);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 0).r, 5);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
+}
+
+TEST(ArtworkCommands, UndoRedoUndoOfAFlipEndsWithTheDocumentAsItWasAndTheSelectionBack)
+{
+    Artwork art = Artwork::make(4, 4);
+    art.setPixel(0, 0, 1, PixelColor {1, 0, 0, 255});
+    art.selection = Selection {};
+    Fixture f(art);
+    ASSERT_TRUE(flipArtwork(*f.session, true));
+    EXPECT_FALSE(f.art().selection);
+    f.history().undo();
+    f.history().redo();
+    f.history().undo();
+    EXPECT_TRUE(f.art().selection);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 1).r, 1);
+}
+
+TEST(ArtworkCommands, ASnapshotStepCopiesNoPixelsAndIsNotSwallowedByTheNextStep)
+{
+    Fixture f(paintedArtwork(64, 64, 10));
+    const PixelBuffer before = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    ASSERT_TRUE(flipArtwork(*f.session, true));
+    // The step holds the old artwork: its cel still shares the document's old storage.
+    f.history().undo();
+    const PixelBuffer& restored = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    EXPECT_TRUE(restored.sharesPixelsWith(before));
+    EXPECT_TRUE(restored.sharesTileListWith(before));
+    f.history().redo();
+
+    // Another step after it: undoing that one leaves the flip in place.
+    f.history().record("Other", "", HistoryActionCategory::general, std::string("key"), std::nullopt, [] {}, [] {});
+    f.history().undo();
+    EXPECT_EQ(f.lastStep(), "Other");
+    EXPECT_EQ(f.history().entries().size(), 2u);
+    EXPECT_FALSE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(before));
+}
+
+// ---- Canvas size and scale -------------------------------------------------------
+
+TEST(ArtworkCommands, CanvasSizeMovesThePanAndUndoPutsItBack)
+{
+    Fixture f(Artwork::make(16, 16));
+    CanvasViewModel& canvas = f.session->canvasViewModel();
+    canvas.zoomLevel = 4;
+    canvas.panOffset = Size {10, 20};
+    editortest::Posts posts(f.env.center(), documentMutatedNotification);
+
+    ASSERT_TRUE(resizeCanvas(*f.session, 21, 21, AnchorPoint::center));
+    EXPECT_EQ(f.lastStep(), "Canvas Size");
+    EXPECT_DOUBLE_EQ(canvas.panOffset.width, 10 + 0.5 * 4);
+    EXPECT_DOUBLE_EQ(canvas.panOffset.height, 20 + 0.5 * 4);
+    EXPECT_EQ(f.art().width, 21);
+    f.history().undo();
+    EXPECT_EQ(f.art().width, 16);
+    EXPECT_DOUBLE_EQ(canvas.panOffset.width, 10);
+    f.history().redo();
+    EXPECT_DOUBLE_EQ(canvas.panOffset.width, 12);
+    // Announced by the command, the undo and the redo.
+    EXPECT_GE(posts.seen.size(), 3u);
+
+    // topLeft: the pan moves by half the growth; the same size records nothing.
+    canvas.panOffset = Size {0, 0};
+    ASSERT_TRUE(resizeCanvas(*f.session, 25, 21, AnchorPoint::topLeft));
+    EXPECT_DOUBLE_EQ(canvas.panOffset.width, 2 * 4);
+    EXPECT_DOUBLE_EQ(canvas.panOffset.height, 0);
+    const std::size_t steps = f.history().entries().size();
+    EXPECT_FALSE(resizeCanvas(*f.session, 25, 21, AnchorPoint::center));
+    EXPECT_FALSE(resizeCanvas(*f.session, -1, 21, AnchorPoint::center));
+    EXPECT_EQ(f.history().entries().size(), steps);
+}
+
+TEST(ArtworkCommands, CanvasScaleRecordsOneStepAndUndoRestoresSizeAndPixels)
+{
+    Artwork art = Artwork::make(10, 10);
+    art.setPixel(0, 9, 9, PixelColor {3, 3, 3, 255});
+    Fixture f(art);
+    ASSERT_TRUE(scaleCanvas(*f.session, 10000, 10, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(f.lastStep(), "Canvas Scale");
+    EXPECT_EQ(f.art().width, 4096);
+    f.history().undo();
+    EXPECT_EQ(f.art().width, 10);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(9, 9).r, 3);
+}
+
+// ---- Colour mode -------------------------------------------------------------------
+
+TEST(ArtworkCommands, JobProgressIsHeldWithinZeroAndOne)
+{
+    EXPECT_EQ(clampedJobProgress(-0.5), 0.0);
+    EXPECT_EQ(clampedJobProgress(1.7), 1.0);
+    EXPECT_EQ(clampedJobProgress(0.25), 0.25);
+    EXPECT_EQ(clampedJobProgress(std::nan("")), 0.0);
+}
+
+TEST(ArtworkCommands, ColorModeTitlesAndTheSameModeIsANoOp)
+{
+    EXPECT_EQ(colorModeJobTitle(ColorMode::indexed, DitherOption::bayer4), "Converting to Indexed (dithered)…");
+    EXPECT_EQ(colorModeJobTitle(ColorMode::indexed, DitherOption::none), "Converting to Indexed…");
+    EXPECT_EQ(colorModeJobTitle(ColorMode::rgba, DitherOption::bayer2), "Converting to RGBA…");
+    EXPECT_EQ(colorModeStepName(ColorMode::rgba), "Color Mode: RGBA Color");
+
+    Fixture f;
+    EXPECT_FALSE(convertColorMode(*f.session, ColorMode::rgba, Palette("X", {}), DitherOption::none));
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_FALSE(f.session->document().currentOperation());
+}
+
+TEST(ArtworkCommands, IndexedWithoutAPaletteUsesTheBuiltIn32AndConvertsEveryFrameAsAJob)
+{
+    Artwork art = paintedArtwork(8, 8, 40);
+    art.insertFrame(1, 100);
+    art.activeFrameIndex = 1;
+    art.setPixel(0, 1, 1, PixelColor {250, 10, 10, 255});
+    art.activeFrameIndex = 0;
+    Fixture f(art);
+    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::indexed, std::nullopt, DitherOption::none));
+    const auto operation = f.session->document().currentOperation();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->title(), "Converting to Indexed…");
+    // The palette is in place at once; the pixels wait for the job.
+    ASSERT_TRUE(f.art().activePaletteIndex);
+    EXPECT_EQ(f.art().palettes[std::size_t(*f.art().activePaletteIndex)].colors.size(), 32u);
+    EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
+    // No edits while the job holds the document.
+    EXPECT_FALSE(rotateArtwork(*f.session, 90));
+
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_DOUBLE_EQ(operation->progress(), 1.0);
+    EXPECT_EQ(f.art().colorMode, ColorMode::indexed);
+    EXPECT_EQ(f.lastStep(), "Color Mode: Indexed");
+    for (const Frame& frame : f.art().frames)
+        EXPECT_TRUE(frame.trace(f.art().layers[0].id)->image.hasPixelIndices());
+
+    f.history().undo();
+    EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
+    EXPECT_FALSE(f.art().activePaletteIndex);
+}
+
+TEST(ArtworkCommands, CancellingAConversionRestoresThePaletteAndRecordsNothing)
+{
+    Artwork art = paintedArtwork(8, 8, 20);
+    Palette old("Old", {PixelColor {0, 0, 0, 255}, PixelColor {255, 255, 255, 255}});
+    art.palettes.push_back(old);
+    art.activePaletteIndex = 0;
+    Fixture f(art);
+    const PixelBuffer pixels = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::indexed,
+        Palette("New", {PixelColor {255, 0, 0, 255}}), DitherOption::bayer2));
+    EXPECT_EQ(f.art().palettes[0].name, "New");
+    // The worker is held until the test lets it run: cancel first.
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.art().palettes[0], old);
+    EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
+    EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(pixels));
+    EXPECT_TRUE(f.history().entries().empty());
+}
+
+TEST(ArtworkCommands, AResultIsDiscardedWhenTheDocumentChangedMeanwhile)
+{
+    Fixture f(paintedArtwork(8, 8, 20));
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::grayscale, std::nullopt, DitherOption::none));
+    Artwork edited = f.art();
+    edited.setPixel(0, 0, 0, PixelColor {1, 2, 3, 255});
+    CommandFrame(*f.session).write(edited);
+    f.finishJobs();
+    EXPECT_EQ(f.art().colorMode, ColorMode::rgba);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 0), (PixelColor {1, 2, 3, 255}));
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_EQ(warnings.seen.size(), 1u);
+}
+
+TEST(ArtworkCommands, WithoutAWorkerTheConversionRunsAtOnce)
+{
+    Fixture f(paintedArtwork(4, 4, 5), false);
+    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::grayscale, std::nullopt, DitherOption::none));
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.art().colorMode, ColorMode::grayscale);
+    EXPECT_EQ(f.lastStep(), "Color Mode: Grayscale");
+    // Grayscale to RGBA converts no pixel but still records.
+    const PixelBuffer grey = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    ASSERT_TRUE(convertColorMode(*f.session, ColorMode::rgba, std::nullopt, DitherOption::none));
+    EXPECT_EQ(f.lastStep(), "Color Mode: RGBA Color");
+    EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(grey));
+}
+
+// ---- Quantize and generate palette ---------------------------------------------------
+
+TEST(ArtworkCommands, QuantizeRunsAtOnceUpTo65536PixelsAndAsAJobAbove)
+{
+    struct Case {
+        int w, h;
+        bool job;
+    };
+    for (const Case& c : {Case {256, 256, false}, Case {257, 256, true}}) {
+        Fixture f(paintedArtwork(c.w, c.h, 300));
+        ASSERT_TRUE(quantizeActiveLayer(*f.session, 4, QuantizeAlgorithm::medianCut, QuantizeDither::none));
+        const auto operation = f.session->document().currentOperation();
+        EXPECT_EQ(bool(operation), c.job) << c.w;
+        if (operation) {
+            EXPECT_EQ(operation->title(), "Quantizing…");
+            EXPECT_TRUE(f.history().entries().empty());
+            f.finishJobs();
+        }
+        EXPECT_EQ(f.lastStep(), "Quantize");
+        std::set<std::uint32_t> colors;
+        f.art().frames[0].trace(f.art().layers[0].id)->image.forEachOpaquePixel(
+            [&](int, int, auto r, auto g, auto b, auto) { return colors.insert(r | g << 8 | b << 16), true; });
+        EXPECT_LE(colors.size(), 4u);
+    }
+}
+
+TEST(ArtworkCommands, QuantizeRefusesALockedLayerAndACancelledJobChangesNothing)
+{
+    Artwork art = paintedArtwork(300, 300, 50);
+    art.layers[0].isLocked = true;
+    Fixture f(art);
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    EXPECT_FALSE(quantizeActiveLayer(*f.session, 4, QuantizeAlgorithm::octree, QuantizeDither::bayer4));
+    ASSERT_EQ(warnings.seen.size(), 1u);
+
+    Artwork open = f.art();
+    open.layers[0].isLocked = false;
+    CommandFrame(*f.session).write(open);
+    ASSERT_TRUE(quantizeActiveLayer(*f.session, 4, QuantizeAlgorithm::octree, QuantizeDither::bayer4));
+    EXPECT_EQ(f.session->document().currentOperation()->title(), "Quantizing (dithered)…");
+    const PixelBuffer pixels = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(pixels));
+    EXPECT_TRUE(f.history().entries().empty());
+}
+
+TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPutsTheOldStateBack)
+{
+    Fixture f(paintedArtwork(40, 25, 1000));
+    const std::size_t libraryBefore = f.session->palettes().palettes().size();
+    f.post(command::generatePaletteFromCanvas);
+    EXPECT_EQ(f.lastStep(), "Generate Palette");
+    ASSERT_TRUE(f.art().activePaletteIndex);
+    const Palette& made = f.art().palettes[std::size_t(*f.art().activePaletteIndex)];
+    EXPECT_EQ(made.name, "Generated");
+    EXPECT_EQ(made.colors.size(), 32u);
+    for (const PixelColor& c : made.colors) EXPECT_EQ(c.a, 255);
+    const auto& library = f.session->palettes();
+    EXPECT_EQ(library.palettes().back().name, "Generated");
+    EXPECT_EQ(std::count_if(library.palettes().begin(), library.palettes().end(),
+                  [](const Palette& p) { return p.name == "Generated"; }),
+        1);
+    EXPECT_EQ(library.activeIndex(), int(library.palettes().size()) - 1);
+    const std::size_t libraryAfter = library.palettes().size();
+    EXPECT_GT(libraryAfter, libraryBefore);
+    EXPECT_EQ(f.history().entries().size(), 1u);
+
+    f.history().undo();
+    EXPECT_FALSE(f.art().activePaletteIndex);
+    EXPECT_EQ(library.palettes().size(), libraryAfter - 1);
+    f.history().redo();
+    EXPECT_EQ(f.art().palettes[std::size_t(*f.art().activePaletteIndex)].name, "Generated");
+
+    // Five colours give those five.
+    Fixture few(paintedArtwork(5, 1, 5));
+    ASSERT_TRUE(generatePaletteFromCanvas(*few.session));
+    EXPECT_EQ(few.art().palettes[std::size_t(*few.art().activePaletteIndex)].colors.size(), 5u);
+    // A transparent cel makes nothing.
+    Fixture empty;
+    EXPECT_FALSE(generatePaletteFromCanvas(*empty.session));
+    EXPECT_TRUE(empty.history().entries().empty());
+}
+
+} // namespace
+} // namespace ferno
