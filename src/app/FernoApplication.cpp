@@ -14,7 +14,9 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/SessionReceivers.h"
 #include "editor/UpdateCheck.h"
+#include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
 #include "kit/MenuModels.h"
 #include "kit/ToastCenter.h"
@@ -172,6 +174,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerSessionReceivers(*routes_);
     registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
                                                           std::function<void()> confirmed) {
         // The card of the window that shows the document.
@@ -192,6 +195,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
             box.exec();
         });
     };
+    framePorts.timelapse = [](EditorSession& session) -> TimelapseExport* { return &session.timelapse(); };
     registerFrameCommands(*routes_, std::move(framePorts));
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
