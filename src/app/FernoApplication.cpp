@@ -231,6 +231,9 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     env.scheduler = scheduler_.get();
     env.settings = &AppSettings::shared();
     env.notifications = &NotificationCenter::shared();
+    // Saves encode off the main thread, so the window (and its saving
+    // overlay) keeps drawing while a large document is written.
+    env.saveWorker = tasks_.get();
     return std::make_shared<DocumentState>(std::move(env));
 }
 
