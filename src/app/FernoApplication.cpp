@@ -8,6 +8,7 @@
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
+#include "commands/LayerEffectCommand.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -175,6 +176,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
     registerSessionReceivers(*routes_);
+    registerLayerEffectCommand(*routes_);
     registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
                                                           std::function<void()> confirmed) {
         // The card of the window that shows the document.
