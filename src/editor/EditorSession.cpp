@@ -1,5 +1,6 @@
 #include "editor/EditorSession.h"
 
+#include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "documents/DialogState.h"
@@ -94,6 +95,9 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     palettes_ = std::make_unique<PaletteLibrary>();
     dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
     timelapse_ = std::make_unique<TimelapseRecorder>();
+    if (services_.tasks)
+        colorScan_ = std::make_unique<ArtworkColorScan>(*services_.scheduler, *services_.tasks,
+            ArtworkColorScan::Timing {artworkColorsDelay, std::nullopt});
     shell_ = std::make_unique<Shell>(*this);
 
     reactions_ = std::make_unique<EditorReactions>(
@@ -180,6 +184,7 @@ void EditorSession::judgeHistoryMove()
     lastHistoryIndex_ = now;
     const bool recorded = history.actionsRecordedTotal() != lastSeenActionsRecorded_;
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+    if (services_.settings->artworkColorsAutoRemove() && now != old) scheduleArtworkColors();
     if (now == old || (now > old && recorded)) return;
     const TimelapseCaption caption = timelapseCaption(history.entries(), old, now);
     timelapse_->recordAction(now, state_->shownArtwork(), caption.title, caption.iconName);
@@ -254,7 +259,36 @@ void EditorSession::receiveAppCommand(const Notification& notification)
     routeAppCommand(*request, *this);
 }
 
-void EditorSession::documentDidChange(const Notification&) { menuStateMayHaveChanged(); }
+void EditorSession::documentDidChange(const Notification& notification)
+{
+    menuStateMayHaveChanged();
+    refreshArtworkColors(notification.info<std::string>(std::string(infoKey::aspect)).value_or("general"));
+}
+
+void EditorSession::refreshArtworkColors(std::string_view aspect)
+{
+    const Artwork& artwork = state_->shownArtwork();
+    const bool frequent = aspect == aspect::drawing || aspect == aspect::effects || aspect == aspect::transform
+        || aspect == aspect::canvas;
+    // A pending refresh is left running.
+    if (frequent && static_cast<long long>(artwork.width) * artwork.height >= largeCanvasPixels) return;
+    scheduleArtworkColors();
+}
+
+void EditorSession::scheduleArtworkColors()
+{
+    if (!colorScan_) return;
+    std::weak_ptr<EditorSession> weak = weak_from_this();
+    ArtworkColorScan::Target target;
+    target.setArtworkColors = [weak](std::vector<PixelColor> colors) {
+        if (auto session = weak.lock()) session->palettes().setArtworkColorsPalette(std::move(colors));
+    };
+    target.isBusy = [weak] {
+        auto session = weak.lock();
+        return !session || (session->isTimelinePlaying && session->isTimelinePlaying());
+    };
+    colorScan_->schedule(state_->shownArtwork(), std::move(target));
+}
 
 void EditorSession::canvasFocused(const Notification& notification)
 {

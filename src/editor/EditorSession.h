@@ -28,6 +28,7 @@ namespace ferno {
 struct Artwork;
 struct ToolContext;
 class AppSettings;
+class ArtworkColorScan;
 class BackgroundWorker;
 class CanvasViewModel;
 class CommandRoutes;
@@ -97,6 +98,16 @@ public:
     // The docking engine of the window that shows the document (none until
     // the window has one); the panel focus keys step through its panels.
     PanelLayoutEngine* panelEngine = nullptr;
+    // Whether the timeline plays (none: it does not); no artwork-colour
+    // refresh lands meanwhile.
+    std::function<bool()> isTimelinePlaying;
+    // Refreshes the artwork-colours palette 0.6 s after the last change of
+    // that kind of aspect; large canvases skip the frequent aspects
+    // ("drawing", "effects", "transform", "canvas"). Nothing without a
+    // background worker.
+    void refreshArtworkColors(std::string_view aspect);
+    static constexpr double artworkColorsDelay = 0.6;
+    static constexpr long long largeCanvasPixels = 1'000'000;
 
     // The tabs of the window that shows the document: focus notices name a
     // document, which only that window may focus.
@@ -153,6 +164,7 @@ private:
     void receive(const Notification& notification);
     void historyIndexChanged();
     void judgeHistoryMove();
+    void scheduleArtworkColors();
 
     std::shared_ptr<DocumentState> state_;
     EditorServices services_;
@@ -162,6 +174,7 @@ private:
     std::unique_ptr<PaletteLibrary> palettes_;
     std::unique_ptr<DialogState> dialogs_;
     std::unique_ptr<TimelapseRecorder> timelapse_;
+    std::unique_ptr<ArtworkColorScan> colorScan_;
     std::int64_t lastHistoryIndex_ = 0;
     std::int64_t lastSeenActionsRecorded_ = 0;
     bool historyCheckPending_ = false;
