@@ -9,6 +9,7 @@
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
+#include "commands/LayerEffectCommand.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -16,7 +17,9 @@
 #include "editor/CommandRoutes.h"
 #include "commands/ArtworkCommands.h"
 #include "editor/EditorSession.h"
+#include "editor/SessionReceivers.h"
 #include "editor/UpdateCheck.h"
+#include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
 #include "kit/MenuModels.h"
 #include "kit/ToastCenter.h"
@@ -174,6 +177,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
+    registerSessionReceivers(*routes_);
+    registerLayerEffectCommand(*routes_);
     registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
                                                           std::function<void()> confirmed) {
         // The card of the window that shows the document.
@@ -196,6 +201,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
             box.exec();
         });
     };
+    framePorts.timelapse = [](EditorSession& session) -> TimelapseExport* { return &session.timelapse(); };
     registerFrameCommands(*routes_, std::move(framePorts));
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
@@ -232,6 +238,9 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     env.scheduler = scheduler_.get();
     env.settings = &AppSettings::shared();
     env.notifications = &NotificationCenter::shared();
+    // Saves encode off the main thread, so the window (and its saving
+    // overlay) keeps drawing while a large document is written.
+    env.saveWorker = tasks_.get();
     return std::make_shared<DocumentState>(std::move(env));
 }
 

@@ -38,7 +38,12 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork)
 }
 
 ArtworkColorScan::ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker)
-    : scheduler_(scheduler), worker_(worker)
+    : ArtworkColorScan(scheduler, worker, Timing {})
+{
+}
+
+ArtworkColorScan::ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker, Timing timing)
+    : scheduler_(scheduler), worker_(worker), timing_(timing)
 {
 }
 
@@ -59,12 +64,14 @@ void ArtworkColorScan::cancel()
 void ArtworkColorScan::schedule(const Artwork& artwork, Target target)
 {
     cancel();
-    if (static_cast<long long>(artwork.width) * artwork.height > largestScannedPixels) return;
+    if (timing_.largestScannedPixels
+        && static_cast<long long>(artwork.width) * artwork.height > *timing_.largestScannedPixels)
+        return;
     if (target.isBusy && target.isBusy()) return;
     const std::uint64_t request = request_;
     pending_ = true;
     auto copy = std::make_shared<const Artwork>(artwork);
-    timer_ = scheduler_.after(delay, [this, request, copy, target = std::move(target)] {
+    timer_ = scheduler_.after(timing_.delay, [this, request, copy, target = std::move(target)] {
         timer_ = 0;
         if (request != request_ || (target.isBusy && target.isBusy())) {
             pending_ = false;

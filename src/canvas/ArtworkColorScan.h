@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ferno {
@@ -33,7 +34,15 @@ public:
         std::function<bool()> isBusy; // a stroke is pressed or the timeline plays
     };
 
+    // When a scan runs after the last request, and the largest canvas it
+    // scans (none: the caller decides which canvases to skip).
+    struct Timing {
+        double delay = ArtworkColorScan::delay;
+        std::optional<long long> largestScannedPixels = ArtworkColorScan::largestScannedPixels;
+    };
+
     ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker);
+    ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker, Timing timing);
     ~ArtworkColorScan();
     ArtworkColorScan(const ArtworkColorScan&) = delete;
     ArtworkColorScan& operator=(const ArtworkColorScan&) = delete;
@@ -47,6 +56,7 @@ public:
 private:
     Scheduler& scheduler_;
     BackgroundWorker& worker_;
+    Timing timing_;
     Scheduler::TaskId timer_ = 0;
     std::uint64_t request_ = 0;
     bool pending_ = false;

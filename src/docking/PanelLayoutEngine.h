@@ -41,6 +41,18 @@ public:
     // from the groups of every side, dropping groups left without panels.
     virtual void removeFloatingPanel(const Uuid& panelID) = 0;
 
+    // Keyboard focus through the docked panels: the next (previous) docked
+    // panel takes it, the first (last) when none has it, and stepping past
+    // the end gives it back to the canvas (none).
+    virtual void focusNextPanel() = 0;
+    virtual void focusPreviousPanel() = 0;
+    // The panel with keyboard focus, and the one shown highlighted; the
+    // setters tell observers only of a change.
+    virtual std::optional<Uuid> focusedPanelId() const = 0;
+    virtual void setFocusedPanelId(std::optional<Uuid> id) = 0;
+    virtual std::optional<Uuid> highlightedPanelId() const = 0;
+    virtual void setHighlightedPanelId(std::optional<Uuid> id) = 0;
+
     // Told the title of a panel taken out of the layout: by the engine when
     // the user closes one, and by the visibility rules after they remove one.
     std::function<void(std::string_view title)> onPanelRemoved;

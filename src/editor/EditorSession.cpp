@@ -1,5 +1,6 @@
 #include "editor/EditorSession.h"
 
+#include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "documents/DialogState.h"
@@ -8,6 +9,7 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
+#include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
 #include "shell/DocumentStateShell.h"
@@ -45,9 +47,7 @@ public:
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }
     std::optional<TimelapseState> timelapse() const override
     {
-        // Frames are recorded once the recorder exists; until then it only
-        // switches.
-        return TimelapseState {session_.timelapseEnabled(), false};
+        return TimelapseState {session_.timelapse().isEnabled(), session_.timelapse().hasFrames()};
     }
     Signal<>* menuStateChanged() override { return &changed; }
 
@@ -64,6 +64,7 @@ std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState
     session->subscription_ = session->notifications().observeAll([weak](const Notification& n) {
         if (auto alive = weak.lock()) alive->receive(n);
     });
+    session->installHistoryHooks();
     return session;
 }
 
@@ -93,6 +94,10 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
         };
     palettes_ = std::make_unique<PaletteLibrary>();
     dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
+    timelapse_ = std::make_unique<TimelapseRecorder>();
+    if (services_.tasks)
+        colorScan_ = std::make_unique<ArtworkColorScan>(*services_.scheduler, *services_.tasks,
+            ArtworkColorScan::Timing {artworkColorsDelay, std::nullopt});
     shell_ = std::make_unique<Shell>(*this);
 
     reactions_ = std::make_unique<EditorReactions>(
@@ -110,7 +115,13 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
         state_->historyManager().changed.connect([tell](HistoryManager::Property) { tell(); }));
     connections_.emplace_back(toolManager_->activeLayerIndex.changed, toolManager_->activeLayerIndex.changed.connect(tell));
     connections_.emplace_back(toolManager_->ditherMode.changed, toolManager_->ditherMode.changed.connect(tell));
-    connections_.emplace_back(timelapseEnabled.changed, timelapseEnabled.changed.connect(tell));
+    connections_.emplace_back(timelapse_->isEnabled.changed, timelapse_->isEnabled.changed.connect(tell));
+    lastHistoryIndex_ = state_->historyManager().currentIndex();
+    lastSeenActionsRecorded_ = state_->historyManager().actionsRecordedTotal();
+    connections_.emplace_back(state_->historyManager().changed,
+        state_->historyManager().changed.connect([this](HistoryManager::Property property) {
+            if (property == HistoryManager::Property::currentIndex) historyIndexChanged();
+        }));
     // An open card blocks the canvas.
     for (const auto* flag : dialogs_->presentedDialogFlags()) {
         auto& signal = const_cast<Signal<>&>(flag->changed);
@@ -127,7 +138,57 @@ EditorSession::~EditorSession()
     reactions_.reset();
 }
 
-void EditorSession::runSetup() { reactions_->runSetup(); }
+void EditorSession::runSetup()
+{
+    installHistoryHooks();
+    reactions_->runSetup();
+}
+
+void EditorSession::installHistoryHooks()
+{
+    HistoryManager& history = state_->historyManager();
+    std::weak_ptr<EditorSession> weak = weak_from_this();
+    history.setOnActionRecorded([weak](std::int64_t index) {
+        auto session = weak.lock();
+        if (!session) return;
+        const auto& entries = session->history().entries();
+        const std::int64_t at = std::min<std::int64_t>(std::int64_t(entries.size()) - 1, index - 1);
+        if (at < 0) return;
+        const HistoryEntry& entry = entries[std::size_t(at)];
+        session->timelapse().recordAction(
+            index, session->document().shownArtwork(), entry.actionName, entry.iconName);
+    });
+    lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+}
+
+void EditorSession::historyIndexChanged()
+{
+    // The history tells of its index in the middle of recording a step,
+    // before it counts the step; the move is judged once the history is done
+    // (a recorded step leaves the index up and the count changed, a redo only
+    // the index up). A burst of moves is judged as one.
+    if (historyCheckPending_) return;
+    historyCheckPending_ = true;
+    std::weak_ptr<EditorSession> weak = weak_from_this();
+    services_.scheduler->post([weak] {
+        if (auto session = weak.lock()) session->judgeHistoryMove();
+    });
+}
+
+void EditorSession::judgeHistoryMove()
+{
+    historyCheckPending_ = false;
+    const HistoryManager& history = state_->historyManager();
+    const std::int64_t old = lastHistoryIndex_;
+    const std::int64_t now = history.currentIndex();
+    lastHistoryIndex_ = now;
+    const bool recorded = history.actionsRecordedTotal() != lastSeenActionsRecorded_;
+    lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+    if (services_.settings->artworkColorsAutoRemove() && now != old) scheduleArtworkColors();
+    if (now == old || (now > old && recorded)) return;
+    const TimelapseCaption caption = timelapseCaption(history.entries(), old, now);
+    timelapse_->recordAction(now, state_->shownArtwork(), caption.title, caption.iconName);
+}
 
 const Uuid& EditorSession::id() const { return state_->id(); }
 HistoryManager& EditorSession::history() const { return state_->historyManager(); }
@@ -198,7 +259,36 @@ void EditorSession::receiveAppCommand(const Notification& notification)
     routeAppCommand(*request, *this);
 }
 
-void EditorSession::documentDidChange(const Notification&) { menuStateMayHaveChanged(); }
+void EditorSession::documentDidChange(const Notification& notification)
+{
+    menuStateMayHaveChanged();
+    refreshArtworkColors(notification.info<std::string>(std::string(infoKey::aspect)).value_or("general"));
+}
+
+void EditorSession::refreshArtworkColors(std::string_view aspect)
+{
+    const Artwork& artwork = state_->shownArtwork();
+    const bool frequent = aspect == aspect::drawing || aspect == aspect::effects || aspect == aspect::transform
+        || aspect == aspect::canvas;
+    // A pending refresh is left running.
+    if (frequent && static_cast<long long>(artwork.width) * artwork.height >= largeCanvasPixels) return;
+    scheduleArtworkColors();
+}
+
+void EditorSession::scheduleArtworkColors()
+{
+    if (!colorScan_) return;
+    std::weak_ptr<EditorSession> weak = weak_from_this();
+    ArtworkColorScan::Target target;
+    target.setArtworkColors = [weak](std::vector<PixelColor> colors) {
+        if (auto session = weak.lock()) session->palettes().setArtworkColorsPalette(std::move(colors));
+    };
+    target.isBusy = [weak] {
+        auto session = weak.lock();
+        return !session || (session->isTimelinePlaying && session->isTimelinePlaying());
+    };
+    colorScan_->schedule(state_->shownArtwork(), std::move(target));
+}
 
 void EditorSession::canvasFocused(const Notification& notification)
 {

@@ -14,6 +14,7 @@
 #include "shell/AppCommandRouting.h"
 
 #include <any>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@ namespace ferno {
 struct Artwork;
 struct ToolContext;
 class AppSettings;
+class ArtworkColorScan;
 class BackgroundWorker;
 class CanvasViewModel;
 class CommandRoutes;
@@ -36,11 +38,13 @@ class DocumentState;
 class FilePanel;
 class HistoryManager;
 class PaletteLibrary;
+class PanelLayoutEngine;
 class Scheduler;
 class ShellDocument;
 class ShortcutManager;
 class SystemPasteboard;
 class TabManager;
+class TimelapseRecorder;
 class ToastCenter;
 class ToolManager;
 class ZoomGestureState;
@@ -89,8 +93,21 @@ public:
     const EditorServices& services() const { return services_; }
     NotificationCenter& notifications() const { return *services_.notifications; }
 
-    // The timelapse recorder's switch, as the Animate menu shows it.
-    ObservableValue<bool> timelapseEnabled {false};
+    // The timelapse recorder; the Animate menu shows its switch.
+    TimelapseRecorder& timelapse() const { return *timelapse_; }
+    // The docking engine of the window that shows the document (none until
+    // the window has one); the panel focus keys step through its panels.
+    PanelLayoutEngine* panelEngine = nullptr;
+    // Whether the timeline plays (none: it does not); no artwork-colour
+    // refresh lands meanwhile.
+    std::function<bool()> isTimelinePlaying;
+    // Refreshes the artwork-colours palette 0.6 s after the last change of
+    // that kind of aspect; large canvases skip the frequent aspects
+    // ("drawing", "effects", "transform", "canvas"). Nothing without a
+    // background worker.
+    void refreshArtworkColors(std::string_view aspect);
+    static constexpr double artworkColorsDelay = 0.6;
+    static constexpr long long largeCanvasPixels = 1'000'000;
 
     // The tabs of the window that shows the document: focus notices name a
     // document, which only that window may focus.
@@ -119,6 +136,10 @@ public:
     // The set-up each time the document is shown: palettes in step, canvas
     // colours, the active layer, the tools' refusal warnings.
     void runSetup();
+    // Hooks the undo history to the timelapse recorder: each recorded step
+    // is fed once through the hook, each undo and redo through the watcher
+    // of the history index. Called each time the document is shown.
+    void installHistoryHooks();
     EditorReactions& reactions() const { return *reactions_; }
 
     // Something the menus read may have changed.
@@ -141,6 +162,9 @@ public:
 private:
     class Shell;
     void receive(const Notification& notification);
+    void historyIndexChanged();
+    void judgeHistoryMove();
+    void scheduleArtworkColors();
 
     std::shared_ptr<DocumentState> state_;
     EditorServices services_;
@@ -149,6 +173,11 @@ private:
     std::unique_ptr<ToolManager> toolManager_;
     std::unique_ptr<PaletteLibrary> palettes_;
     std::unique_ptr<DialogState> dialogs_;
+    std::unique_ptr<TimelapseRecorder> timelapse_;
+    std::unique_ptr<ArtworkColorScan> colorScan_;
+    std::int64_t lastHistoryIndex_ = 0;
+    std::int64_t lastSeenActionsRecorded_ = 0;
+    bool historyCheckPending_ = false;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<EditorReactions> reactions_; // made last, gone first
     TabManager* tabs_ = nullptr;

@@ -84,7 +84,7 @@ public:
     MoveToolStandIn moveTool;
     TransformToolStandIn transformTool;
     StandInTool sliceTool {"Slice", "square.dashed", ToolCommand::slice, "slice.tool"};
-    StandInTool textTool {"Text", "textformat", ToolCommand::text};
+    TextToolStandIn textTool;
     StandInTool rectangleSelectTool {"Rectangle Select", "rectangle.dashed", ToolCommand::rectangleSelect};
     StandInTool ellipticalSelectTool {"Ellipse Select", "circle.dashed", ToolCommand::ellipticalSelect};
     PencilSelectToolStandIn pencilSelectTool;

@@ -119,6 +119,13 @@ struct TransformToolStandIn final : StandInTool {
         ++commitCount;
         setActive(false);
     }
+    // Ends the transform, giving the layer back what it had before it.
+    void cancelTransform(const ToolContext&)
+    {
+        ++cancelCount;
+        setActive(false);
+    }
+    int cancelCount = 0;
     void updatePreview()
     {
         if (onTransformChanged) onTransformChanged();
@@ -131,6 +138,16 @@ private:
         if (onActiveChanged) onActiveChanged(active);
     }
     bool isActive_ = false;
+};
+
+// Turns the active text layer's text into pixels as one step.
+struct TextToolStandIn final : StandInTool {
+    TextToolStandIn()
+        : StandInTool("Text", "textformat", ToolCommand::text)
+    {
+    }
+    int flattenCount = 0;
+    void flattenText(const ToolContext&) { ++flattenCount; }
 };
 
 // Holds a polygon in progress; cancelling it records "Cancel Polygon Select".

@@ -50,6 +50,21 @@ public:
         removed.push_back(panelID);
     }
 
+    void focusNextPanel() override { calls.push_back("focusNextPanel"); }
+    void focusPreviousPanel() override { calls.push_back("focusPreviousPanel"); }
+    std::optional<Uuid> focusedPanelId() const override { return focused; }
+    void setFocusedPanelId(std::optional<Uuid> id) override
+    {
+        calls.push_back("setFocusedPanelId");
+        focused = id;
+    }
+    std::optional<Uuid> highlightedPanelId() const override { return highlighted; }
+    void setHighlightedPanelId(std::optional<Uuid> id) override
+    {
+        calls.push_back("setHighlightedPanelId");
+        highlighted = id;
+    }
+
     // The user closes a panel: the engine's own removal path.
     void userCloses(std::string_view title)
     {
@@ -90,6 +105,10 @@ public:
     std::vector<std::string> registrationOrder;
     std::vector<DockablePanel> floating;
     std::vector<Uuid> removed;
+    // The focus calls, in order; the focus ids they set.
+    std::vector<std::string> calls;
+    std::optional<Uuid> focused;
+    std::optional<Uuid> highlighted;
 
 private:
     std::map<std::string, DockablePanel, std::less<>> registered_;

@@ -5,6 +5,7 @@
 #include "ui/kit/InlineAlerts.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CardHost.h"
+#include "ui/window/SavingOverlay.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitPaneHeader.h"
 
@@ -47,6 +48,8 @@ CanvasPane::~CanvasPane()
     // canvas belongs to its session's canvas, not to the pane.
     delete cardHost_;
     cardHost_ = nullptr;
+    delete savingOverlay_;
+    savingOverlay_ = nullptr;
     if (QWidget* view = view_.data()) {
         view->hide();
         view->setParent(nullptr);
@@ -58,6 +61,8 @@ void CanvasPane::showCanvas(SessionCanvas* canvas)
     if (canvas == canvas_) return;
     delete cardHost_;
     cardHost_ = nullptr;
+    delete savingOverlay_;
+    savingOverlay_ = nullptr;
     if (QWidget* old = view_.data()) {
         // Another pane may have taken it already.
         if (old->parentWidget() == canvasSlot_) {
@@ -76,6 +81,7 @@ void CanvasPane::showCanvas(SessionCanvas* canvas)
         cardHost_ = new CardHost(session.dialogs(), *session.services().scheduler, this);
         cardHost_->show();
         if (onCardHostMade) onCardHostMade(*cardHost_, *canvas_);
+        savingOverlay_ = new SavingOverlay(session.documentState(), this);
     }
     layoutChildren();
 }
@@ -120,6 +126,11 @@ void CanvasPane::layoutChildren()
     if (cardHost_) {
         cardHost_->setGeometry(rect());
         cardHost_->raise();
+    }
+    // In front of everything while a save runs.
+    if (savingOverlay_) {
+        savingOverlay_->setGeometry(rect());
+        savingOverlay_->raise();
     }
 }
 

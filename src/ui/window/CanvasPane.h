@@ -19,6 +19,7 @@ class InlineAlertCard;
 class InlineModalManager;
 class NotificationCenter;
 class Scheduler;
+class SavingOverlay;
 class SessionCanvas;
 class SplitPaneHeader;
 
@@ -52,6 +53,8 @@ public:
     bool isVeiled() const;
     SplitPaneHeader* header() const { return header_; }
     CardHost* cardHost() const { return cardHost_; }
+    // Covers the pane while the shown document is being saved.
+    SavingOverlay* savingOverlay() const { return savingOverlay_; }
 
     // A card host was made for a shown session (builders go in here).
     std::function<void(CardHost&, SessionCanvas&)> onCardHostMade;
@@ -70,6 +73,7 @@ private:
     QWidget* canvasSlot_ = nullptr;
     Veil* veil_ = nullptr;
     CardHost* cardHost_ = nullptr;
+    SavingOverlay* savingOverlay_ = nullptr;
     InlineAlertCard* message_ = nullptr;
     InlineAlertCard* confirmation_ = nullptr;
     BottomWarningPulse* pulse_ = nullptr;
