@@ -714,20 +714,28 @@ std::optional<RgbaImage> readLayerImage(const std::filesystem::path& file)
     return image;
 }
 
-} // namespace
-
-bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
+// The image of a new layer from a file, once the layer cap allows one: none
+// (after the cap's warning or the failure's toast) when no layer can be made.
+std::optional<RgbaImage> imageForNewLayer(
+    EditorSession& session, const std::filesystem::path& file, std::string failure)
 {
     CommandFrame frame(session);
     if (layerCapReached(frame.artwork())) {
         frame.warn(layerCapWarning);
-        return false;
+        return std::nullopt;
     }
     auto image = readLayerImage(file);
-    if (!image) {
-        toast(session, "The image could not be loaded as a cutout.");
-        return false;
-    }
+    if (!image) toast(session, std::move(failure));
+    return image;
+}
+
+} // namespace
+
+bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
+{
+    auto image = imageForNewLayer(session, file, "The image could not be loaded as a cutout.");
+    if (!image) return false;
+    CommandFrame frame(session);
     const Artwork& art = frame.artwork();
     PastedLayer layer;
     layer.name = file.stem().string();
@@ -742,16 +750,9 @@ bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
 
 bool layerFromImageFile(EditorSession& session, const std::filesystem::path& file)
 {
+    auto image = imageForNewLayer(session, file, "The image could not be loaded as a layer.");
+    if (!image) return false;
     CommandFrame frame(session);
-    if (layerCapReached(frame.artwork())) {
-        frame.warn(layerCapWarning);
-        return false;
-    }
-    auto image = readLayerImage(file);
-    if (!image) {
-        toast(session, "The image could not be loaded as a layer.");
-        return false;
-    }
     const Artwork& art = frame.artwork();
     const int W = art.width, H = art.height;
     if (W < 1 || H < 1) return false;
