@@ -18,12 +18,19 @@ struct RefreshFixture {
     ManualWorker worker;
     std::shared_ptr<EditorSession> session;
     int scans = 0;
+    static constexpr PixelColor painted {10, 20, 30, 255};
 
     explicit RefreshFixture(int width = 4, int height = 4)
     {
         EditorServices services = env.services();
         services.tasks = &worker;
-        session = EditorSession::make(env.documents.makeDocument(width, height), services);
+        auto document = env.documents.makeDocument(width, height);
+        // One painted pixel, so a scan has a colour to find.
+        Artwork artwork = Artwork::make(width, height);
+        artwork.setPixel(0, 0, 0, painted);
+        document->loadNewArtwork(std::move(artwork), std::nullopt);
+        clock().advance(DocumentState::loadGracePeriod);
+        session = EditorSession::make(std::move(document), services);
         env.focused = session->id();
     }
     ManualScheduler& clock() { return env.documents.scheduler; }
@@ -53,6 +60,7 @@ TEST(ArtworkColorRefresh, ABurstGivesOneRefreshAfterTheLastChange)
     f.finishScans();
     EXPECT_EQ(f.scans, 1);
     ASSERT_TRUE(f.session->palettes().documentPalette().has_value());
+    EXPECT_EQ(f.session->palettes().documentPalette()->colors, std::vector<PixelColor> {RefreshFixture::painted});
 }
 
 TEST(ArtworkColorRefresh, LargeCanvasesSkipFrequentAspects)
