@@ -38,7 +38,6 @@ CanvasView::CanvasView(
 
     if (env_.worker) {
         prewarm_ = std::make_unique<TracePrewarm>(*env_.scheduler, *env_.worker);
-        colorScan_ = std::make_unique<ArtworkColorScan>(*env_.scheduler, *env_.worker);
         // Effects bake off the main thread; the picture catches up when a bake lands.
         model_.effectBufferCache().bakeInBackground(
             *env_.scheduler, *env_.worker, [this, alive = std::weak_ptr<bool>(alive_)] {
@@ -117,7 +116,6 @@ CanvasView::~CanvasView()
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
     if (landedBakesRetry_) env_.scheduler->cancel(landedBakesRetry_);
     if (env_.worker) model_.effectBufferCache().stopBakingInBackground();
-    colorScan_.reset();
     prewarm_.reset();
     connections_.clear();
     presenter_->setOverlayPass(nullptr);
@@ -136,7 +134,6 @@ void CanvasView::markDocumentEdited()
     }
     suppressMutationSync_ = true;
     postDocumentMutated(*env_.notifications, aspect::drawing, documentStateID_);
-    scheduleArtworkColorScan();
 }
 
 void CanvasView::handleDocumentMutated(const Notification& notification)
@@ -218,17 +215,6 @@ void CanvasView::showLandedBakes()
 void CanvasView::scheduleTracePrewarm()
 {
     if (prewarm_) prewarm_->schedule(state_.shownArtwork(), isMousePressed);
-}
-
-void CanvasView::scheduleArtworkColorScan()
-{
-    if (!colorScan_) return;
-    std::weak_ptr<bool> alive = alive_;
-    colorScan_->schedule(state_.shownArtwork(),
-        {[this, alive](std::vector<PixelColor> colors) {
-             if (alive.lock() && onArtworkColors) onArtworkColors(std::move(colors));
-         },
-            [this, alive] { return !alive.lock() || isMousePressed || timelinePlaying; }});
 }
 
 void CanvasView::updateCanvas()

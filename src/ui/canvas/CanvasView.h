@@ -21,7 +21,6 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "base/Uuid.h"
-#include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasCompositor.h"
 #include "canvas/CanvasUpdateTracker.h"
 #include "canvas/TracePrewarm.h"
@@ -114,10 +113,6 @@ public:
     // thread (runs after every full sync); a stroke takes it from tracePrewarm().
     void scheduleTracePrewarm();
     TracePrewarm* tracePrewarm() { return prewarm_.get(); }
-    // The colours of the artwork for the palette of artwork colours, 0.35 s
-    // after the last committed edit (markDocumentEdited), delivered here:
-    std::function<void(std::vector<PixelColor>)> onArtworkColors;
-    void scheduleArtworkColorScan();
     bool timelinePlaying = false;
 
     // ---- Activity --------------------------------------------------------
@@ -179,7 +174,6 @@ private:
     int resyncs_ = 0;
     CanvasUpdateTracker tracker_;
     std::unique_ptr<TracePrewarm> prewarm_;
-    std::unique_ptr<ArtworkColorScan> colorScan_;
     int fullSyncs_ = 0;
     int viewStateSyncs_ = 0;
     int overlayRedraws_ = 0;
