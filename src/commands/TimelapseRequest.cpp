@@ -7,7 +7,6 @@
 #include "export/TimelapseExport.h"
 #include "history/HistoryManager.h"
 
-#include <algorithm>
 
 namespace ferno {
 
@@ -40,12 +39,7 @@ void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const In
 HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to)
 {
     if (from == to) return {"History", "doc"};
-    const std::int64_t count = std::int64_t(entries.size());
-    const std::int64_t k = std::min(count - 1, (to < from ? from : to) - 1);
-    if (k < 0) return {"Original", "doc"};
-    const HistoryEntry& entry = entries[std::size_t(k)];
-    if (to < from) return {"Undo " + entry.actionName, "arrow.uturn.backward"};
-    return {entry.actionName, entry.iconName};
+    return timelapseCaption(entries, from, to);
 }
 
 } // namespace ferno

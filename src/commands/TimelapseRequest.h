@@ -3,6 +3,7 @@
 // Asking for a timelapse export, and naming a move through the undo history
 // for the recorder's captions.
 
+#include "export/TimelapseRecorder.h"
 #include "history/HistoryEntry.h"
 
 #include <cstdint>
@@ -24,16 +25,10 @@ using InformAlert = std::function<void(const std::string& message, const std::st
 // on a history that has steps.
 void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform);
 
-struct HistoryMoveCaption {
-    std::string title;
-    std::string iconName;
-    bool operator==(const HistoryMoveCaption&) const = default;
-};
+using HistoryMoveCaption = TimelapseCaption;
 
-// The caption of a move from one history index to another: an undo is
-// "Undo " + the last step undone, a redo or forward jump the last step
-// redone with its own icon; "Original" when the history has no steps,
-// "History" for no move.
+// The caption of a move from one history index to another: the recorder's
+// caption, and "History" for no move.
 HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to);
 
 } // namespace ferno
