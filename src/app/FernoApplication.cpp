@@ -10,6 +10,7 @@
 #include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
+#include "commands/PaletteReindexCommand.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -179,6 +180,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     routes_ = std::make_unique<CommandRoutes>();
     registerSessionReceivers(*routes_);
     registerLayerEffectCommand(*routes_);
+    registerPaletteReindexCommand(*routes_);
     registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
                                                           std::function<void()> confirmed) {
         // The card of the window that shows the document.
