@@ -2,6 +2,7 @@
 
 #include "commands/ColorModeCommands.h"
 #include "documents/DocumentState.h"
+#include "ui/window/DockedPanelContents.h"
 #include "ui/window/ColorModeSheet.h"
 
 #include "base/NotificationCenter.h"
@@ -57,6 +58,10 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     inlineModal_ = std::make_unique<InlineModalManager>();
     window_ = std::make_unique<MainWindow>();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
+    panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
+    window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
+        return contents->buildContent(title);
+    });
     tabs_->setWindow(window_.get());
 
     // Sessions follow the tabs before the canvas area shows them.

@@ -21,6 +21,7 @@ class CursorState;
 class DocumentState;
 class DocumentStateRegistry;
 class EditorSession;
+class DockedPanelContents;
 class FocusHolder;
 class InlineModalManager;
 class MainWindow;
@@ -54,6 +55,8 @@ public:
     SplitCanvasArea& canvasArea() const { return *area_; }
     TabManager& tabs() const { return *tabs_; }
     FocusHolder& focus() const { return *focus_; }
+    // What the window's docked panels show, by title.
+    DockedPanelContents& panelContents() const { return *panelContents_; }
     CursorState& cursor() const { return *cursor_; }
     InlineModalManager& inlineModal() const { return *inlineModal_; }
 
@@ -85,6 +88,7 @@ private:
     DocumentStateRegistry& registry_;
     std::unique_ptr<TabManager> tabs_;
     std::unique_ptr<FocusHolder> focus_;
+    std::unique_ptr<DockedPanelContents> panelContents_;
     std::unique_ptr<CursorState> cursor_;
     std::unique_ptr<InlineModalManager> inlineModal_;
     std::unique_ptr<MainWindow> window_;

@@ -136,6 +136,7 @@ void MenuBarController::update(QAction& action, const MenuItem& item)
     if (action.isChecked() != item.checked) action.setChecked(item.checked);
     const bool enabled = item.enabled && item.kind != MenuItem::Kind::label;
     if (action.isEnabled() != enabled) action.setEnabled(enabled);
+    action.setToolTip(QString::fromStdString(item.toolTip)); // unchanged text changes nothing
 }
 
 void MenuBarController::refresh()
@@ -188,6 +189,7 @@ void MenuBarController::fill(QMenu& menu, const std::vector<MenuItem>& items)
         } else if (item.kind == MenuItem::Kind::submenu) {
             QMenu* sub = menu.addMenu(menuText(item.title));
             sub->setEnabled(item.enabled);
+            sub->setToolTipsVisible(true);
             fill(*sub, item.children);
         } else {
             menu.addAction(actionFor(item));
@@ -203,6 +205,7 @@ void MenuBarController::rebuildBar(QMenuBar& bar)
     qDeleteAll(old);
     for (const auto& menu : menus_) {
         QMenu* top = bar.addMenu(menuText(menu.title));
+        top->setToolTipsVisible(true);
         fill(*top, menu.items);
     }
 }

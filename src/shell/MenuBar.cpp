@@ -30,11 +30,14 @@ void assignKeyOwners(std::vector<MenuItem>& items, const ShortcutManager& shortc
 }
 
 // No enabled item does nothing: one whose command nobody receives yet is
-// disabled (and its key, if any, is not registered).
+// disabled (and its key, if any, is not registered), and says why.
 void disableUnreceived(std::vector<MenuItem>& items, const MenuEnvironment& env)
 {
     for (auto& item : items) {
-        if (!item.command.empty() && !env.isCommandReceived(item.command)) item.enabled = false;
+        if (!item.command.empty() && !env.isCommandReceived(item.command)) {
+            item.enabled = false;
+            item.toolTip = std::string(notAvailableYetToolTip);
+        }
         disableUnreceived(item.children, env);
     }
 }

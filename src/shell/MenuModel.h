@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
@@ -51,6 +52,8 @@ struct MenuItem {
     // title of a destructive command. Menu bars ignore both.
     std::string icon;
     bool isDestructive = false;
+    // Shown when the pointer rests on the item.
+    std::string toolTip;
 
     bool isSeparator() const { return kind == Kind::separator; }
 };
@@ -114,6 +117,9 @@ struct MenuEnvironment {
 // carries its id under "documentStateID" so that only it acts.
 void postDocumentCommand(const MenuEnvironment& env, const std::string& name, const void* object = nullptr,
     std::map<std::string, std::any> userInfo = {});
+
+// The tool tip of an item whose command nothing receives yet.
+inline constexpr std::string_view notAvailableYetToolTip = "Not available yet";
 
 // The whole menu bar: File, Edit, View, Artwork, Layer, Animate, Effects,
 // Select, Window, Help, computed for the current focus and bindings.

@@ -69,6 +69,15 @@ std::vector<PixelColor> PaletteLibrary::uniqueArtworkColors(const Artwork& artwo
     return ferno::uniqueArtworkColors(artwork);
 }
 
+void PaletteLibrary::saveArtworkColorsAsPalette()
+{
+    if (!documentPalette_) return;
+    Palette copy = *documentPalette_;
+    copy.id = Uuid::random(); // its own palette from now on, not the generated one
+    copy.name = documentPaletteName; // capped at Palette::maxColors when made
+    addPalette(std::move(copy));
+}
+
 void PaletteLibrary::setArtworkColorsPalette(std::vector<PixelColor> colors)
 {
     if (colors.size() > Palette::maxColors) colors.resize(Palette::maxColors);

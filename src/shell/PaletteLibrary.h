@@ -67,6 +67,10 @@ public:
     // the palette keeps its order and gains the colours it lacks, up to
     // Palette::maxColors. Its entry in the list follows.
     void setArtworkColorsPalette(std::vector<PixelColor> colors);
+    // Keeps the document palette as a palette of its own: a copy under a
+    // new id, named "Artwork Colors", appended and made active. Nothing
+    // without a document palette.
+    void saveArtworkColorsAsPalette();
 
 private:
     void setActiveIndex(std::optional<int> index);

@@ -216,8 +216,10 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
     for (const auto& [id, name] : table) {
         EXPECT_EQ(f.get(id).command, name) << id;
         EXPECT_EQ(f.get(id).enabled, received.count(name) > 0) << id;
+        EXPECT_EQ(f.get(id).toolTip, received.count(name) > 0 ? "" : "Not available yet") << id;
         received.insert(name);
         EXPECT_TRUE(f.get(id).enabled) << id;
+        EXPECT_EQ(f.get(id).toolTip, "") << id;
     }
     f.env.isCommandReceived = nullptr;
     // Payloads.

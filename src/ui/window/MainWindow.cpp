@@ -199,12 +199,21 @@ void MainWindow::placeToolStrip()
 // The panel areas stand in for the docked groups of each side: one
 // placeholder per panel that docks there by default and is wanted; a side
 // shows while it has any.
-void MainWindow::syncPaneAreas()
+void MainWindow::setPanelContent(PanelContentSource content)
+{
+    panelContent_ = std::move(content);
+    syncPaneAreas(true);
+}
+
+void MainWindow::syncPaneAreas(bool rebuild)
 {
     const PaneVisibilityState& panes = PaneVisibilityState::shared();
-    const bool left = showPanelPlaceholders(leftPanels_, shownPanelTitles(panes, DockingSide::left));
-    const bool right = showPanelPlaceholders(rightPanels_, shownPanelTitles(panes, DockingSide::right));
-    const bool bottom = showPanelPlaceholders(bottomPanels_, shownPanelTitles(panes, DockingSide::bottom));
+    const auto show = [&](QWidget* area, DockingSide side) {
+        return showPanelPlaceholders(area, shownPanelTitles(panes, side), panelContent_, rebuild);
+    };
+    const bool left = show(leftPanels_, DockingSide::left);
+    const bool right = show(rightPanels_, DockingSide::right);
+    const bool bottom = show(bottomPanels_, DockingSide::bottom);
     leftPanels_->setVisible(left);
     leftDivider_->setVisible(left);
     rightPanels_->setVisible(right);

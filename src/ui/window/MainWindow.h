@@ -2,6 +2,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "ui/window/PanelPlaceholders.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -67,6 +68,8 @@ public:
     QWidget* leftPanels() const { return leftPanels_; }
     QWidget* rightPanels() const { return rightPanels_; }
     QWidget* bottomPanels() const { return bottomPanels_; }
+    // What the panels show under their headers; rebuilt at once.
+    void setPanelContent(PanelContentSource content);
 
     static constexpr int minimumContentWidth = 520;
     static constexpr int minimumContentHeight = 480;
@@ -81,7 +84,7 @@ private:
     class ProgressCover;
 
     void placeToolStrip();
-    void syncPaneAreas();
+    void syncPaneAreas(bool rebuild = false);
     void syncOperation();
     void refreshProgress();
     void stopOperationWatch();
@@ -93,6 +96,7 @@ private:
     QWidget* toolDivider_ = nullptr;
     QWidget* leftPanels_ = nullptr;
     QWidget* leftDivider_ = nullptr;
+    PanelContentSource panelContent_;
     QWidget* rightPanels_ = nullptr;
     QWidget* rightDivider_ = nullptr;
     QWidget* bottomPanels_ = nullptr;

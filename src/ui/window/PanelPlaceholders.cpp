@@ -4,6 +4,7 @@
 
 #include <QLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace ferno {
 
@@ -14,7 +15,7 @@ constexpr int headerHeight = 24;
 // A panel's header and an empty body in the panel colours.
 class PanelPlaceholder : public QWidget {
 public:
-    PanelPlaceholder(const QString& title, QWidget* parent)
+    PanelPlaceholder(const QString& title, QWidget* content, QWidget* parent)
         : QWidget(parent)
         , title_(title)
     {
@@ -22,6 +23,10 @@ public:
         setAccessibleName(title);
         setMinimumHeight(headerHeight);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        if (!content) return;
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, headerHeight, 0, 1);
+        column->addWidget(content);
     }
 
 protected:
@@ -44,7 +49,8 @@ private:
 
 } // namespace
 
-bool showPanelPlaceholders(QWidget* area, const std::vector<std::string_view>& titles)
+bool showPanelPlaceholders(
+    QWidget* area, const std::vector<std::string_view>& titles, const PanelContentSource& content, bool rebuild)
 {
     QStringList wanted;
     for (std::string_view title : titles) wanted << QString::fromUtf8(title.data(), qsizetype(title.size()));
@@ -53,9 +59,11 @@ bool showPanelPlaceholders(QWidget* area, const std::vector<std::string_view>& t
         = area->findChildren<QWidget*>(QStringLiteral("panelPlaceholder"), Qt::FindDirectChildrenOnly);
     QStringList shown;
     for (const QWidget* placeholder : current) shown << placeholder->accessibleName();
-    if (shown != wanted) {
+    if (shown != wanted || rebuild) {
         qDeleteAll(current);
-        for (const QString& title : wanted) area->layout()->addWidget(new PanelPlaceholder(title, area));
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            area->layout()->addWidget(
+                new PanelPlaceholder(wanted[qsizetype(i)], content ? content(titles[i]) : nullptr, area));
     }
     return !wanted.isEmpty();
 }

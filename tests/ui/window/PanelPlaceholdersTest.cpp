@@ -2,12 +2,17 @@
 // placeholder per shown panel; and the canvas frame the effect panel keeps
 // clear of the sidebars.
 
+#include "../../editor/EditorTestSupport.h"
+
 #include "editor/EffectPanelManager.h"
+#include "editor/FocusHolder.h"
 #include "shell/PaneVisibilityState.h"
 #include "support/QtTestApp.h"
+#include "ui/window/DockedPanelContents.h"
 #include "ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -89,4 +94,49 @@ TEST_F(PanelPlaceholdersTest, TheCanvasFrameIsReportedAsTheSidebarsChange)
     const Rect wider = *manager.safeContentFrame.get();
     EXPECT_LT(wider.origin.x, shown.origin.x);
     EXPECT_GT(wider.size.width, shown.size.width);
+}
+
+TEST_F(PanelPlaceholdersTest, PanelsShowTheirViewOrNotAvailableYet)
+{
+    editortest::EditorTestEnvironment env;
+    FocusHolder focus(*env.documents.settings, env.documents.scheduler, env.center());
+    DockedPanelContents contents(focus);
+    contents.setContent("History", [](FocusHolder&) {
+        auto* view = new QLabel(QStringLiteral("steps"));
+        view->setObjectName(QStringLiteral("historyView"));
+        return view;
+    });
+    MainWindow window;
+    window.setPanelContent([&](std::string_view title) { return contents.buildContent(title); });
+    window.resize(1200, 800);
+    window.show();
+    QApplication::processEvents();
+
+    const auto placeholder = [&](const QString& title) -> QWidget* {
+        for (QWidget* p : window.rightPanels()->findChildren<QWidget*>(QStringLiteral("panelPlaceholder")))
+            if (p->accessibleName() == title) return p;
+        return nullptr;
+    };
+    ASSERT_TRUE(placeholder("Layers"));
+    const auto* missing = placeholder("Layers")->findChild<QLabel*>(QStringLiteral("panelNotAvailable"));
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->text(), "Not available yet");
+    EXPECT_TRUE(missing->isVisible());
+    ASSERT_TRUE(placeholder("History"));
+    EXPECT_TRUE(placeholder("History")->findChild<QLabel*>(QStringLiteral("historyView")));
+    EXPECT_FALSE(placeholder("History")->findChild<QLabel*>(QStringLiteral("panelNotAvailable")));
+
+    // The engine's builders: a widget for every panel, a menu for Palette and Color only.
+    for (const DockablePanel& panel : makeDefaultPanels()) {
+        const PanelViews views = contents.views(panel);
+        std::unique_ptr<QWidget> built(std::any_cast<QWidget*>(views.content()));
+        EXPECT_TRUE(built) << panel.title;
+        const bool hasMenu = panel.title == "Palette" || panel.title == "Color";
+        ASSERT_EQ(bool(views.menu), hasMenu) << panel.title;
+        if (!hasMenu) continue;
+        const auto items = std::any_cast<std::vector<MenuItem>>(views.menu());
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0].title, "Create Palette from Document");
+        EXPECT_TRUE(items[0].action);
+    }
 }
