@@ -5,6 +5,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
+#include "commands/TilemapCommandRoutes.h"
 #include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
@@ -190,6 +191,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     }});
     registerSelectionCommands(*routes_);
     registerArtworkCommands(*routes_);
+    registerTilemapCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;
