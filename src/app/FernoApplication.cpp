@@ -40,6 +40,7 @@
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
+#include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/window/SessionCanvas.h"
@@ -300,7 +301,8 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
     if (menus_) menus_->attach(added.window(), id);
-    added.setCardHostMade([](CardHost& cards, EditorSession&) {
+    added.setCardHostMade([](CardHost& cards, EditorSession& session) {
+        installTilemapCards(cards, session);
         UpdateNoticeActions update;
         update.defaults = &AppSettings::shared().store();
         update.host = AppSettings::shared().updateHost();
