@@ -203,6 +203,14 @@ public:
             column->addWidget(tilesets_, 0, Qt::AlignRight);
         }
 
+        // The card is sized as it opens: rows that come and go with the tile
+        // size keep their room, so the warning is never scrolled out of view.
+        for (QWidget* row : {static_cast<QWidget*>(gridRow_), static_cast<QWidget*>(warning_)}) {
+            QSizePolicy policy = row->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            row->setSizePolicy(policy);
+        }
+
         const auto watch = [this](auto& field) {
             watches_.emplace_back(field.changed, field.changed.connect([this] { refresh(); }));
         };
