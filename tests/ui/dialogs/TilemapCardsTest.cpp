@@ -12,6 +12,7 @@
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -101,6 +102,35 @@ TEST(TilemapCards, ConvertCardShowsTheLayersGridAndCancels)
     EXPECT_FALSE(w.dialogs().showNewTilemapFromFileDialog.get());
     EXPECT_FALSE(w.dialogs().tilemapConvertSourceIndex.get());
     EXPECT_FALSE(w.art().layers[0].isTilemap);
+}
+
+TEST(TilemapCards, ImageCardShowsThePictureAndTheTilesetChoice)
+{
+    CardWindow w(32, 32);
+    Artwork art = Artwork::make(32, 32);
+    art.tilesets.push_back(Tileset::make("Grass", 16, 16));
+    w.session->document().loadNewArtwork(std::move(art), std::nullopt);
+    w.env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    w.dialogs().tilemapFromFilePixels.set(std::vector<std::uint8_t>(256u * 128 * 4, 200));
+    w.dialogs().tilemapFromFileWidth.set(256);
+    w.dialogs().tilemapFromFileHeight.set(128);
+    w.dialogs().tilemapSelectedTilesetID.set(Uuid::random()); // a tileset deleted since
+    w.dialogs().showNewTilemapFromFileDialog.set(true);
+    ASSERT_TRUE(w.host->dialog());
+    EXPECT_EQ(w.title(), QStringLiteral("Tilemap Layer from File"));
+
+    auto* form = w.host->dialog()->findChild<QWidget*>(QStringLiteral("tilemapLayerForm"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->width(), 420); // with a preview; 300 without
+    auto* picker = form->findChild<QComboBox*>(QStringLiteral("tilesetPicker"));
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->isVisibleTo(form)); // "New" is chosen
+    w.dialogs().tilemapUseExistingTileset.set(true);
+    EXPECT_TRUE(picker->isVisibleTo(form));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("Unknown"));
+    picker->setCurrentIndex(0);
+    emit picker->activated(0);
+    EXPECT_EQ(w.dialogs().tilemapSelectedTilesetID.get(), w.art().tilesets[0].id);
 }
 
 TEST(TilemapCards, SpriteSheetImportFollowsTheCellLimit)
