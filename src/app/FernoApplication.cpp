@@ -5,6 +5,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
+#include "commands/TilemapCommandRoutes.h"
 #include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
@@ -40,6 +41,7 @@
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
+#include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/window/SessionCanvas.h"
@@ -192,6 +194,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     }});
     registerSelectionCommands(*routes_);
     registerArtworkCommands(*routes_);
+    registerTilemapCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;
@@ -300,7 +303,8 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
     if (menus_) menus_->attach(added.window(), id);
-    added.setCardHostMade([](CardHost& cards, EditorSession&) {
+    added.setCardHostMade([](CardHost& cards, EditorSession& session) {
+        installTilemapCards(cards, session);
         UpdateNoticeActions update;
         update.defaults = &AppSettings::shared().store();
         update.host = AppSettings::shared().updateHost();

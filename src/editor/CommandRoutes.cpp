@@ -112,7 +112,7 @@ constexpr Listed listed[] {
     {command::showNewTilemapLayerDialog, Kind::pending, "tilemap layers"},
     {command::showNewTilemapFromFileDialog, Kind::pending, "tilemap layers"},
     {command::showConvertToTilemapDialog, Kind::pending, "tilemap layers"},
-    {command::showImportSpriteSheetDialog, Kind::pending, "tilemap layers"},
+    {command::showImportSpriteSheetDialog, Kind::pending, "the sprite-sheet import engine"},
     // The timeline and its playback.
     {command::togglePlayback, Kind::pending, "playback"},
     {command::addTimelineLabel, Kind::pending, "timeline labels"},

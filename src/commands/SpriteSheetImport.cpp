@@ -1,0 +1,113 @@
+#include "commands/SpriteSheetImport.h"
+
+#include "documents/CommandNames.h"
+#include "documents/DialogState.h"
+#include "documents/DocumentNotifications.h"
+#include "editor/EditorSession.h"
+#include "export/SpriteSheetImportPort.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+template <class T> const T* infoValue(const std::map<std::string, std::any>& info, const char* key)
+{
+    const auto it = info.find(key);
+    return it == info.end() ? nullptr : std::any_cast<T>(&it->second);
+}
+
+} // namespace
+
+bool requestSpriteSheetImport(
+    EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo)
+{
+    const auto* pixels = infoValue<std::vector<std::uint8_t>>(userInfo, "pixels");
+    const auto* width = infoValue<int>(userInfo, "width");
+    const auto* height = infoValue<int>(userInfo, "height");
+    const auto* name = infoValue<std::string>(userInfo, "name");
+    if (!pixels || !width || !height || !name || !engine.detect) return false;
+    // Another process may have posted it: the sizes and bytes must agree
+    // before anything is kept or scanned.
+    const auto inRange = [](int side) { return side >= 1 && side <= maxSpriteSheetSide; };
+    if (!inRange(*width) || !inRange(*height)) return false;
+    if (pixels->size() != std::size_t(*width) * std::size_t(*height) * 4) return false;
+
+    DialogState& d = session.dialogs();
+    d.spriteSheetPixels.set(*pixels);
+    d.spriteSheetWidth.set(*width);
+    d.spriteSheetHeight.set(*height);
+    d.spriteSheetName.set(*name);
+    const SpriteSheetImportGuess guess = engine.detect(d.spriteSheetPixels.get(), *width, *height);
+    d.spriteFrameWidth.set(guess.frameWidth);
+    d.spriteFrameHeight.set(guess.frameHeight);
+    d.spritePaddingX.set(guess.paddingX);
+    d.spritePaddingY.set(guess.paddingY);
+    d.spriteOffsetX.set(guess.offsetX);
+    d.spriteOffsetY.set(guess.offsetY);
+    d.spriteDetectedSourceScale.set(guess.sourceScale);
+    d.spriteImportSourceScale.set(1);
+    d.spriteReadOrder.set(SpriteSheetReadOrder::leftToRight);
+    d.spriteSkipEmpty.set(false);
+    d.showImportSpriteSheet.set(true);
+    return true;
+}
+
+std::int64_t spriteSheetImportFrameCount(const DialogState& d)
+{
+    const std::int64_t fw = d.spriteFrameWidth.get(), fh = d.spriteFrameHeight.get();
+    if (fw < 1 || fh < 1) return 0;
+    const std::int64_t aw = d.spriteSheetWidth.get() - d.spriteOffsetX.get();
+    const std::int64_t ah = d.spriteSheetHeight.get() - d.spriteOffsetY.get();
+    if (aw < 1 || ah < 1) return 0;
+    const std::int64_t px = d.spritePaddingX.get(), py = d.spritePaddingY.get();
+    const std::int64_t columns = px < 1 ? aw / fw : (aw + px) / (fw + px);
+    const std::int64_t rows = py < 1 ? ah / fh : (ah + py) / (fh + py);
+    return std::max<std::int64_t>(columns, 0) * std::max<std::int64_t>(rows, 0);
+}
+
+bool spriteSheetImportEnabled(const DialogState& d)
+{
+    return d.spriteFrameWidth.get() >= 1 && d.spriteFrameHeight.get() >= 1
+        && spriteSheetImportFrameCount(d) <= maxSpriteSheetCells;
+}
+
+std::string importedSheetName(const std::string& sheetName)
+{
+    return sheetName.empty() ? "Imported Sprite Sheet" : sheetName;
+}
+
+bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine)
+{
+    DialogState& d = session.dialogs();
+    // The button is disabled then; the bound keeps a grid of millions of
+    // cells from being cut at all.
+    if (!spriteSheetImportEnabled(d) || !engine.importTilesetImage) return false;
+    SpriteSheetImportRequest request;
+    request.pixels = d.spriteSheetPixels.get();
+    request.width = d.spriteSheetWidth.get();
+    request.height = d.spriteSheetHeight.get();
+    request.frameWidth = d.spriteFrameWidth.get();
+    request.frameHeight = d.spriteFrameHeight.get();
+    request.paddingX = d.spritePaddingX.get();
+    request.paddingY = d.spritePaddingY.get();
+    request.offsetX = d.spriteOffsetX.get();
+    request.offsetY = d.spriteOffsetY.get();
+    request.sourceScale = d.spriteImportSourceScale.get();
+    request.topToBottom = d.spriteReadOrder.get() == SpriteSheetReadOrder::topToBottom;
+    request.skipEmpty = d.spriteSkipEmpty.get();
+    request.mode = d.spriteImportMode.get();
+    request.removeBackground = d.spriteRemoveBackground.get();
+    request.backgroundTolerance = d.spriteBackgroundTolerance.get();
+    std::optional<Artwork> artwork = engine.importTilesetImage(request);
+    d.showImportSpriteSheet.set(false);
+    if (!artwork) return true;
+    session.notifications().post(std::string(command::pasteAsNewArtwork), nullptr,
+        {{std::string(infoKey::artwork), std::move(*artwork)},
+            {std::string(infoKey::name), importedSheetName(d.spriteSheetName.get())}});
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,43 @@
+#pragma once
+
+// Import Sprite Sheet: the request that opens the card for a decoded sheet
+// (its grid guessed by the import engine), the number of cells the card's
+// grid cuts, and the apply that builds a new document from the sheet. The
+// focused document is never changed and no step is recorded.
+
+#include <any>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace ferno {
+
+class DialogState;
+class EditorSession;
+struct SpriteSheetImportEngine;
+
+// The largest sheet side the card takes, and the most cells it imports.
+inline constexpr std::int64_t maxSpriteSheetSide = 4096;
+inline constexpr std::int64_t maxSpriteSheetCells = 8192;
+
+// Opens the card for "pixels" (RGBA bytes), "width", "height" and "name".
+// Missing or mistyped values, sides outside 1...4096 or a byte count other
+// than width x height x 4 open nothing and change no field.
+bool requestSpriteSheetImport(
+    EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo);
+
+// Cells of the card's grid over the sheet (0 for a frame side below 1 or
+// an offset that leaves no room).
+std::int64_t spriteSheetImportFrameCount(const DialogState& dialogs);
+// Import is enabled: a frame of at least 1 x 1 and at most 8192 cells.
+bool spriteSheetImportEnabled(const DialogState& dialogs);
+
+// Builds the artwork through the engine, closes the card and, when there
+// is one, opens it as a new document ("pasteAsNewArtwork"). False, with
+// the card left open, while Import is disabled.
+bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine);
+
+// The new document's name: the sheet's, or "Imported Sprite Sheet".
+std::string importedSheetName(const std::string& sheetName);
+
+} // namespace ferno

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the editor needs of the sprite-sheet import engine: the guess of a
+// sheet's frame grid and the cutting of a sheet into a new artwork. The
+// engine lives with the picture importers; the editor reaches it through
+// this port so that it can be given (or faked in tests) from outside.
+
+#include "documents/DialogState.h" // SpriteSheetImportMode
+#include "model/Artwork.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+namespace ferno {
+
+struct SpriteSheetImportGuess {
+    std::int64_t frameWidth = 0;
+    std::int64_t frameHeight = 0;
+    std::int64_t paddingX = 0;
+    std::int64_t paddingY = 0;
+    std::int64_t offsetX = 0;
+    std::int64_t offsetY = 0;
+    std::int64_t sourceScale = 1;
+};
+
+struct SpriteSheetImportRequest {
+    std::span<const std::uint8_t> pixels; // RGBA, row-major
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t frameWidth = 0;
+    std::int64_t frameHeight = 0;
+    std::int64_t paddingX = 0;
+    std::int64_t paddingY = 0;
+    std::int64_t offsetX = 0;
+    std::int64_t offsetY = 0;
+    std::int64_t sourceScale = 1;
+    bool topToBottom = false;
+    bool skipEmpty = false;
+    SpriteSheetImportMode mode = SpriteSheetImportMode::animation;
+    bool removeBackground = false;
+    std::int64_t backgroundTolerance = 0;
+};
+
+struct SpriteSheetImportEngine {
+    // The frame grid a sheet most likely has.
+    std::function<SpriteSheetImportGuess(std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height)>
+        detect;
+    // The new artwork; none when the grid keeps no cell.
+    std::function<std::optional<Artwork>(const SpriteSheetImportRequest& request)> importTilesetImage;
+
+    bool isAvailable() const { return detect && importTilesetImage; }
+};
+
+} // namespace ferno

@@ -1,0 +1,170 @@
+#include "../editor/EditorTestSupport.h"
+
+#include "commands/SpriteSheetImport.h"
+#include "commands/TilemapCommandRoutes.h"
+#include "documents/CommandNames.h"
+#include "documents/DialogState.h"
+#include "export/SpriteSheetImportPort.h"
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+// An engine that guesses a fixed grid and builds what the test says,
+// remembering what it was asked.
+struct FakeEngine {
+    std::optional<Artwork> result;
+    std::vector<SpriteSheetImportRequest> requests;
+    int detections = 0;
+
+    SpriteSheetImportEngine port()
+    {
+        SpriteSheetImportEngine e;
+        e.detect = [this](std::span<const std::uint8_t>, std::int64_t, std::int64_t) {
+            ++detections;
+            return SpriteSheetImportGuess {16, 8, 1, 2, 3, 4, 2};
+        };
+        e.importTilesetImage = [this](const SpriteSheetImportRequest& r) {
+            requests.push_back(r);
+            return result;
+        };
+        return e;
+    }
+};
+
+struct SheetSession {
+    editortest::EditorTestEnvironment env;
+    std::shared_ptr<EditorSession> session = env.makeSession(8, 8);
+    FakeEngine engine;
+    SheetSession() { env.focused = session->id(); }
+    DialogState& dialogs() const { return session->dialogs(); }
+};
+
+std::map<std::string, std::any> sheetPost(int w, int h, std::size_t bytes, std::string name = "Hero")
+{
+    return {{"pixels", std::vector<std::uint8_t>(bytes, 7)}, {"width", w}, {"height", h}, {"name", std::move(name)}};
+}
+
+TEST(SpriteSheetImport, CellCountAndTheImportLimit)
+{
+    struct Case {
+        std::int64_t w, h, fw, fh, px, py, ox, oy;
+        std::int64_t count;
+    };
+    DialogState d;
+    for (const Case& c : std::vector<Case> {
+             {100, 40, 16, 16, 0, 0, 2, 2, 12},
+             {100, 40, 16, 16, 2, 2, 2, 2, 10},
+             {100, 40, 16, 16, 0, 0, 100, 0, 0},
+             {100, 40, 0, 16, 0, 0, 0, 0, 0},
+             {8193, 1, 1, 1, 0, 0, 0, 0, 8193},
+             {8192, 1, 1, 1, 0, 0, 0, 0, 8192},
+         }) {
+        d.spriteSheetWidth.set(c.w);
+        d.spriteSheetHeight.set(c.h);
+        d.spriteFrameWidth.set(c.fw);
+        d.spriteFrameHeight.set(c.fh);
+        d.spritePaddingX.set(c.px);
+        d.spritePaddingY.set(c.py);
+        d.spriteOffsetX.set(c.ox);
+        d.spriteOffsetY.set(c.oy);
+        EXPECT_EQ(spriteSheetImportFrameCount(d), c.count) << c.w << " " << c.fw << " " << c.ox;
+        EXPECT_EQ(spriteSheetImportEnabled(d), c.fw >= 1 && c.count <= 8192) << c.w << " " << c.fw;
+    }
+}
+
+TEST(SpriteSheetImport, RequestChecksThePostBeforeWritingAnything)
+{
+    SheetSession s;
+    auto wrongType = sheetPost(4, 2, 32);
+    wrongType["width"] = std::string("4");
+    auto noName = sheetPost(4, 2, 32);
+    noName.erase("name");
+    for (const auto& bad : {wrongType, noName, sheetPost(4, 2, 31), sheetPost(4, 2, 33), sheetPost(4097, 1, 4097 * 4),
+             sheetPost(0, 2, 0)}) {
+        EXPECT_FALSE(requestSpriteSheetImport(*s.session, s.engine.port(), bad));
+    }
+    EXPECT_FALSE(s.dialogs().showImportSpriteSheet.get());
+    EXPECT_TRUE(s.dialogs().spriteSheetPixels.get().empty());
+    EXPECT_EQ(s.engine.detections, 0);
+}
+
+TEST(SpriteSheetImport, RequestFillsTheCardFromTheGuessAndKeepsTheLastMode)
+{
+    SheetSession s;
+    s.dialogs().spriteImportMode.set(SpriteSheetImportMode::tileset);
+    s.dialogs().spriteRemoveBackground.set(true);
+    s.dialogs().spriteReadOrder.set(SpriteSheetReadOrder::topToBottom);
+    s.dialogs().spriteSkipEmpty.set(true);
+    s.dialogs().spriteImportSourceScale.set(3);
+
+    ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine.port(), sheetPost(4, 2, 32, "Walk")));
+    const DialogState& d = s.dialogs();
+    EXPECT_TRUE(d.showImportSpriteSheet.get());
+    EXPECT_EQ(d.spriteSheetPixels.get().size(), 32u);
+    EXPECT_EQ(d.spriteSheetName.get(), "Walk");
+    EXPECT_EQ((std::array {d.spriteFrameWidth.get(), d.spriteFrameHeight.get(), d.spritePaddingX.get(),
+                  d.spritePaddingY.get(), d.spriteOffsetX.get(), d.spriteOffsetY.get(),
+                  d.spriteDetectedSourceScale.get()}),
+        (std::array<std::int64_t, 7> {16, 8, 1, 2, 3, 4, 2}));
+    EXPECT_EQ(d.spriteImportSourceScale.get(), 1);
+    EXPECT_EQ(d.spriteReadOrder.get(), SpriteSheetReadOrder::leftToRight);
+    EXPECT_FALSE(d.spriteSkipEmpty.get());
+    EXPECT_EQ(d.spriteImportMode.get(), SpriteSheetImportMode::tileset);
+    EXPECT_TRUE(d.spriteRemoveBackground.get());
+}
+
+TEST(SpriteSheetImport, ApplyOpensTheResultOrJustCloses)
+{
+    SheetSession s;
+    ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine.port(), sheetPost(32, 16, 32 * 16 * 4, "")));
+    s.dialogs().spriteReadOrder.set(SpriteSheetReadOrder::topToBottom);
+    s.dialogs().spriteImportMode.set(SpriteSheetImportMode::layers);
+
+    // Nothing built (every cell skipped): the card closes, nothing opens.
+    ASSERT_TRUE(applySpriteSheetImport(*s.session, s.engine.port()));
+    EXPECT_FALSE(s.dialogs().showImportSpriteSheet.get());
+    EXPECT_TRUE(s.env.opened.empty());
+    ASSERT_EQ(s.engine.requests.size(), 1u);
+    const SpriteSheetImportRequest& asked = s.engine.requests[0];
+    EXPECT_TRUE(asked.topToBottom);
+    EXPECT_EQ(asked.mode, SpriteSheetImportMode::layers);
+    EXPECT_EQ(asked.frameWidth, 16);
+    EXPECT_EQ(asked.width, 32);
+
+    // A built artwork opens as a new document; an empty sheet name is replaced.
+    s.dialogs().showImportSpriteSheet.set(true);
+    s.engine.result = Artwork::make(16, 8);
+    const Uuid built = s.engine.result->id;
+    ASSERT_TRUE(applySpriteSheetImport(*s.session, s.engine.port()));
+    EXPECT_FALSE(s.dialogs().showImportSpriteSheet.get());
+    ASSERT_EQ(s.env.opened.size(), 1u);
+    EXPECT_EQ(s.env.opened[0].first.id, built);
+    EXPECT_EQ(s.env.opened[0].second, "Imported Sprite Sheet");
+    EXPECT_EQ(s.session->history().entries().size(), 0u);
+
+    // Past 8192 cells the apply refuses and the card stays.
+    s.dialogs().showImportSpriteSheet.set(true);
+    s.dialogs().spriteFrameWidth.set(0);
+    EXPECT_FALSE(applySpriteSheetImport(*s.session, s.engine.port()));
+    EXPECT_TRUE(s.dialogs().showImportSpriteSheet.get());
+    EXPECT_EQ(s.engine.requests.size(), 2u);
+}
+
+TEST(SpriteSheetImport, TheRequestIsReceivedOnlyWithAnEngine)
+{
+    {
+        editortest::EditorTestEnvironment env;
+        registerTilemapCommands(env.routes);
+        EXPECT_FALSE(env.routes.isReceived(command::showImportSpriteSheetDialog));
+        EXPECT_TRUE(env.routes.isReceived(command::showNewTilemapLayerDialog));
+    }
+    SheetSession s;
+    registerTilemapCommands(s.env.routes, s.engine.port());
+    s.env.center().post(std::string(command::showImportSpriteSheetDialog), nullptr, sheetPost(2, 2, 16));
+    EXPECT_TRUE(s.dialogs().showImportSpriteSheet.get());
+}
+
+} // namespace
+} // namespace ferno

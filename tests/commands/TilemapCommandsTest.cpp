@@ -1,0 +1,349 @@
+#include "LayerCommandsTestSupport.h"
+
+#include "commands/LayerCommands.h"
+#include "commands/TilemapCommandRoutes.h"
+#include "commands/TilemapCommands.h"
+#include "documents/CommandNames.h"
+#include "documents/DialogState.h"
+#include "platform/image/PngCodec.h"
+#include "shell/FilePorts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace ferno {
+namespace {
+
+using namespace layertest;
+
+struct TilemapSession : LayerSession {
+    TilemapSession() { registerTilemapCommands(env.routes); }
+    DialogState& dialogs() const { return session->dialogs(); }
+    const Tileset* tileset(const std::optional<Uuid>& id) const
+    {
+        for (const Tileset& t : art().tilesets)
+            if (id && t.id == *id) return &t;
+        return nullptr;
+    }
+};
+
+struct OnePanel : FilePanel {
+    std::optional<std::filesystem::path> answer;
+    FilePanelRequest asked;
+    std::optional<std::filesystem::path> run(const FilePanelRequest& request) override
+    {
+        asked = request;
+        return answer;
+    }
+};
+
+// Gives layer i in frame f a picture whose left and right halves differ by
+// colour, so that cutting it shows which cel it came from.
+void paintHalves(Artwork& art, int layer, int frame, PixelColor left, PixelColor right)
+{
+    const ArtworkLayer& l = art.layers[std::size_t(layer)];
+    Trace cel;
+    cel.image = PixelBuffer(l.width, l.height);
+    for (int y = 0; y < l.height; ++y)
+        for (int x = 0; x < l.width; ++x) cel.image.writePixel(x, y, x < l.width / 2 ? left : right);
+    art.frames[std::size_t(frame)].traces.insert_or_assign(l.id, cel);
+}
+
+PixelColor tilePixel(const TilemapSession& s, int layer, int frame, int cell)
+{
+    const ArtworkLayer& l = s.art().layers[std::size_t(layer)];
+    const Trace* cel = s.art().frames[std::size_t(frame)].trace(l.id);
+    const Tileset* set = s.tileset(l.tilesetID);
+    if (!cel || !cel->tilemapGrid || !set) return {};
+    return set->tileForCell((*cel->tilemapGrid)[std::size_t(cell)]).pixelColor(0, 0);
+}
+
+TEST(NewTilemapLayer, OpenerProposesTheNextNameAndTheFirstTileset)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"A"}, 1, 32, 32);
+    art.addTilemapLayer("T1", 8, 8);
+    art.addTilemapLayer("T2", 8, 8);
+    s.load(art);
+    s.dialogs().tilemapTileWidth.set(40);
+    s.dialogs().tilemapUseExistingTileset.set(true);
+    s.dialogs().tilemapConvertSourceIndex.set(0); // left from an unfinished conversion
+
+    ASSERT_TRUE(s.session->run(command::showNewTilemapLayerDialog));
+    EXPECT_EQ(s.dialogs().tilemapLayerName.get(), "Tilemap 3");
+    EXPECT_EQ(s.dialogs().tilemapTileWidth.get(), 16);
+    EXPECT_EQ(s.dialogs().tilemapTileHeight.get(), 16);
+    EXPECT_FALSE(s.dialogs().tilemapUseExistingTileset.get());
+    EXPECT_EQ(s.dialogs().tilemapSelectedTilesetID.get(), s.art().tilesets.front().id);
+    EXPECT_FALSE(s.dialogs().tilemapConvertSourceIndex.get());
+    EXPECT_TRUE(s.dialogs().showNewTilemapDialog.get());
+    EXPECT_EQ(s.steps(), 0u);
+}
+
+TEST(NewTilemapLayer, CreateNamesBindsAndUndoes)
+{
+    struct Case {
+        std::string typed;
+        std::string name;
+    };
+    for (const Case& c : std::vector<Case> {{"  Ground \n", "Ground"}, {" \t ", "Tilemap 3"}}) {
+        TilemapSession s;
+        s.load(artworkWith({"A", "B"}, 2, 32, 32));
+        s.tools().activeLayerIndex.set(0);
+        s.dialogs().showNewTilemapDialog.set(true);
+        s.dialogs().tilemapLayerName.set(c.typed);
+        ASSERT_TRUE(confirmNewTilemapLayer(*s.session));
+        EXPECT_FALSE(s.dialogs().showNewTilemapDialog.get());
+        ASSERT_EQ(s.names().back(), c.name);
+        const ArtworkLayer& layer = s.art().layers[2];
+        EXPECT_TRUE(layer.isTilemap);
+        EXPECT_EQ(layer.gridWidth, 2);
+        ASSERT_EQ(s.art().tilesets.size(), 1u);
+        EXPECT_EQ(layer.tilesetID, s.art().tilesets[0].id);
+        EXPECT_EQ(s.tools().activeLayerIndex(), 2);
+        ASSERT_EQ(s.steps(), 1u);
+        EXPECT_EQ(s.history().entries().back().actionName, "Add Tilemap Layer");
+        EXPECT_EQ(s.history().entries().back().iconName, "tilemap.plus");
+
+        const Uuid id = layer.id;
+        s.history().undo();
+        EXPECT_EQ(s.names(), (std::vector<std::string> {"A", "B"}));
+        EXPECT_EQ(s.tools().activeLayerIndex(), 0);
+        EXPECT_EQ(s.art().tilesets.size(), 1u); // kept for the redo
+        s.history().redo();
+        ASSERT_EQ(s.art().layers.size(), 3u);
+        EXPECT_EQ(s.art().layers[2].id, id);
+        EXPECT_EQ(s.art().layers[2].tilesetID, s.art().tilesets[0].id);
+        EXPECT_EQ(s.tools().activeLayerIndex(), 2);
+    }
+}
+
+TEST(NewTilemapLayer, ExistingTilesetIsSharedWithItsTileSize)
+{
+    for (const bool withId : {true, false}) {
+        TilemapSession s;
+        Artwork art = artworkWith({"A"}, 1, 32, 32);
+        art.tilesets.push_back(Tileset::make("Grass", 8, 8));
+        s.load(art);
+        s.dialogs().tilemapUseExistingTileset.set(true);
+        s.dialogs().tilemapSelectedTilesetID.set(withId ? std::optional(s.art().tilesets[0].id) : std::nullopt);
+        ASSERT_TRUE(confirmNewTilemapLayer(*s.session));
+        const ArtworkLayer& layer = s.art().layers.back();
+        if (withId) {
+            // The card's 16 x 16 gives way to the tileset's own size.
+            EXPECT_EQ(s.art().tilesets.size(), 1u);
+            EXPECT_EQ(layer.tilesetID, s.art().tilesets[0].id);
+            EXPECT_EQ(layer.tileWidth, 8);
+            EXPECT_EQ(layer.gridWidth, 4);
+        } else {
+            // "Existing" without a pick makes a new tileset, as "New" does.
+            ASSERT_EQ(s.art().tilesets.size(), 2u);
+            EXPECT_EQ(layer.tilesetID, s.art().tilesets[1].id);
+            EXPECT_EQ(s.art().tilesets[1].name, "Tileset 2");
+            EXPECT_EQ(layer.tileWidth, 16);
+        }
+    }
+}
+
+TEST(NewTilemapLayer, TheLayerLimitWarnsAndRecordsNothing)
+{
+    TilemapSession s;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < Artwork::maxLayerCount; ++i) names.push_back("L" + std::to_string(i));
+    s.load(artworkWith(names, 1, 16, 16));
+    s.tools().activeLayerIndex.set(3);
+    s.dialogs().showNewTilemapDialog.set(true);
+    EXPECT_FALSE(confirmNewTilemapLayer(*s.session));
+    EXPECT_EQ(s.names(), names);
+    EXPECT_TRUE(s.art().tilesets.empty());
+    EXPECT_EQ(s.tools().activeLayerIndex(), 3);
+    EXPECT_EQ(s.steps(), 0u);
+    EXPECT_EQ(s.lastWarning(), layerLimitWarning);
+    EXPECT_FALSE(s.dialogs().showNewTilemapDialog.get());
+}
+
+TEST(ConvertToTilemap, OpenerTakesTheActiveCelOrRefuses)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"Plain", "Group", "Ref", "Bare", "Map"}, 2, 64, 32);
+    art.layers[1].isGroup = true;
+    art.layers[2].isReference = true;
+    art.layers[4].isTilemap = true;
+    for (int i : {0, 1, 2, 4}) paint(art, i, 1, red);
+    art.activeFrameIndex = 1;
+    s.load(art);
+    s.tools().activeLayerIndex.set(1);
+
+    for (int refused : {1, 2, 3, 4, 5, -1}) {
+        s.session->run(command::showConvertToTilemapDialog, {{"layerIndex", refused}});
+        EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get()) << refused;
+    }
+    s.session->run(command::showConvertToTilemapDialog); // the active layer: the group
+    EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get());
+
+    ASSERT_TRUE(s.session->run(command::showConvertToTilemapDialog, {{"layerIndex", 0}}));
+    EXPECT_TRUE(s.dialogs().showNewTilemapFromFileDialog.get());
+    EXPECT_EQ(s.dialogs().tilemapConvertSourceIndex.get(), 0);
+    EXPECT_EQ(s.dialogs().tilemapFromFileWidth.get(), 64);
+    EXPECT_EQ(s.dialogs().tilemapFromFilePixels.get().size(), 64u * 32 * 4);
+    EXPECT_EQ(s.dialogs().tilemapLayerName.get(), "Plain");
+    EXPECT_EQ(s.dialogs().tilemapTileWidth.get(), 16); // 64 x 32 fits 16 first
+    EXPECT_EQ(s.steps(), 0u);
+}
+
+TEST(ConvertToTilemap, EachFrameKeepsItsOwnPictureAndUndoRestoresBoth)
+{
+    // Cels in frames 1 and 3 of 4, frame 3 active, with different pictures.
+    TilemapSession s;
+    Artwork art = artworkWith({"Sky", "Hero"}, 4, 32, 16);
+    paintHalves(art, 1, 0, red, green);
+    paintHalves(art, 1, 2, blue, blue);
+    art.activeFrameIndex = 2;
+    s.load(art);
+    const ArtworkLayer before = s.art().layers[1];
+    const Trace celBefore = *s.art().frames[0].trace(before.id);
+
+    ASSERT_TRUE(openConvertToTilemap(*s.session, 1));
+    EXPECT_EQ(s.dialogs().tilemapTileWidth.get(), 8); // 32 x 16: 16 gives a single row
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get());
+    EXPECT_TRUE(s.dialogs().tilemapFromFilePixels.get().empty());
+    EXPECT_FALSE(s.dialogs().tilemapConvertSourceIndex.get());
+
+    const ArtworkLayer& layer = s.art().layers[1];
+    EXPECT_TRUE(layer.isTilemap);
+    EXPECT_EQ(layer.name, "Hero");
+    EXPECT_EQ(layer.gridWidth, 4);
+    EXPECT_EQ(layer.gridHeight, 2);
+    ASSERT_EQ(s.art().tilesets.size(), 1u);
+    // Tile 0 empty, then red, green and blue.
+    EXPECT_EQ(s.art().tilesets[0].tileCount(), 4);
+    EXPECT_EQ(tilePixel(s, 1, 0, 0), red);
+    EXPECT_EQ(tilePixel(s, 1, 0, 3), green);
+    EXPECT_EQ(tilePixel(s, 1, 2, 0), blue);
+    EXPECT_FALSE(s.art().frames[1].trace(layer.id));
+    EXPECT_FALSE(s.art().frames[3].trace(layer.id));
+    ASSERT_EQ(s.steps(), 1u);
+    EXPECT_EQ(s.history().entries().back().actionName, "Convert to Tilemap");
+
+    s.history().undo();
+    EXPECT_FALSE(s.art().layers[1].isTilemap);
+    EXPECT_EQ(s.art().layers[1].tilesetID, before.tilesetID);
+    EXPECT_EQ(s.art().layers[1].gridWidth, before.gridWidth);
+    const Trace* restored = s.art().frames[0].trace(before.id);
+    ASSERT_TRUE(restored);
+    EXPECT_FALSE(restored->tilemapGrid);
+    EXPECT_EQ(restored->image.pixelColor(31, 0), green);
+    EXPECT_TRUE(s.art().frames[2].trace(before.id));
+    EXPECT_EQ(s.art().tilesets[0].tileCount(), 4); // the tiles stay for the redo
+
+    s.history().redo();
+    EXPECT_TRUE(s.art().layers[1].isTilemap);
+    EXPECT_EQ(tilePixel(s, 1, 0, 3), green);
+    EXPECT_EQ(tilePixel(s, 1, 2, 0), blue);
+}
+
+TEST(ConvertToTilemap, AGoneLayerAddsANewOneInstead)
+{
+    TilemapSession s;
+    Artwork art = artworkWith({"A"}, 1, 16, 16);
+    paint(art, 0, 0, red);
+    s.load(art);
+    ASSERT_TRUE(openConvertToTilemap(*s.session, 0));
+    s.dialogs().tilemapConvertSourceIndex.set(7);
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"A", "A"}));
+    EXPECT_FALSE(s.art().layers[0].isTilemap);
+    EXPECT_TRUE(s.art().layers[1].isTilemap);
+    EXPECT_EQ(s.history().entries().back().actionName, "Tilemap from File");
+}
+
+TEST(TilemapFromFile, OpenerLoadsThePictureAndForgetsAStaleConversion)
+{
+    TilemapSession s;
+    s.load(artworkWith({"A"}, 1, 16, 16));
+    OnePanel panel;
+    const std::vector<std::uint8_t> rgba(256u * 128 * 4, 90);
+    const auto png = encodePng(rgba, 256, 128);
+    panel.answer = s.env.documents.file("Castle.png");
+    std::ofstream(*panel.answer, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    s.dialogs().tilemapConvertSourceIndex.set(0);
+
+    ASSERT_TRUE(openTilemapFromFile(*s.session, panel));
+    EXPECT_EQ(panel.asked.message, "Choose an image to use as the source for a new tilemap layer.");
+    EXPECT_TRUE(s.dialogs().showNewTilemapFromFileDialog.get());
+    EXPECT_FALSE(s.dialogs().tilemapConvertSourceIndex.get());
+    EXPECT_EQ(s.dialogs().tilemapLayerName.get(), "Castle");
+    EXPECT_EQ(s.dialogs().tilemapFromFileName.get(), "Castle");
+    EXPECT_EQ(s.dialogs().tilemapFromFileWidth.get(), 256);
+    EXPECT_EQ(s.dialogs().tilemapTileWidth.get(), 64);
+
+    // Cancelled, or a file that is no picture: nothing changes.
+    s.dialogs().showNewTilemapFromFileDialog.set(false);
+    panel.answer = std::nullopt;
+    EXPECT_FALSE(openTilemapFromFile(*s.session, panel));
+    panel.answer = s.env.documents.file("notes.png");
+    std::ofstream(*panel.answer) << "not a picture";
+    EXPECT_FALSE(openTilemapFromFile(*s.session, panel));
+    EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get());
+}
+
+TEST(TilemapFromFile, ApplyPlacesThePictureInTheLayersGridAndUndoes)
+{
+    // A 64 x 16 picture at 16 cuts 4 x 1 cells; the 32 x 32 canvas has a
+    // 2 x 2 grid, which keeps the overlapping two.
+    TilemapSession s;
+    s.load(artworkWith({"A"}, 1, 32, 32));
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x) rgba.insert(rgba.end(), {std::uint8_t(x / 16 * 60), 0, 0, 255});
+    s.dialogs().tilemapFromFilePixels.set(rgba);
+    s.dialogs().tilemapFromFileWidth.set(64);
+    s.dialogs().tilemapFromFileHeight.set(16);
+    s.dialogs().tilemapLayerName.set("Castle");
+    s.dialogs().showNewTilemapFromFileDialog.set(true);
+
+    ASSERT_TRUE(applyTilemapFromImage(*s.session));
+    ASSERT_EQ(s.names(), (std::vector<std::string> {"A", "Castle"}));
+    const Trace* cel = s.art().frames[0].trace(s.art().layers[1].id);
+    ASSERT_TRUE(cel && cel->tilemapGrid);
+    EXPECT_EQ(*cel->tilemapGrid, (std::vector<std::uint32_t> {1, 2, 0, 0}));
+    EXPECT_EQ(s.art().tilesets[0].tileCount(), 5); // every cell of the picture was cut
+    EXPECT_EQ(tilePixel(s, 1, 0, 1), (PixelColor {60, 0, 0, 255}));
+    EXPECT_EQ(s.history().entries().back().actionName, "Tilemap from File");
+    EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get());
+
+    s.history().undo();
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"A"}));
+    EXPECT_EQ(s.tools().activeLayerIndex(), 0);
+    s.history().redo();
+    EXPECT_EQ(tilePixel(s, 1, 0, 1), (PixelColor {60, 0, 0, 255}));
+}
+
+TEST(TilemapFromFile, BadTileSizesOrNoPictureLeaveTheCardOpen)
+{
+    TilemapSession s;
+    s.load(artworkWith({"A"}, 1, 16, 16));
+    s.dialogs().showNewTilemapFromFileDialog.set(true);
+    s.dialogs().tilemapFromFilePixels.set(std::vector<std::uint8_t>(16 * 16 * 4, 255));
+    s.dialogs().tilemapFromFileWidth.set(16);
+    s.dialogs().tilemapFromFileHeight.set(16);
+    s.dialogs().tilemapTileWidth.set(3);
+    EXPECT_FALSE(applyTilemapFromImage(*s.session));
+    s.dialogs().tilemapTileWidth.set(4);
+    s.dialogs().tilemapFromFilePixels.set({});
+    EXPECT_FALSE(applyTilemapFromImage(*s.session));
+    EXPECT_TRUE(s.dialogs().showNewTilemapFromFileDialog.get());
+    EXPECT_EQ(s.steps(), 0u);
+
+    s.dialogs().tilemapConvertSourceIndex.set(0);
+    cancelTilemapFromImage(s.dialogs());
+    EXPECT_FALSE(s.dialogs().showNewTilemapFromFileDialog.get());
+    EXPECT_FALSE(s.dialogs().tilemapConvertSourceIndex.get());
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"A"}));
+}
+
+} // namespace
+} // namespace ferno
