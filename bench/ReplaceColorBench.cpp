@@ -2,6 +2,9 @@
 // match (tolerance 8), beside a memcpy of the same bytes in the same run.
 // Each round replaces in a fresh copy of the picture, which shares its
 // bytes until the first match, as the command's working copy does.
+// First measurement (Release, shared 8-core machine under load): memcpy
+// 3.4 ms, replace 28 ms (4.19 M pixels replaced, the copy and the tile
+// refresh included): about 8x the memcpy. Target: within 10x.
 #include "commands/ReplaceColor.h"
 
 #include <benchmark/benchmark.h>
