@@ -207,3 +207,20 @@ TEST(OperationCardsUi, MenuEffectCardShowsTheEffectAndAppliesAsRaster)
     EXPECT_TRUE(h.art().layers[0].effects.empty());
     EXPECT_EQ(h.session->history().entryCount(), 1u);
 }
+
+TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)
+{
+    Host h;
+    h.session->palettes().addPalette(Palette("Retro", {PixelColor {1, 2, 3, 255}}));
+    h.session->run(command::showExportPaletteDialog);
+    ASSERT_EQ(h.host->shownCard(), DialogCard::exportPalette);
+    EXPECT_EQ(h.title(), QStringLiteral("Export Palette"));
+    QPointer<FernoDialog> first = h.host->dialog();
+    ASSERT_TRUE(first && first->isConfirmEnabled());
+    h.press(first->confirmButton());
+    EXPECT_TRUE(h.dialogs().showExportPaletteDialog());
+    EXPECT_EQ(h.host->shownCard(), DialogCard::exportPalette);
+    ASSERT_TRUE(h.host->dialog());
+    h.press(h.host->dialog()->cancelButton());
+    EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
+}
