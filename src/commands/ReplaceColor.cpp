@@ -146,8 +146,23 @@ bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::i
         // cel is made only when that matches.
         if (!before && !matchesWithin(PixelColor {}, from, tolerance)) continue;
         Trace cel = before ? *before : art.activeCel(layerId);
+        int px = int(std::trunc(cel.position.x)), py = int(std::trunc(cel.position.y));
+        // Positions of the layer that the cel does not reach read
+        // transparent: when that matches, the cel grows over them first.
+        const bool coversLayer = px <= 0 && py <= 0 && px + cel.image.width() >= layer.width
+            && py + cel.image.height() >= layer.height;
+        if (!coversLayer && matchesWithin(PixelColor {}, from, tolerance)) {
+            const int minX = std::min(px, 0), minY = std::min(py, 0);
+            const int maxX = std::max(px + cel.image.width(), layer.width);
+            const int maxY = std::max(py + cel.image.height(), layer.height);
+            if (PixelBuffer::isAcceptableSize(maxX - minX, maxY - minY)) {
+                cel.image = cel.image.placedOnCanvas(maxX - minX, maxY - minY, Point {double(px - minX), double(py - minY)});
+                cel.position = Point {double(minX), double(minY)};
+                px = minX;
+                py = minY;
+            }
+        }
         // The layer's area in canvas pixels, moved into the cel's image.
-        const int px = int(std::trunc(cel.position.x)), py = int(std::trunc(cel.position.y));
         const PixelRect region {-px, -py, layer.width - 1 - px, layer.height - 1 - py};
         if (replaceColorInImage(cel.image, region, from, to, tolerance) == 0) {
             if (!before) art.frames[std::size_t(art.activeFrameIndex)].traces.erase(layerId);

@@ -33,8 +33,9 @@ std::int64_t replaceColorInImage(
     PixelBuffer& image, const PixelRect& region, PixelColor from, PixelColor to, std::int64_t tolerance);
 
 // The command. Locked layers (or layers in a locked group) are skipped; a
-// layer without a cel gets one when transparent pixels match. Positions are
-// canvas pixels of the layer: the cel's position is subtracted. False when
+// layer without a cel gets one, and a cel that does not cover the layer
+// grows over it, when transparent pixels match. Positions are canvas pixels
+// of the layer: the cel's position is subtracted. False when
 // nothing matched (no step).
 bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance,
     ReplaceColorLayerTarget target);

@@ -148,3 +148,24 @@ TEST(ReplaceColor, UndoAfterTheLayerMovedDoesNotTouchTheLayerNowThere)
     r.session->history().undo();
     EXPECT_EQ(r.pixel(0, 0, 0), red);
 }
+
+TEST(ReplaceColor, TransparentSourceReachesPositionsOutsideASmallCel)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        Trace cel;
+        cel.image = PixelBuffer(2, 2);
+        cel.image.writePixel(0, 0, red);
+        cel.position = Point {1, 1};
+        a.frames[0].traces[a.layers[0].id] = cel;
+    });
+    EXPECT_TRUE(replaceColor(*r.session, PixelColor {}, blue, 0, ReplaceColorLayerTarget {}));
+    const auto cel = r.art().activeCelIfExists(r.art().layers[0].id);
+    ASSERT_TRUE(cel);
+    EXPECT_EQ(cel->position, (Point {0, 0}));
+    EXPECT_EQ(cel->image.width(), 4);
+    EXPECT_EQ(r.art().pixel(r.art().layers[0].id, 0, 0), blue); // was outside the cel
+    EXPECT_EQ(r.art().pixel(r.art().layers[0].id, 1, 1), red);
+    r.session->history().undo();
+    EXPECT_EQ(r.art().activeCelIfExists(r.art().layers[0].id)->image.width(), 2);
+}
