@@ -53,8 +53,8 @@ void BM_ReplaceColor4096Squared(benchmark::State& state)
     std::int64_t replaced = 0;
     for (auto _ : state) {
         PixelBuffer image = source;
-        replaced = replaceColorInImage(image, PixelRect {0, 0, side - 1, side - 1}, PixelColor {204, 10, 10, 255},
-            PixelColor {0, 0, 0, 255}, 8);
+        replaced = replaceColorInImage(
+            image, PixelRect {0, 0, side - 1, side - 1}, PixelColor {204, 10, 10, 255}, PixelColor {0, 0, 0, 255}, 8);
         benchmark::DoNotOptimize(image);
     }
     state.counters["replaced"] = double(replaced);

@@ -31,18 +31,27 @@ PixelColor sourceColor(EditorSession& session, FillSource source, PixelColor cus
     // Read when the card is confirmed, not when it opened.
     const ToolManager& tools = session.toolManager();
     switch (source) {
-    case FillSource::foreground: return tools.foregroundColor();
-    case FillSource::background: return tools.backgroundColor();
-    case FillSource::custom: break;
+    case FillSource::foreground:
+        return tools.foregroundColor();
+    case FillSource::background:
+        return tools.backgroundColor();
+    case FillSource::custom:
+        break;
     }
     return custom;
 }
 
-void closeCard(EditorSession& session, DialogCard card) { dismissCard(card, session.dialogs()); }
+void closeCard(EditorSession& session, DialogCard card)
+{
+    dismissCard(card, session.dialogs());
+}
 
 } // namespace
 
-std::int64_t clampedScaleSide(std::int64_t side) { return std::clamp<std::int64_t>(side, 1, 4096); }
+std::int64_t clampedScaleSide(std::int64_t side)
+{
+    return std::clamp<std::int64_t>(side, 1, 4096);
+}
 
 void confirmCanvasSize(EditorSession& session)
 {
@@ -62,8 +71,8 @@ void confirmCanvasScale(EditorSession& session)
 void confirmModifySelection(EditorSession& session)
 {
     const DialogState& d = session.dialogs();
-    const auto mode
-        = d.modifySelectionMode() == SelectionModifyMode::expand ? selection::Modify::expand : selection::Modify::contract;
+    const auto mode = d.modifySelectionMode() == SelectionModifyMode::expand ? selection::Modify::expand
+                                                                             : selection::Modify::contract;
     selection::modify(session, mode, toInt(d.modifySelectionRadius()), d.modifySelectionApplyAtBounds());
     closeCard(session, DialogCard::modifySelection);
 }
@@ -117,8 +126,8 @@ void confirmStrokeSelection(EditorSession& session)
     std::set<int> edges;
     for (std::int64_t code : d.strokeEnabledEdges())
         if (code >= 0 && code <= 8 && code != 4) edges.insert(int(code));
-    strokeSelectionCommand(session, d.strokeRadius(), edges, sourceColor(session, d.strokeSource(), d.strokeCustomColor()),
-        d.strokePixelStyle(), d.strokeLocation());
+    strokeSelectionCommand(session, d.strokeRadius(), edges,
+        sourceColor(session, d.strokeSource(), d.strokeCustomColor()), d.strokePixelStyle(), d.strokeLocation());
     closeCard(session, DialogCard::strokeSelection);
 }
 
@@ -136,8 +145,12 @@ LayerEffect pendingMenuEffect(LayerEffectType type, const MenuEffectContext& c)
     LayerEffect effect = LayerEffect::make(type);
     const std::int64_t w = c.width, h = c.height;
     switch (type) {
-    case LayerEffectType::outline: effect.outlineColor = c.foreground; break;
-    case LayerEffectType::fill: effect.fillColor = PixelColor {c.foreground.r, c.foreground.g, c.foreground.b, 255}; break;
+    case LayerEffectType::outline:
+        effect.outlineColor = c.foreground;
+        break;
+    case LayerEffectType::fill:
+        effect.fillColor = PixelColor {c.foreground.r, c.foreground.g, c.foreground.b, 255};
+        break;
     case LayerEffectType::gradient:
         effect.gradientStartX = w / 4;
         effect.gradientStartY = h / 2;
@@ -151,7 +164,8 @@ LayerEffect pendingMenuEffect(LayerEffectType type, const MenuEffectContext& c)
         effect.dlAnchorY = effect.dlOriginY = h / 2;
         effect.dlBands = DynamicLight::makeBandRamp(c.foreground, c.activePalette ? &*c.activePalette : nullptr, 5);
         break;
-    default: break;
+    default:
+        break;
     }
     return effect;
 }

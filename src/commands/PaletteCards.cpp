@@ -31,9 +31,15 @@ void toast(EditorSession& session, std::string text)
 
 } // namespace
 
-std::string trimmedPaletteName(std::string_view name) { return trimmed(name, " \t"); }
+std::string trimmedPaletteName(std::string_view name)
+{
+    return trimmed(name, " \t");
+}
 
-bool canCreatePalette(const DialogState& dialogs) { return !trimmedPaletteName(dialogs.newPaletteName()).empty(); }
+bool canCreatePalette(const DialogState& dialogs)
+{
+    return !trimmedPaletteName(dialogs.newPaletteName()).empty();
+}
 
 void createNewPalette(EditorSession& session)
 {
@@ -67,8 +73,7 @@ std::string exportedPaletteFileName(std::string_view name, PaletteExportFormat f
     std::string safe;
     for (char c : base)
         if (c != '/' && c != '\\' && c != '\0') safe += c;
-    for (auto at = safe.find(".."); at != std::string::npos; at = safe.find(".."))
-        safe.erase(at, 2);
+    for (auto at = safe.find(".."); at != std::string::npos; at = safe.find("..")) safe.erase(at, 2);
     safe = trimmed(safe, " \t\r\n\v\f");
     if (safe.empty()) safe = "Palette";
     const std::string extension = format == PaletteExportFormat::json ? "json" : "gpl";

@@ -31,7 +31,8 @@ void putCels(EditorSession& session, const std::vector<CelChange>& changes, bool
     const int active = art.activeFrameIndex;
     for (const CelChange& change : changes) {
         const auto layer = art.layerIndex(change.layer);
-        auto f = std::find_if(art.frames.begin(), art.frames.end(), [&](const Frame& x) { return x.id == change.frame; });
+        auto f
+            = std::find_if(art.frames.begin(), art.frames.end(), [&](const Frame& x) { return x.id == change.frame; });
         if (!layer || f == art.frames.end()) continue; // gone since: leave the rest alone
         const std::optional<Trace>& cel = undo ? change.before : std::optional<Trace>(change.after);
         if (!cel) {
@@ -63,8 +64,12 @@ std::vector<int> replaceTargetLayers(const Artwork& art, ReplaceColorLayerTarget
     std::vector<int> indices;
     const int count = int(art.layers.size());
     switch (target.kind) {
-    case ReplaceColorLayerTarget::Kind::specific: indices.push_back(target.layerIndex); break;
-    case ReplaceColorLayerTarget::Kind::activeLayer: indices.push_back(activeLayerIndex); break;
+    case ReplaceColorLayerTarget::Kind::specific:
+        indices.push_back(target.layerIndex);
+        break;
+    case ReplaceColorLayerTarget::Kind::activeLayer:
+        indices.push_back(activeLayerIndex);
+        break;
     case ReplaceColorLayerTarget::Kind::allVisible:
         for (int i = 0; i < count; ++i)
             if (art.layers[std::size_t(i)].isVisible && !art.layers[std::size_t(i)].isGroup) indices.push_back(i);
@@ -129,8 +134,8 @@ std::int64_t replaceColorInImage(
     return count;
 }
 
-bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance,
-    ReplaceColorLayerTarget target)
+bool replaceColor(
+    EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance, ReplaceColorLayerTarget target)
 {
     CommandFrame frame(session);
     Artwork art = frame.artwork();
@@ -149,14 +154,15 @@ bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::i
         int px = int(std::trunc(cel.position.x)), py = int(std::trunc(cel.position.y));
         // Positions of the layer that the cel does not reach read
         // transparent: when that matches, the cel grows over them first.
-        const bool coversLayer = px <= 0 && py <= 0 && px + cel.image.width() >= layer.width
-            && py + cel.image.height() >= layer.height;
+        const bool coversLayer
+            = px <= 0 && py <= 0 && px + cel.image.width() >= layer.width && py + cel.image.height() >= layer.height;
         if (!coversLayer && matchesWithin(PixelColor {}, from, tolerance)) {
             const int minX = std::min(px, 0), minY = std::min(py, 0);
             const int maxX = std::max(px + cel.image.width(), layer.width);
             const int maxY = std::max(py + cel.image.height(), layer.height);
             if (PixelBuffer::isAcceptableSize(maxX - minX, maxY - minY)) {
-                cel.image = cel.image.placedOnCanvas(maxX - minX, maxY - minY, Point {double(px - minX), double(py - minY)});
+                cel.image
+                    = cel.image.placedOnCanvas(maxX - minX, maxY - minY, Point {double(px - minX), double(py - minY)});
                 cel.position = Point {double(minX), double(minY)};
                 px = minX;
                 py = minY;
@@ -174,7 +180,8 @@ bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::i
     if (changes.empty()) return false;
     frame.write(std::move(art));
     frame.announce(aspect::drawing);
-    frame.record({"Replace Color", "arrow.left.arrow.right", HistoryActionCategory::general},
+    frame.record(
+        {"Replace Color", "arrow.left.arrow.right", HistoryActionCategory::general},
         [changes](EditorSession& s) { putCels(s, changes, true); },
         [changes](EditorSession& s) { putCels(s, changes, false); });
     return true;

@@ -37,8 +37,8 @@ std::int64_t replaceColorInImage(
 // grows over it, when transparent pixels match. Positions are canvas pixels
 // of the layer: the cel's position is subtracted. False when
 // nothing matched (no step).
-bool replaceColor(EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance,
-    ReplaceColorLayerTarget target);
+bool replaceColor(
+    EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance, ReplaceColorLayerTarget target);
 // The card's apply: its parameters, then the card closes.
 void confirmReplaceColor(EditorSession& session);
 

@@ -18,14 +18,22 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
         f.maxWidth = 360;
         f.maxHeight = 460;
         break;
-    case DialogCard::modifySelection: f.icon = "rectangle.dashed"; break;
+    case DialogCard::modifySelection:
+        f.icon = "rectangle.dashed";
+        break;
     case DialogCard::fillSelection:
         f.icon = "paintbucket.fill";
         f.confirmLabel = "Fill";
         break;
-    case DialogCard::strokeSelection: f.icon = "selection.pin.in.out"; break;
-    case DialogCard::hueSaturation: f.icon = "slider.horizontal.3"; break;
-    case DialogCard::lightnessContrast: f.icon = "sun.max"; break;
+    case DialogCard::strokeSelection:
+        f.icon = "selection.pin.in.out";
+        break;
+    case DialogCard::hueSaturation:
+        f.icon = "slider.horizontal.3";
+        break;
+    case DialogCard::lightnessContrast:
+        f.icon = "sun.max";
+        break;
     case DialogCard::pasteWarning:
         f.icon = "exclamationmark.triangle";
         f.confirmLabel = "Dismiss";
@@ -47,7 +55,9 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
         f.maxHeight = 880;
         f.scrollableBody = false;
         break;
-    case DialogCard::quantize: f.icon = "square.grid.3x3"; break;
+    case DialogCard::quantize:
+        f.icon = "square.grid.3x3";
+        break;
     case DialogCard::menuEffect: {
         const LayerEffectType type = dialogs.menuEffectDraft().type;
         f.icon = std::string(iconName(type));
@@ -87,7 +97,8 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
     case DialogCard::exportDialog:
     case DialogCard::timelapseExport:
     case DialogCard::exportPalette:
-    case DialogCard::colorMode: break;
+    case DialogCard::colorMode:
+        break;
     }
     return f;
 }
@@ -95,13 +106,16 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
 bool cardConfirmEnabled(DialogCard card, const DialogState& dialogs)
 {
     switch (card) {
-    case DialogCard::strokeSelection: return !dialogs.strokeEnabledEdges().empty();
+    case DialogCard::strokeSelection:
+        return !dialogs.strokeEnabledEdges().empty();
     case DialogCard::newPalette: {
         const std::string& name = dialogs.newPaletteName();
         return name.find_first_not_of(" \t") != std::string::npos;
     }
-    case DialogCard::importSpriteSheet: return dialogs.spriteFrameWidth() >= 1 && dialogs.spriteFrameHeight() >= 1;
-    default: return true;
+    case DialogCard::importSpriteSheet:
+        return dialogs.spriteFrameWidth() >= 1 && dialogs.spriteFrameHeight() >= 1;
+    default:
+        return true;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "../editor/EditorTestSupport.h"
 
 #include "commands/OperationCards.h"
-#include "documents/CommandNames.h"
 #include "commands/SelectionCommands.h"
+#include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
@@ -99,8 +99,8 @@ TEST(CardFrames, EveryOperationCardHasItsFrame)
     };
     const Row rows[] {
         {DialogCard::canvasSize, "crop", "Apply", 360, {}, 400, true, ""},
-        {DialogCard::canvasScale, "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "Apply", 360, {}, 460,
-            true, ""},
+        {DialogCard::canvasScale, "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "Apply", 360, {},
+            460, true, ""},
         {DialogCard::modifySelection, "rectangle.dashed", "Apply", 480, {}, {}, true, ""},
         {DialogCard::fillSelection, "paintbucket.fill", "Fill", 480, {}, {}, true, ""},
         {DialogCard::strokeSelection, "selection.pin.in.out", "Apply", 480, {}, {}, true, ""},
@@ -155,8 +155,8 @@ TEST(CardFrames, ConfirmRulesFollowTheFields)
     }
     d.spriteFrameWidth.set(0);
     EXPECT_FALSE(cardConfirmEnabled(DialogCard::importSpriteSheet, d));
-    for (DialogCard card : {DialogCard::canvasSize, DialogCard::canvasScale, DialogCard::quantize, DialogCard::menuEffect,
-             DialogCard::replaceColor, DialogCard::pasteWarning})
+    for (DialogCard card : {DialogCard::canvasSize, DialogCard::canvasScale, DialogCard::quantize,
+             DialogCard::menuEffect, DialogCard::replaceColor, DialogCard::pasteWarning})
         EXPECT_TRUE(cardConfirmEnabled(card, d));
 }
 
@@ -230,7 +230,8 @@ TEST(StrokeSelection, OnePixelAtRadiusOnePaintsFourOrEightNeighbours)
         {std::pair {StrokePixelStyle::staircase, 4}, std::pair {StrokePixelStyle::pixelPerfect, 8}}) {
         Cards c(5, 5);
         c.edit([](Artwork& a) { a.selection = rect(2, 2, 1, 1); });
-        EXPECT_TRUE(strokeSelectionCommand(*c.session, 1, {0, 1, 2, 3, 5, 6, 7, 8}, red, style, StrokeLocation::outside));
+        EXPECT_TRUE(
+            strokeSelectionCommand(*c.session, 1, {0, 1, 2, 3, 5, 6, 7, 8}, red, style, StrokeLocation::outside));
         EXPECT_EQ(c.countPixels(red), painted);
         EXPECT_EQ(c.pixel(2, 2), PixelColor {});
         EXPECT_EQ(c.lastStep(), "Stroke Selection");
@@ -298,8 +299,7 @@ TEST(ColorAdjustCards, HueSaturationMaths)
     };
     const Case cases[] {
         {{200, 100, 50, 255}, 0, 1, {200, 99, 49, 255}}, // truncation: no exact identity
-        {{255, 0, 0, 255}, 0, 1, {255, 0, 0, 255}},
-        {{128, 128, 128, 255}, 0, 1, {128, 128, 128, 255}},
+        {{255, 0, 0, 255}, 0, 1, {255, 0, 0, 255}}, {{128, 128, 128, 255}, 0, 1, {128, 128, 128, 255}},
         {{255, 0, 0, 255}, -30, 1, {255, 0, 127, 255}},
         {{200, 100, 50, 77}, 0, 0, {200, 200, 200, 77}}, // grey at the largest channel, alpha kept
         {{200, 150, 100, 255}, 0, 3, {200, 100, 0, 255}}, // saturation 1.5 capped at 1

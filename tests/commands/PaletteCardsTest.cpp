@@ -43,7 +43,8 @@ struct PaletteCards {
 Palette paletteOf(std::string name, std::size_t count, bool locked = false)
 {
     std::vector<PixelColor> colors;
-    for (std::size_t i = 0; i < count; ++i) colors.push_back(PixelColor {std::uint8_t(i), std::uint8_t(i >> 8), 0, 255});
+    for (std::size_t i = 0; i < count; ++i)
+        colors.push_back(PixelColor {std::uint8_t(i), std::uint8_t(i >> 8), 0, 255});
     return Palette(std::move(name), std::move(colors), locked);
 }
 

@@ -90,7 +90,8 @@ TEST(ReplaceColor, TargetsSkipHiddenGroupAndLockedLayers)
         a.layers[1].isVisible = false;
         a.layers[2].isLocked = true;
     });
-    EXPECT_EQ(replaceTargetLayers(r.art(), {ReplaceColorLayerTarget::Kind::allVisible, 0}, 0), (std::vector<int> {0, 2, 3}));
+    EXPECT_EQ(
+        replaceTargetLayers(r.art(), {ReplaceColorLayerTarget::Kind::allVisible, 0}, 0), (std::vector<int> {0, 2, 3}));
     EXPECT_TRUE(replaceTargetLayers(r.art(), ReplaceColorLayerTarget::specific(9), 0).empty());
     EXPECT_TRUE(replaceTargetLayers(r.art(), ReplaceColorLayerTarget {}, -1).empty());
     EXPECT_TRUE(replaceColor(*r.session, red, blue, 0, {ReplaceColorLayerTarget::Kind::allVisible, 0}));

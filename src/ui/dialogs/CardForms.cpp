@@ -36,8 +36,8 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.fillRect(QRect(0, 0, width() / 2, height() / 2), QColor(204, 204, 204));
-        painter.fillRect(QRect(width() / 2, height() / 2, width() - width() / 2, height() - height() / 2),
-            QColor(204, 204, 204));
+        painter.fillRect(
+            QRect(width() / 2, height() / 2, width() - width() / 2, height() - height() / 2), QColor(204, 204, 204));
         painter.fillRect(rect(), QColor(color_.r, color_.g, color_.b, color_.a));
         painter.setPen(QColor(0, 0, 0, 90));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));

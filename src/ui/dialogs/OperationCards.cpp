@@ -88,8 +88,8 @@ void followConfirmRule(QWidget* body, CardHost& host, DialogCard card, Signal<>&
 
 namespace {
 
-template <class Enum> SegmentedToggle* enumToggle(std::vector<std::pair<Enum, QString>> choices,
-    DialogState::Field<Enum>& field)
+template <class Enum>
+SegmentedToggle* enumToggle(std::vector<std::pair<Enum, QString>> choices, DialogState::Field<Enum>& field)
 {
     std::vector<QString> labels;
     int selected = 0;
@@ -98,10 +98,9 @@ template <class Enum> SegmentedToggle* enumToggle(std::vector<std::pair<Enum, QS
         if (choices[i].first == field()) selected = int(i);
     }
     auto* toggle = new SegmentedToggle(labels, selected);
-    QObject::connect(toggle, &SegmentedToggle::selectedChanged, toggle,
-        [choices, &field](int index) {
-            if (index >= 0 && std::size_t(index) < choices.size()) field.set(choices[std::size_t(index)].first);
-        });
+    QObject::connect(toggle, &SegmentedToggle::selectedChanged, toggle, [choices, &field](int index) {
+        if (index >= 0 && std::size_t(index) < choices.size()) field.set(choices[std::size_t(index)].first);
+    });
     return toggle;
 }
 
@@ -213,8 +212,8 @@ QWidget* canvasScaleBody(EditorSession& session, DialogState& d)
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(10, &column);
     column->addWidget(captionLabel(QStringLiteral("Current: %1 \u00d7 %2 px").arg(art.width).arg(art.height)));
-    column->addWidget(enumToggle<ScaleInputMode>(
-        {{ScaleInputMode::pixels, QStringLiteral("Pixels")}, {ScaleInputMode::percentage, QStringLiteral("Percentage")}},
+    column->addWidget(enumToggle<ScaleInputMode>({{ScaleInputMode::pixels, QStringLiteral("Pixels")},
+                                                     {ScaleInputMode::percentage, QStringLiteral("Percentage")}},
         d.scaleSizeInputMode));
     auto* width = intField(QStringLiteral("Width"), d.scaleSizeTargetWidth, 1, 4096);
     auto* height = intField(QStringLiteral("Height"), d.scaleSizeTargetHeight, 1, 4096);
@@ -241,9 +240,10 @@ QWidget* canvasScaleBody(EditorSession& session, DialogState& d)
     });
     column->addWidget(boolField(QStringLiteral("Lock aspect ratio"), d.scaleSizeLockAspect));
     column->addWidget(captionLabel(QStringLiteral("Algorithm")));
-    column->addWidget(enumToggle<ScalingAlgorithm>({{ScalingAlgorithm::nearestNeighbor, QStringLiteral("Nearest Neighbor")},
-                                                       {ScalingAlgorithm::scale2x, QStringLiteral("Scale2x")}},
-        d.scaleSizeAlgorithm));
+    column->addWidget(
+        enumToggle<ScalingAlgorithm>({{ScalingAlgorithm::nearestNeighbor, QStringLiteral("Nearest Neighbor")},
+                                         {ScalingAlgorithm::scale2x, QStringLiteral("Scale2x")}},
+            d.scaleSizeAlgorithm));
     return body;
 }
 
@@ -253,23 +253,25 @@ QWidget* modifySelectionBody(EditorSession&, DialogState& d)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(10, &column);
-    column->addWidget(enumToggle<SelectionModifyMode>(
-        {{SelectionModifyMode::expand, QStringLiteral("Expand")}, {SelectionModifyMode::contract, QStringLiteral("Contract")}},
+    column->addWidget(enumToggle<SelectionModifyMode>({{SelectionModifyMode::expand, QStringLiteral("Expand")},
+                                                          {SelectionModifyMode::contract, QStringLiteral("Contract")}},
         d.modifySelectionMode));
     column->addWidget(intField(QStringLiteral("Radius"), d.modifySelectionRadius, 1, 256));
     column->addWidget(boolField(QStringLiteral("Apply at canvas bounds"), d.modifySelectionApplyAtBounds));
     return body;
 }
 
-QWidget* sourceFields(QVBoxLayout* column, DialogState::Field<FillSource>& source, DialogState::Field<PixelColor>& custom)
+QWidget* sourceFields(
+    QVBoxLayout* column, DialogState::Field<FillSource>& source, DialogState::Field<PixelColor>& custom)
 {
     column->addWidget(captionLabel(QStringLiteral("Source")));
-    auto* toggle = enumToggle<FillSource>({{FillSource::foreground, QStringLiteral("Foreground")},
-                                              {FillSource::background, QStringLiteral("Background")},
-                                              {FillSource::custom, QStringLiteral("Custom")}},
+    auto* toggle = enumToggle<FillSource>(
+        {{FillSource::foreground, QStringLiteral("Foreground")}, {FillSource::background, QStringLiteral("Background")},
+            {FillSource::custom, QStringLiteral("Custom")}},
         source);
     column->addWidget(toggle);
-    column->addWidget(hexColorField(QStringLiteral("Custom color"), custom(), [&custom](PixelColor c) { custom.set(c); }));
+    column->addWidget(
+        hexColorField(QStringLiteral("Custom color"), custom(), [&custom](PixelColor c) { custom.set(c); }));
     return toggle;
 }
 
@@ -294,9 +296,10 @@ QWidget* strokeSelectionBody(EditorSession&, DialogState& d, CardHost& host)
             d.strokeEnabledEdges.set(std::move(edges));
         },
         false, QStringLiteral("edge")));
-    column->addWidget(enumToggle<StrokePixelStyle>({{StrokePixelStyle::staircase, QStringLiteral("Staircase")},
-                                                       {StrokePixelStyle::pixelPerfect, QStringLiteral("Pixel Perfect")}},
-        d.strokePixelStyle));
+    column->addWidget(
+        enumToggle<StrokePixelStyle>({{StrokePixelStyle::staircase, QStringLiteral("Staircase")},
+                                         {StrokePixelStyle::pixelPerfect, QStringLiteral("Pixel Perfect")}},
+            d.strokePixelStyle));
     column->addWidget(enumToggle<StrokeLocation>(
         {{StrokeLocation::outside, QStringLiteral("Outside")}, {StrokeLocation::inside, QStringLiteral("Inside")}},
         d.strokeLocation));
@@ -374,15 +377,16 @@ QWidget* quantizeBody(EditorSession&, DialogState& d)
     QWidget* body = formColumn(10, &column);
     column->addWidget(intField(QStringLiteral("Max colors"), d.quantizeMaxColors, 2, 256));
     column->addWidget(captionLabel(QStringLiteral("Algorithm")));
-    column->addWidget(enumToggle<QuantizeAlgorithm>({{QuantizeAlgorithm::octree, QStringLiteral("Octree")},
-                                                        {QuantizeAlgorithm::medianCut, QStringLiteral("Median Cut")},
-                                                        {QuantizeAlgorithm::wu, QStringLiteral("Wu")},
-                                                        {QuantizeAlgorithm::popularity, QStringLiteral("Popularity")}},
+    column->addWidget(enumToggle<QuantizeAlgorithm>(
+        {{QuantizeAlgorithm::octree, QStringLiteral("Octree")},
+            {QuantizeAlgorithm::medianCut, QStringLiteral("Median Cut")}, {QuantizeAlgorithm::wu, QStringLiteral("Wu")},
+            {QuantizeAlgorithm::popularity, QStringLiteral("Popularity")}},
         d.quantizeAlgorithm));
     column->addWidget(captionLabel(QStringLiteral("Dither")));
     auto* dither = new QComboBox;
     const std::pair<QuantizeDither, QString> dithers[] {{QuantizeDither::none, QStringLiteral("None")},
-        {QuantizeDither::bayer2, QStringLiteral("Bayer 2\u00d72")}, {QuantizeDither::bayer4, QStringLiteral("Bayer 4\u00d74")},
+        {QuantizeDither::bayer2, QStringLiteral("Bayer 2\u00d72")},
+        {QuantizeDither::bayer4, QStringLiteral("Bayer 4\u00d74")},
         {QuantizeDither::bayer8, QStringLiteral("Bayer 8\u00d78")},
         {QuantizeDither::floydSteinberg, QStringLiteral("Floyd\u2013Steinberg")},
         {QuantizeDither::atkinson, QStringLiteral("Atkinson")}, {QuantizeDither::jarvis, QStringLiteral("Jarvis")}};
@@ -497,7 +501,8 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
 void installOperationCards(CardHost& host, EditorSession& session)
 {
     const Weak weak = session.weak_from_this();
-    host.setBuilder(DialogCard::canvasSize, sessionCard(weak, DialogCard::canvasSize, confirmCanvasSize, canvasSizeBody));
+    host.setBuilder(
+        DialogCard::canvasSize, sessionCard(weak, DialogCard::canvasSize, confirmCanvasSize, canvasSizeBody));
     host.setBuilder(
         DialogCard::canvasScale, sessionCard(weak, DialogCard::canvasScale, confirmCanvasScale, canvasScaleBody));
     host.setBuilder(DialogCard::modifySelection,
@@ -515,7 +520,8 @@ void installOperationCards(CardHost& host, EditorSession& session)
     host.setBuilder(DialogCard::lightnessContrast,
         sessionCard(weak, DialogCard::lightnessContrast, confirmLightnessContrast, lightnessContrastBody));
     host.setBuilder(DialogCard::pasteWarning,
-        sessionCard(weak, DialogCard::pasteWarning,
+        sessionCard(
+            weak, DialogCard::pasteWarning,
             [](EditorSession& s) { dismissCard(DialogCard::pasteWarning, s.dialogs()); }, pasteWarningBody));
     host.setBuilder(
         DialogCard::replaceColor, sessionCard(weak, DialogCard::replaceColor, confirmReplaceColor, replaceColorBody));

@@ -25,7 +25,8 @@ QLineEdit* textField(const QString& placeholder, DialogState::Field<std::string>
     auto* edit = new QLineEdit(toQString(field()));
     edit->setObjectName(objectName);
     edit->setPlaceholderText(placeholder);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [&field](const QString& text) { field.set(text.toStdString()); });
+    QObject::connect(
+        edit, &QLineEdit::textEdited, edit, [&field](const QString& text) { field.set(text.toStdString()); });
     // Return only ends the edit; it never confirms the card.
     QObject::connect(edit, &QLineEdit::returnPressed, edit, [] {});
     return edit;
@@ -47,8 +48,8 @@ QWidget* unlockPaletteBody(EditorSession& session, DialogState&)
     QWidget* body = formColumn(8, &column);
     column->addWidget(captionLabel(QStringLiteral("Unlocking this palette will create a custom copy you can edit.")));
     if (const auto active = session.palettes().activePalette())
-        column->addWidget(captionLabel(
-            QStringLiteral("The original \u201c") + toQString(active->name) + QStringLiteral("\u201d stays untouched.")));
+        column->addWidget(captionLabel(QStringLiteral("The original \u201c") + toQString(active->name)
+            + QStringLiteral("\u201d stays untouched.")));
     return body;
 }
 
@@ -56,9 +57,10 @@ QWidget* tabletBody(EditorSession&, DialogState&)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(10, &column);
-    auto* lead = captionLabel(QStringLiteral("Ferno's drawing canvas works fully with your pen \u2014 pressure, tilt, and "
-                                             "right-click are all supported."),
-        false);
+    auto* lead
+        = captionLabel(QStringLiteral("Ferno's drawing canvas works fully with your pen \u2014 pressure, tilt, and "
+                                      "right-click are all supported."),
+            false);
     lead->setFont(kitSystemFont(kitTheme().captionFont.size + 1));
     column->addWidget(lead);
     column->addWidget(captionLabel(QStringLiteral(
@@ -70,10 +72,11 @@ QWidget* tabletBody(EditorSession&, DialogState&)
     bold.setWeight(QFont::DemiBold);
     heading->setFont(bold);
     column->addWidget(heading);
-    column->addWidget(captionLabel(QStringLiteral("In your tablet driver (Wacom Center, etc.), set the pen tip to "
-                                                  "\u201cMouse Mode\u201d for Ferno. You'll lose pressure sensitivity but "
-                                                  "every UI control will work."),
-        false));
+    column->addWidget(
+        captionLabel(QStringLiteral("In your tablet driver (Wacom Center, etc.), set the pen tip to "
+                                    "\u201cMouse Mode\u201d for Ferno. You'll lose pressure sensitivity but "
+                                    "every UI control will work."),
+            false));
     column->addWidget(captionLabel(
         QStringLiteral("Alternatively, switch to mouse for UI interactions and back to pen for drawing.")));
     return body;
@@ -83,7 +86,8 @@ QWidget* textLayerBody(EditorSession&, DialogState& d)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(6, &column);
-    column->addWidget(captionLabel(QStringLiteral("This tool isn't compatible with text layers. Convert to normal layer?")));
+    column->addWidget(
+        captionLabel(QStringLiteral("This tool isn't compatible with text layers. Convert to normal layer?")));
     if (!d.textLayerBlockedToolName().empty()) {
         auto* tool = captionLabel(QStringLiteral("Tool: ") + toQString(d.textLayerBlockedToolName()));
         tool->setObjectName(QStringLiteral("blockedTool"));
@@ -111,13 +115,15 @@ QWidget* exportPaletteBody(EditorSession& session, DialogState& d)
         column->addWidget(captionLabel(QStringLiteral("No palette is active.")));
         return body;
     }
-    column->addWidget(captionLabel(QStringLiteral("%1 (%2 colors)").arg(toQString(palette->name)).arg(palette->colors.size()), false));
+    column->addWidget(captionLabel(
+        QStringLiteral("%1 (%2 colors)").arg(toQString(palette->name)).arg(palette->colors.size()), false));
     column->addWidget(captionLabel(QStringLiteral("File name")));
     column->addWidget(textField(QStringLiteral("Palette name"), d.exportPaletteName, QStringLiteral("exportName")));
     auto* format = new SegmentedToggle(
         {QStringLiteral("GPL"), QStringLiteral("JSON")}, d.exportPaletteFormat() == PaletteExportFormat::json ? 1 : 0);
-    QObject::connect(format, &SegmentedToggle::selectedChanged, format,
-        [&d](int index) { d.exportPaletteFormat.set(index == 1 ? PaletteExportFormat::json : PaletteExportFormat::gpl); });
+    QObject::connect(format, &SegmentedToggle::selectedChanged, format, [&d](int index) {
+        d.exportPaletteFormat.set(index == 1 ? PaletteExportFormat::json : PaletteExportFormat::gpl);
+    });
     column->addWidget(format);
     return body;
 }
@@ -129,13 +135,15 @@ void installPaletteAndNoticeCards(CardHost& host, EditorSession& session)
     const std::weak_ptr<EditorSession> weak = session.weak_from_this();
     QPointer<CardHost> guarded(&host);
     host.setBuilder(DialogCard::newPalette,
-        sessionCard(weak, DialogCard::newPalette, createNewPalette, [guarded](EditorSession& s, DialogState& d) -> QWidget* {
-            return guarded ? newPaletteBody(s, d, *guarded) : new QWidget;
-        }));
+        sessionCard(
+            weak, DialogCard::newPalette, createNewPalette, [guarded](EditorSession& s, DialogState& d) -> QWidget* {
+                return guarded ? newPaletteBody(s, d, *guarded) : new QWidget;
+            }));
     host.setBuilder(
         DialogCard::unlockPalette, sessionCard(weak, DialogCard::unlockPalette, unlockPaletteCopy, unlockPaletteBody));
     host.setBuilder(DialogCard::exportPalette, [weak](DialogState& dialogs) {
-        CardContent content = sessionCard(weak, DialogCard::exportPalette, exportActivePalette, exportPaletteBody)(dialogs);
+        CardContent content
+            = sessionCard(weak, DialogCard::exportPalette, exportActivePalette, exportPaletteBody)(dialogs);
         FernoDialogOptions& o = content.options;
         o.icon = QStringLiteral("paintpalette");
         o.confirmLabel = QStringLiteral("Export");

@@ -15,8 +15,8 @@ class EditorSession;
 
 using SessionCardBody = std::function<QWidget*(EditorSession& session, DialogState& dialogs)>;
 
-CardBuilder sessionCard(std::weak_ptr<EditorSession> weak, DialogCard card, void (*apply)(EditorSession&),
-    SessionCardBody body);
+CardBuilder sessionCard(
+    std::weak_ptr<EditorSession> weak, DialogCard card, void (*apply)(EditorSession&), SessionCardBody body);
 
 // Keeps the shown dialog's confirm button in step with the card's enable
 // rule whenever the field changes, while the body lives.

@@ -99,9 +99,15 @@ TEST(OperationCardsUi, EscapeBackdropAndCloseButtonNeverApply)
         FernoDialog* dialog = h.host->dialog();
         ASSERT_TRUE(dialog);
         switch (way) {
-        case 0: test::sendKey(&h.window, Qt::Key_Escape); break;
-        case 1: test::sendMouse(dialog, QEvent::MouseButtonPress, QPointF(2, 2)); break;
-        case 2: dialog->header()->closeButton()->click(); break;
+        case 0:
+            test::sendKey(&h.window, Qt::Key_Escape);
+            break;
+        case 1:
+            test::sendMouse(dialog, QEvent::MouseButtonPress, QPointF(2, 2));
+            break;
+        case 2:
+            dialog->header()->closeButton()->click();
+            break;
         }
         h.env.documents.scheduler.advance(0.2);
         EXPECT_FALSE(h.dialogs().showCanvasSizeDialog());
