@@ -18,6 +18,7 @@
 #include "ui/kit/ToastView.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/CardHost.h"
+#include "ui/dialogs/OperationCards.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
@@ -82,6 +83,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
                 [weak](ColorMode mode, DitherOption dither) {
                     if (auto session = weak.lock()) convertColorMode(*session, mode, std::nullopt, dither);
                 }));
+        installOperationCards(host, canvas.session());
         if (onCardHostMade_) onCardHostMade_(host, canvas.session());
     };
     window_->setCanvas(area_);

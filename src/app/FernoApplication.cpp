@@ -18,6 +18,7 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "commands/ArtworkCommands.h"
+#include "commands/OperationCards.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
 #include "editor/UpdateCheck.h"
@@ -195,6 +196,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     registerSelectionCommands(*routes_);
     registerArtworkCommands(*routes_);
     registerTilemapCommands(*routes_);
+    registerOperationCardCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
     FrameCommandPorts framePorts;

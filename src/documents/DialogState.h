@@ -12,6 +12,7 @@
 #include "base/ObservableValue.h"
 #include "base/Uuid.h"
 #include "effects/Quantize.h" // QuantizeAlgorithm, QuantizeDither
+#include "effects/SelectionStroke.h" // StrokePixelStyle, StrokeLocation
 #include "model/LayerEffect.h"
 #include "model/PixelColor.h"
 #include "model/ScalingAlgorithm.h"
@@ -30,8 +31,6 @@ enum class AnchorPoint { topLeft, top, topRight, left, center, right, bottomLeft
 enum class ScaleInputMode { pixels, percentage };
 enum class FillSource { foreground, background, custom };
 enum class SelectionModifyMode { expand, contract };
-enum class StrokePixelStyle { staircase, pixelPerfect };
-enum class StrokeLocation { outside, inside };
 enum class ExportMode { currentFrame, animation, frameSequence, spriteSheet };
 enum class PaletteExportFormat { gpl, json };
 enum class SpriteSheetReadOrder { leftToRight, topToBottom };

@@ -81,6 +81,12 @@ constexpr IconFile iconFiles[] = {
     {"dither.mode", "grid-dots.svg", false},
     {"square.dashed", "square-dashed.svg", false},
     {"arrow.down.circle", "circle-arrow-down.svg", false},
+    // Inline operation cards.
+    {"paintbucket.fill", "bucket-droplet.svg", false},
+    {"arrow.left.arrow.right", "arrows-exchange.svg", false},
+    {"square.grid.3x3", "layout-grid.svg", false},
+    {"slider.horizontal.3", "color-filter.svg", false},
+    {"selection.pin.in.out", "square-dashed.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

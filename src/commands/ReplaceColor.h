@@ -1,0 +1,45 @@
+#pragma once
+
+// Replace Color: every pixel of the target layers' cels in the active frame
+// whose four channels each lie within the tolerance of one colour takes
+// another colour, as one step "Replace Color".
+
+#include "base/Geometry.h"
+#include "documents/DialogState.h"
+#include "model/Artwork.h"
+#include "model/PixelBuffer.h"
+#include "model/PixelColor.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ferno {
+
+class EditorSession;
+
+// Whether each of r, g, b and a differs from the other colour's by at most
+// the tolerance.
+bool matchesWithin(PixelColor pixel, PixelColor from, std::int64_t tolerance);
+
+// The layers searched, in layer order: the one named, the active one, or
+// every visible layer that is not a group. Indices outside the layer list
+// are dropped.
+std::vector<int> replaceTargetLayers(const Artwork& artwork, ReplaceColorLayerTarget target, int activeLayerIndex);
+
+// Replaces in place inside the inclusive rectangle of the image; the tiles
+// over the changed area follow and the generation rises. Returns the count
+// of pixels replaced (0 leaves the image untouched, sharing its bytes).
+std::int64_t replaceColorInImage(
+    PixelBuffer& image, const PixelRect& region, PixelColor from, PixelColor to, std::int64_t tolerance);
+
+// The command. Locked layers (or layers in a locked group) are skipped; a
+// layer without a cel gets one, and a cel that does not cover the layer
+// grows over it, when transparent pixels match. Positions are canvas pixels
+// of the layer: the cel's position is subtracted. False when
+// nothing matched (no step).
+bool replaceColor(
+    EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance, ReplaceColorLayerTarget target);
+// The card's apply: its parameters, then the card closes.
+void confirmReplaceColor(EditorSession& session);
+
+} // namespace ferno

@@ -1,0 +1,172 @@
+// Replace Color over a session: the per-channel tolerance, the three
+// targets, cel positions, locks, and undo and redo by ids.
+
+#include "../editor/EditorTestSupport.h"
+
+#include "commands/ReplaceColor.h"
+#include "editor/CommandFrame.h"
+#include "history/HistoryManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::editortest;
+
+namespace {
+
+constexpr PixelColor red {255, 0, 0, 255};
+constexpr PixelColor blue {0, 0, 255, 255};
+
+struct Replace {
+    EditorTestEnvironment env;
+    std::shared_ptr<EditorSession> session = env.makeSession(4, 4);
+    const Artwork& art() const { return session->document().document().artwork; }
+    void edit(const std::function<void(Artwork&)>& change)
+    {
+        Artwork a = art();
+        change(a);
+        CommandFrame(*session).write(std::move(a));
+    }
+    PixelColor pixel(int layer, int x, int y) const
+    {
+        const auto image = art().activeCelImage(layer);
+        return image ? image->pixelColor(x, y) : PixelColor {};
+    }
+    int steps() { return int(session->history().entryCount()); }
+};
+
+} // namespace
+
+TEST(ReplaceColor, ToleranceIsPerChannelWithBoundsIncluded)
+{
+    struct Case {
+        PixelColor pixel;
+        std::int64_t tolerance;
+        bool matches;
+    };
+    const Case cases[] {
+        {red, 0, true},
+        {{254, 0, 0, 255}, 0, false},
+        {{250, 5, 0, 250}, 5, true},
+        {{250, 6, 0, 255}, 5, false},
+        {{255, 0, 0, 0}, 254, false}, // alpha beyond the tolerance
+        {{0, 255, 255, 0}, 255, true},
+    };
+    for (const Case& k : cases) EXPECT_EQ(matchesWithin(k.pixel, red, k.tolerance), k.matches) << k.tolerance;
+}
+
+TEST(ReplaceColor, ExactMatchReplacesAndUndoRestoresAlpha)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        a.setPixel(0, 0, 0, red);
+        a.setPixel(0, 1, 0, PixelColor {255, 0, 0, 128});
+        a.setPixel(0, 2, 0, PixelColor {254, 0, 0, 255});
+    });
+    const int before = r.steps();
+    EXPECT_TRUE(replaceColor(*r.session, red, PixelColor {0, 0, 255, 7}, 0, ReplaceColorLayerTarget {}));
+    EXPECT_EQ(r.pixel(0, 0, 0), (PixelColor {0, 0, 255, 7}));
+    EXPECT_EQ(r.pixel(0, 1, 0), (PixelColor {255, 0, 0, 128}));
+    EXPECT_EQ(r.pixel(0, 2, 0), (PixelColor {254, 0, 0, 255}));
+    EXPECT_EQ(r.steps(), before + 1);
+    EXPECT_EQ(r.session->history().entries().back().actionName, "Replace Color");
+    r.session->history().undo();
+    EXPECT_EQ(r.pixel(0, 0, 0), red);
+    r.session->history().redo();
+    EXPECT_EQ(r.pixel(0, 0, 0), (PixelColor {0, 0, 255, 7}));
+    // Nothing matches: no step.
+    EXPECT_FALSE(replaceColor(*r.session, PixelColor {1, 2, 3, 4}, blue, 0, ReplaceColorLayerTarget {}));
+    EXPECT_EQ(r.steps(), before + 1);
+}
+
+TEST(ReplaceColor, TargetsSkipHiddenGroupAndLockedLayers)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        a.addLayer(); // 1
+        a.addLayer(); // 2
+        a.addLayer(); // 3
+        for (int i = 0; i < 4; ++i) a.setPixel(i, 0, 0, red);
+        a.layers[1].isVisible = false;
+        a.layers[2].isLocked = true;
+    });
+    EXPECT_EQ(
+        replaceTargetLayers(r.art(), {ReplaceColorLayerTarget::Kind::allVisible, 0}, 0), (std::vector<int> {0, 2, 3}));
+    EXPECT_TRUE(replaceTargetLayers(r.art(), ReplaceColorLayerTarget::specific(9), 0).empty());
+    EXPECT_TRUE(replaceTargetLayers(r.art(), ReplaceColorLayerTarget {}, -1).empty());
+    EXPECT_TRUE(replaceColor(*r.session, red, blue, 0, {ReplaceColorLayerTarget::Kind::allVisible, 0}));
+    EXPECT_EQ(r.pixel(0, 0, 0), blue);
+    EXPECT_EQ(r.pixel(1, 0, 0), red); // hidden
+    EXPECT_EQ(r.pixel(2, 0, 0), red); // locked: skipped
+    EXPECT_EQ(r.pixel(3, 0, 0), blue);
+    r.session->history().undo();
+    for (int i : {0, 3}) EXPECT_EQ(r.pixel(i, 0, 0), red);
+
+    const int steps = r.steps();
+    EXPECT_FALSE(replaceColor(*r.session, red, blue, 0, ReplaceColorLayerTarget::specific(7)));
+    EXPECT_FALSE(replaceColor(*r.session, red, blue, 0, ReplaceColorLayerTarget::specific(2)));
+    EXPECT_EQ(r.steps(), steps);
+}
+
+TEST(ReplaceColor, PositionsAreCanvasPixelsOfTheLayer)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        Trace cel;
+        cel.image = PixelBuffer(8, 8);
+        cel.position = Point {-2, -2}; // a cel larger than the canvas
+        cel.image.writePixel(0, 0, red); // canvas (-2, -2): outside the layer
+        cel.image.writePixel(2, 2, red); // canvas (0, 0)
+        a.frames[0].traces[a.layers[0].id] = cel;
+    });
+    EXPECT_TRUE(replaceColor(*r.session, red, blue, 0, ReplaceColorLayerTarget {}));
+    EXPECT_EQ(r.pixel(0, 2, 2), blue);
+    EXPECT_EQ(r.pixel(0, 0, 0), red);
+}
+
+TEST(ReplaceColor, TransparentSourceMakesTheMissingCel)
+{
+    Replace r;
+    r.edit([](Artwork& a) { a.frames[0].traces.clear(); });
+    EXPECT_FALSE(replaceColor(*r.session, red, blue, 0, ReplaceColorLayerTarget {}));
+    EXPECT_TRUE(replaceColor(*r.session, PixelColor {}, blue, 0, ReplaceColorLayerTarget {}));
+    EXPECT_EQ(r.pixel(0, 3, 3), blue);
+    r.session->history().undo();
+    EXPECT_FALSE(r.art().activeCelImage(0).has_value());
+}
+
+TEST(ReplaceColor, UndoAfterTheLayerMovedDoesNotTouchTheLayerNowThere)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        a.setPixel(0, 0, 0, red);
+        a.addLayer();
+        a.setPixel(1, 0, 0, red);
+    });
+    EXPECT_TRUE(replaceColor(*r.session, red, blue, 0, ReplaceColorLayerTarget::specific(0)));
+    // The replaced layer goes; its index now names the other one.
+    r.edit([](Artwork& a) { a.deleteLayer(0); });
+    r.session->history().undo();
+    EXPECT_EQ(r.pixel(0, 0, 0), red);
+}
+
+TEST(ReplaceColor, TransparentSourceReachesPositionsOutsideASmallCel)
+{
+    Replace r;
+    r.edit([](Artwork& a) {
+        Trace cel;
+        cel.image = PixelBuffer(2, 2);
+        cel.image.writePixel(0, 0, red);
+        cel.position = Point {1, 1};
+        a.frames[0].traces[a.layers[0].id] = cel;
+    });
+    EXPECT_TRUE(replaceColor(*r.session, PixelColor {}, blue, 0, ReplaceColorLayerTarget {}));
+    const auto cel = r.art().activeCelIfExists(r.art().layers[0].id);
+    ASSERT_TRUE(cel);
+    EXPECT_EQ(cel->position, (Point {0, 0}));
+    EXPECT_EQ(cel->image.width(), 4);
+    EXPECT_EQ(r.art().pixel(r.art().layers[0].id, 0, 0), blue); // was outside the cel
+    EXPECT_EQ(r.art().pixel(r.art().layers[0].id, 1, 1), red);
+    r.session->history().undo();
+    EXPECT_EQ(r.art().activeCelIfExists(r.art().layers[0].id)->image.width(), 2);
+}

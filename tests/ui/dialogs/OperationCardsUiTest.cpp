@@ -1,0 +1,232 @@
+// The operation cards in a card host over a real session: the host's order,
+// every way out that does not apply, a confirm that applies once, enable
+// rules that follow the fields, and the notices' own ways out.
+
+#include "../../editor/EditorTestSupport.h"
+
+#include "commands/OperationCards.h"
+#include "documents/CommandNames.h"
+#include "editor/CommandFrame.h"
+#include "editor/SessionReceivers.h"
+#include "history/HistoryManager.h"
+#include "support/QtTestApp.h"
+#include "ui/dialogs/OperationCards.h"
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/ModalCard.h"
+#include "ui/window/CardHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::editortest;
+
+namespace {
+
+struct Host {
+    QApplication& app = test::qtApp(); // before any widget
+    EditorTestEnvironment env;
+    std::shared_ptr<EditorSession> session;
+    QWidget window;
+    std::unique_ptr<CardHost> host;
+
+    Host()
+    {
+        registerSessionReceivers(env.routes);
+        registerOperationCardCommands(env.routes);
+        session = env.makeSession(8, 6);
+        Artwork a = art();
+        a.activeCel(a.layers[0].id); // the commands need a cel
+        CommandFrame(*session).write(std::move(a));
+        window.resize(900, 700);
+        window.show();
+        host = std::make_unique<CardHost>(session->dialogs(), env.documents.scheduler, &window);
+        host->setGeometry(window.rect());
+        installOperationCards(*host, *session);
+        QApplication::processEvents();
+    }
+    ~Host()
+    {
+        host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const Artwork& art() const { return session->document().document().artwork; }
+    DialogState& dialogs() { return session->dialogs(); }
+    QString title() const
+    {
+        FernoDialog* dialog = host->dialog();
+        if (!dialog) return {};
+        auto* label = dialog->header()->findChild<QLabel*>(QStringLiteral("title"));
+        return label ? label->text() : QString();
+    }
+    void press(DialogButton* button)
+    {
+        button->click();
+        env.documents.scheduler.advance(0.2);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST(OperationCardsUi, OnlyTheEarlierCardShowsAndCancellingShowsTheNext)
+{
+    Host h;
+    h.dialogs().showQuantizeDialog.set(true);
+    h.dialogs().showCanvasSizeDialog.set(true);
+    EXPECT_EQ(h.host->shownCard(), DialogCard::canvasSize);
+    EXPECT_EQ(h.title(), QStringLiteral("Canvas Size"));
+    EXPECT_EQ(h.host->dialog()->confirmButton()->text(), QStringLiteral("Apply"));
+    h.press(h.host->dialog()->cancelButton());
+    EXPECT_EQ(h.host->shownCard(), DialogCard::quantize);
+    EXPECT_EQ(h.title(), QStringLiteral("Quantize"));
+    EXPECT_EQ(h.art().width, 8);
+}
+
+TEST(OperationCardsUi, EscapeBackdropAndCloseButtonNeverApply)
+{
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        Host h;
+        h.session->run(command::showCanvasSizeDialog);
+        h.dialogs().canvasSizeNewWidth.set(20);
+        FernoDialog* dialog = h.host->dialog();
+        ASSERT_TRUE(dialog);
+        switch (way) {
+        case 0:
+            test::sendKey(&h.window, Qt::Key_Escape);
+            break;
+        case 1:
+            test::sendMouse(dialog, QEvent::MouseButtonPress, QPointF(2, 2));
+            break;
+        case 2:
+            dialog->header()->closeButton()->click();
+            break;
+        }
+        h.env.documents.scheduler.advance(0.2);
+        EXPECT_FALSE(h.dialogs().showCanvasSizeDialog());
+        EXPECT_EQ(h.art().width, 8);
+        EXPECT_EQ(h.session->history().entryCount(), 0u);
+        EXPECT_EQ(h.dialogs().canvasSizeNewWidth(), 20); // kept for the next opening
+    }
+}
+
+TEST(OperationCardsUi, ConfirmAppliesOnce)
+{
+    Host h;
+    h.session->run(command::showCanvasSizeDialog);
+    h.dialogs().canvasSizeNewWidth.set(20);
+    FernoDialog* dialog = h.host->dialog();
+    ASSERT_TRUE(dialog);
+    dialog->confirmButton()->click();
+    test::sendKey(&h.window, Qt::Key_Return);
+    dialog->confirm();
+    h.env.documents.scheduler.advance(0.2);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h.art().width, 20);
+    EXPECT_EQ(h.session->history().entryCount(), 1u);
+    EXPECT_FALSE(h.dialogs().showCanvasSizeDialog());
+    EXPECT_EQ(h.host->dialog(), nullptr);
+}
+
+TEST(OperationCardsUi, StrokeApplyFollowsTheEdges)
+{
+    Host h;
+    h.session->run(command::showStrokeSelectionDialog);
+    ASSERT_EQ(h.host->shownCard(), DialogCard::strokeSelection);
+    EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
+    h.dialogs().strokeEnabledEdges.set({});
+    EXPECT_FALSE(h.host->dialog()->isConfirmEnabled());
+    // Clicking an edge cell of the card's grid turns it back on.
+    auto* cell = h.host->dialog()->findChild<QPushButton*>(QStringLiteral("edge7"));
+    ASSERT_TRUE(cell);
+    cell->click();
+    EXPECT_EQ(h.dialogs().strokeEnabledEdges(), (std::set<std::int64_t> {7}));
+    EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
+}
+
+TEST(OperationCardsUi, NewPaletteCreateFollowsTheName)
+{
+    Host h;
+    h.dialogs().newPaletteName.set("   ");
+    h.dialogs().showNewPaletteDialog.set(true);
+    ASSERT_TRUE(h.host->dialog());
+    EXPECT_FALSE(h.host->dialog()->isConfirmEnabled());
+    h.dialogs().newPaletteName.set(" Warm ");
+    EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
+}
+
+TEST(OperationCardsUi, TabletNoticeMarksItselfShownOnEscape)
+{
+    Host h;
+    h.session->run(command::tabletDetected);
+    ASSERT_EQ(h.host->shownCard(), DialogCard::tabletDetected);
+    EXPECT_EQ(h.host->dialog()->confirmButton()->text(), QStringLiteral("Got It"));
+    test::sendKey(&h.window, Qt::Key_Escape);
+    EXPECT_FALSE(h.dialogs().showTabletDetectedNotice());
+    EXPECT_TRUE(h.env.documents.settings->hasShownTabletNotice());
+}
+
+TEST(OperationCardsUi, TextLayerNoticeNoOnlyCloses)
+{
+    Host h;
+    h.dialogs().textLayerBlockedToolName.set("Brush");
+    h.dialogs().showTextLayerToolBlocked.set(true);
+    FernoDialog* dialog = h.host->dialog();
+    ASSERT_TRUE(dialog && dialog->secondaryButton());
+    EXPECT_EQ(dialog->secondaryButton()->text(), QStringLiteral("No"));
+    auto* tool = dialog->findChild<QLabel*>(QStringLiteral("blockedTool"));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->text(), QStringLiteral("Tool: Brush"));
+    h.press(dialog->secondaryButton());
+    EXPECT_FALSE(h.dialogs().showTextLayerToolBlocked());
+}
+
+TEST(OperationCardsUi, MenuEffectCardShowsTheEffectAndAppliesAsRaster)
+{
+    Host h;
+    h.env.focused = h.session->id();
+    CommandFrame(*h.session).write([&] {
+        Artwork a = h.art();
+        a.setPixel(0, 1, 1, PixelColor {255, 0, 0, 255});
+        return a;
+    }());
+    h.env.center().post(std::string(command::applyHueSaturation));
+    ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+    EXPECT_EQ(h.title(), QString::fromUtf8(displayName(LayerEffectType::hueSaturation).data()));
+    FernoDialog* dialog = h.host->dialog();
+    auto* preview = dialog->findChild<QLabel*>(QStringLiteral("effectPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->pixmap().isNull());
+    auto* raster = dialog->findChild<QCheckBox*>(QStringLiteral("applyAsRaster"));
+    ASSERT_TRUE(raster);
+    raster->click();
+    EXPECT_TRUE(h.dialogs().menuEffectApplyAsRaster());
+    h.press(dialog->confirmButton());
+    EXPECT_FALSE(h.dialogs().showMenuEffectDialog());
+    EXPECT_TRUE(h.art().layers[0].effects.empty());
+    EXPECT_EQ(h.session->history().entryCount(), 1u);
+}
+
+TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)
+{
+    Host h;
+    h.session->palettes().addPalette(Palette("Retro", {PixelColor {1, 2, 3, 255}}));
+    h.session->run(command::showExportPaletteDialog);
+    ASSERT_EQ(h.host->shownCard(), DialogCard::exportPalette);
+    EXPECT_EQ(h.title(), QStringLiteral("Export Palette"));
+    QPointer<FernoDialog> first = h.host->dialog();
+    ASSERT_TRUE(first && first->isConfirmEnabled());
+    h.press(first->confirmButton());
+    EXPECT_TRUE(h.dialogs().showExportPaletteDialog());
+    EXPECT_EQ(h.host->shownCard(), DialogCard::exportPalette);
+    ASSERT_TRUE(h.host->dialog());
+    h.press(h.host->dialog()->cancelButton());
+    EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
+}
