@@ -156,8 +156,8 @@ TEST(MagicWandTool, ColourDistanceTable)
         {0xFE0000FF, 0xFF0000FF, 0, false}, // alpha counts like a colour
         {0xFF0000FF, 0xFF0003FE, 3, true}, // sqrt(10) truncates to 3
         {0xFF0000FF, 0xFF0003FE, 2, false},
-        {0x01000000, 0xFFFFFFFF, 509, false},
-        {0x01000000, 0xFFFFFFFF, 510, true},
+        {0x01000000, 0xFFFFFFFF, 508, false}, // the widest pair: sqrt(259591) truncates to 509
+        {0x01000000, 0xFFFFFFFF, 509, true},
     };
     for (const Row& r : rows)
         EXPECT_EQ(MagicWandTool::colorsMatch(r.c, r.t, r.tolerance), r.match) << std::hex << r.c << " " << r.t;

@@ -94,7 +94,7 @@ std::uint64_t maskHash(const std::vector<std::uint8_t>& mask)
         std::uint64_t w;
         std::memcpy(&w, mask.data() + i * 8, 8);
         // Coverage values do not change the outline: only zero or not.
-        w = ((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL | w) & 0x8080808080808080ULL;
+        w = (((w & 0x7F7F7F7F7F7F7F7FULL) + 0x7F7F7F7F7F7F7F7FULL) | w) & 0x8080808080808080ULL;
         h = (h ^ w) * 0x100000001B3ULL;
         h ^= h >> 29;
     }
