@@ -637,6 +637,12 @@ TEST(CanvasInput, ZoomToolClickStepsInOrOutAtThePointer)
     EXPECT_DOUBLE_EQ(f.model.zoomLevel, up);
     f.input->mouseDown(f.event(1, 1, ModifierFlags::option));
     EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
+    // In the Out mode a click zooms out and Option zooms in.
+    f.tools.editSettings().zoomModeOut = true;
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, *(std::lower_bound(levels.begin(), levels.end(), 4.0) - 1));
+    f.input->mouseDown(f.event(1, 1, ModifierFlags::option));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
     EXPECT_TRUE(zoom.calls.empty());
 }
 
