@@ -222,7 +222,11 @@ void PolygonalSelectTool::closePolygon(const ToolContext& context)
         }
         centroid.x /= double(vertices.size());
         centroid.y /= double(vertices.size());
-        if (onEmptySelection) onEmptySelection(centroid);
+        // The window's warning when it installed one, else the canvas's own.
+        if (onEmptySelection)
+            onEmptySelection(centroid);
+        else
+            context.warn("No pixels selected.");
         return;
     }
     if (context.inverseSelection) mask = selectionInvertedInCanvas(mask, context.artwork.width, context.artwork.height);

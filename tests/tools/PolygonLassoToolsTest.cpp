@@ -86,6 +86,11 @@ TEST(PolygonalSelectTool, ReturnNeedsThreeVerticesAndPixels)
     EXPECT_TRUE(tool.isActive);
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_EQ(warned[0], (Point {10, 0}));
+    EXPECT_TRUE(h.warnings.empty());
+    // Without the window's callback the canvas shows the warning itself.
+    tool.onEmptySelection = nullptr;
+    key(h, tool, keyCode::returnKey);
+    EXPECT_EQ(h.warnings, std::vector<std::string> {"No pixels selected."});
     EXPECT_FALSE(key(h, tool, keyCode::a));
 }
 
