@@ -3,6 +3,7 @@
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
 #include "model/PixelWrite.h"
+#include "tools/CelOrigin.h"
 #include "tools/ToolContext.h"
 
 #include <algorithm>
@@ -33,13 +34,15 @@ std::optional<std::vector<std::uint8_t>> copySelectedPixels(const ToolContext& c
     std::vector<std::uint8_t> block(std::size_t(w) * std::size_t(h) * 4, 0);
     const std::int64_t left = selection.left();
     const std::int64_t top = selection.top();
-    // Outside the layer every pixel reads transparent: only its part is visited.
-    const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min<std::int64_t>(left + w, layer->width);
-    const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min<std::int64_t>(top + h, layer->height);
+    // The cel lies at its position on the canvas; outside the layer every
+    // pixel reads transparent, so only its part is visited.
+    const CelOrigin cel = CelOrigin::of(artwork, context.activeLayerIndex);
+    const std::int64_t x0 = std::max<std::int64_t>(left, cel.x), x1 = std::min<std::int64_t>(left + w, cel.x + layer->width);
+    const std::int64_t y0 = std::max<std::int64_t>(top, cel.y), y1 = std::min<std::int64_t>(top + h, cel.y + layer->height);
     for (std::int64_t y = y0; y < y1; ++y)
         for (std::int64_t x = x0; x < x1; ++x) {
             if (!selection.contains(x, y)) continue;
-            const PixelColor c = artwork.pixel(layer->id, int(x), int(y));
+            const PixelColor c = artwork.pixel(layer->id, int(x - cel.x), int(y - cel.y));
             std::uint8_t* p = block.data() + (std::size_t(y - top) * std::size_t(w) + std::size_t(x - left)) * 4;
             p[0] = c.r;
             p[1] = c.g;
@@ -54,14 +57,17 @@ std::optional<Artwork> artworkWithSelectedPixelsCleared(const Artwork& artwork, 
     const ArtworkLayer* layer = layerAt(artwork, layerIndex);
     if (!artwork.selection || !layer) return std::nullopt;
     const Selection& selection = *artwork.selection;
-    const std::int64_t x0 = std::max<std::int64_t>(selection.left(), 0);
-    const std::int64_t y0 = std::max<std::int64_t>(selection.top(), 0);
-    const std::int64_t x1 = std::min<std::int64_t>(selection.left() + selection.integerWidth(), layer->width);
-    const std::int64_t y1 = std::min<std::int64_t>(selection.top() + selection.integerHeight(), layer->height);
+    // Canvas pixels, written at their place in the cel.
+    const CelOrigin cel = CelOrigin::of(artwork, layerIndex);
+    const std::int64_t x0 = std::max<std::int64_t>(selection.left(), cel.x);
+    const std::int64_t y0 = std::max<std::int64_t>(selection.top(), cel.y);
+    const std::int64_t x1 = std::min<std::int64_t>(selection.left() + selection.integerWidth(), cel.x + layer->width);
+    const std::int64_t y1 = std::min<std::int64_t>(selection.top() + selection.integerHeight(), cel.y + layer->height);
     std::vector<PixelWrite> batch;
     for (std::int64_t y = y0; y < y1; ++y)
         for (std::int64_t x = x0; x < x1; ++x)
-            if (selection.contains(x, y)) batch.push_back({int(x), int(y), PixelColor {0, 0, 0, 0}});
+            if (selection.contains(x, y))
+                batch.push_back({int(x - cel.x), int(y - cel.y), PixelColor {0, 0, 0, 0}});
     Artwork result = artwork;
     // One write for the whole batch: linked cels take the result once.
     if (!batch.empty()) result.setPixels(layerIndex, batch);

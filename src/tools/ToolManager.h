@@ -22,7 +22,15 @@
 #include "tools/EyedropperTool.h"
 #include "tools/FillTool.h"
 #include "tools/GradientTool.h"
+#include "tools/HandTool.h"
+#include "tools/LassoTool.h"
 #include "tools/LineTool.h"
+#include "tools/MagicWandTool.h"
+#include "tools/MarqueeSelectTool.h"
+#include "tools/PencilSelectTool.h"
+#include "tools/PolygonalSelectTool.h"
+#include "tools/SliceTool.h"
+#include "tools/ZoomTool.h"
 #include "tools/PencilTool.h"
 #include "tools/PresetLibraries.h"
 #include "tools/RectangleTool.h"
@@ -83,22 +91,22 @@ public:
     BrushManager brushManager;
     MoveToolStandIn moveTool;
     TransformToolStandIn transformTool;
-    StandInTool sliceTool {"Slice", "square.dashed", ToolCommand::slice, "slice.tool"};
+    SliceTool sliceTool;
     TextToolStandIn textTool;
-    StandInTool rectangleSelectTool {"Rectangle Select", "rectangle.dashed", ToolCommand::rectangleSelect};
-    StandInTool ellipticalSelectTool {"Ellipse Select", "circle.dashed", ToolCommand::ellipticalSelect};
-    PencilSelectToolStandIn pencilSelectTool;
-    PolygonalSelectToolStandIn polygonalSelectTool;
-    LassoToolStandIn lassoSelectTool;
-    MagicWandToolStandIn magicWandTool;
+    RectangleSelectTool rectangleSelectTool;
+    EllipticalSelectTool ellipticalSelectTool;
+    PencilSelectTool pencilSelectTool;
+    PolygonalSelectTool polygonalSelectTool;
+    LassoTool lassoSelectTool;
+    MagicWandTool magicWandTool;
     LineTool lineTool;
     RectangleTool rectangleTool;
     EllipseTool ellipseTool;
     GradientTool gradientTool;
     GradientManager gradientManager;
     DitherManager ditherManager;
-    StandInTool handTool {"Hand", "hand.raised", ToolCommand::hand};
-    ZoomToolStandIn zoomTool;
+    HandTool handTool;
+    ZoomTool zoomTool;
     SwatchTool swatchTool;
 
     // ---- Links (set by their owners) ---------------------------------------

@@ -150,49 +150,4 @@ struct TextToolStandIn final : StandInTool {
     void flattenText(const ToolContext&) { ++flattenCount; }
 };
 
-// Holds a polygon in progress; cancelling it records "Cancel Polygon Select".
-struct PolygonalSelectToolStandIn final : StandInTool {
-    PolygonalSelectToolStandIn()
-        : StandInTool("Polygon Select", "skew", ToolCommand::polygonalSelect)
-    {
-    }
-    bool isActive = false;
-    void cancelPolygon(const ToolContext& context);
-    // A finished polygon selected nothing; given the centroid of its vertices.
-    std::function<void(Point)> onEmptySelection;
-};
-
-struct PencilSelectToolStandIn final : StandInTool {
-    PencilSelectToolStandIn()
-        : StandInTool("Pencil Select", "pencil.and.outline", ToolCommand::pencilSelect)
-    {
-    }
-    int size = 1;
-};
-
-struct LassoToolStandIn final : StandInTool {
-    LassoToolStandIn()
-        : StandInTool("Lasso", "lasso", ToolCommand::lassoSelect)
-    {
-    }
-    std::string lassoMode = "contour";
-};
-
-struct MagicWandToolStandIn final : StandInTool {
-    MagicWandToolStandIn()
-        : StandInTool("Magic Wand", "wand.and.stars", ToolCommand::magicWand)
-    {
-    }
-    int tolerance = 32;
-    bool contiguous = true;
-};
-
-struct ZoomToolStandIn final : StandInTool {
-    ZoomToolStandIn()
-        : StandInTool("Zoom", "magnifyingglass", ToolCommand::zoom)
-    {
-    }
-    std::string mode = "In";
-};
-
 } // namespace ferno

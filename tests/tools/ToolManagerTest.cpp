@@ -91,20 +91,26 @@ TEST(ToolManager, RegistryMatchesEveryToolCommand)
 TEST(ToolManager, SwitchingRunsTheOutgoingToolsSteps)
 {
     ManagerFixture f;
-    f.m->setCurrentTool(f.m->zoomTool);
-    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->zoomTool); });
-    EXPECT_EQ(heard, 1); // the same tool again: reset, notified, not deactivated
-    EXPECT_EQ(f.m->zoomTool.resetCount, 1);
-    EXPECT_EQ(f.m->zoomTool.deactivateCount, 0);
     f.m->setCurrentTool(f.m->handTool);
-    EXPECT_EQ(f.m->zoomTool.deactivateCount, 1);
+    f.m->handTool.pointerDown(f.h.context(), 4, 4);
+    const int contexts = f.contextsMade;
+    int heard = notifications(f.m->currentToolProperty().changed, [&] { f.m->setCurrentTool(f.m->handTool); });
+    // The same tool again: reset, notified, not deactivated (no context is made for it).
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(f.m->handTool.isPanning);
+    EXPECT_EQ(f.contextsMade, contexts);
+    f.m->handTool.pointerDown(f.h.context(), 4, 4);
+    f.m->setCurrentTool(f.m->zoomTool);
+    EXPECT_EQ(f.contextsMade, contexts + 1);
+    EXPECT_FALSE(f.m->handTool.isPanning);
 
     ManagerFixture noCanvas(false);
     noCanvas.m->setCurrentTool(noCanvas.m->handTool);
+    noCanvas.m->handTool.pointerDown(noCanvas.h.context(), 4, 4);
     noCanvas.m->setCurrentTool(noCanvas.m->brushTool);
     noCanvas.m->setCurrentTool(noCanvas.m->eraserTool);
-    EXPECT_EQ(noCanvas.m->handTool.resetCount, 1);
-    EXPECT_EQ(noCanvas.m->handTool.deactivateCount, 0);
+    EXPECT_FALSE(noCanvas.m->handTool.isPanning);
+    EXPECT_EQ(noCanvas.contextsMade, 0);
     EXPECT_EQ(noCanvas.m->rememberedDrawingTool(), &noCanvas.m->brushTool);
 
     f.m->setCurrentTool(f.m->brushTool);
@@ -126,10 +132,11 @@ TEST(ToolManager, APolygonSurvivesSwitchesExceptToTransform)
 {
     ManagerFixture f;
     f.m->setCurrentTool(f.m->polygonalSelectTool);
+    f.m->polygonalSelectTool.vertices = {{1, 1}};
     f.m->polygonalSelectTool.isActive = true;
     f.m->setCurrentTool(f.m->pencilTool);
     EXPECT_TRUE(f.m->polygonalSelectTool.isActive);
-    EXPECT_EQ(f.m->polygonalSelectTool.resetCount, 0);
+    EXPECT_EQ(f.m->polygonalSelectTool.vertices.size(), 1u); // not reset
     EXPECT_TRUE(f.steps().empty());
 
     f.m->setCurrentTool(f.m->transformTool);

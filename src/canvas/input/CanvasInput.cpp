@@ -371,7 +371,8 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         return;
     }
     if (name == "Zoom") {
-        zoomStep(p, !event.modifiers.hasOption());
+        // The zoom row's Out mode zooms out; Option inverts either mode.
+        zoomStep(p, tools_.settings().zoomModeOut == event.modifiers.hasOption());
         host_.redraw();
         return;
     }

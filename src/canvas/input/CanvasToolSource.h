@@ -4,6 +4,7 @@
 // input reads them. The tool manager provides them in the program; a small
 // adapter over one tool serves tests and windows without a tool manager.
 
+#include "base/Geometry.h"
 #include "base/Uuid.h"
 #include "tools/BoundingHandle.h"
 #include "canvas/overlays/BrushOutline.h"
@@ -70,6 +71,13 @@ struct CanvasToolSettings {
     bool selectionToolDragging = false;
     bool selectionToolMovingSelection = false;
     SelectionOperation selectionToolOperation = SelectionOperation::replace;
+    // The selection and slice tools' shapes in progress, in canvas pixels.
+    std::optional<Rect> selectionPreviewRect;
+    bool selectionPreviewIsEllipse = false;
+    std::vector<Point> polygonVertices; // the open polygon
+    std::optional<int> polygonSelectedVertex;
+    std::vector<Point> lassoPath; // the open free path
+    std::optional<Rect> slicePreview;
     // The transform tool holds a transform, and its box when known.
     bool transformActive = false;
     std::optional<TransformBoxGeometry> transformBox;

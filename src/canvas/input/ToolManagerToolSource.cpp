@@ -69,6 +69,21 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     } else if (tool == &m.magicWandTool) {
         o.kind = OutlineToolKind::magicWand;
     }
+    if (tool == &m.rectangleSelectTool || tool == &m.ellipticalSelectTool) {
+        const auto& marquee = static_cast<const MarqueeSelectTool&>(*tool);
+        s.selectionToolDragging = marquee.isDragging;
+        s.selectionToolMovingSelection = marquee.isMovingSelection;
+        s.selectionToolOperation = marquee.operation;
+        s.selectionPreviewRect = marquee.previewRect;
+        s.selectionPreviewIsEllipse = tool == &m.ellipticalSelectTool;
+    }
+    if (tool == &m.polygonalSelectTool && m.polygonalSelectTool.isActive) {
+        s.polygonVertices = m.polygonalSelectTool.vertices;
+        s.polygonSelectedVertex = m.polygonalSelectTool.selectedVertexIndex;
+    }
+    if (tool == &m.lassoSelectTool && m.lassoSelectTool.isFreePathPending && m.lassoSelectTool.points.size() >= 2)
+        s.lassoPath = m.lassoSelectTool.points;
+    if (tool == &m.sliceTool) s.slicePreview = m.sliceTool.previewBounds;
     return s;
 }
 

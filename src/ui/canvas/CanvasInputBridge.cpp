@@ -1,6 +1,7 @@
 #include "ui/canvas/CanvasInputBridge.h"
 
 #include "canvas/CanvasViewModel.h"
+#include "canvas/overlays/MeasurementLabels.h"
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
@@ -256,6 +257,24 @@ void CanvasInputBridge::syncOverlay()
     o.symmetry = settings.symmetryState;
     o.symmetryHandleVisible = input_->symmetryHandleVisible();
     o.symmetryHandleDragging = input_->symmetryHandleDragging();
+    o.marqueeRect = settings.selectionPreviewRect;
+    o.marqueeIsEllipse = settings.selectionPreviewIsEllipse;
+    o.polygonVertices = settings.polygonVertices;
+    o.polygonSelectedVertex = settings.polygonSelectedVertex;
+    o.lassoPoints = settings.lassoPath;
+    o.slicePreview = settings.slicePreview;
+    o.transformActive = settings.transformActive;
+    // The rubber band's size beside the pointer while it is dragged.
+    if (settings.selectionPreviewRect && settings.selectionToolDragging)
+        o.pointerLabel = selectionSizeLabel(*settings.selectionPreviewRect);
+    else
+        o.pointerLabel.clear();
+    o.selectionAsColorOverlay = settings_.selectionDisplayStyle() == SelectionDisplayStyle::overlay;
+    const std::optional<PixelColor> tint = PixelColor::fromHex(settings_.selectionOverlayColorHex());
+    o.overlayRed = tint ? tint->r / 255.0 : 1.0;
+    o.overlayGreen = tint ? tint->g / 255.0 : 32.0 / 255;
+    o.overlayBlue = tint ? tint->b / 255.0 : 32.0 / 255;
+    o.overlayOpacity = settings_.selectionOverlayOpacity();
 }
 
 void CanvasInputBridge::scheduleViewportIdleRender()

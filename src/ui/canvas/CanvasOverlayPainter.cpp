@@ -14,6 +14,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ferno {
@@ -247,6 +248,156 @@ void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect
     painter.restore();
 }
 
+void CanvasOverlayPainter::paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork)
+{
+    if (!artwork.selection || inputs_.transformActive) return;
+    const SelectionBorder* border = selectionOutline_.border(artwork);
+    if (!border) return;
+    const Selection& selection = *artwork.selection;
+    if (inputs_.selectionAsColorOverlay) {
+        const int w = artwork.width, h = artwork.height;
+        if (w <= 0 || h <= 0) return;
+        auto mix = [](std::uint64_t key, std::uint64_t v) { return (key ^ v) * 0x100000001B3ULL; };
+        std::uint64_t key = 0xCBF29CE484222325ULL;
+        key = mix(key, selectionOutline_.generation());
+        key = mix(key, std::uint64_t(w) << 32 | std::uint64_t(h));
+        for (double v : {inputs_.overlayRed, inputs_.overlayGreen, inputs_.overlayBlue, inputs_.overlayOpacity})
+            key = mix(key, std::uint64_t(std::llround(v * 1e6)));
+        if (selectionTint_.isNull() || key != selectionTintKey_) {
+            // The tint covers every canvas pixel the selection does not hold.
+            const QColor tint = QColor::fromRgbF(float(inputs_.overlayRed), float(inputs_.overlayGreen),
+                float(inputs_.overlayBlue), float(std::clamp(inputs_.overlayOpacity, 0.0, 1.0)));
+            selectionTint_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            selectionTint_.fill(tint);
+            const std::int64_t x0 = std::max<std::int64_t>(selection.left(), 0);
+            const std::int64_t y0 = std::max<std::int64_t>(selection.top(), 0);
+            const std::int64_t x1 = std::min<std::int64_t>(selection.left() + selection.integerWidth(), w);
+            const std::int64_t y1 = std::min<std::int64_t>(selection.top() + selection.integerHeight(), h);
+            for (std::int64_t y = y0; y < y1; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(selectionTint_.scanLine(int(y)));
+                for (std::int64_t x = x0; x < x1; ++x)
+                    if (selection.contains(x, y)) line[x] = 0;
+            }
+            selectionTintKey_ = key;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(rect, selectionTint_);
+        painter.restore();
+        return;
+    }
+    const QPointF origin = rect.topLeft();
+    if (selectionScreenGeneration_ != selectionOutline_.generation() || selectionScreenZoom_ != zoom
+        || selectionScreenOrigin_ != origin) {
+        QPainterPath path;
+        for (const auto& line : border->loops) {
+            if (line.empty()) continue;
+            path.moveTo(origin.x() + zoom * line[0].x, origin.y() + zoom * line[0].y);
+            for (std::size_t i = 1; i < line.size(); ++i)
+                path.lineTo(origin.x() + zoom * line[i].x, origin.y() + zoom * line[i].y);
+        }
+        selectionScreenPath_ = std::move(path);
+        selectionScreenGeneration_ = selectionOutline_.generation();
+        selectionScreenZoom_ = zoom;
+        selectionScreenOrigin_ = origin;
+    }
+    // Black and white dashes of 6 points alternate; the phase makes them crawl.
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({6, 6});
+    pen.setDashOffset(inputs_.antsPhase);
+    painter.setPen(pen);
+    painter.drawPath(selectionScreenPath_);
+    pen.setColor(Qt::white);
+    pen.setDashOffset(inputs_.antsPhase + 6);
+    painter.setPen(pen);
+    painter.drawPath(selectionScreenPath_);
+    painter.restore();
+}
+
+void CanvasOverlayPainter::paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom)
+{
+    auto view = [&](Point p) { return QPointF(rect.left() + zoom * p.x, rect.top() + zoom * p.y); };
+    auto dashedTwoTone = [&](const QPainterPath& path, double dash, double gap) {
+        QPen pen(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({dash, gap});
+        painter.setPen(pen);
+        painter.drawPath(path);
+        pen.setColor(Qt::white);
+        pen.setDashOffset(dash);
+        painter.setPen(pen);
+        painter.drawPath(path);
+    };
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    for (const std::optional<Rect>* box : {&inputs_.marqueeRect, &inputs_.slicePreview}) {
+        if (!*box || (*box)->size.width <= 0 || (*box)->size.height <= 0) continue;
+        const Rect& b = **box;
+        const QRectF r(view(b.origin), QSizeF(zoom * b.size.width, zoom * b.size.height));
+        QPainterPath path;
+        if (inputs_.marqueeIsEllipse && box == &inputs_.marqueeRect) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            path.addEllipse(r);
+        } else {
+            path.addRect(r);
+        }
+        dashedTwoTone(path, 4, 4);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    const auto& vertices = inputs_.polygonVertices;
+    if (!vertices.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        if (vertices.size() >= 2) {
+            QPainterPath path(view(vertices[0]));
+            for (std::size_t i = 1; i < vertices.size(); ++i) path.lineTo(view(vertices[i]));
+            if (vertices.size() > 2) path.lineTo(view(vertices[0]));
+            painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.6f), 1));
+            painter.drawPath(path);
+        }
+        const std::size_t highlighted = std::size_t(inputs_.polygonSelectedVertex.value_or(int(vertices.size()) - 1));
+        const QColor accent = QPalette().color(QPalette::Highlight);
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const QPointF c = view(vertices[i]);
+            if (!std::isfinite(c.x()) || !std::isfinite(c.y())) continue;
+            const QRectF dot(c.x() - 3.5, c.y() - 3.5, 7, 7);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.4f));
+            painter.drawEllipse(dot.translated(0, 1));
+            painter.setBrush(i == highlighted ? accent : QColor(Qt::white));
+            painter.setPen(QPen(Qt::black, 0.75));
+            painter.drawEllipse(dot);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+    const auto& points = inputs_.lassoPoints;
+    if (points.size() >= 2) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        QPainterPath path(view(points[0]));
+        for (std::size_t i = 1; i < points.size(); ++i) path.lineTo(view(points[i]));
+        painter.setPen(QPen(Qt::white, 2.5));
+        painter.drawPath(path);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPath(path);
+        if (!(points.back() == points.front())) {
+            QPen closing(Qt::white, 2, Qt::CustomDashLine);
+            closing.setDashPattern({2, 1.5}); // 4 and 3 points at width 2
+            painter.setPen(closing);
+            painter.drawLine(view(points.back()), view(points.front()));
+            closing.setColor(Qt::black);
+            closing.setWidthF(1);
+            closing.setDashPattern({4, 3});
+            painter.setPen(closing);
+            painter.drawLine(view(points.back()), view(points.front()));
+        }
+        const QPointF start = view(points[0]);
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(Qt::black, 1.2));
+        painter.drawEllipse(QRectF(start.x() - 4, start.y() - 4, 8, 8));
+    }
+    painter.restore();
+}
+
 void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene,
     const Artwork& artwork, bool suppressExpensive, bool darkTheme)
 {
@@ -282,6 +433,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
                 segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
         }
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
+    paintSelection(painter, rect, zoom, artwork);
+    paintSelectionPreviews(painter, rect, zoom);
     painter.restore();
 
     // ---- Never mirrored ----

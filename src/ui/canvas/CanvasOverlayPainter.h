@@ -12,10 +12,12 @@
 #include "canvas/overlays/BrushOutline.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/OnionSkins.h"
+#include "canvas/overlays/SelectionOutline.h"
 #include "model/SymmetryState.h"
 #include "ui/canvas/CanvasScene.h"
 
 #include <QImage>
+#include <QPainterPath>
 
 #include <optional>
 #include <string>
@@ -39,6 +41,20 @@ struct CanvasOverlayInputs {
     bool symmetryHandleDragging = false;
     std::vector<std::string> pointerLabel; // drawn beside the pointer when not empty
     bool showMoveEdgeDistances = false;
+    // The selection: marching ants with this dash phase, or a tint over the
+    // unselected canvas (red, green, blue 0...1 and opacity); hidden while a
+    // transform shows its own box.
+    double antsPhase = 0;
+    bool selectionAsColorOverlay = false;
+    double overlayRed = 1, overlayGreen = 32.0 / 255, overlayBlue = 32.0 / 255, overlayOpacity = 0.4;
+    bool transformActive = false;
+    // The selection tools' shapes in progress, in canvas pixels.
+    std::optional<Rect> marqueeRect;
+    bool marqueeIsEllipse = false;
+    std::vector<Point> polygonVertices;
+    std::optional<int> polygonSelectedVertex;
+    std::vector<Point> lassoPoints;
+    std::optional<Rect> slicePreview;
 };
 
 class CanvasOverlayPainter {
@@ -58,12 +74,21 @@ public:
 
 private:
     void paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork);
+    void paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork);
+    void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);
 
     const CanvasViewModel& model_;
     CanvasOverlayInputs inputs_;
     OnionSkinRenderer onion_;
     QImage onionImage_;
     std::uint64_t onionImageGeneration_ = ~std::uint64_t(0);
+    SelectionOutlineCache selectionOutline_;
+    QPainterPath selectionScreenPath_;
+    std::uint64_t selectionScreenGeneration_ = 0;
+    double selectionScreenZoom_ = 0;
+    QPointF selectionScreenOrigin_;
+    QImage selectionTint_;
+    std::uint64_t selectionTintKey_ = 0;
 };
 
 } // namespace ferno

@@ -52,8 +52,10 @@ CanvasView::CanvasView(
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
+        overlay_->inputs().antsPhase = marchingAntsPhase(env_.scheduler->clock().now());
         overlay_->paint(painter, size, presenter_->sceneState(), state_.shownArtwork(), suppressExpensiveOverlays_,
             isDarkTheme(*this));
+        updateMarchingAntsTimer();
     });
 
     NotificationCenter& center = *env_.notifications;
@@ -115,6 +117,7 @@ CanvasView::~CanvasView()
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
     if (landedBakesRetry_) env_.scheduler->cancel(landedBakesRetry_);
+    if (marchingAntsTimer_) env_.scheduler->cancel(marchingAntsTimer_);
     if (env_.worker) model_.effectBufferCache().stopBakingInBackground();
     prewarm_.reset();
     connections_.clear();
@@ -343,6 +346,22 @@ void CanvasView::syncRendererViewState()
 void CanvasView::redrawCanvas()
 {
     presenter_->redraw();
+}
+
+void CanvasView::updateMarchingAntsTimer()
+{
+    const CanvasOverlayInputs& inputs = overlay_->inputs();
+    // A transform shows the selection in its own box: the ants keep their state.
+    if (inputs.transformActive) return;
+    const bool wanted = state_.shownArtwork().selection && !inputs.selectionAsColorOverlay;
+    if (wanted && !marchingAntsTimer_) {
+        marchingAntsTimer_ = env_.scheduler->every(marchingAntsInterval, [this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) redrawCanvas();
+        });
+    } else if (!wanted && marchingAntsTimer_) {
+        env_.scheduler->cancel(marchingAntsTimer_);
+        marchingAntsTimer_ = 0;
+    }
 }
 
 // ---- Warning banner ------------------------------------------------------------

@@ -147,6 +147,7 @@ protected:
 
 private:
     void redrawCanvas();
+    void updateMarchingAntsTimer();
     // A layer's effects finished baking in the background: show them.
     void showLandedBakes();
 
@@ -170,6 +171,8 @@ private:
     std::optional<std::string> canvasWarning_;
     Scheduler::TaskId canvasWarningTimer_ = 0;
     Scheduler::TaskId landedBakesRetry_ = 0;
+    // Redraws at 15 Hz while marching ants are shown.
+    Scheduler::TaskId marchingAntsTimer_ = 0;
     bool resyncPosted_ = false;
     int resyncs_ = 0;
     CanvasUpdateTracker tracker_;

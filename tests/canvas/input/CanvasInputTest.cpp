@@ -637,6 +637,12 @@ TEST(CanvasInput, ZoomToolClickStepsInOrOutAtThePointer)
     EXPECT_DOUBLE_EQ(f.model.zoomLevel, up);
     f.input->mouseDown(f.event(1, 1, ModifierFlags::option));
     EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
+    // In the Out mode a click zooms out and Option zooms in.
+    f.tools.editSettings().zoomModeOut = true;
+    f.input->mouseDown(f.event(1, 1));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, *(std::lower_bound(levels.begin(), levels.end(), 4.0) - 1));
+    f.input->mouseDown(f.event(1, 1, ModifierFlags::option));
+    EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4);
     EXPECT_TRUE(zoom.calls.empty());
 }
 
@@ -889,6 +895,45 @@ TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
     EXPECT_EQ(tools.currentTool(), &manager.pencilTool);
     EXPECT_EQ(tools.moveTool(), &manager.moveTool);
     EXPECT_EQ(tools.eyedropperTool(), &manager.eyedropperTool);
+}
+
+// A rubber band through the canvas: the tool state the canvas reads while it
+// is dragged, and the selection and its one step after the release.
+TEST(CanvasInputWithToolManager, TheRectangleSelectToolsDragReachesTheCanvasAndTheDocument)
+{
+    ToolHarness h(Artwork::make(16, 16));
+    NotificationCenter center;
+    ZoomGestureState gesture {h.mainQueue(), center};
+    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
+    model.zoomLevel = 4;
+    FakeHost host {h, model};
+    ToolManager::Services services;
+    services.settings = &h.settings();
+    ToolManager manager(std::move(services));
+    manager.historyManager = &h.history();
+    ToolManagerToolSource tools(manager);
+    CanvasInput input(host, model, tools, {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+    manager.setCurrentTool(manager.rectangleSelectTool);
+    h.settle();
+    const auto before = h.history().entryCount();
+
+    auto at = [](double px, double py) {
+        PointerEvent e;
+        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
+        return e;
+    };
+    input.mouseDown(at(2, 2));
+    input.mouseDragged({at(5, 3)});
+    const CanvasToolSettings dragging = tools.settings();
+    EXPECT_TRUE(dragging.selectionToolDragging);
+    EXPECT_EQ(dragging.selectionPreviewRect, (Rect {{2, 2}, {4, 2}}));
+    input.mouseUp(at(5, 3));
+    h.settle();
+    ASSERT_TRUE(h.artwork().selection);
+    EXPECT_EQ(h.artwork().selection->bounds, (Rect {{2, 2}, {4, 2}}));
+    ASSERT_EQ(h.history().entryCount(), before + 1);
+    EXPECT_EQ(h.history().entries().back().actionName, "Rectangular Selection");
+    EXPECT_FALSE(tools.settings().selectionPreviewRect);
 }
 
 } // namespace

@@ -185,5 +185,34 @@ TEST(OpenGLCanvasOverlay, DrawsTheSameOverlaysAsThePainterPresenter)
     EXPECT_TRUE(near(b.pixel(76, 2), QColor(51, 143, 235), 6)); // the handle shows
 }
 
+TEST(CanvasOverlay, TheSelectionShowsAsMarchingAntsOrAsATint)
+{
+    Artwork art = Artwork::make(4, 4);
+    art.selection = Selection {Rect {{1, 1}, {2, 2}}, SelectionType::rectangle, std::nullopt};
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(Choice::painter, {48, 48});
+    zoomTo(f, 8); // the canvas lies at (8, 8) to (40, 40), the selection at (16, 16) to (32, 32)
+    // Black dashes along the top edge (the checkerboard holds no black).
+    auto blackPixels = [](const QImage& shot) {
+        int black = 0;
+        for (int y : {15, 16})
+            for (int x = 16; x < 32; ++x) black += (shot.pixel(x, y) & 0xFFFFFF) == 0;
+        return black;
+    };
+    const QImage ants = view.grabCanvas();
+    EXPECT_GE(blackPixels(ants), 4);
+    // A quarter of a second later the dashes have crawled 3 points.
+    f.env.scheduler.advance(0.25);
+    f.env.scheduler.runPending();
+    EXPECT_GT(differingPixels(view.grabCanvas(), ants, 0), 0);
+
+    // The colour overlay tints the unselected canvas only, and draws no ants.
+    view.overlay().inputs().selectionAsColorOverlay = true;
+    const QImage tinted = view.grabCanvas();
+    EXPECT_GT(qRed(tinted.pixel(12, 12)), qGreen(tinted.pixel(12, 12)) + 40);
+    EXPECT_EQ(tinted.pixel(20, 20), ants.pixel(20, 20));
+    EXPECT_EQ(blackPixels(tinted), 0);
+}
+
 } // namespace
 } // namespace ferno
