@@ -24,51 +24,38 @@ int indexOfFrame(const Artwork& artwork, const Uuid& id)
 
 // The step of a duplicate that appended a frame: undo takes the appended
 // frame out (found by id), redo puts the same frame value back after the
-// source frame.
+// source frame. Renumbering for a deletion undoes the one for the insertion.
 void recordAppendedDuplicate(EditorSession& session, const Artwork& before, const Artwork& after, int source)
 {
     struct Appended {
         Frame frame;
         Uuid sourceFrameId;
         int activeBefore = 0;
-        std::vector<Cycle> cyclesBefore, cyclesAfter;
-        std::vector<AudioTrack> audioBefore, audioAfter;
     };
     auto kept = std::make_shared<Appended>();
     kept->frame = after.frames[std::size_t(source + 1)];
     kept->sourceFrameId = before.frames[std::size_t(source)].id;
     kept->activeBefore = before.activeFrameIndex;
-    kept->cyclesBefore = before.cycles;
-    kept->cyclesAfter = after.cycles;
-    kept->audioBefore = before.audioTracks;
-    kept->audioAfter = after.audioTracks;
-    const auto applyNumbers = [](Artwork& art, const std::vector<Cycle>& cycles, const std::vector<AudioTrack>& audio) {
-        art.cycles = cycles;
-        for (AudioTrack& track : art.audioTracks)
-            for (const AudioTrack& kept : audio)
-                if (kept.id == track.id) track.startFrame = kept.startFrame;
-    };
     CommandFrame(session).record(
         {"Duplicate Trace", "duplicate.layer"},
-        [kept, applyNumbers](EditorSession& s) {
+        [kept](EditorSession& s) {
             CommandFrame frame(s);
             Artwork art = frame.artwork();
             const int index = indexOfFrame(art, kept->frame.id);
-            const int sourceIndex = indexOfFrame(art, kept->sourceFrameId);
-            if (index < 0 || sourceIndex < 0 || art.frames.size() < 2) return;
+            if (index < 0 || indexOfFrame(art, kept->sourceFrameId) != index - 1) return;
             art.deleteFrame(index);
-            applyNumbers(art, kept->cyclesBefore, kept->audioBefore);
+            renumberForDelete(art, {index});
             art.activeFrameIndex = std::clamp(kept->activeBefore, 0, int(art.frames.size()) - 1);
             frame.write(std::move(art));
             afterCelEdit(s, aspect::frames);
         },
-        [kept, applyNumbers](EditorSession& s) {
+        [kept](EditorSession& s) {
             CommandFrame frame(s);
             Artwork art = frame.artwork();
             const int sourceIndex = indexOfFrame(art, kept->sourceFrameId);
             if (sourceIndex < 0 || indexOfFrame(art, kept->frame.id) >= 0) return;
             art.frames.insert(art.frames.begin() + sourceIndex + 1, kept->frame);
-            applyNumbers(art, kept->cyclesAfter, kept->audioAfter);
+            renumberForInsert(art, sourceIndex + 1, 1);
             art.activeFrameIndex = sourceIndex + 1;
             frame.write(std::move(art));
             afterCelEdit(s, aspect::frames);

@@ -53,10 +53,10 @@ std::optional<std::string> celRefusal(const Artwork& artwork, int layerIndex, bo
 {
     if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return std::string("No such layer.");
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
-    if (layer.isGroup) return std::string("Groups hold no cels.");
+    if (layer.isGroup) return std::string("Not possible on a group.");
     if (artwork.isLayerEffectivelyLocked(layerIndex)) return std::string("Layer is locked.");
-    if (layer.isText) return std::string("Text layers take no pasted cels.");
-    if (layer.isTilemap && !tilemapOK) return std::string("Tilemap layers take no pasted cels.");
+    if (layer.isText) return std::string("Not possible on a text layer.");
+    if (layer.isTilemap && !tilemapOK) return std::string("Not possible on a tilemap layer.");
     return std::nullopt;
 }
 

@@ -71,6 +71,7 @@ StyledMenuRow menuItem(std::string title, std::optional<std::string> icon, std::
     StyledMenuRow row;
     row.title = std::move(title);
     row.icon = std::move(icon);
+    row.iconSize = 11;
     row.action = std::move(action);
     return row;
 }

@@ -56,7 +56,7 @@ struct StyledMenuRow {
     Kind kind = Kind::item;
     std::string title;
     std::optional<std::string> icon;
-    double iconSize = 11;
+    double iconSize = 12;
     double iconRotationDegrees = 0;
     bool isDestructive = false;
     bool disabled = false;

@@ -225,6 +225,14 @@ TEST(TimelineCels, UndoAndRedoAreByteEqual)
     };
     for (const Case& c : cases) {
         TimelineFixture f(5, 2);
+        f.edit([](Artwork& a) {
+            Cycle label;
+            label.frameRange = {3, 4};
+            a.cycles.push_back(label);
+            AudioTrack track;
+            track.startFrame = 5; // just past the last frame
+            a.audioTracks.push_back(track);
+        });
         f.timeline->selectCels({{0, 1}, {0, 3}, {1, 1}});
         c.prepare(*f.timeline);
         const std::int64_t steps = f.history().entryCount();
@@ -249,6 +257,27 @@ TEST(TimelineCels, UndoFindsNothingOnceItsLayerMoved)
     const std::string moved = artworkBytes(f.art());
     f.history().undo();
     EXPECT_EQ(timelinetest::bytesDiffer(artworkBytes(f.art()), moved), "");
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// Linking replaces pictures, so it is kept even when layer operations are
+// not recorded; unlinking only drops an id and follows that switch.
+TEST(TimelineCels, LinkIsRecordedWhenLayerOperationsAreNot)
+{
+    TimelineFixture f(3);
+    f.env.documents.settings->setHistoryRecordLayerOps(false);
+    f.timeline->selectCels({{0, 0}, {0, 2}});
+    f.timeline->linkSelectedTraces();
+    EXPECT_EQ(f.history().entryCount(), 1);
+    EXPECT_EQ(f.lastStep(), "Link Traces");
+    f.timeline->unlinkTrace(0, 2);
+    EXPECT_FALSE(f.cel(0, 2)->traceContentID.has_value());
+    EXPECT_EQ(f.history().entryCount(), 1);
 }
 
 } // namespace
