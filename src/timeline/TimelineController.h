@@ -5,7 +5,8 @@
 // alert's state), the frame header menu, and the cel commands over its cel
 // selection. Each edit is one undo step on the document's history and is
 // announced with the document's id. The view calls these and draws from
-// the document. Main thread only.
+// the document. The session outlives its controller (the timeline of the
+// session's window owns it). Main thread only.
 
 #include "kit/MenuModels.h"
 #include "model/Artwork.h"
