@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace ferno {
 namespace {
 
@@ -278,6 +280,65 @@ TEST(TimelineCels, LinkIsRecordedWhenLayerOperationsAreNot)
     f.timeline->unlinkTrace(0, 2);
     EXPECT_FALSE(f.cel(0, 2)->traceContentID.has_value());
     EXPECT_EQ(f.history().entryCount(), 1);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// The clipboard may hold cels from another document: each is checked
+// against the grid before it is placed.
+TEST(TimelineCels, PasteChecksWhatTheClipboardHolds)
+{
+    struct Case {
+        const char* what;
+        CopiedCel cel;
+        bool placed;
+    };
+    const auto copied = [](int layerOffset, int frameOffset, int w, int h) {
+        Trace cel;
+        cel.image = PixelBuffer(w, h);
+        return CopiedCel {layerOffset, frameOffset, cel};
+    };
+    const Case cases[] = {
+        {"fits", copied(0, 1, 32, 2), true},
+        {"empty picture", copied(0, 0, 0, 0), false},
+        {"huge offset", copied(0, INT_MAX, 4, 4), false},
+        {"negative offset", copied(INT_MIN, 0, 4, 4), false},
+    };
+    for (const Case& c : cases) {
+        TimelineFixture f(3);
+        f.clipboard.store({c.cel}, 1, 1);
+        f.timeline->pasteCells(0, 1);
+        EXPECT_EQ(f.history().entryCount(), c.placed ? 1 : 0) << c.what;
+    }
+}
+
+TEST(TimelineCels, BlockCommandsSkipLayersThatCannotTakeTheirCels)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ArtworkLayer&)> make;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"text", [](ArtworkLayer& l) { l.isText = true; }, "Not possible on a text layer."},
+        {"tilemap", [](ArtworkLayer& l) { l.isTilemap = true; }, "Not possible on a tilemap layer."},
+        {"locked", [](ArtworkLayer& l) { l.isLocked = true; }, "Layer is locked."},
+    };
+    for (const Case& c : cases) {
+        TimelineFixture f(3);
+        editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+        f.edit([&](Artwork& a) { c.make(a.layers[0]); });
+        f.timeline->selectCels({{0, 0}, {0, 1}});
+        f.timeline->clearSelectedCells();
+        f.timeline->shiftSelectedCells(1);
+        EXPECT_EQ(f.history().entryCount(), 0) << c.what;
+        EXPECT_EQ(messages(warnings), (std::vector<std::string> {c.warning, c.warning})) << c.what;
+        EXPECT_EQ(f.cel(0, 0)->image.pixel(0, 0) >> 24, 255u) << c.what;
+    }
 }
 
 } // namespace
