@@ -14,6 +14,8 @@
 
 namespace ferno {
 
+using namespace timelinecels;
+
 namespace {
 
 std::optional<int> rowOf(const std::vector<int>& rows, int layerIndex)

@@ -13,6 +13,8 @@
 
 namespace ferno {
 
+using namespace timelinecels;
+
 namespace {
 
 int indexOfFrame(const Artwork& artwork, const Uuid& id)

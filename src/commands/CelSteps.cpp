@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace ferno {
+namespace ferno::timelinecels {
 
 Trace freshCelCopy(const Trace& source)
 {
@@ -126,4 +126,4 @@ void commitCelEdit(EditorSession& session, const CommandStep& step, const Artwor
     afterCelEdit(session, options.aspect);
 }
 
-} // namespace ferno
+} // namespace ferno::timelinecels

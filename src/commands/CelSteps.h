@@ -18,6 +18,8 @@ namespace ferno {
 
 class EditorSession;
 
+namespace timelinecels {
+
 // A copy that shares nothing but the picture: a new id, the source's
 // image, position, opacity and z-index; not shared, no content id, no
 // tilemap grid, no effects of its own.
@@ -52,4 +54,5 @@ void commitCelEdit(EditorSession& session, const CommandStep& step, const Artwor
 // The announcement and cache reset after every cel edit, undo and redo.
 void afterCelEdit(EditorSession& session, std::string_view aspect);
 
+} // namespace timelinecels
 } // namespace ferno
