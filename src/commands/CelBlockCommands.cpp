@@ -197,8 +197,8 @@ bool shiftSelectedCells(EditorSession& session, int delta)
     after.selectedTraceCoordinates.clear();
     for (const TraceCoordinate& cell : cells)
         after.selectedTraceCoordinates.insert({cell.layerIndex, cell.frameIndex + delta});
-    commitCelEdit(session, {delta > 0 ? "Shift Cells \u2192" : "Shift Cells \u2190", "timer"}, before,
-        std::move(after), touched, {std::string(aspect::drawing), {}, true});
+    commitCelEdit(session, {delta > 0 ? "Shift Cells \u2192" : "Shift Cells \u2190", "timer"}, before, std::move(after),
+        touched, {std::string(aspect::drawing), {}, true});
     return true;
 }
 

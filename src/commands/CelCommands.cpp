@@ -103,9 +103,8 @@ std::optional<DuplicatedTrace> duplicateTrace(EditorSession& session, int layerI
         int activeBefore;
     };
     auto kept = std::make_shared<Active>(Active {before.layers[std::size_t(layerIndex)].id,
-        before.frames[std::size_t(result.frameIndex)].id, result.replaced,
-        *celAt(after, layerIndex, result.frameIndex), frameIndex, result.frameIndex,
-        before.frames[std::size_t(frameIndex)].id, before.activeFrameIndex});
+        before.frames[std::size_t(result.frameIndex)].id, result.replaced, *celAt(after, layerIndex, result.frameIndex),
+        frameIndex, result.frameIndex, before.frames[std::size_t(frameIndex)].id, before.activeFrameIndex});
     const auto apply = [kept, layerIndex](EditorSession& s, bool undo) {
         CommandFrame f(s);
         Artwork art = f.artwork();
@@ -144,8 +143,8 @@ bool linkTraces(EditorSession& session, const std::map<int, std::vector<int>>& g
     if (!any) return false;
     // Linking replaces cel pictures, so the step is not one the history may
     // leave out (as it may layer operations).
-    commitCelEdit(session, {"Link Traces", "duplicate.layer", HistoryActionCategory::general}, before,
-        std::move(after), touched, {std::string(aspect::layers), {}, false});
+    commitCelEdit(session, {"Link Traces", "duplicate.layer", HistoryActionCategory::general}, before, std::move(after),
+        touched, {std::string(aspect::layers), {}, false});
     return true;
 }
 

@@ -48,7 +48,8 @@ bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices, co
 // The moved frames become the frame selection and the first of them the
 // active frame; undo puts back the order, selection and active frame.
 // "Move Frame", or "Move N Frames".
-bool moveFrames(EditorSession& session, const std::set<int>& frameIndices, int target, const FrameStepStyle& style = {});
+bool moveFrames(
+    EditorSession& session, const std::set<int>& frameIndices, int target, const FrameStepStyle& style = {});
 
 // What the frame family reaches outside the core; either may be empty.
 struct FrameCommandPorts {

@@ -38,8 +38,8 @@ void applyDurations(EditorSession& session, const std::vector<TimedFrame>& frame
 void recordDurations(EditorSession& session, std::string name, std::vector<TimedFrame> frames)
 {
     auto kept = std::make_shared<const std::vector<TimedFrame>>(std::move(frames));
-    CommandFrame(session).record({std::move(name), "timer"},
-        [kept](EditorSession& s) { applyDurations(s, *kept, true); },
+    CommandFrame(session).record(
+        {std::move(name), "timer"}, [kept](EditorSession& s) { applyDurations(s, *kept, true); },
         [kept](EditorSession& s) { applyDurations(s, *kept, false); });
 }
 

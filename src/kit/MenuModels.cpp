@@ -82,8 +82,9 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
     const std::set<int>& selectedFrames, const FrameHeaderMenuActions& actions)
 {
     const int count = int(frameDurations.size());
-    const std::vector<int> targets
-        = selectedFrames.empty() ? std::vector<int> {clickedFrame} : std::vector<int>(selectedFrames.begin(), selectedFrames.end());
+    const std::vector<int> targets = selectedFrames.empty()
+        ? std::vector<int> {clickedFrame}
+        : std::vector<int>(selectedFrames.begin(), selectedFrames.end());
     std::vector<int> valid;
     std::int64_t total = 0;
     for (const int t : targets)
@@ -113,7 +114,8 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
     // when one other frame is selected.
     StyledMenuRow remove = targets.size() < 2
         ? menuItem("Delete Frame", "trash", call(actions.deleteFrames, std::vector<int> {clickedFrame}))
-        : menuItem("Delete " + std::to_string(targets.size()) + " Frames", "trash", call(actions.deleteFrames, targets));
+        : menuItem(
+            "Delete " + std::to_string(targets.size()) + " Frames", "trash", call(actions.deleteFrames, targets));
     remove.isDestructive = true;
     remove.disabled = count < 2;
     rows.push_back(std::move(remove));
@@ -123,7 +125,8 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
         rows.push_back(menuItem(std::to_string(preset.milliseconds) + "ms (" + std::string(preset.label) + ")",
             std::nullopt, call(actions.setDuration, targets, preset.milliseconds)));
     rows.push_back(menuItem("Custom\u2026", "pencil", call(actions.openCustomDuration, targets)));
-    rows.push_back(menuItem("Reset to Default", "arrow.counterclockwise", call(actions.setDuration, targets, std::int64_t(100))));
+    rows.push_back(
+        menuItem("Reset to Default", "arrow.counterclockwise", call(actions.setDuration, targets, std::int64_t(100))));
     return rows;
 }
 

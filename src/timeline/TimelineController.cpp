@@ -40,11 +40,15 @@ FrameStepStyle framesStyle(std::optional<std::string> name = std::nullopt, bool 
 } // namespace
 
 TimelineController::TimelineController(EditorSession& session, TraceClipboard* clipboard)
-    : session_(session), clipboard_(clipboard ? *clipboard : TraceClipboard::shared())
+    : session_(session)
+    , clipboard_(clipboard ? *clipboard : TraceClipboard::shared())
 {
 }
 
-const Artwork& TimelineController::artwork() const { return CommandFrame(session_).artwork(); }
+const Artwork& TimelineController::artwork() const
+{
+    return CommandFrame(session_).artwork();
+}
 
 void TimelineController::stop() const
 {
@@ -223,20 +227,35 @@ void TimelineController::unlinkTrace(int layerIndex, int frameIndex)
     ferno::unlinkTrace(session_, layerIndex, frameIndex);
 }
 
-void TimelineController::copyCells() { ferno::copyCells(session_, clipboard_); }
+void TimelineController::copyCells()
+{
+    ferno::copyCells(session_, clipboard_);
+}
 
-void TimelineController::cutCells() { ferno::cutCells(session_, clipboard_); }
+void TimelineController::cutCells()
+{
+    ferno::cutCells(session_, clipboard_);
+}
 
-void TimelineController::clearSelectedCells() { ferno::clearSelectedCells(session_); }
+void TimelineController::clearSelectedCells()
+{
+    ferno::clearSelectedCells(session_);
+}
 
 void TimelineController::pasteCells(int layerIndex, int frameIndex)
 {
     ferno::pasteCells(session_, clipboard_, layerIndex, frameIndex);
 }
 
-bool TimelineController::clipboardHasContent() const { return !clipboard_.cels().empty(); }
+bool TimelineController::clipboardHasContent() const
+{
+    return !clipboard_.cels().empty();
+}
 
-void TimelineController::shiftSelectedCells(int delta) { ferno::shiftSelectedCells(session_, delta); }
+void TimelineController::shiftSelectedCells(int delta)
+{
+    ferno::shiftSelectedCells(session_, delta);
+}
 
 void TimelineController::overwriteFrames(int layerIndex, int sourceFrame, const std::vector<int>& targetFrames)
 {

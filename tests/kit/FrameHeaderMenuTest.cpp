@@ -56,14 +56,16 @@ TEST(FrameHeaderMenu, TargetsAreTheSelectionButOneFrameActionsTheClickedFrame)
         std::vector<std::string> ran; // duplicate, insert, delete, 24 fps, custom, reset
     };
     const Case cases[] = {
-        {3, {}, "Frame 4 (120ms)", {"duplicate:3", "insert:3", "delete:3", "duration:3:42", "custom:3", "duration:3:100"}},
+        {3, {}, "Frame 4 (120ms)",
+            {"duplicate:3", "insert:3", "delete:3", "duration:3:42", "custom:3", "duration:3:100"}},
         {0, {1, 2, 5}, "3 frames selected (250ms)",
             {"duplicate:0", "insert:0", "delete:1,2,5", "duration:1,2,5:42", "custom:1,2,5", "duration:1,2,5:100"}},
         // One other frame selected: the caption and "Delete Frame" name the
         // clicked frame, the durations go to the selected one.
         {2, {6}, "Frame 3 (100ms)",
             {"duplicate:2", "insert:2", "delete:2", "duration:6:42", "custom:6", "duration:6:100"}},
-        {9, {}, "Frame 10 (100ms)", {"duplicate:9", "insert:9", "delete:9", "duration:9:42", "custom:9", "duration:9:100"}},
+        {9, {}, "Frame 10 (100ms)",
+            {"duplicate:9", "insert:9", "delete:9", "duration:9:42", "custom:9", "duration:9:100"}},
     };
     for (const Case& c : cases) {
         MenuRecorder recorder;

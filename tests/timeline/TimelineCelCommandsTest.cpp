@@ -223,7 +223,10 @@ TEST(TimelineCels, UndoAndRedoAreByteEqual)
         {"cut", nothing, [](TimelineController& t) { t.cutCells(); }},
         {"paste", [](TimelineController& t) { t.copyCells(); }, [](TimelineController& t) { t.pasteCells(1, 2); }},
         {"shift", nothing, [](TimelineController& t) { t.shiftSelectedCells(1); }},
-        {"overwrite", nothing, [](TimelineController& t) { t.overwriteFrames(0, 0, {1, 3}); }},
+        {"overwrite", nothing,
+            [](TimelineController& t) {
+                t.overwriteFrames(0, 0, {1, 3});
+            }},
     };
     for (const Case& c : cases) {
         TimelineFixture f(5, 2);

@@ -17,20 +17,9 @@ TEST(TimelineDurations, CustomDurationInputs)
         std::optional<std::int64_t> set; // none: nothing changes
     };
     const Case cases[] = {
-        {"80", 80},
-        {"+80", 80},
-        {" 80", std::nullopt},
-        {"80 ", std::nullopt},
-        {"8.0", std::nullopt},
-        {"8 0", std::nullopt},
-        {"8,000", std::nullopt},
-        {"0", std::nullopt},
-        {"-5", std::nullopt},
-        {"+-5", std::nullopt},
-        {"+", std::nullopt},
-        {"", std::nullopt},
-        {"abc", std::nullopt},
-        {"99999", 60000},
+        {"80", 80}, {"+80", 80}, {" 80", std::nullopt}, {"80 ", std::nullopt}, {"8.0", std::nullopt},
+        {"8 0", std::nullopt}, {"8,000", std::nullopt}, {"0", std::nullopt}, {"-5", std::nullopt},
+        {"+-5", std::nullopt}, {"+", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"99999", 60000},
         {"99999999999999999999", std::nullopt}, // does not fit 64 bits
     };
     for (const Case& c : cases) {

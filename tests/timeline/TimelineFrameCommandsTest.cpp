@@ -159,9 +159,9 @@ TEST(TimelineFrames, HeaderMenuOfOneFrameAndOfASelection)
     EXPECT_EQ(rows[0].title, "3 frames selected (380ms)"); // B, C and F: 110 + 120 + 150
     find(rows, "Reverse 3 Frames").action();
     EXPECT_EQ(f.order(), "AFCDB");
-    const std::vector<std::string> expected {"Frame", "", "Duplicate Frame", "Insert Frame After",
-        "Reverse 3 Frames", "Delete 3 Frames", "", "Set Duration", "17ms (60fps)", "33ms (30fps)", "42ms (24fps)",
-        "83ms (12fps)", "100ms (10fps)", "1000ms (1fps)", "Custom\u2026", "Reset to Default"};
+    const std::vector<std::string> expected {"Frame", "", "Duplicate Frame", "Insert Frame After", "Reverse 3 Frames",
+        "Delete 3 Frames", "", "Set Duration", "17ms (60fps)", "33ms (30fps)", "42ms (24fps)", "83ms (12fps)",
+        "100ms (10fps)", "1000ms (1fps)", "Custom\u2026", "Reset to Default"};
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].title, expected[i]);
     find(rows, "42ms (24fps)").action();
@@ -183,12 +183,24 @@ TEST(TimelineFrames, UndoAndRedoAreByteEqual)
 {
     using Run = std::function<void(TimelineController&)>;
     const std::pair<const char*, Run> commands[] = {
-        {"move", [](TimelineController& t) { t.moveFrames({0, 2}, 4); }},
+        {"move",
+            [](TimelineController& t) {
+                t.moveFrames({0, 2}, 4);
+            }},
         {"duplicate", [](TimelineController& t) { t.duplicateFrame(1); }},
         {"add", [](TimelineController& t) { t.addFrame(2); }},
-        {"reverse", [](TimelineController& t) { t.reverseFrames({0, 1, 4}); }},
-        {"delete", [](TimelineController& t) { t.deleteFrames({1, 3}); }},
-        {"duration", [](TimelineController& t) { t.setFrameDuration({0, 3}, 42); }},
+        {"reverse",
+            [](TimelineController& t) {
+                t.reverseFrames({0, 1, 4});
+            }},
+        {"delete",
+            [](TimelineController& t) {
+                t.deleteFrames({1, 3});
+            }},
+        {"duration",
+            [](TimelineController& t) {
+                t.setFrameDuration({0, 3}, 42);
+            }},
     };
     for (const auto& [name, run] : commands) {
         TimelineFixture f(5);

@@ -32,12 +32,8 @@ TEST(TraceCellState, ContentIsSampledEveryFourthPixelOfASixtyFourSquare)
     };
     const Case cases[] = {
         {64, 64, {{1, 1}}, false}, // between the samples
-        {64, 64, {{4, 8}}, true},
-        {64, 64, {{60, 60}}, true},
-        {64, 64, {}, false},
-        {1, 1, {{0, 0}}, true},
-        {1, 1, {}, false},
-        {3, 200, {{2, 125}}, true}, // x = 15*3/16 = 2, y = 10*200/16 = 125
+        {64, 64, {{4, 8}}, true}, {64, 64, {{60, 60}}, true}, {64, 64, {}, false}, {1, 1, {{0, 0}}, true},
+        {1, 1, {}, false}, {3, 200, {{2, 125}}, true}, // x = 15*3/16 = 2, y = 10*200/16 = 125
         {300, 5, {{299, 4}}, false}, // the last column is never sampled
     };
     for (const Case& c : cases) {
