@@ -10,6 +10,7 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -99,11 +100,25 @@ std::optional<Uuid> activeFrameID(const Artwork& artwork)
 
 // Reads the session's artwork, lets the change edit a copy and writes it
 // back when the change says it applied.
-template <class Change> void change(EditorSession& session, Change edit)
+template <class Change> bool change(EditorSession& session, Change edit)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
-    if (edit(artwork)) frame.write(std::move(artwork));
+    if (!edit(artwork)) return false;
+    frame.write(std::move(artwork));
+    return true;
+}
+
+CommandStep styled(const FrameStepStyle& style, CommandStep step)
+{
+    if (style.actionName) step.actionName = *style.actionName;
+    return step;
+}
+
+// Runs the style's hook after an undo or redo that changed the document.
+template <class Change> void changeStyled(EditorSession& session, const FrameStepStyle& style, Change edit)
+{
+    if (change(session, edit) && style.after) style.after(session);
 }
 
 // The step of a frame put into the list (added or duplicated): undo takes
@@ -118,7 +133,7 @@ struct InsertedFrame {
 };
 
 bool insertFrameStep(EditorSession& session, Artwork artwork, int position, const CommandStep& step,
-    const std::function<void(Artwork&)>& afterRenumbering = {})
+    const FrameStepStyle& style, const std::function<void(Artwork&)>& afterRenumbering = {})
 {
     CommandFrame frame(session);
     auto kept = std::make_shared<InsertedFrame>();
@@ -132,9 +147,9 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
     kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
-        step,
-        [kept](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        styled(style, step),
+        [kept, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 const int index = indexOfFrame(art, kept->frame.id);
                 if (index < 0 || art.frames.size() < 2) return false;
                 art.deleteFrame(index);
@@ -143,8 +158,8 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
                 return true;
             });
         },
-        [kept](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        [kept, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 if (indexOfFrame(art, kept->frame.id) >= 0) return false;
                 int at = 0;
                 if (kept->follows) {
@@ -158,21 +173,22 @@ bool insertFrameStep(EditorSession& session, Artwork artwork, int position, cons
                 return true;
             });
         });
+    if (style.after) style.after(session);
     return true;
 }
 
 } // namespace
 
-bool addFrame(EditorSession& session, int position, std::int64_t duration)
+bool addFrame(EditorSession& session, int position, std::int64_t duration, const FrameStepStyle& style)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
     if (position < 0 || std::size_t(position) > artwork.frames.size() || duration < 1) return false;
     artwork.insertFrame(position, duration);
-    return insertFrameStep(session, std::move(artwork), position, {"Add Frame", "plus.rectangle"});
+    return insertFrameStep(session, std::move(artwork), position, {"Add Frame", "plus.rectangle"}, style);
 }
 
-bool duplicateFrame(EditorSession& session, int frameIndex)
+bool duplicateFrame(EditorSession& session, int frameIndex, const FrameStepStyle& style)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
@@ -203,10 +219,10 @@ bool duplicateFrame(EditorSession& session, int frameIndex)
                 copyKey(cel.effects->mutableList(), frameIndex, frameIndex + 1, true);
     };
     return insertFrameStep(
-        session, std::move(artwork), frameIndex + 1, {"Duplicate Frame", "duplicate.layer"}, keyframesToCopy);
+        session, std::move(artwork), frameIndex + 1, {"Duplicate Frame", "duplicate.layer"}, style, keyframesToCopy);
 }
 
-bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
+bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices, const FrameStepStyle& style)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
@@ -240,9 +256,9 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
     kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
-        {"Delete Frame", "trash"},
-        [kept](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        styled(style, {"Delete Frame", "trash"}),
+        [kept, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 for (const auto& [index, deleted] : kept->frames)
                     if (indexOfFrame(art, deleted.id) >= 0) return false;
                 std::size_t count = art.frames.size();
@@ -256,8 +272,8 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
                 return true;
             });
         },
-        [kept](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        [kept, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 std::set<int> indices;
                 for (const auto& [index, deleted] : kept->frames) {
                     const int now = indexOfFrame(art, deleted.id);
@@ -271,10 +287,11 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices)
                 return true;
             });
         });
+    if (style.after) style.after(session);
     return true;
 }
 
-bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices)
+bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices, const FrameStepStyle& style)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
@@ -315,23 +332,116 @@ bool reverseFrames(EditorSession& session, const std::set<int>& frameIndices)
     kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
     frame.write(std::move(artwork));
     frame.record(
-        {"Reverse Frames", "arrow.left.arrow.right"},
-        [kept, reverse, standsAs](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        styled(style, {"Reverse Frames", "arrow.left.arrow.right"}),
+        [kept, reverse, standsAs, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 if (!standsAs(art, kept->indices, kept->idsBefore, true)) return false;
                 reverse(art, kept->indices);
                 kept->numbersBefore.applyTo(art);
                 return true;
             });
         },
-        [kept, reverse, standsAs](EditorSession& s) {
-            change(s, [&](Artwork& art) {
+        [kept, reverse, standsAs, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
                 if (!standsAs(art, kept->indices, kept->idsBefore, false)) return false;
                 reverse(art, kept->indices);
                 kept->numbersAfter.applyTo(art);
                 return true;
             });
         });
+    if (style.after) style.after(session);
+    return true;
+}
+
+bool moveFrames(EditorSession& session, const std::set<int>& frameIndices, int target, const FrameStepStyle& style)
+{
+    CommandFrame frame(session);
+    Artwork artwork = frame.artwork();
+    if (frameIndices.empty() || frameIndices.count(target)) return false;
+    if (!namesFrame(artwork, *frameIndices.begin()) || !namesFrame(artwork, *frameIndices.rbegin())) return false;
+
+    const int count = int(artwork.frames.size());
+    const int moving = int(frameIndices.size());
+    const int below = int(std::distance(frameIndices.begin(), frameIndices.lower_bound(target)));
+    const int place = std::clamp(target - below, 0, count - moving);
+    // The new order as old indices: the others in order, the block at `place`.
+    std::vector<int> order;
+    order.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        if (!frameIndices.count(i)) order.push_back(i);
+    order.insert(order.begin() + place, frameIndices.begin(), frameIndices.end());
+    if (std::is_sorted(order.begin(), order.end())) return false; // lands where it stood
+
+    struct Moved {
+        std::vector<Uuid> idsBefore;
+        std::vector<Uuid> idsAfter;
+        std::set<int> selectionBefore;
+        std::set<int> selectionAfter;
+        int activeBefore = 0;
+        int activeAfter = 0;
+        FrameNumbers numbersBefore;
+        FrameNumbers numbersAfter;
+    };
+    auto kept = std::make_shared<Moved>();
+    for (const Frame& f : artwork.frames) kept->idsBefore.push_back(f.id);
+    kept->selectionBefore = artwork.selectedFrameIndices;
+    kept->activeBefore = artwork.activeFrameIndex;
+    kept->numbersBefore = FrameNumbers::of(artwork);
+
+    std::vector<int> newIndexOf(std::size_t(count), 0);
+    for (int to = 0; to < count; ++to) newIndexOf[std::size_t(order[std::size_t(to)])] = to;
+    std::vector<Frame> frames;
+    frames.reserve(std::size_t(count));
+    for (const int from : order) frames.push_back(std::move(artwork.frames[std::size_t(from)]));
+    artwork.frames = std::move(frames);
+    renumberForMove(artwork, newIndexOf);
+    artwork.selectedFrameIndices.clear();
+    for (int k = 0; k < moving; ++k) artwork.selectedFrameIndices.insert(place + k);
+    artwork.activeFrameIndex = place;
+    for (const Frame& f : artwork.frames) kept->idsAfter.push_back(f.id);
+    kept->selectionAfter = artwork.selectedFrameIndices;
+    kept->activeAfter = place;
+    kept->numbersAfter = FrameNumbers::of(artwork, &kept->numbersBefore);
+    frame.write(std::move(artwork));
+
+    // Undo and redo reorder the frames that stand there now, once their ids
+    // are in the order the step left them.
+    const auto reorder = [](Artwork& art, const std::vector<Uuid>& from, const std::vector<Uuid>& to) {
+        if (art.frames.size() != from.size()) return false;
+        for (std::size_t i = 0; i < from.size(); ++i)
+            if (art.frames[i].id != from[i]) return false;
+        std::vector<std::size_t> sources;
+        sources.reserve(to.size());
+        for (const Uuid& id : to)
+            sources.push_back(std::size_t(std::distance(from.begin(), std::find(from.begin(), from.end(), id))));
+        std::vector<Frame> frames;
+        frames.reserve(to.size());
+        for (const std::size_t source : sources) frames.push_back(std::move(art.frames[source]));
+        art.frames = std::move(frames);
+        return true;
+    };
+    const std::string name = moving == 1 ? "Move Frame" : "Move " + std::to_string(moving) + " Frames";
+    frame.record(
+        styled(style, {name, "plus.rectangle"}),
+        [kept, reorder, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
+                if (!reorder(art, kept->idsAfter, kept->idsBefore)) return false;
+                kept->numbersBefore.applyTo(art);
+                art.selectedFrameIndices = kept->selectionBefore;
+                art.activeFrameIndex = kept->activeBefore;
+                return true;
+            });
+        },
+        [kept, reorder, style](EditorSession& s) {
+            changeStyled(s, style, [&](Artwork& art) {
+                if (!reorder(art, kept->idsBefore, kept->idsAfter)) return false;
+                kept->numbersAfter.applyTo(art);
+                art.selectedFrameIndices = kept->selectionAfter;
+                art.activeFrameIndex = kept->activeAfter;
+                return true;
+            });
+        });
+    if (style.after) style.after(session);
     return true;
 }
 

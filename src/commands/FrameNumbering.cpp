@@ -124,4 +124,38 @@ void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
     });
 }
 
+void renumberForMove(Artwork& artwork, const std::vector<int>& newIndexOf)
+{
+    const std::int64_t count = std::int64_t(newIndexOf.size());
+    if (count < 2) return;
+    for (Cycle& cycle : artwork.cycles) {
+        const std::int64_t lower = cycle.frameRange.lower;
+        const std::int64_t upper = cycle.frameRange.upper;
+        if (lower > upper) continue;
+        // Numbers outside the frame list stay; the frames inside it take
+        // their new places, and the range spans them all.
+        std::int64_t newLower = INT64_MAX;
+        std::int64_t newUpper = INT64_MIN;
+        if (lower < 0) {
+            newLower = lower;
+            newUpper = std::min<std::int64_t>(upper, -1);
+        }
+        if (upper >= count) {
+            newLower = std::min(newLower, std::max(lower, count));
+            newUpper = upper;
+        }
+        for (std::int64_t f = std::max<std::int64_t>(lower, 0); f <= std::min(upper, count - 1); ++f) {
+            const std::int64_t to = newIndexOf[std::size_t(f)];
+            newLower = std::min(newLower, to);
+            newUpper = std::max(newUpper, to);
+        }
+        cycle.frameRange.lower = newLower;
+        cycle.frameRange.upper = newUpper;
+    }
+    remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
+        if (frame < 0 || frame >= count) return frame;
+        return newIndexOf[std::size_t(frame)];
+    });
+}
+
 } // namespace ferno

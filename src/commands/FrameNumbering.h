@@ -27,5 +27,8 @@ void renumberForDelete(Artwork& artwork, const std::set<int>& deleted);
 // The frames at these indices were reversed among themselves: the k-th of
 // them moved to the place of the k-th from the end.
 void renumberForReverse(Artwork& artwork, const std::set<int>& reversed);
+// The frames were reordered: the frame at old index i now stands at
+// newIndexOf[i] (one entry per frame, a permutation).
+void renumberForMove(Artwork& artwork, const std::vector<int>& newIndexOf);
 
 } // namespace ferno

@@ -49,4 +49,85 @@ void InlineModalManager::decline()
     setConfirmMessage(std::nullopt);
 }
 
+namespace {
+
+StyledMenuRow menuCaption(std::string title)
+{
+    StyledMenuRow row;
+    row.kind = StyledMenuRow::Kind::caption;
+    row.title = std::move(title);
+    return row;
+}
+
+StyledMenuRow menuDivider()
+{
+    StyledMenuRow row;
+    row.kind = StyledMenuRow::Kind::divider;
+    return row;
+}
+
+StyledMenuRow menuItem(std::string title, std::optional<std::string> icon, std::function<void()> action)
+{
+    StyledMenuRow row;
+    row.title = std::move(title);
+    row.icon = std::move(icon);
+    row.iconSize = 11;
+    row.action = std::move(action);
+    return row;
+}
+
+} // namespace
+
+std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<std::int64_t>& frameDurations,
+    const std::set<int>& selectedFrames, const FrameHeaderMenuActions& actions)
+{
+    const int count = int(frameDurations.size());
+    const std::vector<int> targets = selectedFrames.empty()
+        ? std::vector<int> {clickedFrame}
+        : std::vector<int>(selectedFrames.begin(), selectedFrames.end());
+    std::vector<int> valid;
+    std::int64_t total = 0;
+    for (const int t : targets)
+        if (t >= 0 && t < count) {
+            valid.push_back(t);
+            total += frameDurations[std::size_t(t)];
+        }
+    const std::int64_t clickedDuration
+        = clickedFrame >= 0 && clickedFrame < count ? frameDurations[std::size_t(clickedFrame)] : 100;
+    const auto call = [](const auto& f, auto... args) {
+        return [f, args...] {
+            if (f) f(args...);
+        };
+    };
+
+    std::vector<StyledMenuRow> rows;
+    rows.push_back(menuCaption(valid.size() < 2
+            ? "Frame " + std::to_string(std::int64_t(clickedFrame) + 1) + " (" + std::to_string(clickedDuration) + "ms)"
+            : std::to_string(valid.size()) + " frames selected (" + std::to_string(total) + "ms)"));
+    rows.push_back(menuDivider());
+    rows.push_back(menuItem("Duplicate Frame", "doc.on.doc", call(actions.duplicateFrame, clickedFrame)));
+    rows.push_back(menuItem("Insert Frame After", "plus.rectangle", call(actions.insertFrameAfter, clickedFrame)));
+    if (valid.size() >= 2)
+        rows.push_back(menuItem("Reverse " + std::to_string(valid.size()) + " Frames", "arrow.left.arrow.right",
+            call(actions.reverseFrames, valid)));
+    // A one-frame delete removes the frame that was right-clicked, even
+    // when one other frame is selected.
+    StyledMenuRow remove = targets.size() < 2
+        ? menuItem("Delete Frame", "trash", call(actions.deleteFrames, std::vector<int> {clickedFrame}))
+        : menuItem(
+            "Delete " + std::to_string(targets.size()) + " Frames", "trash", call(actions.deleteFrames, targets));
+    remove.isDestructive = true;
+    remove.disabled = count < 2;
+    rows.push_back(std::move(remove));
+    rows.push_back(menuDivider());
+    rows.push_back(menuCaption("Set Duration"));
+    for (const FrameDurationPreset& preset : frameDurationPresets)
+        rows.push_back(menuItem(std::to_string(preset.milliseconds) + "ms (" + std::string(preset.label) + ")",
+            std::nullopt, call(actions.setDuration, targets, preset.milliseconds)));
+    rows.push_back(menuItem("Custom\u2026", "pencil", call(actions.openCustomDuration, targets)));
+    rows.push_back(
+        menuItem("Reset to Default", "arrow.counterclockwise", call(actions.setDuration, targets, std::int64_t(100))));
+    return rows;
+}
+
 } // namespace ferno

@@ -3,9 +3,13 @@
 #include "base/Signal.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ferno {
 
@@ -44,5 +48,51 @@ private:
     std::optional<std::string> confirmMessage_;
     std::function<void()> onConfirm_;
 };
+
+// One line of a styled dropdown menu: a caption, a divider or an item.
+// Choosing an enabled item runs its action; the view then closes the menu.
+struct StyledMenuRow {
+    enum class Kind { caption, divider, item };
+    Kind kind = Kind::item;
+    std::string title;
+    std::optional<std::string> icon;
+    double iconSize = 12;
+    double iconRotationDegrees = 0;
+    bool isDestructive = false;
+    bool disabled = false;
+    bool isChecked = false;
+    std::function<void()> action;
+};
+
+struct FrameDurationPreset {
+    std::int64_t milliseconds;
+    std::string_view label;
+};
+inline constexpr std::array<FrameDurationPreset, 6> frameDurationPresets {{
+    {17, "60fps"},
+    {33, "30fps"},
+    {42, "24fps"},
+    {83, "12fps"},
+    {100, "10fps"},
+    {1000, "1fps"},
+}};
+
+// What the frame header menu runs; the timeline hands in its commands.
+struct FrameHeaderMenuActions {
+    std::function<void(int frame)> duplicateFrame;
+    std::function<void(int frame)> insertFrameAfter;
+    std::function<void(const std::vector<int>& frames)> reverseFrames;
+    std::function<void(const std::vector<int>& frames)> deleteFrames;
+    std::function<void(const std::vector<int>& frames, std::int64_t milliseconds)> setDuration;
+    std::function<void(const std::vector<int>& frames)> openCustomDuration;
+};
+
+// The right-click menu of a frame header cell, built from the document of
+// the moment it opens. The duration items, "Reverse" and a "Delete" of
+// several frames act on the selected frames (the clicked one when none is
+// selected); "Duplicate Frame", "Insert Frame After" and a one-frame
+// "Delete Frame" act on the clicked frame.
+std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<std::int64_t>& frameDurations,
+    const std::set<int>& selectedFrames, const FrameHeaderMenuActions& actions);
 
 } // namespace ferno

@@ -1,0 +1,90 @@
+#include "timeline/TraceCellState.h"
+
+#include <optional>
+
+namespace ferno {
+
+namespace {
+
+const Trace* celAt(const Artwork& artwork, const Uuid& layerId, int frameIndex)
+{
+    if (frameIndex < 0 || std::size_t(frameIndex) >= artwork.frames.size()) return nullptr;
+    return artwork.frames[std::size_t(frameIndex)].trace(layerId);
+}
+
+std::optional<Uuid> rootOf(const Trace& cel)
+{
+    return cel.isShared ? cel.sharedSourceID : std::optional<Uuid>(cel.id);
+}
+
+} // namespace
+
+bool celHasSampledContent(const Trace* cel)
+{
+    if (!cel) return false;
+    const PixelBuffer& image = cel->image;
+    const int w = image.width();
+    const int h = image.height();
+    if (w < 1 || h < 1) return false;
+    bool anyTile = false;
+    for (const PixelTile& tile : image.tiles())
+        if (!tile.isEmpty()) {
+            anyTile = true;
+            break;
+        }
+    if (!anyTile) return false;
+    // pixel() reads the flat bytes, or the tiles of a picture not yet
+    // assembled, so the test never builds a picture's flat array.
+    for (int r = 0; r < 16; ++r) {
+        const int y = int((std::int64_t(r) * h) / 16);
+        for (int c = 0; c < 16; ++c) {
+            const int x = int((std::int64_t(c) * w) / 16);
+            if (image.pixelColor(x, y).a != 0) return true;
+        }
+    }
+    return false;
+}
+
+bool tracesAreLinked(const Trace* a, const Trace* b)
+{
+    if (!a || !b) return false;
+    if (a->traceContentID && b->traceContentID && *a->traceContentID == *b->traceContentID) return true;
+    if (!a->isShared && !b->isShared) return false;
+    if (rootOf(*a) == rootOf(*b)) return true;
+    if (a->sharedSourceID && *a->sharedSourceID == b->id) return true;
+    return b->sharedSourceID && *b->sharedSourceID == a->id;
+}
+
+std::map<int, std::vector<TraceCoordinate>> groupTraceCoordinatesByLayer(const std::set<TraceCoordinate>& cells)
+{
+    std::map<int, std::vector<TraceCoordinate>> groups;
+    for (const TraceCoordinate& cell : cells) groups[cell.layerIndex].push_back(cell);
+    return groups;
+}
+
+std::map<int, std::vector<int>> groupsWithAtLeastTwoTraces(const std::map<int, std::vector<int>>& groups)
+{
+    std::map<int, std::vector<int>> kept;
+    for (const auto& [layer, frames] : groups)
+        if (frames.size() >= 2) kept.emplace(layer, frames);
+    return kept;
+}
+
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return {};
+    if (frameIndex < 0 || std::size_t(frameIndex) >= artwork.frames.size()) return {};
+    const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
+    const Trace* cel = celAt(artwork, layer.id, frameIndex);
+    TraceCellState state;
+    state.hasContent = celHasSampledContent(cel);
+    state.isLinkedTrace = cel && (cel->isShared || cel->traceContentID.has_value());
+    state.isLinkedToPrevious = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex - 1));
+    state.isLinkedToNext = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex + 1));
+    state.hasEffects = !layer.effects.empty();
+    state.frameDuration = artwork.frames[std::size_t(frameIndex)].duration;
+    state.isLayerLinked = layer.isLinked;
+    return state;
+}
+
+} // namespace ferno

@@ -1,0 +1,50 @@
+#pragma once
+
+// What one cell of the timeline grid (a layer in a frame) shows: whether its
+// cel has visible content, how it is linked to its neighbours, whether the
+// layer has effects, the frame's duration and whether the layer is linked.
+// Pure reads of an artwork value.
+
+#include "model/Artwork.h"
+#include "model/Trace.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace ferno {
+
+struct TraceCellState {
+    bool hasContent = false;
+    bool isLinkedTrace = false; // shared, or carries a content id
+    bool isLinkedToPrevious = false;
+    bool isLinkedToNext = false;
+    bool hasEffects = false; // the layer's own list; a cel's list is not consulted
+    std::int64_t frameDuration = 0;
+    bool isLayerLinked = false;
+
+    friend bool operator==(const TraceCellState&, const TraceCellState&) = default;
+};
+
+// The state of the cell; indices outside the layers or frames give the
+// empty state (every flag false, duration 0).
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex);
+
+// Whether the cel shows anything, judged from a 16 x 16 grid of samples
+// (so it costs the same for any size): a lone pixel between the samples
+// reads as empty. A cel whose tiles are all empty has no content.
+bool celHasSampledContent(const Trace* cel);
+
+// Two cels count as linked when both exist and carry the same content id,
+// or when at least one of them is shared and they have the same root (a
+// shared cel's source, else its own id) or one is the other's source.
+bool tracesAreLinked(const Trace* a, const Trace* b);
+
+// The coordinates of each layer index, in the set's order.
+std::map<int, std::vector<TraceCoordinate>> groupTraceCoordinatesByLayer(const std::set<TraceCoordinate>& cells);
+
+// The entries of the map whose list holds at least two frames, unchanged.
+std::map<int, std::vector<int>> groupsWithAtLeastTwoTraces(const std::map<int, std::vector<int>>& groups);
+
+} // namespace ferno

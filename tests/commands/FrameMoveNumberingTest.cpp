@@ -1,0 +1,52 @@
+#include "commands/FrameNumbering.h"
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+// Frames A B C D E; the move puts B and C before F's place: A D E B C.
+TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
+{
+    const std::vector<int> newIndexOf {0, 3, 4, 1, 2};
+    struct Case {
+        std::int64_t lower, upper;
+        std::int64_t newLower, newUpper;
+    };
+    const Case cases[] = {
+        {1, 2, 3, 4}, // B..C moved together
+        {0, 0, 0, 0}, // A stays
+        {2, 3, 1, 4}, // C and D: D moved down, C up
+        {-3, 1, -3, 3}, // numbers before the list stay, B went to 3
+        {4, 9, 2, 9}, // E went to 2, the part past the list stays
+        {7, 9, 7, 9}, // wholly past the list
+    };
+    for (const Case& c : cases) {
+        Artwork artwork = Artwork::make(4, 4);
+        Cycle cycle;
+        cycle.frameRange = {c.lower, c.upper};
+        artwork.cycles.push_back(cycle);
+        renumberForMove(artwork, newIndexOf);
+        EXPECT_EQ(artwork.cycles[0].frameRange.lower, c.newLower) << c.lower << ".." << c.upper;
+        EXPECT_EQ(artwork.cycles[0].frameRange.upper, c.newUpper) << c.lower << ".." << c.upper;
+    }
+
+    Artwork artwork = Artwork::make(4, 4);
+    LayerEffect effect;
+    effect.keyframes.emplace();
+    effect.keyframes->emplace(1, LayerEffectKeyframe {});
+    effect.keyframes->emplace(7, LayerEffectKeyframe {});
+    artwork.layers[0].effects.push_back(effect);
+    AudioTrack track;
+    track.startFrame = 1;
+    artwork.audioTracks.push_back(track);
+    renumberForMove(artwork, newIndexOf);
+    const auto& keys = *artwork.layers[0].effects[0].keyframes;
+    EXPECT_EQ(keys.count(3), 1u); // B's keyframe went with B
+    EXPECT_EQ(keys.count(7), 1u); // past the list: kept
+    EXPECT_EQ(keys.size(), 2u);
+    EXPECT_EQ(artwork.audioTracks[0].startFrame, 1); // audio plays in time
+}
+
+} // namespace
+} // namespace ferno
