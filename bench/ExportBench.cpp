@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ template <typename Encode> void exportRun(benchmark::State& state, Encode encode
 {
     const Artwork& art = animation();
     double peak = -1, output = 0;
+    // Freed heap goes back first, so the export's own memory shows as growth.
+    malloc_trim(0);
     if (resetPeak()) {
         const double before = statusMiB("VmRSS");
         const auto bytes = encode(art);

@@ -69,6 +69,9 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
             *failure = std::string("The export could not be written: ") + e.what();
         } catch (const std::bad_alloc&) {
             *failure = "There is not enough memory for this export.";
+        } catch (const std::exception& e) {
+            // Nothing may escape the worker's thread.
+            *failure = std::string("The export failed: ") + e.what();
         }
         return false;
     };

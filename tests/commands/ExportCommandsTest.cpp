@@ -13,10 +13,13 @@
 #include "platform/image/GifCodec.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
+#include "shell/DocumentStateShell.h"
 #include "shell/FilePorts.h"
+#include "shell/MenuModel.h"
 
 #include "export/ExportFixtures.h"
 #include "support/ApngReader.h"
+#include "support/FakeShell.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +110,37 @@ TEST(ExportCommandsTest, ExportAnimationToAChosenGifRunsAsAJobAndDecodesBackFram
         EXPECT_EQ(normalised(gif.frames[std::size_t(i)].image.pixels), normalised(flattenFrame(i, f.artwork))) << i;
         EXPECT_EQ(gif.frames[std::size_t(i)].gifDelayCentiseconds, centiseconds[i]);
     }
+}
+
+TEST(ExportCommandsTest, FileMenuExportAnimationReachesTheFocusedSession)
+{
+    // The File menu over the session's own notification centre, with the
+    // session's document focused: choosing the item is the whole path.
+    Fixture f;
+    FocusTracker focus;
+    ShortcutManager shortcuts {f.env.documents.settings->store(), f.env.center()};
+    test::FakeServices services;
+    RecentDocuments recent {f.env.documents.settings->store()};
+    RecentlyClosedFiles closed;
+    MenuEnvironment menus {focus, shortcuts, f.env.center(), services, *f.env.documents.settings, recent, closed};
+    menus.isCommandReceived = [&](std::string_view name) { return f.env.routes.isReceived(name); };
+    DocumentStateShell shown(f.session->document());
+    focus.addWindow(1);
+    focus.setFocusedDocument(1, &shown);
+    focus.activateWindow(1);
+    f.env.focused = shown.id();
+
+    const auto bar = buildMenuBar(menus);
+    const MenuItem* item = findMenuItem(bar, "file.export.animation");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->enabled);
+    f.panel.answers.push_back(f.file("out.gif"));
+    item->action();
+    f.env.documents.scheduler.advance(0);
+    f.finishJobs();
+    ASSERT_EQ(f.panel.requests.size(), 1u);
+    EXPECT_EQ(f.panel.requests[0].title, "Export Animation");
+    EXPECT_EQ(decodeGif(f.read(f.file("out.gif"))).frames.size(), 3u);
 }
 
 TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)
