@@ -273,6 +273,7 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
 
     std::vector<FrameInfo> frames;
     frames.reserve(artwork.frames.size());
+    std::int64_t preparedBytes = 0;
     for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
         if (control.cancelled()) return std::nullopt;
         FrameInfo f;
@@ -294,6 +295,12 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
             f.width *= s;
             f.height *= s;
         }
+        // Frames never overlap on the sheet, so their bytes together are a
+        // floor of its size: a sheet beyond the limit stops here, early.
+        preparedBytes += std::int64_t(f.pixels.size());
+        if (preparedBytes > maxExportFrameBytes)
+            throw ExportError("The sprite sheet would hold more than "
+                + std::to_string(maxExportFrameBytes / 4 / 1000000) + " million pixels.");
         f.sourceWidth = artwork.width;
         f.sourceHeight = artwork.height;
         f.duration = artwork.frames[i].duration;
