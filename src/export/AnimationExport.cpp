@@ -73,32 +73,40 @@ IndexedFrame indexFrameForGif(std::span<const std::uint8_t> rgba, int width, int
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     IndexedFrame out;
     out.indices.assign(count, 0);
-    std::unordered_map<std::uint32_t, std::uint8_t> exact;
+    std::unordered_map<std::uint32_t, std::size_t> uses;
     bool transparent = false;
-    bool tooMany = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* p = rgba.data() + i * 4;
-        if (p[3] < 128) {
-            transparent = true;
-            continue;
-        }
-        if (!tooMany && !exact.count(key(p))) {
-            if (exact.size() == 256) tooMany = true;
-            else exact.emplace(key(p), 0);
-        }
+        if (p[3] < 128) transparent = true;
+        else ++uses[key(p)];
     }
     // Index 0 is kept for transparent pixels when there are any.
     const std::size_t room = transparent ? 255 : 256;
-    if (tooMany || exact.size() > room) {
+    std::unordered_map<std::uint32_t, std::uint8_t> exact;
+    if (uses.size() <= room) {
+        for (const auto& [k, _] : uses) exact.emplace(k, 0);
+    } else {
         std::vector<std::uint8_t> opaque(rgba.begin(), rgba.begin() + std::ptrdiff_t(count * 4));
         for (std::size_t i = 0; i < count; ++i)
             if (opaque[i * 4 + 3] < 128) std::fill_n(opaque.begin() + std::ptrdiff_t(i * 4), 4, 0);
             else opaque[i * 4 + 3] = 255;
-        const auto colours = buildWuPalette(PixelBuffer(width, height, opaque), int(room), KernelSelection());
-        exact.clear();
-        for (const PixelColor& c : colours) {
+        for (const PixelColor& c : buildWuPalette(PixelBuffer(width, height, opaque), int(room), KernelSelection())) {
             const std::uint8_t p[3] = {c.r, c.g, c.b};
-            exact.emplace(key(p), 0);
+            if (exact.size() < room) exact.emplace(key(p), 0);
+        }
+        // Wu's histogram bins can leave slots free when colours lie close
+        // together: the most used colours of the frame fill them as they are.
+        if (exact.size() < room) {
+            std::vector<std::pair<std::size_t, std::uint32_t>> byUse;
+            byUse.reserve(uses.size());
+            for (const auto& [k, n] : uses) byUse.emplace_back(n, k);
+            std::sort(byUse.begin(), byUse.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first > b.first : a.second < b.second;
+            });
+            for (const auto& [n, k] : byUse) {
+                if (exact.size() >= room) break;
+                exact.emplace(k, 0);
+            }
         }
     }
     if (transparent) {

@@ -43,7 +43,8 @@ int webpDelayMilliseconds(int durationMs, double speedMultiplier, int holdMs, bo
 // transparent pixels. A pixel with alpha below 128 is transparent; the
 // others count as opaque. A frame of at most 255 colours (256 without
 // transparency) keeps them exactly; one of more colours is reduced with
-// the Wu quantiser, each pixel taking the nearest colour.
+// the Wu quantiser, slots it leaves free going to the frame's most used
+// colours, and each pixel takes the nearest colour.
 struct IndexedFrame {
     std::vector<std::uint8_t> indices;
     std::vector<std::array<std::uint8_t, 3>> palette;

@@ -151,6 +151,52 @@ TEST(AnimationExportTest, GifOfManyColoursKeepsToTheNearestOfAtMost256)
     EXPECT_LT(worst, 48);
 }
 
+TEST(AnimationExportTest, GifKeepsUpTo256ColoursExactlyWithIndexZeroForTransparency)
+{
+    struct Case {
+        int colours;
+        bool transparent;
+        std::size_t paletteSize;
+        bool exact;
+    };
+    const Case cases[] = {
+        {0, true, 1, true}, // a clear frame: one entry, the transparent one
+        {1, false, 1, true},
+        {255, true, 256, true},
+        {256, false, 256, true},
+        {256, true, 256, false}, // one colour too many beside transparency
+        {300, false, 256, false},
+    };
+    for (const Case& c : cases) {
+        const int w = 20, h = 16; // 320 pixels
+        std::vector<std::uint8_t> px(std::size_t(w * h) * 4, 0);
+        for (int i = 0; i < w * h; ++i) {
+            const bool clear = c.colours == 0 || (c.transparent && i == w * h - 1);
+            if (clear) continue;
+            const int k = i % c.colours;
+            px[std::size_t(i) * 4] = std::uint8_t(k);
+            px[std::size_t(i) * 4 + 1] = std::uint8_t(k / 2);
+            px[std::size_t(i) * 4 + 2] = std::uint8_t(255 - k % 200);
+            px[std::size_t(i) * 4 + 3] = 255;
+        }
+        const IndexedFrame f = indexFrameForGif(px, w, h);
+        EXPECT_EQ(f.palette.size(), c.paletteSize) << c.colours;
+        EXPECT_EQ(f.transparentIndex.has_value(), c.transparent) << c.colours;
+        bool exact = true;
+        for (int i = 0; i < w * h; ++i) {
+            const auto& e = f.palette[f.indices[std::size_t(i)]];
+            if (px[std::size_t(i) * 4 + 3] == 0) {
+                EXPECT_EQ(f.indices[std::size_t(i)], 0) << c.colours;
+                continue;
+            }
+            EXPECT_NE(f.transparentIndex, std::optional<int>(f.indices[std::size_t(i)])) << c.colours;
+            exact = exact && e[0] == px[std::size_t(i) * 4] && e[1] == px[std::size_t(i) * 4 + 1]
+                && e[2] == px[std::size_t(i) * 4 + 2];
+        }
+        EXPECT_EQ(exact, c.exact) << c.colours;
+    }
+}
+
 TEST(AnimationExportTest, ApngDecodesBackFrameForFrameUnderTheChunkRules)
 {
     const Artwork a = animation(16, 8, {10, 100, 2});
