@@ -9,6 +9,7 @@
 #include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
+#include "commands/ExportCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
 #include "commands/PaletteReindexCommand.h"
@@ -219,6 +220,10 @@ FernoApplication::FernoApplication(LaunchMode mode)
     pasteboard_ = std::make_unique<QtSystemPasteboard>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
+    registerExportCommands(*routes_, ExportCommandPorts {filePanel_.get(), [this](const std::string& message) {
+        // Shown once the job's landing has returned to the event loop.
+        scheduler_->post([this, message] { alerts_->showError(message); });
+    }});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();

@@ -1,0 +1,217 @@
+#include "export/ExportRequest.h"
+
+#include "base/AtomicFile.h"
+#include "export/AnimationExport.h"
+#include "export/ExportError.h"
+#include "export/SpriteSheetMetadata.h"
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ferno {
+
+namespace {
+
+struct ModeName {
+    ExportMode mode;
+    std::string_view raw;
+};
+constexpr ModeName modeNames[] = {
+    {ExportMode::currentFrame, "Frame"},
+    {ExportMode::animation, "Animation"},
+    {ExportMode::frameSequence, "Frames"},
+    {ExportMode::spriteSheet, "Sheet"},
+};
+
+struct FormatName {
+    ExportFormat format;
+    std::string_view raw;
+};
+constexpr FormatName formatNames[] = {
+    {ExportFormat::png, "PNG"},
+    {ExportFormat::jpeg, "JPEG"},
+    {ExportFormat::bmp, "BMP"},
+    {ExportFormat::apng, "APNG"},
+    {ExportFormat::gif, "GIF"},
+    {ExportFormat::webp, "WebP"},
+    {ExportFormat::mp4, "MP4"},
+};
+
+std::string lowerExtension(const std::filesystem::path& path)
+{
+    std::string ext = path.extension().string();
+    if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    writeFileAtomically(path, std::span<const std::uint8_t>(bytes));
+}
+
+StillFormat stillFormat(ExportFormat format)
+{
+    switch (format) {
+    case ExportFormat::jpeg: return StillFormat::jpeg;
+    case ExportFormat::bmp: return StillFormat::bmp;
+    case ExportFormat::webp: return StillFormat::webp;
+    default: return StillFormat::png;
+    }
+}
+
+AnimationExportOptions optionsOf(const ExportRequest& r)
+{
+    AnimationExportOptions o;
+    o.loop = r.loop;
+    o.scale = r.scale;
+    o.lastFrameHoldMs = r.lastFrameHoldMs;
+    o.speedMultiplier = r.speedMultiplier;
+    o.quality = r.quality;
+    o.lossless = r.lossless;
+    return o;
+}
+
+} // namespace
+
+std::string_view rawValue(ExportMode mode)
+{
+    for (const ModeName& m : modeNames)
+        if (m.mode == mode) return m.raw;
+    return "Frame";
+}
+
+std::optional<ExportMode> exportModeFromRawValue(std::string_view text)
+{
+    for (const ModeName& m : modeNames)
+        if (m.raw == text) return m.mode;
+    return std::nullopt;
+}
+
+std::string_view rawValue(ExportFormat format)
+{
+    for (const FormatName& f : formatNames)
+        if (f.format == format) return f.raw;
+    return "PNG";
+}
+
+std::optional<ExportFormat> exportFormatFromRawValue(std::string_view text)
+{
+    for (const FormatName& f : formatNames)
+        if (f.raw == text) return f.format;
+    return std::nullopt;
+}
+
+std::vector<std::string> exportExtensions(ExportMode mode)
+{
+    switch (mode) {
+    case ExportMode::currentFrame: return {"png", "jpg", "jpeg", "bmp", "webp"};
+    case ExportMode::animation: return {"gif", "png", "apng", "webp"};
+    case ExportMode::spriteSheet: return {"png"};
+    case ExportMode::frameSequence: break;
+    }
+    return {};
+}
+
+std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::filesystem::path& path)
+{
+    const std::string ext = lowerExtension(path);
+    switch (mode) {
+    case ExportMode::currentFrame:
+        if (ext == "png") return ExportFormat::png;
+        if (ext == "jpg" || ext == "jpeg") return ExportFormat::jpeg;
+        if (ext == "bmp") return ExportFormat::bmp;
+        if (ext == "webp") return ExportFormat::webp;
+        break;
+    case ExportMode::animation:
+        if (ext == "gif") return ExportFormat::gif;
+        if (ext == "png" || ext == "apng") return ExportFormat::apng;
+        if (ext == "webp") return ExportFormat::webp;
+        break;
+    case ExportMode::spriteSheet:
+        if (ext == "png") return ExportFormat::png;
+        break;
+    case ExportMode::frameSequence: return ExportFormat::png;
+    }
+    return std::nullopt;
+}
+
+std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesystem::path destination)
+{
+    const auto format = exportFormatForPath(mode, destination);
+    if (!format) return std::nullopt;
+    ExportRequest r;
+    r.mode = mode;
+    r.format = *format;
+    r.destination = std::move(destination);
+    return r;
+}
+
+std::string exportedSequenceName(std::size_t index)
+{
+    std::string number = std::to_string(index);
+    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+    return "frame_" + number + ".png";
+}
+
+bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
+{
+    const AnimationExportOptions options = optionsOf(request);
+    switch (request.mode) {
+    case ExportMode::currentFrame: {
+        const auto bytes = encodeStill(artwork, frameIndex, stillFormat(request.format), options);
+        if (!bytes) return false;
+        write(request.destination, *bytes);
+        control.report(1.0);
+        return true;
+    }
+    case ExportMode::animation: {
+        std::optional<std::vector<std::uint8_t>> bytes;
+        switch (request.format) {
+        case ExportFormat::gif: bytes = encodeGIF(artwork, options, control); break;
+        case ExportFormat::webp: bytes = encodeWebP(artwork, options, control); break;
+        case ExportFormat::apng:
+        case ExportFormat::png: bytes = encodeAPNG(artwork, options, control); break;
+        default: throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
+        }
+        if (!bytes || control.cancelled()) return false;
+        write(request.destination, *bytes);
+        return true;
+    }
+    case ExportMode::frameSequence: {
+        if (artwork.frames.empty() || artwork.width < 1 || artwork.height < 1) return false;
+        for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
+            if (control.cancelled()) return false;
+            const auto bytes = encodeStill(artwork, int(i), StillFormat::png, options);
+            if (!bytes) return false;
+            write(request.destination / exportedSequenceName(i), *bytes);
+            control.report(double(i + 1) / double(artwork.frames.size()));
+        }
+        return true;
+    }
+    case ExportMode::spriteSheet: {
+        const std::string base = "sprite";
+        auto result = ExportEngine::exportSpriteSheet(artwork, request.sheet, base, control);
+        if (!result || control.cancelled()) return false;
+        std::vector<std::uint8_t> png;
+        try {
+            png = encodePng(result->sheetPixels, result->sheetWidth, result->sheetHeight);
+        } catch (const ImageCodingError& e) {
+            throw ExportError(e.what());
+        }
+        write(request.destination, png);
+        if (request.sheet.exportJSON && result->metadata) {
+            result->metadata->meta.image = request.destination.filename().string();
+            std::filesystem::path json = request.destination;
+            json.replace_extension("json");
+            writeFileAtomically(json, spriteSheetMetadataText(*result->metadata));
+        }
+        return true;
+    }
+    }
+    return false;
+}
+
+} // namespace ferno

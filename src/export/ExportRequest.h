@@ -1,0 +1,64 @@
+#pragma once
+
+// One export as the export dialogs ask for it: what (a frame, the frames,
+// the animation or a sprite sheet), into which format, with which options,
+// to which file or folder. Until the dialogs offer options, a request holds
+// the dialogs' defaults and its format follows the chosen file's type.
+
+#include "documents/DialogState.h"
+#include "export/ExportFrames.h"
+#include "export/SpriteSheetExport.h"
+#include "model/Artwork.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferno {
+
+enum class ExportFormat { png, jpeg, bmp, apng, gif, webp, mp4 };
+
+// "Frame", "Animation", "Frames", "Sheet".
+std::string_view rawValue(ExportMode mode);
+std::optional<ExportMode> exportModeFromRawValue(std::string_view text);
+// "PNG", "JPEG", "BMP", "APNG", "GIF", "WebP", "MP4".
+std::string_view rawValue(ExportFormat format);
+std::optional<ExportFormat> exportFormatFromRawValue(std::string_view text);
+
+struct ExportRequest {
+    ExportMode mode = ExportMode::currentFrame;
+    ExportFormat format = ExportFormat::png;
+    int scale = 1;
+    double speedMultiplier = 1.0;
+    bool loop = true;
+    int lastFrameHoldMs = 0;
+    double quality = 0.9; // JPEG and lossy WebP
+    bool lossless = true; // WebP
+    SpriteSheetExportConfig sheet = SpriteSheetExportConfig::defaults();
+    // The file written, or for the frames the folder they go into.
+    std::filesystem::path destination;
+};
+
+// The file types a mode's save panel offers, lower case without the dot,
+// the first proposed; none for the frames, which go into a folder.
+std::vector<std::string> exportExtensions(ExportMode mode);
+// The format a chosen file's extension asks for in a mode ("png" is an
+// animated PNG in the animation mode); none for a type the mode does not
+// write.
+std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::filesystem::path& path);
+// A request with the dialogs' defaults for the chosen file or folder; none
+// when the mode does not write that file type.
+std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesystem::path destination);
+
+// The names of the frame files, "frame_0000.png" on.
+std::string exportedSequenceName(std::size_t index);
+
+// Writes the export, every file whole. frameIndex is the frame a still
+// export shows. False when there is nothing to write (no pixels, no
+// frames) or the user cancelled; throws ExportError or FileWriteError with
+// the message for the user.
+bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
+
+} // namespace ferno

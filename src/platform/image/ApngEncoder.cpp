@@ -1,0 +1,150 @@
+#include "platform/image/ApngEncoder.h"
+
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/ImageLimits.h"
+#include "platform/image/PngCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <zlib.h>
+
+namespace ferno {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> pngSignature {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw ImageCodingError(ImageCodingError::Kind::invalidInput, message);
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+void put16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
+    out.insert(out.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+}
+
+std::uint32_t read32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+struct Chunk {
+    std::string type;
+    std::span<const std::uint8_t> data;
+};
+
+// The chunks of a PNG that libpng has just written for us.
+std::vector<Chunk> chunksOf(std::span<const std::uint8_t> png)
+{
+    if (png.size() < pngSignature.size() || !std::equal(pngSignature.begin(), pngSignature.end(), png.begin()))
+        fail("The PNG encoder wrote no PNG");
+    std::vector<Chunk> chunks;
+    std::size_t at = pngSignature.size();
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = read32(png.data() + at);
+        if (length > png.size() - at - 12) fail("The PNG encoder wrote a damaged chunk");
+        chunks.push_back({std::string(reinterpret_cast<const char*>(png.data() + at + 4), 4),
+            png.subspan(at + 8, length)});
+        at += 12 + std::size_t(length);
+    }
+    return chunks;
+}
+
+} // namespace
+
+std::pair<std::uint16_t, std::uint16_t> apngDelayFraction(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+    for (const double unit : {1000.0, 100.0, 10.0}) {
+        const double count = std::round(seconds * unit);
+        if (count <= 65535) return {std::uint16_t(std::max(count, 1.0)), std::uint16_t(unit)};
+    }
+    return {std::uint16_t(std::min(std::round(seconds), 65535.0)), 1};
+}
+
+ApngWriter::ApngWriter(int width, int height, std::uint32_t numPlays)
+    : width_(width)
+    , height_(height)
+    , numPlays_(numPlays)
+{
+    if (width < 1 || height < 1 || !checkedRgbaByteCount(width, height))
+        fail("Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
+}
+
+void ApngWriter::putChunk(const char type[4], std::span<const std::uint8_t> data)
+{
+    if (data.size() > 0x7fffffffu) fail("A PNG chunk would be too large");
+    put32(out_, std::uint32_t(data.size()));
+    const std::size_t typeAt = out_.size();
+    out_.insert(out_.end(), type, type + 4);
+    out_.insert(out_.end(), data.begin(), data.end());
+    uLong crc = crc32(0L, Z_NULL, 0);
+    crc = crc32_z(crc, out_.data() + typeAt, out_.size() - typeAt);
+    put32(out_, std::uint32_t(crc));
+}
+
+void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, std::pair<std::uint16_t, std::uint16_t> delay)
+{
+    if (finished_) fail("The animated PNG is already finished");
+    const std::vector<std::uint8_t> png = encodePng(pixels, width_, height_);
+    const std::vector<Chunk> chunks = chunksOf(png);
+    if (frames_ == 0) {
+        out_.insert(out_.end(), pngSignature.begin(), pngSignature.end());
+        if (chunks.empty() || chunks.front().type != "IHDR") fail("The PNG encoder wrote no header");
+        putChunk("IHDR", chunks.front().data);
+        actlOffset_ = out_.size();
+        std::vector<std::uint8_t> actl;
+        put32(actl, 0); // the frame count, filled in by finish()
+        put32(actl, numPlays_);
+        putChunk("acTL", actl);
+    }
+    std::vector<std::uint8_t> fctl;
+    put32(fctl, sequence_++);
+    put32(fctl, std::uint32_t(width_));
+    put32(fctl, std::uint32_t(height_));
+    put32(fctl, 0);
+    put32(fctl, 0);
+    put16(fctl, delay.first);
+    put16(fctl, delay.second == 0 ? 100 : delay.second);
+    fctl.push_back(0); // dispose none: every frame covers the whole canvas
+    fctl.push_back(0); // blend source: transparent pixels replace what was there
+    putChunk("fcTL", fctl);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.type != "IDAT") continue;
+        if (frames_ == 0) {
+            putChunk("IDAT", chunk.data);
+        } else {
+            std::vector<std::uint8_t> fdat;
+            fdat.reserve(chunk.data.size() + 4);
+            put32(fdat, sequence_++);
+            fdat.insert(fdat.end(), chunk.data.begin(), chunk.data.end());
+            putChunk("fdAT", fdat);
+        }
+    }
+    ++frames_;
+}
+
+std::vector<std::uint8_t> ApngWriter::finish()
+{
+    if (finished_ || frames_ == 0) fail("The animated PNG has no frames");
+    finished_ = true;
+    // acTL: length, type, frame count, play count, CRC over type and data.
+    std::uint8_t* actl = out_.data() + actlOffset_;
+    for (int i = 0; i < 4; ++i) actl[8 + i] = std::uint8_t(frames_ >> (24 - 8 * i));
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), actl + 4, 12);
+    for (int i = 0; i < 4; ++i) actl[16 + i] = std::uint8_t(crc >> (24 - 8 * i));
+    putChunk("IEND", {});
+    return std::move(out_);
+}
+
+} // namespace ferno

@@ -1,0 +1,223 @@
+// "showExportDialog" as the Export items of the File menu post it, over an
+// editor session with a fake file panel and a worker run by hand.
+
+#include "../editor/EditorTestSupport.h"
+
+#include "base/AtomicFile.h"
+#include "commands/ExportCommands.h"
+#include "documents/CommandNames.h"
+#include "documents/ProgressOperation.h"
+#include "editor/CommandFrame.h"
+#include "export/SpriteSheetMetadata.h"
+#include "history/BackgroundWorker.h"
+#include "platform/image/GifCodec.h"
+#include "platform/image/PngCodec.h"
+#include "render/FlattenFrame.h"
+#include "shell/DocumentStateShell.h"
+#include "shell/FilePorts.h"
+#include "shell/MenuModel.h"
+
+#include "export/ExportFixtures.h"
+#include "support/ApngReader.h"
+#include "support/FakeShell.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace ferno {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FakePanel : FilePanel {
+    std::vector<FilePanelRequest> requests;
+    std::deque<std::optional<fs::path>> answers;
+    std::optional<fs::path> run(const FilePanelRequest& request) override
+    {
+        requests.push_back(request);
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+struct Fixture {
+    editortest::EditorTestEnvironment env;
+    ManualWorker worker;
+    FakePanel panel;
+    std::vector<std::string> errors;
+    std::shared_ptr<EditorSession> session;
+    Artwork artwork = exporttest::animation(16, 8, {100, 40, 250});
+
+    Fixture()
+    {
+        registerExportCommands(env.routes, {&panel, [this](const std::string& m) { errors.push_back(m); }});
+        EditorServices services = env.services();
+        services.tasks = &worker;
+        session = EditorSession::make(env.documents.makeDocument(16, 8), services);
+        env.focused = session->id();
+        CommandFrame(*session).write(artwork);
+    }
+    void post(std::optional<std::string> mode)
+    {
+        std::map<std::string, std::any> info;
+        if (mode) info["mode"] = *mode;
+        env.center().post(Notification {std::string(command::showExportDialog), nullptr, std::move(info)});
+        env.documents.scheduler.advance(0);
+    }
+    void finishJobs()
+    {
+        worker.runAll();
+        env.documents.scheduler.advance(0);
+    }
+    fs::path file(const std::string& name) { return env.documents.file(name); }
+    std::vector<std::uint8_t> read(const fs::path& p)
+    {
+        const std::string s = readFile(p);
+        return {s.begin(), s.end()};
+    }
+};
+
+std::vector<std::uint8_t> normalised(std::vector<std::uint8_t> px)
+{
+    for (std::size_t i = 0; i < px.size(); i += 4)
+        if (px[i + 3] == 0) std::fill_n(px.begin() + std::ptrdiff_t(i), 3, 0);
+    return px;
+}
+
+TEST(ExportCommandsTest, ExportAnimationToAChosenGifRunsAsAJobAndDecodesBackFrameForFrame)
+{
+    Fixture f;
+    EXPECT_TRUE(f.env.routes.isReceived(command::showExportDialog));
+    f.panel.answers.push_back(f.file("out.gif"));
+    f.post("Animation");
+    ASSERT_EQ(f.panel.requests.size(), 1u);
+    EXPECT_EQ(f.panel.requests[0].kind, FilePanelRequest::Kind::save);
+    EXPECT_EQ(f.panel.requests[0].extensions, (std::vector<std::string> {"gif", "png", "apng", "webp"}));
+    EXPECT_EQ(f.session->dialogs().exportInitialMode(), ExportMode::animation);
+    // The job covers the document until it lands; nothing is written before.
+    ASSERT_TRUE(f.session->document().currentOperation());
+    EXPECT_FALSE(fs::exists(f.file("out.gif")));
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_TRUE(f.errors.empty());
+    const AnimatedImage gif = decodeGif(f.read(f.file("out.gif")));
+    ASSERT_EQ(gif.frames.size(), 3u);
+    const int centiseconds[] = {10, 4, 25};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(normalised(gif.frames[std::size_t(i)].image.pixels), normalised(flattenFrame(i, f.artwork))) << i;
+        EXPECT_EQ(gif.frames[std::size_t(i)].gifDelayCentiseconds, centiseconds[i]);
+    }
+}
+
+TEST(ExportCommandsTest, FileMenuExportAnimationReachesTheFocusedSession)
+{
+    // The File menu over the session's own notification centre, with the
+    // session's document focused: choosing the item is the whole path.
+    Fixture f;
+    FocusTracker focus;
+    ShortcutManager shortcuts {f.env.documents.settings->store(), f.env.center()};
+    test::FakeServices services;
+    RecentDocuments recent {f.env.documents.settings->store()};
+    RecentlyClosedFiles closed;
+    MenuEnvironment menus {focus, shortcuts, f.env.center(), services, *f.env.documents.settings, recent, closed};
+    menus.isCommandReceived = [&](std::string_view name) { return f.env.routes.isReceived(name); };
+    DocumentStateShell shown(f.session->document());
+    focus.addWindow(1);
+    focus.setFocusedDocument(1, &shown);
+    focus.activateWindow(1);
+    f.env.focused = shown.id();
+
+    const auto bar = buildMenuBar(menus);
+    const MenuItem* item = findMenuItem(bar, "file.export.animation");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->enabled);
+    f.panel.answers.push_back(f.file("out.gif"));
+    item->action();
+    f.env.documents.scheduler.advance(0);
+    f.finishJobs();
+    ASSERT_EQ(f.panel.requests.size(), 1u);
+    EXPECT_EQ(f.panel.requests[0].title, "Export Animation");
+    EXPECT_EQ(decodeGif(f.read(f.file("out.gif"))).frames.size(), 3u);
+}
+
+TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)
+{
+    Fixture f;
+    f.post("Animation"); // the panel is cancelled
+    EXPECT_EQ(f.panel.requests.size(), 1u);
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.worker.pendingCount(), 0u);
+
+    f.panel.answers.push_back(f.file("out.webp"));
+    f.post("Animation");
+    ASSERT_TRUE(f.session->document().currentOperation());
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(fs::exists(f.file("out.webp")));
+    EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(ExportCommandsTest, EachModeWritesWhatItsFileTypeAsksFor)
+{
+    Fixture f;
+    // The plain "Export..." is a frame: the active one, as PNG.
+    f.panel.answers.push_back(f.file("still.png"));
+    f.post(std::nullopt);
+    EXPECT_EQ(f.panel.requests.back().proposedName, f.session->document().displayName() + ".png");
+    f.finishJobs();
+    EXPECT_EQ(normalised(decodePng(f.read(f.file("still.png"))).pixels), normalised(flattenFrame(0, f.artwork)));
+
+    // An animated PNG for a .png file in the animation mode.
+    f.panel.answers.push_back(f.file("moving.png"));
+    f.post("Animation");
+    f.finishJobs();
+    EXPECT_EQ(apngtest::readApng(f.read(f.file("moving.png"))).frames.size(), 3u);
+
+    // Frames into a chosen folder.
+    fs::create_directories(f.file("frames"));
+    f.panel.answers.push_back(f.file("frames"));
+    f.post("Frames");
+    EXPECT_EQ(f.panel.requests.back().kind, FilePanelRequest::Kind::chooseFolder);
+    f.finishJobs();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(fs::exists(f.file("frames") / ("frame_000" + std::to_string(i) + ".png"))) << i;
+
+    // A sheet with its description beside it, naming the picture.
+    f.panel.answers.push_back(f.file("walk_sheet.png"));
+    f.post("Sheet");
+    EXPECT_EQ(f.panel.requests.back().proposedName, f.session->document().displayName() + "_sheet.png");
+    f.finishJobs();
+    const RgbaImage sheet = decodePng(f.read(f.file("walk_sheet.png")));
+    const auto meta = readJson<SpriteSheetMetadata>(parseJson(readFile(f.file("walk_sheet.json"))));
+    EXPECT_EQ(meta.meta.image, "walk_sheet.png");
+    EXPECT_EQ(meta.meta.size, (SpriteSheetMetadata::Size {sheet.width, sheet.height}));
+    EXPECT_EQ(std::get<0>(meta.frames).size(), 3u);
+    EXPECT_TRUE(f.errors.empty());
+
+    // A file type the mode does not write: told, nothing written.
+    f.panel.answers.push_back(f.file("clip.mp4"));
+    f.post("Animation");
+    EXPECT_EQ(f.worker.pendingCount(), 0u);
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].find("clip.mp4"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.file("clip.mp4")));
+}
+
+TEST(ExportCommandsTest, AFailedWriteIsToldAndLeavesTheOldFile)
+{
+    Fixture f;
+    // A folder where the file should go cannot be replaced.
+    fs::create_directories(f.file("taken.gif"));
+    f.panel.answers.push_back(f.file("taken.gif"));
+    f.post("Animation");
+    f.finishJobs();
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].find("could not be written"), std::string::npos) << f.errors[0];
+    EXPECT_TRUE(fs::is_directory(f.file("taken.gif")));
+}
+
+} // namespace
+} // namespace ferno
