@@ -1,5 +1,7 @@
 #include "timeline/AudioTrackOptions.h"
 
+#include "history/HistoryManager.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -62,6 +64,22 @@ void setTrimEndFraction(AudioTrack& track, double fraction, double length)
 }
 
 std::string secondsText(double seconds) { return fixed(seconds, 2) + "s"; }
+
+bool editedFieldsDiffer(const AudioTrack& a, const AudioTrack& b)
+{
+    return a.volume != b.volume || a.pitchShift != b.pitchShift || a.trimStart != b.trimStart || a.trimEnd != b.trimEnd
+        || a.fadeInDuration != b.fadeInDuration || a.fadeOutDuration != b.fadeOutDuration || a.loopMode != b.loopMode;
+}
+
+bool recordEdit(HistoryManager& history, const AudioTrack& before, const AudioTrack& after,
+    std::function<void(const AudioTrack&)> apply)
+{
+    if (!editedFieldsDiffer(before, after))
+        return false;
+    history.record("Audio Track Options", "chart.bar.fill", HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [apply, before] { apply(before); }, [apply, after] { apply(after); });
+    return true;
+}
 
 double clampedFade(double seconds) { return std::isfinite(seconds) ? std::clamp(seconds, 0.0, fadeMax) : 0.0; }
 

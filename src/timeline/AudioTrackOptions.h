@@ -5,9 +5,12 @@
 
 #include "model/AudioTrack.h"
 
+#include <functional>
 #include <string>
 
 namespace ferno {
+
+class HistoryManager;
 
 namespace AudioTrackOptions {
 
@@ -36,6 +39,16 @@ void setTrimEndFraction(AudioTrack& track, double fraction, double length);
 double storableTrimEnd(const AudioTrack& track, double seconds);
 
 std::string secondsText(double seconds); // "3.00s"
+
+// Whether any field the options edit differs: the popover records one undo
+// step on close only then.
+bool editedFieldsDiffer(const AudioTrack& a, const AudioTrack& b);
+
+// The options' one undo step, recorded when they close with the track
+// changed; apply writes a track back into the document by its id. Returns
+// whether a step was recorded.
+bool recordEdit(HistoryManager& history, const AudioTrack& before, const AudioTrack& after,
+    std::function<void(const AudioTrack&)> apply);
 double clampedFade(double seconds);      // 0 ... 5
 
 } // namespace AudioTrackOptions
