@@ -174,8 +174,10 @@ void TimelineAudioEngine::sync(std::int64_t frame, const std::vector<AudioTrack>
                 step = SyncStep::reseeked;
             }
         }
-        if (step != SyncStep::kept)
+        if (step == SyncStep::reseeked)
             ++reseekCount_;
+        else if (step != SyncStep::kept)
+            ++restartCount_;
         lastSteps_[track.id] = step;
     }
 }

@@ -54,10 +54,12 @@ public:
     // The track's volume at a file position with its fades applied, 0 ... 1.
     static float volumeAt(const AudioTrack& track, double position);
 
-    // The step the last sync took per track, and how many reseeks or
-    // restarts syncs made since the engine was made (the sync bench reads it).
+    // The step the last sync took per track; how many drift reseeks, and
+    // how many restarts (a stopped player, or one at its region's end),
+    // syncs made since the engine was made (the sync bench reads them).
     std::optional<SyncStep> lastSyncStep(const Uuid& trackID) const;
     int reseekCount() const { return reseekCount_; }
+    int restartCount() const { return restartCount_; }
     std::size_t playerCount() const { return players_.size(); }
 
 private:
@@ -68,6 +70,7 @@ private:
     std::unordered_map<Uuid, SyncStep> lastSteps_;
     std::optional<Scheduler::TaskId> pendingStop_;
     int reseekCount_ = 0;
+    int restartCount_ = 0;
 
     void stopPlayerOf(const Uuid& trackID);
     void cancelPendingStop();

@@ -218,6 +218,8 @@ TEST_F(TimelineAudioEngineTest, SyncRestartsStoppedAndFinishedPlayersUnderRamps)
     EXPECT_EQ(p.volumes[0].volume, 0.0f);
     EXPECT_EQ(p.volumes[0].fade, TimelineAudioEngine::restartFadeDown);
     EXPECT_EQ(p.volumes[1].fade, TimelineAudioEngine::restartFadeUp);
+    EXPECT_EQ(engine.restartCount(), 2);
+    EXPECT_EQ(engine.reseekCount(), 0);
 }
 
 TEST_F(TimelineAudioEngineTest, SyncStopsTracksThatFallSilent)
