@@ -67,6 +67,9 @@ AudioTrackOptionsPopover::AudioTrackOptionsPopover(Binding binding, QWidget* par
     fadeRow->setSpacing(8);
     fadeRow->addWidget(fadeIn_);
     fadeRow->addWidget(fadeOut_);
+    // The scrubbers offer no minimum of their own: a layout would squeeze them to nothing.
+    for (ScrubbableValue* s : {fadeIn_, fadeOut_})
+        s->setMinimumSize(s->sizeHint());
 
     auto* v = new QVBoxLayout(this);
     v->setSpacing(10);
