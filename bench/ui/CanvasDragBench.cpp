@@ -53,7 +53,10 @@ QApplication& application()
         = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()));
     ::setenv("FERNO_CACHE_HOME", (home / "cache").c_str(), 1);
     ::setenv("FERNO_DATA_HOME", (home / "data").c_str(), 1);
-    static QApplication* app = new QApplication(argc, argv); // lives for the whole run
+    // Another bench of the run may have made it already.
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+        ? qobject_cast<QApplication*>(QCoreApplication::instance())
+        : new QApplication(argc, argv); // lives for the whole run
     return *app;
 }
 
