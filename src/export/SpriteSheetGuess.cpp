@@ -28,7 +28,9 @@ std::optional<std::size_t> pixelByteCount(std::int64_t width, std::int64_t heigh
     return static_cast<std::size_t>(bytes);
 }
 
-bool cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+using CancelCheck = std::function<bool()>;
+
+bool cancelled(const CancelCheck& isCancelled) { return isCancelled && isCancelled(); }
 
 struct Sheet {
     std::span<const std::uint8_t> rgba;
@@ -204,7 +206,7 @@ struct ComponentGrid {
     AxisGrid y;
 };
 
-std::optional<ComponentGrid> gridFromComponents(const Sheet& sheet, std::int64_t s, const std::atomic<bool>* cancel)
+std::optional<ComponentGrid> gridFromComponents(const Sheet& sheet, std::int64_t s, const CancelCheck& cancel)
 {
     const std::int64_t w = sheet.width;
     const std::int64_t h = sheet.height;
@@ -417,7 +419,7 @@ std::int64_t detectSourceScale(std::span<const std::uint8_t> rgba, std::int64_t 
 }
 
 SpriteSheetImportGuess detectSpriteSheetGrid(
-    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const std::atomic<bool>* cancel)
+    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const CancelCheck& cancel)
 {
     const SpriteSheetImportGuess fallback = defaultSpriteSheetGuess();
     if (!pixelByteCount(width, height, rgba.size())) return fallback;

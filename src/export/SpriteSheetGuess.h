@@ -9,8 +9,8 @@
 #include "export/SpriteSheetImportPort.h"
 #include "model/PixelColor.h"
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -37,9 +37,9 @@ std::int64_t snapToCommonCellSize(std::int64_t value, std::int64_t scale);
 std::int64_t detectSourceScale(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height,
     std::optional<PixelColor> background);
 
-// The guessed grid. A set `cancel` flag ends the work early with the default
-// guess (the caller throws that guess away).
+// The guessed grid. When isCancelled turns true the work ends early with
+// the default guess (the caller throws that guess away).
 SpriteSheetImportGuess detectSpriteSheetGrid(std::span<const std::uint8_t> rgba, std::int64_t width,
-    std::int64_t height, const std::atomic<bool>* cancel = nullptr);
+    std::int64_t height, const std::function<bool()>& isCancelled = {});
 
 } // namespace ferno

@@ -271,9 +271,14 @@ SpriteSheetImportEngine spriteSheetImportEngine()
     engine.detect = [](std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height) {
         return detectSpriteSheetGrid(pixels, width, height);
     };
+    engine.detectCancellable = [](std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height,
+                                   const std::function<bool()>& isCancelled) {
+        return detectSpriteSheetGrid(pixels, width, height, isCancelled);
+    };
     engine.importTilesetImage = [](const SpriteSheetImportRequest& request) {
         return importSpriteSheet(request).artwork;
     };
+    engine.importSheet = [](const SpriteSheetImportRequest& request) { return importSpriteSheet(request); };
     return engine;
 }
 

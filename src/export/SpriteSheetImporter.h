@@ -20,12 +20,10 @@ namespace ferno {
 inline constexpr std::int64_t maxImportedSheetCells = 65536;
 inline constexpr std::int64_t maxImportedSheetBytes = std::int64_t {1} << 30;
 
-struct SpriteSheetImportOutcome {
-    std::optional<Artwork> artwork; // none when no cell can be imported
-    // Layers mode holds at most 50 layers: kept cells past the 50th.
-    std::int64_t cellsLeftOut = 0;
-};
+using SpriteSheetImportOutcome = SpriteSheetImportResult;
 
+// The artwork (none when no cell can be imported) and, in layers mode, the
+// kept cells past the 50th that had no layer left.
 SpriteSheetImportOutcome importSpriteSheet(const SpriteSheetImportRequest& request);
 
 // The sheet with the alpha of its border-connected background cleared: the

@@ -125,8 +125,7 @@ TEST(SpriteSheetGuessTest, TooManyFramesAreGrownToFit)
 TEST(SpriteSheetGuessTest, CancelGivesTheDefaultGuess)
 {
     const SheetPicture sheet = twelveSprites({0, 0, 0, 0});
-    const std::atomic<bool> cancel {true};
-    expectGuess(detectSpriteSheetGrid(sheet.bytes, sheet.width, sheet.height, &cancel), {32, 32, 0, 0, 0, 0, 1},
+    expectGuess(detectSpriteSheetGrid(sheet.bytes, sheet.width, sheet.height, [] { return true; }), {32, 32, 0, 0, 0, 0, 1},
         "cancelled");
 }
 
