@@ -118,6 +118,10 @@ SpriteSheetImportOutcome importSpriteSheet(const SpriteSheetImportRequest& reque
     const std::int64_t fw = request.frameWidth, fh = request.frameHeight;
     const std::int64_t padX = request.paddingX, padY = request.paddingY;
     if (fw < 1 || fh < 1 || !sheetFits(width, height, request.pixels.size())) return outcome;
+    // Grid values past any real sheet would only overflow the cell positions.
+    constexpr std::int64_t farOut = std::int64_t {1} << 40;
+    for (std::int64_t v : {padX, padY, request.offsetX, request.offsetY})
+        if (v < -farOut || v > farOut) return outcome;
 
     std::vector<std::uint8_t> cleaned;
     std::span<const std::uint8_t> sheet = request.pixels;

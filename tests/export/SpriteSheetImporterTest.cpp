@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ferno {
 namespace {
 
@@ -50,7 +52,9 @@ TEST(SpriteSheetImporterTest, GridSizesAndRefusals)
              Case {"offset at the sheet's width", 32, 0, 66, std::nullopt},
              Case {"frame wider than the sheet", 67, 0, 0, std::nullopt},
              // Outside sizes: a far negative offset would ask for billions of cells.
-             Case {"huge negative offset", 1, 0, -(std::int64_t {1} << 40), std::nullopt}}) {
+             Case {"huge negative offset", 1, 0, -(std::int64_t {1} << 40), std::nullopt},
+             Case {"padding past any sheet", 32, std::numeric_limits<std::int64_t>::max(), 0, std::nullopt},
+             Case {"negative padding past any sheet", 1, std::numeric_limits<std::int64_t>::min(), 0, std::nullopt}}) {
         SpriteSheetImportRequest r = request(sheet, c.frameWidth, 32);
         r.paddingX = c.paddingX;
         r.offsetX = c.offsetX;
