@@ -23,6 +23,7 @@
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
 #include "editor/UpdateCheck.h"
+#include "export/SpriteSheetImporter.h"
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
 #include "kit/MenuModels.h"
@@ -196,7 +197,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     }});
     registerSelectionCommands(*routes_);
     registerArtworkCommands(*routes_);
-    registerTilemapCommands(*routes_);
+    registerTilemapCommands(*routes_, spriteSheetImportEngine());
     registerOperationCardCommands(*routes_);
     // The application opens the files it is asked to open.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
@@ -311,7 +312,7 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     windows_.push_back(std::move(window));
     if (menus_) menus_->attach(added.window(), id);
     added.setCardHostMade([](CardHost& cards, EditorSession& session) {
-        installTilemapCards(cards, session);
+        installTilemapCards(cards, session, spriteSheetImportEngine());
         UpdateNoticeActions update;
         update.defaults = &AppSettings::shared().store();
         update.host = AppSettings::shared().updateHost();

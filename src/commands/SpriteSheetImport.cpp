@@ -1,12 +1,16 @@
 #include "commands/SpriteSheetImport.h"
 
+#include "commands/DocumentJob.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/EditorSession.h"
 #include "export/SpriteSheetImportPort.h"
+#include "kit/ToastCenter.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace ferno {
@@ -17,6 +21,22 @@ template <class T> const T* infoValue(const std::map<std::string, std::any>& inf
 {
     const auto it = info.find(key);
     return it == info.end() ? nullptr : std::any_cast<T>(&it->second);
+}
+
+// Pre-fills the card's grid with the guess and shows it.
+void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess)
+{
+    d.spriteFrameWidth.set(guess.frameWidth);
+    d.spriteFrameHeight.set(guess.frameHeight);
+    d.spritePaddingX.set(guess.paddingX);
+    d.spritePaddingY.set(guess.paddingY);
+    d.spriteOffsetX.set(guess.offsetX);
+    d.spriteOffsetY.set(guess.offsetY);
+    d.spriteDetectedSourceScale.set(guess.sourceScale);
+    d.spriteImportSourceScale.set(1);
+    d.spriteReadOrder.set(SpriteSheetReadOrder::leftToRight);
+    d.spriteSkipEmpty.set(false);
+    d.showImportSpriteSheet.set(true);
 }
 
 } // namespace
@@ -40,18 +60,27 @@ bool requestSpriteSheetImport(
     d.spriteSheetWidth.set(*width);
     d.spriteSheetHeight.set(*height);
     d.spriteSheetName.set(*name);
-    const SpriteSheetImportGuess guess = engine.detect(d.spriteSheetPixels.get(), *width, *height);
-    d.spriteFrameWidth.set(guess.frameWidth);
-    d.spriteFrameHeight.set(guess.frameHeight);
-    d.spritePaddingX.set(guess.paddingX);
-    d.spritePaddingY.set(guess.paddingY);
-    d.spriteOffsetX.set(guess.offsetX);
-    d.spriteOffsetY.set(guess.offsetY);
-    d.spriteDetectedSourceScale.set(guess.sourceScale);
-    d.spriteImportSourceScale.set(1);
-    d.spriteReadOrder.set(SpriteSheetReadOrder::leftToRight);
-    d.spriteSkipEmpty.set(false);
-    d.showImportSpriteSheet.set(true);
+    const EditorServices& services = session.services();
+    if (engine.detectCancellable && services.tasks && services.scheduler
+        && std::int64_t {*width} * *height >= spriteSheetJobPixels) {
+        // A big sheet is guessed on the worker, cancellable, over its own
+        // copy of the pixels; the card opens when the guess lands.
+        auto sheet = std::make_shared<const std::vector<std::uint8_t>>(*pixels);
+        auto guess = std::make_shared<SpriteSheetImportGuess>();
+        const std::int64_t w = *width, h = *height;
+        auto detect = engine.detectCancellable;
+        startDocumentJob(
+            session, "Detecting Sprite Grid",
+            [sheet, guess, w, h, detect](const std::function<bool()>& isCancelled, const std::function<void(double)>&) {
+                *guess = detect(*sheet, w, h, isCancelled);
+                return true;
+            },
+            [guess](EditorSession& landed, bool completed) {
+                if (completed) openSpriteSheetCard(landed.dialogs(), *guess);
+            });
+        return true;
+    }
+    openSpriteSheetCard(d, engine.detect(d.spriteSheetPixels.get(), *width, *height));
     return true;
 }
 
@@ -74,6 +103,12 @@ bool spriteSheetImportEnabled(const DialogState& d)
         && spriteSheetImportFrameCount(d) <= maxSpriteSheetCells;
 }
 
+std::string spriteSheetCellsLeftOutMessage(std::int64_t cellsLeftOut)
+{
+    return "A document holds at most 50 layers: " + std::to_string(cellsLeftOut)
+        + (cellsLeftOut == 1 ? " cell was" : " cells were") + " left out";
+}
+
 std::string importedSheetName(const std::string& sheetName)
 {
     return sheetName.empty() ? "Imported Sprite Sheet" : sheetName;
@@ -84,7 +119,7 @@ bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngin
     DialogState& d = session.dialogs();
     // The button is disabled then; the bound keeps a grid of millions of
     // cells from being cut at all.
-    if (!spriteSheetImportEnabled(d) || !engine.importTilesetImage) return false;
+    if (!spriteSheetImportEnabled(d) || (!engine.importTilesetImage && !engine.importSheet)) return false;
     SpriteSheetImportRequest request;
     request.pixels = d.spriteSheetPixels.get();
     request.width = d.spriteSheetWidth.get();
@@ -101,12 +136,16 @@ bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngin
     request.mode = d.spriteImportMode.get();
     request.removeBackground = d.spriteRemoveBackground.get();
     request.backgroundTolerance = d.spriteBackgroundTolerance.get();
-    std::optional<Artwork> artwork = engine.importTilesetImage(request);
+    SpriteSheetImportResult result;
+    if (engine.importSheet) result = engine.importSheet(request);
+    else result.artwork = engine.importTilesetImage(request);
     d.showImportSpriteSheet.set(false);
-    if (!artwork) return true;
+    if (!result.artwork) return true;
     session.notifications().post(std::string(command::pasteAsNewArtwork), nullptr,
-        {{std::string(infoKey::artwork), std::move(*artwork)},
+        {{std::string(infoKey::artwork), std::move(*result.artwork)},
             {std::string(infoKey::name), importedSheetName(d.spriteSheetName.get())}});
+    if (result.cellsLeftOut > 0 && session.services().toasts)
+        session.services().toasts->showMessage(spriteSheetCellsLeftOutMessage(result.cellsLeftOut));
     return true;
 }
 

@@ -19,10 +19,15 @@ struct SpriteSheetImportEngine;
 // The largest sheet side the card takes, and the most cells it imports.
 inline constexpr std::int64_t maxSpriteSheetSide = 4096;
 inline constexpr std::int64_t maxSpriteSheetCells = 8192;
+// Sheets of at least this many pixels are guessed in a cancellable job
+// when the engine offers one.
+inline constexpr std::int64_t spriteSheetJobPixels = 1024 * 1024;
 
 // Opens the card for "pixels" (RGBA bytes), "width", "height" and "name".
 // Missing or mistyped values, sides outside 1...4096 or a byte count other
-// than width x height x 4 open nothing and change no field.
+// than width x height x 4 open nothing and change no field. A big sheet's
+// grid is guessed in a cancellable job; the card opens when it lands, and
+// not at all when the job is cancelled.
 bool requestSpriteSheetImport(
     EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo);
 
@@ -33,9 +38,13 @@ std::int64_t spriteSheetImportFrameCount(const DialogState& dialogs);
 bool spriteSheetImportEnabled(const DialogState& dialogs);
 
 // Builds the artwork through the engine, closes the card and, when there
-// is one, opens it as a new document ("pasteAsNewArtwork"). False, with
+// is one, opens it as a new document ("pasteAsNewArtwork"); a toast says
+// how many cells a layers import left out. False, with
 // the card left open, while Import is disabled.
 bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine);
+
+// The toast after a layers import that had more cells than layers allowed.
+std::string spriteSheetCellsLeftOutMessage(std::int64_t cellsLeftOut);
 
 // The new document's name: the sheet's, or "Imported Sprite Sheet".
 std::string importedSheetName(const std::string& sheetName);

@@ -43,12 +43,26 @@ struct SpriteSheetImportRequest {
     std::int64_t backgroundTolerance = 0;
 };
 
+struct SpriteSheetImportResult {
+    std::optional<Artwork> artwork; // none when the grid keeps no cell
+    // Cells kept but not imported: a layers import holds at most 50 layers.
+    std::int64_t cellsLeftOut = 0;
+};
+
 struct SpriteSheetImportEngine {
     // The frame grid a sheet most likely has.
     std::function<SpriteSheetImportGuess(std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height)>
         detect;
+    // The same guess for a sheet big enough to be worth a cancellable job:
+    // it checks isCancelled now and then and gives up early when it is set.
+    // Optional; without it the guess runs at once through detect.
+    std::function<SpriteSheetImportGuess(std::span<const std::uint8_t> pixels, std::int64_t width, std::int64_t height,
+        const std::function<bool()>& isCancelled)>
+        detectCancellable;
     // The new artwork; none when the grid keeps no cell.
     std::function<std::optional<Artwork>(const SpriteSheetImportRequest& request)> importTilesetImage;
+    // The same with the count of cells left out; used instead when present.
+    std::function<SpriteSheetImportResult(const SpriteSheetImportRequest& request)> importSheet;
 
     bool isAvailable() const { return detect && importTilesetImage; }
 };

@@ -2,6 +2,9 @@
 
 #include "platform/image/ImageCodec.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
@@ -41,7 +44,26 @@ void appendFrame(Artwork& artwork, std::span<const std::uint8_t> pixels, std::in
     artwork.frames.push_back(std::move(frame));
 }
 
+// A GIF's delay field counts hundredths of a second; taken from the field,
+// not from its seconds, so 2.01 s is not cut to 2009 ms by rounding noise.
+std::int64_t frameDuration(const AnimatedFrame& frame)
+{
+    if (frame.gifDelayCentiseconds && *frame.gifDelayCentiseconds > 0) {
+        return std::max<std::int64_t>(std::int64_t {*frame.gifDelayCentiseconds} * 10, 10);
+    }
+    return importedFrameDurationMilliseconds(frame.delaySeconds);
+}
+
 } // namespace
+
+std::int64_t importedFrameDurationMilliseconds(double delaySeconds)
+{
+    if (!std::isfinite(delaySeconds)) return 100;
+    const double milliseconds = std::trunc(delaySeconds * 1000.0);
+    if (milliseconds <= 10) return 10;
+    if (milliseconds >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<std::int64_t>(milliseconds);
+}
 
 Artwork stillImageArtwork(RgbaImage image)
 {
@@ -63,7 +85,7 @@ std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
             // The decoders compose every frame on the canvas; anything else
             // is not a frame of this animation.
             if (frame.image.width != animation.width || frame.image.height != animation.height) continue;
-            appendFrame(artwork, frame.image.pixels, frame.durationMilliseconds());
+            appendFrame(artwork, frame.image.pixels, frameDuration(frame));
             // Each decoded frame goes as soon as its cel holds it, so a long
             // animation is not held twice.
             std::vector<std::uint8_t>().swap(frame.image.pixels);

@@ -18,10 +18,16 @@ Artwork stillImageArtwork(RgbaImage image);
 // The largest width and height of an imported animation's canvas (inclusive).
 inline constexpr int maxImportedAnimationDimension = 4096;
 
+// A frame delay as the imported frame's duration: the delay in whole
+// milliseconds, cut toward zero (1.2345 s gives 1234), at least 10. A delay
+// that is no finite number gives 100; one past the int range is capped.
+std::int64_t importedFrameDurationMilliseconds(double delaySeconds);
+
 // An image file as a new artwork with one layer "Layer 1" and one frame per
 // picture of the file: every frame of an animated GIF or WebP, fully
-// composed on the canvas, with its display time in milliseconds (at least
-// 10; 100 where the file gives none); one 100 ms frame for a still picture.
+// composed on the canvas, with its display time in milliseconds (see
+// importedFrameDurationMilliseconds; 100 where the file gives none); one
+// 100 ms frame for a still picture.
 // Each frame holds its own cel (not linked). Nothing when the bytes do not
 // decode or the canvas is wider or taller than 4096 pixels; never throws.
 std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes);

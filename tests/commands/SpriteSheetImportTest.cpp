@@ -4,7 +4,12 @@
 #include "commands/TilemapCommandRoutes.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
+#include "documents/ProgressOperation.h"
+#include "editor/EditorSession.h"
 #include "export/SpriteSheetImportPort.h"
+#include "export/SpriteSheetImporter.h"
+#include "history/BackgroundWorker.h"
+#include "kit/ToastCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +169,95 @@ TEST(SpriteSheetImport, TheRequestIsReceivedOnlyWithAnEngine)
     registerTilemapCommands(s.env.routes, s.engine.port());
     s.env.center().post(std::string(command::showImportSpriteSheetDialog), nullptr, sheetPost(2, 2, 16));
     EXPECT_TRUE(s.dialogs().showImportSpriteSheet.get());
+}
+
+// The real engine behind the card: a big sheet is guessed in a cancellable
+// job, and a layers import past 50 cells says how many it left out.
+struct EngineSession {
+    editortest::EditorTestEnvironment env;
+    ManualWorker worker;
+    ToastCenter toasts;
+    std::shared_ptr<EditorSession> session;
+    SpriteSheetImportEngine engine = spriteSheetImportEngine();
+
+    EngineSession()
+    {
+        EditorServices services = env.services();
+        services.tasks = &worker;
+        services.toasts = &toasts;
+        session = EditorSession::make(env.documents.makeDocument(8, 8), services);
+        env.focused = session->id();
+    }
+    DialogState& dialogs() const { return session->dialogs(); }
+    void finishJobs()
+    {
+        worker.runAll();
+        env.documents.scheduler.advance(0);
+    }
+};
+
+std::map<std::string, std::any> stripedSheet(int w, int h, int stripe)
+{
+    // Opaque columns `stripe - 2` wide, two transparent columns apart.
+    std::vector<std::uint8_t> pixels(std::size_t(w) * std::size_t(h) * 4, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x % stripe < stripe - 2) {
+                std::uint8_t* p = pixels.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                p[0] = std::uint8_t(x * 7 + y * 13);
+                p[1] = std::uint8_t(x * 3);
+                p[2] = std::uint8_t(y * 5);
+                p[3] = 255;
+            }
+    return {{"pixels", std::move(pixels)}, {"width", w}, {"height", h}, {"name", std::string("Sheet")}};
+}
+
+TEST(SpriteSheetImport, BigSheetsAreGuessedInACancellableJob)
+{
+    {
+        EngineSession s;
+        ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine, stripedSheet(1024, 1024, 32)));
+        EXPECT_FALSE(s.dialogs().showImportSpriteSheet.get()) << "the card waits for the guess";
+        ASSERT_TRUE(s.session->document().currentOperation());
+        s.finishJobs();
+        EXPECT_FALSE(s.session->document().currentOperation());
+        EXPECT_TRUE(s.dialogs().showImportSpriteSheet.get());
+        EXPECT_EQ(s.dialogs().spriteFrameWidth.get() + s.dialogs().spritePaddingX.get(), 32);
+    }
+    {
+        EngineSession s;
+        ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine, stripedSheet(1024, 1024, 32)));
+        s.session->document().currentOperation()->token().cancel();
+        s.finishJobs();
+        EXPECT_FALSE(s.session->document().currentOperation());
+        EXPECT_FALSE(s.dialogs().showImportSpriteSheet.get()) << "cancelled: no card";
+    }
+    {
+        // A small sheet is guessed at once.
+        EngineSession s;
+        ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine, stripedSheet(64, 16, 16)));
+        EXPECT_TRUE(s.dialogs().showImportSpriteSheet.get());
+        EXPECT_EQ(s.worker.pendingCount(), 0u);
+    }
+}
+
+TEST(SpriteSheetImport, LayersImportPastFiftyCellsSaysHowManyWereLeftOut)
+{
+    EngineSession s;
+    ASSERT_TRUE(requestSpriteSheetImport(*s.session, s.engine, stripedSheet(60 * 4, 4, 4)));
+    DialogState& d = s.dialogs();
+    d.spriteFrameWidth.set(4);
+    d.spriteFrameHeight.set(4);
+    d.spritePaddingX.set(0);
+    d.spritePaddingY.set(0);
+    d.spriteOffsetX.set(0);
+    d.spriteOffsetY.set(0);
+    d.spriteImportMode.set(SpriteSheetImportMode::layers);
+    ASSERT_TRUE(applySpriteSheetImport(*s.session, s.engine));
+    ASSERT_EQ(s.env.opened.size(), 1u);
+    EXPECT_EQ(s.env.opened[0].first.layers.size(), 50u);
+    EXPECT_EQ(s.toasts.message(), "A document holds at most 50 layers: 10 cells were left out");
+    EXPECT_EQ(spriteSheetCellsLeftOutMessage(1), "A document holds at most 50 layers: 1 cell was left out");
 }
 
 } // namespace

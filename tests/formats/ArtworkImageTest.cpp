@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace ferno;
 using namespace ferno::test;
 
@@ -264,4 +267,33 @@ TEST(ImageArtworkTest, ExportKeepsStraightAlphaThroughAnOpenAndBack)
     Artwork none = artwork;
     none.width = 0;
     EXPECT_FALSE(exportFrameImage(none, 0, StillImageType::png));
+}
+
+TEST(ImageArtworkTest, ImportedDelaysAreCutToWholeMilliseconds)
+{
+    struct Case {
+        double seconds;
+        std::int64_t milliseconds;
+    };
+    for (const Case& c : {Case {0.0, 10}, Case {0.0099, 10}, Case {0.005, 10}, Case {0.1, 100}, Case {0.0567, 56},
+             Case {1.2345, 1234}, Case {-3.0, 10}, Case {1e300, std::numeric_limits<int>::max()}, Case {NAN, 100},
+             Case {INFINITY, 100}}) {
+        EXPECT_EQ(importedFrameDurationMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+    }
+    // A GIF delay of 2.01 s (field 201) is 2010 ms, not 2009: 2.01 x 1000 is
+    // a hair below 2010 in binary.
+    const auto artwork = importImageAsArtwork(makeGif(1, 1, kPalette, {pixelFrame(1, 201), pixelFrame(2, 1606)}));
+    ASSERT_TRUE(artwork);
+    ASSERT_EQ(artwork->frames.size(), 2u);
+    EXPECT_EQ(artwork->frames[0].duration, 2010);
+    EXPECT_EQ(artwork->frames[1].duration, 16060);
+}
+
+TEST(ImageArtworkTest, GifOfThousandsOfFullSizeFramesIsRefused)
+{
+    // 3000 one-pixel frames on a 4096 x 4096 screen would compose to 3000 full
+    // canvases (about 200 GB); the file is refused before any is decoded.
+    std::vector<GifFrameSpec> frames(3000, pixelFrame(1, 5));
+    const Bytes gif = makeGif(4096, 4096, kPalette, frames);
+    EXPECT_FALSE(importImageAsArtwork(gif));
 }

@@ -1,0 +1,483 @@
+#include "export/SpriteSheetGuess.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ferno {
+
+namespace {
+
+constexpr std::int64_t maxGuessFrames = 8192;
+constexpr std::size_t maxComponents = 20001;
+constexpr std::int64_t scaleSampleLimit = 3000;
+
+// width x height x 4, or none when it overflows or the bytes are fewer.
+std::optional<std::size_t> pixelByteCount(std::int64_t width, std::int64_t height, std::size_t available)
+{
+    if (width < 1 || height < 1) return std::nullopt;
+    std::int64_t pixels = 0;
+    std::int64_t bytes = 0;
+    if (__builtin_mul_overflow(width, height, &pixels) || __builtin_mul_overflow(pixels, std::int64_t {4}, &bytes))
+        return std::nullopt;
+    if (static_cast<std::uint64_t>(bytes) > available) return std::nullopt;
+    return static_cast<std::size_t>(bytes);
+}
+
+using CancelCheck = std::function<bool()>;
+
+bool cancelled(const CancelCheck& isCancelled) { return isCancelled && isCancelled(); }
+
+struct Sheet {
+    std::span<const std::uint8_t> rgba;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::optional<PixelColor> background; // usable only: present with alpha above 0
+
+    const std::uint8_t* pixel(std::int64_t x, std::int64_t y) const { return rgba.data() + (y * width + x) * 4; }
+
+    bool occupied(std::int64_t x, std::int64_t y) const
+    {
+        const std::uint8_t* p = pixel(x, y);
+        if (p[3] == 0) return false;
+        if (!background) return true;
+        const PixelColor& b = *background;
+        const bool near = std::abs(p[0] - b.r) <= 8 && std::abs(p[1] - b.g) <= 8 && std::abs(p[2] - b.b) <= 8
+            && std::abs(p[3] - b.a) <= 8;
+        return !near;
+    }
+};
+
+std::optional<PixelColor> usable(std::optional<PixelColor> color)
+{
+    if (color && color->a != 0) return color;
+    return std::nullopt;
+}
+
+struct AxisGrid {
+    std::int64_t cell = 0;
+    std::int64_t padding = 0;
+    std::int64_t offset = 0;
+};
+
+double sizeBonus(std::int64_t q)
+{
+    switch (q) {
+    case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: return 1.2;
+    default: break;
+    }
+    if (q % 8 == 0) return 1.12;
+    if (q % 4 == 0) return 1.06;
+    if (q % 2 == 0) return 1.02;
+    return 1.0;
+}
+
+std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& counts, std::int64_t s)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    const std::int64_t pmin = 4 * s;
+    const std::int64_t pmax = std::min(160 * s, n / 2);
+    if (pmax < pmin) return std::nullopt;
+    // Occupied lines before each position, so a cell's fill is one subtraction.
+    std::vector<std::int64_t> before(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int64_t i = 0; i < n; ++i) before[i + 1] = before[i] + (counts[i] > 0 ? 1 : 0);
+    const auto empty = [&](std::int64_t i) { return counts[static_cast<std::size_t>(i)] == 0; };
+
+    bool found = false;
+    double bestScore = 0;
+    std::int64_t bestPeriod = 0;
+    std::int64_t bestOffset = 0;
+    for (std::int64_t p = pmin; p <= pmax; ++p) {
+        const std::int64_t offsets = std::min(std::max<std::int64_t>(n - 2 * p + 1, 1), p);
+        for (std::int64_t o = 0; o < offsets; ++o) {
+            const std::int64_t k = (n - o) / p;
+            if (k < 2) continue;
+            std::int64_t emptyBoundaries = 0;
+            std::int64_t filled = 0;
+            for (std::int64_t i = 0; i < k; ++i) {
+                const std::int64_t b = std::min(o + (i + 1) * p, n);
+                if (b >= n - 1 || empty(b)) ++emptyBoundaries;
+                if (before[b] - before[o + i * p] > 0) ++filled;
+            }
+            if (o == 0 || empty(o - 1) || empty(o)) ++emptyBoundaries;
+            const double boundaryRatio = double(emptyBoundaries) / double(k + 1);
+            const double fillRatio = double(filled) / double(k);
+            if (boundaryRatio < 0.85 || fillRatio < 0.5) continue;
+            const std::int64_t q = p % s == 0 ? p / s : p;
+            const double score = (double(n - o) / double(n)) * std::log2(double(k + 1)) * fillRatio * boundaryRatio
+                * sizeBonus(q);
+            if (!found || score > bestScore) {
+                found = true;
+                bestScore = score;
+                bestPeriod = p;
+                bestOffset = o;
+            }
+        }
+    }
+    if (!found) return std::nullopt;
+
+    std::vector<std::int64_t> runs;
+    for (std::int64_t at = bestPeriod + bestOffset; at < n; at += bestPeriod) {
+        if (!empty(at)) {
+            runs.push_back(0);
+            continue;
+        }
+        std::int64_t lo = at;
+        std::int64_t hi = at;
+        while (lo > 0 && empty(lo - 1)) --lo;
+        while (hi + 1 < n && empty(hi + 1)) ++hi;
+        runs.push_back(hi - lo + 1);
+    }
+    std::sort(runs.begin(), runs.end());
+    const std::int64_t median = runs.empty() ? 0 : runs[runs.size() / 2];
+    const std::int64_t padding = std::min(bestPeriod - 1, median);
+    return AxisGrid {bestPeriod - padding, padding, bestOffset};
+}
+
+std::optional<AxisGrid> gridFromAutocorrelation(const std::vector<std::int64_t>& counts, std::int64_t s)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    if (n < 32) return std::nullopt;
+    double sum = 0;
+    for (std::int64_t c : counts) sum += double(c);
+    const double mean = sum / double(n);
+    std::vector<double> centred(counts.size());
+    for (std::size_t i = 0; i < counts.size(); ++i) centred[i] = double(counts[i]) - mean;
+    const std::int64_t lagMin = 8 * s;
+    const std::int64_t lagMax = std::min(512 * s, n / 2);
+    if (lagMin >= lagMax) return std::nullopt;
+    std::vector<double> values;
+    values.reserve(static_cast<std::size_t>(lagMax - lagMin + 1));
+    double largest = -std::numeric_limits<double>::infinity();
+    for (std::int64_t lag = lagMin; lag <= lagMax; ++lag) {
+        double total = 0;
+        for (std::int64_t i = 0; i + lag < n; ++i) total += centred[i] * centred[i + lag];
+        const double value = total / double(std::max<std::int64_t>(n - lag, 1));
+        values.push_back(value);
+        largest = std::max(largest, value);
+    }
+    if (!(largest > 0)) return std::nullopt;
+    std::int64_t period = lagMin;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] >= 0.85 * largest) {
+            period = lagMin + static_cast<std::int64_t>(i);
+            break;
+        }
+    }
+    for (std::int64_t entry : {8, 16, 24, 32, 48, 64, 96, 128}) {
+        if (std::llabs(entry * s - period) <= 2) {
+            period = entry * s;
+            break;
+        }
+    }
+    std::int64_t offset = 0;
+    std::int64_t smallest = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t o = 0; o < period; ++o) {
+        std::int64_t total = 0;
+        for (std::int64_t i = o; i < n; i += period) total += counts[static_cast<std::size_t>(i)];
+        if (total < smallest) {
+            smallest = total;
+            offset = o;
+        }
+    }
+    return AxisGrid {period, 0, offset};
+}
+
+struct Box {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
+std::int64_t percentile90(std::vector<std::int64_t> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t count = values.size();
+    return values[std::min(count * 9 / 10, count - 1)];
+}
+
+struct ComponentGrid {
+    AxisGrid x;
+    AxisGrid y;
+};
+
+std::optional<ComponentGrid> gridFromComponents(const Sheet& sheet, std::int64_t s, const CancelCheck& cancel)
+{
+    const std::int64_t w = sheet.width;
+    const std::int64_t h = sheet.height;
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(w * h), 0); // 1 occupied, 2 visited
+    for (std::int64_t y = 0; y < h; ++y)
+        for (std::int64_t x = 0; x < w; ++x)
+            if (sheet.occupied(x, y)) state[static_cast<std::size_t>(y * w + x)] = 1;
+    std::vector<Box> boxes;
+    std::vector<std::int64_t> queue;
+    for (std::int64_t start = 0; start < w * h && boxes.size() < maxComponents; ++start) {
+        if (state[static_cast<std::size_t>(start)] != 1) continue;
+        if ((boxes.size() & 255) == 0 && cancelled(cancel)) return std::nullopt;
+        std::int64_t minX = start % w, maxX = minX, minY = start / w, maxY = minY;
+        queue.clear();
+        queue.push_back(start);
+        state[static_cast<std::size_t>(start)] = 2;
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const std::int64_t at = queue[head];
+            const std::int64_t x = at % w;
+            const std::int64_t y = at / w;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+            const auto visit = [&](std::int64_t next) {
+                if (state[static_cast<std::size_t>(next)] == 1) {
+                    state[static_cast<std::size_t>(next)] = 2;
+                    queue.push_back(next);
+                }
+            };
+            if (x > 0) visit(at - 1);
+            if (x + 1 < w) visit(at + 1);
+            if (y > 0) visit(at - w);
+            if (y + 1 < h) visit(at + w);
+        }
+        boxes.push_back({minX, minY, maxX - minX + 1, maxY - minY + 1});
+    }
+    if (boxes.size() < 4) return std::nullopt;
+    std::vector<std::int64_t> areas;
+    areas.reserve(boxes.size());
+    for (const Box& b : boxes) areas.push_back(b.width * b.height);
+    const std::int64_t floor = std::max<std::int64_t>(percentile90(areas) / 4, 1);
+    std::vector<Box> kept;
+    for (const Box& b : boxes)
+        if (b.width * b.height >= floor) kept.push_back(b);
+    if (kept.size() < 4) kept = boxes;
+    std::vector<std::int64_t> widths, heights;
+    std::int64_t left = std::numeric_limits<std::int64_t>::max();
+    std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    for (const Box& b : kept) {
+        widths.push_back(b.width);
+        heights.push_back(b.height);
+        left = std::min(left, b.left);
+        top = std::min(top, b.top);
+    }
+    const std::int64_t frameWidth = std::clamp<std::int64_t>(snapToCommonCellSize(percentile90(widths), s), 1, w);
+    const std::int64_t frameHeight = std::clamp<std::int64_t>(snapToCommonCellSize(percentile90(heights), s), 1, h);
+    ComponentGrid grid;
+    grid.x = {frameWidth, 0, std::min(std::max<std::int64_t>(w - frameWidth, 0), left)};
+    grid.y = {frameHeight, 0, std::min(std::max<std::int64_t>(h - frameHeight, 0), top)};
+    return grid;
+}
+
+double gapScore(std::int64_t f, std::int64_t p, std::int64_t o, const std::vector<std::int64_t>& counts)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    if (f < 1 || o + f + p > n) return std::numeric_limits<double>::max();
+    double total = 0;
+    std::int64_t cells = 0;
+    for (std::int64_t end = o + f + p; end <= n; end += f + p) {
+        std::int64_t sum = 0;
+        for (std::int64_t line = end - std::max<std::int64_t>(p, 1); line < end; ++line)
+            if (line >= 0 && line < n) sum += counts[static_cast<std::size_t>(line)];
+        total += double(sum);
+        ++cells;
+        if (f + p < 1) break; // a step of 0 would never leave this cell
+    }
+    return total / double(cells);
+}
+
+AxisGrid refineAxisGrid(AxisGrid grid, const std::vector<std::int64_t>& counts)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    const std::int64_t p = grid.padding;
+    AxisGrid best = grid;
+    double bestScore = gapScore(grid.cell, p, grid.offset, counts);
+    for (std::int64_t dOffset = -3; dOffset <= 3; ++dOffset) {
+        for (std::int64_t dCell = -2; dCell <= 2; ++dCell) {
+            const std::int64_t o = grid.offset + dOffset;
+            const std::int64_t f = grid.cell + dCell;
+            if (o < 0 || f < 2 || o + f > n || o + f + p > n) continue;
+            const double score = gapScore(f, p, o, counts);
+            if (score < bestScore - 0.0001) {
+                bestScore = score;
+                best = {f, p, o};
+            }
+        }
+    }
+    return best;
+}
+
+std::int64_t fitCount(std::int64_t length, std::int64_t offset, std::int64_t cell, std::int64_t padding)
+{
+    return std::max<std::int64_t>(length - offset + padding, 0) / std::max<std::int64_t>(cell + padding, 1);
+}
+
+} // namespace
+
+SpriteSheetImportGuess defaultSpriteSheetGuess()
+{
+    SpriteSheetImportGuess guess;
+    guess.frameWidth = 32;
+    guess.frameHeight = 32;
+    guess.sourceScale = 1;
+    return guess;
+}
+
+std::optional<PixelColor> sampledBorderColor(std::int64_t width, std::int64_t height, std::span<const std::uint8_t> rgba)
+{
+    if (!pixelByteCount(width, height, rgba.size())) return std::nullopt;
+    const std::int64_t step = std::max<std::int64_t>(std::min(width, height) / 512, 1);
+    std::unordered_map<std::uint32_t, std::int64_t> counts;
+    std::uint32_t best = 0;
+    std::int64_t bestCount = 0;
+    const auto count = [&](std::int64_t x, std::int64_t y) {
+        const std::uint8_t* p = rgba.data() + (y * width + x) * 4;
+        const std::uint32_t key = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        const std::int64_t c = ++counts[key];
+        if (c > bestCount) { // the first to reach the highest count keeps it on a tie
+            bestCount = c;
+            best = key;
+        }
+    };
+    for (std::int64_t x = 0; x < width; x += step) {
+        count(x, 0);
+        count(x, height - 1);
+    }
+    for (std::int64_t y = 0; y < height; y += step) {
+        count(0, y);
+        count(width - 1, y);
+    }
+    if (bestCount == 0) return std::nullopt;
+    return PixelColor {std::uint8_t(best >> 24), std::uint8_t(best >> 16), std::uint8_t(best >> 8), std::uint8_t(best)};
+}
+
+std::int64_t preferredCellSize(std::int64_t length)
+{
+    if (length > 0) {
+        for (std::int64_t size : {64, 48, 32, 16, 24, 8})
+            if (length % size == 0) return size;
+    }
+    return std::min<std::int64_t>(length, 32);
+}
+
+std::int64_t snapToCommonCellSize(std::int64_t value, std::int64_t scale)
+{
+    std::int64_t best = 0;
+    std::int64_t bestDistance = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t base : {8, 12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 112, 128}) {
+        const std::int64_t candidate = base * scale;
+        const std::int64_t distance = std::llabs(candidate - value);
+        if (distance < bestDistance) { // ascending candidates: the smaller wins a tie
+            bestDistance = distance;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
+std::int64_t detectSourceScale(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height,
+    std::optional<PixelColor> background)
+{
+    if (!pixelByteCount(width, height, rgba.size())) return 1;
+    const Sheet sheet {rgba, width, height, usable(background)};
+    for (std::int64_t s : {4, 3, 2}) {
+        std::int64_t bestUniform = -1;
+        std::int64_t bestSamples = 0;
+        std::size_t bestColours = 0;
+        for (std::int64_t oy = 0; oy < s; ++oy) {
+            for (std::int64_t ox = 0; ox < s; ++ox) {
+                std::int64_t samples = 0;
+                std::int64_t uniform = 0;
+                std::unordered_set<std::uint32_t> colours;
+                for (std::int64_t y = oy; y + s <= height && samples < scaleSampleLimit; y += s) {
+                    for (std::int64_t x = ox; x + s <= width && samples < scaleSampleLimit; x += s) {
+                        if (!sheet.occupied(x, y)) continue;
+                        ++samples;
+                        const std::uint8_t* origin = sheet.pixel(x, y);
+                        bool same = true;
+                        for (std::int64_t v = 0; v < s && same; ++v)
+                            for (std::int64_t u = 0; u < s && same; ++u)
+                                same = std::equal(origin, origin + 4, sheet.pixel(x + u, y + v));
+                        if (same) {
+                            ++uniform;
+                            colours.insert(std::uint32_t(origin[0]) << 24 | std::uint32_t(origin[1]) << 16
+                                | std::uint32_t(origin[2]) << 8 | origin[3]);
+                        }
+                    }
+                }
+                if (uniform > bestUniform) {
+                    bestUniform = uniform;
+                    bestSamples = samples;
+                    bestColours = colours.size();
+                }
+            }
+        }
+        if (bestSamples > 23 && bestColours >= 6 && double(bestUniform) / double(bestSamples) >= 0.82) return s;
+    }
+    return 1;
+}
+
+SpriteSheetImportGuess detectSpriteSheetGrid(
+    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const CancelCheck& cancel)
+{
+    const SpriteSheetImportGuess fallback = defaultSpriteSheetGuess();
+    if (!pixelByteCount(width, height, rgba.size())) return fallback;
+    const Sheet sheet {rgba, width, height, usable(sampledBorderColor(width, height, rgba))};
+
+    std::vector<std::int64_t> columnCounts(static_cast<std::size_t>(width), 0);
+    std::vector<std::int64_t> rowCounts(static_cast<std::size_t>(height), 0);
+    for (std::int64_t y = 0; y < height; ++y) {
+        if ((y & 63) == 0 && cancelled(cancel)) return fallback;
+        for (std::int64_t x = 0; x < width; ++x) {
+            if (!sheet.occupied(x, y)) continue;
+            ++columnCounts[static_cast<std::size_t>(x)];
+            ++rowCounts[static_cast<std::size_t>(y)];
+        }
+    }
+    const std::int64_t s = detectSourceScale(rgba, width, height, sheet.background);
+    if (cancelled(cancel)) return fallback;
+
+    std::optional<AxisGrid> gx = gridFromEmptyLines(columnCounts, s);
+    if (!gx) gx = gridFromAutocorrelation(columnCounts, s);
+    std::optional<AxisGrid> gy = gridFromEmptyLines(rowCounts, s);
+    if (!gy) gy = gridFromAutocorrelation(rowCounts, s);
+    if (cancelled(cancel)) return fallback;
+    if (!gx || !gy) {
+        if (const auto components = gridFromComponents(sheet, s, cancel)) {
+            if (!gx) gx = AxisGrid {components->x.cell, 0, components->x.offset};
+            if (!gy) gy = AxisGrid {components->y.cell, 0, components->y.offset};
+        } else {
+            if (cancelled(cancel)) return fallback;
+            if (!gx) gx = AxisGrid {preferredCellSize(width) * s, 0, 0};
+            if (!gy) gy = AxisGrid {preferredCellSize(height) * s, 0, 0};
+        }
+    }
+    gx->cell = std::max<std::int64_t>(std::min(gx->cell, width), 1);
+    gy->cell = std::max<std::int64_t>(std::min(gy->cell, height), 1);
+    const AxisGrid x = refineAxisGrid(*gx, columnCounts);
+    const AxisGrid y = refineAxisGrid(*gy, rowCounts);
+
+    SpriteSheetImportGuess guess;
+    guess.frameWidth = x.cell;
+    guess.frameHeight = y.cell;
+    guess.paddingX = x.padding;
+    guess.paddingY = y.padding;
+    guess.offsetX = x.offset;
+    guess.offsetY = y.offset;
+    guess.sourceScale = s;
+    // Too many frames for one import: grow the frames until the count fits.
+    for (;;) {
+        const std::int64_t columns = fitCount(width, guess.offsetX, guess.frameWidth, guess.paddingX);
+        const std::int64_t rows = fitCount(height, guess.offsetY, guess.frameHeight, guess.paddingY);
+        if (columns * rows <= maxGuessFrames) break;
+        const bool wider = guess.frameWidth < width;
+        const bool taller = guess.frameHeight < height;
+        if (!wider && !taller) break;
+        guess.frameWidth = std::min(guess.frameWidth * 2, width);
+        guess.frameHeight = std::min(guess.frameHeight * 2, height);
+    }
+    return guess;
+}
+
+} // namespace ferno
