@@ -30,6 +30,8 @@
 #include "tools/SwatchTool.h"
 #include "tools/ToolSetting.h"
 #include "tools/ToolStandIns.h"
+#include "tools/transform/MoveTool.h"
+#include "tools/transform/TransformTool.h"
 
 #include <array>
 #include <functional>
@@ -81,8 +83,8 @@ public:
     FillTool fillTool;
     EyedropperTool eyedropperTool;
     BrushManager brushManager;
-    MoveToolStandIn moveTool;
-    TransformToolStandIn transformTool;
+    MoveTool moveTool;
+    TransformTool transformTool;
     StandInTool sliceTool {"Slice", "square.dashed", ToolCommand::slice, "slice.tool"};
     TextToolStandIn textTool;
     StandInTool rectangleSelectTool {"Rectangle Select", "rectangle.dashed", ToolCommand::rectangleSelect};
