@@ -1,4 +1,5 @@
 #include "ui/canvas/CanvasInputBridge.h"
+#include "canvas/overlays/MeasurementLabels.h"
 
 #include "canvas/CanvasViewModel.h"
 #include "documents/DocumentState.h"
@@ -256,6 +257,10 @@ void CanvasInputBridge::syncOverlay()
     o.symmetry = settings.symmetryState;
     o.symmetryHandleVisible = input_->symmetryHandleVisible();
     o.symmetryHandleDragging = input_->symmetryHandleDragging();
+    o.transform = settings.transform;
+    o.pointerLabel = settings.moveOffset ? moveOffsetLabel(settings.moveOffset->x, settings.moveOffset->y)
+                                         : std::vector<std::string> {};
+    o.showMoveEdgeDistances = settings.moveOffset.has_value();
 }
 
 void CanvasInputBridge::scheduleViewportIdleRender()

@@ -4,6 +4,7 @@
 #include "canvas/overlays/MeasurementLabels.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
+#include "ui/canvas/TransformOverlayPainter.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -282,6 +283,10 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
                 segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
         }
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
+    if (inputs_.transform) {
+        paintTransformContent(painter, *inputs_.transform, rect, zoom);
+        paintTransformBox(painter, *inputs_.transform, rect, zoom);
+    }
     painter.restore();
 
     // ---- Never mirrored ----

@@ -26,6 +26,7 @@ class QPainter;
 namespace ferno {
 
 class Artwork;
+class TransformTool;
 
 struct CanvasOverlayInputs {
     std::optional<Point> mousePosition; // view points
@@ -39,6 +40,7 @@ struct CanvasOverlayInputs {
     bool symmetryHandleDragging = false;
     std::vector<std::string> pointerLabel; // drawn beside the pointer when not empty
     bool showMoveEdgeDistances = false;
+    const TransformTool* transform = nullptr; // the active transform, drawn over the picture
 };
 
 class CanvasOverlayPainter {
