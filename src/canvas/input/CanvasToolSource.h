@@ -74,7 +74,7 @@ struct CanvasToolSettings {
     // The transform tool holds a transform, and its box when known.
     bool transformActive = false;
     std::optional<TransformBoxGeometry> transformBox;
-    // The active transform, for its box and floating piece; null when none.
+    // The transform tool, for its box and floating piece while active; null without one.
     const TransformTool* transform = nullptr;
     // The move tool's offset while it drags (the pointer label, edge distances).
     std::optional<IntPoint> moveOffset;
