@@ -261,6 +261,7 @@ void CanvasInputBridge::syncOverlay()
     o.pointerLabel = settings.moveOffset ? moveOffsetLabel(settings.moveOffset->x, settings.moveOffset->y)
                                          : std::vector<std::string> {};
     o.showMoveEdgeDistances = settings.moveOffset.has_value();
+    o.moveLayerIndex = settings.moveOffset ? std::optional<int>(tools_.activeLayerIndex()) : std::nullopt;
 }
 
 void CanvasInputBridge::scheduleViewportIdleRender()

@@ -317,7 +317,7 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (inputs_.mousePosition && !inputs_.pointerLabel.empty())
         paintInfoLabel(painter, *inputs_.mousePosition, inputs_.pointerLabel, viewSize, darkTheme);
     if (inputs_.showMoveEdgeDistances)
-        paintEdgeDistances(painter, moveEdgeDistances(artwork, artwork.activeLayerIndex, canvasRect, zoom), rect);
+        paintEdgeDistances(painter, moveEdgeDistances(artwork, inputs_.moveLayerIndex ? inputs_.moveLayerIndex : artwork.activeLayerIndex, canvasRect, zoom), rect);
     painter.restore();
 }
 

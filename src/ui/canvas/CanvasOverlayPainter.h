@@ -41,6 +41,7 @@ struct CanvasOverlayInputs {
     std::vector<std::string> pointerLabel; // drawn beside the pointer when not empty
     bool showMoveEdgeDistances = false;
     const TransformTool* transform = nullptr; // the active transform, drawn over the picture
+    std::optional<int> moveLayerIndex; // the layer a move drags (the document may name none)
 };
 
 class CanvasOverlayPainter {
