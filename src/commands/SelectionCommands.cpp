@@ -291,6 +291,8 @@ void selectAll(EditorSession& session)
 void deselect(EditorSession& session)
 {
     if (!CommandFrame(session).artwork().selection) return;
+    ToolManager& tools = session.toolManager();
+    tools.moveTool.commitFloatingMove(&session.history(), tools.activeLayerIndex(), false, {}, {});
     recordSelection(session, "Deselect", std::nullopt);
 }
 

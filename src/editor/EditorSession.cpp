@@ -33,6 +33,17 @@ public:
     }
 
     bool isTransformActive() const override { return session_.toolManager().isTransformActive(); }
+    // A lifted transform is committed first, so undo takes the whole transform back.
+    void undo() override
+    {
+        session_.toolManager().commitActiveTransform();
+        DocumentStateShell::undo();
+    }
+    void redo() override
+    {
+        session_.toolManager().commitActiveTransform();
+        DocumentStateShell::redo();
+    }
     std::optional<bool> hasSelection() const override
     {
         return session_.document().shownArtwork().selection.has_value();

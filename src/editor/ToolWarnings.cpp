@@ -26,6 +26,9 @@ void installToolWarnings(ToolManager& tools, NotificationCenter& center)
     tools.moveTool.onEmptySelectionMove = warn(center, toolWarning::emptySelectionMove);
     tools.moveTool.onTextLayerSelectionMove = warn(center, toolWarning::textLayerSelectionMove);
     tools.moveTool.onTilemapSelectionMove = warn(center, toolWarning::tilemapSelectionMove);
+    // Not a warning, but installed by the same owner: the transform's posts.
+    tools.transformTool.onDocumentMutated
+        = [&center](std::optional<Uuid> id) { postDocumentMutated(center, aspect::transform, id); };
 }
 
 } // namespace ferno

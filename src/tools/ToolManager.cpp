@@ -106,6 +106,7 @@ void ToolManager::installCallbacks()
         m->transformRevision.set(m->transformRevision() + 1);
         if (m->scheduler_) m->lastTransformRevisionTime = m->scheduler_->clock().now();
     };
+    transformTool.scheduler = scheduler_;
     transformTool.onActiveChanged = [weak](bool active) {
         if (ToolManager* m = lock(weak)) m->isTransformActive.set(active);
     };

@@ -38,6 +38,8 @@
 #include "tools/SwatchTool.h"
 #include "tools/ToolSetting.h"
 #include "tools/ToolStandIns.h"
+#include "tools/transform/MoveTool.h"
+#include "tools/transform/TransformTool.h"
 
 #include <array>
 #include <functional>
@@ -89,8 +91,8 @@ public:
     FillTool fillTool;
     EyedropperTool eyedropperTool;
     BrushManager brushManager;
-    MoveToolStandIn moveTool;
-    TransformToolStandIn transformTool;
+    MoveTool moveTool;
+    TransformTool transformTool;
     SliceTool sliceTool;
     TextToolStandIn textTool;
     RectangleSelectTool rectangleSelectTool;

@@ -89,25 +89,26 @@ TEST(SessionReceiversTools, TransformAndTextNeedAContext)
     f.post(command::flattenTextLayer);
     EXPECT_EQ(tools.textTool.flattenCount, 0);
     f.post(command::cancelTransformIfActive);
-    EXPECT_EQ(tools.transformTool.cancelCount, 0);
+    EXPECT_FALSE(tools.transformTool.isActive());
 
     f.session->toolContextSource = [&]() -> std::optional<ToolContext> {
         ToolContext context;
         context.artwork = ReceiverFixture::art(*f.session);
+        context.artwork.setPixel(0, 1, 1, PixelColor {9, 9, 9, 255}); // something to transform
         return context;
     };
     // Nothing to cancel while no transform runs.
     f.post(command::cancelTransformIfActive);
-    EXPECT_EQ(tools.transformTool.cancelCount, 0);
+    EXPECT_FALSE(tools.transformTool.isActive());
 
     f.post(command::activateTransformTool);
     EXPECT_EQ(&tools.currentTool(), &tools.transformTool);
     EXPECT_TRUE(tools.transformTool.isActive());
-    EXPECT_EQ(tools.transformTool.beginCount, 1);
+    EXPECT_EQ(tools.transformTool.source.width, 1); // the one pixel was lifted
 
     f.post(command::cancelTransformIfActive);
-    EXPECT_EQ(tools.transformTool.cancelCount, 1);
     EXPECT_FALSE(tools.transformTool.isActive());
+    EXPECT_FALSE(tools.transformTool.source.width);
 
     f.post(command::flattenTextLayer);
     EXPECT_EQ(tools.textTool.flattenCount, 1);

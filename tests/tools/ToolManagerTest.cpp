@@ -131,6 +131,7 @@ TEST(ToolManager, SwitchingRunsTheOutgoingToolsSteps)
 TEST(ToolManager, APolygonSurvivesSwitchesExceptToTransform)
 {
     ManagerFixture f;
+    f.h.artwork().setPixel(0, 3, 3, PixelColor {255, 0, 0, 255}); // something to transform
     f.m->setCurrentTool(f.m->polygonalSelectTool);
     f.m->polygonalSelectTool.vertices = {{1, 1}};
     f.m->polygonalSelectTool.isActive = true;
@@ -148,8 +149,9 @@ TEST(ToolManager, APolygonSurvivesSwitchesExceptToTransform)
 
     // Selecting the transform again commits the transform and begins another.
     f.m->setCurrentTool(f.m->transformTool);
-    EXPECT_EQ(f.m->transformTool.commitCount, 1);
-    EXPECT_EQ(f.m->transformTool.beginCount, 2);
+    ASSERT_EQ(f.steps().size(), 2u);
+    EXPECT_EQ(f.steps()[1].actionName, "Transform");
+    EXPECT_TRUE(f.m->transformTool.isActive());
     f.m->commitActiveTransform();
     EXPECT_FALSE(f.m->isTransformActive());
 }

@@ -13,6 +13,7 @@
 #include "model/SymmetryState.h"
 #include "tools/ModifierFlags.h"
 #include "tools/SelectionOperation.h"
+#include "tools/transform/TransformTool.h"
 
 #include <cstdint>
 #include <optional>
@@ -81,6 +82,10 @@ struct CanvasToolSettings {
     // The transform tool holds a transform, and its box when known.
     bool transformActive = false;
     std::optional<TransformBoxGeometry> transformBox;
+    // The transform tool, for its box and floating piece while active; null without one.
+    const TransformTool* transform = nullptr;
+    // The move tool's offset while it drags (the pointer label, edge distances).
+    std::optional<IntPoint> moveOffset;
 };
 
 class CanvasToolSource {

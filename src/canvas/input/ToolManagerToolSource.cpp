@@ -52,6 +52,11 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     s.brushSize = m.brushSize();
     s.eraserSize = m.eraserSize();
     s.transformActive = m.transformTool.isActive();
+    if (s.transformActive) s.transformBox = m.transformTool.canvasBox();
+    // Always the tool: the overlay draws it whenever it is active, also when
+    // it became active between two syncs.
+    s.transform = &m.transformTool;
+    if (&m.currentTool() == &m.moveTool && m.moveTool.isMoving) s.moveOffset = m.moveTool.moveOffset;
     const Tool* tool = &m.currentTool();
     OutlineTool& o = s.outlineTool;
     if (tool == &m.pencilTool) {

@@ -264,11 +264,17 @@ void CanvasInputBridge::syncOverlay()
     o.lassoPoints = settings.lassoPath;
     o.slicePreview = settings.slicePreview;
     o.transformActive = settings.transformActive;
-    // The rubber band's size beside the pointer while it is dragged.
-    if (settings.selectionPreviewRect && settings.selectionToolDragging)
+    o.transform = settings.transform;
+    // Beside the pointer: the move's offset while a move drags, else the
+    // rubber band's size while it is dragged.
+    if (settings.moveOffset)
+        o.pointerLabel = moveOffsetLabel(settings.moveOffset->x, settings.moveOffset->y);
+    else if (settings.selectionPreviewRect && settings.selectionToolDragging)
         o.pointerLabel = selectionSizeLabel(*settings.selectionPreviewRect);
     else
         o.pointerLabel.clear();
+    o.showMoveEdgeDistances = settings.moveOffset.has_value();
+    o.moveLayerIndex = settings.moveOffset ? std::optional<int>(tools_.activeLayerIndex()) : std::nullopt;
     o.selectionAsColorOverlay = settings_.selectionDisplayStyle() == SelectionDisplayStyle::overlay;
     const std::optional<PixelColor> tint = PixelColor::fromHex(settings_.selectionOverlayColorHex());
     o.overlayRed = tint ? tint->r / 255.0 : 1.0;

@@ -4,6 +4,7 @@
 #include "canvas/overlays/MeasurementLabels.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
+#include "ui/canvas/TransformOverlayPainter.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -435,6 +436,10 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
     paintSelection(painter, rect, zoom, artwork);
     paintSelectionPreviews(painter, rect, zoom);
+    if (inputs_.transform) {
+        paintTransformContent(painter, *inputs_.transform, rect, zoom);
+        paintTransformBox(painter, *inputs_.transform, rect, zoom);
+    }
     painter.restore();
 
     // ---- Never mirrored ----
@@ -465,7 +470,7 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (inputs_.mousePosition && !inputs_.pointerLabel.empty())
         paintInfoLabel(painter, *inputs_.mousePosition, inputs_.pointerLabel, viewSize, darkTheme);
     if (inputs_.showMoveEdgeDistances)
-        paintEdgeDistances(painter, moveEdgeDistances(artwork, artwork.activeLayerIndex, canvasRect, zoom), rect);
+        paintEdgeDistances(painter, moveEdgeDistances(artwork, inputs_.moveLayerIndex ? inputs_.moveLayerIndex : artwork.activeLayerIndex, canvasRect, zoom), rect);
     painter.restore();
 }
 

@@ -28,6 +28,7 @@ class QPainter;
 namespace ferno {
 
 class Artwork;
+class TransformTool;
 
 struct CanvasOverlayInputs {
     std::optional<Point> mousePosition; // view points
@@ -55,6 +56,8 @@ struct CanvasOverlayInputs {
     std::optional<int> polygonSelectedVertex;
     std::vector<Point> lassoPoints;
     std::optional<Rect> slicePreview;
+    const TransformTool* transform = nullptr; // the active transform, drawn over the picture
+    std::optional<int> moveLayerIndex; // the layer a move drags (the document may name none)
 };
 
 class CanvasOverlayPainter {

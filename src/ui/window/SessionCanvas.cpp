@@ -10,6 +10,8 @@
 #include "ui/canvas/CanvasView.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +89,15 @@ CanvasView& SessionCanvas::view(QWidget* parent)
         // the bridge goes first: deleting the presenter sends it events it
         // would pass on to a half-destroyed view. The view lives no longer
         // than this object, so the connection needs no undoing.
-        view_->aboutToBeDestroyed.connect([this] { input_.reset(); });
+        view_->aboutToBeDestroyed.connect([this] {
+            transformWatch_.reset();
+            input_.reset();
+        });
+        ToolManager& tools = session_.toolManager();
+        tools.transformTool.doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+        transformWatch_ = ScopedConnection(tools.transformRevision.changed, tools.transformRevision.changed.connect([this] {
+            if (view_) view_->presenter().redraw();
+        }));
         zoomToFit();
         new FitWhenShown(view_, [this] { zoomToFit(); });
     }

@@ -6,6 +6,7 @@
 // context from this canvas while it exists.
 
 #include "base/Geometry.h"
+#include "base/Signal.h"
 #include "model/PixelColor.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<ToolManagerToolSource> tools_;
     QPointer<CanvasView> view_;
     std::unique_ptr<CanvasInputBridge> input_;
+    ScopedConnection transformWatch_; // redraws the transform box as it changes
 };
 
 } // namespace ferno

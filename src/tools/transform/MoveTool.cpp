@@ -1,0 +1,596 @@
+#include "tools/transform/MoveTool.h"
+
+#include "history/HistoryManager.h"
+#include "tools/KeyCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace ferno {
+
+namespace {
+
+constexpr const char* icon = "arrow.up.and.down.and.arrow.left.and.right";
+
+struct CelPixels {
+    std::vector<std::uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+};
+
+bool validLayer(const Artwork& a, int i) { return i >= 0 && i < int(a.layers.size()); }
+
+// The active cel's pixels at the cel's own size, or the layer's size of blank.
+CelPixels celPixelsOrBlank(const Artwork& a, int i)
+{
+    if (const std::optional<PixelBuffer> img = a.activeCelImage(i))
+        return {{img->pixels().begin(), img->pixels().end()}, img->width(), img->height()};
+    const ArtworkLayer& l = a.layers[std::size_t(i)];
+    const int w = std::max(l.width, 0), h = std::max(l.height, 0);
+    return {std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 0), w, h};
+}
+
+Selection movedSelection(Selection s, IntPoint d)
+{
+    s.bounds.origin.x += d.x;
+    s.bounds.origin.y += d.y;
+    return s;
+}
+
+void setCelPosition(Artwork& a, int i, Point p)
+{
+    const Uuid id = a.layers[std::size_t(i)].id;
+    Trace cel = a.activeCel(id);
+    cel.position = p;
+    a.setActiveCel(std::move(cel), id);
+}
+
+void applyPositions(const HistoryManager::GetArtwork& get, const std::vector<int>& indices,
+    const std::vector<Point>& positions, const HistoryManager::UpdateArtwork& update)
+{
+    Artwork a = get();
+    for (std::size_t k = 0; k < indices.size() && k < positions.size(); ++k)
+        if (validLayer(a, indices[k])) setCelPosition(a, indices[k], positions[k]);
+    update(std::move(a));
+}
+
+void applyFramePositions(const HistoryManager::GetArtwork& get, const Uuid& layerId,
+    const std::vector<FrameTarget>& targets, IntPoint d, const HistoryManager::UpdateArtwork& update)
+{
+    Artwork a = get();
+    for (const FrameTarget& t : targets) {
+        if (t.frameIndex < 0 || t.frameIndex >= int(a.frames.size())) continue;
+        Frame& f = a.frames[std::size_t(t.frameIndex)];
+        auto it = f.traces.find(layerId);
+        if (it == f.traces.end()) continue;
+        it->second.position = {t.position.x + d.x, t.position.y + d.y};
+    }
+    update(std::move(a));
+}
+
+// The selected pixels of a cel-sized buffer moved by d: the source cleared
+// (unless copying) and the pixels placed; pixels pushed off the cel are lost.
+std::vector<std::uint8_t> moveSelected(const std::vector<std::uint8_t>& src, int w, int h, Point celPosition,
+    const Selection& sel, IntPoint d, bool duplicate, bool moveAlpha)
+{
+    std::vector<std::uint8_t> out = src;
+    const std::int64_t cx = std::int64_t(std::trunc(celPosition.x)), cy = std::int64_t(std::trunc(celPosition.y));
+    // Only the selection's rectangle can hold selected pixels.
+    const int x0 = std::max<std::int64_t>(sel.left() - cx, 0), x1 = std::min<std::int64_t>(sel.left() + sel.integerWidth() - cx, w);
+    const int y0 = std::max<std::int64_t>(sel.top() - cy, 0), y1 = std::min<std::int64_t>(sel.top() + sel.integerHeight() - cy, h);
+    const auto at = [&](int x, int y) { return (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4; };
+    if (!duplicate)
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (sel.contains(x + cx, y + cy) && (moveAlpha || src[at(x, y) + 3] != 0))
+                    std::memset(out.data() + at(x, y), 0, 4);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (!sel.contains(x + cx, y + cy)) continue;
+            const bool opaque = src[at(x, y) + 3] != 0;
+            if (!opaque && (duplicate || !moveAlpha)) continue;
+            const int nx = x + d.x, ny = y + d.y;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            std::memcpy(out.data() + at(nx, ny), src.data() + at(x, y), 4);
+        }
+    return out;
+}
+
+void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before,
+    std::vector<std::uint8_t> after)
+{
+    if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
+    auto get = c.getArtwork;
+    auto update = c.updateArtwork;
+    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after});
+    c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
+        [get, update, i, before = std::move(before)] { HistoryManager::applyFullBuffer(get, i, before, update); },
+        [get, update, i, after = std::move(after)] { HistoryManager::applyFullBuffer(get, i, after, update); });
+}
+
+void recordOffset(ToolContext& c, int i, Point from, Point to)
+{
+    if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
+    auto get = c.getArtwork;
+    auto update = c.updateArtwork;
+    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt,
+        HistoryPayload(HistoryPayload::Offset {i, from, to}),
+        [get, update, i, from] { HistoryManager::applyOffset(get, i, update, from.x, from.y); },
+        [get, update, i, to] { HistoryManager::applyOffset(get, i, update, to.x, to.y); });
+}
+
+void recordPositions(ToolContext& c, const char* name, std::vector<int> indices, std::vector<Point> before, IntPoint d)
+{
+    if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
+    std::vector<Point> after = before;
+    for (Point& p : after) p = {p.x + d.x, p.y + d.y};
+    auto get = c.getArtwork;
+    auto update = c.updateArtwork;
+    c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [get, update, indices, before] { applyPositions(get, indices, before, update); },
+        [get, update, indices, after] { applyPositions(get, indices, after, update); });
+}
+
+void recordFrameMove(ToolContext& c, const std::vector<FrameTarget>& targets, IntPoint d)
+{
+    if (!c.historyManager || !c.getArtwork || !c.updateArtwork || !validLayer(c.artwork, c.activeLayerIndex)) return;
+    const Uuid id = c.artwork.layers[std::size_t(c.activeLayerIndex)].id;
+    auto get = c.getArtwork;
+    auto update = c.updateArtwork;
+    c.historyManager->record("Move Frames", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [get, update, id, targets] { applyFramePositions(get, id, targets, {}, update); },
+        [get, update, id, targets, d] { applyFramePositions(get, id, targets, d, update); });
+}
+
+std::vector<int> allIndices(const Artwork& a)
+{
+    std::vector<int> out(a.layers.size());
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = int(i);
+    return out;
+}
+
+} // namespace
+
+int roundToMultiple(int v, int step)
+{
+    if (step < 1) return v;
+    const int r = v % step;
+    if (r == 0) return v;
+    const int half = step / 2;
+    if (v >= 0) return v - r + (r >= half ? step : 0);
+    return v - r - (-r >= half ? step : 0);
+}
+
+std::vector<FrameTarget> MoveTool::frameTargets(int layerIndex, const Artwork& a)
+{
+    if (!validLayer(a, layerIndex)) return {};
+    const int frames = int(a.frames.size());
+    std::set<int> wanted {a.activeFrameIndex};
+    for (const TraceCoordinate& t : a.selectedTraceCoordinates)
+        if (t.layerIndex == layerIndex) wanted.insert(t.frameIndex);
+    wanted.insert(a.selectedFrameIndices.begin(), a.selectedFrameIndices.end());
+    const Uuid id = a.layers[std::size_t(layerIndex)].id;
+    std::set<Uuid> seen;
+    std::vector<FrameTarget> out;
+    for (const int f : wanted) {
+        if (f < 0 || f >= frames) continue;
+        const auto& traces = a.frames[std::size_t(f)].traces;
+        const auto it = traces.find(id);
+        if (it == traces.end() || !seen.insert(it->second.id).second) continue;
+        out.push_back({f, it->second.position});
+    }
+    return out;
+}
+
+IntPoint MoveTool::snapOffsetToCanvas(IntPoint d, const ToolContext& c) const
+{
+    if (!snapEnabled || !snapEnabled()) return d;
+    const int threshold = snapThreshold ? snapThreshold() : 4;
+    if (!validLayer(c.artwork, c.activeLayerIndex)) return d;
+    // Measured from the press, so every step of a drag snaps alike.
+    Point base = c.artwork.activeCelPosition(c.activeLayerIndex);
+    if (originalTracePosition)
+        base = *originalTracePosition;
+    else if (multiFrameOriginalPositions && !multiFrameOriginalPositions->empty())
+        base = multiFrameOriginalPositions->front().position;
+    const ArtworkLayer& l = c.artwork.layers[std::size_t(c.activeLayerIndex)];
+    const auto snapAxis = [threshold](int offset, int start, int size, int canvas) {
+        const int lo = start + offset;
+        if (std::abs(lo) <= threshold) return offset - lo;
+        if (std::abs(canvas - (lo + size)) <= threshold) return offset + canvas - (lo + size);
+        const int centre = canvas / 2 - (lo + size / 2);
+        if (std::abs(centre) <= threshold) return offset + centre;
+        return offset;
+    };
+    return {snapAxis(d.x, int(std::trunc(base.x)), l.width, c.artwork.width),
+        snapAxis(d.y, int(std::trunc(base.y)), l.height, c.artwork.height)};
+}
+
+// ---- Press ----------------------------------------------------------------------------
+
+void MoveTool::pointerDown(ToolContext c, double x, double y)
+{
+    const PixelPoint pp = c.pixelPoint(x, y);
+    const IntPoint p {int(pp.x), int(pp.y)};
+    const Artwork& a = c.artwork;
+    const int i = c.activeLayerIndex;
+    const std::optional<Selection>& sel = a.selection;
+    if (sel) {
+        if (!sel->contains(p.x, p.y)) return;
+        if (validLayer(a, i)) {
+            const ArtworkLayer& l = a.layers[std::size_t(i)];
+            if (l.isText) {
+                if (onTextLayerSelectionMove) onTextLayerSelectionMove();
+                return;
+            }
+            if (l.isTilemap) {
+                if (onTilemapSelectionMove) onTilemapSelectionMove();
+                return;
+            }
+            // Anything visible under the selection on this cel?
+            bool content = false;
+            if (const std::optional<Trace> cel = a.activeCelIfExists(l.id)) {
+                const std::int64_t cx = std::int64_t(std::trunc(cel->position.x));
+                const std::int64_t cy = std::int64_t(std::trunc(cel->position.y));
+                const int w = cel->image.width(), h = cel->image.height();
+                const auto px = cel->image.pixels();
+                const std::int64_t x0 = std::max<std::int64_t>(sel->left(), cx), x1 = std::min<std::int64_t>(sel->left() + sel->integerWidth(), cx + w);
+                const std::int64_t y0 = std::max<std::int64_t>(sel->top(), cy), y1 = std::min<std::int64_t>(sel->top() + sel->integerHeight(), cy + h);
+                for (std::int64_t yy = y0; yy < y1 && !content; ++yy)
+                    for (std::int64_t xx = x0; xx < x1 && !content; ++xx)
+                        content = sel->contains(xx, yy)
+                            && px[((std::size_t(yy - cy) * std::size_t(w)) + std::size_t(xx - cx)) * 4 + 3] != 0;
+            }
+            if (!content) {
+                Artwork edited = a;
+                edited.selection.reset();
+                if (c.updateArtwork) c.updateArtwork(std::move(edited));
+                if (onEmptySelectionMove) onEmptySelectionMove();
+                return;
+            }
+        }
+    }
+    startPoint = p;
+    isMoving = true;
+    moveOffset = {};
+    // A right-button drag copies too: desktops often take Alt-drag for themselves.
+    isDuplicating = c.modifierFlags.hasOption() || c.isRightClick;
+    if (!validLayer(a, i)) return;
+    const ArtworkLayer& l = a.layers[std::size_t(i)];
+    if (l.isReference) {
+        refLayerIndex = i;
+        refStartScreenPoint = Point {x, y};
+        refOriginalTracePosition = a.activeCelPosition(i);
+        return;
+    }
+    if (l.isText && l.text) return; // text boxes move with the text tool's own model
+    if (moveAllLayers) {
+        std::vector<Point> positions;
+        for (int k = 0; k < int(a.layers.size()); ++k) positions.push_back(a.activeCelPosition(k));
+        allOriginalPositions = std::move(positions);
+        return;
+    }
+    if (l.isGroup) {
+        groupDescendantIndices = a.descendantIndices(l.id);
+        std::vector<Point> positions;
+        for (const int k : *groupDescendantIndices) positions.push_back(a.activeCelPosition(k));
+        groupOriginalPositions = std::move(positions);
+        return;
+    }
+    std::vector<FrameTarget> targets = frameTargets(i, a);
+    if (targets.size() >= 2) {
+        multiFrameOriginalPositions = std::move(targets);
+        clearFloat();
+        return;
+    }
+    CelPixels now = celPixelsOrBlank(a, i);
+    pressPixels = now.pixels;
+    originalWidth = now.width;
+    originalHeight = now.height;
+    // Resume the floating selection where the last drag left it, unless the
+    // cel changed since (then lift it again from what the cel holds now).
+    if (floatLiftedPixels && floatLiftedSelection && sel && floatLiftedLayerIndex == i && floatLastDropBounds
+        && std::fabs(sel->bounds.origin.x - floatLastDropBounds->origin.x) < 0.5
+        && std::fabs(sel->bounds.origin.y - floatLastDropBounds->origin.y) < 0.5 && !isDuplicating
+        && floatLastPixels == now.pixels && floatLiftedPixels->size() == now.pixels.size()) {
+        originalPixels = floatLiftedPixels;
+        originalSelection = floatLiftedSelection;
+        return;
+    }
+    originalTracePosition = a.activeCelPosition(i);
+    originalPixels = std::move(now.pixels);
+    originalSelection = sel;
+    if (!sel) {
+        clearFloat();
+        return;
+    }
+    floatLiftedPixels = originalPixels;
+    floatLiftedSelection = sel;
+    floatLiftedLayerIndex = i;
+    floatDropOffset = {};
+    floatLastDropBounds = sel->bounds;
+    floatLastPixels.reset();
+}
+
+// ---- Drag ---------------------------------------------------------------------------------
+
+void MoveTool::pointerDragged(ToolContext c, double x, double y)
+{
+    if (!isMoving || !startPoint) return;
+    Artwork a = c.artwork;
+    const int i = c.activeLayerIndex;
+    if (refLayerIndex && refStartScreenPoint && refOriginalTracePosition) {
+        const double z = c.zoomLevel > 0.0001 ? c.zoomLevel : 0.0001;
+        if (!validLayer(a, *refLayerIndex)) return;
+        setCelPosition(a, *refLayerIndex,
+            {refOriginalTracePosition->x + (x - refStartScreenPoint->x) / z,
+                refOriginalTracePosition->y + (y - refStartScreenPoint->y) / z});
+        if (c.updateArtwork) c.updateArtwork(std::move(a));
+        return;
+    }
+    const bool all = moveAllLayers && allOriginalPositions;
+    const bool group = !moveAllLayers && groupOriginalPositions;
+    if (!all && !group && !multiFrameOriginalPositions && !originalPixels) return;
+    const PixelPoint pp = c.pixelPoint(x, y);
+    IntPoint d {int(pp.x) - startPoint->x, int(pp.y) - startPoint->y};
+    if (!moveAllLayers && !groupOriginalPositions && !originalSelection) {
+        d = snapOffsetToCanvas(d, c);
+        if (const auto tile = c.activeLayerTileSize(); tile && validLayer(a, i) && a.layers[std::size_t(i)].isTilemap)
+            d = {roundToMultiple(d.x, tile->first), roundToMultiple(d.y, tile->second)};
+    }
+    if (d == moveOffset) return;
+    moveOffset = d;
+    if (all) {
+        for (int k = 0; k < int(a.layers.size()) && k < int(allOriginalPositions->size()); ++k)
+            setCelPosition(a, k, {(*allOriginalPositions)[std::size_t(k)].x + d.x, (*allOriginalPositions)[std::size_t(k)].y + d.y});
+    } else if (group && groupDescendantIndices) {
+        for (std::size_t k = 0; k < groupDescendantIndices->size() && k < groupOriginalPositions->size(); ++k)
+            if (validLayer(a, (*groupDescendantIndices)[k]))
+                setCelPosition(a, (*groupDescendantIndices)[k],
+                    {(*groupOriginalPositions)[k].x + d.x, (*groupOriginalPositions)[k].y + d.y});
+    } else if (multiFrameOriginalPositions) {
+        if (!validLayer(a, i)) return;
+        applyFramePositions([&] { return std::move(a); }, a.layers[std::size_t(i)].id, *multiFrameOriginalPositions, d,
+            [&](Artwork done) { a = std::move(done); });
+    } else {
+        applyCelMove(floatLiftedPixels ? IntPoint {d.x + floatDropOffset.x, d.y + floatDropOffset.y} : d, c);
+        return;
+    }
+    if (c.updateArtwork) c.updateArtwork(std::move(a));
+}
+
+void MoveTool::applyCelMove(IntPoint d, ToolContext& c)
+{
+    const int i = c.activeLayerIndex;
+    if (!validLayer(c.artwork, i)) return;
+    Artwork a = c.artwork;
+    if (!originalSelection) {
+        if (originalTracePosition) setCelPosition(a, i, {originalTracePosition->x + d.x, originalTracePosition->y + d.y});
+    } else {
+        const std::vector<std::uint8_t> out = moveSelected(*originalPixels, originalWidth, originalHeight,
+            a.activeCelPosition(i), *originalSelection, d, isDuplicating, moveAlpha);
+        a.replaceActiveCelPixels(i, out);
+        a.selection = movedSelection(*originalSelection, d);
+    }
+    if (c.updateArtwork) c.updateArtwork(std::move(a));
+}
+
+// ---- Release --------------------------------------------------------------------------------
+
+void MoveTool::pointerUp(ToolContext c, double, double)
+{
+    if (!isMoving) return;
+    const Artwork& a = c.artwork;
+    const int i = c.activeLayerIndex;
+    if (refLayerIndex && refOriginalTracePosition) {
+        if (validLayer(a, *refLayerIndex)) {
+            const Point now = a.activeCelPosition(*refLayerIndex);
+            if (!(now == *refOriginalTracePosition) && c.historyManager && c.getArtwork && c.updateArtwork) {
+                auto get = c.getArtwork;
+                auto update = c.updateArtwork;
+                const int r = *refLayerIndex;
+                const Point from = *refOriginalTracePosition;
+                c.historyManager->record("Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
+                    std::nullopt, [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
+                    [get, update, r, now] { HistoryManager::applyOffset(get, r, update, now.x, now.y); });
+            }
+        }
+        refLayerIndex.reset();
+        refStartScreenPoint.reset();
+        refOriginalTracePosition.reset();
+        startPoint.reset();
+        isMoving = false;
+        return;
+    }
+    const bool lifted = floatLiftedPixels && originalSelection;
+    if (lifted) {
+        floatDropOffset = {floatDropOffset.x + moveOffset.x, floatDropOffset.y + moveOffset.y};
+        floatLastDropBounds = a.selection ? std::optional<Rect>(a.selection->bounds) : std::nullopt;
+    }
+    if (!(moveOffset == IntPoint {})) {
+        const IntPoint d = moveOffset;
+        if (originalSelection && originalPixels && pressPixels && validLayer(a, i)) {
+            // Each drag of selected pixels is its own step, from the cel as the
+            // drag found it, so undo never takes back paint made between drags.
+            CelPixels now = celPixelsOrBlank(a, i);
+            recordFullBuffer(c, isDuplicating ? "Duplicate" : "Move", i, *pressPixels, now.pixels);
+        } else if (moveAllLayers && allOriginalPositions) {
+            recordPositions(c, "Move Group", allIndices(a), *allOriginalPositions, d);
+        } else if (groupDescendantIndices && groupOriginalPositions) {
+            recordPositions(c, "Move Group", *groupDescendantIndices, *groupOriginalPositions, d);
+        } else if (multiFrameOriginalPositions) {
+            recordFrameMove(c, *multiFrameOriginalPositions, d);
+        } else if (originalTracePosition && originalPixels) {
+            const Point from = *originalTracePosition;
+            const Point to {from.x + d.x, from.y + d.y};
+            const ArtworkLayer* l = validLayer(a, i) ? &a.layers[std::size_t(i)] : nullptr;
+            if (!l || l->width < a.width || l->height < a.height || l->isReference || l->isText || l->isTilemap
+                || l->isGroup) {
+                recordOffset(c, i, from, to);
+            } else {
+                // Keep what was pushed past the canvas edge: the cel grows to hold it.
+                Artwork grown = c.getArtwork ? c.getArtwork() : a;
+                const int oldW = grown.layers[std::size_t(i)].width, oldH = grown.layers[std::size_t(i)].height;
+                grown.expandActiveCelToCanvas(i);
+                const int newW = grown.layers[std::size_t(i)].width, newH = grown.layers[std::size_t(i)].height;
+                const CelPixels after = celPixelsOrBlank(grown, i);
+                const Point newPos = grown.activeCelPosition(i);
+                if (c.updateArtwork) c.updateArtwork(grown);
+                if (c.historyManager && c.getArtwork && c.updateArtwork) {
+                    auto get = c.getArtwork;
+                    auto update = c.updateArtwork;
+                    const auto apply = [get, update, i](int w, int h, const std::vector<std::uint8_t>& px, int cw,
+                                           int ch, Point pos) {
+                        Artwork x = get();
+                        if (validLayer(x, i)) {
+                            x.layers[std::size_t(i)].width = w;
+                            x.layers[std::size_t(i)].height = h;
+                            const Uuid id = x.layers[std::size_t(i)].id;
+                            Trace cel = x.activeCel(id);
+                            cel.image = PixelBuffer(cw, ch, px);
+                            cel.position = pos;
+                            x.setActiveCel(std::move(cel), id);
+                        }
+                        update(std::move(x));
+                    };
+                    const int ow = originalWidth, oh = originalHeight;
+                    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+                        [apply, oldW, oldH, before = *originalPixels, ow, oh, from] {
+                            apply(oldW, oldH, before, ow, oh, from);
+                        },
+                        [apply, newW, newH, after, newPos] {
+                            apply(newW, newH, after.pixels, after.width, after.height, newPos);
+                        });
+                }
+            }
+        }
+    }
+    if (lifted && validLayer(a, i)) floatLastPixels = celPixelsOrBlank(c.getArtwork ? c.getArtwork() : a, i).pixels;
+    endGesture();
+}
+
+void MoveTool::endGesture()
+{
+    startPoint.reset();
+    isMoving = false;
+    originalPixels.reset();
+    pressPixels.reset();
+    originalSelection.reset();
+    originalTracePosition.reset();
+    multiFrameOriginalPositions.reset();
+    allOriginalPositions.reset();
+    groupDescendantIndices.reset();
+    groupOriginalPositions.reset();
+    isDuplicating = false;
+    moveOffset = {};
+}
+
+void MoveTool::clearFloat()
+{
+    floatLiftedPixels.reset();
+    floatLiftedSelection.reset();
+    floatLiftedLayerIndex.reset();
+    floatLastDropBounds.reset();
+    floatLastPixels.reset();
+    floatDropOffset = {};
+}
+
+void MoveTool::reset()
+{
+    endGesture();
+    clearFloat();
+}
+
+void MoveTool::commitFloatingMove(HistoryManager*, int, bool, const std::function<Artwork()>&,
+    const std::function<void(Artwork)>&)
+{
+    clearFloat();
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, ToolContext c)
+{
+    const int s = modifiers.hasShift() ? 8 : 1;
+    IntPoint d;
+    switch (keyCode) {
+    case keyCode::leftArrow: d = {-s, 0}; break;
+    case keyCode::rightArrow: d = {s, 0}; break;
+    case keyCode::downArrow: d = {0, s}; break;
+    case keyCode::upArrow: d = {0, -s}; break;
+    default: return false;
+    }
+    if (isMoving) return true;
+    const int i = c.activeLayerIndex;
+    const Artwork& a = c.artwork;
+    if (!validLayer(a, i)) return true;
+    const ArtworkLayer& l = a.layers[std::size_t(i)];
+    // The refusals of the pointer path: nothing is moved or recorded.
+    if (!moveAllLayers && a.isLayerEffectivelyLocked(i)) {
+        c.warn("Layer is locked.");
+        return true;
+    }
+    if (l.isText) {
+        if (a.selection && onTextLayerSelectionMove) onTextLayerSelectionMove();
+        return true;
+    }
+    if (a.selection && !moveAllLayers && !l.isReference && !l.isGroup) {
+        if (l.isTilemap) {
+            if (onTilemapSelectionMove) onTilemapSelectionMove();
+            return true;
+        }
+        clearFloat();
+        nudgeSelectedPixels(d, modifiers.hasOption(), c);
+        return true;
+    }
+    Artwork edited = a;
+    if (moveAllLayers) {
+        std::vector<Point> before;
+        for (int k = 0; k < int(a.layers.size()); ++k) before.push_back(a.activeCelPosition(k));
+        for (int k = 0; k < int(a.layers.size()); ++k) setCelPosition(edited, k, {before[std::size_t(k)].x + d.x, before[std::size_t(k)].y + d.y});
+        if (c.updateArtwork) c.updateArtwork(std::move(edited));
+        recordPositions(c, "Move All", allIndices(a), before, d);
+        return true;
+    }
+    if (l.isGroup) {
+        const std::vector<int> kids = a.descendantIndices(l.id);
+        std::vector<Point> before;
+        for (const int k : kids) before.push_back(a.activeCelPosition(k));
+        for (std::size_t k = 0; k < kids.size(); ++k) setCelPosition(edited, kids[k], {before[k].x + d.x, before[k].y + d.y});
+        if (c.updateArtwork) c.updateArtwork(std::move(edited));
+        recordPositions(c, "Move Group", kids, before, d);
+        return true;
+    }
+    if (l.isTilemap)
+        if (const auto tile = c.activeLayerTileSize()) d = {d.x * tile->first, d.y * tile->second};
+    const std::vector<FrameTarget> targets = frameTargets(i, a);
+    if (targets.size() >= 2) {
+        applyFramePositions([&] { return std::move(edited); }, l.id, targets, d, [&](Artwork x) { edited = std::move(x); });
+        if (c.updateArtwork) c.updateArtwork(std::move(edited));
+        recordFrameMove(c, targets, d);
+        return true;
+    }
+    const Point from = a.activeCelPosition(i);
+    const Point to {from.x + d.x, from.y + d.y};
+    setCelPosition(edited, i, to);
+    if (c.updateArtwork) c.updateArtwork(std::move(edited));
+    recordOffset(c, i, from, to);
+    return true;
+}
+
+void MoveTool::nudgeSelectedPixels(IntPoint d, bool duplicate, ToolContext& c)
+{
+    const int i = c.activeLayerIndex;
+    Artwork a = c.artwork;
+    const CelPixels before = celPixelsOrBlank(a, i);
+    const std::vector<std::uint8_t> after = moveSelected(
+        before.pixels, before.width, before.height, a.activeCelPosition(i), *a.selection, d, duplicate, !duplicate);
+    a.replaceActiveCelPixels(i, after);
+    a.selection = movedSelection(*a.selection, d);
+    if (c.updateArtwork) c.updateArtwork(std::move(a));
+    recordFullBuffer(c, duplicate ? "Duplicate" : "Move", i, before.pixels, after);
+}
+
+} // namespace ferno

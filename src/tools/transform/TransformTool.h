@@ -1,0 +1,168 @@
+#pragma once
+
+// Free transform of the active cel's pixels: the piece inside the selection
+// (or every opaque pixel without one) is lifted out of the cel and floats in
+// a box with scale handles, rotate zones and a pivot; only numbers change
+// while the user works, and the piece is resampled into the cel once, on
+// commit, as one "Transform" step. Cancel puts the cel back untouched.
+//
+// Positions are in the pixels of the active cel's image (canvas pixels
+// minus the cel's position); the selection, kept in canvas pixels, is
+// shifted into them. The cel's own size is the buffer size everywhere, so a
+// cel smaller than or offset from its layer is never read out of bounds.
+
+#include "base/Geometry.h"
+#include "base/Scheduler.h"
+#include "base/Uuid.h"
+#include "model/Selection.h"
+#include "tools/BoundingHandle.h"
+#include "tools/Tool.h"
+#include "tools/transform/PixelArtResampling.h"
+#include "tools/transform/ResamplingAlgorithms.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ferno {
+
+class TransformTool final : public Tool {
+public:
+    static constexpr std::array<double, 18> scaleSnapValues {
+        0.0625, 0.125, 0.25, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64};
+    // The refresh interval of the live preview, seconds.
+    static constexpr double previewInterval = 0.033;
+    // Pieces above this many pixels preview RotSprite on a reduced copy.
+    static constexpr int previewPixelLimit = 65536;
+
+    TransformTool() = default;
+    ~TransformTool() override;
+    TransformTool(const TransformTool&) = delete;
+    TransformTool& operator=(const TransformTool&) = delete;
+
+    std::string name() const override { return "Transform"; }
+    std::string iconName() const override { return "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"; }
+    ToolCommand command() const override { return ToolCommand::transform; }
+    void pointerDown(ToolContext context, double x, double y) override;
+    void pointerDragged(ToolContext context, double x, double y) override;
+    void pointerUp(ToolContext context, double x, double y) override;
+    void reset() override { resetState(); }
+    // Escape cancels (and is always consumed), Return commits.
+    bool handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, ToolContext context) override;
+
+    // ---- Settings (copied in by the tool manager) ---------------------------
+    bool proportionalScale = true;
+    bool scaleSnapEnabled = false;
+    bool clipAtCanvasBounds = false;
+    RotationAlgorithm rotationAlgorithm = RotationAlgorithm::nearestNeighbor;
+    ScalingAlgorithm scalingAlgorithm = ScalingAlgorithm::nearestNeighbor;
+    // The system's double-click interval (seconds), for the pivot reset.
+    double doubleClickInterval = 0.5;
+    // Time for the preview throttle and its trailing refresh; without one
+    // every change is previewed at once.
+    Scheduler* scheduler = nullptr;
+
+    // ---- Callbacks ----------------------------------------------------------
+    std::function<void(bool)> onActiveChanged;
+    std::function<void()> onTransformChanged;
+    // A transform refused: nothing to transform, or a tilemap layer.
+    std::function<void()> onEmptyLayer;
+    std::function<void()> onTilemapLayer;
+    // Tells the document's views that the transform changed the document.
+    std::function<void(std::optional<Uuid>)> onDocumentMutated;
+
+    // ---- Operations ---------------------------------------------------------
+    bool isActive() const { return isActive_; }
+    void beginTransform(const ToolContext& context);
+    // Resamples the piece into the cel and records "Transform".
+    void commitTransform(const ToolContext& context);
+    // Puts the cel and the selection back; records nothing.
+    void cancelTransform(const ToolContext& context);
+    void resetState();
+    // Refreshes the tool-built preview (throttled, with a trailing refresh).
+    void updatePreview();
+    // While active: rebuilds the box from the scales (the options bar's fields).
+    void applyScaleToBoundingBox();
+    void setScaleXPercent(double percent);
+    void setScaleYPercent(double percent);
+    void updatePivotFromRelative();
+
+    // The part of the box under a cel-pixel position (x, y include the cel
+    // position: canvas pixels), at a zoom in view points per pixel.
+    std::optional<BoundingHandle> hitTestHandle(double x, double y, double zoom) const;
+    static double nearestSnapScale(double value);
+    // Bounds of the piece's box under the map (cel pixels).
+    Rect transformedBounds() const;
+    // The box as shown: the piece's box scaled and moved, standardised, so
+    // that it covers a mirrored piece too (cel pixels).
+    Rect shownBox() const;
+    // The shown box in canvas pixels with the rotation, for the canvas.
+    TransformBoxGeometry canvasBox() const;
+
+    // ---- State read by the canvas and the options bar -------------------------
+    Rect boundingBox; // origin = originalBox origin, size = originalBox size x scales (signed)
+    Point pivotPoint;
+    double rotation = 0; // radians, clockwise on screen
+    double scaleX = 1;
+    double scaleY = 1;
+    Point translateOffset;
+    Point tracePosition;
+    bool shouldResizeLayer = false; // a reference layer: the commit resizes and moves it
+    int layerIndex = 0;
+    int canvasWidth = 0; // the transformed cel's image size
+    int canvasHeight = 0;
+    Rect originalBox;
+    Point originalPivot;
+    double pivotRelativeX = 0.5;
+    double pivotRelativeY = 0.5;
+    std::optional<Selection> originalSelection;
+    std::optional<BoundingHandle> activeHandle;
+    // The lifted piece, originalBox-sized, transparent where not lifted.
+    RgbaImage source;
+    // The tool-built preview (Scale2x or RotSprite) and where it lies (cel pixels).
+    std::optional<RgbaImage> rasterizedOverlay;
+    Rect rasterizedOverlayRect;
+
+private:
+    struct Dest;
+    void setActive(bool active);
+    void changed();
+    void refreshPreview();
+    void extractSource();
+    void buildDownsampledSource();
+    void buildOverlay();
+    void placeOverlay();
+    void applyHandleDrag(BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy);
+    void clearSourceArea(Dest dest) const;
+    void rasterizeNearest(Dest dest, bool wholeBuffer) const;
+    void rasterizeScale2x(Dest dest) const;
+    void placeImage(Dest dest, const RgbaImage& image, int left, int top) const;
+    std::uint32_t sourceAt(std::int64_t celX, std::int64_t celY) const;
+    double now() const;
+
+    bool isActive_ = false;
+    std::vector<std::uint8_t> preTransformPixels;
+    std::vector<bool> selectionMask; // cel-sized; empty without a selection
+    int sourceLeft = 0; // Int(originalBox.origin)
+    int sourceTop = 0;
+    RgbaImage downsampledSource;
+    int downsampleFactor = 1;
+    double lastRasterTime = -1;
+    // What the tool-built preview was made from: rotation, scales, algorithms.
+    std::optional<std::array<double, 5>> overlayKey;
+    std::optional<Scheduler::TaskId> trailingRefresh;
+    Point dragStartPoint;
+    Rect dragStartBox;
+    Point dragStartPivot;
+    double dragStartRotation = 0;
+    double dragStartScaleX = 1;
+    double dragStartScaleY = 1;
+    Point dragStartTranslate;
+    double lastPivotClickTime = -1e9;
+    Point lastPivotClickPoint;
+};
+
+} // namespace ferno
