@@ -10,18 +10,68 @@
 
 #include "kit/MenuModels.h"
 #include "model/Artwork.h"
+#include "tools/ModifierFlags.h"
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
 
 class EditorSession;
 class TraceClipboard;
+
+// What is selected in the timeline: the document's frame and cel
+// selections with the anchors the ranges start from, and whether the last
+// selection came from the frame header (then the grid outlines columns).
+struct TimelineSelection {
+    std::set<int> frames;
+    std::set<TraceCoordinate> cels;
+    std::optional<int> frameAnchor;
+    std::optional<TraceCoordinate> celAnchor;
+    bool selectionSourceIsFrame = false;
+};
+
+// A click on a frame header: Shift ranges, else Command toggles, else
+// Option removes.
+enum class FrameClickKind { plain, range, toggle, remove };
+FrameClickKind frameClickKind(ModifierFlags modifiers);
+
+enum class FrameDragMode { select, reorder };
+
+// A point in the grid content: x = 0 at frame 0's left edge, y = 0 at the
+// top of the first row.
+struct GridPoint {
+    double x = 0;
+    double y = 0;
+};
+
+// The eight colour tags of the layer header menu; the last clears the tag.
+inline const std::array<std::optional<TagColor>, 8> layerColorPresets {{
+    TagColor {0.45, 0.5, 0.55},
+    TagColor {0.85, 0.3, 0.3},
+    TagColor {0.85, 0.55, 0.2},
+    TagColor {0.75, 0.7, 0.25},
+    TagColor {0.3, 0.7, 0.4},
+    TagColor {0.25, 0.5, 0.85},
+    TagColor {0.6, 0.35, 0.75},
+    std::nullopt,
+}};
+
+// The layer header menu: the rows above the colour row, the colour row,
+// and the rows below it (the effects item, when there is one).
+struct LayerHeaderMenu {
+    std::vector<StyledMenuRow> rows;
+    std::optional<TagColor> selectedColor; // the marked swatch; none: "none"
+    std::function<void(std::optional<TagColor>)> pickColor;
+    std::vector<StyledMenuRow> trailingRows;
+};
 
 class TimelineController {
 public:
@@ -37,6 +87,65 @@ public:
     // ---- Selection (working state: no undo step) ----
     void selectFrames(std::set<int> frames);
     void selectCels(std::set<TraceCoordinate> cels);
+    TimelineSelection selection() const;
+
+    // The side of a row and of a column in points; the view sets it.
+    double cellSize = 32;
+
+    // ---- Rows ----
+    // The displayed layers, top row first. Cached until the layer count,
+    // a group's expansion or the change token moves.
+    const std::vector<int>& visibleLayerIndices();
+    // A change notice for this document: every aspect but the drawing
+    // ones renews the rows.
+    void documentMutated(std::string_view aspect);
+    // Reordering by a row's grip; `dy` is the drag's vertical travel in
+    // points, downwards positive.
+    void layerRowDragChanged(int layerIndex, double dy);
+    void layerRowDragEnded(int layerIndex, double dy);
+    std::optional<int> rowDragFromIndex;
+    double rowDragOffset = 0;
+
+    // ---- Frame header ----
+    void handleFrameHeaderClick(int frame, ModifierFlags modifiers);
+    void selectFrame(int frame, FrameClickKind kind);
+    // A header drag from startX, now at currentX (points in the header).
+    void frameHeaderDragChanged(double startX, double currentX, ModifierFlags modifiers);
+    void frameHeaderDragEnded();
+    bool isDraggingFrames = false;
+    FrameDragMode frameDragMode = FrameDragMode::select;
+    std::vector<int> frameDragMovingIndices;
+    std::optional<int> frameDragDropTarget;
+
+    // ---- Grid ----
+    // The cel at a point, clamped to the grid; none for an empty grid.
+    std::optional<TraceCoordinate> celAt(GridPoint point);
+    // A click on a cel (the view has made its frame active already).
+    void selectTraceCell(int layerIndex, int frameIndex, ModifierFlags modifiers);
+    // A click on a linked-cel band: one cel, whatever the modifiers.
+    void selectSingleTrace(int frameIndex, int layerIndex);
+    void gridDragChanged(GridPoint start, GridPoint current, ModifierFlags modifiers);
+    // `modifiers` are the keys held at release: Shift+Option overwrites the
+    // start row's frames from the start cel, Option+Command links the cels
+    // the drag spanned.
+    void gridDragEnded(GridPoint start, GridPoint current, ModifierFlags modifiers);
+    bool isTraceDragMoving = false;
+    int traceDragDelta = 0;
+
+    // ---- Layer rows ----
+    // A click on a layer row: Command toggles, Shift ranges from the active
+    // layer, Option removes; Ctrl-click is Command, so a selected row can be
+    // dropped without Alt.
+    void selectLayerRow(int layerIndex, ModifierFlags modifiers);
+    void toggleLayerVisibility(int layerIndex);
+    void toggleLayerLock(int layerIndex);
+    void toggleGroupExpanded(int layerIndex);
+    void toggleLinkFromRow(int layerIndex);
+    void toggleLayerLink(int layerIndex);
+    void toggleAutoLink(int layerIndex);
+    void setLayerColor(int layerIndex, std::optional<TagColor> color);
+    void toggleAllCelEffects(int layerIndex);
+    LayerHeaderMenu layerHeaderMenu(int layerIndex);
 
     // ---- Frames ----
     void moveFrames(const std::vector<int>& frames, int target);
@@ -74,10 +183,28 @@ public:
 
 private:
     void stop() const;
+    // Writes working state (no step, no dirty mark); a new active frame is
+    // announced.
+    void writeWorkingState(const std::function<void(Artwork&)>& change);
+    void makeLayerActive(int layerIndex);
+    int rowOf(int layerIndex);
 
     EditorSession& session_;
     TraceClipboard& clipboard_;
     std::vector<int> customDurationTargets_;
+
+    std::optional<int> frameSelectionAnchor_;
+    std::optional<int> dragFrameAnchor_;
+    std::optional<TraceCoordinate> traceSelectionAnchor_;
+    bool selectionSourceIsFrame_ = false;
+
+    std::uint64_t mutationToken_ = 0;
+    struct RowCache {
+        std::optional<std::vector<int>> indices;
+        std::size_t layerCount = 0;
+        std::uint64_t token = 0;
+        std::vector<bool> expanded;
+    } rowCache_;
 };
 
 } // namespace ferno

@@ -1,0 +1,345 @@
+#include "commands/LayerRowCommands.h"
+
+#include "commands/LayerCommandSupport.h"
+#include "commands/LayerRecords.h"
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+bool names(const Artwork& art, int i)
+{
+    return i >= 0 && std::size_t(i) < art.layers.size();
+}
+
+Trace sharedCopyOf(const Trace& source)
+{
+    Trace copy = source;
+    copy.id = Uuid::random();
+    copy.isShared = true;
+    copy.sharedSourceID = source.id;
+    copy.traceContentID.reset();
+    copy.tilemapGridGeneration = 1;
+    return copy;
+}
+
+// Keeps the pixels, place, tilemap and own effects; only the tie to the
+// source goes (a cel drawn on a tile grid stays a tilemap cel).
+Trace independentCopyOf(const Trace& shared)
+{
+    Trace copy = shared;
+    copy.id = Uuid::random();
+    copy.isShared = false;
+    copy.sharedSourceID.reset();
+    copy.traceContentID.reset();
+    copy.tilemapGridGeneration = 0;
+    return copy;
+}
+
+void unlinkFrom(Artwork& art, int layerIndex, std::size_t firstFrame)
+{
+    if (!names(art, layerIndex)) return;
+    const Uuid id = art.layers[std::size_t(layerIndex)].id;
+    for (std::size_t f = firstFrame; f < art.frames.size(); ++f) {
+        Trace* cel = art.frames[f].trace(id);
+        if (cel && cel->isShared) *cel = independentCopyOf(*cel);
+    }
+}
+
+// The step of a layer-wide link edit: the whole artwork before and after,
+// whose cels share their pixels, so the replaced drawings come back.
+bool runLinkEdit(EditorSession& session, int layerIndex, const CommandStep& step,
+    const std::function<void(Artwork&)>& edit)
+{
+    CommandFrame frame(session);
+    return frame.run(
+        step,
+        [&](Artwork& art, int&) {
+            if (!names(art, layerIndex)) return false;
+            edit(art);
+            return true;
+        },
+        aspect::layers);
+}
+
+} // namespace
+
+// ---- Linking --------------------------------------------------------------
+
+namespace layerlinks {
+
+void fillMissingCels(Artwork& art, int layerIndex)
+{
+    if (!names(art, layerIndex)) return;
+    const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+    for (Frame& frame : art.frames) {
+        if (frame.trace(layer.id)) continue;
+        Trace cel;
+        cel.image = PixelBuffer(std::max(layer.width, 1), std::max(layer.height, 1));
+        frame.traces.emplace(layer.id, std::move(cel));
+    }
+}
+
+void linkAcrossFrames(Artwork& art, int layerIndex)
+{
+    if (!names(art, layerIndex) || art.frames.empty()) return;
+    const Uuid id = art.layers[std::size_t(layerIndex)].id;
+    std::size_t source = std::size_t(std::clamp(art.activeFrameIndex, 0, int(art.frames.size()) - 1));
+    if (!art.frames[source].trace(id)) {
+        if (!art.frames[0].trace(id)) return;
+        source = 0;
+    }
+    Trace& cel = *art.frames[source].trace(id);
+    cel.isShared = false;
+    cel.sharedSourceID.reset();
+    cel.traceContentID.reset();
+    cel.tilemapGridGeneration = 1;
+    const Trace sourceCel = cel;
+    for (std::size_t f = 0; f < art.frames.size(); ++f)
+        if (f != source) art.frames[f].traces[id] = sharedCopyOf(sourceCel);
+}
+
+void unlinkCels(Artwork& art, int layerIndex)
+{
+    unlinkFrom(art, layerIndex, 0);
+}
+
+void autoLinkFromActiveFrame(Artwork& art, int layerIndex)
+{
+    if (!names(art, layerIndex)) return;
+    const int a = art.activeFrameIndex;
+    if (a < 0 || std::size_t(a) >= art.frames.size()) return;
+    const Uuid id = art.layers[std::size_t(layerIndex)].id;
+    const Trace* cel = art.frames[std::size_t(a)].trace(id);
+    if (!cel) return;
+    const Trace source = *cel;
+    for (std::size_t f = std::size_t(a) + 1; f < art.frames.size(); ++f)
+        art.frames[f].traces[id] = sharedCopyOf(source);
+}
+
+void unlinkAfterActiveFrame(Artwork& art, int layerIndex)
+{
+    if (art.activeFrameIndex < 0) return;
+    unlinkFrom(art, layerIndex, std::size_t(art.activeFrameIndex) + 1);
+}
+
+} // namespace layerlinks
+
+// ---- Reorder --------------------------------------------------------------
+
+bool moveLayer(EditorSession& session, int layerIndex, int target)
+{
+    CommandFrame frame(session);
+    const Artwork& current = frame.artwork();
+    if (!names(current, layerIndex) || !names(current, target) || layerIndex == target) return false;
+    ToolManager& tools = session.toolManager();
+    std::vector<Uuid> selected;
+    for (const int i : tools.selectedLayerIndices())
+        if (names(current, i)) selected.push_back(current.layers[std::size_t(i)].id);
+    std::optional<Uuid> activeId;
+    const int active = frame.activeLayerIndex();
+    if (names(current, active)) activeId = current.layers[std::size_t(active)].id;
+
+    const bool moved = frame.run({"Move Layer", "arrow.up.arrow.down"}, [&](Artwork& art, int& activeLayer) {
+        ArtworkLayer layer = art.layers[std::size_t(layerIndex)];
+        art.layers.erase(art.layers.begin() + layerIndex);
+        const int n = std::clamp(target, 0, int(art.layers.size()));
+        // The parent comes from the row just above the new place: an
+        // expanded group there takes the layer in, any other layer lends
+        // its own parent. A group never goes inside itself.
+        std::optional<Uuid> parent;
+        if (std::size_t(n) < art.layers.size()) {
+            const ArtworkLayer& above = art.layers[std::size_t(n)];
+            parent = above.isGroup && above.isExpanded ? std::optional<Uuid>(above.id) : above.parentGroupId;
+        }
+        if (layer.isGroup && parent) {
+            for (std::optional<Uuid> p = parent; p;) {
+                if (*p == layer.id) {
+                    parent = layer.parentGroupId;
+                    break;
+                }
+                const int at = indexOfLayer(art, *p);
+                p = at < 0 ? std::nullopt : art.layers[std::size_t(at)].parentGroupId;
+            }
+        }
+        layer.parentGroupId = parent;
+        art.layers.insert(art.layers.begin() + n, std::move(layer));
+        if (activeId) activeLayer = std::max(indexOfLayer(art, *activeId), 0);
+        if (art.activeLayerIndex) art.activeLayerIndex = activeLayer;
+        return true;
+    }, aspect::layers);
+    if (!moved) return false;
+    std::set<int> remapped;
+    for (const Uuid& id : selected)
+        if (const int at = indexOfLayer(frame.artwork(), id); at >= 0) remapped.insert(at);
+    tools.selectedLayerIndices.set(std::move(remapped));
+    return true;
+}
+
+// ---- Flags ----------------------------------------------------------------
+
+bool toggleLayerVisibility(EditorSession& session, int layerIndex)
+{
+    const Artwork& current = CommandFrame(session).artwork();
+    if (!names(current, layerIndex)) return false;
+    const bool hide = current.layers[std::size_t(layerIndex)].isVisible;
+    return CommandFrame(session).run(hide ? CommandStep {"Hide Layer", "eye.slash"} : CommandStep {"Show Layer", "eye"},
+        [&](Artwork& art, int&) {
+            ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+            layer.isVisible = !hide;
+            if (layer.isGroup)
+                for (const int d : art.descendantIndices(layer.id)) art.layers[std::size_t(d)].isVisible = !hide;
+            return true;
+        },
+        aspect::layers);
+}
+
+bool toggleLayerLock(EditorSession& session, int layerIndex)
+{
+    const Artwork& current = CommandFrame(session).artwork();
+    if (!names(current, layerIndex)) return false;
+    const bool lock = !current.layers[std::size_t(layerIndex)].isLocked;
+    return CommandFrame(session).run(lock ? CommandStep {"Lock Layer", "lock"} : CommandStep {"Unlock Layer", "lock.open"},
+        [&](Artwork& art, int&) {
+            art.layers[std::size_t(layerIndex)].isLocked = lock;
+            return true;
+        },
+        aspect::layers);
+}
+
+bool setLayerColor(EditorSession& session, int layerIndex, std::optional<std::array<double, 3>> color)
+{
+    return CommandFrame(session).run({"Set Layer Color", "paintpalette"},
+        [&](Artwork& art, int&) {
+            if (!names(art, layerIndex)) return false;
+            std::optional<CodableColor>& tag = art.layers[std::size_t(layerIndex)].userColor;
+            if (color) tag = CodableColor {(*color)[0], (*color)[1], (*color)[2], 1.0};
+            else tag.reset();
+            return true;
+        },
+        aspect::layers);
+}
+
+bool toggleGroupExpanded(EditorSession& session, int layerIndex)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, layerIndex)) return false;
+    ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+    layer.isExpanded = !layer.isExpanded;
+    DocumentState& state = session.document();
+    const bool suppressed = state.suppressDirty();
+    state.setSuppressDirty(true);
+    frame.write(std::move(art));
+    state.setSuppressDirty(suppressed);
+    frame.announce(aspect::layers);
+    return true;
+}
+
+// ---- Link toggles ---------------------------------------------------------
+
+bool toggleLinkFromRow(EditorSession& session, int layerIndex)
+{
+    const Artwork& current = CommandFrame(session).artwork();
+    if (!names(current, layerIndex)) return false;
+    const bool linked = current.layers[std::size_t(layerIndex)].isLinked;
+    return runLinkEdit(session, layerIndex,
+        {linked ? "Unlink Layer" : "Link Layer", "link", HistoryActionCategory::layerOperation},
+        [&](Artwork& art) {
+            if (linked) {
+                layerlinks::unlinkCels(art, layerIndex);
+            } else {
+                layerlinks::fillMissingCels(art, layerIndex);
+                layerlinks::linkAcrossFrames(art, layerIndex);
+            }
+            art.layers[std::size_t(layerIndex)].isLinked = !linked;
+        });
+}
+
+bool toggleLayerLink(EditorSession& session, int layerIndex)
+{
+    const Artwork& current = CommandFrame(session).artwork();
+    if (!names(current, layerIndex)) return false;
+    const bool linked = current.layers[std::size_t(layerIndex)].isLinked;
+    return runLinkEdit(session, layerIndex,
+        {linked ? "Unlink Layer" : "Link Layer", "link", HistoryActionCategory::layerOperation},
+        [&](Artwork& art) {
+            art.layers[std::size_t(layerIndex)].isLinked = !linked;
+            if (linked) layerlinks::unlinkCels(art, layerIndex);
+            else layerlinks::linkAcrossFrames(art, layerIndex);
+        });
+}
+
+bool toggleAutoLink(EditorSession& session, int layerIndex)
+{
+    const Artwork& current = CommandFrame(session).artwork();
+    if (!names(current, layerIndex)) return false;
+    const bool on = current.layers[std::size_t(layerIndex)].isAutoLink;
+    return runLinkEdit(session, layerIndex,
+        {on ? "Disable Auto-Link" : "Auto-Link", "auto.link", HistoryActionCategory::layerOperation},
+        [&](Artwork& art) {
+            art.layers[std::size_t(layerIndex)].isAutoLink = !on;
+            if (on) layerlinks::unlinkAfterActiveFrame(art, layerIndex);
+            else layerlinks::autoLinkFromActiveFrame(art, layerIndex);
+        });
+}
+
+// ---- Effects --------------------------------------------------------------
+
+namespace {
+
+// Sets the visibility of the cel's own effects, position by position (one
+// value for all when `all`); nothing when the layer or frame no longer
+// stands at its place.
+void applyCelEffectsVisibility(EditorSession& session, int layerIndex, const Uuid& layerId, int frameIndex,
+    const Uuid& frameId, const std::vector<bool>& visible, bool all)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, layerIndex) || art.layers[std::size_t(layerIndex)].id != layerId || frameIndex < 0
+        || std::size_t(frameIndex) >= art.frames.size() || art.frames[std::size_t(frameIndex)].id != frameId)
+        return;
+    art.makeCelEffectsOverride(layerIndex, frameIndex);
+    Trace* cel = art.frames[std::size_t(frameIndex)].trace(layerId);
+    if (cel && cel->effects) {
+        std::vector<LayerEffect>& list = cel->effects->mutableList();
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (all && !visible.empty()) list[k].isVisible = visible[0];
+            else if (!all && k < visible.size()) list[k].isVisible = visible[k];
+        }
+    }
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+}
+
+} // namespace
+
+bool toggleAllCelEffects(EditorSession& session, int layerIndex)
+{
+    CommandFrame frame(session);
+    const Artwork& current = frame.artwork();
+    const int f = current.activeFrameIndex;
+    if (!names(current, layerIndex) || f < 0 || std::size_t(f) >= current.frames.size()) return false;
+    std::vector<bool> before;
+    for (const LayerEffect& e : current.effectiveEffects(layerIndex, f)) before.push_back(e.isVisible);
+    const bool hide = std::find(before.begin(), before.end(), true) != before.end();
+    const Uuid layerId = current.layers[std::size_t(layerIndex)].id;
+    const Uuid frameId = current.frames[std::size_t(f)].id;
+    applyCelEffectsVisibility(session, layerIndex, layerId, f, frameId, {!hide}, true);
+    frame.record(
+        hide ? CommandStep {"Hide All Effects", "eye.slash", HistoryActionCategory::layerOperation}
+             : CommandStep {"Show All Effects", "eye", HistoryActionCategory::layerOperation},
+        [=](EditorSession& s) { applyCelEffectsVisibility(s, layerIndex, layerId, f, frameId, before, false); },
+        [=](EditorSession& s) { applyCelEffectsVisibility(s, layerIndex, layerId, f, frameId, {!hide}, true); });
+    return true;
+}
+
+} // namespace ferno
