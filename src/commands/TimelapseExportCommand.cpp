@@ -28,12 +28,14 @@ std::string lowerExtension(const std::filesystem::path& path)
 std::optional<TimelapseDestination> timelapseDestinationFor(const std::filesystem::path& chosen)
 {
     const std::string ext = lowerExtension(chosen);
-    if (ext == "gif") return TimelapseDestination {TimelapseFormat::gif, chosen};
+    if (ext == "gif") return TimelapseDestination {TimelapseFormat::gif, TimelapseVideoCodec::h264, chosen};
+    if (ext == "mp4") return TimelapseDestination {TimelapseFormat::video, TimelapseVideoCodec::h264, chosen};
+    if (ext == "mov") return TimelapseDestination {TimelapseFormat::video, TimelapseVideoCodec::proRes422, chosen};
     if (ext == "png") {
         std::filesystem::path folder = chosen;
         folder.replace_extension();
         if (folder.filename().empty()) return std::nullopt;
-        return TimelapseDestination {TimelapseFormat::pngSequence, folder};
+        return TimelapseDestination {TimelapseFormat::pngSequence, TimelapseVideoCodec::h264, folder};
     }
     return std::nullopt;
 }
@@ -49,20 +51,21 @@ bool exportTimelapseWithDefaults(
     request.kind = FilePanelRequest::Kind::save;
     request.title = "Export Timelapse";
     request.proposedName = "timelapse.gif";
-    request.extensions = {"gif", "png"};
+    request.extensions = {"gif", "png", "mp4", "mov"};
     request.filterName = "Timelapse";
     const auto chosen = ports.panel->run(request);
     if (!chosen) return false;
     const auto destination = timelapseDestinationFor(*chosen);
     if (!destination) {
         tell("Ferno cannot export a timelapse as “" + chosen->filename().string()
-            + "”: choose a file ending in .gif, or .png for a folder of pictures.");
+            + "”: choose a file ending in .gif, .mp4 or .mov, or .png for a folder of pictures.");
         return false;
     }
 
     // The job reads a snapshot: captures made meanwhile are not exported.
     std::shared_ptr<const TimelapseSnapshot> snapshot = recorder.snapshot();
-    const TimelapseExportSettings settings;
+    TimelapseExportSettings settings;
+    settings.codec = destination->codec;
     recorder.beginExport(
         timelapsePictureCount(snapshot->frames().size(), destination->format, settings.holdSeconds),
         session.services().scheduler ? session.services().scheduler->clock().now() : 0.0);
@@ -73,6 +76,8 @@ bool exportTimelapseWithDefaults(
         try {
             if (destination.format == TimelapseFormat::pngSequence)
                 return exportTimelapsePngSequence(*snapshot, destination.path, settings, control);
+            if (destination.format == TimelapseFormat::video)
+                return exportTimelapseVideo(*snapshot, destination.path, settings, control);
             const auto bytes = exportTimelapseGif(*snapshot, settings, control);
             if (!bytes || control.cancelled()) return false;
             writeFileAtomically(destination.path, *bytes);

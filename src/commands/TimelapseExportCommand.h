@@ -1,8 +1,8 @@
 #pragma once
 
 // Exporting the timelapse recording with the export defaults: a save panel
-// whose file type picks the form (GIF, or a PNG sequence in a folder named
-// after the chosen file), then the export as a cancellable job over a
+// whose file type picks the form (GIF; a PNG sequence in a folder named
+// after the chosen file; an H.264 movie in .mp4 or ProRes 422 in .mov), then the export as a cancellable job over a
 // snapshot of the recording.
 
 #include "export/TimelapseExporter.h"
@@ -29,6 +29,7 @@ struct TimelapseExportPorts {
 // file type the export does not write.
 struct TimelapseDestination {
     TimelapseFormat format = TimelapseFormat::gif;
+    TimelapseVideoCodec codec = TimelapseVideoCodec::h264;
     std::filesystem::path path;
 };
 std::optional<TimelapseDestination> timelapseDestinationFor(const std::filesystem::path& chosen);

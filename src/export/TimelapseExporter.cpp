@@ -7,8 +7,11 @@
 #include "platform/image/GifEncoder.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
+#include "platform/media/VideoEncoder.h"
+#include "base/Uuid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace ferno {
@@ -118,6 +121,108 @@ bool exportTimelapsePngSequence(const TimelapseFrameSource& source, const std::f
         writeFileAtomically(folder / timelapseSequenceName(std::size_t(i)), png);
         control.report(double(i + 1) / frames);
     }
+    return true;
+}
+
+int timelapseVideoSide(int side) { return side + (side & 1); }
+
+std::int64_t timelapseVideoBitRate(int width, int height)
+{
+    return std::max<std::int64_t>(std::int64_t(width) * height * 24, 2'000'000);
+}
+
+std::int64_t timelapseFrameDuration(double frameRate)
+{
+    return std::max<std::int64_t>(std::llround(videoTimeScale / std::max(frameRate, 1.0)), 1);
+}
+
+const char* timelapseVideoContainer(TimelapseVideoCodec codec)
+{
+    return codec == TimelapseVideoCodec::proRes422 ? "mov" : "mp4";
+}
+
+namespace {
+
+// The picture laid on an opaque colour and stretched to the movie's size.
+std::vector<std::uint8_t> moviePicture(const TimelapsePicture& picture, TimelapseBackground background, int width,
+    int height)
+{
+    std::vector<std::uint8_t> px = stretched(picture, width, height);
+    const int base = background == TimelapseBackground::white ? 255 : 0;
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        const int a = px[i + 3];
+        for (std::size_t k = 0; k < 3; ++k) px[i + k] = std::uint8_t((px[i + k] * a + base * (255 - a) + 127) / 255);
+        px[i + 3] = 255;
+    }
+    return px;
+}
+
+// Removes the temporary movie unless it was put in place.
+struct TemporaryFile {
+    std::filesystem::path path;
+    bool kept = false;
+    ~TemporaryFile()
+    {
+        if (kept) return;
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+} // namespace
+
+bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesystem::path& destination,
+    const TimelapseExportSettings& settings, const ExportControl& control)
+{
+    const int frames = int(source.frames().size());
+    if (frames == 0) return false;
+    if (!(settings.frameRate >= 1.0))
+        throw ExportError("The movie's frame rate must be at least 1 frame a second.");
+    const int total = timelapsePictureCount(std::size_t(frames), TimelapseFormat::video, settings.holdSeconds);
+    if (control.cancelled()) return false;
+    const TimelapsePicture first = renderOrThrow(source, 0, settings);
+    const int width = timelapseVideoSide(first.width), height = timelapseVideoSide(first.height);
+    checkExportSize(width, height, 8192, "movie");
+
+    VideoEncoderSettings video;
+    video.codec = settings.codec == TimelapseVideoCodec::h264 ? VideoCodecKind::h264
+        : settings.codec == TimelapseVideoCodec::hevc         ? VideoCodecKind::hevc
+                                                              : VideoCodecKind::proRes422;
+    video.width = width;
+    video.height = height;
+    video.bitRate = timelapseVideoBitRate(width, height);
+    video.expectedFrameRate = int(std::lround(settings.frameRate));
+    const std::int64_t duration = timelapseFrameDuration(settings.frameRate);
+
+    TemporaryFile temporary {destination.parent_path()
+        / ("." + destination.filename().string() + "." + Uuid::random().toString().substr(0, 8) + ".part")};
+    try {
+        VideoFileWriter writer(temporary.path, video);
+        std::int64_t t = 0;
+        int done = 0;
+        for (int i = 0; i < frames; ++i) {
+            if (control.cancelled()) return false;
+            const TimelapsePicture picture = i == 0 ? first : renderOrThrow(source, i, settings);
+            writer.addFrame(moviePicture(picture, settings.background, width, height), t, duration);
+            t += duration;
+            control.report(double(++done) / total);
+        }
+        if (settings.holdSeconds > 0) {
+            if (control.cancelled()) return false;
+            const TimelapsePicture last = renderOrThrow(source, frames - 1, settings);
+            const std::int64_t hold = std::max<std::int64_t>(std::llround(settings.holdSeconds * videoTimeScale), 1);
+            writer.addFrame(moviePicture(last, settings.background, width, height), t, hold);
+            control.report(double(++done) / total);
+        }
+        if (control.cancelled()) return false;
+        writer.finish();
+    } catch (const VideoEncodeError& e) {
+        throw ExportError(std::string("The movie could not be written: ") + e.what());
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary.path, destination, error);
+    if (error) throw FileWriteError("Could not put the movie in place: " + error.message());
+    temporary.kept = true;
     return true;
 }
 

@@ -28,9 +28,9 @@ const Row& bandRow(int d)
 }
 
 // Rectangles in picture rows (y downwards), in doubles.
-struct Rect {
+struct BandRect {
     double x = 0, y = 0, w = 0, h = 0;
-    Rect inset(double dx, double dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
+    BandRect inset(double dx, double dy) const { return {x + dx, y + dy, w - 2 * dx, h - 2 * dy}; }
 };
 
 struct Canvas {
@@ -51,7 +51,7 @@ struct Canvas {
         }
         p[3] = std::uint8_t(std::lround(oa * 255));
     }
-    void fill(const Rect& r, TimelapseColor c)
+    void fill(const BandRect& r, TimelapseColor c)
     {
         const int x0 = std::max(0, int(std::lround(r.x))), x1 = std::min(width, int(std::lround(r.x + r.w)));
         const int y0 = std::max(0, int(std::lround(r.y))), y1 = std::min(height, int(std::lround(r.y + r.h)));
@@ -62,7 +62,7 @@ struct Canvas {
             }
     }
     // A rounded rectangle, each pixel in by its centre.
-    void fillRounded(const Rect& r, double radius, TimelapseColor c, double alpha)
+    void fillRounded(const BandRect& r, double radius, TimelapseColor c, double alpha)
     {
         for (int y = std::max(0, int(std::floor(r.y))); y < std::min(height, int(std::ceil(r.y + r.h))); ++y)
             for (int x = std::max(0, int(std::floor(r.x))); x < std::min(width, int(std::ceil(r.x + r.w))); ++x) {
@@ -84,7 +84,7 @@ struct Canvas {
     }
 };
 
-void drawCaption(Canvas& canvas, const Rect& r, std::string_view text, double fontSize, TimelapseColor color,
+void drawCaption(Canvas& canvas, const BandRect& r, std::string_view text, double fontSize, TimelapseColor color,
     double alpha)
 {
     // The icon's place is kept so captions line up; the text follows it.
@@ -98,19 +98,19 @@ void drawCaption(Canvas& canvas, const Rect& r, std::string_view text, double fo
     canvas.draw(mask, int(std::lround(start)), int(std::lround(baseline)) - mask.baseline, color, alpha);
 }
 
-void drawHighlight(Canvas& canvas, const Rect& r, TimelapseColor color)
+void drawHighlight(Canvas& canvas, const BandRect& r, TimelapseColor color)
 {
-    const Rect h {r.x - 2, r.y + 1, r.w + 4, r.h - 2};
+    const BandRect h {r.x - 2, r.y + 1, r.w + 4, r.h - 2};
     canvas.fillRounded(h, std::min(h.h / 2, 6.0), color, 0.18);
 }
 
-void drawOverlay(Canvas& canvas, const Rect& band, double fontSize, const TimelapseFrameSource& recorder, int index,
+void drawOverlay(Canvas& canvas, const BandRect& band, double fontSize, const TimelapseFrameSource& recorder, int index,
     const TimelapseOverlay& overlay, const TimelapseOverlayColors& colors)
 {
     const auto& frames = recorder.frames();
     switch (overlay.mode) {
     case TimelapseOverlayMode::perFrame: {
-        const Rect content = band.inset(12, 8);
+        const BandRect content = band.inset(12, 8);
         drawHighlight(canvas, content, colors.highlight);
         drawCaption(canvas, content, frames[std::size_t(index)].actionName, fontSize, colors.currentText, 1.0);
         break;
@@ -120,13 +120,13 @@ void drawOverlay(Canvas& canvas, const Rect& band, double fontSize, const Timela
             canvas, band.inset(12, 8), frames[std::size_t(index)].actionName, fontSize, colors.currentText, 0.95);
         break;
     case TimelapseOverlayMode::animatedList: {
-        const Rect list = band.inset(10, 8);
+        const BandRect list = band.inset(10, 8);
         const int capacity = std::max(int(std::min(band.w, band.h) / (fontSize * 1.55)) - 1, 2);
         const int first = std::max(index - capacity + 1, 0);
         const int n = index - first + 1;
         const double rowHeight = list.h / n;
         for (int i = 0; i < n; ++i) {
-            const Rect row {list.x, list.y + rowHeight * i, list.w, rowHeight};
+            const BandRect row {list.x, list.y + rowHeight * i, list.w, rowHeight};
             const int frame = first + i;
             if (frame == index) {
                 drawHighlight(canvas, row, colors.highlight);
@@ -237,7 +237,7 @@ std::optional<TimelapsePicture> renderTimelapseFrame(const TimelapseFrameSource&
     canvas.width = sideways ? w + b : w;
     canvas.height = sideways ? h : h + b;
     canvas.px.assign(std::size_t(canvas.width) * std::size_t(canvas.height) * 4, 0);
-    Rect bandRect, picture, separator;
+    BandRect bandRect, picture, separator;
     const double W = w, H = h, B = b;
     switch (overlay.position) {
     case TimelapseOverlayPosition::above:
