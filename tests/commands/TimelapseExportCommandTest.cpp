@@ -7,6 +7,7 @@
 #include "commands/FrameCommands.h"
 #include "commands/TimelapseExportCommand.h"
 #include "documents/CommandNames.h"
+#include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"

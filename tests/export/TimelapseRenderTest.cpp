@@ -1,5 +1,6 @@
 #include "export/TimelapseRender.h"
 
+#include "export/ExportFixtures.h"
 #include "export/TimelapseRecorder.h"
 #include "model/Artwork.h"
 #include "platform/text/CaptionText.h"
@@ -15,7 +16,7 @@ using Pos = TimelapseOverlayPosition;
 // A w x h artwork of one colour with a transparent top-left pixel.
 Artwork plain(int w, int h, std::array<std::uint8_t, 4> rgba)
 {
-    Artwork a = Artwork::make(w, h);
+    Artwork a = exporttest::animation(w, h, {100});
     std::vector<std::uint8_t> px;
     for (int i = 0; i < w * h; ++i) px.insert(px.end(), rgba.begin(), rgba.end());
     std::fill(px.begin(), px.begin() + 4, 0);
@@ -37,7 +38,7 @@ TEST(TimelapseRender, BandMetrics)
         {300, Mode::fade, {114, 18}},
         {1000, Mode::perFrame, {280, 28}},
         {4000, Mode::perFrame, {680, 34}},
-        {100, Mode::animatedList, {63, 14}}, // 45 x 1.4
+        {150, Mode::animatedList, {95, 14}}, // 67.5 -> 68, x 1.4 = 95.2
         {1599, Mode::animatedList, {440, 28}}, // 448 x 1.4, held to the greatest
     };
     for (const Case& c : cases) {
