@@ -464,7 +464,7 @@ void registerFrameCommands(CommandRoutes& routes, FrameCommandPorts ports)
         reverseFrames(s, all);
     });
     routes.receive(command::exportTimelapse, [ports](EditorSession& s, const Notification&) {
-        exportTimelapse(s, ports.timelapse ? ports.timelapse(s) : nullptr, ports.inform);
+        exportTimelapse(s, ports.timelapse ? ports.timelapse(s) : nullptr, ports.inform, ports.presentTimelapseExport);
     });
 }
 

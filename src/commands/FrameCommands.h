@@ -57,6 +57,8 @@ struct FrameCommandPorts {
     std::function<TimelapseExport*(EditorSession&)> timelapse;
     // The program's informational alert; none: the canvas warning line.
     InformAlert inform;
+    // Shows the timelapse export; none: the timelapse export card.
+    std::function<void(EditorSession&)> presentTimelapseExport;
 };
 
 // The receivers of "addFrame", "duplicateFrame", "deleteFrame" and

@@ -10,7 +10,8 @@
 
 namespace ferno {
 
-void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform)
+void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform,
+    const std::function<void(EditorSession&)>& present)
 {
     if (!recorder || !recorder->hasFrames()) {
         HistoryManager& history = session.history();
@@ -33,7 +34,10 @@ void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const In
             return;
         }
     }
-    session.dialogs().showTimelapseExportDialog.set(true);
+    if (present)
+        present(session);
+    else
+        session.dialogs().showTimelapseExportDialog.set(true);
 }
 
 HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to)

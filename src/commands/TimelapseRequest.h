@@ -22,8 +22,10 @@ using InformAlert = std::function<void(const std::string& message, const std::st
 // Opens the timelapse export card. A recorder without pictures is first
 // rebuilt from the history; with no history step at all the user is told
 // "No History" instead and nothing opens. Without a recorder the card opens
-// on a history that has steps.
-void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform);
+// on a history that has steps. With `present`, it is called in place of
+// opening the card.
+void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const InformAlert& inform,
+    const std::function<void(EditorSession&)>& present = {});
 
 using HistoryMoveCaption = TimelapseCaption;
 

@@ -166,8 +166,13 @@ void EditorSession::installHistoryHooks()
         const std::int64_t at = std::min<std::int64_t>(std::int64_t(entries.size()) - 1, index - 1);
         if (at < 0) return;
         const HistoryEntry& entry = entries[std::size_t(at)];
-        session->timelapse().recordAction(
-            index, session->document().shownArtwork(), entry.actionName, entry.iconName);
+        // The history tells of a step as it is recorded, before the tool
+        // writes the step's pixels back: the picture is taken once that is
+        // done.
+        session->services().scheduler->post(
+            [weak, index, name = entry.actionName, icon = entry.iconName] {
+                if (auto live = weak.lock()) live->timelapse().recordAction(index, live->document().shownArtwork(), name, icon);
+            });
     });
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
 }

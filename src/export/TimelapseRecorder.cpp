@@ -1,10 +1,18 @@
 #include "export/TimelapseRecorder.h"
 
+#include "base/Uuid.h"
 #include "history/HistoryManager.h"
 #include "model/Artwork.h"
+#include "platform/Folders.h"
+#include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 
 namespace ferno {
 
@@ -16,6 +24,10 @@ TimelapseCaption timelapseCaption(const std::vector<HistoryEntry>& entries, std:
     if (to < from) return {"Undo " + entry.actionName, "arrow.uturn.backward"};
     return {entry.actionName, entry.iconName};
 }
+
+TimelapseRecorder::TimelapseRecorder() = default;
+
+TimelapseRecorder::~TimelapseRecorder() { removeSpillFile(); }
 
 void TimelapseRecorder::captureFrame(
     std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName)
@@ -29,7 +41,25 @@ void TimelapseRecorder::captureFrame(
     picture.pixels = flattenFrame(frame, artwork);
     picture.actionName = std::move(actionName);
     picture.iconName = std::move(iconName);
-    frames_.push_back(std::move(picture));
+    appendFrame(std::move(picture));
+}
+
+void TimelapseRecorder::appendFrame(TimelapseFrame frame)
+{
+    inlineBytes_ += frame.pixels.size();
+    ++inlineCount_;
+    frames_.push_back(std::move(frame));
+    keepWithinWindow();
+}
+
+void TimelapseRecorder::keepWithinWindow()
+{
+    // Oldest first; the newest picture always stays. A picture whose spill
+    // failed stays in memory and is not tried again.
+    const auto over = [this] {
+        return inlineBytes_ > ramWindowBytes || (ramFrameWindow > 0 && inlineCount_ > std::size_t(ramFrameWindow));
+    };
+    while (over() && spillCursor_ + 1 < frames_.size()) spillFrame(spillCursor_++);
 }
 
 void TimelapseRecorder::recordAction(
@@ -41,28 +71,235 @@ void TimelapseRecorder::recordAction(
     captureFrame(historyIndex, artwork, std::move(actionName), std::move(iconName));
 }
 
-void TimelapseRecorder::clear()
+void TimelapseRecorder::reset()
 {
     frames_.clear();
     actionCount_ = 0;
+    spillCursor_ = 0;
+    inlineBytes_ = 0;
+    inlineCount_ = 0;
+    estimatedDiskBytes_ = 0;
+    removeSpillFile();
 }
+
+bool TimelapseRecorder::openSpillFile()
+{
+    if (spillFd_ >= 0) return true;
+    std::error_code error;
+    const std::filesystem::path folder = spillFolder.empty() ? folders::caches() : spillFolder;
+    std::filesystem::create_directories(folder, error);
+    // A fresh name, created exclusively: never another file at that path.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::filesystem::path path
+            = folder / ("Ferno-Timelapse-" + Uuid::random().toString().substr(0, 8) + ".bin");
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            spillFd_ = fd;
+            spillPath_ = path;
+            spillNextOffset_ = 0;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void TimelapseRecorder::removeSpillFile()
+{
+    if (spillFd_ >= 0) ::close(spillFd_);
+    spillFd_ = -1;
+    if (!spillPath_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(spillPath_, ignored);
+    }
+    spillPath_.clear();
+    spillNextOffset_ = 0;
+}
+
+bool TimelapseRecorder::spillFrame(std::size_t index)
+{
+    if (index >= frames_.size()) return false;
+    TimelapseFrame& frame = frames_[index];
+    if (frame.pixels.empty() || frame.isSpilled()) return false;
+    if (!openSpillFile()) return false;
+    std::vector<std::uint8_t> png;
+    try {
+        png = encodePng(frame.pixels, frame.width, frame.height);
+    } catch (...) {
+        return false;
+    }
+    if (png.empty() || png.size() > UINT32_MAX) return false;
+    std::size_t written = 0;
+    while (written < png.size()) {
+        const ssize_t n = ::pwrite(
+            spillFd_, png.data() + written, png.size() - written, off_t(spillNextOffset_ + written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false; // the frame stays in memory; later writes go over the rest
+        written += std::size_t(n);
+    }
+    inlineBytes_ -= frame.pixels.size();
+    --inlineCount_;
+    frame.pixels = {};
+    frame.spillOffset = spillNextOffset_;
+    frame.spillLength = std::uint32_t(png.size());
+    spillNextOffset_ += png.size();
+    estimatedDiskBytes_ += png.size();
+    return true;
+}
+
+namespace {
+
+// Reads a spilled picture back. The file is outside input: it may have been
+// cut short or changed on disk, so sizes are checked against the file and
+// the recorded frame.
+std::vector<std::uint8_t> readSpilled(int fd, const TimelapseFrame& frame)
+{
+    if (!frame.isSpilled() || fd < 0) return {};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return {};
+    const std::uint64_t offset = *frame.spillOffset;
+    const std::uint64_t length = *frame.spillLength;
+    if (length == 0 || offset > std::uint64_t(info.st_size) || length > std::uint64_t(info.st_size) - offset) return {};
+    std::vector<std::uint8_t> png(length);
+    std::size_t got = 0;
+    while (got < png.size()) {
+        const ssize_t n = ::pread(fd, png.data() + got, png.size() - got, off_t(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return {};
+        got += std::size_t(n);
+    }
+    try {
+        ImageDecodeLimits limits;
+        limits.maxDimension = std::max({frame.width, frame.height, 1});
+        RgbaImage image = decodePng(png, limits);
+        if (image.width != frame.width || image.height != frame.height) return {};
+        if (image.pixels.size() != std::size_t(frame.width) * std::size_t(frame.height) * 4) return {};
+        return std::move(image.pixels);
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+std::vector<std::uint8_t> TimelapseRecorder::framePixels(int index) const
+{
+    if (index < 0 || std::size_t(index) >= frames_.size()) return {};
+    const TimelapseFrame& frame = frames_[std::size_t(index)];
+    if (!frame.pixels.empty()) return frame.pixels;
+    return readSpilled(spillFd_, frame);
+}
+
+std::shared_ptr<const TimelapseSnapshot> TimelapseRecorder::snapshot() const
+{
+    const int fd = spillFd_ >= 0 ? ::fcntl(spillFd_, F_DUPFD_CLOEXEC, 0) : -1;
+    return std::make_shared<TimelapseSnapshot>(frames_, fd);
+}
+
+TimelapseSnapshot::TimelapseSnapshot(std::vector<TimelapseFrame> frames, int spillFd)
+    : frames_(std::move(frames))
+    , spillFd_(spillFd)
+{
+}
+
+TimelapseSnapshot::~TimelapseSnapshot()
+{
+    if (spillFd_ >= 0) ::close(spillFd_);
+}
+
+std::vector<std::uint8_t> TimelapseSnapshot::framePixels(int index) const
+{
+    if (index < 0 || std::size_t(index) >= frames_.size()) return {};
+    const TimelapseFrame& frame = frames_[std::size_t(index)];
+    if (!frame.pixels.empty()) return frame.pixels;
+    return readSpilled(spillFd_, frame);
+}
+
+namespace {
+
+// Brings the history back to where it was however the replay ends.
+class HistoryPositionGuard {
+public:
+    HistoryPositionGuard(HistoryManager& history, bool& flag)
+        : history_(history)
+        , flag_(flag)
+        , start_(history.currentIndex())
+    {
+        flag_ = true;
+    }
+    ~HistoryPositionGuard()
+    {
+        try {
+            if (history_.currentIndex() != start_) history_.jump(start_);
+        } catch (...) {
+        }
+        flag_ = false;
+    }
+    HistoryPositionGuard(const HistoryPositionGuard&) = delete;
+    HistoryPositionGuard& operator=(const HistoryPositionGuard&) = delete;
+
+private:
+    HistoryManager& history_;
+    bool& flag_;
+    std::int64_t start_;
+};
+
+} // namespace
 
 void TimelapseRecorder::rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork)
 {
-    // Replays the history from its start and comes back to where it was, so
-    // the document ends as it began.
-    clear();
-    const std::int64_t start = history.currentIndex();
+    if (rebuilding_) return;
+    reset();
     const std::int64_t count = history.entryCount();
+    HistoryPositionGuard guard(history, rebuilding_);
+    const auto report = [&](std::int64_t done) {
+        if (rebuildProgress) rebuildProgress(count > 0 ? double(done) / double(count) : 1.0);
+    };
     history.jump(0);
-    captureFrame(0, currentArtwork(), "Original", "doc");
+    captureFrame(0, currentArtwork(), "Original", "circle");
+    report(0);
     for (std::int64_t i = 1; i <= count; ++i) {
         history.jump(i);
         const auto& entries = history.entries();
         const std::size_t at = std::size_t(std::min<std::int64_t>(i - 1, std::int64_t(entries.size()) - 1));
         captureFrame(i, currentArtwork(), entries[at].actionName, entries[at].iconName);
+        report(i);
     }
-    history.jump(start);
+}
+
+void TimelapseRecorder::beginExport(int total, double nowSeconds)
+{
+    isExporting_ = true;
+    exportTotalFrames_ = total;
+    exportFramesDone_ = 0;
+    exportStart_ = nowSeconds;
+}
+
+void TimelapseRecorder::endExport()
+{
+    isExporting_ = false;
+    exportFramesDone_ = 0;
+    exportTotalFrames_ = 0;
+    exportStart_.reset();
+}
+
+double TimelapseRecorder::exportProgress() const
+{
+    if (exportTotalFrames_ < 1) return 0.0;
+    return std::min(double(exportFramesDone_) / double(exportTotalFrames_), 1.0);
+}
+
+double TimelapseRecorder::estimatedSecondsRemaining(double nowSeconds) const
+{
+    if (!exportStart_ || exportFramesDone_ < 4) return 0.0;
+    const double perFrame = (nowSeconds - *exportStart_) / double(exportFramesDone_);
+    return perFrame * double(std::max(exportTotalFrames_ - exportFramesDone_, 0));
+}
+
+double TimelapseRecorder::estimatedDuration(double frameRate, double holdSeconds) const
+{
+    if (frames_.empty()) return 0.0;
+    return std::max(holdSeconds, 0.0) + double(frames_.size()) * (1.0 / std::max(frameRate, 0.1));
 }
 
 } // namespace ferno

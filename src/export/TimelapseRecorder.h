@@ -2,13 +2,20 @@
 
 // The timelapse recorder of one editor: while enabled it turns history
 // moves into pictures of the active frame, every captureInterval-th move.
-// The pictures are the compositor's flattened frames, kept in memory.
-// Main thread only.
+// The pictures are the compositor's flattened frames. The newest stay in
+// memory within a byte budget; older ones move, one at a time, into a spill
+// file of PNG pictures in the cache folder, so a long recording costs a
+// bounded amount of memory. Main thread only.
 
 #include "base/ObservableValue.h"
 #include "export/TimelapseExport.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +25,15 @@ struct TimelapseFrame {
     std::int64_t historyIndex = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels; // RGBA, row by row
+    // RGBA, row by row, straight alpha; empty once the picture is spilled.
+    std::vector<std::uint8_t> pixels;
     std::string actionName;
     std::string iconName;
+    // Where the picture's PNG lies in the spill file, once spilled.
+    std::optional<std::uint64_t> spillOffset;
+    std::optional<std::uint32_t> spillLength;
+
+    bool isSpilled() const { return spillOffset.has_value() && spillLength.has_value(); }
 };
 
 struct HistoryEntry;
@@ -36,27 +49,115 @@ struct TimelapseCaption {
 // own icon, "Original" when there is no such step.
 TimelapseCaption timelapseCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to);
 
-class TimelapseRecorder final : public TimelapseExport {
+// The pictures of a recording as the renderer and the exporters read them.
+class TimelapseFrameSource {
 public:
+    virtual ~TimelapseFrameSource() = default;
+    virtual const std::vector<TimelapseFrame>& frames() const = 0;
+    // A picture's RGBA pixels; empty for an index outside the frames or a
+    // picture that cannot be read back whole.
+    virtual std::vector<std::uint8_t> framePixels(int index) const = 0;
+};
+
+// A copy of a recording taken on the main thread for an export on another
+// thread: the records as they were, reading spilled pictures through a
+// handle of its own, so later captures and even a reset leave it whole.
+class TimelapseSnapshot final : public TimelapseFrameSource {
+public:
+    TimelapseSnapshot(std::vector<TimelapseFrame> frames, int spillFd);
+    ~TimelapseSnapshot() override;
+    TimelapseSnapshot(const TimelapseSnapshot&) = delete;
+    TimelapseSnapshot& operator=(const TimelapseSnapshot&) = delete;
+    const std::vector<TimelapseFrame>& frames() const override { return frames_; }
+    std::vector<std::uint8_t> framePixels(int index) const override;
+
+private:
+    std::vector<TimelapseFrame> frames_;
+    int spillFd_ = -1;
+};
+
+// The bytes of in-memory pictures a recorder keeps by default.
+inline constexpr std::size_t defaultTimelapseRamBytes = std::size_t {256} << 20;
+
+class TimelapseRecorder final : public TimelapseExport, public TimelapseFrameSource {
+public:
+    TimelapseRecorder();
+    ~TimelapseRecorder() override;
+    TimelapseRecorder(const TimelapseRecorder&) = delete;
+    TimelapseRecorder& operator=(const TimelapseRecorder&) = delete;
+
     // Observers are told of every flip.
     ObservableValue<bool, NotifyOn::everyWrite> isEnabled {false};
     // Moves per picture; below 1 counts as 1.
     int captureInterval = 1;
+    // The memory window: the newest pictures whose pixels together fit in
+    // ramWindowBytes stay in memory (the newest always does); when
+    // ramFrameWindow is above 0 at most that many do.
+    std::size_t ramWindowBytes = defaultTimelapseRamBytes;
+    int ramFrameWindow = 0;
+    // The folder of the spill file; empty for the program's cache folder.
+    std::filesystem::path spillFolder;
 
-    const std::vector<TimelapseFrame>& frames() const { return frames_; }
+    const std::vector<TimelapseFrame>& frames() const override { return frames_; }
     // Captures the artwork's active frame now, enabled or not.
     void captureFrame(std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
     // One history move: while enabled, counted, and captured every
     // captureInterval-th call.
     void recordAction(std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
-    void clear();
+    // Drops every picture and the spill file; recording stays on or off.
+    void reset();
+    void clear() { reset(); }
+
+    // A picture's RGBA pixels, from memory or read back from the spill
+    // file; empty for an index outside the frames or a spilled picture that
+    // cannot be read back whole (a damaged or missing file).
+    std::vector<std::uint8_t> framePixels(int index) const override;
+    std::shared_ptr<const TimelapseSnapshot> snapshot() const;
+    // Total PNG bytes written to the spill file since the last reset.
+    std::uint64_t estimatedDiskBytes() const { return estimatedDiskBytes_; }
+    const std::filesystem::path& spillFilePath() const { return spillPath_; }
 
     bool hasFrames() const override { return !frames_.empty(); }
+    // Restores the history's position on every path, also when reading the
+    // artwork throws; progress runs from 0 to 1 over the steps.
     void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork) override;
+    std::function<void(double)> rebuildProgress;
+    bool isRebuilding() const { return rebuilding_; }
+
+    // Progress of a running export; times are seconds of the caller's clock.
+    bool isExporting() const { return isExporting_; }
+    int exportTotalFrames() const { return exportTotalFrames_; }
+    int exportFramesDone() const { return exportFramesDone_; }
+    void beginExport(int total, double nowSeconds);
+    void frameExported() { ++exportFramesDone_; }
+    void endExport();
+    double exportProgress() const;
+    double estimatedSecondsRemaining(double nowSeconds) const;
+    // Length in seconds of an export of the current pictures.
+    double estimatedDuration(double frameRate, double holdSeconds) const;
 
 private:
+    void appendFrame(TimelapseFrame frame);
+    void keepWithinWindow();
+    bool spillFrame(std::size_t index);
+    bool openSpillFile();
+    void removeSpillFile();
+
     std::vector<TimelapseFrame> frames_;
     std::int64_t actionCount_ = 0;
+    // Pictures before this index have been spilled or tried once.
+    std::size_t spillCursor_ = 0;
+    std::size_t inlineBytes_ = 0;
+    std::size_t inlineCount_ = 0;
+    std::uint64_t estimatedDiskBytes_ = 0;
+    std::filesystem::path spillPath_;
+    int spillFd_ = -1;
+    std::uint64_t spillNextOffset_ = 0;
+    bool rebuilding_ = false;
+    bool isExporting_ = false;
+    int exportTotalFrames_ = 0;
+    int exportFramesDone_ = 0;
+    std::optional<double> exportStart_;
 };
 
 } // namespace ferno

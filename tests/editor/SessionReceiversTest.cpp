@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace ferno {
 namespace {
 
@@ -392,6 +394,36 @@ TEST(SessionReceiversTimelapse, RebuildReplaysTheHistoryAndComesBack)
     EXPECT_EQ(s.history().currentIndex(), 2);
     EXPECT_EQ(
         ReceiverFixture::art(s).frames[0].traces.at(ReceiverFixture::art(s).layers[0].id).image.pixelColor(0, 0).r, 20);
+}
+
+TEST(SessionReceiversTimelapse, RebuildComesBackWhenReadingFails)
+{
+    ReceiverFixture f;
+    EditorSession& s = *f.session;
+    ReceiverFixture::paint(s, "Fill", 10);
+    ReceiverFixture::paint(s, "Line", 20);
+    ReceiverFixture::paint(s, "Erase", 30);
+    s.history().undo();
+    TimelapseRecorder& recorder = s.timelapse();
+    std::vector<double> progress;
+    recorder.rebuildProgress = [&](double p) { progress.push_back(p); };
+    int reads = 0;
+    EXPECT_THROW(recorder.rebuildFromHistory(s.history(),
+                     [&] {
+                         if (++reads == 3) throw std::runtime_error("read failed");
+                         return ReceiverFixture::art(s);
+                     }),
+        std::runtime_error);
+    EXPECT_EQ(s.history().currentIndex(), 2) << "the history is back where it was";
+    EXPECT_FALSE(recorder.isRebuilding());
+    EXPECT_EQ(progress, (std::vector<double> {0.0, 1.0 / 3.0}));
+
+    progress.clear();
+    recorder.rebuildFromHistory(s.history(), [&] { return ReceiverFixture::art(s); });
+    EXPECT_EQ(recorder.frames().size(), 4u);
+    EXPECT_EQ(recorder.frames()[0].iconName, "circle");
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(s.history().currentIndex(), 2);
 }
 
 } // namespace

@@ -1,0 +1,175 @@
+#include "platform/media/VideoEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <map>
+#include <string>
+
+namespace ferno {
+
+namespace {
+
+std::string errorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void check(int code, const char* what)
+{
+    if (code < 0) throw VideoEncodeError(std::string(what) + ": " + errorText(code));
+}
+
+} // namespace
+
+struct VideoFileWriter::State {
+    VideoEncoderSettings settings;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    SwsContext* scaler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    bool headerWritten = false;
+    bool finished = false;
+    // Each picture's length, by its start: packets come out in order, one a
+    // picture, and carry it so the last picture keeps its full time.
+    std::map<std::int64_t, std::int64_t> durations;
+
+    ~State()
+    {
+        if (format && format->pb) avio_closep(&format->pb);
+        if (format) avformat_free_context(format);
+        avcodec_free_context(&codec);
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+
+    void drain()
+    {
+        for (;;) {
+            const int r = avcodec_receive_packet(codec, packet);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
+            check(r, "Encoding a video frame failed");
+            const auto d = durations.find(packet->pts);
+            if (d != durations.end()) packet->duration = d->second;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            const int w = av_interleaved_write_frame(format, packet);
+            av_packet_unref(packet);
+            check(w, "Writing the movie failed");
+        }
+    }
+};
+
+VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoEncoderSettings& settings)
+    : state_(std::make_unique<State>())
+{
+    State& s = *state_;
+    s.settings = settings;
+    if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2
+        || settings.width > 8192 || settings.height > 8192)
+        throw VideoEncodeError("The movie size is not one the encoder takes.");
+    av_log_set_level(AV_LOG_ERROR);
+    const bool proRes = settings.codec == VideoCodecKind::proRes422;
+    const char* encoderName = settings.codec == VideoCodecKind::h264 ? "libx264"
+        : settings.codec == VideoCodecKind::hevc                     ? "libx265"
+                                                                     : "prores_ks";
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
+    if (!encoder) throw VideoEncodeError(std::string("The video encoder ") + encoderName + " is not available.");
+    const std::string file = path.string();
+    check(avformat_alloc_output_context2(&s.format, nullptr, proRes ? "mov" : "mp4", file.c_str()),
+        "The movie file could not be made");
+    s.stream = avformat_new_stream(s.format, nullptr);
+    s.codec = avcodec_alloc_context3(encoder);
+    s.frame = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    if (!s.stream || !s.codec || !s.frame || !s.packet) throw VideoEncodeError("Out of memory for the movie.");
+
+    AVCodecContext* c = s.codec;
+    c->width = settings.width;
+    c->height = settings.height;
+    c->time_base = AVRational {1, videoTimeScale};
+    c->pix_fmt = proRes ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV420P;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->gop_size = 1; // every frame a key frame
+    c->max_b_frames = 0; // no reordering
+    if (!proRes) {
+        c->bit_rate = settings.bitRate;
+        c->framerate = AVRational {std::max(settings.expectedFrameRate, 1), 1};
+    } else {
+        av_opt_set(c->priv_data, "profile", "standard", 0); // ProRes 422
+    }
+    if (settings.codec == VideoCodecKind::h264) {
+        av_opt_set(c->priv_data, "profile", "high", 0);
+        av_opt_set(c->priv_data, "x264-params", "keyint=1:bframes=0", 0);
+    } else if (settings.codec == VideoCodecKind::hevc) {
+        av_opt_set(c->priv_data, "x265-params", "keyint=1:bframes=0:log-level=error", 0);
+        c->codec_tag = MKTAG('h', 'v', 'c', '1');
+    }
+    if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    check(avcodec_open2(c, encoder, nullptr), "The video encoder refused its settings");
+    check(avcodec_parameters_from_context(s.stream->codecpar, c), "The video stream could not be set up");
+    s.stream->time_base = c->time_base;
+
+    s.frame->format = c->pix_fmt;
+    s.frame->width = c->width;
+    s.frame->height = c->height;
+    s.frame->color_primaries = c->color_primaries;
+    s.frame->color_trc = c->color_trc;
+    s.frame->colorspace = c->colorspace;
+    s.frame->color_range = c->color_range;
+    check(av_frame_get_buffer(s.frame, 0), "Out of memory for the movie");
+    s.scaler = sws_getContext(c->width, c->height, AV_PIX_FMT_RGBA, c->width, c->height, c->pix_fmt, SWS_POINT,
+        nullptr, nullptr, nullptr);
+    if (!s.scaler) throw VideoEncodeError("The picture converter could not be made.");
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+
+    check(avio_open(&s.format->pb, file.c_str(), AVIO_FLAG_WRITE), "The movie file could not be opened");
+    check(avformat_write_header(s.format, nullptr), "The movie header could not be written");
+    s.headerWritten = true;
+}
+
+VideoFileWriter::~VideoFileWriter() = default;
+
+void VideoFileWriter::addFrame(std::span<const std::uint8_t> rgba, std::int64_t start, std::int64_t duration)
+{
+    State& s = *state_;
+    if (s.finished) throw VideoEncodeError("The movie is already finished.");
+    if (rgba.size() != std::size_t(s.settings.width) * std::size_t(s.settings.height) * 4)
+        throw VideoEncodeError("A movie picture has the wrong size.");
+    check(av_frame_make_writable(s.frame), "Out of memory for the movie");
+    const std::uint8_t* source[1] = {rgba.data()};
+    const int stride[1] = {s.settings.width * 4};
+    sws_scale(s.scaler, source, stride, 0, s.settings.height, s.frame->data, s.frame->linesize);
+    s.frame->pts = start;
+    s.frame->pict_type = AV_PICTURE_TYPE_I;
+    s.durations[start] = std::max<std::int64_t>(duration, 1);
+    check(avcodec_send_frame(s.codec, s.frame), "Encoding a video frame failed");
+    s.drain();
+}
+
+void VideoFileWriter::finish()
+{
+    State& s = *state_;
+    if (s.finished) return;
+    s.finished = true;
+    check(avcodec_send_frame(s.codec, nullptr), "Finishing the video failed");
+    s.drain();
+    check(av_write_trailer(s.format), "The movie index could not be written");
+    check(avio_closep(&s.format->pb), "The movie file could not be closed");
+}
+
+} // namespace ferno

@@ -1,0 +1,175 @@
+#include "export/TimelapseRender.h"
+
+#include "export/ExportFixtures.h"
+#include "export/TimelapseRecorder.h"
+#include "model/Artwork.h"
+#include "platform/text/CaptionText.h"
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+using Mode = TimelapseOverlayMode;
+using Pos = TimelapseOverlayPosition;
+
+// A w x h artwork of one colour with a transparent top-left pixel.
+Artwork plain(int w, int h, std::array<std::uint8_t, 4> rgba)
+{
+    Artwork a = exporttest::animation(w, h, {100});
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), rgba.begin(), rgba.end());
+    std::fill(px.begin(), px.begin() + 4, 0);
+    a.frames[0].traces.at(a.layers[0].id).image = PixelBuffer(w, h, px);
+    return a;
+}
+
+TEST(TimelapseRender, BandMetrics)
+{
+    struct Case {
+        int d;
+        Mode mode;
+        TimelapseBandMetrics expected;
+    };
+    const Case cases[] = {
+        {128, Mode::perFrame, {60, 14}}, // 57.6 -> 58, raised to 60
+        {128, Mode::animatedList, {81, 14}}, // 58 x 1.4 = 81.2
+        {180, Mode::perFrame, {81, 14}},
+        {300, Mode::fade, {114, 18}},
+        {1000, Mode::perFrame, {280, 28}},
+        {4000, Mode::perFrame, {680, 34}},
+        {150, Mode::animatedList, {95, 14}}, // 67.5 -> 68, x 1.4 = 95.2
+        {1599, Mode::animatedList, {440, 28}}, // 448 x 1.4, held to the greatest
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(timelapseBandMetrics(c.d, c.mode), c.expected) << c.d;
+    }
+}
+
+TEST(TimelapseRender, SizesByPositionAndMode)
+{
+    TimelapseRecorder recorder;
+    recorder.captureFrame(0, plain(32, 32, {200, 50, 50, 255}), "Fill", "drop.fill");
+    struct Case {
+        Pos position;
+        Mode mode;
+        int width, height;
+    };
+    const Case cases[] = {
+        {Pos::below, Mode::perFrame, 128, 188},
+        {Pos::below, Mode::animatedList, 128, 209},
+        {Pos::above, Mode::fade, 128, 188},
+        {Pos::left, Mode::perFrame, 188, 128},
+        {Pos::right, Mode::animatedList, 209, 128},
+        {Pos::none, Mode::perFrame, 128, 128},
+    };
+    for (const Case& c : cases) {
+        TimelapseOverlay overlay;
+        overlay.enabled = true;
+        overlay.position = c.position;
+        overlay.mode = c.mode;
+        const auto picture = renderTimelapseFrame(recorder, 0, 4, TimelapseBackground::black, overlay);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, c.width) << int(c.position) << "/" << int(c.mode);
+        EXPECT_EQ(picture->height, c.height) << int(c.position) << "/" << int(c.mode);
+        EXPECT_EQ(picture->pixels.size(), std::size_t(c.width) * std::size_t(c.height) * 4);
+    }
+}
+
+TEST(TimelapseRender, PictureBandAndSeparatorLandWhereExpected)
+{
+    TimelapseRecorder recorder;
+    recorder.captureFrame(0, plain(32, 32, {200, 50, 50, 255}), "Fill", "drop.fill");
+    TimelapseOverlay overlay;
+    overlay.enabled = true;
+    overlay.position = Pos::below;
+    const auto p = renderTimelapseFrame(recorder, 0, 4, TimelapseBackground::white, overlay);
+    ASSERT_TRUE(p);
+    const auto at = [&](int x, int y) {
+        const std::uint8_t* q = p->pixels.data() + (std::size_t(y) * std::size_t(p->width) + std::size_t(x)) * 4;
+        return std::array<int, 4> {q[0], q[1], q[2], q[3]};
+    };
+    EXPECT_EQ(at(2, 2), (std::array<int, 4> {255, 255, 255, 255})) << "transparent corner on white, 4x4 block";
+    EXPECT_EQ(at(4, 0), (std::array<int, 4> {200, 50, 50, 255}));
+    EXPECT_EQ(at(127, 127), (std::array<int, 4> {200, 50, 50, 255}));
+    EXPECT_EQ(at(0, 128), (std::array<int, 4> {40, 40, 40, 255})) << "separator";
+    EXPECT_EQ(at(0, 129), (std::array<int, 4> {40, 40, 40, 255}));
+    EXPECT_EQ(at(0, 130), (std::array<int, 4> {10, 10, 10, 255})) << "band";
+    EXPECT_EQ(at(127, 187), (std::array<int, 4> {10, 10, 10, 255}));
+
+    if (captionFontAvailable()) {
+        // Some caption text is drawn in the band, brighter than its fill.
+        int lit = 0;
+        for (int y = 130; y < 188; ++y)
+            for (int x = 0; x < 128; ++x) lit += at(x, y)[0] > 60;
+        EXPECT_GT(lit, 20);
+    }
+}
+
+TEST(TimelapseRender, WithoutBandTheBackgroundDecides)
+{
+    TimelapseRecorder recorder;
+    recorder.captureFrame(0, plain(3, 2, {10, 20, 30, 128}), "A", "doc");
+    TimelapseOverlay off; // disabled
+    struct Case {
+        TimelapseBackground background;
+        std::array<int, 4> corner;
+        int opaqueAlpha;
+    };
+    for (const Case& c : {Case {TimelapseBackground::transparent, {0, 0, 0, 0}, 128},
+             Case {TimelapseBackground::black, {0, 0, 0, 255}, 255},
+             Case {TimelapseBackground::white, {255, 255, 255, 255}, 255}}) {
+        const auto p = renderTimelapseFrame(recorder, 0, 2, c.background, off);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->width, 6);
+        EXPECT_EQ(p->height, 4);
+        EXPECT_EQ((std::array<int, 4> {p->pixels[0], p->pixels[1], p->pixels[2], p->pixels[3]}), c.corner);
+        EXPECT_EQ(p->pixels[(4 * 6 - 1) * 4 + 3], c.opaqueAlpha);
+    }
+    EXPECT_FALSE(renderTimelapseFrame(recorder, 1, 1, TimelapseBackground::black, off));
+    EXPECT_FALSE(renderTimelapseFrame(recorder, -1, 1, TimelapseBackground::black, off));
+}
+
+TEST(TimelapseRender, PaletteAwareGreysNeedManyColours)
+{
+    const auto picture = [](int colours) {
+        std::vector<std::uint8_t> px;
+        for (int i = 0; i < colours; ++i)
+            px.insert(px.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2), 255});
+        return px;
+    };
+    const auto dark = timelapseOverlayColors(TimelapseOverlayTheme::dark, false, {});
+    EXPECT_EQ(dark.bandFill, (TimelapseColor {10, 10, 10}));
+    EXPECT_EQ(dark.currentIcon, (TimelapseColor {110, 110, 110}));
+    const auto light = timelapseOverlayColors(TimelapseOverlayTheme::light, false, {});
+    EXPECT_EQ(light.bandFill, (TimelapseColor {245, 245, 245}));
+    EXPECT_EQ(light.highlight, (TimelapseColor {35, 35, 35}));
+
+    EXPECT_EQ(timelapseOverlayColors(TimelapseOverlayTheme::dark, true, picture(200)), dark);
+    const auto aware = timelapseOverlayColors(TimelapseOverlayTheme::dark, true, picture(201));
+    EXPECT_NE(aware, dark);
+    // Each grey became one of the picture's colours.
+    const auto isPictureColour = [](TimelapseColor c) { return c[1] == 255 - c[0] && c[2] == c[0] / 2; };
+    for (TimelapseColor c :
+        {aware.bandFill, aware.separator, aware.currentText, aware.pastText, aware.highlight, aware.currentIcon})
+        EXPECT_TRUE(isPictureColour(c));
+}
+
+TEST(TimelapseRender, CaptionTextIsCutWithAnEllipsis)
+{
+    if (!captionFontAvailable()) GTEST_SKIP() << "no caption font on this machine";
+    const CaptionMask whole = renderCaption("Fill", 14, 1000);
+    EXPECT_GT(whole.width, 10);
+    EXPECT_EQ(whole.coverage.size(), std::size_t(whole.width) * std::size_t(whole.height));
+    const CaptionMask cut = renderCaption("A very long action name indeed", 14, 60);
+    EXPECT_LE(cut.width, 62);
+    EXPECT_FALSE(cut.coverage.empty());
+    EXPECT_TRUE(renderCaption("Fill", 14, 0).coverage.empty());
+    EXPECT_TRUE(renderCaption("Fill", 14, 1).coverage.empty()) << "not even the ellipsis fits";
+    const CaptionMetrics m = captionMetrics(14);
+    EXPECT_GT(m.ascent, 8);
+    EXPECT_GT(m.descent, 1);
+}
+
+} // namespace
+} // namespace ferno
