@@ -101,22 +101,20 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel)
     request.title = "Add Reference Layer";
     request.extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
     request.filterName = "Pictures";
-    const auto file = panel.run(request);
-    if (!file) return false;
-    std::optional<RgbaImage> image;
+    std::optional<ChosenPicture> chosen;
     try {
-        std::ostringstream log;
-        image = ImageImporter::decodeImage(readImportFile(*file), log);
+        chosen = choosePicture(panel, request);
     } catch (const std::exception&) {
         return false;
     }
-    if (!image || image->width <= 0 || image->height <= 0) return false;
+    if (!chosen) return false;
+    RgbaImage& image = chosen->image;
 
     const Artwork& art = CommandFrame(session).artwork();
-    const int x = image->width <= art.width ? (art.width - image->width) / 2 : 0;
-    const int y = image->height <= art.height ? (art.height - image->height) / 2 : 0;
-    const PixelBuffer picture(image->width, image->height, std::span<const std::uint8_t>(image->pixels));
-    insertReference(session, referenceLayer(file->stem().string(), image->width, image->height, false), picture,
+    const int x = image.width <= art.width ? (art.width - image.width) / 2 : 0;
+    const int y = image.height <= art.height ? (art.height - image.height) / 2 : 0;
+    const PixelBuffer picture(image.width, image.height, std::span<const std::uint8_t>(image.pixels));
+    insertReference(session, referenceLayer(chosen->file.stem().string(), image.width, image.height, false), picture,
         Point {double(x), double(y)}, {"Add Reference Layer", "photo"});
     return true;
 }

@@ -245,28 +245,26 @@ bool openTilemapFromFile(EditorSession& session, FilePanel& panel)
     request.message = "Choose an image to use as the source for a new tilemap layer.";
     request.extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
     request.filterName = "Pictures";
-    const auto file = panel.run(request);
-    if (!file) return false;
-    std::optional<RgbaImage> image;
+    std::optional<ChosenPicture> chosen;
     try {
-        std::ostringstream log;
-        image = ImageImporter::decodeImage(readImportFile(*file), log);
+        chosen = choosePicture(panel, request);
     } catch (const std::exception&) {
         return false;
     }
-    if (!image || image->width < 1 || image->height < 1) return false;
+    if (!chosen) return false;
+    RgbaImage& image = chosen->image;
 
     DialogState& dialogs = session.dialogs();
-    const std::string stem = file->stem().string();
+    const std::string stem = chosen->file.stem().string();
     // A layer index left from an earlier conversion would make this card
     // convert that layer instead of adding one.
     dialogs.tilemapConvertSourceIndex.set(std::nullopt);
-    dialogs.tilemapFromFilePixels.set(std::move(image->pixels));
-    dialogs.tilemapFromFileWidth.set(image->width);
-    dialogs.tilemapFromFileHeight.set(image->height);
+    dialogs.tilemapFromFilePixels.set(std::move(image.pixels));
+    dialogs.tilemapFromFileWidth.set(image.width);
+    dialogs.tilemapFromFileHeight.set(image.height);
     dialogs.tilemapFromFileName.set(stem);
     dialogs.tilemapLayerName.set(stem);
-    proposeTileSize(dialogs, image->width, image->height);
+    proposeTileSize(dialogs, image.width, image.height);
     dialogs.showNewTilemapFromFileDialog.set(true);
     return true;
 }

@@ -148,6 +148,17 @@ std::vector<std::uint8_t> readImportFile(const fs::path& file)
     return bytes;
 }
 
+std::optional<ChosenPicture> choosePicture(FilePanel& panel, const FilePanelRequest& request)
+{
+    const auto file = panel.run(request);
+    if (!file) return std::nullopt;
+    std::ostringstream log;
+    std::optional<RgbaImage> image = ImageImporter::decodeImage(readImportFile(*file), log);
+    if (!image || image->width < 1 || image->height < 1)
+        throw std::runtime_error("The file is not a picture that can be read, or it is larger than 8192 pixels on a side.");
+    return ChosenPicture {*file, std::move(*image)};
+}
+
 Palette readPaletteFile(const fs::path& file)
 {
     std::string extension = file.extension().string();

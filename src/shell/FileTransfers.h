@@ -81,4 +81,13 @@ Palette readPaletteFile(const std::filesystem::path& file);
 // Throws std::runtime_error with a message for the user.
 std::vector<std::uint8_t> readImportFile(const std::filesystem::path& file);
 
+struct ChosenPicture {
+    std::filesystem::path file;
+    RgbaImage image; // at least 1 x 1
+};
+// Asks for a picture through the panel and decodes it. None when the panel
+// is cancelled. Throws std::runtime_error with a message for the user when
+// the file cannot be read or holds no picture that decodes.
+std::optional<ChosenPicture> choosePicture(FilePanel& panel, const FilePanelRequest& request);
+
 } // namespace ferno

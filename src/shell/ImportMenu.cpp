@@ -26,21 +26,19 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
     request.title = title;
     request.extensions = pictureExtensions;
     request.filterName = "Pictures";
-    const auto file = env.files->panel.run(request);
-    if (!file) return;
-    std::optional<RgbaImage> image;
+    std::optional<ChosenPicture> chosen;
     try {
-        std::ostringstream log;
-        image = ImageImporter::decodeImage(readImportFile(*file), log);
-        if (!image) throw std::runtime_error("The file is not a picture that can be read, or it is larger than 8192 pixels on a side.");
+        chosen = choosePicture(env.files->panel, request);
     } catch (const std::exception& e) {
         env.files->alerts.showError(e.what());
         return;
     }
-    const int width = image->width, height = image->height;
+    if (!chosen) return;
+    RgbaImage& image = chosen->image;
+    const int width = image.width, height = image.height;
     postDocumentCommand(env, name, nullptr,
-        {{"pixels", std::move(image->pixels)}, {"width", width}, {"height", height},
-            {"name", file->stem().string()}});
+        {{"pixels", std::move(image.pixels)}, {"width", width}, {"height", height},
+            {"name", chosen->file.stem().string()}});
 }
 
 // Palette...: the file's palette joins the library of the document focused
