@@ -1,6 +1,7 @@
 #include "commands/SelectionEdits.h"
 
 #include "model/DocumentLimits.h"
+#include "model/SelectionMasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,18 +82,10 @@ Selection wholeCanvasSelection(int width, int height)
 
 std::optional<Selection> invertedSelection(const Selection& selection, int width, int height)
 {
-    if (width < 1 || height < 1) return std::nullopt;
-    const std::int64_t W = width, H = height;
-    std::vector<std::uint8_t> mask(std::size_t(W * H), 255);
-    const Span span = clippedSpan(selection, W, H);
-    for (std::int64_t y = span.y0; y < span.y1; ++y)
-        for (std::int64_t x = span.x0; x < span.x1; ++x)
-            if (selection.contains(x, y)) mask[std::size_t(y * W + x)] = 0;
-    if (std::all_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b == 0; })) return std::nullopt;
-    Selection s = wholeCanvasSelection(width, height);
-    s.type = SelectionType::freeform;
-    s.alphaMap = std::move(mask);
-    return s;
+    Selection inverted = selectionInvertedInCanvas(selection, width, height);
+    const auto& mask = inverted.alphaMap;
+    if (!mask || std::none_of(mask->begin(), mask->end(), [](std::uint8_t b) { return b != 0; })) return std::nullopt;
+    return inverted;
 }
 
 std::optional<Selection> selectionFromLayerAlpha(const Artwork& artwork, int layerIndex)
