@@ -9,6 +9,7 @@
 #include "export/ExportError.h"
 #include "export/ExportRequest.h"
 #include "shell/FilePorts.h"
+#include "tools/ToolManager.h"
 
 #include <memory>
 
@@ -55,7 +56,9 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
                 + exportExtensions(mode).front() + ".");
         return false;
     }
-    // Edits made while the export runs are not exported.
+    // Edits made while the export runs are not exported; a lifted
+    // transform is put down first.
+    session.toolManager().commitActiveTransform();
     const Artwork artwork = document.artwork().artwork;
     const int frame = int(artwork.activeFrameIndex);
     auto failure = std::make_shared<std::string>();

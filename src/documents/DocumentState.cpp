@@ -260,6 +260,7 @@ void DocumentState::write()
 void DocumentState::writeAs(const std::filesystem::path& path)
 {
     checkArtworkFileName(path);
+    if (commitPendingEdits) commitPendingEdits();
     const std::uint64_t generation = editGeneration_;
     const Artwork snapshot = prepareSaveSnapshot();
     const ArtworkFileCodec& codec
@@ -280,6 +281,7 @@ void DocumentState::save()
 
 void DocumentState::saveTo(const std::filesystem::path& url)
 {
+    if (commitPendingEdits) commitPendingEdits();
     setIsSaving(true);
     setSaveProgress(0);
     const double start = scheduler_.clock().now();

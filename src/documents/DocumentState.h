@@ -198,6 +198,9 @@ public:
     // leaves the document's file, name and dirty flag as they were and sets
     // saveError; an edit made while the save ran leaves it dirty too.
     void save();
+    // Run before the document is written: an edit held outside the history
+    // (a lifted transform) is committed first, so no file keeps it half done.
+    std::function<void()> commitPendingEdits;
     bool isSaving() const { return isSaving_; }
     double saveProgress() const { return saveProgress_; }
     // The user-facing message of the last failed save; cleared by a

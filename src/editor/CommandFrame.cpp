@@ -46,6 +46,9 @@ void CommandFrame::announce(std::string_view aspect) const
 bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork&, int&)>& edit,
     std::optional<std::string_view> aspect) const
 {
+    // A lifted transform lands as its own step first; the command then sees
+    // the pixels where the person put them.
+    session_.toolManager().commitActiveTransform();
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;

@@ -3,6 +3,7 @@
 #include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ZoomGestureState.h"
+#include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
@@ -19,6 +20,8 @@
 #include "tools/ToolManager.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 namespace ferno {
@@ -76,6 +79,9 @@ std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState
         if (auto alive = weak.lock()) alive->receive(n);
     });
     session->installHistoryHooks();
+    session->state_->commitPendingEdits = [weak] {
+        if (auto alive = weak.lock()) alive->toolManager().commitActiveTransform();
+    };
     return session;
 }
 
@@ -145,6 +151,7 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
 EditorSession::~EditorSession()
 {
     subscription_.reset();
+    state_->commitPendingEdits = nullptr;
     connections_.clear();
     reactions_.reset();
 }
@@ -169,12 +176,27 @@ void EditorSession::installHistoryHooks()
         // The history tells of a step as it is recorded, before the tool
         // writes the step's pixels back: the picture is taken once that is
         // done.
-        session->services().scheduler->post(
-            [weak, index, name = entry.actionName, icon = entry.iconName] {
-                if (auto live = weak.lock()) live->timelapse().recordAction(index, live->document().shownArtwork(), name, icon);
-            });
+        session->services().scheduler->post([weak, pending = PendingCapture {index, entry.actionName, entry.iconName}] {
+            if (auto live = weak.lock()) live->captureAfterCommit(pending);
+        });
     });
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+}
+
+void EditorSession::captureAfterCommit(PendingCapture pending)
+{
+    // A canvas stroke reaches the document a moment after its step is
+    // recorded; its picture waits for that commit.
+    if (strokeAwaitingCommit && strokeAwaitingCommit()) {
+        capturesAwaitingCommit_.push_back(std::move(pending));
+        return;
+    }
+    capture(pending);
+}
+
+void EditorSession::capture(const PendingCapture& pending)
+{
+    timelapse_->recordAction(pending.index, state_->shownArtwork(), pending.name, pending.icon);
 }
 
 void EditorSession::historyIndexChanged()
@@ -236,6 +258,11 @@ bool EditorSession::isFocusedTarget(const Notification& notification) const
 
 void EditorSession::receive(const Notification& notification)
 {
+    if (!capturesAwaitingCommit_.empty() && notification.name == command::canvasArtworkCommitted
+        && notification.info<Uuid>(std::string(infoKey::object)) == id()) {
+        const auto captures = std::exchange(capturesAwaitingCommit_, {});
+        for (const PendingCapture& pending : captures) capture(pending);
+    }
     const CommandRoute* route = services_.routes->find(notification.name);
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return;
     switch (route->gate) {

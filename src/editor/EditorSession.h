@@ -140,6 +140,9 @@ public:
     // is fed once through the hook, each undo and redo through the watcher
     // of the history index. Called each time the document is shown.
     void installHistoryHooks();
+    // Whether the canvas holds a finished stroke it has not yet handed to the
+    // document; set by the canvas that shows this session.
+    std::function<bool()> strokeAwaitingCommit;
     EditorReactions& reactions() const { return *reactions_; }
 
     // Something the menus read may have changed.
@@ -165,6 +168,13 @@ private:
     void historyIndexChanged();
     void judgeHistoryMove();
     void scheduleArtworkColors();
+    struct PendingCapture {
+        std::int64_t index;
+        std::string name;
+        std::string icon;
+    };
+    void capture(const PendingCapture& capture);
+    void captureAfterCommit(PendingCapture capture);
 
     std::shared_ptr<DocumentState> state_;
     EditorServices services_;
@@ -178,6 +188,7 @@ private:
     std::int64_t lastHistoryIndex_ = 0;
     std::int64_t lastSeenActionsRecorded_ = 0;
     bool historyCheckPending_ = false;
+    std::vector<PendingCapture> capturesAwaitingCommit_;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<EditorReactions> reactions_; // made last, gone first
     TabManager* tabs_ = nullptr;

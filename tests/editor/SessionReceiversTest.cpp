@@ -1,6 +1,10 @@
 #include "EditorTestSupport.h"
 #include "docking/FakePanelLayoutEngine.h"
 
+#include "canvas/CanvasViewModel.h"
+#include "canvas/input/CanvasInput.h"
+#include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "commands/FrameCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
@@ -9,10 +13,12 @@
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
 #include "tools/SelectionOperation.h"
+#include "tools/ToolManager.h"
 #include "tools/ToolContext.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace ferno {
@@ -360,6 +366,117 @@ TEST(SessionReceiversTimelapse, HistoryMovesFeedTheRecorderOnceEach)
     s.history().undo();
     scheduler.advance(0);
     EXPECT_EQ(recorder.frames().size(), 7u);
+}
+
+// The canvas as the editor window wires it: strokes go to the session's
+// document, the window's canvas says when one awaits its commit.
+struct DocumentCanvasHost final : CanvasInputHost {
+    DocumentState& state;
+    explicit DocumentCanvasHost(DocumentState& s) : state(s) {}
+    Rect canvasRect() const override
+    {
+        const Artwork a = state.shownArtwork();
+        return {{0, 0}, {double(a.width), double(a.height)}};
+    }
+    bool hasDocument() const override { return true; }
+    Artwork documentArtwork() const override { return state.shownArtwork(); }
+    void writeDocumentArtwork(Artwork a) override
+    {
+        FernoFileDocument document = state.artwork();
+        document.artwork = std::move(a);
+        state.clearSilentArtwork(std::move(document));
+    }
+    void commitStroke(Artwork a) override { state.commitArtworkSilently(std::move(a)); }
+    HistoryManager* historyManager() override { return &state.historyManager(); }
+    void layerChanged(const Artwork&, int) override {}
+    void syncRenderer() override {}
+    void redraw() override {}
+    void scheduleViewportIdleRender() override {}
+    void showCanvasWarning(const std::string&) override {}
+    void setCursor(CanvasCursor) override {}
+    void warpPointer(Point) override {}
+    void focus() override {}
+    bool hasFocus() const override { return true; }
+    void showToolQuickMenu(Point) override {}
+    void showSelectionContextMenu(Point) override {}
+    void showSymmetryMenu(Point, bool) override {}
+};
+
+// A session shown by a canvas, as the editor window shows it.
+struct CanvasSessionFixture : ReceiverFixture {
+    EditorSession& s = *session;
+    DocumentCanvasHost host {s.document()};
+    ToolManagerToolSource tools {s.toolManager()};
+    CanvasInput input {host, s.canvasViewModel(), tools,
+        CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()}, s.id()};
+
+    CanvasSessionFixture()
+    {
+        s.canvasViewModel().zoomLevel = 1;
+        s.strokeAwaitingCommit = [this] { return input.holdsUncommittedStroke(); };
+        s.toolContextSource = [this] { return std::optional<ToolContext>(input.makeToolContext({}, false, nullptr, false)); };
+    }
+    ~CanvasSessionFixture()
+    {
+        s.strokeAwaitingCommit = nullptr;
+        s.toolContextSource = nullptr;
+    }
+    // A click of the current tool on pixel (x, y), settled.
+    void dot(int x, int y)
+    {
+        PointerEvent e;
+        e.location = {x + 0.5, y + 0.5};
+        e.pressure = 1;
+        input.mouseDown(e);
+        input.mouseUp(e);
+        env.documents.scheduler.advance(0);
+    }
+};
+
+TEST(SessionReceiversTimelapse, AStrokeIsCapturedWithItsOwnPixels)
+{
+    CanvasSessionFixture f;
+    TimelapseRecorder& recorder = f.s.timelapse();
+    toggleTimelapse(f.s);
+    const auto alphaAt = [&](const TimelapseFrame& frame, int x, int y) {
+        return frame.pixels[(std::size_t(y) * std::size_t(frame.width) + std::size_t(x)) * 4 + 3];
+    };
+    f.dot(1, 1);
+    ASSERT_EQ(recorder.frames().size(), 2u);
+    EXPECT_EQ(alphaAt(recorder.frames()[1], 1, 1), 255) << "the first stroke is in its own picture";
+    f.dot(2, 2);
+    ASSERT_EQ(recorder.frames().size(), 3u);
+    EXPECT_EQ(alphaAt(recorder.frames()[2], 2, 2), 255) << "each picture shows its step, not the one before";
+    EXPECT_EQ(alphaAt(recorder.frames()[1], 2, 2), 0);
+}
+
+TEST(SessionReceiversTools, SavingAndCommandsPutALiftedTransformDownFirst)
+{
+    CanvasSessionFixture f;
+    ToolManager& tools = f.s.toolManager();
+    f.dot(1, 1);
+    const auto lastStep = [&] { return f.s.history().entries().back().actionName; };
+
+    // Saving: the transform lands as its step, and the saved file is the
+    // document as it stands, so nothing is left unsaved.
+    f.post(command::activateTransformTool);
+    ASSERT_TRUE(tools.transformTool.isActive());
+    const auto file = std::filesystem::path(::testing::TempDir()) / "lifted-transform.frn";
+    f.s.document().writeAs(file);
+    EXPECT_FALSE(tools.transformTool.isActive());
+    EXPECT_EQ(lastStep(), "Transform");
+    EXPECT_FALSE(f.s.document().isDirty());
+    std::filesystem::remove(file);
+
+    // A document command: the transform's step comes before the command's.
+    f.post(command::activateTransformTool);
+    ASSERT_TRUE(tools.transformTool.isActive());
+    const std::size_t steps = f.s.history().entries().size();
+    ReceiverFixture::paint(f.s, "Fill", 7);
+    EXPECT_FALSE(tools.transformTool.isActive());
+    ASSERT_EQ(f.s.history().entries().size(), steps + 2);
+    EXPECT_EQ(f.s.history().entries()[steps].actionName, "Transform");
+    EXPECT_EQ(lastStep(), "Fill");
 }
 
 TEST(SessionReceiversTimelapse, CaptureIntervalCountsMoves)

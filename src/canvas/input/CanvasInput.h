@@ -122,6 +122,9 @@ public:
     bool symmetryHandleDragging() const { return symmetryHandleDragging_; }
     bool deferBindingFlush() const { return deferBindingFlush_; }
     bool strokeJustEnded() const { return strokeJustEnded_; }
+    // A finished stroke still in the working copy, handed to the document
+    // once the release has settled (or a stroke under way).
+    bool holdsUncommittedStroke() const { return document_.has_value(); }
     void clearStrokeJustEnded() { strokeJustEnded_ = false; }
     double cursorSpeed() const { return cursorSpeed_; }
     const std::optional<Point>& mousePosition() const { return mousePosition_; }

@@ -48,18 +48,32 @@ Point infoLabelLineOrigin(const Rect& box, int line)
     return {box.minX() + 4, box.minY() + 3 + 14.0 * line};
 }
 
+std::optional<Rect> moveLayerFrame(const Artwork& art, std::optional<int> index)
+{
+    if (!index || *index < 0 || std::size_t(*index) >= art.layers.size()) return std::nullopt;
+    const ArtworkLayer& layer = art.layers[std::size_t(*index)];
+    if (layer.isGroup) return std::nullopt;
+    return Rect {art.activeCelPosition(*index), {double(layer.width), double(layer.height)}};
+}
+
 std::vector<EdgeDistance> moveEdgeDistances(
     const Artwork& art, std::optional<int> index, const Rect& r, double zoom)
 {
+    const std::optional<Rect> frame = moveLayerFrame(art, index);
+    if (!frame) return {};
+    return moveEdgeDistances(art.width, art.height, *frame, r, zoom);
+}
+
+std::vector<EdgeDistance> moveEdgeDistances(
+    int artworkWidth, int artworkHeight, const Rect& frame, const Rect& r, double zoom)
+{
     std::vector<EdgeDistance> out;
-    if (!index || *index < 0 || std::size_t(*index) >= art.layers.size()) return out;
-    const ArtworkLayer& layer = art.layers[std::size_t(*index)];
-    if (layer.isGroup) return out;
-    const Point pos = art.activeCelPosition(*index);
+    const Point pos = frame.origin;
+    const Size layer = frame.size;
     const std::int64_t left = truncated(pos.x);
-    const std::int64_t right = truncated(double(art.width) - (pos.x + layer.width));
+    const std::int64_t right = truncated(double(artworkWidth) - (pos.x + layer.width));
     const std::int64_t top = truncated(pos.y);
-    const std::int64_t bottom = truncated(double(art.height) - (pos.y + layer.height));
+    const std::int64_t bottom = truncated(double(artworkHeight) - (pos.y + layer.height));
 
     auto clampX = [&](double x) { return std::min(std::max(x, r.minX()), r.maxX()); };
     auto clampY = [&](double y) { return std::min(std::max(y, r.minY()), r.maxY()); };

@@ -39,6 +39,12 @@ struct EdgeDistance {
 // layer or for a group.
 std::vector<EdgeDistance> moveEdgeDistances(
     const Artwork& artwork, std::optional<int> activeLayerIndex, const Rect& canvasRect, double zoom);
+// Where the layer a move drags stands, in artwork pixels: its cel's place and
+// the layer's size. None without a usable layer or for a group.
+std::optional<Rect> moveLayerFrame(const Artwork& artwork, std::optional<int> layerIndex);
+// The same distances for a layer frame on a canvas of the given size.
+std::vector<EdgeDistance> moveEdgeDistances(
+    int artworkWidth, int artworkHeight, const Rect& layerFrame, const Rect& canvasRect, double zoom);
 
 // An edge-distance label of the given size centred on the line's midpoint,
 // then held 2 points inside the canvas rectangle (the left and top edges win

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <span>
 
 namespace ferno {
 
@@ -96,6 +97,32 @@ std::vector<std::uint8_t> moveSelected(const std::vector<std::uint8_t>& src, int
             std::memcpy(out.data() + at(nx, ny), src.data() + at(x, y), 4);
         }
     return out;
+}
+
+// The pixels of one rectangle of the cel (inclusive, cel coordinates) as
+// moveSelected would leave them, written in place: a drag step rewrites only
+// where the selection was lifted from, where it lay and where it lands.
+void writeMovedSelected(std::span<std::uint8_t> out, const std::vector<std::uint8_t>& src, int w, int h,
+    std::int64_t cx, std::int64_t cy, const Selection& sel, IntPoint d, bool duplicate, bool moveAlpha,
+    const PixelRect& rect)
+{
+    const auto at = [&](int x, int y) { return (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4; };
+    for (int y = rect.minY; y <= rect.maxY; ++y)
+        for (int x = rect.minX; x <= rect.maxX; ++x) {
+            const std::size_t o = at(x, y);
+            const int sx = x - d.x, sy = y - d.y;
+            if (sx >= 0 && sy >= 0 && sx < w && sy < h && sel.contains(sx + cx, sy + cy)) {
+                const std::size_t s = at(sx, sy);
+                if (src[s + 3] != 0 || (moveAlpha && !duplicate)) {
+                    std::memcpy(out.data() + o, src.data() + s, 4);
+                    continue;
+                }
+            }
+            if (!duplicate && sel.contains(x + cx, y + cy) && (moveAlpha || src[o + 3] != 0))
+                std::memset(out.data() + o, 0, 4);
+            else
+                std::memcpy(out.data() + o, src.data() + o, 4);
+        }
 }
 
 void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before,
@@ -297,11 +324,13 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
         && floatLastPixels == now.pixels && floatLiftedPixels->size() == now.pixels.size()) {
         originalPixels = floatLiftedPixels;
         originalSelection = floatLiftedSelection;
+        appliedOffset = floatDropOffset;
         return;
     }
     originalTracePosition = a.activeCelPosition(i);
     originalPixels = std::move(now.pixels);
     originalSelection = sel;
+    appliedOffset = IntPoint {};
     if (!sel) {
         clearFloat();
         return;
@@ -369,9 +398,36 @@ void MoveTool::applyCelMove(IntPoint d, ToolContext& c)
     if (!originalSelection) {
         if (originalTracePosition) setCelPosition(a, i, {originalTracePosition->x + d.x, originalTracePosition->y + d.y});
     } else {
-        const std::vector<std::uint8_t> out = moveSelected(*originalPixels, originalWidth, originalHeight,
-            a.activeCelPosition(i), *originalSelection, d, isDuplicating, moveAlpha);
-        a.replaceActiveCelPixels(i, out);
+        const Uuid id = a.layers[std::size_t(i)].id;
+        std::optional<Trace> cel = a.activeCelIfExists(id);
+        if (cel && cel->image.width() == originalWidth && cel->image.height() == originalHeight && appliedOffset) {
+            const Point pos = a.activeCelPosition(i);
+            const std::int64_t cx = std::int64_t(std::trunc(pos.x)), cy = std::int64_t(std::trunc(pos.y));
+            const Selection& sel = *originalSelection;
+            // The selection's rectangle at an offset, in cel pixels, held inside the cel.
+            const auto selectionAt = [&](IntPoint o) {
+                const std::int64_t x0 = sel.left() - cx + o.x, y0 = sel.top() - cy + o.y;
+                return PixelRect {int(std::max<std::int64_t>(x0, 0)), int(std::max<std::int64_t>(y0, 0)),
+                    int(std::min<std::int64_t>(x0 + sel.integerWidth(), originalWidth) - 1),
+                    int(std::min<std::int64_t>(y0 + sel.integerHeight(), originalHeight) - 1)};
+            };
+            PixelBuffer& image = cel->image;
+            const std::span<std::uint8_t> out = image.mutablePixels();
+            for (const PixelRect& r : {selectionAt({}), selectionAt(*appliedOffset), selectionAt(d)}) {
+                if (r.isEmpty()) continue;
+                writeMovedSelected(out, *originalPixels, originalWidth, originalHeight, cx, cy, sel, d, isDuplicating,
+                    moveAlpha, r);
+                image.syncTilesFromPixels(r);
+                image.includeInDirtyRect(r);
+            }
+            image.advanceGeneration();
+            a.setActiveCel(std::move(*cel), id);
+        } else {
+            const std::vector<std::uint8_t> out = moveSelected(*originalPixels, originalWidth, originalHeight,
+                a.activeCelPosition(i), *originalSelection, d, isDuplicating, moveAlpha);
+            a.replaceActiveCelPixels(i, out);
+        }
+        appliedOffset = d;
         a.selection = movedSelection(*originalSelection, d);
     }
     if (c.updateArtwork) c.updateArtwork(std::move(a));
@@ -478,6 +534,7 @@ void MoveTool::endGesture()
     originalPixels.reset();
     pressPixels.reset();
     originalSelection.reset();
+    appliedOffset.reset();
     originalTracePosition.reset();
     multiFrameOriginalPositions.reset();
     allOriginalPositions.reset();

@@ -84,6 +84,9 @@ private:
     int originalWidth = 0;
     int originalHeight = 0;
     std::optional<Selection> originalSelection;
+    // The offset the cel shows the selection at now (a step rewrites only
+    // what that and the new offset touch); none when not known.
+    std::optional<IntPoint> appliedOffset;
     std::optional<Point> originalTracePosition;
     // The cel as it was when this gesture began (undo of a selection drag).
     std::optional<std::vector<std::uint8_t>> pressPixels;

@@ -274,7 +274,13 @@ void CanvasInputBridge::syncOverlay()
     else
         o.pointerLabel.clear();
     o.showMoveEdgeDistances = settings.moveOffset.has_value();
-    o.moveLayerIndex = settings.moveOffset ? std::optional<int>(tools_.activeLayerIndex()) : std::nullopt;
+    // The drag moves the stroke's working copy; the document learns of it at release.
+    if (settings.moveOffset) {
+        const std::optional<Artwork>& working = input_->workingArtwork();
+        o.moveLayerFrame = moveLayerFrame(working ? *working : state_.shownArtwork(), tools_.activeLayerIndex());
+    } else {
+        o.moveLayerFrame.reset();
+    }
     o.selectionAsColorOverlay = settings_.selectionDisplayStyle() == SelectionDisplayStyle::overlay;
     const std::optional<PixelColor> tint = PixelColor::fromHex(settings_.selectionOverlayColorHex());
     o.overlayRed = tint ? tint->r / 255.0 : 1.0;

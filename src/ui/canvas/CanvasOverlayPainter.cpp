@@ -469,8 +469,9 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     }
     if (inputs_.mousePosition && !inputs_.pointerLabel.empty())
         paintInfoLabel(painter, *inputs_.mousePosition, inputs_.pointerLabel, viewSize, darkTheme);
-    if (inputs_.showMoveEdgeDistances)
-        paintEdgeDistances(painter, moveEdgeDistances(artwork, inputs_.moveLayerIndex ? inputs_.moveLayerIndex : artwork.activeLayerIndex, canvasRect, zoom), rect);
+    if (inputs_.showMoveEdgeDistances && inputs_.moveLayerFrame)
+        paintEdgeDistances(painter,
+            moveEdgeDistances(artwork.width, artwork.height, *inputs_.moveLayerFrame, canvasRect, zoom), rect);
     painter.restore();
 }
 

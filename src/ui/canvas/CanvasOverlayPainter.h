@@ -57,7 +57,7 @@ struct CanvasOverlayInputs {
     std::vector<Point> lassoPoints;
     std::optional<Rect> slicePreview;
     const TransformTool* transform = nullptr; // the active transform, drawn over the picture
-    std::optional<int> moveLayerIndex; // the layer a move drags (the document may name none)
+    std::optional<Rect> moveLayerFrame; // where the layer a move drags stands now, in artwork pixels
 };
 
 class CanvasOverlayPainter {

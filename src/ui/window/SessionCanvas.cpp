@@ -59,6 +59,7 @@ SessionCanvas::SessionCanvas(EditorSession& session) : session_(session)
 SessionCanvas::~SessionCanvas()
 {
     session_.toolContextSource = nullptr;
+    session_.strokeAwaitingCommit = nullptr;
     input_.reset(); // before the view it watches
     delete view_.data(); // before the session it shows
 }
@@ -82,6 +83,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             auto session = weak.lock();
             return session && session->run(name);
         };
+        session_.strokeAwaitingCommit = [this] { return input_ && input_->input().holdsUncommittedStroke(); };
         input_->onCursorMove = [this](IntPoint pixel, PixelColor color, const std::vector<std::string>& names) {
             if (onCursorMove) onCursorMove(Point {double(pixel.x), double(pixel.y)}, color, names);
         };
