@@ -38,6 +38,8 @@ public:
     TimelineToolbarActions(EditorSession& session, TimelinePlayback& playback, TimelineController& controller);
 
     TimelineToolbarState state() const;
+    EditorSession& session() const { return session_; }
+    TimelinePlayback& playback() const { return playback_; }
 
     // ---- Transport: each but play/pause stops playback first; none is an
     // edit (no step, the document stays clean) ----
