@@ -1,5 +1,7 @@
 #include "timeline/TimelinePlayback.h"
 
+#include "documents/DocumentState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -135,6 +137,21 @@ void TimelinePlayback::setPlaybackRange(std::optional<FrameRange> range)
 void TimelinePlayback::setLiveStepData(std::function<PlaybackStepData()> source)
 {
     liveStepData_ = std::move(source);
+}
+
+void TimelinePlayback::followDocument(DocumentState& document)
+{
+    setLiveStepData([&document] {
+        const Artwork& art = document.document().artwork;
+        PlaybackStepData data {int(art.frames.size()), {}};
+        data.durations.reserve(art.frames.size());
+        for (const Frame& frame : art.frames) data.durations.push_back(frame.duration);
+        return data;
+    });
+    documentWatch_ = ScopedConnection(document.changed, document.changed.connect([this](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) framesChanged();
+    }));
+    framesChanged();
 }
 
 // ---- Planning -----------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 namespace ferno {
 
+class DocumentState;
+
 // Calls back at the display rate while running, through the scheduler (the
 // program's is a precise Qt timer, which also fires while a menu is open or
 // a slider is dragged).
@@ -93,6 +95,10 @@ public:
     void setPlaybackRange(std::optional<FrameRange> range);
     // The live frame count and durations of the document.
     void setLiveStepData(std::function<PlaybackStepData()> source);
+    // Reads the frames of this document, and rereads them on every change
+    // of it (framesChanged), edits and undo alike. The document must
+    // outlive the clock.
+    void followDocument(DocumentState& document);
 
     // ---- Control ----
     // Starts (or restarts) at the frame; a document of fewer than two frames
@@ -151,6 +157,7 @@ private:
     bool continuous_ = true;
     std::optional<FrameRange> playbackRange_;
     std::function<PlaybackStepData()> liveStepData_;
+    ScopedConnection documentWatch_;
 
     double anchorTime_ = 0;
     int cachedFrameCount_ = 0;

@@ -1,5 +1,6 @@
 #include "TimelineTestSupport.h"
 
+#include "commands/FrameCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
@@ -440,6 +441,36 @@ TEST(TimelineToolbarTransport, DisabledStatesAndFrameSteps)
     }
     EXPECT_EQ(f.steps(), steps);
     EXPECT_EQ(f.session->document().isDirty(), dirty);
+}
+
+TEST(TimelineToolbarTransport, AClockFollowingTheDocumentStopsWhenFramesComeOrGo)
+{
+    timelinetest::TimelineFixture f(6, 1, 0);
+    TimelinePlayback playback(f.env.documents.scheduler, f.env.center());
+    playback.followDocument(f.session->document());
+    addFrameAfter(*f.session, 5); // a seventh frame, made outside the toolbar
+    playback.start(6);
+    f.env.documents.scheduler.advance(0.05);
+    ASSERT_TRUE(playback.isPlaying());
+    ASSERT_EQ(playback.currentFrame(), 6);
+
+    // A new duration only re-plans.
+    f.edit([](Artwork& a) { a.frames[2].duration = 300; });
+    EXPECT_TRUE(playback.isPlaying());
+    EXPECT_EQ(playback.schedule()[2].seconds, 0.3);
+
+    // Undo takes frame 6 away under the playing clock: it stops on a frame
+    // that still exists, and publishes no other.
+    int published = 0;
+    ScopedConnection c(playback.frameChanged, playback.frameChanged.connect([&] { ++published; }));
+    f.history().undo();
+    EXPECT_FALSE(playback.isPlaying());
+    EXPECT_EQ(playback.currentFrame(), 5);
+    f.env.documents.scheduler.advance(1.0);
+    EXPECT_EQ(published, 1);
+    // The menu's delete shrinks it further while stopped: still in range.
+    deleteFrames(*f.session, {3, 4, 5});
+    EXPECT_EQ(playback.currentFrame(), 2);
 }
 
 TEST(TimelineToolbarTransport, PlayStartsAtTheActiveFrameAndPauseLeavesIt)
