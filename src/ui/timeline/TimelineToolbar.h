@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Signal.h"
+#include "ui/kit/AnchoredPopupHost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,6 @@ class QBoxLayout;
 
 namespace ferno {
 
-class AnchoredPopupHost;
 class CanvasViewModel;
 class DropdownPresenter;
 class HintButton;
