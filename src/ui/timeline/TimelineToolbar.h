@@ -28,7 +28,8 @@ class TimelineToolbarActions;
 // at the far end the onion-skin switch with its settings and the timeline
 // settings. One 28 pt row; two 24 pt rows when the timeline docks on the
 // left or right. It follows the document, the clock and the onion-skin
-// switch by itself.
+// switch by itself; the actions (with their session and clock) and the view
+// model must outlive it.
 class TimelineToolbar : public QWidget {
     Q_OBJECT
 public:
