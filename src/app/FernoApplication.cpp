@@ -14,6 +14,8 @@
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
 #include "commands/PaletteReindexCommand.h"
+#include "commands/TimelineToolbarCommands.h"
+#include "timeline/TimelinePlayback.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -197,6 +199,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
             }
     }});
     registerSelectionCommands(*routes_);
+    registerTimelineToolbarCommands(*routes_);
     registerArtworkCommands(*routes_);
     registerTilemapCommands(*routes_, spriteSheetImportEngine());
     registerOperationCardCommands(*routes_);
@@ -311,7 +314,10 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     const WindowId id = nextWindowId_++;
     // One session per tab, each made as the tab opens.
     EditorSessionFactory makeSession = [this](std::shared_ptr<DocumentState> document) {
-        return EditorSession::make(std::move(document), editorServices());
+        auto session = EditorSession::make(std::move(document), editorServices());
+        // No artwork-colour scan while any timeline plays.
+        session->isTimelinePlaying = &isTimelinePlaying;
+        return session;
     };
     auto window = std::make_unique<DocumentWindow>(id, std::move(state), std::move(makeSession),
         DocumentStateRegistry::shared());

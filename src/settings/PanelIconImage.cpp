@@ -87,6 +87,19 @@ constexpr IconFile iconFiles[] = {
     {"square.grid.3x3", "layout-grid.svg", false},
     {"slider.horizontal.3", "color-filter.svg", false},
     {"selection.pin.in.out", "square-dashed.svg", false},
+    // Timeline toolbar.
+    {"backward.end.fill", "player-skip-back-filled.svg", false},
+    {"backward.fill", "player-track-prev-filled.svg", false},
+    {"play.fill", "player-play-filled.svg", false},
+    {"pause.fill", "player-pause-filled.svg", false},
+    {"forward.fill", "player-track-next-filled.svg", false},
+    {"forward.end.fill", "player-skip-forward-filled.svg", false},
+    {"plus.circle", "circle-plus.svg", false},
+    {"tag", "tag.svg", false},
+    {"waveform", "waveform.svg", false},
+    {"waveform.badge.plus", "music-plus.svg", false},
+    {"gearshape", "settings.svg", false},
+    {"onion.skin", "stack-back.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -1,4 +1,5 @@
 #include "canvas/CanvasViewModel.h"
+#include "model/Cycle.h"
 #include "shell/MenuItems.h"
 
 namespace ferno::menus {
@@ -31,9 +32,10 @@ std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
         separator(),
         withKey(item("animate.playStop", "Play / Stop", post(env, "togglePlayback")), "return", cmd),
         separator(),
-        // Nothing receives a new tag or cycle yet: disabled until something does.
         submenu("animate.labels", "Labels & Cycles",
-            {inert("animate.labels.newTag", "New Tag..."), inert("animate.labels.newCycle", "New Cycle..."),
+            {documentCommand(env, "animate.labels.newTag", "New Tag...", "addTimelineLabel", {{"kind", CycleKind::tag}}),
+                documentCommand(
+                    env, "animate.labels.newCycle", "New Cycle...", "addTimelineLabel", {{"kind", CycleKind::cycle}}),
                 separator(),
                 item("animate.labels.edit", "Edit Labels & Cycles...", post(env, "showEditCyclesDialog"))}),
         separator(),

@@ -18,6 +18,8 @@
 #include "shell/ZoomSteps.h"
 #include "tools/SelectionOperation.h"
 
+#include "model/Cycle.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -86,7 +88,7 @@ const std::vector<const char*> postedNames = {"cutSelection", "copySelection", "
     "showReplaceColorDialog", "addLayer", "addReferenceLayer", "createLayerGroup", "showNewTilemapLayerDialog",
     "duplicateLayer", "deleteLayer", "toggleLayerLock", "isolateLayer", "mergeDown", "mergeVisible", "flattenArtwork",
     "flattenTextLayer", "convertToReference", "addFrame", "duplicateFrame", "deleteFrame", "togglePlayback",
-    "showEditCyclesDialog", "reverseFrames", "toggleTimelapse", "exportTimelapse", "applyColorCurves", "applyQuantize",
+    "showEditCyclesDialog", "addTimelineLabel", "reverseFrames", "toggleTimelapse", "exportTimelapse", "applyColorCurves", "applyQuantize",
     "generatePaletteFromCanvas", "pasteAsNewArtwork"};
 
 // A shell with its own clipboard, panel state and pasteboard, and a canvas.
@@ -196,6 +198,8 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
         {"animate.deleteFrame", "deleteFrame"},
         {"animate.playStop", "togglePlayback"},
         {"animate.labels.edit", "showEditCyclesDialog"},
+        {"animate.labels.newTag", "addTimelineLabel"},
+        {"animate.labels.newCycle", "addTimelineLabel"},
         {"animate.reverse", "reverseFrames"},
         {"animate.timelapse", "toggleTimelapse"},
         {"animate.exportTimelapse", "exportTimelapse"},
@@ -231,6 +235,10 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
     EXPECT_EQ(f.notes.at(0).info<std::string>("axis"), "vertical");
     f.postedBy("select.mode.add");
     EXPECT_EQ(f.notes.at(0).info<SelectionOperation>(std::string(infoKey::object)), SelectionOperation::add);
+    f.postedBy("animate.labels.newTag");
+    EXPECT_EQ(f.notes.at(0).info<CycleKind>("kind"), CycleKind::tag);
+    f.postedBy("animate.labels.newCycle");
+    EXPECT_EQ(f.notes.at(0).info<CycleKind>("kind"), CycleKind::cycle);
 }
 
 TEST(MenusTest, SelectionGatesTheSelectionItemsButNotTransform)
@@ -331,8 +339,7 @@ TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)
     for (bool focused : {false, true}) {
         if (focused) f.openWindow(1, &f.doc);
         for (const char* id : {"effects.selectiveAntiAliasing", "effects.pixelDoctor", "effects.shaders.crt",
-                 "effects.shaders.gameBoy", "effects.shaders.bloom", "animate.labels.newTag", "animate.labels.newCycle",
-                 "animate.guides.motionTrail", "animate.guides.rigging", "animate.guides.heatMap",
+                 "effects.shaders.gameBoy", "effects.shaders.bloom", "animate.guides.motionTrail", "animate.guides.rigging", "animate.guides.heatMap",
                  "animate.guides.ghostBank", "animate.guides.volumeStacking", "animate.guides.predictive",
                  "window.panel.Dither", "artwork.mode.dither", "artwork.mode.indexPainting", "artwork.mode.focus",
                  "artwork.mode.isometry"})
