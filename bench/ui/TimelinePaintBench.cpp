@@ -12,6 +12,7 @@
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/ShortcutManager.h"
+#include "timeline/TimelineController.h"
 #include "ui/timeline/TimelineWidget.h"
 
 #include <QApplication>
@@ -59,7 +60,10 @@ QApplication& application()
 Artwork longArtwork()
 {
     Artwork art = Artwork::make(thumbnailSide, thumbnailSide);
-    for (int l = 1; l < layerCount; ++l) art.addLayer();
+    // Past the layer count the menus allow (addLayer stops at 50): the
+    // timeline must cope with whatever a file holds.
+    while (art.layers.size() < std::size_t(layerCount))
+        art.layers.push_back(ArtworkLayer::make("Layer " + std::to_string(art.layers.size() + 1), thumbnailSide, thumbnailSide));
     art.frames.clear();
     std::vector<Uuid> contents(layerCount);
     for (int f = 0; f < frameCount; ++f) {
@@ -144,6 +148,8 @@ static void BM_TimelineFullRepaintScrolledToMiddle(benchmark::State& state)
     for (auto _ : state) rig.paint();
     state.counters["painted_cells"] = rig.widget->lastPaintedCells();
     state.counters["visible_cells"] = ferno::visibleCells();
+    state.counters["rows"] = double(rig.widget->controller().visibleLayerIndices().size());
+    state.counters["frames"] = double(rig.widget->controller().artwork().frames.size());
 }
 BENCHMARK(BM_TimelineFullRepaintScrolledToMiddle)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 
 #include "timeline/TraceCellState.h"
 
+#include <algorithm>
+
 namespace ferno {
 
 bool celsAreLinked(const std::vector<Frame>& frames, const Uuid& layerId, int i, int j)
@@ -13,11 +15,18 @@ bool celsAreLinked(const std::vector<Frame>& frames, const Uuid& layerId, int i,
 
 std::vector<FrameRun> linkRuns(const std::vector<Frame>& frames, const std::optional<Uuid>& layerId)
 {
+    return linkRuns(frames, layerId, 0, int(frames.size()) - 1);
+}
+
+std::vector<FrameRun> linkRuns(
+    const std::vector<Frame>& frames, const std::optional<Uuid>& layerId, int first, int last)
+{
     std::vector<FrameRun> runs;
     if (!layerId) return runs;
-    const int n = int(frames.size());
+    first = std::max(first, 0);
+    const int n = std::min(last, int(frames.size()) - 1) + 1;
     std::optional<int> open;
-    for (int i = 0; i < n; ++i) {
+    for (int i = first; i < n; ++i) {
         if (i < n - 1 && celsAreLinked(frames, *layerId, i, i + 1)) {
             if (!open) open = i;
         } else if (open) {
@@ -39,6 +48,14 @@ LinkBand linkBand(const Artwork& artwork, int layerIndex)
         band.runs = {{0, n - 1}};
         band.wholeRow = true;
     }
+    return band;
+}
+
+LinkBand linkBandWithin(const Artwork& artwork, int layerIndex, IndexWindow frames)
+{
+    LinkBand band;
+    if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size() || frames.empty()) return band;
+    band.runs = linkRuns(artwork.frames, artwork.layers[std::size_t(layerIndex)].id, frames.first, frames.last);
     return band;
 }
 

@@ -6,6 +6,7 @@
 // gets one outline over the whole row.
 
 #include "model/Artwork.h"
+#include "timeline/TimelineGridGeometry.h"
 
 #include <optional>
 #include <vector>
@@ -22,8 +23,12 @@ struct FrameRun {
 // false when either is missing or out of range.
 bool celsAreLinked(const std::vector<Frame>& frames, const Uuid& layerId, int i, int j);
 
-// The runs of the layer, ascending, in one pass over its frames.
+// The runs of the layer, ascending, in one pass over its frames; with a
+// range, only over frames first...last (runs crossing its ends are cut
+// there), which is all a painter of those columns needs.
 std::vector<FrameRun> linkRuns(const std::vector<Frame>& frames, const std::optional<Uuid>& layerId);
+std::vector<FrameRun> linkRuns(
+    const std::vector<Frame>& frames, const std::optional<Uuid>& layerId, int first, int last);
 
 struct LinkBand {
     std::vector<FrameRun> runs;
@@ -34,5 +39,8 @@ struct LinkBand {
 // layer is linked, has frames and no run; nothing for an index that names
 // no layer.
 LinkBand linkBand(const Artwork& artwork, int layerIndex);
+// The band's runs within frames first...last, for a layer that is not
+// linked (whose band never needs the whole row).
+LinkBand linkBandWithin(const Artwork& artwork, int layerIndex, IndexWindow frames);
 
 } // namespace ferno

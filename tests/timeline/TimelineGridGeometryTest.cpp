@@ -95,6 +95,13 @@ TEST(TimelineLinkRuns, RunsOfLinkedNeighbours)
     const RowFixture f("aa");
     EXPECT_TRUE(linkBand(f.artwork, 3).runs.empty()) << "no band for an index without a layer";
     EXPECT_TRUE(linkRuns(f.artwork.frames, std::nullopt).empty());
+
+    // Within a range of columns: runs crossing its ends are cut there.
+    const RowFixture g("aaa.bbb");
+    const Uuid layer = g.artwork.layers[0].id;
+    EXPECT_EQ(linkRuns(g.artwork.frames, layer, 1, 5), (std::vector<FrameRun> {{1, 2}, {4, 5}}));
+    EXPECT_EQ(linkRuns(g.artwork.frames, layer, 2, 4), (std::vector<FrameRun> {}));
+    EXPECT_EQ(linkBandWithin(g.artwork, 0, {0, 6}).runs, linkBand(g.artwork, 0).runs);
 }
 
 } // namespace

@@ -205,7 +205,7 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     const double s = cellSize_;
     const double top = timelineHeaderHeight + row * s - verticalScrollBar()->value();
     const double spacing = compact ? 2 : 4;
-    const double iconSide = kitTheme().minorIconSize + 6;
+    const double iconSide = theme_.minorIconSize + 6;
     const auto box = [&](double x, double width, double height) {
         return QRectF(x, top + (s - height) / 2, width, height);
     };
@@ -326,7 +326,10 @@ void TimelineWidget::paintEvent(QPaintEvent*)
 {
     ++paintCount_;
     QPainter painter(viewport());
-    const AppTheme theme = kitTheme();
+    theme_ = kitTheme();
+    const AppTheme& theme = theme_;
+    cellColors_ = {kitColor(this, theme.accent, 0.12), kitColor(this, theme.accent, 0.06),
+        kitColor(this, theme.primaryText, 0.75), kitColor(this, theme.secondaryText, 0.4)};
     const QRectF all = viewport()->rect();
     painter.fillRect(all, kitColor(this, theme.panelBackground));
 
@@ -371,21 +374,20 @@ void TimelineWidget::paintEvent(QPaintEvent*)
 
 void TimelineWidget::paintDefaultCell(QPainter& painter, const QRectF& rect, const TimelineCellPaint& cell) const
 {
-    const AppTheme theme = kitTheme();
     if (cell.isTraceSelected)
-        painter.fillRect(rect, kitColor(this, theme.accent, 0.12));
+        painter.fillRect(rect, cellColors_.selected);
     else if (cell.isActiveFrame)
-        painter.fillRect(rect, kitColor(this, theme.accent, 0.06));
+        painter.fillRect(rect, cellColors_.activeFrame);
     const TraceCellState& s = cell.state;
     const QPointF centre = rect.center();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (s.hasContent && !(s.isLinkedToPrevious && s.isLinkedToNext) && !s.isLayerLinked) {
         const double d = cell.isTraceSelected ? 10 : 8;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kitColor(this, theme.primaryText, 0.75));
+        painter.setBrush(cellColors_.content);
         painter.drawEllipse(centre, d / 2, d / 2);
     } else if (!s.hasContent && !s.isLinkedTrace) {
-        painter.setPen(QPen(kitColor(this, theme.secondaryText, 0.4), 1));
+        painter.setPen(QPen(cellColors_.empty, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(centre, 3, 3);
     }
@@ -394,7 +396,7 @@ void TimelineWidget::paintDefaultCell(QPainter& painter, const QRectF& rect, con
 
 void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWindow columns)
 {
-    const AppTheme theme = kitTheme();
+    const AppTheme& theme = theme_;
     const Artwork& art = controller_->artwork();
     const auto& rows = controller_->visibleLayerIndices();
     const ToolManager& tools = session_->toolManager();
@@ -425,7 +427,9 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
                 separator);
 
         // The linked-cel band over the row.
-        const LinkBand band = linkBand(art, layerIndex);
+        const LinkBand band = art.layers[std::size_t(layerIndex)].isLinked
+            ? linkBand(art, layerIndex)
+            : linkBandWithin(art, layerIndex, columns);
         if (band.runs.empty()) continue;
         const bool highlighted = layerIndex == activeLayer || multi.count(layerIndex) != 0;
         const QColor color
@@ -455,7 +459,7 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
 
 void TimelineWidget::paintOverlays(QPainter& painter, IndexWindow rowWindow) const
 {
-    const AppTheme theme = kitTheme();
+    const AppTheme& theme = theme_;
     const Artwork& art = controller_->artwork();
     const auto& rows = controller_->visibleLayerIndices();
     const double s = cellSize_;
@@ -516,7 +520,7 @@ void TimelineWidget::paintOverlays(QPainter& painter, IndexWindow rowWindow) con
 
 void TimelineWidget::paintHeader(QPainter& painter, IndexWindow columns) const
 {
-    const AppTheme theme = kitTheme();
+    const AppTheme& theme = theme_;
     const Artwork& art = controller_->artwork();
     const double s = cellSize_;
     const double h = timelineHeaderHeight;
@@ -582,7 +586,7 @@ void TimelineWidget::paintLayerColumn(QPainter& painter, IndexWindow rowWindow) 
 
 void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
 {
-    const AppTheme theme = kitTheme();
+    const AppTheme& theme = theme_;
     const Artwork& art = controller_->artwork();
     const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
     const ToolManager& tools = session_->toolManager();

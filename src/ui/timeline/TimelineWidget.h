@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/MenuModels.h"
+#include "ui/kit/KitStyle.h"
 #include "model/Artwork.h"
 #include "timeline/TimelineController.h"
 #include "timeline/TimelineGridGeometry.h"
@@ -146,7 +147,13 @@ private:
     void paintRow(QPainter& painter, int row, int layerIndex) const;
     void paintDefaultCell(QPainter& painter, const QRectF& rect, const TimelineCellPaint& cell) const;
 
+    struct CellColors {
+        QColor selected, activeFrame, content, empty;
+    };
+
     std::shared_ptr<EditorSession> session_;
+    AppTheme theme_ = kitTheme();
+    CellColors cellColors_;
     std::unique_ptr<TimelineController> controller_;
     std::vector<ScopedConnection> connections_;
     double cellSize_ = 32;
