@@ -1,5 +1,6 @@
 #include "timeline/LinkedCelRuns.h"
 #include "timeline/TimelineGridGeometry.h"
+#include "timeline/TraceCellState.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,33 @@ TEST(TimelineLinkRuns, RunsOfLinkedNeighbours)
     EXPECT_EQ(linkRuns(g.artwork.frames, layer, 1, 5), (std::vector<FrameRun> {{1, 2}, {4, 5}}));
     EXPECT_EQ(linkRuns(g.artwork.frames, layer, 2, 4), (std::vector<FrameRun> {}));
     EXPECT_EQ(linkBandWithin(g.artwork, 0, {0, 6}).runs, linkBand(g.artwork, 0).runs);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(TimelineCellContents, RememberedByPictureUntilItChanges)
+{
+    Trace cel;
+    cel.image = PixelBuffer(64, 64);
+    CelContentCache cache;
+    EXPECT_FALSE(cache.hasContent(&cel));
+    EXPECT_FALSE(cache.hasContent(nullptr));
+    // An edit with its new generation is sampled again.
+    cel.image.writePixel(4, 8, PixelColor {1, 1, 1, 255});
+    cel.image.advanceGeneration();
+    EXPECT_TRUE(cache.hasContent(&cel));
+    // A copy shares the answer; the same answer as the uncached test.
+    const Trace copy = cel;
+    EXPECT_TRUE(cache.hasContent(&copy));
+    EXPECT_EQ(cache.size(), 2u);
+
+    Artwork art = Artwork::make(64, 64);
+    art.frames[0].traces.emplace(art.layers[0].id, cel);
+    EXPECT_EQ(traceCellState(art, 0, 0, cache), traceCellState(art, 0, 0));
 }
 
 } // namespace

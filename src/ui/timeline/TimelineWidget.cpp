@@ -414,7 +414,7 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
             cell.isActiveLayer = layerIndex == activeLayer;
             cell.isMultiSelected = multi.count(layerIndex) != 0;
             cell.isTraceSelected = art.selectedTraceCoordinates.count({layerIndex, f}) != 0;
-            cell.state = traceCellState(art, layerIndex, f);
+            cell.state = traceCellState(art, layerIndex, f, cellContents_);
             const QRectF rect(f * s, r * s, s, s);
             if (cellPainter_)
                 cellPainter_(painter, rect, cell);

@@ -154,6 +154,7 @@ private:
     std::shared_ptr<EditorSession> session_;
     AppTheme theme_ = kitTheme();
     CellColors cellColors_;
+    CelContentCache cellContents_;
     std::unique_ptr<TimelineController> controller_;
     std::vector<ScopedConnection> connections_;
     double cellSize_ = 32;
