@@ -305,6 +305,27 @@ TEST(TimelineWidget, CompactRowsAndNestedIndentation)
     EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 0}));
 }
 
+TEST(TimelineWidget, RowsFollowStructuralChangesOfThisDocumentOnly)
+{
+    WidgetFixture f(2, 3);
+    Artwork art = f.art();
+    art.layers[2].isGroup = true;
+    art.layers[2].isExpanded = false;
+    CommandFrame(*f.session).write(art);
+    postDocumentMutated(f.env.center(), aspect::layers, f.session->id());
+    ASSERT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1, 0}));
+
+    // Layer 0 moves into the collapsed group: same count, same expansion.
+    art.layers[0].parentGroupId = art.layers[2].id;
+    CommandFrame(*f.session).write(art);
+    postDocumentMutated(f.env.center(), aspect::drawing, f.session->id());
+    postDocumentMutated(f.env.center(), aspect::layers, Uuid::random()); // another document
+    EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1, 0}));
+    postDocumentMutated(f.env.center(), aspect::layers, f.session->id());
+    EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1}));
+    EXPECT_EQ(f.widget->verticalScrollBar()->maximum(), 0);
+}
+
 TEST(TimelineWidget, ThumbnailShowsTheActiveCelAndIsMadeOnce)
 {
     WidgetFixture f(2, 1);
