@@ -22,6 +22,7 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
+#include "ui/timeline/TimelinePanel.h"
 
 #include <stdexcept>
 #include <utility>
@@ -60,6 +61,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     window_ = std::make_unique<MainWindow>();
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
+    panelContents_->setContent(panelTitle::timeline, [](FocusHolder& focus) { return new TimelinePanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });

@@ -1,6 +1,7 @@
 #include "model/PixelBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -181,8 +182,20 @@ std::span<std::uint8_t> PixelBuffer::mutablePixels()
     return span;
 }
 
+std::uint64_t PixelBuffer::nextBufferId()
+{
+    static std::atomic<std::uint64_t> next {1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PixelBuffer::splitIdentityIfShared()
+{
+    if (pixels_.isShared() || tiles_.isShared()) bufferId_ = nextBufferId();
+}
+
 PixelBytes& PixelBuffer::uniquePixels()
 {
+    splitIdentityIfShared();
     // Built from our own tiles, so a copy sharing the unbuilt block keeps it as it is.
     if (!pixels_->isBuilt())
         pixels_ = builtBlock(pixelsFromTiles(*tiles_, width_, height_));
@@ -219,6 +232,7 @@ PixelBytes PixelBuffer::duplicatedPixels() const
 
 std::vector<PixelTile>& PixelBuffer::uniqueTiles()
 {
+    splitIdentityIfShared();
     return tiles_.mutableValue();
 }
 
@@ -303,6 +317,7 @@ void PixelBuffer::syncTilesFromPixels(int minX, int minY, int maxX, int maxY)
 
 void PixelBuffer::remakeTilesFromPixels()
 {
+    splitIdentityIfShared();
     tiles_ = CowBox<std::vector<PixelTile>>::make(makeTiles(flat().span(), width_, height_));
     flatMayLeadTiles_ = false;
     if (dirtyTileFlags_->size() == tiles_->size())
@@ -385,6 +400,7 @@ void PixelBuffer::endMutationTracking()
 
 void PixelBuffer::clear()
 {
+    splitIdentityIfShared();
     // A fresh zeroed block rather than writing zeros: cheaper, and a copy
     // that shares the old block keeps it.
     pixels_ = builtBlock(PixelBytes(pixels_->size()));

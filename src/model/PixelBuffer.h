@@ -161,6 +161,12 @@ public:
     // ---- Change state --------------------------------------------------------
 
     std::uint64_t generation() const { return generation_; }
+    // A process-wide number naming this picture's lineage: copies share it
+    // until one of them writes while the storage is still shared, which
+    // gives the writer a new one. Together with `generation` it names one
+    // content, so caches keyed on both never mix two pictures (other
+    // frames' cels, new cels, a copy drawn on after an undo).
+    std::uint64_t bufferId() const { return bufferId_; }
     // Raises `generation` by one (wrapping).
     void advanceGeneration() { ++generation_; }
     // For pictures made from others (a baked effect result) that need a generation of their own.
@@ -270,6 +276,10 @@ private:
     PixelBytes duplicatedPixels() const;
     std::vector<PixelTile>& uniqueTiles();
     std::vector<bool>& uniqueFlags();
+    // A new bufferId when the pixels or the tile list are shared with a copy
+    // (called before the content changes).
+    void splitIdentityIfShared();
+    static std::uint64_t nextBufferId();
 
     // Tile walk core: calls f(x, y, const uint8_t* rgba) for every visible pixel until f returns false.
     template <class F> void walkTiles(F&& f) const;
@@ -279,6 +289,7 @@ private:
     CowBox<LazyPixelBytes> pixels_;
     CowBox<std::vector<PixelTile>> tiles_;
     std::uint64_t generation_ = 0;
+    std::uint64_t bufferId_ = nextBufferId();
     PixelRect dirty_;
     PixelRect tilesSynced_;
     CowBox<std::vector<bool>> dirtyTileFlags_;

@@ -458,6 +458,12 @@ void TimelineController::frameHeaderDragEnded()
 
 // ---- Grid ------------------------------------------------------------------
 
+void TimelineController::activateFrame(int frame)
+{
+    if (frame < 0 || std::size_t(frame) >= artwork().frames.size()) return;
+    writeWorkingState([frame](Artwork& art) { art.activeFrameIndex = frame; });
+}
+
 std::optional<TraceCoordinate> TimelineController::celAt(GridPoint point)
 {
     const int n = int(artwork().frames.size());

@@ -118,6 +118,9 @@ public:
     std::optional<int> frameDragDropTarget;
 
     // ---- Grid ----
+    // A click on a cel makes its frame active before the click rules run
+    // (working state; an index without a frame changes nothing).
+    void activateFrame(int frame);
     // The cel at a point, clamped to the grid; none for an empty grid.
     std::optional<TraceCoordinate> celAt(GridPoint point);
     // A click on a cel (the view has made its frame active already).

@@ -70,14 +70,17 @@ std::map<int, std::vector<int>> groupsWithAtLeastTwoTraces(const std::map<int, s
     return kept;
 }
 
-TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex)
+namespace {
+
+template <class ContentTest>
+TraceCellState cellState(const Artwork& artwork, int layerIndex, int frameIndex, ContentTest&& hasContent)
 {
     if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return {};
     if (frameIndex < 0 || std::size_t(frameIndex) >= artwork.frames.size()) return {};
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
     const Trace* cel = celAt(artwork, layer.id, frameIndex);
     TraceCellState state;
-    state.hasContent = celHasSampledContent(cel);
+    state.hasContent = hasContent(cel);
     state.isLinkedTrace = cel && (cel->isShared || cel->traceContentID.has_value());
     state.isLinkedToPrevious = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex - 1));
     state.isLinkedToNext = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex + 1));
@@ -85,6 +88,29 @@ TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameI
     state.frameDuration = artwork.frames[std::size_t(frameIndex)].duration;
     state.isLayerLinked = layer.isLinked;
     return state;
+}
+
+} // namespace
+
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex)
+{
+    return cellState(artwork, layerIndex, frameIndex, celHasSampledContent);
+}
+
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents)
+{
+    return cellState(artwork, layerIndex, frameIndex, [&contents](const Trace* cel) { return contents.hasContent(cel); });
+}
+
+bool CelContentCache::hasContent(const Trace* cel)
+{
+    if (!cel) return false;
+    const std::pair<std::uint64_t, std::uint64_t> key {cel->image.bufferId(), cel->image.generation()};
+    if (const auto it = known_.find(key); it != known_.end()) return it->second;
+    if (known_.size() >= capacity) known_.clear();
+    const bool content = celHasSampledContent(cel);
+    known_.emplace(key, content);
+    return content;
 }
 
 } // namespace ferno

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -30,6 +32,28 @@ struct TraceCellState {
 // The state of the cell; indices outside the layers or frames give the
 // empty state (every flag false, duration 0).
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex);
+
+// The sampled content test, remembered by picture (buffer id and
+// generation), so a grid repainting unchanged cels does not sample them
+// again. Forgets everything once it holds `capacity` pictures.
+class CelContentCache {
+public:
+    static constexpr std::size_t capacity = 1 << 16;
+    bool hasContent(const Trace* cel);
+    std::size_t size() const { return known_.size(); }
+
+private:
+    struct KeyHash {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& key) const
+        {
+            return std::size_t(key.first * 0x9E3779B97F4A7C15ull ^ key.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, bool, KeyHash> known_;
+};
+
+// traceCellState with the content test answered by the cache.
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents);
 
 // Whether the cel shows anything, judged from a 16 x 16 grid of samples
 // (so it costs the same for any size): a lone pixel between the samples

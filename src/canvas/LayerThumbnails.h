@@ -1,0 +1,97 @@
+#pragma once
+
+// Layer thumbnails for the timeline rows and the layers panel: the
+// reduced size, the nearest-neighbour reduction and one shared cache of at
+// most 512 pictures, least recently used first out.
+//
+// A thumbnail is keyed on the cel's picture (its process-wide buffer id and
+// generation), the cel's place in the layer and the layer's size, so each
+// content is reduced once however often the rows repaint, two cels never
+// share an entry unless they share their picture, and an edit (a new
+// generation) or a move makes a new entry. Main thread only.
+
+#include "model/Trace.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace ferno {
+
+// The reduction of a w x h picture to at most 96 pixels on its longer side
+// by a whole step: step = max((max(w, h) + 95) / 96, 1), each side divided
+// by it and at least 1.
+struct ThumbnailDimensions {
+    int step = 1;
+    int width = 1;
+    int height = 1;
+    friend bool operator==(const ThumbnailDimensions&, const ThumbnailDimensions&) = default;
+};
+ThumbnailDimensions thumbnailDimensions(int width, int height);
+
+// RGBA pixels of dstW x dstH: pixel (x, y) is the source pixel
+// (min(srcW - 1, trunc(srcW / dstW * x)), min(srcH - 1, trunc(srcH / dstH * y))).
+// The source unchanged when the sizes are equal; a source shorter than
+// srcW * srcH * 4 bytes reads as transparent where it lacks bytes; a size
+// below 1 gives no pixels.
+std::vector<std::uint8_t> nearestNeighborResize(
+    std::span<const std::uint8_t> pixels, int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+
+struct LayerThumbnail {
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels; // width * height * 4, straight RGBA
+};
+
+struct LayerThumbnailKey {
+    std::uint64_t bufferId = 0;
+    std::uint64_t generation = 0;
+    int offsetX = 0; // the cel's place in the layer, whole pixels
+    int offsetY = 0;
+    int layerWidth = 0;
+    int layerHeight = 0;
+    friend bool operator==(const LayerThumbnailKey&, const LayerThumbnailKey&) = default;
+};
+
+struct LayerThumbnailKeyHash {
+    std::size_t operator()(const LayerThumbnailKey& key) const;
+};
+
+class LayerThumbnailCache {
+public:
+    static constexpr std::size_t capacity = 512;
+
+    // The one cache of the program.
+    static LayerThumbnailCache& shared();
+
+    // The stored picture, now the most recently used; none when absent.
+    std::optional<LayerThumbnail> find(const LayerThumbnailKey& key);
+    // Stores (or replaces) the picture; the least recently used entry goes
+    // when the cache is full.
+    void store(const LayerThumbnailKey& key, LayerThumbnail thumbnail);
+    std::size_t size() const { return entries_.size(); }
+    bool contains(const LayerThumbnailKey& key) const { return index_.count(key) != 0; }
+    void clear();
+
+private:
+    using Entry = std::pair<LayerThumbnailKey, LayerThumbnail>;
+    std::list<Entry> entries_; // most recent first
+    std::unordered_map<LayerThumbnailKey, std::list<Entry>::iterator, LayerThumbnailKeyHash> index_;
+};
+
+// The key of a cel's thumbnail in a layer of that size.
+LayerThumbnailKey layerThumbnailKey(const Trace& cel, int layerWidth, int layerHeight);
+
+// The thumbnail of a layer of layerWidth x layerHeight whose cel (none: a
+// transparent picture) lies at its position: the layer's area is reduced by
+// thumbnailDimensions and each thumbnail pixel samples the cel's own pixels
+// at the layer pixel under it (transparent outside the cel). Served from the
+// cache when it holds the cel's key, else made and stored there.
+LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight, LayerThumbnailCache& cache);
+
+} // namespace ferno

@@ -1,0 +1,43 @@
+#include "timeline/TimelineGridGeometry.h"
+
+#include "canvas/CanvasViewModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferno {
+
+double timelineCellSize(bool compact, double layerThumbnailSize)
+{
+    return compact ? 22.0 : std::max(32.0, layerThumbnailSize + 8);
+}
+
+double timelineCellSize(const CanvasViewModel& viewModel)
+{
+    return timelineCellSize(viewModel.compactTimeline(), viewModel.layerThumbnailSize());
+}
+
+IndexWindow visibleCellWindow(double offset, double extent, double cell, int count)
+{
+    if (count <= 0 || !(cell > 0)) return {};
+    const double span = extent > 0 ? extent : cell * count;
+    const int first = std::max(int(std::trunc(offset / cell)) - timelineOverscan, 0);
+    const int last = std::min(int(std::trunc((span + offset) / cell)) + timelineOverscan, count - 1);
+    return {std::min(first, count - 1), last};
+}
+
+HorizontalScrollFractions horizontalScrollFractions(double offset, double contentWidth, double containerWidth)
+{
+    HorizontalScrollFractions out;
+    if (contentWidth > 0) out.visibleFraction = std::min(containerWidth / contentWidth, 1.0);
+    const double range = contentWidth - containerWidth;
+    if (range > 0) out.fraction = std::clamp(offset / range, 0.0, 1.0);
+    return out;
+}
+
+double middleDragScrollTarget(double x, double dx)
+{
+    return std::max(0.0, x - dx);
+}
+
+} // namespace ferno

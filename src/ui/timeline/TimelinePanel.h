@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include "base/Signal.h"
+
+class QVBoxLayout;
+
+namespace ferno {
+
+class EditorSession;
+class FocusHolder;
+class TimelineWidget;
+
+// The docked timeline of an editor window: a slot for the toolbar on top,
+// then the timeline of the window's focused document, which it follows as
+// the focus moves between tabs and split panes.
+class TimelinePanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimelinePanel(FocusHolder& focus, QWidget* parent = nullptr);
+    ~TimelinePanel() override;
+
+    // Places the toolbar above the grid (null removes it); the panel owns it.
+    void setToolbar(QWidget* toolbar);
+    QWidget* toolbar() const { return toolbar_; }
+    // The focused document's timeline; null without a focused document.
+    TimelineWidget* timeline() const;
+
+private:
+    void follow(const std::shared_ptr<EditorSession>& session);
+
+    FocusHolder& focus_;
+    QVBoxLayout* column_;
+    QPointer<QWidget> toolbar_;
+    QPointer<TimelineWidget> timeline_;
+    EditorSession* shown_ = nullptr;
+    ScopedConnection focusWatch_;
+};
+
+} // namespace ferno

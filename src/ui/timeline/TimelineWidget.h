@@ -1,0 +1,180 @@
+#pragma once
+
+#include "kit/MenuModels.h"
+#include "ui/kit/KitStyle.h"
+#include "model/Artwork.h"
+#include "timeline/TimelineController.h"
+#include "timeline/TimelineGridGeometry.h"
+#include "timeline/TraceCellState.h"
+#include "tools/ModifierFlags.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "base/Signal.h"
+#include "canvas/LayerThumbnails.h"
+
+class QPainter;
+
+namespace ferno {
+
+class DropdownPresenter;
+class EditorSession;
+class FernoDialog;
+class TimelineController;
+
+// What one grid cell is painted from.
+struct TimelineCellPaint {
+    int layerIndex = 0;
+    int frameIndex = 0;
+    bool isActiveFrame = false;
+    bool isActiveLayer = false;
+    bool isMultiSelected = false;
+    bool isTraceSelected = false;
+    TraceCellState state;
+};
+
+// The playback clock's readout that the grid draws (the playhead and the
+// played cel); not playing until a clock reports.
+struct TimelinePlayState {
+    bool isPlaying = false;
+    bool continuous = true;
+    int currentFrame = 0;
+    double progress = 0;
+    int visualDirection = 1;
+};
+
+// The painted timeline of one document: a fixed layer column (220 points
+// and a divider), a 26-point frame header and the grid of layer rows by
+// frame columns, all drawn in one viewport. One horizontal scroll value
+// moves the header and the grid together; one vertical value moves the
+// layer column and the grid. Only the rows and columns in view (and 8
+// beyond each edge) are painted, so a long animation costs what is shown.
+//
+// Everything it does goes through the document's TimelineController:
+// presses, drags and releases with the keys held, the menus of the header,
+// the rows and the cels, and the custom duration alert.
+class TimelineWidget : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TimelineWidget(std::shared_ptr<EditorSession> session, QWidget* parent = nullptr);
+    ~TimelineWidget() override;
+
+    TimelineController& controller() const { return *controller_; }
+    EditorSession& session() const { return *session_; }
+
+    double cellSize() const { return cellSize_; }
+    // Where the grid and the header strip start inside the viewport.
+    QPointF gridOrigin() const { return {timelineGridLeft, timelineHeaderHeight}; }
+    // Viewport point of the top-left corner of cell (row, frame).
+    QPointF cellTopLeft(int row, int frame) const;
+
+    // Readouts of the horizontal scroll (fraction of the range, visible
+    // share of the content).
+    HorizontalScrollFractions hScrollFractions() const;
+    // A middle-button drag of dx points (rightwards positive).
+    void middleDragScrolled(double dx);
+
+    // Paint accounting for tests and benchmarks: paints so far, and the
+    // columns and rows and cells the last paint drew.
+    int paintCount() const { return paintCount_; }
+    IndexWindow lastPaintedColumns() const { return paintedColumns_; }
+    IndexWindow lastPaintedRows() const { return paintedRows_; }
+    int lastPaintedCells() const { return paintedCells_; }
+
+    // The controls of a layer row, in viewport points.
+    struct RowControls {
+        QRectF row, handle, eye, link, autoLink, lock, picture, name;
+        bool isGroup = false;
+    };
+    RowControls rowControls(int row) const;
+
+    // Slots for the views other parts provide. The cell painter draws one
+    // cel cell into its rectangle (a plain default otherwise); the cel menu
+    // gives the rows of a cel's right-click menu (none: no menu).
+    using CellPainter = std::function<void(QPainter&, const QRectF&, const TimelineCellPaint&)>;
+    void setCellPainter(CellPainter painter);
+    using CelMenuBuilder = std::function<std::vector<StyledMenuRow>(TimelineController&, int layer, int frame)>;
+    void setCelMenuBuilder(CelMenuBuilder builder);
+    void setPlayState(const TimelinePlayState& state);
+
+    // The thumbnails the rows show, refreshed from the document when it
+    // changes (never while painting).
+    void refreshThumbnails();
+    // The open custom duration alert, if any.
+    FernoDialog* customDurationDialog() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    enum class Region { none, corner, header, layers, grid };
+    enum class Press { none, header, grid, row, handle, middle };
+
+    Region regionAt(QPointF p) const;
+    // Content coordinates of the grid (x = 0 at frame 0, y = 0 at row 0).
+    GridPoint gridPoint(QPointF p) const;
+    double headerX(QPointF p) const;
+    int rowAt(QPointF p) const; // -1 past the rows
+
+    void documentChanged();
+    void mutated(const std::string& aspect);
+    void viewSettingsChanged();
+    void relayout();
+    void afterCommand();
+    void openMenu(QPoint global, std::vector<StyledMenuRow> rows);
+    void openLayerMenu(QPoint global, int layerIndex);
+    void openDurationDialogIfAsked();
+    void pressRowControl(int row, QPointF p, ModifierFlags modifiers);
+    bool bandClick(int layerIndex, int frame);
+
+    void paintHeader(QPainter& painter, IndexWindow columns) const;
+    void paintGrid(QPainter& painter, IndexWindow rows, IndexWindow columns);
+    void paintOverlays(QPainter& painter, IndexWindow rows) const;
+    void paintLayerColumn(QPainter& painter, IndexWindow rows) const;
+    void paintRow(QPainter& painter, int row, int layerIndex) const;
+    void paintDefaultCell(QPainter& painter, const QRectF& rect, const TimelineCellPaint& cell) const;
+
+    struct CellColors {
+        QColor selected, activeFrame, content, empty;
+    };
+
+    std::shared_ptr<EditorSession> session_;
+    AppTheme theme_ = kitTheme();
+    CellColors cellColors_;
+    CelContentCache cellContents_;
+    std::unique_ptr<TimelineController> controller_;
+    std::vector<ScopedConnection> connections_;
+    double cellSize_ = 32;
+    CellPainter cellPainter_;
+    CelMenuBuilder celMenuBuilder_;
+    TimelinePlayState play_;
+    std::map<Uuid, LayerThumbnail> thumbnails_; // by layer id
+    DropdownPresenter* menus_ = nullptr;
+    QPointer<FernoDialog> durationDialog_;
+
+    Press press_ = Press::none;
+    QPointF pressAt_;
+    QPointF lastMove_;
+    bool dragging_ = false;
+    int pressRow_ = -1;
+
+    int paintCount_ = 0;
+    int paintedCells_ = 0;
+    IndexWindow paintedColumns_;
+    IndexWindow paintedRows_;
+};
+
+} // namespace ferno

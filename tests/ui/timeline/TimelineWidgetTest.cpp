@@ -1,0 +1,398 @@
+#include "ui/timeline/TimelinePanel.h"
+#include "ui/timeline/TimelineWidget.h"
+
+#include "../../editor/EditorTestSupport.h"
+#include "support/QtTestApp.h"
+
+#include "canvas/LayerThumbnails.h"
+#include "editor/CommandFrame.h"
+#include "editor/FocusHolder.h"
+#include "history/HistoryManager.h"
+#include "tools/ToolManager.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/FernoDialog.h"
+#include "ui/kit/StyledContextMenu.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace ferno {
+namespace {
+
+// A widget over a document of `frames` frames and `layers` layers (layer i
+// named "L<i>"), each cel 8 x 8 with an opaque pixel at (0, 0) so every cell
+// shows content, shown at a size that fits `columns` columns of 32 points.
+struct WidgetFixture {
+    editortest::EditorTestEnvironment env;
+    std::shared_ptr<EditorSession> session;
+    std::unique_ptr<TimelineWidget> widget;
+
+    WidgetFixture(int frames, int layers, int columns = 10, int rows = 5, bool cels = true)
+    {
+        test::qtApp();
+        session = env.makeSession(8, 8);
+        Artwork artwork = Artwork::make(8, 8);
+        for (int l = 1; l < layers; ++l) artwork.addLayer();
+        for (int l = 0; l < layers; ++l) artwork.layers[std::size_t(l)].name = "L" + std::to_string(l);
+        artwork.frames.clear();
+        for (int i = 0; i < frames; ++i) {
+            Frame frame;
+            frame.duration = 100 + i;
+            if (cels)
+                for (int l = 0; l < layers; ++l) {
+                    Trace cel;
+                    cel.image = PixelBuffer(8, 8);
+                    cel.image.writePixel(0, 0, PixelColor {std::uint8_t(10 + i), std::uint8_t(l), 0, 255});
+                    frame.traces.emplace(artwork.layers[std::size_t(l)].id, std::move(cel));
+                }
+            artwork.frames.push_back(std::move(frame));
+        }
+        artwork.activeFrameIndex = 0;
+        artwork.activeLayerIndex = 0;
+        session->document().loadNewArtwork(std::move(artwork), std::nullopt);
+        env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        widget = std::make_unique<TimelineWidget>(session);
+        widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        widget->resize(int(timelineGridLeft) + columns * 32, int(timelineHeaderHeight) + rows * 32);
+        widget->show();
+    }
+
+    const Artwork& art() const { return CommandFrame(*session).artwork(); }
+    TimelineController& timeline() const { return widget->controller(); }
+
+    // Viewport points: the middle of header cell f, of grid cell (row, f).
+    QPointF header(int f) const { return widget->cellTopLeft(0, f) + QPointF(16, 0) - QPointF(0, 13); }
+    QPointF cell(int row, int f) const { return widget->cellTopLeft(row, f) + QPointF(16, 16); }
+
+    void send(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons,
+        Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QWidget* target = widget->viewport();
+        QMouseEvent event(type, p, target->mapToGlobal(p), button, buttons, modifiers);
+        QApplication::sendEvent(target, &event);
+    }
+    void click(QPointF p, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, modifiers);
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    // Press, move there in a few steps (holding `during`), release holding `atEnd`.
+    void drag(QPointF from, QPointF to, Qt::KeyboardModifiers during = Qt::NoModifier,
+        std::optional<Qt::KeyboardModifiers> atEnd = std::nullopt, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        send(QEvent::MouseButtonPress, from, button, button, during);
+        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
+        send(QEvent::MouseButtonRelease, to, button, Qt::NoButton, atEnd.value_or(during));
+    }
+    QImage grab() const { return widget->viewport()->grab().toImage(); }
+};
+
+std::set<int> range(int lo, int hi)
+{
+    std::set<int> out;
+    for (int i = lo; i <= hi; ++i) out.insert(i);
+    return out;
+}
+
+TEST(TimelineWidget, HeaderClicksAndDragsSelectFrames)
+{
+    WidgetFixture f(8, 2);
+    ASSERT_EQ(f.widget->cellSize(), 32);
+    f.click(f.header(2));
+    EXPECT_EQ(f.art().activeFrameIndex, 2);
+    EXPECT_TRUE(f.art().selectedFrameIndices.empty());
+
+    f.drag(f.header(2), f.header(5));
+    EXPECT_EQ(f.art().selectedFrameIndices, range(2, 5));
+    EXPECT_EQ(f.art().activeFrameIndex, 5);
+    EXPECT_EQ(f.timeline().selection().frameAnchor, 2);
+
+    // Ctrl is Command: the frame is toggled into the selection.
+    f.click(f.header(7), Qt::ControlModifier);
+    EXPECT_EQ(f.art().selectedFrameIndices, (std::set<int> {2, 3, 4, 5, 7}));
+    EXPECT_EQ(f.art().activeFrameIndex, 7);
+
+    // A press that moves less than 4 points is a click.
+    f.send(QEvent::MouseButtonPress, f.header(1), Qt::LeftButton, Qt::LeftButton);
+    f.send(QEvent::MouseMove, f.header(1) + QPointF(3, 0), Qt::NoButton, Qt::LeftButton);
+    f.send(QEvent::MouseButtonRelease, f.header(1) + QPointF(3, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f.art().activeFrameIndex, 1);
+    EXPECT_TRUE(f.art().selectedFrameIndices.empty());
+
+    // A drag that starts on a selected frame moves the selection.
+    f.drag(f.header(1), f.header(3));
+    f.drag(f.header(2), f.header(6));
+    EXPECT_FALSE(f.timeline().isDraggingFrames);
+    EXPECT_EQ(f.session->history().currentIndex(), 1) << "one Move Frames step";
+}
+
+TEST(TimelineWidget, GridClicksDragsAndDragMove)
+{
+    WidgetFixture f(8, 3);
+    // Rows top first: layers 2, 1, 0.
+    f.click(f.cell(1, 3));
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{1, 3}}));
+    EXPECT_EQ(f.art().activeFrameIndex, 3);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
+
+    // A drag after the click extends from the clicked cel; a fresh one
+    // selects its own rectangle.
+    f.drag(f.cell(0, 1), f.cell(0, 4));
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{2, 3}, {2, 4}, {1, 3}, {1, 4}}));
+    f.drag(f.cell(0, 1), f.cell(1, 2));
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{2, 1}, {2, 2}, {1, 1}, {1, 2}}));
+    EXPECT_EQ(f.art().activeFrameIndex, 2);
+
+    // A drag from a selected cel moves the block: the outline follows the
+    // pointer, the release shifts the cels by two frames in one step.
+    const std::uint32_t moved = f.art().frames[1].trace(f.art().layers[2].id)->image.pixel(0, 0);
+    const std::int64_t steps = f.session->history().currentIndex();
+    f.send(QEvent::MouseButtonPress, f.cell(0, 1), Qt::LeftButton, Qt::LeftButton);
+    f.send(QEvent::MouseMove, f.cell(0, 2), Qt::NoButton, Qt::LeftButton);
+    f.send(QEvent::MouseMove, f.cell(0, 3), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(f.timeline().isTraceDragMoving);
+    EXPECT_EQ(f.timeline().traceDragDelta, 2);
+    f.send(QEvent::MouseButtonRelease, f.cell(0, 3), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(f.timeline().isTraceDragMoving);
+    EXPECT_EQ(f.session->history().currentIndex(), steps + 1);
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{2, 3}, {2, 4}, {1, 3}, {1, 4}}));
+    EXPECT_EQ(f.art().frames[3].trace(f.art().layers[2].id)->image.pixel(0, 0), moved);
+
+    // A click below the last row selects nothing.
+    const auto before = f.art().selectedTraceCoordinates;
+    f.click(f.cell(4, 1));
+    EXPECT_EQ(f.art().selectedTraceCoordinates, before);
+}
+
+TEST(TimelineWidget, LinkedBandClickSelectsOneCelWhateverIsHeld)
+{
+    WidgetFixture f(6, 1);
+    CommandFrame frame(*f.session);
+    Artwork art = f.art();
+    const Uuid layer = art.layers[0].id;
+    const Uuid content = Uuid::random();
+    for (int i : {1, 2}) art.frames[std::size_t(i)].traces.at(layer).traceContentID = content;
+    frame.write(std::move(art));
+    f.click(f.cell(0, 0));
+    f.click(f.cell(0, 2), Qt::ShiftModifier); // inside the band
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{0, 2}}));
+    EXPECT_EQ(f.art().activeFrameIndex, 2);
+    f.click(f.cell(0, 4), Qt::ShiftModifier); // outside it: a range from the anchor
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}));
+}
+
+// How far a viewport pixel is from the colour of the panel under a blank cell.
+int distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+TEST(TimelineWidget, FrameSelectionDrawsOneOutlinePerRegion)
+{
+    WidgetFixture f(8, 2, 10, 5, false);
+    f.click(f.header(5));
+    f.click(f.header(2), Qt::ControlModifier);
+    f.click(f.header(3), Qt::ControlModifier);
+    ASSERT_EQ(f.art().selectedFrameIndices, (std::set<int> {2, 3, 5}));
+    ASSERT_EQ(f.art().activeFrameIndex, 3);
+    const QImage image = f.grab();
+    const int y = int(timelineHeaderHeight) + 6; // clear of the row lines and the cell marks
+    const QRgb blank = image.pixel(int(timelineGridLeft) + 8 * 32 + 8, y);
+    const auto edgeAt = [&](int column) {
+        const int x = int(timelineGridLeft) + column * 32;
+        int best = 0;
+        for (int dx = -1; dx <= 1; ++dx) best = std::max(best, distance(image.pixel(x + dx, y), blank));
+        return best;
+    };
+    const auto inside = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
+    // Edges at the left of 2, the right of 3, both sides of 5; between 2
+    // and 3 only the tint.
+    for (int column : {2, 4, 5, 6}) EXPECT_GT(edgeAt(column), inside(2) + 40) << column;
+    EXPECT_LE(edgeAt(3), inside(3) + 10);
+    EXPECT_LT(edgeAt(8), 10);
+    // The tint fills the selected columns only.
+    for (int column : {2, 3, 5}) EXPECT_GT(inside(column), 4) << column;
+    for (int column : {1, 4, 6}) EXPECT_LT(inside(column), 3) << column;
+}
+
+TEST(TimelineWidget, PaintsOnlyTheVisibleColumnsAfterScrollingFarRight)
+{
+    WidgetFixture f(500, 3, 20, 5, false);
+    QScrollBar* bar = f.widget->horizontalScrollBar();
+    EXPECT_EQ(bar->maximum(), 500 * 32 - 20 * 32);
+    bar->setValue(bar->maximum());
+    const int before = f.widget->paintCount();
+    f.grab();
+    EXPECT_EQ(f.widget->paintCount(), before + 1);
+    const IndexWindow columns = f.widget->lastPaintedColumns();
+    EXPECT_EQ(columns, (IndexWindow {480 - 8, 499}));
+    EXPECT_EQ(f.widget->lastPaintedCells(), 3 * (499 - 472 + 1));
+    EXPECT_EQ(f.widget->hScrollFractions(), (HorizontalScrollFractions {1, 20.0 / 500}));
+
+    // A middle-button drag to the right shows earlier frames, never before 0.
+    f.drag(f.cell(0, 490), f.cell(0, 490) + QPointF(64, 0), Qt::NoModifier, std::nullopt, Qt::MiddleButton);
+    EXPECT_EQ(bar->value(), bar->maximum() - 64);
+    bar->setValue(10);
+    f.drag(f.cell(0, 2), f.cell(0, 2) + QPointF(30, 0), Qt::NoModifier, std::nullopt, Qt::MiddleButton);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(f.art().selectedTraceCoordinates.empty()) << "the middle button selects nothing";
+}
+
+TEST(TimelineWidget, RowControlsAndClicks)
+{
+    WidgetFixture f(4, 3);
+    // Row 1 shows layer 1.
+    const TimelineWidget::RowControls row1 = f.widget->rowControls(1);
+    f.click(row1.eye.center());
+    EXPECT_FALSE(f.art().layers[1].isVisible);
+    f.click(row1.lock.center());
+    EXPECT_TRUE(f.art().layers[1].isLocked);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 0) << "buttons do not select the row";
+
+    f.click(f.widget->rowControls(0).name.center());
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 2);
+    EXPECT_EQ(f.art().activeLayerIndex, 2);
+    f.click(f.widget->rowControls(2).name.center(), Qt::ControlModifier);
+    EXPECT_EQ(f.session->toolManager().selectedLayerIndices(), (std::set<int> {0, 2}));
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 0);
+
+    // The grip of layer 0 (bottom row) dragged up one row: order L1, L0, L2.
+    const QPointF grip = f.widget->rowControls(2).handle.center();
+    f.drag(grip, grip - QPointF(0, 32));
+    std::string order;
+    for (const ArtworkLayer& layer : f.art().layers) order += layer.name + " ";
+    EXPECT_EQ(order, "L1 L0 L2 ");
+    // A locked layer's grip moves nothing (layer 1 is now at the bottom).
+    const QPointF locked = f.widget->rowControls(2).handle.center();
+    f.drag(locked, locked - QPointF(0, 64));
+    EXPECT_EQ(f.art().layers[0].name, "L1");
+}
+
+TEST(TimelineWidget, CompactRowsAndNestedIndentation)
+{
+    WidgetFixture f(2, 3);
+    Artwork art = f.art();
+    art.layers[2].isGroup = true;
+    art.layers[1].parentGroupId = art.layers[2].id;
+    CommandFrame(*f.session).write(std::move(art));
+    postDocumentMutated(f.env.center(), aspect::layers, f.session->id());
+    const auto group = f.widget->rowControls(0);
+    const auto child = f.widget->rowControls(1);
+    EXPECT_TRUE(group.isGroup);
+    EXPECT_EQ(child.handle.left() - group.handle.left(), 16);
+    EXPECT_EQ(child.link.width(), 26);
+    EXPECT_EQ(child.picture.width(), 24);
+
+    f.session->canvasViewModel().setCompactTimeline(true);
+    EXPECT_EQ(f.widget->cellSize(), 22);
+    const auto compact = f.widget->rowControls(1);
+    EXPECT_EQ(compact.link.width(), 20);
+    EXPECT_EQ(compact.autoLink.width(), 18);
+    EXPECT_EQ(compact.lock.width(), 18);
+    EXPECT_EQ(compact.picture.width(), 16);
+    EXPECT_EQ(f.timeline().cellSize, 22);
+
+    // The group's chevron collapses it: its child's row goes.
+    f.click(f.widget->rowControls(0).handle.center());
+    EXPECT_FALSE(f.art().layers[2].isExpanded);
+    EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 0}));
+}
+
+TEST(TimelineWidget, RowsFollowStructuralChangesOfThisDocumentOnly)
+{
+    WidgetFixture f(2, 3);
+    Artwork art = f.art();
+    art.layers[2].isGroup = true;
+    art.layers[2].isExpanded = false;
+    CommandFrame(*f.session).write(art);
+    postDocumentMutated(f.env.center(), aspect::layers, f.session->id());
+    ASSERT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1, 0}));
+
+    // Layer 0 moves into the collapsed group: same count, same expansion.
+    art.layers[0].parentGroupId = art.layers[2].id;
+    CommandFrame(*f.session).write(art);
+    postDocumentMutated(f.env.center(), aspect::drawing, f.session->id());
+    postDocumentMutated(f.env.center(), aspect::layers, Uuid::random()); // another document
+    EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1, 0}));
+    postDocumentMutated(f.env.center(), aspect::layers, f.session->id());
+    EXPECT_EQ(f.timeline().visibleLayerIndices(), (std::vector<int> {2, 1}));
+    EXPECT_EQ(f.widget->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(TimelineWidget, ThumbnailShowsTheActiveCelAndIsMadeOnce)
+{
+    WidgetFixture f(2, 1);
+    Artwork art = f.art();
+    Trace& cel = art.frames[0].traces.begin()->second;
+    cel.image = PixelBuffer::filled(8, 8, 0xFF0000FFu); // opaque red
+    CommandFrame(*f.session).write(std::move(art));
+    const QRectF picture = f.widget->rowControls(0).picture;
+    const QImage image = f.grab();
+    const QRgb middle = image.pixel(picture.center().toPoint());
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_LT(qGreen(middle), 40);
+
+    const std::size_t entries = LayerThumbnailCache::shared().size();
+    f.widget->refreshThumbnails();
+    f.grab();
+    EXPECT_EQ(LayerThumbnailCache::shared().size(), entries) << "an unchanged cel is served from the cache";
+}
+
+TEST(TimelineWidget, CustomDurationFromTheHeaderMenu)
+{
+    WidgetFixture f(4, 1);
+    f.send(QEvent::MouseButtonPress, f.header(1), Qt::RightButton, Qt::RightButton);
+    auto* presenter = f.widget->findChild<DropdownPresenter*>();
+    ASSERT_TRUE(presenter && presenter->pane());
+    auto* custom = presenter->pane()->findChild<StyledMenuItem*>(QStringLiteral("Custom\u2026"));
+    ASSERT_TRUE(custom);
+    const QPointF inItem = QRectF(custom->rect()).center();
+    QMouseEvent release(QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(custom, &release);
+
+    FernoDialog* dialog = f.widget->customDurationDialog();
+    ASSERT_TRUE(dialog);
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("customDurationField"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("101")) << "the frame's own duration";
+    field->setText(QStringLiteral("250"));
+    dialog->confirm();
+    EXPECT_EQ(f.art().frames[1].duration, 250);
+    EXPECT_FALSE(f.timeline().showCustomDurationAlert);
+}
+
+TEST(TimelinePanel, FollowsTheFocusedDocumentUnderItsToolbar)
+{
+    WidgetFixture f(2, 1);
+    FocusHolder focus(*f.env.documents.settings, f.env.documents.scheduler, f.env.center());
+    TimelinePanel panel(focus);
+    EXPECT_EQ(panel.timeline(), nullptr);
+    focus.setState(f.session);
+    ASSERT_TRUE(panel.timeline());
+    EXPECT_EQ(&panel.timeline()->session(), f.session.get());
+
+    auto* toolbar = new QWidget;
+    toolbar->setFixedHeight(28);
+    panel.setToolbar(toolbar);
+    panel.resize(600, 300);
+    panel.show();
+    EXPECT_EQ(toolbar->geometry().top(), 0);
+    EXPECT_GE(panel.timeline()->geometry().top(), 28);
+
+    auto other = f.env.makeSession(8, 8);
+    focus.setState(other);
+    EXPECT_EQ(&panel.timeline()->session(), other.get());
+    focus.setState(nullptr);
+    EXPECT_EQ(panel.timeline(), nullptr);
+}
+
+} // namespace
+} // namespace ferno
