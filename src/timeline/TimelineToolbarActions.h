@@ -69,9 +69,12 @@ public:
     AddFrameMenuCapture captureAddFrameMenu() const;
     std::vector<StyledMenuRow> addFrameMenuRows(AddFrameMenuCapture capture);
 
+    // Shows the frame (held to the frames) without marking the document
+    // edited; the playing clock shows its frames through it as well.
+    void setActiveFrame(int frame);
+
 private:
     void stop();
-    void setActiveFrame(int frame);
 
     EditorSession& session_;
     TimelinePlayback& playback_;

@@ -32,6 +32,11 @@ public:
 
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
+    void showPlayState();
+
+    // The shown document's clock and the toolbar's actions over it.
+    struct Deck;
+    std::unique_ptr<Deck> deck_;
 
     FocusHolder& focus_;
     QVBoxLayout* column_;
