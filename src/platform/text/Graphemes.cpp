@@ -16,8 +16,15 @@ std::vector<std::size_t> boundaries(std::string_view utf8)
 {
     std::vector<std::size_t> out {0};
     if (utf8.empty()) return out;
+    // Making an iterator loads rule data; a text layer asks once per character.
+    thread_local std::unique_ptr<icu::BreakIterator> cached;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (!cached) {
+        cached.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) cached.reset();
+        status = U_ZERO_ERROR;
+    }
+    icu::BreakIterator* it = cached.get();
     UText* text = utext_openUTF8(nullptr, utf8.data(), static_cast<int64_t>(utf8.size()), &status);
     if (U_FAILURE(status) || !it || !text) {
         if (text) utext_close(text);
