@@ -210,6 +210,8 @@ void FontManager::storeCopy(const fs::path& source, std::span<const std::uint8_t
     // Never outside the fonts folder, whatever the name held.
     if (destination.lexically_normal().parent_path() != folder.lexically_normal()) return;
     std::error_code error;
+    // A link planted under the stored name would have the write land elsewhere.
+    if (fs::is_symlink(destination, error)) return;
     if (fs::equivalent(source, destination, error)) return;
     if (fs::exists(destination, error) && sameBytes(destination, bytes)) return;
     try {

@@ -123,6 +123,20 @@ TEST_F(FontFolders, ImportStoresRegistersAndRecognisesRepeats)
     EXPECT_EQ(&manager.resolve(ref), manager.find(ref));
 }
 
+TEST_F(FontFolders, StoredCopiesStayInsideTheFontsFolder)
+{
+    const std::string sum = FontManager::checksum({reinterpret_cast<const std::uint8_t*>(kBdf.data()), kBdf.size()});
+    const fs::path outside = write(root / "outside.bdf", "keep");
+    fs::create_directories(fonts);
+    fs::create_symlink(outside, fonts / ("Pixel__" + sum.substr(0, 8) + ".bdf"));
+    EXPECT_EQ(manager.importFont(write(source / "Pixel.bdf", kBdf)).name, "Pixel");
+    EXPECT_EQ(readFile(outside), "keep") << "a planted link is not written through";
+
+    const FontRef odd = manager.importFont(write(source / "a\\b.bdf", kOtherBdf));
+    EXPECT_EQ(odd.name, "a\\b");
+    EXPECT_TRUE(fs::exists(fonts / ("a_b__" + odd.checksum.substr(0, 8) + ".bdf")));
+}
+
 TEST_F(FontFolders, CompanionFilesAndFailures)
 {
     // An FNT font with its page beside it; both are stored, so the next launch finds them.
