@@ -41,7 +41,6 @@ bool sameBytes(const fs::path& file, std::span<const std::uint8_t> bytes)
 FontManager::Options FontManager::programOptions()
 {
     Options options;
-    options.fontsFolder = folders::applicationSupport() / "Fonts";
     options.defaultFontName = [] { return AppSettings::shared().textDefaultFontName(); };
     return options;
 }
@@ -103,9 +102,11 @@ std::string FontManager::storedFileName(const std::string& name, const std::stri
 
 fs::path FontManager::fontsFolderURL() const
 {
+    // Asked each time: the program's folders follow the environment it runs in.
+    const fs::path folder = options_.fontsFolder.empty() ? folders::applicationSupport() / "Fonts" : options_.fontsFolder;
     std::error_code error;
-    if (!fs::exists(options_.fontsFolder, error)) fs::create_directories(options_.fontsFolder, error);
-    return options_.fontsFolder;
+    if (!fs::exists(folder, error)) fs::create_directories(folder, error);
+    return folder;
 }
 
 void FontManager::registerFont(PixelFont font)

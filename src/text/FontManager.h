@@ -33,7 +33,8 @@ using MissingFontsResolver = std::function<void(Artwork&, const std::vector<Font
 class FontManager {
 public:
     struct Options {
-        // The user's fonts folder; created when asked for and missing.
+        // The user's fonts folder; created when asked for and missing. Empty
+        // for "Fonts" in the application support folder.
         std::filesystem::path fontsFolder;
         // The program's resources: its .bdf and .fnt files and those of its
         // "Fonts" sub-folder are registered after the user's. None when empty.
@@ -42,8 +43,8 @@ public:
         std::function<std::string()> defaultFontName;
     };
 
-    // Options for the program: the fonts folder "Fonts" in the application
-    // support folder, no resources, the default font name from AppSettings.
+    // Options for the program: the fonts folder in the application support
+    // folder, no resources, the default font name from AppSettings.
     static Options programOptions();
 
     explicit FontManager(Options options);

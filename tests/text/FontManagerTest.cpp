@@ -6,6 +6,7 @@
 #include "model/Artwork.h"
 #include "platform/image/PngCodec.h"
 #include "text/FontImportError.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,15 @@ TEST_F(FontFolders, ChecksumsAndNames)
     EXPECT_EQ(FontManager::storedFileName("Pixel", "1a2b3c4d99", "bdf"), "Pixel__1a2b3c4d.bdf");
     EXPECT_EQ(FontManager::storedFileName("../x", "1a2b3c4d99", "bdf"), ".._x__1a2b3c4d.bdf");
     EXPECT_EQ(FontManager::safeFileStem(".."), "_");
+}
+
+TEST_F(FontFolders, TheProgramsFolderIsFontsInApplicationSupport)
+{
+    test::ScopedEnvironment env;
+    env.set("FERNO_DATA_HOME", (root / "app").string());
+    const FontManager program(FontManager::programOptions());
+    EXPECT_EQ(program.fontsFolderURL(), root / "app" / "Fonts");
+    EXPECT_TRUE(fs::is_directory(root / "app" / "Fonts")) << "made when asked for";
 }
 
 TEST_F(FontFolders, ImportStoresRegistersAndRecognisesRepeats)
