@@ -1,6 +1,7 @@
 #include "app/FernoApplication.h"
 
 #include "app/DocumentWindow.h"
+#include "app/FontDropFilter.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
 #include "app/QtFilePorts.h"
@@ -39,6 +40,7 @@
 #include "platform/qt/QtWebFetcher.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
+#include "text/FontManager.h"
 #include "shell/MenuModel.h"
 #include "shell/MenuStateWatch.h"
 #include "shell/DocumentStateShell.h"
@@ -182,6 +184,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
     ToastCenter::shared().setScheduler(scheduler_.get());
+    // The launch scan of the font library, before any document is read.
+    FontManager::shared().reload();
     shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
@@ -264,6 +268,9 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     // Saves encode off the main thread, so the window (and its saving
     // overlay) keeps drawing while a large document is written.
     env.saveWorker = tasks_.get();
+    env.document.checkMissingFonts = [](Artwork& artwork) {
+        checkMissingFonts(FontManager::shared(), artwork, FontManager::shared().missingFontsResolver);
+    };
     return std::make_shared<DocumentState>(std::move(env));
 }
 
@@ -324,6 +331,7 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
     if (menus_) menus_->attach(added.window(), id);
+    FontDropFilter::install(added.window(), FontManager::shared(), ToastCenter::shared(), *scheduler_);
     added.setCardHostMade([](CardHost& cards, EditorSession& session) {
         installTilemapCards(cards, session, spriteSheetImportEngine());
         UpdateNoticeActions update;

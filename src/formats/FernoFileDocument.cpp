@@ -189,15 +189,11 @@ Artwork FernoFileDocument::makeSaveSnapshot(const DocumentServices& services) co
     Artwork snapshot = artwork;
     if (!services.renderTextLayer) return snapshot;
     for (ArtworkLayer& layer : snapshot.layers) {
-        if (!layer.isText || !layer.text || !layer.text->object.is_object()) continue;
+        if (!layer.isText || !layer.text) continue;
         std::optional<std::vector<std::uint8_t>> png;
         if (const auto picture = services.renderTextLayer(*layer.text))
             png = ImageExporter::pngData(picture->pixels, picture->width, picture->height);
-        Json& text = layer.text->object;
-        if (png)
-            text["cachedRasterSnapshot"] = base64::encode(*png);
-        else
-            text.erase("cachedRasterSnapshot");
+        layer.text->cachedRasterSnapshot = std::move(png);
     }
     return snapshot;
 }

@@ -354,12 +354,13 @@ TEST(DocumentSaveTest, TextLayersCarryAFreshPictureOnlyInTheSavedBytes)
     FernoFileDocument document {Artwork::make(4, 4)};
     ArtworkLayer text = ArtworkLayer::make("Text", 4, 4);
     text.isText = true;
-    text.text = TextContent {Json {{"content", Json::array()}, {"cachedRasterSnapshot", "b2xk"}}};
+    text.text = TextContent {};
+    text.text->cachedRasterSnapshot = std::vector<std::uint8_t> {'o', 'l', 'd'};
     ArtworkLayer noText = ArtworkLayer::make("Empty text", 4, 4);
     noText.isText = true;
     ArtworkLayer failing = text;
     failing.id = Uuid::random();
-    failing.text->object["content"] = "fails";
+    failing.text->fontSize = 99;
     document.artwork.layers = {text, noText, failing};
     const Artwork before = document.artwork;
 
@@ -367,21 +368,21 @@ TEST(DocumentSaveTest, TextLayersCarryAFreshPictureOnlyInTheSavedBytes)
     DocumentServices services {.codec = &formats.codec,
         .notifications = &center,
         .renderTextLayer = [&](const TextContent& t) -> std::optional<RgbaImage> {
-            if (t.object["content"] == "fails") return std::nullopt;
+            if (t.fontSize == 99) return std::nullopt;
             return rendered;
         }};
     const Bytes bytes = document.fileData(services);
     const Artwork saved = formats.codec.decode(bytes);
-    const auto png = base64::decode(saved.layers[0].text->object["cachedRasterSnapshot"].get<std::string>());
+    const auto png = saved.layers[0].text->cachedRasterSnapshot;
     ASSERT_TRUE(png);
     EXPECT_EQ(decodeImage(*png), rendered);
     EXPECT_FALSE(saved.layers[1].text);
-    EXPECT_FALSE(saved.layers[2].text->object.contains("cachedRasterSnapshot"));
+    EXPECT_FALSE(saved.layers[2].text->cachedRasterSnapshot);
     EXPECT_EQ(writeJson(document.artwork), writeJson(before)) << "the open document is unchanged";
 
     // Without a text renderer the pictures stay as they were read.
     const Artwork plain = formats.codec.decode(document.fileData({.codec = &formats.codec, .notifications = &center}));
-    EXPECT_EQ(plain.layers[0].text->object["cachedRasterSnapshot"], "b2xk");
+    EXPECT_EQ(plain.layers[0].text->cachedRasterSnapshot, (std::vector<std::uint8_t> {'o', 'l', 'd'}));
 }
 
 TEST(DocumentModelEditsTest, ActivePaletteAndCelEffects)

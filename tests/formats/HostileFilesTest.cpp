@@ -92,9 +92,9 @@ TEST(HostileFiles, DeepJsonFailsWithTheReadersErrorInsteadOfOverflowingTheStack)
 {
     // A text layer whose text nests 50,000 arrays: a file of a few hundred bytes.
     ArtworkLayer layer = ArtworkLayer::make("Text", 4, 4);
-    layer.text = TextContent {Json::object({{"runs", 0}})};
+    layer.text = TextContent {};
     std::string layerText = dumpJson(writeJson(layer));
-    layerText.replace(layerText.find("\"runs\":0") + 7, 1, nested(50000));
+    layerText.replace(layerText.find("\"runs\":[]") + 7, 2, nested(50000));
     const Bytes stream = streamHead + head(4, 4) + chunk("LAYR", text(layerText));
     const Bytes file = lzfse::encode(stream);
     EXPECT_LT(file.size(), 1000u);

@@ -150,14 +150,25 @@ TEST(ArtworkLayer, RequiredKeysOnlyReadsWithDefaultsAndWritesTwentyKeys)
         R"({"id":"6F3C2A1E-0B4D-4C8E-9A7F-1D2E3F405162","name":"L","isVisible":true,"opacity":0.5,"width":8,"height":4,"blendMode":"colorDodge","isLocked":false,"isTransparencyLocked":true,"isGroup":false,"isExpanded":true,"isBackground":false,"effects":[],"isEffectsExpanded":true,"isLinked":false,"isAutoLink":false,"isReference":false,"isTilemap":false,"isMask":false,"isText":false})");
 }
 
-TEST(ArtworkLayer, TextContentIsKeptUntouched)
+TEST(ArtworkLayer, TextIsReadAndWrittenBackUnderItsKey)
 {
-    auto j = parseJson(
-        R"({"id":"6F3C2A1E-0B4D-4C8E-9A7F-1D2E3F405162","name":"T","isVisible":true,"opacity":1,"width":8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false,"text":{"zeta":1,"alpha":[true,null,"x"],"runs":[{"b":2,"a":1}]}})");
-    const auto l = readJson<ArtworkLayer>(j);
-    EXPECT_FALSE(l.isText);
+    const std::string text
+        = R"({"runs":[{"fontRef":{"name":"Ferno5x7","checksum":"builtin"},"color":{"r":1,"g":2,"b":3,"a":255}}],)"
+          R"("content":[{"char":"o","runId":0},{"char":"k","runId":0}],"fontSize":1,"letterSpacing":0,"lineSpacing":1,)"
+          R"("hAlign":"left","vAlign":"top","boxMode":{"kind":"point","origin":{"x":0,"y":0}},"rotation":0,"tabWidthPx":16})";
+    const std::string layer
+        = R"({"id":"6F3C2A1E-0B4D-4C8E-9A7F-1D2E3F405162","name":"T","isVisible":true,"opacity":1,"width":8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false,"isText":true,"text":)"
+          + text + "}";
+    const auto l = readJson<ArtworkLayer>(parseJson(layer));
+    EXPECT_TRUE(l.isText);
     ASSERT_TRUE(l.text);
-    EXPECT_EQ(dumpJson(writeJson(l)["text"]), R"({"zeta":1,"alpha":[true,null,"x"],"runs":[{"b":2,"a":1}]})");
+    EXPECT_EQ(l.text->plainText(), "ok");
+    EXPECT_EQ(dumpJson(writeJson(l)["text"]), text);
+
+    // The text is read strictly: a form missing its keys fails the layer.
+    EXPECT_THROW(readJson<ArtworkLayer>(parseJson(
+                     R"({"id":"6F3C2A1E-0B4D-4C8E-9A7F-1D2E3F405162","name":"T","isVisible":true,"opacity":1,"width":8,"height":4,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false,"text":{"runs":[]}})")),
+        JsonError);
 }
 
 TEST(Slice, GeometricEqualityAndKeyedForm)
