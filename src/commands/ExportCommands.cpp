@@ -2,12 +2,16 @@
 
 #include "base/AtomicFile.h"
 #include "commands/DocumentJob.h"
+#include "commands/RepeatLastExportCommand.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "export/ExportError.h"
 #include "export/ExportRequest.h"
+#include "export/RepeatLastExport.h"
+#include "kit/ToastCenter.h"
+#include "settings/AppSettings.h"
 #include "shell/FilePorts.h"
 #include "tools/ToolManager.h"
 
@@ -56,16 +60,35 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
                 + exportExtensions(mode).front() + ".");
         return false;
     }
+    const ExportRequest chosenRequest = *request;
+    startExportJob(
+        session, chosenRequest, [ports](const std::string& message) { tell(ports, message); },
+        [chosenRequest](EditorSession& done) {
+            // Repeat Last Export makes this export again.
+            if (chosenRequest.mode != ExportMode::currentFrame && chosenRequest.mode != ExportMode::animation) return;
+            if (AppSettings* settings = done.services().settings)
+                RepeatLastExport::store(settings->store(), RepeatLastExport::recordOf(chosenRequest));
+        });
+    return true;
+}
+
+void startExportJob(EditorSession& session, const ExportRequest& request,
+    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded)
+{
     // Edits made while the export runs are not exported; a lifted
     // transform is put down first.
     session.toolManager().commitActiveTransform();
-    const Artwork artwork = document.artwork().artwork;
+    const Artwork artwork = session.document().artwork().artwork;
     const int frame = int(artwork.activeFrameIndex);
     auto failure = std::make_shared<std::string>();
-    const auto work = [artwork, frame, request = *request, failure](
+    auto notices = std::make_shared<std::vector<std::string>>();
+    auto wrote = std::make_shared<bool>(false);
+    const auto work = [artwork, frame, request, failure, notices, wrote](
                           const std::function<bool()>& isCancelled, const std::function<void(double)>& report) {
         try {
-            return runExport(artwork, frame, request, ExportControl {report, isCancelled});
+            const auto notice = [notices](const std::string& n) { notices->push_back(n); };
+            *wrote = runExport(artwork, frame, request, ExportControl {report, isCancelled, notice});
+            return *wrote;
         } catch (const ExportError& e) {
             *failure = e.what();
         } catch (const FileWriteError& e) {
@@ -78,17 +101,23 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
         }
         return false;
     };
-    const auto finish = [ports, failure](EditorSession&, bool) {
-        if (!failure->empty()) tell(ports, *failure);
+    const auto finish = [failed = std::move(failed), succeeded = std::move(succeeded), failure, notices, wrote](
+                            EditorSession& done, bool) {
+        if (!failure->empty()) {
+            if (failed) failed(*failure);
+            return;
+        }
+        if (ToastCenter* toasts = done.services().toasts)
+            for (const std::string& n : *notices) toasts->showMessage(n);
+        if (*wrote && succeeded) succeeded(done);
     };
     if (!session.services().tasks || !session.services().scheduler) {
         // Without a worker (previews, tests) the export runs at once.
         work([] { return false; }, [](double) {});
         finish(session, true);
-        return true;
+        return;
     }
     startDocumentJob(session, "Exporting…", work, finish);
-    return true;
 }
 
 void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
@@ -101,6 +130,7 @@ void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
         session.dialogs().exportInitialMode.set(mode);
         exportWithDefaults(session, mode, ports);
     });
+    receiveRepeatLastExport(routes);
 }
 
 } // namespace ferno

@@ -14,6 +14,7 @@ namespace ferno {
 class CommandRoutes;
 class EditorSession;
 class FilePanel;
+struct ExportRequest;
 
 struct ExportCommandPorts {
     FilePanel* panel = nullptr;
@@ -25,6 +26,15 @@ struct ExportCommandPorts {
 // the panel was cancelled or the document has nothing to export.
 bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCommandPorts& ports);
 
+// Runs the export as a cancellable job on a copy of the document as it is
+// now (at once where the session has no worker). Back on the main thread,
+// `failed` gets the message of an export that threw, `succeeded` follows
+// one that wrote its file, and what the export noticed on the way goes to
+// the session's toasts.
+void startExportJob(EditorSession& session, const ExportRequest& request,
+    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded);
+
+// Also receives "repeatLastExport" (see RepeatLastExportCommand.h).
 void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports);
 
 } // namespace ferno

@@ -58,6 +58,7 @@ namespace ferno {
     X(toggleLayerLock)                                                                                                 \
     X(isolateLayer)                                                                                                    \
     X(showExportDialog)                                                                                                \
+    X(repeatLastExport)                                                                                                \
     X(pasteAsNewArtwork)                                                                                               \
     X(importReferenceImage)                                                                                            \
     X(createLayerGroup)                                                                                                \

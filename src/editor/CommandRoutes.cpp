@@ -93,6 +93,7 @@ constexpr Listed listed[] {
     {command::showReplaceColorDialog, Kind::pending, "session receivers"},
     {command::showEditCyclesDialog, Kind::pending, "session receivers"},
     {command::showExportDialog, Kind::pending, "export commands"},
+    {command::repeatLastExport, Kind::pending, "export commands"},
     {command::showExportPaletteDialog, Kind::pending, "session receivers"},
     {command::requestNewPaletteDialog, Kind::pending, "session receivers"},
     {command::requestUnlockPaletteConfirm, Kind::pending, "session receivers"},

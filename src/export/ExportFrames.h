@@ -9,21 +9,28 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace ferno {
 
 // What a long export reports and asks while it runs: progress from 0 to 1,
-// and whether the user cancelled. Both may be empty.
+// and whether the user cancelled; and what the user should hear about an
+// export that still succeeds. Each may be empty.
 struct ExportControl {
     std::function<void(double)> progress;
     std::function<bool()> isCancelled;
+    std::function<void(const std::string&)> notice;
 
     void report(double value) const
     {
         if (progress) progress(value);
     }
     bool cancelled() const { return isCancelled && isCancelled(); }
+    void tell(const std::string& message) const
+    {
+        if (notice) notice(message);
+    }
 };
 
 // The largest picture one exported frame or sheet may be, in bytes of RGBA.

@@ -4,6 +4,7 @@
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
 #include "export/SpriteSheetMetadata.h"
+#include "export/VideoExport.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
 
@@ -108,7 +109,7 @@ std::vector<std::string> exportExtensions(ExportMode mode)
 {
     switch (mode) {
     case ExportMode::currentFrame: return {"png", "jpg", "jpeg", "bmp", "webp"};
-    case ExportMode::animation: return {"gif", "png", "apng", "webp"};
+    case ExportMode::animation: return {"gif", "png", "apng", "webp", "mp4"};
     case ExportMode::spriteSheet: return {"png"};
     case ExportMode::frameSequence: break;
     }
@@ -129,6 +130,7 @@ std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::file
         if (ext == "gif") return ExportFormat::gif;
         if (ext == "png" || ext == "apng") return ExportFormat::apng;
         if (ext == "webp") return ExportFormat::webp;
+        if (ext == "mp4") return ExportFormat::mp4;
         break;
     case ExportMode::spriteSheet:
         if (ext == "png") return ExportFormat::png;
@@ -174,6 +176,16 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
         case ExportFormat::webp: bytes = encodeWebP(artwork, options, control); break;
         case ExportFormat::apng:
         case ExportFormat::png: bytes = encodeAPNG(artwork, options, control); break;
+        case ExportFormat::mp4: {
+            // The movie goes to its file through a temporary file of its own.
+            VideoExportOptions video;
+            video.scale = request.scale;
+            video.lastFrameHoldMs = request.lastFrameHoldMs;
+            video.includeAudio = request.includeAudio;
+            video.speedMultiplier = request.speedMultiplier;
+            video.quality = request.quality;
+            return encodeMP4(artwork, video, request.destination, control);
+        }
         default: throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
         }
         if (!bytes || control.cancelled()) return false;

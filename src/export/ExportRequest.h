@@ -34,8 +34,9 @@ struct ExportRequest {
     double speedMultiplier = 1.0;
     bool loop = true;
     int lastFrameHoldMs = 0;
-    double quality = 0.9; // JPEG and lossy WebP
+    double quality = 0.9; // JPEG, lossy WebP and the movie's bit rate
     bool lossless = true; // WebP
+    bool includeAudio = true; // the movie's sound
     SpriteSheetExportConfig sheet = SpriteSheetExportConfig::defaults();
     // The file written, or for the frames the folder they go into.
     std::filesystem::path destination;

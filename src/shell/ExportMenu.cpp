@@ -1,4 +1,5 @@
 #include "documents/DocumentState.h"
+#include "export/RepeatLastExport.h"
 #include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "settings/AppSettings.h"
@@ -12,7 +13,7 @@ namespace ferno::menus {
 namespace {
 
 // Where the export engines remember the last export.
-constexpr const char* lastExportRecordKey = "ferno.lastExportRecord";
+constexpr std::string_view lastExportRecordKey = RepeatLastExport::recordKey;
 
 // The active frame of the document as it is now, cropped to the selection
 // when asked, onto the clipboard as PNG only. Nothing is touched when the
@@ -27,14 +28,6 @@ void copyActiveFrame(const MenuEnvironment& env, bool merged)
     if (!image) return;
     if (auto png = ImageExporter::pngData(image->pixels, image->width, image->height))
         env.files->clipboard.writePng(std::move(*png));
-}
-
-// The export engines are not part of the program yet: the repeat says so
-// instead of failing silently.
-void repeatLastExport(const MenuEnvironment& env)
-{
-    if (!focusedDocumentState(env) || !env.files) return;
-    env.files->alerts.showError("The last export cannot be repeated: exporting is not available yet.");
 }
 
 void exportAllFrames(const MenuEnvironment& env)
@@ -71,8 +64,8 @@ std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env)
     return {
         bound(item("file.export.export", "Export...", post(env, "showExportDialog"), present), AppCommand::exportArtwork,
             env),
-        bound(item("file.export.repeatLast", "Repeat Last Export", [&env] { repeatLastExport(env); },
-                  recordStored && env.files),
+        // The export commands replay the record on the focused document.
+        bound(item("file.export.repeatLast", "Repeat Last Export", post(env, "repeatLastExport"), recordStored),
             AppCommand::repeatLastExport, env),
         withKey(item("file.export.copyFrame", "Copy Frame to Clipboard", [&env] { copyActiveFrame(env, false); },
                     ported),

@@ -95,7 +95,7 @@ TEST(ExportCommandsTest, ExportAnimationToAChosenGifRunsAsAJobAndDecodesBackFram
     f.post("Animation");
     ASSERT_EQ(f.panel.requests.size(), 1u);
     EXPECT_EQ(f.panel.requests[0].kind, FilePanelRequest::Kind::save);
-    EXPECT_EQ(f.panel.requests[0].extensions, (std::vector<std::string> {"gif", "png", "apng", "webp"}));
+    EXPECT_EQ(f.panel.requests[0].extensions, (std::vector<std::string> {"gif", "png", "apng", "webp", "mp4"}));
     EXPECT_EQ(f.session->dialogs().exportInitialMode(), ExportMode::animation);
     // The job covers the document until it lands; nothing is written before.
     ASSERT_TRUE(f.session->document().currentOperation());
@@ -198,12 +198,12 @@ TEST(ExportCommandsTest, EachModeWritesWhatItsFileTypeAsksFor)
     EXPECT_TRUE(f.errors.empty());
 
     // A file type the mode does not write: told, nothing written.
-    f.panel.answers.push_back(f.file("clip.mp4"));
+    f.panel.answers.push_back(f.file("clip.mov"));
     f.post("Animation");
     EXPECT_EQ(f.worker.pendingCount(), 0u);
     ASSERT_EQ(f.errors.size(), 1u);
-    EXPECT_NE(f.errors[0].find("clip.mp4"), std::string::npos);
-    EXPECT_FALSE(fs::exists(f.file("clip.mp4")));
+    EXPECT_NE(f.errors[0].find("clip.mov"), std::string::npos);
+    EXPECT_FALSE(fs::exists(f.file("clip.mov")));
 }
 
 TEST(ExportCommandsTest, AFailedWriteIsToldAndLeavesTheOldFile)

@@ -310,11 +310,14 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     f.choose("file.export.copyMerged");
     EXPECT_EQ(f.fake.pngs.size(), 2u);
 
-    // Repeat Last Export waits for a stored record.
+    // Repeat Last Export waits for a stored record, then asks the focused
+    // document's export commands to replay it.
     EXPECT_FALSE(f.item("file.export.repeatLast").enabled);
     f.shell.store->set("ferno.lastExportRecord", "{}");
+    Posts repeat(f.shell.center, "repeatLastExport");
     f.choose("file.export.repeatLast");
-    EXPECT_EQ(f.fake.errors.size(), 2u); // says it cannot repeat yet
+    EXPECT_EQ(repeat.seen.size(), 1u);
+    EXPECT_EQ(f.fake.errors.size(), 1u);
 }
 
 TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)

@@ -1,16 +1,21 @@
-// fernotool export FILE.frn OUT.(gif|png|webp) [--apng] [--scale N] [--speed S]:
-// writes the document's animation as the export engine does: GIF or WebP by
-// the extension; a .png is the active frame, or with --apng the animation.
-// Loop on, no hold, WebP lossless: the export defaults.
+// fernotool export FILE.frn OUT.(gif|png|webp|mp4|mov) [--apng] [--scale N] [--speed S]:
+// writes the document's animation as the export engine does: GIF, WebP or
+// an H.264 movie (with the first unmuted audio track) by the extension; a
+// .png is the active frame, or with --apng the animation. Loop on, no hold,
+// WebP lossless, the movie at the export's default quality: the export
+// defaults.
 
 #include "FernoTool.h"
 
 #include "base/AtomicFile.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
+#include "export/ExportRequest.h"
+#include "export/VideoExport.h"
 #include "formats/FernoFileDocument.h"
 
 #include <charconv>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -45,7 +50,7 @@ int run(const tool::Args& args)
             files.push_back(a);
         }
     }
-    if (files.size() != 2) return tool::fail("export: expected FILE.frn OUT.(gif|png|webp)");
+    if (files.size() != 2) return tool::fail("export: expected FILE.frn OUT.(gif|png|webp|mp4|mov)");
     const std::string& out = files[1];
     const auto endsWith = [&](const char* ext) {
         const std::string e(ext);
@@ -53,12 +58,23 @@ int run(const tool::Args& args)
     };
     try {
         const Artwork artwork = FernoFileDocument::open(files[0]).artwork;
+        if (endsWith(".mp4") || endsWith(".mov")) {
+            // The movie is written whole to its file by the exporter itself.
+            VideoExportOptions video;
+            video.scale = options.scale;
+            video.speedMultiplier = options.speedMultiplier;
+            video.quality = ExportRequest {}.quality;
+            const ExportControl control {{}, {}, [](const std::string& n) { std::cerr << "export: " << n << "\n"; }};
+            if (!encodeMP4(artwork, video, out, control))
+                return tool::fail("export: " + files[0] + " has no frames or no pixels");
+            return 0;
+        }
         std::optional<std::vector<std::uint8_t>> bytes;
         if (endsWith(".gif")) bytes = encodeGIF(artwork, options);
         else if (endsWith(".webp")) bytes = encodeWebP(artwork, options);
         else if (endsWith(".png") && apng) bytes = encodeAPNG(artwork, options);
         else if (endsWith(".png")) bytes = encodeStill(artwork, artwork.activeFrameIndex, StillFormat::png, options);
-        else return tool::fail("export: " + out + " is not a .gif, .png or .webp file");
+        else return tool::fail("export: " + out + " is not a .gif, .png, .webp, .mp4 or .mov file");
         if (!bytes) return tool::fail("export: " + files[0] + " has no frames or no pixels");
         writeFileAtomically(out, std::span<const std::uint8_t>(*bytes));
     } catch (const std::exception& e) {
@@ -68,7 +84,8 @@ int run(const tool::Args& args)
 }
 
 tool::Registration reg {"export",
-    "export FILE.frn OUT.(gif|png|webp) [--apng] [--scale N] [--speed S]   write an animation as the export engine does",
+    "export FILE.frn OUT.(gif|png|webp|mp4|mov) [--apng] [--scale N] [--speed S]   write an animation as the export "
+    "engine does",
     run};
 
 } // namespace

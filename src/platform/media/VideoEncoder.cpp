@@ -3,13 +3,16 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ferno {
 
@@ -43,30 +46,95 @@ struct VideoFileWriter::State {
     // picture, and carry it so the last picture keeps its full time.
     std::map<std::int64_t, std::int64_t> durations;
 
+    // The sound track, when asked for.
+    AVCodecContext* audioCodec = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* audioFrame = nullptr;
+    std::vector<float> audioPending; // interleaved, less than one encoder frame
+    std::int64_t audioPts = 0; // samples sent to the encoder
+    std::int64_t audioTotal = 0; // samples handed in
+
     ~State()
     {
         if (format && format->pb) avio_closep(&format->pb);
         if (format) avformat_free_context(format);
         avcodec_free_context(&codec);
+        avcodec_free_context(&audioCodec);
         sws_freeContext(scaler);
         av_frame_free(&frame);
+        av_frame_free(&audioFrame);
         av_packet_free(&packet);
     }
 
-    void drain()
+    void drain(AVCodecContext* from, AVStream* to, bool video)
     {
         for (;;) {
-            const int r = avcodec_receive_packet(codec, packet);
+            const int r = avcodec_receive_packet(from, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return;
-            check(r, "Encoding a video frame failed");
-            const auto d = durations.find(packet->pts);
-            if (d != durations.end()) packet->duration = d->second;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
+            check(r, video ? "Encoding a video frame failed" : "Encoding the sound failed");
+            if (video) {
+                const auto d = durations.find(packet->pts);
+                if (d != durations.end()) {
+                    packet->duration = d->second;
+                    durations.erase(d);
+                }
+            }
+            av_packet_rescale_ts(packet, from->time_base, to->time_base);
+            packet->stream_index = to->index;
             const int w = av_interleaved_write_frame(format, packet);
             av_packet_unref(packet);
             check(w, "Writing the movie failed");
         }
+    }
+
+    void openAudio()
+    {
+        const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!aac) throw VideoEncodeError("The AAC sound encoder is not available.");
+        audioStream = avformat_new_stream(format, nullptr);
+        audioCodec = avcodec_alloc_context3(aac);
+        audioFrame = av_frame_alloc();
+        if (!audioStream || !audioCodec || !audioFrame) throw VideoEncodeError("Out of memory for the movie.");
+        AVCodecContext* a = audioCodec;
+        a->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        a->sample_rate = movieAudioSampleRate;
+        av_channel_layout_default(&a->ch_layout, movieAudioChannels);
+        a->bit_rate = movieAudioBitRate;
+        a->time_base = AVRational {1, movieAudioSampleRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        check(avcodec_open2(a, aac, nullptr), "The sound encoder refused its settings");
+        check(avcodec_parameters_from_context(audioStream->codecpar, a), "The sound stream could not be set up");
+        audioStream->time_base = a->time_base;
+    }
+
+    // Encodes the first `frames` pending stereo samples and drops them.
+    void sendAudio(int frames)
+    {
+        sendAudio(frames, 0);
+        audioPending.erase(audioPending.begin(), audioPending.begin() + std::ptrdiff_t(frames) * 2);
+    }
+
+    // Encodes `frames` pending stereo samples from sample `first` on.
+    void sendAudio(int frames, std::size_t first)
+    {
+        // Unreferencing a frame resets its form, so it is set each time.
+        audioFrame->format = audioCodec->sample_fmt;
+        audioFrame->sample_rate = audioCodec->sample_rate;
+        check(av_channel_layout_copy(&audioFrame->ch_layout, &audioCodec->ch_layout), "Out of memory for the movie");
+        audioFrame->nb_samples = frames;
+        check(av_frame_get_buffer(audioFrame, 0), "Out of memory for the movie");
+        float* left = reinterpret_cast<float*>(audioFrame->data[0]);
+        float* right = reinterpret_cast<float*>(audioFrame->data[1]);
+        for (int i = 0; i < frames; ++i) {
+            left[i] = audioPending[(first + std::size_t(i)) * 2];
+            right[i] = audioPending[(first + std::size_t(i)) * 2 + 1];
+        }
+        audioFrame->pts = audioPts;
+        audioPts += frames;
+        const int r = avcodec_send_frame(audioCodec, audioFrame);
+        av_frame_unref(audioFrame);
+        check(r, "Encoding the sound failed");
+        drain(audioCodec, audioStream, false);
     }
 };
 
@@ -78,6 +146,7 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     if (settings.width < 2 || settings.height < 2 || settings.width % 2 || settings.height % 2
         || settings.width > 8192 || settings.height > 8192)
         throw VideoEncodeError("The movie size is not one the encoder takes.");
+    if (settings.timeScale < 1) throw VideoEncodeError("The movie's time scale must be positive.");
     av_log_set_level(AV_LOG_ERROR);
     const bool proRes = settings.codec == VideoCodecKind::proRes422;
     const char* encoderName = settings.codec == VideoCodecKind::h264 ? "libx264"
@@ -86,7 +155,8 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName);
     if (!encoder) throw VideoEncodeError(std::string("The video encoder ") + encoderName + " is not available.");
     const std::string file = path.string();
-    check(avformat_alloc_output_context2(&s.format, nullptr, proRes ? "mov" : "mp4", file.c_str()),
+    const std::string container = !settings.container.empty() ? settings.container : proRes ? "mov" : "mp4";
+    check(avformat_alloc_output_context2(&s.format, nullptr, container.c_str(), file.c_str()),
         "The movie file could not be made");
     s.stream = avformat_new_stream(s.format, nullptr);
     s.codec = avcodec_alloc_context3(encoder);
@@ -97,13 +167,13 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     AVCodecContext* c = s.codec;
     c->width = settings.width;
     c->height = settings.height;
-    c->time_base = AVRational {1, videoTimeScale};
+    c->time_base = AVRational {1, settings.timeScale};
     c->pix_fmt = proRes ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV420P;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
-    c->gop_size = 1; // every frame a key frame
+    if (settings.keyFrameInterval > 0) c->gop_size = settings.keyFrameInterval;
     c->max_b_frames = 0; // no reordering
     if (!proRes) {
         c->bit_rate = settings.bitRate;
@@ -111,11 +181,13 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     } else {
         av_opt_set(c->priv_data, "profile", "standard", 0); // ProRes 422
     }
+    const std::string keyint
+        = settings.keyFrameInterval > 0 ? "keyint=" + std::to_string(settings.keyFrameInterval) + ":" : "";
     if (settings.codec == VideoCodecKind::h264) {
         av_opt_set(c->priv_data, "profile", "high", 0);
-        av_opt_set(c->priv_data, "x264-params", "keyint=1:bframes=0", 0);
+        av_opt_set(c->priv_data, "x264-params", (keyint + "bframes=0").c_str(), 0);
     } else if (settings.codec == VideoCodecKind::hevc) {
-        av_opt_set(c->priv_data, "x265-params", "keyint=1:bframes=0:log-level=error", 0);
+        av_opt_set(c->priv_data, "x265-params", (keyint + "bframes=0:log-level=error").c_str(), 0);
         c->codec_tag = MKTAG('h', 'v', 'c', '1');
     }
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -137,6 +209,8 @@ VideoFileWriter::VideoFileWriter(const std::filesystem::path& path, const VideoE
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
 
+    if (settings.withAudio) s.openAudio();
+
     check(avio_open(&s.format->pb, file.c_str(), AVIO_FLAG_WRITE), "The movie file could not be opened");
     check(avformat_write_header(s.format, nullptr), "The movie header could not be written");
     s.headerWritten = true;
@@ -155,11 +229,28 @@ void VideoFileWriter::addFrame(std::span<const std::uint8_t> rgba, std::int64_t 
     const int stride[1] = {s.settings.width * 4};
     sws_scale(s.scaler, source, stride, 0, s.settings.height, s.frame->data, s.frame->linesize);
     s.frame->pts = start;
-    s.frame->pict_type = AV_PICTURE_TYPE_I;
+    if (s.settings.keyFrameInterval == 1) s.frame->pict_type = AV_PICTURE_TYPE_I;
     s.durations[start] = std::max<std::int64_t>(duration, 1);
     check(avcodec_send_frame(s.codec, s.frame), "Encoding a video frame failed");
-    s.drain();
+    s.drain(s.codec, s.stream, true);
 }
+
+void VideoFileWriter::addAudio(std::span<const float> interleaved)
+{
+    State& s = *state_;
+    if (!s.audioCodec) return;
+    if (s.finished) throw VideoEncodeError("The movie is already finished.");
+    const std::size_t frames = interleaved.size() / 2;
+    s.audioPending.insert(s.audioPending.end(), interleaved.begin(), interleaved.begin() + std::ptrdiff_t(frames * 2));
+    s.audioTotal += std::int64_t(frames);
+    const int chunk = s.audioCodec->frame_size > 0 ? s.audioCodec->frame_size : 1024;
+    std::size_t first = 0;
+    for (; s.audioPending.size() >= (first + std::size_t(chunk)) * 2; first += std::size_t(chunk))
+        s.sendAudio(chunk, first);
+    s.audioPending.erase(s.audioPending.begin(), s.audioPending.begin() + std::ptrdiff_t(first) * 2);
+}
+
+std::int64_t VideoFileWriter::audioSamples() const { return state_->audioTotal; }
 
 void VideoFileWriter::finish()
 {
@@ -167,7 +258,20 @@ void VideoFileWriter::finish()
     if (s.finished) return;
     s.finished = true;
     check(avcodec_send_frame(s.codec, nullptr), "Finishing the video failed");
-    s.drain();
+    s.drain(s.codec, s.stream, true);
+    if (s.audioCodec) {
+        if (!s.audioPending.empty()) {
+            const int chunk = s.audioCodec->frame_size > 0 ? s.audioCodec->frame_size : 1024;
+            const int rest = int(s.audioPending.size() / 2);
+            // An encoder that wants whole frames gets the last one padded
+            // with silence.
+            if (!(s.audioCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME))
+                s.audioPending.resize(std::size_t(chunk) * 2, 0.0f);
+            s.sendAudio(std::max(rest, int(s.audioPending.size() / 2)));
+        }
+        check(avcodec_send_frame(s.audioCodec, nullptr), "Finishing the sound failed");
+        s.drain(s.audioCodec, s.audioStream, false);
+    }
     check(av_write_trailer(s.format), "The movie index could not be written");
     check(avio_closep(&s.format->pb), "The movie file could not be closed");
 }
