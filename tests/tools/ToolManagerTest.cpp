@@ -439,7 +439,7 @@ TEST(ToolManager, SizeStepsFollowAPowerOfTwoTip)
     tip.shape = "Custom";
     tip.customPixels = std::vector<std::uint8_t>(64, 255);
     tip.width = tip.height = 8;
-    tip.capabilities = BrushTipCapabilities {BrushTipScaling::pow2NN};
+    tip.capabilities = BrushTipCapabilities {false, false, true, false, BrushTipScaling::pow2NN, BrushTipAlignment::cursor};
     ManagerFixture f(true, {tip});
     ToolManager& m = *f.m;
     m.brushManager.selectedPresetId.set(tip.id);
