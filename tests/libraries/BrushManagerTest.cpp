@@ -184,7 +184,7 @@ TEST_F(BrushLibrary, DeletingAnImageTipTrashesOnlyFilesInsideTheFolder)
 
     BrushManager m = make();
     ASSERT_EQ(userNames(m), (std::vector<std::string> {"escaping", "link", "tip"}));
-    for (const BrushPreset p : std::vector<BrushPreset>(m.brushes().begin() + 9, m.brushes().end())) m.deletePreset(p);
+    for (const BrushPreset& p : std::vector<BrushPreset>(m.brushes().begin() + 9, m.brushes().end())) m.deletePreset(p);
     EXPECT_EQ(trash.moved, (std::vector<fs::path> {fs::canonical(folder) / "tip.png"}));
     EXPECT_TRUE(fs::exists(root / "outside.png"));
     EXPECT_TRUE(fs::exists(folder / "escaping.json"));

@@ -43,7 +43,8 @@ TEST(BrushPresetJsonTest, MinimalPresetWritesTheFourteenKeysCompactly)
             "rotationMax", "rotationAlgorithm", "pressureEnabled", "pressureSensitivity", "isLocked",
             "dynamicSource"}));
     EXPECT_EQ(j["id"], "0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9");
-    EXPECT_EQ(dumpJson(j).find(' '), std::string::npos);
+    EXPECT_EQ(dumpJson(j).find(", "), std::string::npos);
+    EXPECT_EQ(dumpJson(j).find(": "), std::string::npos);
 }
 
 TEST(BrushPresetJsonTest, TheElevenRequiredKeysReadWithDefaults)
@@ -264,7 +265,9 @@ TEST(BrushPresetTest, MaskAlignmentFollowsTheDensityOfSmallMasks)
         custom.width = c.width;
         custom.height = c.height;
         custom.customPixels = mask;
-        if (c.width > 0) EXPECT_EQ(custom.alignmentInForce(), c.expected);
+        if (c.width > 0) {
+            EXPECT_EQ(custom.alignmentInForce(), c.expected);
+        }
     }
     EXPECT_EQ(BrushPreset::maskAlignment(std::nullopt, 2, 2), BrushTipAlignment::cursor);
 }

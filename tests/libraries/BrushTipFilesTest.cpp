@@ -97,7 +97,7 @@ TEST(BrushTipFilesTest, GbrVersionThreeTakesItsNameFromTheHeader)
     EXPECT_EQ(readGBRTip(v2.bytes(), "/b/file.gbr")->name, "file");
     v2.version = 3;
     EXPECT_EQ(readGBRTip(v2.bytes(), "/b/file.gbr")->name, "Named");
-    v2.name = "\xff\xfe\x00\x00\x00";
+    v2.name = std::string("\xff\xfe\0\0\0", 5);
     EXPECT_EQ(readGBRTip(v2.bytes(), "/b/file.gbr")->name, "file"); // not UTF-8
 }
 
