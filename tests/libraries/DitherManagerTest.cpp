@@ -1,5 +1,7 @@
 #include "libraries/DitherManager.h"
 
+#include "model/GradientPreset.h"
+
 #include "LibraryTestSupport.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/TiffCodec.h"
@@ -144,6 +146,17 @@ TEST(DitherLibraryWithoutFolder, UsesTheProgramPatternsAndWritesNothing)
     EXPECT_EQ(m.presets().size(), 4u);
     m.addPreset(DitherPreset {Uuid::random(), "mine", {1}, false});
     EXPECT_EQ(m.presets().size(), 5u);
+}
+
+TEST(DitherLibraryWithoutFolder, BuiltInPresetIdsAreNameBasedAndDistinct)
+{
+    // Fixed values (an independent version-5 implementation over the same
+    // namespace), so favourites of built-ins survive a restart.
+    EXPECT_EQ(DitherPreset::builtInPresets()[0].id, *Uuid::parse("A07C25E8-289F-5C03-9A27-454A71D55F54"));
+    std::set<Uuid> ids;
+    for (const auto& p : DitherPreset::builtInPresets()) ids.insert(p.id);
+    for (const auto& g : GradientPreset::builtInGradients()) ids.insert(g.id);
+    EXPECT_EQ(ids.size(), DitherPreset::builtInPresets().size() + GradientPreset::builtInGradients().size());
 }
 
 TEST(DitherPatternResources, TheResourceFilesAreTheDrawnPatterns)
