@@ -4,6 +4,7 @@
 #include "app/FontDropFilter.h"
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
+#include "app/QtTrash.h"
 #include "app/QtFilePorts.h"
 #include "app/SingleInstance.h"
 #include "commands/TilemapCommandRoutes.h"
@@ -31,6 +32,9 @@
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
 #include "kit/MenuModels.h"
+#include "libraries/BrushManager.h"
+#include "libraries/DitherManager.h"
+#include "libraries/GradientManager.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -233,6 +237,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     filePanel_ = std::make_unique<QtFilePanel>();
     clipboard_ = std::make_unique<QtImageClipboard>();
     pasteboard_ = std::make_unique<QtSystemPasteboard>();
+    trash_ = std::make_unique<QtTrash>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
     registerExportCommands(*routes_, ExportCommandPorts {filePanel_.get(), [this](const std::string& message) {
@@ -289,6 +294,11 @@ EditorServices FernoApplication::editorServices()
     services.toasts = &ToastCenter::shared();
     services.tasks = tasks_.get();
     services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };
+    services.builtInBrushes = true;
+    services.brushFolder = BrushManager::brushesDirectory();
+    services.ditherFolder = DitherManager::ditherDirectory();
+    services.gradientFolder = GradientManager::gradientsDirectory();
+    services.trash = trash_.get();
     services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
         // After the post that asked for it has been delivered everywhere.
         scheduler_->post([this, artwork = std::move(artwork), name = std::move(name)]() mutable {

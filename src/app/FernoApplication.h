@@ -26,6 +26,7 @@ class QtFileAlerts;
 class QtFilePanel;
 class QtImageClipboard;
 class QtSystemPasteboard;
+class QtTrash;
 struct FileMenuPorts;
 class KeyRouter;
 class MainWindow;
@@ -97,6 +98,7 @@ private:
     std::unique_ptr<QtFilePanel> filePanel_;
     std::unique_ptr<QtImageClipboard> clipboard_;
     std::unique_ptr<QtSystemPasteboard> pasteboard_;
+    std::unique_ptr<QtTrash> trash_;
     std::unique_ptr<QtFileAlerts> alerts_;
     std::unique_ptr<FileMenuPorts> filePorts_;
     std::unique_ptr<MenuEnvironment> environment_;

@@ -95,6 +95,11 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     ToolManager::Services toolServices;
     toolServices.settings = services_.settings;
     toolServices.scheduler = services_.scheduler;
+    if (services_.builtInBrushes) toolServices.builtInBrushes = BrushPreset::builtIns();
+    toolServices.brushFolder = services_.brushFolder;
+    toolServices.ditherFolder = services_.ditherFolder;
+    toolServices.gradientFolder = services_.gradientFolder;
+    toolServices.trash = services_.trash;
     toolManager_ = std::make_unique<ToolManager>(std::move(toolServices));
     toolManager_->historyManager = &state_->historyManager();
     toolManager_->artworkProvider = [this]() -> std::optional<Artwork> { return state_->shownArtwork(); };

@@ -47,6 +47,7 @@ class TabManager;
 class TimelapseRecorder;
 class ToastCenter;
 class ToolManager;
+class Trash;
 class ZoomGestureState;
 
 // The ports a session works through; tests hand in fakes.
@@ -67,6 +68,14 @@ struct EditorServices {
     std::function<std::optional<Uuid>()> focusedDocumentID;
     // Opens an artwork as a new untitled document of its own.
     std::function<void(Artwork artwork, std::optional<std::string> name)> openArtwork;
+    // The folders of a document's brush, dither and gradient libraries and
+    // where deleted brush tip images go; without a folder a library lives in
+    // memory. The brush library starts with the built-in tips when asked.
+    bool builtInBrushes = false;
+    std::optional<std::filesystem::path> brushFolder;
+    std::optional<std::filesystem::path> ditherFolder;
+    std::optional<std::filesystem::path> gradientFolder;
+    Trash* trash = nullptr;
 };
 
 class EditorSession final : public AppCommandTarget, public std::enable_shared_from_this<EditorSession> {

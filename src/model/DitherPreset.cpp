@@ -1,5 +1,7 @@
 #include "model/DitherPreset.h"
 
+#include "model/BuiltInPresetId.h"
+
 namespace ferno {
 
 const std::vector<DitherPreset>& DitherPreset::builtInPresets()
@@ -7,6 +9,7 @@ const std::vector<DitherPreset>& DitherPreset::builtInPresets()
     static const std::vector<DitherPreset> list = [] {
         const auto preset = [](std::string name, std::set<int> indices) {
             DitherPreset p;
+            p.id = builtInPresetId("dither", name);
             p.name = std::move(name);
             p.indices = std::move(indices);
             p.isLocked = true;

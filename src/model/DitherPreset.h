@@ -19,7 +19,7 @@ struct DitherPreset {
 
     friend bool operator==(const DitherPreset&, const DitherPreset&) = default;
 
-    // Made once per run with fresh ids; the same list on every call.
+    // Made once per run; ids are derived from the names, the same on every run.
     static const std::vector<DitherPreset>& builtInPresets();
 };
 

@@ -1,5 +1,7 @@
 #include "model/GradientPreset.h"
 
+#include "model/BuiltInPresetId.h"
+
 #include "model/Palette.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@ std::vector<GradientPreset> makeBuiltIns()
 {
     const auto preset = [](std::string name, std::vector<PixelColor> colors, std::optional<DynamicGradientType> type) {
         GradientPreset p;
+        p.id = builtInPresetId("gradient", name);
         p.name = std::move(name);
         p.colors = std::move(colors);
         p.isLocked = true;

@@ -37,7 +37,7 @@ struct GradientPreset {
 
     friend bool operator==(const GradientPreset&, const GradientPreset&) = default;
 
-    // Made once per run with fresh ids; the same list on every call.
+    // Made once per run; ids are derived from the names, the same on every run.
     static const std::vector<GradientPreset>& builtInGradients();
 
     // The stops to paint with. indexPaintingEnabled is the palette library's

@@ -6,7 +6,7 @@
 // dither tests of a dab.
 
 #include "base/Geometry.h"
-#include "tools/BrushShape.h"
+#include "model/BrushShape.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 // the current colour; the brush over the colour from before the stroke, at
 // its opacity, so a stroke does not build up on itself).
 
-#include "tools/BrushShape.h"
+#include "model/BrushShape.h"
 #include "tools/BrushTip.h"
 #include "tools/FreehandTool.h"
 

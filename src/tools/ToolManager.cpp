@@ -12,8 +12,21 @@ ToolManager::ToolManager()
 {
 }
 
+namespace {
+
+DefaultsStore& libraryDefaults(const ToolManager::Services& services)
+{
+    if (services.defaults) return *services.defaults;
+    return (services.settings ? *services.settings : AppSettings::shared()).store();
+}
+
+} // namespace
+
 ToolManager::ToolManager(Services services)
-    : brushManager(std::move(services.builtInBrushes), std::move(services.brushFolder))
+    : brushManager(std::move(services.builtInBrushes), std::move(services.brushFolder), &libraryDefaults(services),
+          services.trash)
+    , gradientManager(std::move(services.gradientFolder), &libraryDefaults(services))
+    , ditherManager(std::move(services.ditherFolder), &libraryDefaults(services))
     , settings_(services.settings ? services.settings : &AppSettings::shared())
     , scheduler_(services.scheduler)
     , self_(std::make_shared<ToolManager*>(this))

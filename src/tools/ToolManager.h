@@ -13,6 +13,9 @@
 
 #include "base/ObservableValue.h"
 #include "base/Scheduler.h"
+#include "libraries/BrushManager.h"
+#include "libraries/DitherManager.h"
+#include "libraries/GradientManager.h"
 #include "model/Artwork.h"
 #include "model/Ink.h"
 #include "model/SymmetryState.h"
@@ -32,7 +35,6 @@
 #include "tools/SliceTool.h"
 #include "tools/ZoomTool.h"
 #include "tools/PencilTool.h"
-#include "tools/PresetLibraries.h"
 #include "tools/RectangleTool.h"
 #include "tools/SelectionOperation.h"
 #include "tools/SwatchTool.h"
@@ -65,7 +67,15 @@ public:
         AppSettings* settings = nullptr;
         Scheduler* scheduler = nullptr;
         std::vector<BrushPreset> builtInBrushes;
+        // The library folders; without one a library lives in memory only.
         std::optional<std::filesystem::path> brushFolder;
+        std::optional<std::filesystem::path> ditherFolder;
+        std::optional<std::filesystem::path> gradientFolder;
+        // Where the libraries keep their favourites; the settings' store when
+        // left out.
+        DefaultsStore* defaults = nullptr;
+        // Where deleted brush tip images go; without one they stay in place.
+        Trash* trash = nullptr;
     };
 
     // One layer effect whose handles are edited on the canvas.

@@ -183,8 +183,8 @@ void ToolManager::refreshDynamicBrush()
         return;
     }
     // A tip is at most 128 x 128 (a stored source may claim more).
-    const int w = std::min(source.width, 128);
-    const int h = std::min(source.height, 128);
+    const int w = int(std::min<std::int64_t>(source.width, 128));
+    const int h = int(std::min<std::int64_t>(source.height, 128));
     CapturedTip tip = captureRegion(*artwork, source.layerID, source.originX, source.originY, w, h, nullptr);
     if (!tip.anyTaken) {
         detachDynamicBrush(*preset);

@@ -124,16 +124,16 @@ void ToolManager::applyBrushPreset(const BrushPreset& p)
     if (shape == BrushShape::custom && p.customPixels) {
         brushCustomPixels.set(p.customPixels);
         brushCustomColorPixels.set(p.customColorPixels);
-        brushCustomWidth.set(p.width);
-        brushCustomHeight.set(p.height);
+        brushCustomWidth.set(int(p.width));
+        brushCustomHeight.set(int(p.height));
     }
-    const int size = std::max({p.width, p.height, 1});
+    const int size = int(std::max<std::int64_t>({p.width, p.height, 1}));
     brushSize.set(size);
     pencilShape.set(shape);
     pencilTool.customPixels = p.customPixels;
     pencilTool.customColorPixels = p.customColorPixels;
-    pencilTool.customWidth = p.width;
-    pencilTool.customHeight = p.height;
+    pencilTool.customWidth = int(p.width);
+    pencilTool.customHeight = int(p.height);
     pixelSize.set(size);
 }
 
@@ -181,7 +181,7 @@ std::optional<int> ToolManager::pow2NNBaseSize() const
 {
     const auto preset = brushManager.selectedPreset();
     if (!preset || preset->effectiveCapabilities().scaling != BrushTipScaling::pow2NN) return std::nullopt;
-    const int side = std::max(preset->width, preset->height);
+    const int side = int(std::max(preset->width, preset->height));
     return side > 0 ? std::optional<int>(side) : std::nullopt;
 }
 

@@ -8,8 +8,8 @@
 
 #include "base/Geometry.h"
 #include "model/ScalingAlgorithm.h"
-#include "tools/transform/ResamplingAlgorithms.h"
-#include "tools/BrushShape.h"
+#include "model/ResamplingAlgorithms.h"
+#include "model/BrushShape.h"
 #include "tools/Tool.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "support/tools/LineProbeTool.h"
 #include "support/tools/ToolHarness.h"
-#include "tools/BrushShape.h"
+#include "model/BrushShape.h"
 #include "tools/KeyCode.h"
 #include "tools/RandomSource.h"
 #include "tools/Tool.h"

@@ -439,7 +439,7 @@ TEST(ToolManager, SizeStepsFollowAPowerOfTwoTip)
     tip.shape = "Custom";
     tip.customPixels = std::vector<std::uint8_t>(64, 255);
     tip.width = tip.height = 8;
-    tip.capabilities = BrushTipCapabilities {BrushTipScaling::pow2NN};
+    tip.capabilities = BrushTipCapabilities {false, false, true, false, BrushTipScaling::pow2NN, BrushTipAlignment::cursor};
     ManagerFixture f(true, {tip});
     ToolManager& m = *f.m;
     m.brushManager.selectedPresetId.set(tip.id);
@@ -757,7 +757,9 @@ TEST(ToolManager, GradientFollowsTheLibrarysCustomPattern)
     b.cellCount = 3;
     m.ditherManager.activeCustomPattern.set(a);
     m.ditherManager.activeCustomPattern.set(b);
-    EXPECT_FALSE(m.gradientTool.customPattern()); // copied on the main queue
+    // Copied on the main queue; until then the gradient keeps the library's first pattern.
+    ASSERT_TRUE(m.gradientTool.customPattern());
+    EXPECT_NE(m.gradientTool.customPattern()->id, b.id);
     f.h.mainQueue().runPending();
     ASSERT_TRUE(m.gradientTool.customPattern());
     EXPECT_EQ(m.gradientTool.customPattern()->id, b.id);

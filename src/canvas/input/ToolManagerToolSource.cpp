@@ -33,8 +33,7 @@ CanvasToolSettings ToolManagerToolSource::settings() const
         b.rotationMax = preset->rotationMax;
         b.ditherPattern = preset->ditherPattern;
         b.algorithmicDitherPatterns = preset->algorithmicDitherPatterns;
-        // Presets without an alignment follow the cursor.
-        b.tipIsCanvasAligned = preset->tipAlignment == std::optional<std::string>("canvas");
+        b.tipIsCanvasAligned = preset->alignmentInForce() == BrushTipAlignment::canvas;
         b.pressureEnabled = preset->pressureEnabled;
         b.pressureSensitivity = preset->pressureSensitivity;
         s.brush = b;

@@ -8,7 +8,7 @@
 
 #include "base/Geometry.h"
 #include "canvas/overlays/OverlayGeometry.h"
-#include "tools/BrushShape.h"
+#include "model/BrushShape.h"
 #include "tools/BrushTip.h"
 #include "tools/StrokeGeometry.h"
 

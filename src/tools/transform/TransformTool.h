@@ -18,7 +18,7 @@
 #include "tools/BoundingHandle.h"
 #include "tools/Tool.h"
 #include "tools/transform/PixelArtResampling.h"
-#include "tools/transform/ResamplingAlgorithms.h"
+#include "model/ResamplingAlgorithms.h"
 
 #include <array>
 #include <cstdint>

@@ -1,0 +1,27 @@
+#pragma once
+
+// Message digests through OpenSSL libcrypto, and the name-based ids built
+// from them.
+
+#include "base/Uuid.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ferno::digest {
+
+std::array<std::uint8_t, 16> md5(std::span<const std::uint8_t> bytes);
+std::array<std::uint8_t, 20> sha1(std::span<const std::uint8_t> bytes);
+
+inline std::span<const std::uint8_t> bytesOf(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A name-based id (version 5, RFC 9562): SHA-1 over the namespace's 16 bytes
+// followed by the name's bytes, with the version and variant bits set.
+Uuid nameBasedUuid(const Uuid& nameSpace, std::string_view name);
+
+} // namespace ferno::digest
