@@ -184,6 +184,18 @@ BrushPreset JsonCodec<BrushPreset>::read(const Json& j, const std::string& path)
     p.source = r.optional<BrushTipSource>("source");
     p.dynamicSource = r.value<bool>("dynamicSource", false);
     p.tipAlignment = r.optional<BrushTipAlignment>("tipAlignment");
+    // A stamp comes from a file: its grid must be what its bytes hold, so no
+    // tool walks a grid of a size the file merely claims.
+    if (p.customPixels || p.customColorPixels) {
+        constexpr std::int64_t largestSide = 4096;
+        if (p.width < 1 || p.height < 1 || p.width > largestSide || p.height > largestSide)
+            throw JsonError(r.pathFor("width"), "A stamp must be 1 to 4096 pixels a side.");
+        const std::uint64_t area = std::uint64_t(p.width) * std::uint64_t(p.height);
+        if (p.customPixels && p.customPixels->size() != area)
+            throw JsonError(r.pathFor("customPixels"), "Expected one byte per stamp pixel.");
+        if (p.customColorPixels && p.customColorPixels->size() != area * 4)
+            throw JsonError(r.pathFor("customColorPixels"), "Expected four bytes per stamp pixel.");
+    }
     return p;
 }
 

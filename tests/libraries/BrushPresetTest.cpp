@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace ferno {
 namespace {
@@ -109,6 +110,35 @@ TEST(BrushPresetJsonTest, WrongValuesFailTheWholePreset)
     const BrushPreset p = readJson<BrushPreset>(good);
     EXPECT_EQ(p.rotationAlgorithm, RotationAlgorithm::rotSprite);
     EXPECT_EQ(p.tipAlignment, BrushTipAlignment::sourceAnchor);
+}
+
+TEST(BrushPresetJsonTest, AStampsGridMustMatchItsBytes)
+{
+    struct Case {
+        std::int64_t width, height;
+        Json mask;
+        Json colours;
+        bool reads;
+    };
+    const Json four = Json::array({1, 0, 1, 1});
+    const Case cases[] = {
+        {2, 2, four, nullptr, true},
+        {2, 2, four, Json(std::vector<int>(16, 255)), true},
+        {2, 2, Json::array({1, 0, 1}), nullptr, false}, // short mask
+        {1, 4, Json::array({1, 0, 1, 1, 1}), nullptr, false}, // long mask
+        {2, 2, four, Json(std::vector<int>(15, 255)), false}, // short colours
+        {100000, 100000, four, nullptr, false}, // a claimed grid no tool should walk
+        {0, 4, Json::array(), nullptr, false},
+    };
+    for (const Case& c : cases) {
+        Json j = required11();
+        j["shape"] = "Custom";
+        j["width"] = c.width;
+        j["height"] = c.height;
+        j["customPixels"] = c.mask;
+        if (!c.colours.is_null()) j["customColorPixels"] = c.colours;
+        EXPECT_EQ(readError(j).empty(), c.reads) << c.width << "x" << c.height << " " << c.mask.dump();
+    }
 }
 
 TEST(BrushPresetJsonTest, SourceNamesExactlyOneCase)
