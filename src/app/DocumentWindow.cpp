@@ -2,7 +2,10 @@
 
 #include "commands/ColorModeCommands.h"
 #include "documents/DocumentState.h"
+#include "docking/DockingLayoutEngine.h"
+#include "editor/PanelVisibility.h"
 #include "ui/window/DockedPanelContents.h"
+#include "ui/window/PanelContentRegistry.h"
 #include "ui/window/ColorModeSheet.h"
 
 #include "base/NotificationCenter.h"
@@ -24,6 +27,8 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/timeline/TimelinePanel.h"
 
+#include <QPointer>
+
 #include <stdexcept>
 #include <utility>
 
@@ -33,11 +38,20 @@ namespace ferno {
 struct DocumentWindow::Entry {
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<SessionCanvas> canvas;
+    // The built views of the document's panels.
+    std::unique_ptr<PanelContentRegistry> panelViews;
     std::vector<ScopedConnection> connections;
 
     ~Entry()
     {
         connections.clear();
+        // The document's floating panels close with its editor view; the
+        // layout itself stays with the document.
+        DockingLayoutEngine& engine = session->document().dockingEngine();
+        engine.closeAllFloatingPanels();
+        engine.mapFromScreen = nullptr;
+        if (session->panelEngine == &engine) session->panelEngine = nullptr;
+        panelViews.reset();
         // The canvas, with the input bridge that calls into the document,
         // goes before the session it shows.
         canvas.reset();
@@ -193,6 +207,30 @@ void DocumentWindow::syncSessions()
             cursor_->report(pixel, color, names);
         };
         DocumentState& state = session.document();
+        // The document's panel layout: filled once from the panel flags, then
+        // following them; the focus commands step it.
+        DockingLayoutEngine& engine = state.dockingEngine();
+        PaneVisibilityState& panes = PaneVisibilityState::shared();
+        const PanelViewSource views = [contents = panelContents_.get()](const DockablePanel& panel) {
+            return PanelViews {[contents, title = panel.title] { return std::any(contents->buildContent(title)); }, {}};
+        };
+        if (engine.registeredPanels().empty()) {
+            setupDefaultPanels(engine, panes, state.document().artwork, views);
+        } else {
+            // A document moved in from another window: its layout stays, its
+            // panels build their views from this window.
+            const auto registered = engine.registeredPanels();
+            for (const auto& [title, panel] : registered) engine.registerPanel(panel, views(panel).content);
+        }
+        entry->connections.push_back(followPanelVisibility(engine, panes));
+        entry->panelViews = std::make_unique<PanelContentRegistry>(engine);
+        session.panelEngine = &engine;
+        // A floating panel dragged over this window docks into this window.
+        engine.mapFromScreen = [window = QPointer<MainWindow>(window_.get())](Point screen) -> std::optional<Point> {
+            if (!window || !window->isVisible()) return std::nullopt;
+            const QPointF local = window->mapFromGlobal(QPointF(screen.x, screen.y));
+            return Point {local.x(), local.y()};
+        };
         entry->connections.emplace_back(state.changed, state.changed.connect([this, &session](DocumentState::Property p) {
             using P = DocumentState::Property;
             if (focused_.get() != &session) return;

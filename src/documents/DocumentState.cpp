@@ -1,5 +1,6 @@
 #include "documents/DocumentState.h"
 
+#include "docking/DockingLayoutEngine.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "formats/DocumentFile.h"
@@ -33,6 +34,7 @@ DocumentState::DocumentState(DocumentEnvironment environment)
     , alive_(std::make_shared<DocumentState*>(this))
     , document_ {Artwork::make(64, 64)}
     , historyManager_(std::make_unique<HistoryManager>(settings_, environment_.strokes))
+    , dockingEngine_(std::make_unique<DockingLayoutEngine>(scheduler_))
 {
     mutationObserver_ = notifications_.addObserver(std::string(documentMutatedNotification),
         [this](const Notification& notification) { onDocumentMutated(notification); });

@@ -49,6 +49,7 @@
 namespace ferno {
 
 class AppSettings;
+class DockingLayoutEngine;
 
 // The file could not be read at all (missing, a folder, no permission).
 class DocumentReadError : public std::runtime_error {
@@ -136,6 +137,9 @@ public:
 
     // ---- Managers and change signals ----------------------------------------
     HistoryManager& historyManager() { return *historyManager_; }
+    // The document's panel layout: made with the state, kept while it is
+    // open, never saved.
+    DockingLayoutEngine& dockingEngine() { return *dockingEngine_; }
     CanvasSlice& canvas() { return canvas_; }
     LayersSlice& layers() { return layers_; }
     FramesSlice& frames() { return frames_; }
@@ -282,6 +286,7 @@ private:
     // nothing back into another one.
     std::uint64_t loadGeneration_ = 0;
     std::unique_ptr<HistoryManager> historyManager_;
+    std::unique_ptr<DockingLayoutEngine> dockingEngine_;
     CanvasSlice canvas_;
     LayersSlice layers_;
     FramesSlice frames_;

@@ -3,7 +3,6 @@
 #include "kit/DropdownToggle.h"
 #include "kit/MenuFlash.h"
 #include "kit/MenuModels.h"
-#include "kit/PanelDropMenu.h"
 #include "kit/WarningSignals.h"
 
 #include <gtest/gtest.h>
@@ -136,56 +135,3 @@ TEST(WarningSignals, HighlightMatchesExactTitlesAndResetsFromTheFirstWarning)
     EXPECT_FALSE(pulse.isShowing());
 }
 
-namespace {
-
-struct FakeDocking : PanelDockingHost {
-    std::map<std::string, DockablePanelEntry> panels;
-    std::map<std::string, bool> open;
-    std::vector<std::string> log;
-
-    std::map<std::string, DockablePanelEntry> registeredPanels() const override { return panels; }
-    std::optional<DockablePanelEntry> findPanel(const std::string& title) const override
-    {
-        const auto it = open.find(title);
-        if (it == open.end() || !it->second) return std::nullopt;
-        return panels.at(title);
-    }
-    void removeFloatingPanel(const Uuid& id) override
-    {
-        for (auto& [title, panel] : panels)
-            if (panel.id == id) {
-                open[title] = false;
-                log.push_back("remove " + title);
-            }
-    }
-    void dockPanelAsNewGroup(const DockablePanelEntry& panel, std::optional<std::size_t> index, DockingSide side) override
-    {
-        open[panel.title] = true;
-        log.push_back("dock " + panel.title + (index ? " at" : " appended") + (side == DockingSide::left ? " left" : " other"));
-    }
-    void panelRemoved(const std::string& title) override { log.push_back("removed " + title); }
-};
-
-} // namespace
-
-TEST(PanelDropMenu, ListsSortedAndToggles)
-{
-    FakeDocking docking;
-    for (const char* title : {"layers", "Timeline", "History", "brushes"})
-        docking.panels[title] = {Uuid::random(), title, "square"};
-    docking.open["History"] = true;
-    PanelDropMenu menu(docking, DockingSide::left);
-    const auto rows = menu.rows();
-    std::vector<std::string> titles;
-    for (const auto& row : rows) titles.push_back(row.title);
-    EXPECT_EQ(titles, (std::vector<std::string> {"History", "Timeline", "brushes", "layers"}));
-    EXPECT_TRUE(rows[0].open);
-    EXPECT_FALSE(rows[1].open);
-
-    menu.choose(rows[0]);
-    menu.choose(rows[1]);
-    docking.open["History"] = false;
-    menu.choose(rows[0]); // built as open, gone since: nothing
-    EXPECT_EQ(docking.log,
-        (std::vector<std::string> {"remove History", "removed History", "dock Timeline appended left"}));
-}

@@ -2,7 +2,7 @@
 
 // The moc cannot parse the id type's headers; it needs none of them.
 #ifndef Q_MOC_RUN
-#include "kit/PanelDropMenu.h"
+#include "docking/PanelDropMenu.h"
 #endif
 
 #include <QWidget>

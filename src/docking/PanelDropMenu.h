@@ -1,22 +1,15 @@
 #pragma once
 
-#include "base/Uuid.h"
+#include "docking/DockablePanel.h"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
-
-enum class DockingSide { left, right, top, bottom };
-
-struct DockablePanelEntry {
-    Uuid id;
-    std::string title;
-    // Name of the panel's icon.
-    std::string icon;
-};
 
 // What the panel menu of a dock side needs of the docking layout. The
 // docking engine implements it; the menu only reads and calls these.
@@ -25,16 +18,15 @@ public:
     virtual ~PanelDockingHost() = default;
 
     // Every registered panel by title.
-    virtual std::map<std::string, DockablePanelEntry> registeredPanels() const = 0;
+    virtual const std::map<std::string, DockablePanel, std::less<>>& registeredPanels() const = 0;
     // The panel of that title if it is docked on any side or floating.
-    virtual std::optional<DockablePanelEntry> findPanel(const std::string& title) const = 0;
+    virtual std::optional<DockablePanel> findPanel(std::string_view title) const = 0;
     // Takes the panel out of the layout wherever it is (an unknown id changes
     // nothing).
     virtual void removeFloatingPanel(const Uuid& id) = 0;
     // Docks the panel as a new one-panel group on the side, at the index or
     // after the side's groups.
-    virtual void dockPanelAsNewGroup(const DockablePanelEntry& panel, std::optional<std::size_t> index, DockingSide side)
-        = 0;
+    virtual void dockPanelAsNewGroup(const DockablePanel& panel, std::optional<std::size_t> index, DockingSide side) = 0;
     // Told after the menu closed a panel.
     virtual void panelRemoved(const std::string& title) { (void)title; }
 };

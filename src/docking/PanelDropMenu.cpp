@@ -1,4 +1,4 @@
-#include "kit/PanelDropMenu.h"
+#include "docking/PanelDropMenu.h"
 
 namespace ferno {
 
@@ -21,7 +21,7 @@ void PanelDropMenu::choose(const Row& row)
         }
         return;
     }
-    const auto registered = host_.registeredPanels();
+    const auto& registered = host_.registeredPanels();
     const auto found = registered.find(row.title);
     if (found != registered.end()) host_.dockPanelAsNewGroup(found->second, std::nullopt, side_);
 }
