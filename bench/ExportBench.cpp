@@ -4,6 +4,9 @@
 // high-water mark, reset first) next to one flattened frame and the encoded
 // output: frames stream through the encoder, so the peak should stay under
 // two flattened frames plus the output and the encoder's own state.
+#include "MovingPatternAnimation.h"
+#include "ProcessMemory.h"
+
 #include "export/AnimationExport.h"
 
 #include <benchmark/benchmark.h>
@@ -16,58 +19,19 @@
 
 using namespace ferno;
 
+using ferno::bench::resetPeak;
+using ferno::bench::statusMiB;
+
 namespace {
 
 constexpr int side = 256;
 constexpr int frameCount = 100;
 constexpr std::size_t frameBytes = std::size_t(side) * side * 4;
 
-double statusMiB(const std::string& key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + ":", 0) == 0) {
-            std::int64_t kb = 0;
-            for (char c : line)
-                if (c >= '0' && c <= '9') kb = kb * 10 + (c - '0');
-            return double(kb) / 1024.0;
-        }
-    return -1;
-}
-
-bool resetPeak()
-{
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    return bool(out.flush());
-}
-
 // Pixel art in motion: 48 colours, a moving diagonal pattern, a transparent band.
 const Artwork& animation()
 {
-    static const Artwork art = [] {
-        Artwork a = Artwork::make(side, side);
-        a.backgroundColor = {0, 0, 0, 0};
-        a.frames.assign(frameCount, Frame {});
-        std::vector<std::uint8_t> px(frameBytes);
-        for (int f = 0; f < frameCount; ++f) {
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x) {
-                    std::uint8_t* p = px.data() + (std::size_t(y) * side + std::size_t(x)) * 4;
-                    const int c = ((x + y + f * 3) / 6) % 48;
-                    p[0] = std::uint8_t(c * 5);
-                    p[1] = std::uint8_t(255 - c * 4);
-                    p[2] = std::uint8_t((c * 37) % 256);
-                    p[3] = (y / 16 + f) % 9 == 0 ? 0 : 255;
-                }
-            Trace cel;
-            cel.image = PixelBuffer(side, side, std::span<const std::uint8_t>(px));
-            a.frames[std::size_t(f)].traces.emplace(a.layers[0].id, cel);
-            a.frames[std::size_t(f)].duration = 80;
-        }
-        return a;
-    }();
+    static const Artwork art = ferno::bench::movingPatternAnimation(side, frameCount, 6, 16, 80, {0, 0, 0, 0});
     return art;
 }
 

@@ -5,6 +5,8 @@
 // high-water mark, reset before the fill): the filled cel itself takes
 // 128 MiB (flat pixels and tiles) and the undo rectangle 2 x 64 MiB, so the
 // working memory of the search is what lies above 256 MiB.
+#include "ProcessMemory.h"
+
 #include "support/tools/ToolHarness.h"
 #include "tools/FillTool.h"
 #include "tools/GradientTool.h"
@@ -24,32 +26,12 @@ using ferno::GradientTool;
 using ferno::PixelBuffer;
 using ferno::testing::ToolHarness;
 
+using ferno::bench::resetPeak;
+using ferno::bench::statusMiB;
+
 namespace {
 
 constexpr int side = 4096;
-
-// A /proc/self/status field in MiB, or -1.
-double statusMiB(const std::string& key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key + ":", 0) == 0) {
-            std::int64_t kb = 0;
-            for (char c : line)
-                if (c >= '0' && c <= '9') kb = kb * 10 + (c - '0');
-            return double(kb) / 1024.0;
-        }
-    return -1;
-}
-
-// Lowers the high-water mark to the current resident size.
-bool resetPeak()
-{
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    return bool(out.flush());
-}
 
 std::unique_ptr<ToolHarness> emptyLayer()
 {

@@ -8,6 +8,8 @@
 //
 // With the second argument 1 every event is also painted (the QPainter
 // presenter, offscreen), as when the main loop paints between two events.
+#include "BenchApplication.h"
+
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
@@ -42,23 +44,7 @@ constexpr int dragEvents = 200;
 constexpr int viewWidth = 640;
 constexpr int viewHeight = 480;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "ferno_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // History spills go to a private folder, not the user's caches.
-    static const std::filesystem::path home
-        = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()));
-    ::setenv("FERNO_CACHE_HOME", (home / "cache").c_str(), 1);
-    ::setenv("FERNO_DATA_HOME", (home / "data").c_str(), 1);
-    // Another bench of the run may have made it already.
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-        : new QApplication(argc, argv); // lives for the whole run
-    return *app;
-}
+using ferno::bench::application;
 
 // A side x side artwork whose one layer is opaque everywhere, so every
 // tile of the picture holds bytes, as in a painted or opened picture.

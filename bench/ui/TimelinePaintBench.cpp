@@ -4,6 +4,8 @@
 // visible part costs whatever the document's length. Baseline in the same
 // run: a memcpy of the visible cells' thumbnail bytes (one 24 x 24 RGBA
 // thumbnail per visible cell), the least any picture of that area moves.
+#include "BenchApplication.h"
+
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "documents/DocumentState.h"
@@ -38,21 +40,7 @@ constexpr int gridWidth = 1280;
 constexpr int gridHeight = 640;
 constexpr int thumbnailSide = 24;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "ferno_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static const std::filesystem::path home
-        = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()));
-    ::setenv("FERNO_CACHE_HOME", (home / "cache").c_str(), 1);
-    ::setenv("FERNO_DATA_HOME", (home / "data").c_str(), 1);
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
-        ? qobject_cast<QApplication*>(QCoreApplication::instance())
-        : new QApplication(argc, argv); // lives for the whole run
-    return *app;
-}
+using ferno::bench::application;
 
 // Every layer has a 24 x 24 cel in every frame with a pixel of its own, and
 // every fifth layer links its cels in pairs, so the grid shows content

@@ -4,6 +4,7 @@
 // not in a toast.
 
 #include "../editor/EditorTestSupport.h"
+#include "support/ScriptedFilePanel.h"
 
 #include "base/AtomicFile.h"
 #include "commands/ExportCommands.h"
@@ -31,16 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct OnePanel : FilePanel {
-    std::deque<std::optional<fs::path>> answers;
-    std::optional<fs::path> run(const FilePanelRequest&) override
-    {
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
+using OnePanel = testing::ScriptedFilePanel;
 
 struct Fixture {
     editortest::EditorTestEnvironment env;

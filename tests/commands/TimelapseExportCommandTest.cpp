@@ -2,6 +2,7 @@
 // with a fake file panel and a worker run by hand.
 
 #include "../editor/EditorTestSupport.h"
+#include "support/ScriptedFilePanel.h"
 
 #include "base/AtomicFile.h"
 #include "commands/FrameCommands.h"
@@ -25,18 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FakePanel : FilePanel {
-    std::vector<FilePanelRequest> requests;
-    std::deque<std::optional<fs::path>> answers;
-    std::optional<fs::path> run(const FilePanelRequest& request) override
-    {
-        requests.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
+using FakePanel = testing::ScriptedFilePanel;
 
 struct Fixture {
     editortest::EditorTestEnvironment env;
