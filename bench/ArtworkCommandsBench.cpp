@@ -1,6 +1,7 @@
 // The whole-artwork commands on large pictures: a quarter turn and the
 // Scale2x doubling of a 4096 x 4096 cel, and the conversion of 8 frames of
 // 2048 x 2048 to indexed colour, each beside a memcpy of the same bytes.
+#include "MemcpyBaseline.h"
 #include "commands/ArtworkTransforms.h"
 #include "commands/ColorModeCommands.h"
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 using namespace ferno;
+
+using ferno::bench::memcpyBaseline;
 
 namespace {
 
@@ -39,21 +42,10 @@ Artwork artworkOf(int side, int frames)
     return a;
 }
 
-void memcpyOf(benchmark::State& state, std::size_t bytes)
-{
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
-}
-
 constexpr int bigSide = 4096;
 constexpr std::size_t bigBytes = std::size_t(bigSide) * bigSide * 4;
 
-void BM_Memcpy4096Squared(benchmark::State& state) { memcpyOf(state, bigBytes); }
+void BM_Memcpy4096Squared(benchmark::State& state) { memcpyBaseline(state, bigBytes); }
 BENCHMARK(BM_Memcpy4096Squared)->Unit(benchmark::kMillisecond);
 
 void BM_RotateArtwork4096Squared(benchmark::State& state)
@@ -83,7 +75,7 @@ constexpr int convertSide = 2048;
 constexpr int convertFrames = 8;
 constexpr std::size_t convertBytes = std::size_t(convertSide) * convertSide * 4 * convertFrames;
 
-void BM_Memcpy2048SquaredTimes8(benchmark::State& state) { memcpyOf(state, convertBytes); }
+void BM_Memcpy2048SquaredTimes8(benchmark::State& state) { memcpyBaseline(state, convertBytes); }
 BENCHMARK(BM_Memcpy2048SquaredTimes8)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertToIndexed2048SquaredTimes8(benchmark::State& state)

@@ -5,6 +5,7 @@
 // high-water mark, reset before the fill): the filled cel itself takes
 // 128 MiB (flat pixels and tiles) and the undo rectangle 2 x 64 MiB, so the
 // working memory of the search is what lies above 256 MiB.
+#include "MemcpyBaseline.h"
 #include "ProcessMemory.h"
 
 #include "support/tools/ToolHarness.h"
@@ -108,12 +109,7 @@ BENCHMARK(BM_GradientRender4096)->DenseRange(0, 3)->Unit(benchmark::kMillisecond
 static void BM_FillGradientBaselineMemcpy4096(benchmark::State& state)
 {
     const std::size_t bytes = std::size_t(side) * side * 4;
-    std::vector<unsigned char> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_FillGradientBaselineMemcpy4096)->Unit(benchmark::kMillisecond);
 

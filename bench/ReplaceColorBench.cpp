@@ -5,6 +5,7 @@
 // First measurement (Release, shared 8-core machine under load): memcpy
 // 3.4 ms, replace 28 ms (4.19 M pixels replaced, the copy and the tile
 // refresh included): about 8x the memcpy. Target: within 10x.
+#include "MemcpyBaseline.h"
 #include "commands/ReplaceColor.h"
 
 #include <benchmark/benchmark.h>
@@ -36,13 +37,7 @@ PixelBuffer picture()
 
 void BM_Memcpy4096SquaredForReplace(benchmark::State& state)
 {
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_Memcpy4096SquaredForReplace)->Unit(benchmark::kMillisecond);
 

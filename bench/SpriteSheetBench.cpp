@@ -2,6 +2,7 @@
 // and auto-slicing pictures of 5,000 and 20,000 small noise islands, each
 // beside a memcpy of the same picture's bytes. Auto-slice must grow about
 // linearly with the island count (compare the two counts' times).
+#include "MemcpyBaseline.h"
 #include "export/AutoSlice.h"
 #include "export/SpriteSheetGuess.h"
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 using namespace ferno;
+
+using ferno::bench::memcpyBaseline;
 
 namespace {
 
@@ -68,18 +71,10 @@ IslandPicture islands(int count)
     return p;
 }
 
-void memcpyBytes(benchmark::State& state, std::size_t bytes)
+void BM_Memcpy4096SquaredSheet(benchmark::State& state)
 {
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    memcpyBaseline(state, std::size_t(sheetSide) * sheetSide * 4);
 }
-
-void BM_Memcpy4096SquaredSheet(benchmark::State& state) { memcpyBytes(state, std::size_t(sheetSide) * sheetSide * 4); }
 BENCHMARK(BM_Memcpy4096SquaredSheet)->Unit(benchmark::kMillisecond);
 
 void BM_DetectGrid4096SquaredAtScale4(benchmark::State& state)
@@ -98,7 +93,7 @@ BENCHMARK(BM_DetectGrid4096SquaredAtScale4)->Unit(benchmark::kMillisecond);
 void BM_MemcpyIslandPicture(benchmark::State& state)
 {
     const IslandPicture p = islands(int(state.range(0)));
-    memcpyBytes(state, p.rgba.size());
+    memcpyBaseline(state, p.rgba.size());
 }
 BENCHMARK(BM_MemcpyIslandPicture)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 // Converting a 2048 x 2048 layer into 16 x 16 tiles (every tile hashed,
 // compared and stored once), beside a memcpy of the layer's bytes.
+#include "MemcpyBaseline.h"
 #include "model/TileCutting.h"
 
 #include <benchmark/benchmark.h>
@@ -33,13 +34,7 @@ std::vector<std::uint8_t> picture()
 
 void BM_Memcpy2048Squared(benchmark::State& state)
 {
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_Memcpy2048Squared)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 // (handed over, written, handed back), so an event must cost about the same
 // at 4096 x 4096 as at 256 x 256; the memcpy of a 4096 x 4096 cel beside it is
 // what a per-event copy of the cel would add.
+#include "MemcpyBaseline.h"
 #include "StrokeRun.h"
 #include "support/tools/LineProbeTool.h"
 #include "support/tools/ToolHarness.h"
@@ -47,11 +48,6 @@ BENCHMARK(BM_StrokeEvent)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond);
 static void BM_StrokeBaselineMemcpyCel4096(benchmark::State& state)
 {
     const std::size_t bytes = std::size_t(4096) * 4096 * 4;
-    std::vector<unsigned char> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_StrokeBaselineMemcpyCel4096)->Unit(benchmark::kMillisecond);

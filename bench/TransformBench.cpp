@@ -3,6 +3,7 @@
 // on a 4096 x 4096 cel (beside its dirty rectangle), RotSprite of a
 // 512 x 512 piece, and a nearest-neighbour transform commit of a
 // 4096 x 4096 cel.
+#include "MemcpyBaseline.h"
 #include "support/tools/ToolHarness.h"
 #include "tools/transform/MoveTool.h"
 #include "tools/transform/PixelArtResampling.h"
@@ -15,6 +16,8 @@
 
 using namespace ferno;
 using ferno::testing::ToolHarness;
+
+using ferno::bench::memcpyBaseline;
 
 namespace {
 
@@ -41,21 +44,10 @@ Artwork artworkOf(int side)
     return a;
 }
 
-void memcpyOf(benchmark::State& state, std::size_t bytes)
-{
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
-}
-
 constexpr int bigSide = 4096;
 
 // The selection drag: 1024 x 1024 selected, moved back and forth by a pixel.
-void BM_MemcpyMoveDirtyRect(benchmark::State& state) { memcpyOf(state, std::size_t(1025) * 1024 * 4); }
+void BM_MemcpyMoveDirtyRect(benchmark::State& state) { memcpyBaseline(state, std::size_t(1025) * 1024 * 4); }
 BENCHMARK(BM_MemcpyMoveDirtyRect)->Unit(benchmark::kMillisecond);
 
 void BM_MoveSelectionDragStep4096(benchmark::State& state)
@@ -75,7 +67,7 @@ void BM_MoveSelectionDragStep4096(benchmark::State& state)
 }
 BENCHMARK(BM_MoveSelectionDragStep4096)->Unit(benchmark::kMillisecond);
 
-void BM_MemcpyRotSprite512(benchmark::State& state) { memcpyOf(state, std::size_t(512) * 512 * 4); }
+void BM_MemcpyRotSprite512(benchmark::State& state) { memcpyBaseline(state, std::size_t(512) * 512 * 4); }
 BENCHMARK(BM_MemcpyRotSprite512)->Unit(benchmark::kMillisecond);
 
 void BM_RotSprite512(benchmark::State& state)
@@ -88,7 +80,7 @@ void BM_RotSprite512(benchmark::State& state)
 }
 BENCHMARK(BM_RotSprite512)->Unit(benchmark::kMillisecond);
 
-void BM_Memcpy4096Squared(benchmark::State& state) { memcpyOf(state, std::size_t(bigSide) * bigSide * 4); }
+void BM_Memcpy4096Squared(benchmark::State& state) { memcpyBaseline(state, std::size_t(bigSide) * bigSide * 4); }
 BENCHMARK(BM_Memcpy4096Squared)->Unit(benchmark::kMillisecond);
 
 // Lift, a 30 degree turn and the commit, without history.

@@ -8,6 +8,7 @@
 //
 // With the second argument 1 every event is also painted (the QPainter
 // presenter, offscreen), as when the main loop paints between two events.
+#include "../MemcpyBaseline.h"
 #include "BenchApplication.h"
 
 #include "base/ManualScheduler.h"
@@ -196,11 +197,6 @@ BENCHMARK(BM_CanvasDragEvent)
 static void BM_CanvasDragBaselineMemcpyTile(benchmark::State& state)
 {
     const std::size_t bytes = std::size_t(64) * 64 * 4;
-    std::vector<unsigned char> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_CanvasDragBaselineMemcpyTile);

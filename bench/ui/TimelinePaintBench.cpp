@@ -4,6 +4,7 @@
 // visible part costs whatever the document's length. Baseline in the same
 // run: a memcpy of the visible cells' thumbnail bytes (one 24 x 24 RGBA
 // thumbnail per visible cell), the least any picture of that area moves.
+#include "../MemcpyBaseline.h"
 #include "BenchApplication.h"
 
 #include "base/ManualScheduler.h"
@@ -51,7 +52,8 @@ Artwork longArtwork()
     // Past the layer count the menus allow (addLayer stops at 50): the
     // timeline must cope with whatever a file holds.
     while (art.layers.size() < std::size_t(layerCount))
-        art.layers.push_back(ArtworkLayer::make("Layer " + std::to_string(art.layers.size() + 1), thumbnailSide, thumbnailSide));
+        art.layers.push_back(
+            ArtworkLayer::make("Layer " + std::to_string(art.layers.size() + 1), thumbnailSide, thumbnailSide));
     art.frames.clear();
     std::vector<Uuid> contents(layerCount);
     for (int f = 0; f < frameCount; ++f) {
@@ -145,13 +147,6 @@ static void BM_TimelineVisibleThumbnailMemcpyBaseline(benchmark::State& state)
 {
     const std::size_t bytes
         = std::size_t(ferno::visibleCells()) * ferno::thumbnailSide * ferno::thumbnailSide * 4;
-    std::vector<std::uint8_t> from(bytes, 7);
-    std::vector<std::uint8_t> to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes));
+    ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_TimelineVisibleThumbnailMemcpyBaseline)->Unit(benchmark::kMillisecond);
