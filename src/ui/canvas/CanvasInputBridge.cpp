@@ -151,6 +151,10 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
 {
     input_ = std::make_unique<CanvasInput>(*this, model, tools, environment, state.id());
     menus_ = std::make_unique<CanvasMenus>(*input_, *this, tools.toolManager());
+    view_.workingArtworkSource = [input = input_.get()]() -> const Artwork* {
+        const std::optional<Artwork>& working = input->workingArtwork();
+        return working ? &*working : nullptr;
+    };
     view_.setFocusPolicy(Qt::StrongFocus);
     view_.setMouseTracking(true);
     view_.setAttribute(Qt::WA_AcceptTouchEvents, false);
@@ -167,6 +171,7 @@ CanvasInputBridge::~CanvasInputBridge()
     if (popup_) popup_->close();
     if (dropdown_) dropdown_->dismiss();
     menus_.reset();
+    view_.workingArtworkSource = nullptr;
 }
 
 Rect CanvasInputBridge::canvasRect() const

@@ -434,7 +434,7 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
                 segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
         }
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
-    paintSelection(painter, rect, zoom, artwork);
+    paintSelection(painter, rect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     paintSelectionPreviews(painter, rect, zoom);
     if (inputs_.transform) {
         paintTransformContent(painter, *inputs_.transform, rect, zoom);

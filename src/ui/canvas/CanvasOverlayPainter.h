@@ -58,6 +58,9 @@ struct CanvasOverlayInputs {
     std::optional<Rect> slicePreview;
     const TransformTool* transform = nullptr; // the active transform, drawn over the picture
     std::optional<Rect> moveLayerFrame; // where the layer a move drags stands now, in artwork pixels
+    // A stroke's working copy, set for one paint: a dragged selection's ants
+    // follow it before the document learns of the move.
+    const Artwork* workingArtwork = nullptr;
 };
 
 class CanvasOverlayPainter {

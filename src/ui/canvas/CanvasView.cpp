@@ -52,9 +52,12 @@ CanvasView::CanvasView(
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
-        overlay_->inputs().antsPhase = marchingAntsPhase(env_.scheduler->clock().now());
+        CanvasOverlayInputs& inputs = overlay_->inputs();
+        inputs.antsPhase = marchingAntsPhase(env_.scheduler->clock().now());
+        inputs.workingArtwork = workingArtworkSource ? workingArtworkSource() : nullptr;
         overlay_->paint(painter, size, presenter_->sceneState(), state_.shownArtwork(), suppressExpensiveOverlays_,
             isDarkTheme(*this));
+        inputs.workingArtwork = nullptr;
         updateMarchingAntsTimer();
     });
 

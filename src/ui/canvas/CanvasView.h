@@ -114,6 +114,9 @@ public:
     void scheduleTracePrewarm();
     TracePrewarm* tracePrewarm() { return prewarm_.get(); }
     bool timelinePlaying = false;
+    // The input's working copy while a stroke or drag holds one (else null):
+    // the overlay draws the selection from it.
+    std::function<const Artwork*()> workingArtworkSource;
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();

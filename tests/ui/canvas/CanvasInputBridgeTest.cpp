@@ -4,6 +4,7 @@
 #include "render/Compositor.h"
 #include "tools/KeyCode.h"
 #include "tools/PencilTool.h"
+#include "tools/transform/MoveTool.h"
 #include "ui/canvas/CanvasInputBridge.h"
 
 #include <QApplication>
@@ -173,6 +174,56 @@ TEST(CanvasInputBridge, EachDragEventRedrawsOnlyWhatItDrew)
     const PixelRect dirty = image.dirtyRect();
     EXPECT_TRUE(dirty.minX <= 10 && dirty.minY <= 10 && dirty.maxX >= 235 && dirty.maxY >= 160);
     EXPECT_TRUE(shownBytes() == compositeFrame(art, art.activeFrameIndex, {.drawReferenceLayers = true}));
+}
+
+// Dragging a selection with the move tool: the marching ants go with the
+// pixels while the button is held, not only once the document has the move.
+TEST(CanvasInputBridge, TheAntsFollowADraggedSelection)
+{
+    Artwork art = artworkOf(8, 8, [](int x, int y) {
+        return x >= 1 && x <= 2 && y >= 1 && y <= 2 ? PixelColor {200, 30, 30, 255} : PixelColor {};
+    });
+    art.selection = Selection {Rect {{1, 1}, {2, 2}}, SelectionType::rectangle, std::nullopt};
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(CanvasView::PresenterChoice::painter, {80, 80});
+    f.model->zoomLevel = 8;
+    view.syncRendererViewState();
+    MoveTool move;
+    SingleToolSource tools {&move};
+    CanvasInputBridge bridge(
+        view, *f.state, *f.model, tools, CanvasInput::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get()});
+    // Black ant pixels along the selection's top edge at pixel column x0.
+    auto antsAlongTop = [&](int x0) {
+        const QImage shot = view.grabCanvas();
+        int ants = 0;
+        for (int y : {15, 16})
+            for (int x = 8 + 8 * x0; x < 8 + 8 * (x0 + 2); ++x) ants += (shot.pixel(x, y) & 0xFFFFFF) == 0;
+        return ants;
+    };
+    ASSERT_GE(antsAlongTop(1), 4);
+    ASSERT_EQ(antsAlongTop(5), 0);
+    CanvasInput& input = bridge.input();
+    const Rect r = bridge.canvasRect();
+    auto event = [&](double x, double y) {
+        PointerEvent e;
+        e.location = {r.minX() + x * 8 + 4, r.minY() + y * 8 + 4};
+        return e;
+    };
+    input.mouseDown(event(1, 1));
+    for (int step = 1; step <= 4; ++step) {
+        f.env.scheduler.advance(1.0 / 60);
+        input.mouseDragged(event(1 + step, 1));
+    }
+    ASSERT_TRUE(input.workingArtwork());
+    EXPECT_GE(antsAlongTop(5), 4);
+    EXPECT_EQ(antsAlongTop(1), 0);
+    input.mouseUp(event(5, 1));
+    for (int i = 0; i < 4; ++i) {
+        f.env.scheduler.advance(0.5);
+        f.env.scheduler.runPending();
+    }
+    EXPECT_EQ(f.state->shownArtwork().selection->bounds, (Rect {{5, 1}, {2, 2}}));
+    EXPECT_GE(antsAlongTop(5), 4);
 }
 
 TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
