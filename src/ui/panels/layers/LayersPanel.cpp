@@ -1,0 +1,503 @@
+#include "ui/panels/layers/LayersPanel.h"
+
+#include "commands/LayerRowCommands.h"
+#include "commands/LayersController.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "editor/FocusHolder.h"
+#include "tools/ToolManager.h"
+#include "ui/canvas/CanvasInputBridge.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/LayerGlyphs.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ferno {
+
+namespace {
+
+constexpr double leadingPadding = 12;
+constexpr double trailingPadding = 4;
+constexpr double handleWidth = 16;
+constexpr double indentStep = 16;
+
+QColor tagColor(const std::array<double, 3>& c, double opacity)
+{
+    QColor color = QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+} // namespace
+
+// ---- The row list -----------------------------------------------------------------
+
+LayerRowList::LayerRowList(std::shared_ptr<EditorSession> session, LayersController& controller, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , session_(std::move(session))
+    , controller_(controller)
+{
+    setObjectName(QStringLiteral("layerRowList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);
+
+    // Every change of this document, whatever posted it, renews the rows.
+    DocumentState& state = session_->document();
+    connections_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) scheduleRebuild();
+    }));
+    ToolManager& tools = session_->toolManager();
+    connections_.emplace_back(
+        tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { scheduleRebuild(); }));
+    connections_.emplace_back(
+        tools.selectedLayerIndices.changed, tools.selectedLayerIndices.changed.connect([this] { scheduleRebuild(); }));
+    rebuildRows();
+}
+
+LayerRowList::~LayerRowList()
+{
+    connections_.clear();
+}
+
+double LayerRowList::rowHeight() const
+{
+    return layerRowHeight(compact_, thumbnailSize_);
+}
+
+void LayerRowList::setCompact(bool compact)
+{
+    if (compact_ == compact) return;
+    compact_ = compact;
+    relayout();
+}
+
+void LayerRowList::setThumbnailSize(double points)
+{
+    if (thumbnailSize_ == points) return;
+    thumbnailSize_ = points;
+    relayout();
+}
+
+void LayerRowList::scheduleRebuild()
+{
+    if (rebuildPending_) return;
+    rebuildPending_ = true;
+    session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        rebuildRows();
+    });
+}
+
+void LayerRowList::rebuildRows()
+{
+    rebuildPending_ = false;
+    ++rebuilds_;
+    std::vector<LayerRowModel> next = controller_.rows();
+    const bool sameCount = next.size() == rows_.size();
+    // Thumbnails are looked up again for every row: a new picture has a new key.
+    thumbnails_.clear();
+    if (!sameCount) {
+        rows_ = std::move(next);
+        relayout();
+        return;
+    }
+    for (std::size_t p = 0; p < next.size(); ++p) {
+        // A row repaints when what it shows changed; pictures may change under an equal row.
+        if (!(next[p] == rows_[p])) viewport()->update(rowRect(int(p)).toAlignedRect());
+    }
+    rows_ = std::move(next);
+    viewport()->update();
+}
+
+void LayerRowList::relayout()
+{
+    const int content = int(std::ceil(rows_.size() * rowHeight()));
+    const int page = viewport()->height();
+    verticalScrollBar()->setRange(0, std::max(0, content - page));
+    verticalScrollBar()->setPageStep(std::max(page, 1));
+    verticalScrollBar()->setSingleStep(int(rowHeight()));
+    viewport()->update();
+}
+
+QRectF LayerRowList::rowRect(int position) const
+{
+    const double h = rowHeight();
+    return QRectF(0, position * h - verticalScrollBar()->value(), viewport()->width(), h);
+}
+
+QRectF LayerRowList::handleRect(int position) const
+{
+    const QRectF row = rowRect(position);
+    const LayerRowModel& r = rows_[std::size_t(position)];
+    const double spacing = compact_ ? 2 : 4;
+    const double x = leadingPadding + (r.indentLevel > 0 ? indentStep * r.indentLevel + spacing : 0);
+    return QRectF(x, row.top() + 1, handleWidth, row.height() - 2);
+}
+
+QRectF LayerRowList::eyeRect(int position) const
+{
+    const QRectF handle = handleRect(position);
+    const double spacing = compact_ ? 2 : 4;
+    return QRectF(handle.right() + spacing, handle.top(), 16, handle.height());
+}
+
+QRectF LayerRowList::thumbnailRect(int position) const
+{
+    const QRectF eye = eyeRect(position);
+    const double spacing = compact_ ? 2 : 4;
+    const double side = std::min(thumbnailSize_, eye.height() - 2 * (compact_ ? 2 : 4));
+    return QRectF(eye.right() + spacing, eye.center().y() - side / 2, side, side);
+}
+
+QRectF LayerRowList::nameRect(int position) const
+{
+    const QRectF thumb = thumbnailRect(position);
+    const double spacing = compact_ ? 2 : 4;
+    const double left = thumb.right() + spacing;
+    return QRectF(left, rowRect(position).top() + 1, std::max(0.0, viewport()->width() - trailingPadding - left),
+        rowHeight() - 2);
+}
+
+int LayerRowList::rowAt(QPointF point) const
+{
+    const double y = point.y() + verticalScrollBar()->value();
+    if (y < 0) return -1;
+    const int p = int(y / rowHeight());
+    return p < int(rows_.size()) ? p : -1;
+}
+
+const LayerThumbnail* LayerRowList::thumbnailOf(const LayerRowModel& row)
+{
+    if (row.isGroup) return nullptr;
+    const auto found = thumbnails_.find(row.id);
+    if (found != thumbnails_.end()) return &found->second;
+    const Artwork& art = session_->document().shownArtwork();
+    if (row.layerIndex < 0 || std::size_t(row.layerIndex) >= art.layers.size()) return nullptr;
+    const ArtworkLayer& layer = art.layers[std::size_t(row.layerIndex)];
+    const int f = art.activeFrameIndex;
+    const Trace* cel = f >= 0 && std::size_t(f) < art.frames.size() ? art.frames[std::size_t(f)].trace(layer.id) : nullptr;
+    return &(thumbnails_[row.id] = layerThumbnail(cel, layer.width, layer.height, LayerThumbnailCache::shared()));
+}
+
+void LayerRowList::paintEvent(QPaintEvent*)
+{
+    QPainter painter(viewport());
+    const AppTheme theme = kitTheme();
+    painter.fillRect(viewport()->rect(), kitColor(this, theme.panelBackground));
+    if (rows_.empty()) return;
+    const double h = rowHeight();
+    const int first = std::max(0, int(verticalScrollBar()->value() / h));
+    const int last = std::min(int(rows_.size()) - 1, int((verticalScrollBar()->value() + viewport()->height()) / h));
+    for (int p = first; p <= last; ++p) paintRow(painter, p);
+}
+
+void LayerRowList::paintRow(QPainter& painter, int position)
+{
+    const AppTheme theme = kitTheme();
+    const LayerRowModel& r = rows_[std::size_t(position)];
+    const QRectF row = rowRect(position);
+    const QRectF strip = row.adjusted(0, 1, 0, -1);
+    painter.save();
+    painter.setClipRect(row);
+
+    // Background: the active layer, the selection, else the colour tag.
+    if (r.isActive) painter.fillRect(strip, kitColor(this, theme.accent, r.isMultiSelected ? 0.22 : 0.15));
+    else if (r.isMultiSelected) painter.fillRect(strip, kitColor(this, theme.accent, 0.08));
+    else if (r.tagColor) painter.fillRect(strip, tagColor(*r.tagColor, 0.18));
+    if (r.tagColor) painter.fillRect(QRectF(strip.left(), strip.top(), 3, strip.height()), tagColor(*r.tagColor, 1));
+    const QColor separator = kitColor(this, theme.separator);
+    if (!r.isMultiSelectTop) painter.fillRect(QRectF(row.left(), row.top(), row.width(), 1), separator);
+    if (!r.isMultiSelectBottom) painter.fillRect(QRectF(row.left(), row.bottom() - 1, row.width(), 1), separator);
+
+    const QColor primary = kitColor(this, theme.primaryText);
+    const QColor secondary = kitColor(this, theme.secondaryText);
+    const double icon = theme.minorIconSize;
+    paintRowHandleGlyph(painter, handleRect(position).center(), icon, r.isGroup, r.isExpanded, r.isGroup ? primary : secondary);
+    paintEyeGlyph(painter, eyeRect(position).center(), icon, r.isVisible, r.isVisible ? primary : secondary);
+
+    const QRectF thumb = thumbnailRect(position);
+    if (r.isGroup) {
+        paintFolderGlyph(painter, thumb, secondary);
+    } else {
+        paintLayerThumbnail(painter, this, thumb, thumbnailOf(r));
+        if (r.badge != LayerBadge::none) {
+            const double side = std::max(0.5 * thumbnailSize_, 10.0);
+            const QRectF b(thumb.right() - side * 0.6, thumb.top() - side * 0.2, side * 0.8, side * 0.8);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kitColor(this, theme.accent));
+            painter.drawRoundedRect(b, 2, 2);
+            painter.setPen(Qt::white);
+            const QString glyph = r.badge == LayerBadge::reference ? QStringLiteral("R")
+                : r.badge == LayerBadge::text                      ? QStringLiteral("T")
+                                                                   : QStringLiteral("#");
+            QFont font = kitSystemFont(std::max(6.0, b.height() - 3), QFont::Black);
+            if (r.badge == LayerBadge::text) font.setStyleHint(QFont::Serif);
+            painter.setFont(font);
+            painter.drawText(b, Qt::AlignCenter, glyph);
+        }
+    }
+
+    // The name, then the indicators right after it.
+    QRectF name = nameRect(position);
+    painter.setFont(kitSystemFont(11));
+    const QFontMetricsF metrics(painter.font());
+    QFont small = kitSystemFont(icon);
+    const QFontMetricsF smallMetrics(small);
+    double trailing = 0;
+    const double spacing = compact_ ? 2 : 4;
+    if (!r.tilemapTooltip.empty()) trailing += 14 + spacing;
+    if (r.isLocked) trailing += 14 + spacing;
+    const QString blend = QString::fromStdString(r.blendLabel);
+    const QString opacity = QString::fromStdString(r.opacityLabel);
+    if (!blend.isEmpty()) trailing += smallMetrics.horizontalAdvance(blend) + spacing;
+    if (!opacity.isEmpty()) trailing += smallMetrics.horizontalAdvance(opacity) + spacing;
+    if (r.hasEffects) trailing += 14 + spacing;
+    const QString text = QString::fromStdString(r.name);
+    const double nameWidth = std::min(metrics.horizontalAdvance(text), std::max(0.0, name.width() - trailing));
+    if (!(renaming_ && *renaming_ == r.id)) {
+        painter.setPen(r.isVisible ? primary : kitColor(this, theme.secondaryText, 0.6));
+        painter.drawText(QRectF(name.left(), name.top(), nameWidth + 1, name.height()), Qt::AlignVCenter | Qt::AlignLeft,
+            metrics.elidedText(text, Qt::ElideRight, nameWidth + 1));
+    }
+    double x = name.left() + nameWidth + spacing;
+    const double mid = name.center().y();
+    painter.setFont(small);
+    if (!r.tilemapTooltip.empty()) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) painter.fillRect(QRectF(x + 1 + 6.5 * i, mid - 6 + 6.5 * j, 5, 5), secondary);
+        x += 14 + spacing;
+    }
+    if (r.isLocked) {
+        paintLockGlyph(painter, QPointF(x + 7, mid + 1), true, secondary);
+        x += 14 + spacing;
+    }
+    painter.setPen(secondary);
+    for (const QString& label : {blend, opacity}) {
+        if (label.isEmpty()) continue;
+        const double w = smallMetrics.horizontalAdvance(label);
+        painter.drawText(QRectF(x, name.top(), w + 1, name.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+        x += w + spacing;
+    }
+    if (r.hasEffects) {
+        QFont f = kitSystemFont(icon + 2);
+        f.setItalic(true);
+        painter.setFont(f);
+        painter.setPen(r.isEffectsExpanded ? primary : secondary);
+        painter.drawText(QRectF(x, name.top(), 14, name.height()), Qt::AlignCenter, QStringLiteral("f"));
+    }
+
+    // The run outline of the multi-selection.
+    if (r.isMultiSelected) {
+        const double t = r.isMultiSelectTop ? 0 : -1;
+        const double b = r.isMultiSelectBottom ? row.height() : row.height() + 1;
+        QPainterPath edges;
+        edges.moveTo(row.left() + 0.75, row.top() + t);
+        edges.lineTo(row.left() + 0.75, row.top() + b);
+        edges.moveTo(row.right() - 0.75, row.top() + t);
+        edges.lineTo(row.right() - 0.75, row.top() + b);
+        if (r.isMultiSelectTop) {
+            edges.moveTo(row.left(), row.top() + 0.75);
+            edges.lineTo(row.right(), row.top() + 0.75);
+        }
+        if (r.isMultiSelectBottom) {
+            edges.moveTo(row.left(), row.bottom() - 0.75);
+            edges.lineTo(row.right(), row.bottom() - 0.75);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.strokePath(edges, QPen(kitColor(this, theme.accent), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    }
+    painter.restore();
+}
+
+void LayerRowList::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF p = event->position();
+    const int position = rowAt(p);
+    if (position < 0) return;
+    if (renameField_) commitRename();
+    const LayerRowModel row = rows_[std::size_t(position)];
+    const ModifierFlags modifiers = modifierFlagsFromQt(event->modifiers());
+    if (row.isGroup && handleRect(position).contains(p)) {
+        controller_.toggleGroupExpanded(row.layerIndex);
+        rebuildRows();
+        return;
+    }
+    if (eyeRect(position).contains(p)) {
+        toggleLayerVisibility(*session_, row.layerIndex);
+        return;
+    }
+    // Ctrl on the thumbnail loads the layer as the selection and selects nothing.
+    if (modifiers.hasCommand() && thumbnailRect(position).contains(p)) {
+        controller_.loadSelectionFromLayer(row.layerIndex);
+        return;
+    }
+    controller_.selectLayer(row.layerIndex, modifiers);
+}
+
+void LayerRowList::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    const QPointF p = event->position();
+    const int position = rowAt(p);
+    if (position < 0) return;
+    const LayerRowModel& row = rows_[std::size_t(position)];
+    if (row.isText) {
+        controller_.activateTextEdit(row.layerIndex);
+        return;
+    }
+    if (nameRect(position).contains(p)) beginRename(position);
+}
+
+void LayerRowList::beginRename(int position)
+{
+    if (position < 0 || std::size_t(position) >= rows_.size()) return;
+    const LayerRowModel& row = rows_[std::size_t(position)];
+    if (row.isText) {
+        controller_.activateTextEdit(row.layerIndex);
+        return;
+    }
+    delete renameField_.data();
+    renaming_ = row.id;
+    auto* field = new QLineEdit(viewport());
+    field->setObjectName(QStringLiteral("layerRenameField"));
+    field->setFrame(false);
+    field->setFont(kitSystemFont(11));
+    field->setText(QString::fromStdString(layerNameForEditing(row.name)));
+    const QRectF name = nameRect(position);
+    field->setGeometry(QRectF(name.left(), name.center().y() - 9, std::min(120.0, name.width()), 18).toAlignedRect());
+    field->selectAll();
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::returnPressed, this, [this] { commitRename(); });
+    renameField_ = field;
+    field->show();
+    field->setFocus();
+    viewport()->update();
+}
+
+bool LayerRowList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == renameField_.data()) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancelRename();
+            return true;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            // Leaving the field commits, after the event that took the focus.
+            session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
+                if (alive.lock() && renameField_) commitRename();
+            });
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void LayerRowList::commitRename()
+{
+    if (!renameField_ || !renaming_) return;
+    const std::string typed = renameField_->text().toStdString();
+    const Uuid id = *renaming_;
+    renaming_.reset();
+    renameField_->removeEventFilter(this);
+    renameField_->deleteLater();
+    renameField_ = nullptr;
+    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const LayerRowModel& r) { return r.id == id; });
+    if (it != rows_.end()) controller_.renameLayer(it->layerIndex, typed);
+    viewport()->update();
+}
+
+void LayerRowList::cancelRename()
+{
+    if (!renameField_) return;
+    renaming_.reset();
+    renameField_->removeEventFilter(this);
+    renameField_->deleteLater();
+    renameField_ = nullptr;
+    viewport()->update();
+}
+
+void LayerRowList::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void LayerRowList::scrollContentsBy(int, int)
+{
+    if (renameField_) commitRename();
+    viewport()->update();
+}
+
+// ---- The panel --------------------------------------------------------------------
+
+LayersPanel::LayersPanel(FocusHolder& focus, QWidget* parent)
+    : QWidget(parent)
+    , focus_(focus)
+    , column_(new QVBoxLayout(this))
+    , status_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("layersPanel"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    status_->setObjectName(QStringLiteral("layersStatusLine"));
+    status_->setContentsMargins(8, 2, 8, 2);
+    status_->setFont(kitSystemFont(10));
+    status_->hide();
+    column_->addWidget(status_);
+    focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
+    follow(focus_.state());
+}
+
+LayersPanel::~LayersPanel()
+{
+    focusWatch_.reset();
+    statusWatch_.reset();
+    delete list_.data();
+    controller_.reset();
+}
+
+void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
+{
+    if (session.get() == shown_ && (list_ || !session)) return;
+    statusWatch_.reset();
+    delete list_.data();
+    controller_.reset();
+    shown_ = session.get();
+    showStatus();
+    if (!session) return;
+    controller_ = std::make_unique<LayersController>(*session, *session->services().scheduler);
+    statusWatch_ = ScopedConnection(controller_->statusChanged, controller_->statusChanged.connect([this] { showStatus(); }));
+    list_ = new LayerRowList(session, *controller_, this);
+    column_->insertWidget(0, list_, 1);
+}
+
+void LayersPanel::showStatus()
+{
+    const std::optional<std::string> message = controller_ ? controller_->statusMessage() : std::nullopt;
+    if (message) {
+        status_->setText(QString::fromStdString(*message));
+        QPalette palette = status_->palette();
+        palette.setColor(QPalette::WindowText, kitColor(this, kitTheme().secondaryText));
+        status_->setPalette(palette);
+    }
+    status_->setVisible(message.has_value());
+}
+
+} // namespace ferno
