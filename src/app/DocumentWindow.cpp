@@ -25,6 +25,7 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
+#include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
 
 #include <QPointer>
@@ -76,6 +77,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
     panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
     panelContents_->setContent(panelTitle::timeline, [](FocusHolder& focus) { return new TimelinePanel(focus); });
+    panelContents_->setContent(panelTitle::layers, [](FocusHolder& focus) { return new LayersPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
