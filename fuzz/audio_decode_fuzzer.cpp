@@ -6,7 +6,9 @@
 //
 // Seed corpus (fuzz/corpus/audio_decode_fuzzer/): a 16-bit mono WAV of 200
 // samples of a sine at 8 kHz, the same as 8-bit stereo, and a 16-bit mono
-// AIFF, all written with Python's wave and aifc modules.
+// AIFF, all written with Python's wave and aifc modules; a WAV header that
+// claims 64 channels, a 4 GHz rate and a vast data chunk over 8 bytes; and
+// the mono WAV cut inside its samples.
 #include "platform/media/AudioFileDecoder.h"
 #include "platform/media/AudioFileProbe.h"
 #include "platform/media/AudioWaveform.h"
