@@ -18,6 +18,7 @@
 #include "commands/PaletteReindexCommand.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "timeline/TimelinePlayback.h"
+#include "timeline/TimelinePlaybackRoutes.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
@@ -208,6 +209,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     }});
     registerSelectionCommands(*routes_);
     registerTimelineToolbarCommands(*routes_);
+    registerTimelinePlaybackCommands(*routes_);
     registerArtworkCommands(*routes_);
     registerTilemapCommands(*routes_, spriteSheetImportEngine());
     registerOperationCardCommands(*routes_);

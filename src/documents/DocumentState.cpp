@@ -140,6 +140,8 @@ void DocumentState::onDocumentMutated(const Notification& notification)
     // A display setting (checker colours, canvas border) redraws the canvas
     // but is no edit of the document.
     if (mutatedAspect(notification) == aspect::settings) return;
+    // Nor is showing another frame (a click, the transport, playback).
+    if (mutatedAspect(notification) == aspect::activeFrame) return;
     // Marked after the poster's turn, so a post made while loading is still
     // covered by the load's suppression.
     scheduler_.post([guard = guard()] {

@@ -1,5 +1,6 @@
 #include "timeline/TimelinePlayback.h"
 
+#include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 
 #include <algorithm>
@@ -79,7 +80,9 @@ void TimelinePlayback::setIsPlaying(bool playing)
     if (playing == isPlaying_) return;
     isPlaying_ = playing;
     playingClocks += playing ? 1 : -1;
-    notifications_.post(playing ? "playbackDidStart" : "playbackDidStop");
+    std::map<std::string, std::any> info;
+    if (documentID_) info.emplace(std::string(infoKey::documentStateID), *documentID_);
+    notifications_.post(playing ? "playbackDidStart" : "playbackDidStop", nullptr, std::move(info));
     playingChanged();
 }
 

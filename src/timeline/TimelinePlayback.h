@@ -10,6 +10,7 @@
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "base/Uuid.h"
 #include "model/Cycle.h"
 
 #include <cstdint>
@@ -99,6 +100,9 @@ public:
     // of it (framesChanged), edits and undo alike. The document must
     // outlive the clock.
     void followDocument(DocumentState& document);
+    // The document whose id "playbackDidStart" and "playbackDidStop" carry,
+    // so that only its views react.
+    void setDocumentID(std::optional<Uuid> id) { documentID_ = std::move(id); }
 
     // ---- Control ----
     // Starts (or restarts) at the frame; a document of fewer than two frames
@@ -157,6 +161,7 @@ private:
     bool continuous_ = true;
     std::optional<FrameRange> playbackRange_;
     std::function<PlaybackStepData()> liveStepData_;
+    std::optional<Uuid> documentID_;
     ScopedConnection documentWatch_;
 
     double anchorTime_ = 0;

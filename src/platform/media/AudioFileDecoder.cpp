@@ -103,6 +103,8 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path
 
 int AudioFileDecoder::sampleRate() const { return s_->outRate; }
 int AudioFileDecoder::channels() const { return s_->outChannels; }
+int AudioFileDecoder::sourceSampleRate() const { return s_->codec->sample_rate; }
+int AudioFileDecoder::sourceChannels() const { return s_->codec->ch_layout.nb_channels; }
 
 double AudioFileDecoder::durationSeconds() const
 {

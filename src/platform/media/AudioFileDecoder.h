@@ -29,6 +29,9 @@ public:
 
     int sampleRate() const;
     int channels() const;
+    // The stream's own rate and channel count, before conversion.
+    int sourceSampleRate() const;
+    int sourceChannels() const;
     // The container's length in seconds; 0 when it does not say.
     double durationSeconds() const;
 

@@ -68,6 +68,22 @@ CanvasView::CanvasView(
     connections_.push_back(center.observe(std::string(canvasWarningNotification), [this](const Notification& n) {
         if (auto text = n.info<std::string>(std::string(infoKey::message))) showCanvasWarning(*text);
     }));
+    // The playing document's clock says when it starts and stops: the
+    // playback frame cache counts afresh from each start and empties at the stop.
+    auto playbackOfThisDocument = [this](const Notification& n) {
+        const auto id = n.info<Uuid>(std::string(infoKey::documentStateID));
+        return !id || *id == documentStateID_;
+    };
+    connections_.push_back(center.observe("playbackDidStart", [this, playbackOfThisDocument](const Notification& n) {
+        if (!playbackOfThisDocument(n)) return;
+        timelinePlaying = true;
+        compositor_.playbackCache().resetCounters();
+    }));
+    connections_.push_back(center.observe("playbackDidStop", [this, playbackOfThisDocument](const Notification& n) {
+        if (!playbackOfThisDocument(n)) return;
+        timelinePlaying = false;
+        compositor_.playbackCache().clear();
+    }));
     // Views of this document (open, undo, panels) bump the slices: show the result.
     // A load bumps several slices at once: one resync serves them all.
     auto resyncSoon = [this] {

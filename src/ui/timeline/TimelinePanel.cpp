@@ -4,8 +4,13 @@
 #include "editor/FocusHolder.h"
 #include "canvas/CanvasViewModel.h"
 #include "timeline/TimelineController.h"
+#include "platform/media/AudioMixer.h"
+#include "platform/media/FfmpegAudioPlayer.h"
+#include "platform/qt/QtAudioOutput.h"
+#include "timeline/TimelineDeck.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "ui/timeline/AudioLanesView.h"
 #include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TimelineWidget.h"
 
@@ -14,7 +19,7 @@
 namespace ferno {
 
 struct TimelinePanel::Deck {
-    std::unique_ptr<TimelinePlayback> playback;
+    std::unique_ptr<TimelineDeck> timeline;
     std::unique_ptr<TimelineToolbarActions> actions;
     ScopedConnection frameWatch;
     ScopedConnection playWatch;
@@ -35,8 +40,9 @@ TimelinePanel::TimelinePanel(FocusHolder& focus, QWidget* parent)
 TimelinePanel::~TimelinePanel()
 {
     focusWatch_.reset();
-    // The toolbar and the timeline act on the deck: they go first.
+    // The toolbar, the lanes and the timeline act on the deck: they go first.
     setToolbar(nullptr);
+    delete lanes_.data();
     delete timeline_.data();
     deck_.reset();
 }
@@ -60,6 +66,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     // Each document has its own timeline state; the view of the one that
     // lost the focus goes with it.
     setToolbar(nullptr);
+    delete lanes_.data();
     delete timeline_.data();
     deck_.reset();
     shown_ = session.get();
@@ -69,9 +76,11 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
 
     Scheduler& scheduler = *session->services().scheduler;
     deck_ = std::make_unique<Deck>();
-    deck_->playback = std::make_unique<TimelinePlayback>(scheduler, session->notifications());
-    TimelinePlayback& playback = *deck_->playback;
-    playback.followDocument(session->document());
+    deck_->timeline = std::make_unique<TimelineDeck>(*session, audioPlayers());
+    TimelinePlayback& playback = deck_->timeline->playback();
+    // The audio lanes sit under the rows and scroll with the grid.
+    lanes_ = new AudioLanesView(*deck_->timeline, *timeline_, this);
+    column_->addWidget(lanes_);
     deck_->actions = std::make_unique<TimelineToolbarActions>(*session, playback, timeline_->controller());
     timeline_->controller().stopPlayback = [&playback] { playback.stop(); };
     CanvasViewModel& canvas = session->canvasViewModel();
@@ -83,17 +92,36 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
         }
         showPlayState();
     }));
-    deck_->frameWatch = ScopedConnection(playback.frameChanged, playback.frameChanged.connect([this, &playback] {
-        if (playback.isPlaying()) deck_->actions->setActiveFrame(playback.currentFrame());
-        showPlayState();
-    }));
+    // The deck shows the clock's frames in the document; the grid follows.
+    deck_->frameWatch = ScopedConnection(playback.frameChanged, playback.frameChanged.connect([this] { showPlayState(); }));
     setToolbar(new TimelineToolbar(*deck_->actions, canvas, scheduler, this));
+}
+
+AudioPlayerFactory& TimelinePanel::audioPlayers()
+{
+    // One output per window, made the first time a timeline needs it.
+    if (!audioPlayers_) {
+        auto mixer = std::make_shared<AudioMixer>();
+        audioOutput_ = std::make_unique<QtAudioOutput>(mixer);
+        audioPlayers_ = std::make_unique<FfmpegAudioPlayerFactory>(mixer);
+    }
+    return *audioPlayers_;
+}
+
+AudioLanesView* TimelinePanel::audioLanes() const
+{
+    return static_cast<AudioLanesView*>(lanes_.data());
+}
+
+TimelineDeck* TimelinePanel::deck() const
+{
+    return deck_ ? deck_->timeline.get() : nullptr;
 }
 
 void TimelinePanel::showPlayState()
 {
     if (!timeline_ || !deck_) return;
-    const TimelinePlayback& playback = *deck_->playback;
+    const TimelinePlayback& playback = deck_->timeline->playback();
     TimelinePlayState state;
     state.isPlaying = playback.isPlaying();
     state.continuous = playback.continuous();

@@ -11,8 +11,12 @@ class QVBoxLayout;
 
 namespace ferno {
 
+class AudioLanesView;
+class AudioPlayerFactory;
 class EditorSession;
 class FocusHolder;
+class QtAudioOutput;
+class TimelineDeck;
 class TimelineWidget;
 
 // The docked timeline of an editor window: a slot for the toolbar on top,
@@ -29,10 +33,14 @@ public:
     QWidget* toolbar() const { return toolbar_; }
     // The focused document's timeline; null without a focused document.
     TimelineWidget* timeline() const;
+    // The shown document's clock, audio and lane gestures; null without one.
+    TimelineDeck* deck() const;
+    AudioLanesView* audioLanes() const;
 
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
     void showPlayState();
+    AudioPlayerFactory& audioPlayers();
 
     // The shown document's clock and the toolbar's actions over it.
     struct Deck;
@@ -42,8 +50,12 @@ private:
     QVBoxLayout* column_;
     QPointer<QWidget> toolbar_;
     QPointer<TimelineWidget> timeline_;
+    QPointer<QWidget> lanes_;
     EditorSession* shown_ = nullptr;
     ScopedConnection focusWatch_;
+    // The player factory goes before the output it feeds.
+    std::unique_ptr<QtAudioOutput> audioOutput_;
+    std::unique_ptr<AudioPlayerFactory> audioPlayers_;
 };
 
 } // namespace ferno

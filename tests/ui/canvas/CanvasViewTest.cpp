@@ -280,5 +280,24 @@ TEST(CanvasViewWarning, ShowsForTwoSecondsAndASecondWarningRestartsTheTimer)
     EXPECT_EQ(differingPixels(plain, view.grabCanvas()), 0);
 }
 
+TEST(CanvasViewPlayback, FollowsThePlayingFlagOfItsOwnDocumentOnly)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {40, 40});
+    auto post = [&](const char* name, std::optional<Uuid> id) {
+        std::map<std::string, std::any> info;
+        if (id) info.emplace(std::string(infoKey::documentStateID), *id);
+        f.env.center.post(name, nullptr, std::move(info));
+    };
+    post("playbackDidStart", Uuid::random());
+    EXPECT_FALSE(view.timelinePlaying);
+    post("playbackDidStart", view.documentStateID());
+    EXPECT_TRUE(view.timelinePlaying);
+    post("playbackDidStop", Uuid::random());
+    EXPECT_TRUE(view.timelinePlaying);
+    post("playbackDidStop", std::nullopt);
+    EXPECT_FALSE(view.timelinePlaying);
+}
+
 } // namespace
 } // namespace ferno
