@@ -11,6 +11,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/LayerGlyphs.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/StyledContextMenu.h"
 
@@ -609,44 +610,8 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
     const double icon = theme.minorIconSize;
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    // Group chevron, or the grip that drags the row.
-    {
-        const QPointF m = c.handle.center();
-        const double k = icon / 2;
-        QPainterPath path;
-        if (layer.isGroup && layer.isExpanded) {
-            path.moveTo(m.x() - k * 0.8, m.y() - k * 0.4);
-            path.lineTo(m.x(), m.y() + k * 0.4);
-            path.lineTo(m.x() + k * 0.8, m.y() - k * 0.4);
-        } else if (layer.isGroup) {
-            path.moveTo(m.x() - k * 0.4, m.y() - k * 0.8);
-            path.lineTo(m.x() + k * 0.4, m.y());
-            path.lineTo(m.x() - k * 0.4, m.y() + k * 0.8);
-        } else {
-            for (int i = -1; i <= 1; ++i) {
-                path.moveTo(m.x() - k * 0.8, m.y() + i * k * 0.55);
-                path.lineTo(m.x() + k * 0.8, m.y() + i * k * 0.55);
-            }
-        }
-        painter.strokePath(path, QPen(layer.isGroup ? primary : secondary, 1.3, Qt::SolidLine, Qt::RoundCap));
-    }
-    // Eye.
-    {
-        const QPointF m = c.eye.center();
-        const QColor color = layer.isVisible ? primary : secondary;
-        QPainterPath eye;
-        eye.moveTo(m.x() - icon / 2 - 1, m.y());
-        eye.quadTo(m.x(), m.y() - icon * 0.75, m.x() + icon / 2 + 1, m.y());
-        eye.quadTo(m.x(), m.y() + icon * 0.75, m.x() - icon / 2 - 1, m.y());
-        painter.strokePath(eye, QPen(color, 1.1));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawEllipse(m, icon * 0.17, icon * 0.17);
-        if (!layer.isVisible) {
-            painter.setPen(QPen(color, 1.3));
-            painter.drawLine(QPointF(m.x() - icon / 2, m.y() + icon / 2), QPointF(m.x() + icon / 2, m.y() - icon / 2));
-        }
-    }
+    paintRowHandleGlyph(painter, c.handle.center(), icon, layer.isGroup, layer.isExpanded, layer.isGroup ? primary : secondary);
+    paintEyeGlyph(painter, c.eye.center(), icon, layer.isVisible, layer.isVisible ? primary : secondary);
     // Link badge: a pill when linked, a dot when not.
     {
         const QPointF m = c.link.center();
@@ -662,36 +627,10 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
         QRectF(c.autoLink.center() - QPointF(theme.standardIconSize / 2, theme.standardIconSize / 2),
             QSizeF(theme.standardIconSize, theme.standardIconSize)),
         layer.isAutoLink ? kitColor(this, theme.accent) : kitColor(this, theme.secondaryText, 0.5));
-    // Lock: a body and a shackle, open when unlocked.
-    {
-        const QPointF m = c.lock.center();
-        const QColor color = layer.isLocked ? primary : kitColor(this, theme.secondaryText, 0.5);
-        const QRectF body(m.x() - 5, m.y() - 1, 10, 7);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(color);
-        painter.drawRoundedRect(body, 1.5, 1.5);
-        QPainterPath shackle;
-        const double lift = layer.isLocked ? 0 : 2.5;
-        shackle.moveTo(m.x() - 3, m.y() - 1 - (layer.isLocked ? 0 : lift));
-        shackle.lineTo(m.x() - 3, m.y() - 3 - lift);
-        shackle.arcTo(QRectF(m.x() - 3, m.y() - 6 - lift, 6, 6), 180, -180);
-        shackle.lineTo(m.x() + 3, m.y() - 1);
-        painter.strokePath(shackle, QPen(color, 1.4));
-    }
+    paintLockGlyph(painter, c.lock.center(), layer.isLocked, layer.isLocked ? primary : kitColor(this, theme.secondaryText, 0.5));
     // Picture: the folder of a group, else the thumbnail with its badge.
     if (layer.isGroup) {
-        const QRectF r = c.picture.adjusted(c.picture.width() * 0.12, c.picture.height() * 0.22,
-            -c.picture.width() * 0.12, -c.picture.height() * 0.18);
-        QPainterPath folder;
-        folder.moveTo(r.left(), r.bottom());
-        folder.lineTo(r.left(), r.top());
-        folder.lineTo(r.left() + r.width() * 0.4, r.top());
-        folder.lineTo(r.left() + r.width() * 0.5, r.top() + r.height() * 0.15);
-        folder.lineTo(r.right(), r.top() + r.height() * 0.15);
-        folder.lineTo(r.right(), r.bottom());
-        folder.closeSubpath();
-        painter.setPen(Qt::NoPen);
-        painter.fillPath(folder, secondary);
+        paintFolderGlyph(painter, c.picture, secondary);
     } else {
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillRect(c.picture, kitColor(this, theme.checkerboardLight));
