@@ -6,6 +6,8 @@
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "ui/timeline/TimelineCellViews.h"
+#include "ui/timeline/TimelineScrollViews.h"
 #include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TimelineWidget.h"
 
@@ -87,7 +89,10 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
         if (playback.isPlaying()) deck_->actions->setActiveFrame(playback.currentFrame());
         showPlayState();
     }));
-    setToolbar(new TimelineToolbar(*deck_->actions, canvas, scheduler, this));
+    auto* toolbar = new TimelineToolbar(*deck_->actions, canvas, scheduler, this);
+    setToolbar(toolbar);
+    // The cells, their menus and popups, and the scroll aids.
+    column_->addWidget((new TimelineCellViews(*timeline_, toolbar, playback))->scrollBar());
 }
 
 void TimelinePanel::showPlayState()
