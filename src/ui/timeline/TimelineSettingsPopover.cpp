@@ -136,6 +136,29 @@ void TimelineFloatingSettingsPanel::paintEvent(QPaintEvent*)
     painter.drawPath(path);
 }
 
+void TimelineFloatingSettingsPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once the popup window stands, after its host has shown it.
+    QMetaObject::invokeMethod(this, [this] { acceptKeyboard(); }, Qt::QueuedConnection);
+}
+
+void TimelineFloatingSettingsPanel::acceptKeyboard()
+{
+    // The search and number fields take typing: a popup window that refuses
+    // the keyboard focus is shown again as one that takes it on a click.
+    QWidget* popup = window();
+    if (popup == this || !popup->isVisible() || !popup->testAttribute(Qt::WA_WState_Created)
+        || !(popup->windowFlags() & Qt::WindowDoesNotAcceptFocus))
+        return;
+    const QRect geometry = popup->geometry();
+    const qreal opacity = popup->windowOpacity();
+    popup->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    popup->setGeometry(geometry);
+    popup->show();
+    popup->setWindowOpacity(opacity);
+}
+
 // ---- The settings ----------------------------------------------------------------
 
 TimelineSettingsPopover::TimelineSettingsPopover(EditorSession& session, TimelinePlayback& playback, QWidget* parent)

@@ -35,8 +35,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void acceptKeyboard();
+
     QString title_;
     QWidget* content_;
     QWidget* close_;
