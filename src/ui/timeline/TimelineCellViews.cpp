@@ -69,6 +69,7 @@ TimelineCellViews::TimelineCellViews(TimelineWidget& timeline, TimelineToolbar* 
 TimelineCellViews::~TimelineCellViews()
 {
     scrollWatch_.reset();
+    for (const QPointer<QWidget>& made : madePopups_) delete made.data();
     // The indicator sits in its owner's layout; it goes with the grid.
     delete scrollBar_.data();
 }
@@ -109,8 +110,11 @@ QWidget* TimelineCellViews::makeOnionSettings()
             recordOnionSkinSettings(*session, initial, current);
         },
         close);
-    return new TimelineFloatingSettingsPanel(
+    auto* panel = new TimelineFloatingSettingsPanel(
         QStringLiteral("Onion Skinning"), TimelineToolbar::onionSettingsWidth, close, popover);
+    std::erase_if(madePopups_, [](const QPointer<QWidget>& made) { return !made; });
+    madePopups_.emplace_back(panel);
+    return panel;
 }
 
 QWidget* TimelineCellViews::makeTimelineSettings()
@@ -118,8 +122,11 @@ QWidget* TimelineCellViews::makeTimelineSettings()
     const std::string id = TimelineToolbar::timelineSettingsId;
     AnchoredPopupHost* popups = popups_;
     auto close = [popups, id] { popups->closePopup(id); };
-    return new TimelineFloatingSettingsPanel(QStringLiteral("Timeline Settings"),
+    auto* panel = new TimelineFloatingSettingsPanel(QStringLiteral("Timeline Settings"),
         TimelineToolbar::timelineSettingsWidth, close, new TimelineSettingsPopover(*session_, playback_));
+    std::erase_if(madePopups_, [](const QPointer<QWidget>& made) { return !made; });
+    madePopups_.emplace_back(panel);
+    return panel;
 }
 
 } // namespace ferno

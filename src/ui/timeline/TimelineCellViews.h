@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace ferno {
 
@@ -52,6 +53,10 @@ private:
     AnchoredPopupHost* popups_;
     MiddleButtonDragScroller* dragScroller_;
     ScopedConnection scrollWatch_;
+    // The popup contents made here: they watch the clock and the session,
+    // so none may outlive these views (a closing popup lingers while it
+    // fades out).
+    std::vector<QPointer<QWidget>> madePopups_;
 };
 
 } // namespace ferno

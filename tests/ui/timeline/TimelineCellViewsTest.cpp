@@ -21,7 +21,12 @@
 #include "ui/timeline/TimelineScrollViews.h"
 #include "ui/timeline/TimelineSettingsPopover.h"
 #include "ui/timeline/TimelineWidget.h"
+#include "ui/timeline/TimelinePanel.h"
+#include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TraceCellPainter.h"
+#include "editor/FocusHolder.h"
+
+#include <QAbstractButton>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -339,6 +344,42 @@ TEST(TimelineCellViews, ScrollToLayerBringsTheRowIntoView)
     info[std::string(infoKey::object)] = 11;
     f.session->notifications().post(std::string(timelineScrollToLayerNotification), nullptr, info);
     EXPECT_EQ(bar->value(), 0);
+}
+
+TEST(TimelineCellViews, PanelWiresThePopupsAndTheFrameCloses)
+{
+    CellsFixture f(3, 1);
+    FocusHolder focus(*f.env.documents.settings, f.env.documents.scheduler, f.env.center());
+    TimelinePanel panel(focus);
+    focus.setState(f.session);
+    ASSERT_TRUE(panel.timeline());
+    auto* toolbar = qobject_cast<TimelineToolbar*>(panel.toolbar());
+    ASSERT_TRUE(toolbar);
+    ASSERT_TRUE(toolbar->onionSettingsContent && toolbar->timelineSettingsContent);
+    EXPECT_TRUE(panel.findChild<TimelineHScrollBar*>());
+    EXPECT_TRUE(panel.timeline()->findChild<TraceCells*>());
+
+    QPointer<QWidget> onion(toolbar->onionSettingsContent());
+    auto* frame = qobject_cast<TimelineFloatingSettingsPanel*>(onion.data());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->title(), QStringLiteral("Onion Skinning"));
+    EXPECT_EQ(frame->width(), TimelineToolbar::onionSettingsWidth);
+    QPointer<QWidget> settings(toolbar->timelineSettingsContent());
+    EXPECT_EQ(qobject_cast<TimelineFloatingSettingsPanel*>(settings.data())->title(), QStringLiteral("Timeline Settings"));
+
+    int closes = 0;
+    TimelineFloatingSettingsPanel own(QStringLiteral("T"), 200, [&] { ++closes; }, new QLabel("body"));
+    qobject_cast<QAbstractButton*>(own.closeButton())->click();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(own.closeButton()->toolTip(), QStringLiteral("Close"));
+
+    // Another document: the old grid's views go with it, and so do the
+    // popups they made (they watch the old clock, which goes too).
+    auto other = f.env.makeSession(8, 8);
+    focus.setState(other);
+    EXPECT_EQ(panel.findChildren<TimelineHScrollBar*>().size(), 1);
+    EXPECT_FALSE(onion);
+    EXPECT_FALSE(settings);
 }
 
 } // namespace
