@@ -144,6 +144,8 @@ TraceCells::TraceCells(TimelineWidget& timeline, std::shared_ptr<EditorSession> 
 TraceCells::~TraceCells()
 {
     flashWatch_.reset();
+    // The grid may be half gone: a fade cut short must not reach it.
+    disconnect(flash_, nullptr, this, nullptr);
 }
 
 double TraceCells::flashOpacity(int frameIndex) const
