@@ -100,6 +100,17 @@ constexpr IconFile iconFiles[] = {
     {"waveform.badge.plus", "music-plus.svg", false},
     {"gearshape", "settings.svg", false},
     {"onion.skin", "stack-back.svg", false},
+    // Timeline cel menu and its steps.
+    {"link", "link.svg", false},
+    {"xmark.square", "square-x.svg", false},
+    {"xmark.circle", "circle-x.svg", false},
+    {"arrow.left", "arrow-left.svg", false},
+    {"arrow.right", "arrow-right.svg", false},
+    {"doc.on.clipboard", "clipboard.svg", false},
+    {"rectangle.on.rectangle", "copy-plus.svg", false},
+    {"plus.rectangle", "column-insert-right.svg", false},
+    {"square.on.square", "copy.svg", false},
+    {"circle.dotted", "circle-dotted.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -11,6 +11,8 @@
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
 #include "ui/timeline/AudioLanesView.h"
+#include "ui/timeline/TimelineCellViews.h"
+#include "ui/timeline/TimelineScrollViews.h"
 #include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TimelineWidget.h"
 
@@ -94,7 +96,10 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     }));
     // The deck shows the clock's frames in the document; the grid follows.
     deck_->frameWatch = ScopedConnection(playback.frameChanged, playback.frameChanged.connect([this] { showPlayState(); }));
-    setToolbar(new TimelineToolbar(*deck_->actions, canvas, scheduler, this));
+    auto* toolbar = new TimelineToolbar(*deck_->actions, canvas, scheduler, this);
+    setToolbar(toolbar);
+    // The cells, their menus and popups, and the scroll bar under the grid and lanes.
+    column_->addWidget((new TimelineCellViews(*timeline_, toolbar, playback))->scrollBar());
 }
 
 AudioPlayerFactory& TimelinePanel::audioPlayers()

@@ -243,6 +243,12 @@ void TimelineWidget::setCelMenuBuilder(CelMenuBuilder builder)
     celMenuBuilder_ = std::move(builder);
 }
 
+void TimelineWidget::setHeaderUnderlayPainter(HeaderUnderlayPainter painter)
+{
+    headerUnderlay_ = std::move(painter);
+    viewport()->update();
+}
+
 void TimelineWidget::setPlayState(const TimelinePlayState& state)
 {
     play_ = state;
@@ -358,6 +364,7 @@ void TimelineWidget::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipRect(QRectF(timelineGridLeft, 0, gridWidth, timelineHeaderHeight));
     painter.translate(timelineGridLeft - horizontalScrollBar()->value(), 0);
+    if (headerUnderlay_) headerUnderlay_(painter, cellSize_);
     paintHeader(painter, columns);
     painter.restore();
 

@@ -103,6 +103,9 @@ public:
     using CelMenuBuilder = std::function<std::vector<StyledMenuRow>(TimelineController&, int layer, int frame)>;
     void setCelMenuBuilder(CelMenuBuilder builder);
     void setPlayState(const TimelinePlayState& state);
+    // Drawn under the frame headers, x = 0 at frame 0's left edge.
+    using HeaderUnderlayPainter = std::function<void(QPainter&, double cellSize)>;
+    void setHeaderUnderlayPainter(HeaderUnderlayPainter painter);
 
     // The thumbnails the rows show, refreshed from the document when it
     // changes (never while painting).
@@ -160,6 +163,7 @@ private:
     double cellSize_ = 32;
     CellPainter cellPainter_;
     CelMenuBuilder celMenuBuilder_;
+    HeaderUnderlayPainter headerUnderlay_;
     TimelinePlayState play_;
     std::map<Uuid, LayerThumbnail> thumbnails_; // by layer id
     DropdownPresenter* menus_ = nullptr;
