@@ -104,7 +104,7 @@ PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int c
     return PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
 }
 
-bool flattenTextLayer(EditorSession& session, const Uuid& layerId, const FontManager& fonts)
+bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& fonts)
 {
     CommandFrame f(session);
     Artwork art = f.artwork();
@@ -140,7 +140,8 @@ bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts)
     const Artwork& art = f.artwork();
     const int i = f.activeLayerIndex();
     if (i < 0 || std::size_t(i) >= art.layers.size()) return false;
-    return flattenTextLayer(session, art.layers[std::size_t(i)].id, fonts);
+    const Uuid id = art.layers[std::size_t(i)].id; // a copy: the command replaces the artwork
+    return flattenTextLayer(session, id, fonts);
 }
 
 void registerTextFlattenCommand(CommandRoutes& routes)

@@ -21,7 +21,8 @@ PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int c
 // Flattens the layer with that id, in the artwork's active frame (no cel is
 // written when that index lies outside the frames). Does nothing, and
 // returns false, unless the layer exists and is a text layer with a text.
-bool flattenTextLayer(EditorSession& session, const Uuid& layerId, const FontManager& fonts);
+// The id is taken by value: the command replaces the artwork it may live in.
+bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& fonts);
 // Flattens the active layer.
 bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts);
 
