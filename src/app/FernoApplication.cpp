@@ -17,6 +17,7 @@
 #include "commands/LayerEffectCommand.h"
 #include "commands/PaletteReindexCommand.h"
 #include "commands/TimelineToolbarCommands.h"
+#include "commands/TextFlattenCommand.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelinePlaybackRoutes.h"
 #include "documents/CommandNames.h"
@@ -46,6 +47,7 @@
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
 #include "text/FontManager.h"
+#include "text/TextRasterizer.h"
 #include "shell/MenuModel.h"
 #include "shell/MenuStateWatch.h"
 #include "shell/DocumentStateShell.h"
@@ -196,6 +198,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
     routes_ = std::make_unique<CommandRoutes>();
     registerSessionReceivers(*routes_);
+    registerTextFlattenCommand(*routes_);
     registerLayerEffectCommand(*routes_);
     registerPaletteReindexCommand(*routes_);
     registerLayerCommands(*routes_, LayerCommandPorts {[this](EditorSession& session, std::string question,
@@ -277,6 +280,10 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     env.saveWorker = tasks_.get();
     env.document.checkMissingFonts = [](Artwork& artwork) {
         checkMissingFonts(FontManager::shared(), artwork, FontManager::shared().missingFontsResolver);
+    };
+    env.document.renderTextLayer = [](const TextContent& text) -> std::optional<RgbaImage> {
+        auto picture = renderText(text, FontManager::shared());
+        return RgbaImage(picture.width, picture.height, std::move(picture.rgba));
     };
     return std::make_shared<DocumentState>(std::move(env));
 }

@@ -123,7 +123,7 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
 
 bool composited(const LayerStackEntry& e)
 {
-    return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference && !e.isText;
+    return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference;
 }
 
 } // namespace
@@ -150,7 +150,7 @@ void compositeRegion(
         if (composited(e)) steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
     if (options.drawReferenceLayers)
         for (const auto& e : stack.entries)
-            if (e.isReference && e.isVisible && e.opacity > 0.0 && !e.isText)
+            if (e.isReference && e.isVisible && e.opacity > 0.0)
                 steps.push_back({&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)});
 
     std::uint32_t background;

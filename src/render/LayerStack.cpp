@@ -1,5 +1,8 @@
 #include "render/LayerStack.h"
 
+#include "render/TextRasterCache.h"
+#include "text/FontManager.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -34,6 +37,27 @@ public:
 private:
     std::uint64_t h_ = 0xcbf29ce484222325ull;
 };
+
+// What a text layer draws: its text and the fonts it is drawn in.
+void hashText(SignatureHasher& h, const TextContent& text)
+{
+    h.integer(FontManager::shared().version());
+    h.integer(std::int64_t(text.runs.size()));
+    for (const TextRun& run : text.runs) {
+        h.text(run.fontRef.name);
+        h.text(run.fontRef.checksum);
+        h.integer(std::int64_t(run.color.packed()));
+    }
+    h.integer(std::int64_t(text.content.size()));
+    for (const AttributedChar& c : text.content) {
+        h.text(c.character);
+        h.integer(c.runId);
+    }
+    for (const int v : {text.fontSize, text.letterSpacing, text.lineSpacing, int(text.hAlign), int(text.vAlign),
+             int(text.boxMode.kind), text.boxMode.origin.x, text.boxMode.origin.y, text.boxMode.width,
+             text.boxMode.height, int(text.rotation), text.tabWidthPx})
+        h.integer(v);
+}
 
 std::optional<std::vector<PixelColor>> activePalette(const Artwork& artwork)
 {
@@ -142,9 +166,14 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
         e.height = layer.height;
         e.isReference = layer.isReference;
         if (layer.isText) {
-            // The text is drawn by the text engine, which has no rasteriser
-            // yet: the layer takes its place in the stack with no pixels.
+            // A text layer draws its text, in every frame, and no cels.
             e.isText = true;
+            if (const TextContent* text = drawnText(layer)) {
+                TextLayerPicture picture = TextRasterCache::shared().picture(layer.id, *text, stack.width, stack.height);
+                e.buffer = std::move(picture.buffer);
+                e.offsetX = picture.origin.x;
+                e.offsetY = picture.origin.y;
+            }
             stack.entries.push_back(std::move(e));
             continue;
         }
@@ -201,6 +230,7 @@ std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
         // Mask links and kinds change the picture as much as visibility does.
         h.flag(layer.isMask);
         h.flag(layer.isText);
+        if (const TextContent* text = drawnText(layer)) hashText(h, *text);
         h.flag(layer.maskLayerID.has_value());
         if (layer.maskLayerID) h.id(*layer.maskLayerID);
         const auto effects = artwork.effectiveEffects(int(i), frameIndex);

@@ -5,8 +5,9 @@
 //
 // Hidden layers stay in the stack (not visible) so that a stroke can swap
 // pixels into them in place; a layer without a cel in the frame has no
-// entry, except a text layer, which needs none. A group's own opacity,
-// blend mode and effects never reach its children, only its visibility.
+// entry, except a text layer, which draws its text (and no cels) in every
+// frame. A group's own opacity, blend mode and effects never reach its
+// children, only its visibility.
 
 #include "base/Uuid.h"
 #include "render/EffectBakeCache.h"

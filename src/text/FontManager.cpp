@@ -113,7 +113,10 @@ void FontManager::registerFont(PixelFont font)
 {
     availableFonts_.push_back(font.ref);
     const FontRef ref = font.ref;
-    resolvedCache_.insert_or_assign(ref, std::move(font));
+    // Readers elsewhere may hold a font: one already known (same name, same
+    // checksum, so the same glyphs) stays as it is.
+    std::unique_lock lock(cacheMutex_);
+    resolvedCache_.try_emplace(ref, std::move(font));
 }
 
 void FontManager::reload()
@@ -233,6 +236,7 @@ FontRef FontManager::defaultFontRef() const
 
 const PixelFont* FontManager::find(const FontRef& ref) const
 {
+    std::shared_lock lock(cacheMutex_);
     const auto it = resolvedCache_.find(ref);
     return it == resolvedCache_.end() ? nullptr : &it->second;
 }

@@ -4,7 +4,8 @@
 // fonts folder and those shipped with the program. It imports font files
 // under content-addressed names, resolves a run's FontRef to a loaded font
 // and lists the fonts a document needs but the library lacks. Fonts are only
-// ever added during a run. Main thread only.
+// ever added during a run. Main thread only, except find and resolve, which
+// any thread may call.
 
 #include "base/Signal.h"
 #include "model/FontRef.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <shared_mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -105,6 +107,10 @@ private:
     std::vector<FontRef> availableFonts_;
     int version_ = 0;
     std::unordered_map<FontRef, PixelFont> resolvedCache_;
+    // Text layers are drawn on export and save threads too: lookups there
+    // must not meet a registration's rehash. Fonts are never removed or
+    // replaced, so a found font stays valid.
+    mutable std::shared_mutex cacheMutex_;
     PixelFont builtin_ = PixelFont::builtin();
 };
 

@@ -1,0 +1,153 @@
+#include "commands/TextFlattenCommand.h"
+
+#include "commands/LayerCommandSupport.h"
+#include "documents/CommandNames.h"
+#include "editor/CommandFrame.h"
+#include "editor/CommandRoutes.h"
+#include "editor/EditorSession.h"
+#include "render/TextRasterCache.h"
+#include "text/FontManager.h"
+#include "text/TextRasterizer.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+namespace {
+
+const CommandStep flattenStep {"Flatten Text", "textformat", HistoryActionCategory::general};
+
+int layerIndexOf(const Artwork& art, const Uuid& id)
+{
+    for (std::size_t i = 0; i < art.layers.size(); ++i)
+        if (art.layers[i].id == id) return int(i);
+    return -1;
+}
+
+// The frame at the index when it is still the frame the step was made in.
+Frame* frameOf(Artwork& art, int index, const std::optional<Uuid>& id)
+{
+    if (!id || index < 0 || std::size_t(index) >= art.frames.size()) return nullptr;
+    Frame& frame = art.frames[std::size_t(index)];
+    return frame.id == *id ? &frame : nullptr;
+}
+
+Trace flattenedCel(const PixelBuffer& picture)
+{
+    Trace cel; // a new id, at (0, 0), opaque, unshared
+    cel.image = picture;
+    return cel;
+}
+
+struct FlattenRecord {
+    Uuid layerId;
+    ArtworkLayer before;
+    ArtworkLayer after;
+    int frameIndex = -1;
+    std::optional<Uuid> frameId; // none when there was no frame to write
+    std::optional<Trace> celBefore;
+    PixelBuffer picture;
+};
+
+void finish(const CommandFrame& f, const Artwork& art, const Uuid& layerId)
+{
+    f.write(art);
+    TextRasterCache::shared().invalidate(layerId);
+    announceLayers(f);
+}
+
+void undoFlatten(EditorSession& session, const FlattenRecord& r)
+{
+    CommandFrame f(session);
+    Artwork art = f.artwork();
+    const int i = layerIndexOf(art, r.layerId);
+    if (i < 0) return;
+    art.layers[std::size_t(i)] = r.before;
+    if (Frame* frame = frameOf(art, r.frameIndex, r.frameId)) {
+        if (r.celBefore)
+            frame->traces.insert_or_assign(r.layerId, *r.celBefore);
+        else
+            frame->traces.erase(r.layerId);
+    }
+    finish(f, art, r.layerId);
+}
+
+void redoFlatten(EditorSession& session, const FlattenRecord& r)
+{
+    CommandFrame f(session);
+    Artwork art = f.artwork();
+    const int i = layerIndexOf(art, r.layerId);
+    if (i < 0) return;
+    art.layers[std::size_t(i)] = r.after;
+    if (Frame* frame = frameOf(art, r.frameIndex, r.frameId))
+        frame->traces.insert_or_assign(r.layerId, flattenedCel(r.picture)); // a new cel id on every redo
+    finish(f, art, r.layerId);
+}
+
+} // namespace
+
+PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int canvasHeight, const FontManager& fonts)
+{
+    const int w = std::max(canvasWidth, 0), h = std::max(canvasHeight, 0);
+    std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
+    const auto raster = renderText(text, fonts, TextRasterizer::CanvasSize {w, h});
+    const IntPoint o = raster.originInCanvas;
+    // Rows and columns of the picture that land on the canvas.
+    const long long r0 = std::max<long long>(0, -(long long)o.y), r1 = std::min<long long>(raster.height, (long long)h - o.y);
+    const long long c0 = std::max<long long>(0, -(long long)o.x), c1 = std::min<long long>(raster.width, (long long)w - o.x);
+    for (long long r = r0; r < r1; ++r)
+        for (long long c = c0; c < c1; ++c) {
+            const std::uint8_t* s = &raster.rgba[(std::size_t(r) * std::size_t(raster.width) + std::size_t(c)) * 4];
+            if (s[3] == 0) continue;
+            std::copy_n(s, 4, &canvas[(std::size_t(r + o.y) * std::size_t(w) + std::size_t(c + o.x)) * 4]);
+        }
+    return PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
+}
+
+bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& fonts)
+{
+    CommandFrame f(session);
+    Artwork art = f.artwork();
+    const int i = layerIndexOf(art, layerId);
+    if (i < 0) return false;
+    ArtworkLayer& layer = art.layers[std::size_t(i)];
+    if (!layer.isText || !layer.text) return false;
+
+    FlattenRecord record;
+    record.layerId = layerId;
+    record.before = layer;
+    record.picture = flattenedTextPicture(*layer.text, art.width, art.height, fonts);
+    layer.isText = false;
+    layer.text.reset();
+    record.after = layer;
+    record.frameIndex = art.activeFrameIndex;
+    if (art.activeFrameIndex >= 0 && std::size_t(art.activeFrameIndex) < art.frames.size()) {
+        Frame& frame = art.frames[std::size_t(art.activeFrameIndex)];
+        record.frameId = frame.id;
+        if (const Trace* cel = frame.trace(layerId)) record.celBefore = *cel;
+        frame.traces.insert_or_assign(layerId, flattenedCel(record.picture));
+    }
+    finish(f, art, layerId);
+    f.record(
+        flattenStep, [record](EditorSession& s) { undoFlatten(s, record); },
+        [record](EditorSession& s) { redoFlatten(s, record); });
+    return true;
+}
+
+bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts)
+{
+    CommandFrame f(session);
+    const Artwork& art = f.artwork();
+    const int i = f.activeLayerIndex();
+    if (i < 0 || std::size_t(i) >= art.layers.size()) return false;
+    const Uuid id = art.layers[std::size_t(i)].id; // a copy: the command replaces the artwork
+    return flattenTextLayer(session, id, fonts);
+}
+
+void registerTextFlattenCommand(CommandRoutes& routes)
+{
+    routes.receive(command::flattenTextLayer,
+        [](EditorSession& session, const Notification&) { flattenActiveTextLayer(session, FontManager::shared()); });
+}
+
+} // namespace ferno

@@ -1,0 +1,65 @@
+#pragma once
+
+// The pictures of text layers as the compositor draws them, kept per layer
+// and made again only when the text (its cached snapshot aside), the canvas
+// size or the font library's version changes. Thread-safe: exports and
+// previews build stacks away from the main thread.
+
+#include "base/Geometry.h"
+#include "base/Uuid.h"
+#include "model/PixelBuffer.h"
+#include "model/TextContent.h"
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace ferno {
+
+struct ArtworkLayer;
+class FontManager;
+
+struct TextLayerPicture {
+    PixelBuffer buffer; // straight-alpha RGBA, held to what the canvas can show
+    IntPoint origin; // canvas position of the buffer's top-left pixel
+};
+
+class TextRasterCache {
+public:
+    // The cache of the shared font library.
+    static TextRasterCache& shared();
+
+    explicit TextRasterCache(const FontManager& fonts);
+    TextRasterCache(const TextRasterCache&) = delete;
+    TextRasterCache& operator=(const TextRasterCache&) = delete;
+
+    TextLayerPicture picture(const Uuid& layerId, const TextContent& text, int canvasWidth, int canvasHeight);
+    // Drops the layer's picture (a layer deleted or changed in place).
+    void invalidate(const Uuid& layerId);
+    void clear();
+    std::size_t size() const;
+    // Pictures drawn so far (for tests of the caching itself).
+    std::uint64_t renderCount() const;
+
+private:
+    struct Entry {
+        TextContent text; // without its snapshot
+        int canvasWidth = 0;
+        int canvasHeight = 0;
+        int fontsVersion = 0;
+        TextLayerPicture picture;
+    };
+
+    const FontManager& fonts_;
+    mutable std::mutex mutex_;
+    std::unordered_map<Uuid, Entry> entries_;
+    std::uint64_t renders_ = 0;
+};
+
+// The text a text layer draws, or null for any other layer.
+const TextContent* drawnText(const ArtworkLayer& layer);
+
+// Text equality that ignores the saved snapshot picture.
+bool sameDrawnText(const TextContent& a, const TextContent& b);
+
+} // namespace ferno
