@@ -33,6 +33,7 @@ public:
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
     void showPlayState();
+    void addBandsAndCorner(EditorSession& session);
 
     // The shown document's clock and the toolbar's actions over it.
     struct Deck;
