@@ -3,6 +3,7 @@
 #include "canvas/CanvasViewModel.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "timeline/TimelineGridGeometry.h"
 #include "timeline/TimelinePlayback.h"
@@ -160,6 +161,12 @@ void LabelBandStrip::rebuild()
     const auto& cycles = controller_->cycles();
     rows_ = bandRowOfEach(cycles);
     setFixedHeight(int(bandStripHeight(cycles)));
+    // A file opened into this tab is a first appearance, not an addition.
+    const Uuid artworkId = CommandFrame(session_).artwork().id;
+    if (artworkId != shownArtwork_) {
+        shownArtwork_ = artworkId;
+        controller_->knownCycleCount = cycles.size();
+    }
     if (cycles.size() != controller_->knownCycleCount) {
         if (auto added = controller_->cycleCountChanged(cycles.size())) {
             // After the update that added it, like a field that appears.

@@ -81,6 +81,7 @@ private:
     QPointer<QLineEdit> renameField_;
     QPointer<QWidget> popoverAnchor_;
     std::optional<Uuid> shownPopover_;
+    Uuid shownArtwork_;
     std::vector<ScopedConnection> connections_;
 
     // The press in progress.

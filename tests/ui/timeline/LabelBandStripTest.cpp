@@ -173,6 +173,13 @@ TEST(LabelBandStrip, ANewBandGetsTheRenameFieldAfterTheUpdate)
     f.env.documents.scheduler.advance(0);
     ASSERT_TRUE(f.strip->renameField());
     EXPECT_EQ(f.strip->controller().inlineEditingCycleId, f.art().cycles[1].id);
+
+    // Opening a file with more bands into the tab starts no rename.
+    Artwork opened = Artwork::make(8, 8);
+    opened.cycles = {band(0, 0, "x"), band(0, 0, "y"), band(0, 0, "z")};
+    f.session->document().loadNewArtwork(std::move(opened), std::nullopt);
+    f.env.documents.scheduler.advance(1);
+    EXPECT_FALSE(f.strip->renameField());
 }
 
 TEST(LabelBandStrip, MenuAndEditPopover)
