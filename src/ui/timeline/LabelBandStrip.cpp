@@ -46,7 +46,10 @@ void addRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows, con
             break;
         case StyledMenuRow::Kind::item: {
             StyledMenuItem::Options options;
-            options.icon = row.icon ? QString::fromStdString(*row.icon) : QString();
+            // The current loop mode's checkmark is the kit's trailing check.
+            const bool check = row.icon == std::optional<std::string>("checkmark");
+            options.icon = row.icon && !check ? QString::fromStdString(*row.icon) : QString();
+            options.isChecked = check;
             options.iconSize = row.iconSize;
             options.isDestructive = row.isDestructive;
             options.disabled = row.disabled;
@@ -443,6 +446,8 @@ void LabelBandStrip::syncRenameField()
         field->setAlignment(Qt::AlignCenter);
         field->setFont(kitSystemFont(9, QFont::DemiBold));
         field->setTextMargins(8, 0, 8, 0);
+        // Typed over the band's own colour.
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: rgba(0, 0, 0, 70); color: white; border: none; }"));
         connect(field, &QLineEdit::textEdited, this,
             [this](const QString& text) { controller_->inlineEditName = text.toStdString(); });
         QPointer<LabelBandStrip> self(this);
