@@ -503,8 +503,9 @@ void LabelBandStrip::syncPopover()
     QPointer<LabelBandStrip> self(this);
     const Uuid id = *wanted;
     const auto close = [self, id] {
-        if (!self || self->controller_->editingCycleId != id) return;
-        self->controller_->closeEditPopover();
+        // Apply has cleared the id already when it changed nothing.
+        if (!self || self->shownPopover_ != id) return;
+        if (self->controller_->editingCycleId == id) self->controller_->closeEditPopover();
         self->syncPopover();
     };
     auto* form = new LabelEditPopover(
@@ -517,10 +518,18 @@ void LabelBandStrip::syncPopover()
         if (self->controller_->editingCycleId == id) self->controller_->closeEditPopover();
     }, 260, 220);
     // A strip without a shown window has nowhere to put the form.
-    if (!popups_->isPopupOpen(popoverId(id))) {
+    QWidget* panel = popups_->popup(popoverId(id));
+    if (!panel) {
         shownPopover_.reset();
         controller_->closeEditPopover();
+        return;
     }
+    // The form has text fields: its window takes the keyboard.
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    panel->show();
+    panel->activateWindow();
+    form->nameField()->setFocus();
 }
 
 } // namespace ferno

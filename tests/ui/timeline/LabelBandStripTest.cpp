@@ -206,6 +206,7 @@ TEST(LabelBandStrip, MenuAndEditPopover)
     form->apply();
     EXPECT_EQ(f.steps(), at) << "nothing changed";
     EXPECT_FALSE(f.strip->controller().editingCycleId);
+    EXPECT_FALSE(f.strip->popups().isPopupOpen("timeline.label-edit." + f.art().cycles[0].id.toString()));
 
     f.env.documents.scheduler.advance(1); // the menu's fade
     choose(QStringLiteral("Edit Cycle..."));
