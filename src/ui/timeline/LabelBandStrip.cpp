@@ -14,6 +14,8 @@
 #include "ui/timeline/LabelEditPopover.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -294,6 +296,29 @@ void LabelBandStrip::paintEvent(QPaintEvent*)
 }
 
 // ---- Pointer --------------------------------------------------------------------------
+
+QString LabelBandStrip::toolTipAt(QPointF p) const
+{
+    const Hit hit = hitAt(p);
+    if (hit.part != Part::play) return {};
+    const Cycle* c = findCycle(controller_->cycles(), hit.id);
+    if (!c) return {};
+    return controller_->isCyclePlaying(*c) ? QStringLiteral("Stop cycle") : QStringLiteral("Play cycle");
+}
+
+bool LabelBandStrip::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void LabelBandStrip::mousePressEvent(QMouseEvent* event)
 {

@@ -43,12 +43,15 @@ public:
     QLineEdit* renameField() const { return renameField_.data(); }
     LabelEditPopover* editPopover() const;
     AnchoredPopupHost& popups() const { return *popups_; }
+    // "Play cycle" / "Stop cycle" over a play button; empty elsewhere.
+    QString toolTipAt(QPointF point) const;
     // Opens the menu of the band under the point (none: nothing).
     void openMenuAt(QPointF point, QPoint global);
 
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -111,7 +111,10 @@ TEST(LabelBandStrip, ClickStopsPlaybackAndPlayButtonToggles)
     const QRectF r = f.strip->bandRectAt(1);
     const QPointF play(r.left() + 8 + 6, r.center().y());
     f.playback->start(0);
+    EXPECT_EQ(f.strip->toolTipAt(play), QStringLiteral("Play cycle"));
+    EXPECT_TRUE(f.strip->toolTipAt(f.middleOf(0)).isEmpty()) << "a label has no play button";
     f.click(play);
+    EXPECT_EQ(f.strip->toolTipAt(play), QStringLiteral("Stop cycle"));
     EXPECT_TRUE(f.playback->isPlaying());
     EXPECT_EQ(f.playback->playbackRange(), (FrameRange {3, 6}));
     EXPECT_EQ(f.playback->loopMode(), LoopMode::pingPong);
