@@ -444,6 +444,9 @@ void LabelBandStrip::openMenuAt(QPointF point, QPoint global)
 
 void LabelBandStrip::startInlineRename(const Uuid& id)
 {
+    // A rename under way on another band ends (and lands) first.
+    if (const auto other = controller_->inlineEditingCycleId; other && *other != id)
+        controller_->commitInlineRename(*other);
     const Cycle* c = findCycle(controller_->cycles(), id);
     if (!c) return;
     controller_->beginInlineRename(c->name, id);
@@ -459,12 +462,17 @@ void LabelBandStrip::syncRenameField()
     if (id)
         for (std::size_t i = 0; i < cycles.size(); ++i)
             if (cycles[i].id == *id) index = i;
-    if (index == cycles.size()) {
-        if (renameField_) renameField_->deleteLater();
+    // A field left from another band (or none wanted) goes; the member is
+    // cleared first, as hiding it ends its rename through this function.
+    if (renameField_ && (index == cycles.size() || renameFieldId_ != *id)) {
+        QLineEdit* old = renameField_.data();
         renameField_.clear();
-        return;
+        old->hide();
+        old->deleteLater();
     }
+    if (index == cycles.size()) return;
     if (!renameField_) {
+        renameFieldId_ = *id;
         auto* field = new InlineRenameField(QString::fromStdString(controller_->inlineEditName), this);
         field->setObjectName(QStringLiteral("bandRenameField"));
         field->setFrame(false);

@@ -82,6 +82,7 @@ private:
     DropdownPresenter* menus_;
     AnchoredPopupHost* popups_;
     QPointer<QLineEdit> renameField_;
+    Uuid renameFieldId_;
     QPointer<QWidget> popoverAnchor_;
     std::optional<Uuid> shownPopover_;
     Uuid shownArtwork_;

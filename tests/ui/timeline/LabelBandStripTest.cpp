@@ -7,6 +7,7 @@
 #include "../../editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "commands/CycleCommands.h"
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
@@ -164,6 +165,23 @@ TEST(LabelBandStrip, DoubleClickRenamesInPlace)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(f.strip->renameField(), &escape);
     EXPECT_EQ(f.steps(), at + 1);
+}
+
+TEST(LabelBandStrip, RenamingAnotherBandLandsTheFirstRename)
+{
+    StripFixture f({band(0, 3, "walk"), band(5, 6, "run")});
+    f.send(QEvent::MouseButtonDblClick, f.middleOf(0), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_TRUE(f.strip->renameField());
+    f.strip->renameField()->setText(QStringLiteral("stride"));
+    emit f.strip->renameField()->textEdited(QStringLiteral("stride"));
+    f.send(QEvent::MouseButtonDblClick, f.middleOf(1), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(f.art().cycles[0].name, "stride");
+    ASSERT_TRUE(f.strip->renameField());
+    EXPECT_EQ(f.strip->renameField()->text(), QStringLiteral("run"));
+    EXPECT_EQ(f.strip->controller().inlineEditingCycleId, f.art().cycles[1].id);
+    // The band going away mid-rename takes the field with it.
+    deleteCycle(*f.session, f.art().cycles[1].id, true);
+    EXPECT_FALSE(f.strip->renameField());
 }
 
 TEST(LabelBandStrip, ANewBandGetsTheRenameFieldAfterTheUpdate)
