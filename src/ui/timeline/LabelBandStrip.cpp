@@ -11,7 +11,9 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledContextMenu.h"
+#include "ui/timeline/FrameHeaderCorner.h"
 #include "ui/timeline/LabelEditPopover.h"
+#include "ui/timeline/TimelineWidget.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -126,6 +129,12 @@ LabelBandStrip::LabelBandStrip(EditorSession& session, TimelinePlayback* playbac
         std::string(documentMutatedNotification), [this](const Notification& n) {
             if (controller_->documentMutated(mutatedAspect(n))) rebuild();
         }));
+    // Columns follow the grid's cell size setting.
+    CanvasViewModel& view = session_.canvasViewModel();
+    connections_.emplace_back(view.changed, view.changed.connect([this](CanvasViewModel::Property p) {
+        if (p == CanvasViewModel::Property::compactTimeline || p == CanvasViewModel::Property::layerThumbnailSize)
+            setTraceWidth(timelineCellSize(session_.canvasViewModel()));
+    }));
     if (playback_) {
         connections_.emplace_back(
             playback_->playingChanged, playback_->playingChanged.connect([this] { update(); }));
@@ -563,6 +572,29 @@ void LabelBandStrip::syncPopover()
     panel->show();
     panel->activateWindow();
     form->nameField()->setFocus();
+}
+
+LabelBandStrip* attachLabelBandsAndCorner(QBoxLayout& column, TimelineWidget& grid, EditorSession& session,
+    TimelinePlayback& playback, QWidget* parent)
+{
+    auto* bands = new LabelBandStrip(session, &playback, timelineGridLeft, parent);
+    column.insertWidget(column.indexOf(&grid), bands);
+    QScrollBar* scroll = grid.horizontalScrollBar();
+    QObject::connect(scroll, &QScrollBar::valueChanged, bands, [bands](int x) { bands->setScrollOffset(x); });
+    bands->setScrollOffset(scroll->value());
+    bands->setTraceWidth(grid.cellSize());
+
+    TimelineController& controller = grid.controller();
+    const auto commit = [&controller](const FrameDurationMap& starts) { controller.commitFrameDurations(starts); };
+    auto* info = new FrameHeaderInfoCorner(session, commit, grid.viewport());
+    auto* grip = new AllFramesDurationHandle(session, commit, grid.viewport());
+    const int h = int(timelineHeaderHeight) - 1;
+    const int gripX = int(timelineLayerColumnWidth - retimeGripWidth);
+    info->setGeometry(0, 0, gripX, h);
+    grip->setGeometry(gripX, 0, int(retimeGripWidth), h);
+    info->show();
+    grip->show();
+    return bands;
 }
 
 } // namespace ferno

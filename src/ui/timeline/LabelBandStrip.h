@@ -14,11 +14,13 @@
 #include <memory>
 #include <vector>
 
+#include <QBoxLayout>
 #include <QLineEdit>
 
 namespace ferno {
 
 class AnchoredPopupHost;
+class TimelineWidget;
 class DropdownPresenter;
 class EditorSession;
 class LabelEditPopover;
@@ -94,5 +96,11 @@ private:
     bool pressed_ = false;
     bool dragging_ = false;
 };
+
+// Puts a strip above the grid in the column (scrolled with it) and the
+// retiming readout and grip into the grid's header corner; the caller
+// deletes the strip before the clock.
+LabelBandStrip* attachLabelBandsAndCorner(QBoxLayout& column, TimelineWidget& grid, EditorSession& session,
+    TimelinePlayback& playback, QWidget* parent);
 
 } // namespace ferno

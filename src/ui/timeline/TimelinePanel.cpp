@@ -6,12 +6,10 @@
 #include "timeline/TimelineController.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
-#include "ui/timeline/FrameHeaderCorner.h"
 #include "ui/timeline/LabelBandStrip.h"
 #include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TimelineWidget.h"
 
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ferno {
@@ -21,10 +19,6 @@ struct TimelinePanel::Deck {
     std::unique_ptr<TimelineToolbarActions> actions;
     ScopedConnection frameWatch;
     ScopedConnection playWatch;
-    ScopedConnection cellWatch;
-    // The bands act on the clock: they go before it.
-    QPointer<LabelBandStrip> bands;
-    ~Deck() { delete bands.data(); }
 };
 
 TimelinePanel::TimelinePanel(FocusHolder& focus, QWidget* parent)
@@ -44,6 +38,7 @@ TimelinePanel::~TimelinePanel()
     focusWatch_.reset();
     // The toolbar and the timeline act on the deck: they go first.
     setToolbar(nullptr);
+    delete bands_.data();
     delete timeline_.data();
     deck_.reset();
 }
@@ -67,6 +62,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     // Each document has its own timeline state; the view of the one that
     // lost the focus goes with it.
     setToolbar(nullptr);
+    delete bands_.data();
     delete timeline_.data();
     deck_.reset();
     shown_ = session.get();
@@ -95,36 +91,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
         showPlayState();
     }));
     setToolbar(new TimelineToolbar(*deck_->actions, canvas, scheduler, this));
-    addBandsAndCorner(*session);
-}
-
-void TimelinePanel::addBandsAndCorner(EditorSession& session)
-{
-    // The label and cycle bands above the grid, scrolled with it.
-    TimelineWidget* grid = timeline_.data();
-    auto* bands = new LabelBandStrip(session, deck_->playback.get(), timelineGridLeft, this);
-    deck_->bands = bands;
-    column_->insertWidget(column_->indexOf(grid), bands);
-    QScrollBar* scroll = grid->horizontalScrollBar();
-    connect(scroll, &QScrollBar::valueChanged, bands, [bands](int x) { bands->setScrollOffset(x); });
-    bands->setScrollOffset(scroll->value());
-    bands->setTraceWidth(grid->cellSize());
-    deck_->cellWatch = ScopedConnection(session.canvasViewModel().changed,
-        session.canvasViewModel().changed.connect([bands = QPointer<LabelBandStrip>(bands), grid = timeline_](CanvasViewModel::Property) {
-            if (bands && grid) bands->setTraceWidth(grid->cellSize());
-        }));
-
-    // The retiming readout and grip fill the header corner of the grid.
-    TimelineController& controller = grid->controller();
-    const auto commit = [&controller](const FrameDurationMap& starts) { controller.commitFrameDurations(starts); };
-    auto* info = new FrameHeaderInfoCorner(session, commit, grid->viewport());
-    auto* grip = new AllFramesDurationHandle(session, commit, grid->viewport());
-    const int h = int(timelineHeaderHeight) - 1;
-    const int gripX = int(timelineLayerColumnWidth - retimeGripWidth);
-    info->setGeometry(0, 0, gripX, h);
-    grip->setGeometry(gripX, 0, int(retimeGripWidth), h);
-    info->show();
-    grip->show();
+    bands_ = attachLabelBandsAndCorner(*column_, *timeline_, *session, playback, this);
 }
 
 void TimelinePanel::showPlayState()

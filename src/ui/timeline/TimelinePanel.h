@@ -33,7 +33,6 @@ public:
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
     void showPlayState();
-    void addBandsAndCorner(EditorSession& session);
 
     // The shown document's clock and the toolbar's actions over it.
     struct Deck;
@@ -43,6 +42,7 @@ private:
     QVBoxLayout* column_;
     QPointer<QWidget> toolbar_;
     QPointer<TimelineWidget> timeline_;
+    QPointer<QWidget> bands_;
     EditorSession* shown_ = nullptr;
     ScopedConnection focusWatch_;
 };
