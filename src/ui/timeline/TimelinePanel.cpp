@@ -11,6 +11,7 @@
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
 #include "ui/timeline/AudioLanesView.h"
+#include "ui/timeline/LabelBandStrip.h"
 #include "ui/timeline/TimelineCellViews.h"
 #include "ui/timeline/TimelineScrollViews.h"
 #include "ui/timeline/TimelineToolbar.h"
@@ -44,6 +45,7 @@ TimelinePanel::~TimelinePanel()
     focusWatch_.reset();
     // The toolbar, the lanes and the timeline act on the deck: they go first.
     setToolbar(nullptr);
+    delete bands_.data();
     delete lanes_.data();
     delete timeline_.data();
     deck_.reset();
@@ -68,6 +70,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     // Each document has its own timeline state; the view of the one that
     // lost the focus goes with it.
     setToolbar(nullptr);
+    delete bands_.data();
     delete lanes_.data();
     delete timeline_.data();
     deck_.reset();
@@ -100,6 +103,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     setToolbar(toolbar);
     // The cells, their menus and popups, and the scroll bar under the grid and lanes.
     column_->addWidget((new TimelineCellViews(*timeline_, toolbar, playback))->scrollBar());
+    bands_ = attachLabelBandsAndCorner(*column_, *timeline_, *session, playback, this);
 }
 
 AudioPlayerFactory& TimelinePanel::audioPlayers()

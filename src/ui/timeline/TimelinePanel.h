@@ -51,6 +51,7 @@ private:
     QPointer<QWidget> toolbar_;
     QPointer<TimelineWidget> timeline_;
     QPointer<QWidget> lanes_;
+    QPointer<QWidget> bands_;
     EditorSession* shown_ = nullptr;
     ScopedConnection focusWatch_;
     // The player factory goes before the output it feeds.
