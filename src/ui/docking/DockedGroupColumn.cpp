@@ -180,7 +180,8 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         scroll_ = new QScrollArea(this);
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // No scroller eats into the groups' width; the wheel still scrolls.
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll_->setWidgetResizable(true);
         stack_ = new QWidget;
         stack_->setAutoFillBackground(false);

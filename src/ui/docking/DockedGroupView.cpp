@@ -118,7 +118,8 @@ void DockedPanelTab::setSelected(bool selected)
 QSize DockedPanelTab::sizeHint() const
 {
     const double icon = panel_.icon.empty() ? 0 : kitTheme().minorIconSize + 4;
-    const int text = QFontMetrics(tabFont(selected_)).horizontalAdvance(toQString(panel_.title));
+    // Measured for this widget's screen, as the painter will draw it.
+    const int text = QFontMetrics(tabFont(selected_), this).horizontalAdvance(toQString(panel_.title)) + 1;
     return {padding + gripWidth + 2 + int(std::ceil(icon)) + text + padding, DockedGroupView::headerHeight};
 }
 
