@@ -100,6 +100,13 @@ constexpr IconFile iconFiles[] = {
     {"waveform.badge.plus", "music-plus.svg", false},
     {"gearshape", "settings.svg", false},
     {"onion.skin", "stack-back.svg", false},
+    // The panel menu of a docked tab.
+    {"macwindow", "app-window.svg", false},
+    {"sidebar.left", "layout-sidebar.svg", false},
+    {"sidebar.right", "layout-sidebar-right.svg", false},
+    {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
+    {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
+    {"xmark", "x.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

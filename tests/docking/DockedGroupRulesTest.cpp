@@ -1,6 +1,7 @@
 #include "base/ManualScheduler.h"
 #include "docking/DockedGroupRules.h"
 #include "docking/DockingLayoutEngine.h"
+#include "settings/PanelIconImage.h"
 
 #include <gtest/gtest.h>
 
@@ -340,6 +341,10 @@ TEST(DockedGroupMenu, RowsDockFloatAndClose)
     EXPECT_EQ(titles, (std::vector<std::string> {"Float Panel", "-", "Dock to", "Left Sidebar", "Right Sidebar",
                           "Top Panel", "Bottom Panel", "-", "Close Panel"}));
     EXPECT_TRUE(rows.back().isDestructive);
+    for (const auto& row : rows)
+        if (row.kind == PanelMenuRow::Kind::item) {
+            EXPECT_TRUE(PanelIconImage::iconFile(row.icon)) << row.icon;
+        }
     EXPECT_EQ(rows[2].kind, PanelMenuRow::Kind::label);
 
     const auto choose = [&](const std::string& panel, const std::string& title) {
