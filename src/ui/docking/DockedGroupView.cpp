@@ -2,6 +2,7 @@
 
 #include "base/NotificationCenter.h"
 #include "docking/DockingLayoutEngine.h"
+#include "kit/Tween.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/InlineAlerts.h"
@@ -292,13 +293,32 @@ void PanelResizeGrip::dragTo(QPoint local)
 // the whole group and never taking the pointer.
 class DockedGroupView::Decorations : public QWidget {
 public:
+    static constexpr double revealFadeSeconds = 0.3;
+    static constexpr double focusFadeSeconds = 0.15;
+
     explicit Decorations(DockedGroupView& group)
         : QWidget(&group)
         , group_(group)
+        , revealFade_(group.scheduler())
+        , focusFade_(group.scheduler())
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setObjectName(QStringLiteral("groupDecorations"));
+        const GroupDecorations now = group_.decorations();
+        revealOpacity_ = revealTarget_ = now.revealed ? 1 : 0;
+        focusOpacity_ = focusTarget_ = now.focused ? 1 : 0;
     }
+
+    // The outlines of a revealed and of a focused panel fade in and out.
+    void refresh()
+    {
+        const GroupDecorations now = group_.decorations();
+        fadeTo(revealFade_, revealOpacity_, revealTarget_, now.revealed ? 1 : 0, revealFadeSeconds);
+        fadeTo(focusFade_, focusOpacity_, focusTarget_, now.focused ? 1 : 0, focusFadeSeconds);
+        update();
+    }
+    double revealOpacity() const { return revealOpacity_; }
+    double focusOpacity() const { return focusOpacity_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -329,18 +349,35 @@ protected:
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
             break;
         }
-        if (shown.revealed) {
-            painter.setPen(QPen(accent, 2));
+        if (revealOpacity_ > 0) {
+            painter.setPen(QPen(kitColor(this, theme.accent, revealOpacity_), 2));
             painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 4, 4);
         }
-        if (shown.focused) {
-            painter.setPen(QPen(kitColor(this, theme.accent, 0.6), 1.5));
+        if (focusOpacity_ > 0) {
+            painter.setPen(QPen(kitColor(this, theme.accent, 0.6 * focusOpacity_), 1.5));
             painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
     }
 
 private:
+    void fadeTo(Tween& fade, double& opacity, double& heading, double target, double seconds)
+    {
+        // Already there, or on its way.
+        if (heading == target && (fade.isRunning() || opacity == target)) return;
+        heading = target;
+        fade.start(opacity, target, seconds, TweenCurve::easeInOut, [this, &opacity](double value) {
+            opacity = value;
+            update();
+        });
+    }
+
     DockedGroupView& group_;
+    Tween revealFade_;
+    Tween focusFade_;
+    double revealOpacity_ = 0;
+    double focusOpacity_ = 0;
+    double revealTarget_ = 0;
+    double focusTarget_ = 0;
 };
 
 // ---------------------------------------------------------------- group
@@ -393,13 +430,13 @@ DockedGroupView::DockedGroupView(const DockingViewContext& context, DockingSide 
     decorations_ = new Decorations(*this);
 
     DockingLayoutEngine& engine = context_.engine;
-    const auto repaint = [this] { decorations_->update(); };
+    const auto repaint = [this] { decorations_->refresh(); };
     for (Signal<>* signal : {&engine.dropTargetGroupId.changed, &engine.dropProposal.changed,
              &engine.focusChanged(), &engine.highlightChanged()})
         watches_.emplace_back(*signal, signal->connect(repaint));
     watches_.emplace_back(engine.draggingPanel.changed, engine.draggingPanel.changed.connect([this] {
         reportFrame();
-        decorations_->update();
+        decorations_->refresh();
     }));
     watches_.emplace_back(engine.panelHeights.changed, engine.panelHeights.changed.connect([this] { syncHeight(); }));
     AppSettings& settings = AppSettings::shared();
@@ -445,6 +482,10 @@ GroupDecorations DockedGroupView::decorations() const
     return groupDecorations(context_.engine, group_, isFirstGroup_);
 }
 
+double DockedGroupView::revealOutlineOpacity() const { return decorations_->revealOpacity(); }
+
+double DockedGroupView::focusOutlineOpacity() const { return decorations_->focusOpacity(); }
+
 void DockedGroupView::setGroup(const DockablePanelGroup& group, bool isFirstGroup, double offeredWidth)
 {
     bool panelsChanged = group.panels.size() != group_.panels.size();
@@ -458,10 +499,8 @@ void DockedGroupView::setGroup(const DockablePanelGroup& group, bool isFirstGrou
     syncWidth();
     if (panelsChanged) rebuildTabs();
     syncSelection();
-    if (firstChanged) {
-        reportFrame();
-        decorations_->update();
-    }
+    if (firstChanged) reportFrame();
+    decorations_->refresh();
 }
 
 void DockedGroupView::syncWidth()

@@ -146,6 +146,10 @@ public:
     QWidget* shownContent() const { return content_; }
     QWidget* instructionsButton() const { return instructions_; }
     GroupDecorations decorations() const;
+    // The outlines of a revealed (0.3 s fades) and of a focused panel
+    // (0.15 s), 0 to 1.
+    double revealOutlineOpacity() const;
+    double focusOutlineOpacity() const;
 
     // Starts a drag of the panel from its tab. The drag carries only the
     // private type; whatever the drag ends with (a drop, a cancel, a release

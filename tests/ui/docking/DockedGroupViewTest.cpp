@@ -404,5 +404,37 @@ TEST(DockedGroupView, GripSetsTheHeightOnlyInSidebars)
     EXPECT_EQ(view->shownContent()->parentWidget()->maximumHeight(), 200);
 }
 
+TEST(DockedGroupView, RevealAndFocusOutlinesFadeOnTheirGroupOnly)
+{
+    DockingFixture f;
+    f.add(R, {{"Layers"}, {"History"}});
+    DockedGroupColumn column(f.context, R);
+    column.show();
+    DockedGroupView* layers = column.groupViews()[0];
+    DockedGroupView* history = column.groupViews()[1];
+
+    f.engine.revealPanel("History");
+    EXPECT_EQ(history->revealOutlineOpacity(), 0);
+    f.scheduler.advance(0.15);
+    EXPECT_GT(history->revealOutlineOpacity(), 0);
+    EXPECT_LT(history->revealOutlineOpacity(), 1);
+    f.scheduler.advance(0.2);
+    EXPECT_EQ(history->revealOutlineOpacity(), 1);
+    EXPECT_EQ(layers->revealOutlineOpacity(), 0);
+    // The engine clears the highlight a second after the reveal; the
+    // outline fades out.
+    f.scheduler.advance(0.7);
+    f.scheduler.advance(0.4);
+    EXPECT_EQ(history->revealOutlineOpacity(), 0);
+
+    f.engine.setFocusedPanelId(f.panel("Layers").id);
+    f.scheduler.advance(0.2);
+    EXPECT_EQ(layers->focusOutlineOpacity(), 1);
+    f.engine.setFocusedPanelId(f.panel("History").id);
+    f.scheduler.advance(0.2);
+    EXPECT_EQ(layers->focusOutlineOpacity(), 0);
+    EXPECT_EQ(history->focusOutlineOpacity(), 1);
+}
+
 } // namespace
 } // namespace ferno
