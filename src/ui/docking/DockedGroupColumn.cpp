@@ -203,8 +203,10 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
     DockingLayoutEngine& engine = context.engine;
     const auto resync = [this] { sync(); };
     for (Signal<>* signal : {&engine.sideGroups(side).changed, &engine.layoutVersion.changed,
-             &engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed, &engine.registrationsChanged})
+             &engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed})
         watches_.emplace_back(*signal, signal->connect(resync));
+    watches_.emplace_back(
+        engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
     sync();
 }
 
@@ -238,22 +240,29 @@ DockedGroupView* DockedGroupColumn::viewFor(const Uuid& groupId) const
     return it == views_.end() ? nullptr : it->second.data();
 }
 
-void DockedGroupColumn::sync()
+void DockedGroupColumn::sync(bool force)
 {
     const std::vector<DockablePanelGroup> groups = context_.engine.groups(side_);
     const double offered = offeredWidth();
+    const bool instructions = AppSettings::shared().showPanelInstructions();
     std::map<Uuid, QPointer<DockedGroupView>> kept;
+    std::map<Uuid, DockedGroupKey> keys;
     std::vector<DockedGroupView*> order;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         const DockablePanelGroup& group = groups[i];
         DockedGroupView* view = nullptr;
+        const bool first = i == 0;
+        DockedGroupKey key = dockedGroupKey(
+            group, side_, first, dockedGroupWidth(side_, offered, offered), context_.engine, instructions);
         if (auto it = views_.find(group.id); it != views_.end() && it->second) {
             view = it->second.data();
-            view->setGroup(group, i == 0, offered);
+            const auto old = keys_.find(group.id);
+            if (force || old == keys_.end() || old->second != key) view->setGroup(group, first, offered);
         } else {
             view = new DockedGroupView(context_, side_, group, i == 0, offered, stack_);
         }
         kept[group.id] = view;
+        keys[group.id] = std::move(key);
         order.push_back(view);
     }
     for (auto& [id, view] : views_)
@@ -269,6 +278,7 @@ void DockedGroupColumn::sync()
         order[i]->show();
     }
     views_ = std::move(kept);
+    keys_ = std::move(keys);
     order_ = std::move(order);
     if (isSidebar(side_)) setFixedWidth(int(std::lround(offered)));
     updateGeometry();

@@ -71,7 +71,10 @@ public:
     // Told after a sync that emptied or filled the side.
     std::function<void(bool empty)> onEmptyChanged;
 
-    void sync();
+    // Views whose group shows the same (by the group key) are left alone,
+    // unless `force` (the panels were registered again: their content is
+    // new).
+    void sync(bool force = false);
     QSize sizeHint() const override;
 
 private:
@@ -84,6 +87,7 @@ private:
     QBoxLayout* layout_ = nullptr;
     SidebarDropZone* endZone_ = nullptr;
     std::map<Uuid, QPointer<DockedGroupView>> views_;
+    std::map<Uuid, DockedGroupKey> keys_;
     std::vector<DockedGroupView*> order_;
     bool wasEmpty_ = true;
     std::vector<ScopedConnection> watches_;
