@@ -4,6 +4,7 @@
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "docking/DockingLayoutEngine.h"
+#include "settings/AppSettings.h"
 #include "support/QtTestApp.h"
 #include "ui/docking/DockedGroupColumn.h"
 #include "ui/docking/DockedGroupView.h"
@@ -434,6 +435,36 @@ TEST(DockedGroupView, RevealAndFocusOutlinesFadeOnTheirGroupOnly)
     f.scheduler.advance(0.2);
     EXPECT_EQ(layers->focusOutlineOpacity(), 0);
     EXPECT_EQ(history->focusOutlineOpacity(), 1);
+}
+
+TEST(DockedGroupView, InstructionsButtonFollowsTheSelectedPanelAndTheSetting)
+{
+    DockingFixture f;
+    f.add(R, {{"Layers", "Effects"}});
+    AppSettings& settings = AppSettings::shared();
+    const bool was = settings.showPanelInstructions();
+    settings.setShowPanelInstructions(true);
+    std::vector<std::pair<std::string, DockingSide>> made;
+    DockedGroupView::instructionsButtonFactory() = [&](const QString& title, DockingSide side) {
+        made.emplace_back(title.toStdString(), side);
+        return new QWidget;
+    };
+    {
+        DockedGroupColumn column(f.context, R);
+        column.show();
+        DockedGroupView* view = column.groupViews()[0];
+        ASSERT_NE(view->instructionsButton(), nullptr);
+        click(tabNamed(view, "Effects"), {60, 11});
+        ASSERT_NE(view->instructionsButton(), nullptr);
+        EXPECT_EQ(made, (std::vector<std::pair<std::string, DockingSide>> {{"Layers", R}, {"Effects", R}}));
+
+        settings.setShowPanelInstructions(false);
+        EXPECT_EQ(view->instructionsButton(), nullptr);
+        settings.setShowPanelInstructions(true);
+        EXPECT_NE(view->instructionsButton(), nullptr);
+    }
+    DockedGroupView::instructionsButtonFactory() = nullptr;
+    settings.setShowPanelInstructions(was);
 }
 
 } // namespace
