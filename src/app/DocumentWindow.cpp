@@ -5,6 +5,7 @@
 #include "docking/DockingLayoutEngine.h"
 #include "editor/PanelVisibility.h"
 #include "ui/window/DockedPanelContents.h"
+#include "ui/docking/DockedGroupView.h"
 #include "ui/window/PanelContentRegistry.h"
 #include "ui/window/ColorModeSheet.h"
 
@@ -41,6 +42,8 @@ struct DocumentWindow::Entry {
     std::unique_ptr<SessionCanvas> canvas;
     // The built views of the document's panels.
     std::unique_ptr<PanelContentRegistry> panelViews;
+    // What the window's docked groups show while this document has focus.
+    std::unique_ptr<DockingViewContext> dockingView;
     std::vector<ScopedConnection> connections;
 
     ~Entry()
@@ -52,6 +55,7 @@ struct DocumentWindow::Entry {
         engine.closeAllFloatingPanels();
         engine.mapFromScreen = nullptr;
         if (session->panelEngine == &engine) session->panelEngine = nullptr;
+        dockingView.reset();
         panelViews.reset();
         // The canvas, with the input bridge that calls into the document,
         // goes before the session it shows.
@@ -145,6 +149,8 @@ DocumentWindow::~DocumentWindow()
     // The panes hand the canvases back, then the canvases go before the
     // window they were shown in and before their sessions.
     if (window_) window_->setCanvas(nullptr);
+    // The docked groups show the documents' layouts: they go first.
+    if (window_) window_->setDockingLayout(nullptr);
     delete area_;
     area_ = nullptr;
     entries_.clear();
@@ -226,6 +232,9 @@ void DocumentWindow::syncSessions()
         }
         entry->connections.push_back(followPanelVisibility(engine, panes));
         entry->panelViews = std::make_unique<PanelContentRegistry>(engine);
+        if (const EditorServices& services = session.services(); services.scheduler && services.notifications)
+            entry->dockingView = std::make_unique<DockingViewContext>(
+                DockingViewContext {engine, *entry->panelViews, *services.scheduler, *services.notifications});
         session.panelEngine = &engine;
         // A floating panel dragged over this window docks into this window.
         engine.mapFromScreen = [window = QPointer<MainWindow>(window_.get())](Point screen) -> std::optional<Point> {
@@ -251,6 +260,8 @@ void DocumentWindow::syncSessions()
         }
         std::unique_ptr<Entry> leaving = std::move(it->second);
         it = entries_.erase(it);
+        if (leaving->dockingView && window_->dockingLayout() == leaving->dockingView.get())
+            window_->setDockingLayout(nullptr);
         sessionRemoved(*leaving->session);
     }
     syncing_ = false;
@@ -272,6 +283,7 @@ void DocumentWindow::refocus()
     focus_->setState(focused_);
     const EditorServices& services = focused_->services();
     window_->setOperationSource(&focused_->document(), services.scheduler);
+    window_->setDockingLayout(it->second->dockingView.get());
     updateTitle();
     focusChanged();
 }

@@ -111,6 +111,13 @@ constexpr IconFile iconFiles[] = {
     {"plus.rectangle", "column-insert-right.svg", false},
     {"square.on.square", "copy.svg", false},
     {"circle.dotted", "circle-dotted.svg", false},
+    // The panel menu of a docked tab.
+    {"macwindow", "app-window.svg", false},
+    {"sidebar.left", "layout-sidebar.svg", false},
+    {"sidebar.right", "layout-sidebar-right.svg", false},
+    {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
+    {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
+    {"xmark", "x.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 #include "shell/PaneVisibilityState.h"
 #include "ui/kit/FernoProgressOverlay.h"
+#include "ui/docking/DockedGroupColumn.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasFrameReport.h"
 #include "ui/window/CardHost.h"
@@ -67,6 +68,11 @@ public:
     }
     QSize sizeHint() const override { return preferred_; }
     QSize minimumSizeHint() const override { return {0, 0}; }
+    void setPreferred(QSize preferred)
+    {
+        preferred_ = preferred;
+        updateGeometry();
+    }
 
 private:
     QSize preferred_;
@@ -137,6 +143,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     auto* centre = new QWidget(workspace);
     QVBoxLayout* centreColumn = makeColumn(centre);
+    topPanels_ = new PanelArea(QSize(0, 160), centre);
+    centreColumn->addWidget(topPanels_);
+    topDivider_ = makeDivider(Qt::Horizontal, centre);
+    centreColumn->addWidget(topDivider_);
     canvasSlot_ = new QWidget(centre);
     canvasSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     // In a small window the panel areas give way before the canvas does.
@@ -175,6 +185,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    setDockingLayout(nullptr);
     // Both reach into the session's objects: let go of them first.
     setOperationSource(nullptr, nullptr);
     setDialogs(nullptr, nullptr);
@@ -205,8 +216,57 @@ void MainWindow::setPanelContent(PanelContentSource content)
     syncPaneAreas(true);
 }
 
+void MainWindow::setDockingLayout(const DockingViewContext* context)
+{
+    if (context == docking_) return;
+    for (DockedGroupColumn* column : columns_) delete column;
+    columns_.clear();
+    docking_ = context;
+    if (docking_) {
+        const std::pair<QWidget*, DockingSide> areas[]
+            = {{leftPanels_, DockingSide::left}, {rightPanels_, DockingSide::right}, {topPanels_, DockingSide::top},
+                {bottomPanels_, DockingSide::bottom}};
+        for (const auto& [area, side] : areas) {
+            showPanelPlaceholders(area, {});
+            auto* column = new DockedGroupColumn(*docking_, side, area);
+            area->layout()->addWidget(column);
+            column->onEmptyChanged = [this](bool) { syncPaneAreas(); };
+            columns_.push_back(column);
+            // A sidebar area is as wide as the layout's sidebar.
+            if (side == DockingSide::left || side == DockingSide::right)
+                static_cast<PanelArea*>(area)->setPreferred(QSize(column->sizeHint().width(), 0));
+        }
+    } else {
+        static_cast<PanelArea*>(leftPanels_)->setPreferred(QSize(240, 0));
+        static_cast<PanelArea*>(rightPanels_)->setPreferred(QSize(240, 0));
+    }
+    syncPaneAreas(true);
+}
+
+DockedGroupColumn* MainWindow::dockedColumn(DockingSide side) const
+{
+    for (DockedGroupColumn* column : columns_)
+        if (column->side() == side) return column;
+    return nullptr;
+}
+
 void MainWindow::syncPaneAreas(bool rebuild)
 {
+    if (docking_) {
+        const auto show = [&](QWidget* area, QWidget* divider, DockingSide side) {
+            const DockedGroupColumn* column = dockedColumn(side);
+            const bool shown = column && !column->isEmpty();
+            area->setVisible(shown);
+            divider->setVisible(shown);
+        };
+        show(leftPanels_, leftDivider_, DockingSide::left);
+        show(rightPanels_, rightDivider_, DockingSide::right);
+        show(topPanels_, topDivider_, DockingSide::top);
+        show(bottomPanels_, bottomDivider_, DockingSide::bottom);
+        return;
+    }
+    topPanels_->setVisible(false);
+    topDivider_->setVisible(false);
     const PaneVisibilityState& panes = PaneVisibilityState::shared();
     const auto show = [&](QWidget* area, DockingSide side) {
         return showPanelPlaceholders(area, shownPanelTitles(panes, side), panelContent_, rebuild);

@@ -2,6 +2,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "docking/DockablePanel.h"
 #include "ui/window/PanelPlaceholders.h"
 
 #include <QMainWindow>
@@ -20,6 +21,8 @@ namespace ferno {
 
 class CardHost;
 class DialogState;
+class DockedGroupColumn;
+struct DockingViewContext;
 class DocumentState;
 class FernoProgressOverlay;
 class ProgressOperation;
@@ -70,6 +73,13 @@ public:
     QWidget* bottomPanels() const { return bottomPanels_; }
     // What the panels show under their headers; rebuilt at once.
     void setPanelContent(PanelContentSource content);
+    // The docked groups of a document's layout take the panel areas over
+    // (a top area shows while the layout has top groups); nullptr gives
+    // the areas back to the placeholders. The context must outlive its use
+    // here: hand nullptr (or another) before it goes.
+    void setDockingLayout(const DockingViewContext* context);
+    const DockingViewContext* dockingLayout() const { return docking_; }
+    DockedGroupColumn* dockedColumn(DockingSide side) const;
 
     static constexpr int minimumContentWidth = 520;
     static constexpr int minimumContentHeight = 480;
@@ -101,6 +111,10 @@ private:
     QWidget* rightDivider_ = nullptr;
     QWidget* bottomPanels_ = nullptr;
     QWidget* bottomDivider_ = nullptr;
+    QWidget* topPanels_ = nullptr;
+    QWidget* topDivider_ = nullptr;
+    const DockingViewContext* docking_ = nullptr;
+    std::vector<DockedGroupColumn*> columns_;
     QWidget* canvasSlot_ = nullptr;
     QHBoxLayout* workspace_ = nullptr;
     QPointer<QWidget> canvas_;

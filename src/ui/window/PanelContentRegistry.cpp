@@ -16,8 +16,8 @@ PanelContentRegistry::PanelContentRegistry(DockingLayoutEngine& engine)
 
 PanelContentRegistry::~PanelContentRegistry()
 {
-    for (auto& [id, widget] : cache_)
-        if (widget && !widget->parent()) delete widget.data();
+    // The built views are the registry's wherever they are shown.
+    for (auto& [id, widget] : cache_) delete widget.data();
 }
 
 QWidget* PanelContentRegistry::content(const Uuid& panelId)
@@ -47,9 +47,9 @@ void PanelContentRegistry::drop(const Uuid& panelId)
 {
     const auto it = cache_.find(panelId);
     if (it == cache_.end()) return;
-    // A view still placed goes with the docking view that holds it; one that
-    // nothing holds goes now.
-    if (it->second && !it->second->parent()) it->second->deleteLater();
+    // The registry owns the views: a docking view only shows one and never
+    // deletes it, so a stale one goes here, placed or not.
+    if (it->second) it->second->deleteLater();
     cache_.erase(it);
 }
 

@@ -26,7 +26,8 @@ public:
 
     // The panel's view, built on first ask; a panel without a builder (or
     // whose builder made nothing) shows "No content", which is not kept.
-    // The caller parents the widget; the registry only remembers it.
+    // A kept view stays the registry's: the docking view that shows it
+    // parents it but hands it back (unparented) rather than deleting it.
     QWidget* content(const Uuid& panelId);
     bool isCached(const Uuid& panelId) const;
 

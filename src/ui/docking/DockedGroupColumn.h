@@ -1,0 +1,96 @@
+#pragma once
+
+#include "ui/docking/DockedGroupView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QBoxLayout;
+class QScrollArea;
+
+namespace ferno {
+
+class DropdownPresenter;
+
+// The strip at the end of a sidebar: a panel dragged onto it becomes the
+// side's last group; a click opens the side's panel menu. Its frame stays
+// in the engine's hit registry for floating panels dragged over it.
+class SidebarDropZone : public QWidget {
+public:
+    SidebarDropZone(const DockingViewContext& context, DockingSide side, QWidget* parent = nullptr);
+    ~SidebarDropZone() override;
+
+    bool isTargeted() const { return targeted_; }
+    bool isHovered() const { return hovered_; }
+    DropdownPresenter* presenter() const { return presenter_; }
+    // A click: closes the open menu, else opens it under the zone.
+    void toggleMenu();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void reportFrame();
+    void setTargeted(bool targeted);
+
+    DockingViewContext context_;
+    DockingSide side_;
+    DropdownPresenter* presenter_ = nullptr;
+    bool targeted_ = false;
+    bool hovered_ = false;
+};
+
+// The docked groups of one side, built from the engine and kept in step with
+// it: group views are matched by group id and updated in place, new groups
+// get a view, gone ones retire. Sidebars stack their groups (with the end
+// zone after the last) in a column that scrolls when they outgrow it; bars
+// lay them side by side.
+class DockedGroupColumn : public QWidget {
+public:
+    DockedGroupColumn(const DockingViewContext& context, DockingSide side, QWidget* parent = nullptr);
+    ~DockedGroupColumn() override;
+
+    DockingSide side() const { return side_; }
+    bool isEmpty() const;
+    // The views in the engine's order.
+    std::vector<DockedGroupView*> groupViews() const;
+    DockedGroupView* viewFor(const Uuid& groupId) const;
+    SidebarDropZone* endZone() const { return endZone_; }
+    // Told after a sync that emptied or filled the side.
+    std::function<void(bool empty)> onEmptyChanged;
+
+    // Views whose group shows the same (by the group key) are left alone,
+    // unless `force` (the panels were registered again: their content is
+    // new).
+    void sync(bool force = false);
+    QSize sizeHint() const override;
+
+private:
+    double offeredWidth() const;
+
+    DockingViewContext context_;
+    DockingSide side_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* stack_ = nullptr;
+    QBoxLayout* layout_ = nullptr;
+    SidebarDropZone* endZone_ = nullptr;
+    std::map<Uuid, QPointer<DockedGroupView>> views_;
+    std::map<Uuid, DockedGroupKey> keys_;
+    std::vector<DockedGroupView*> order_;
+    bool wasEmpty_ = true;
+    std::vector<ScopedConnection> watches_;
+};
+
+} // namespace ferno

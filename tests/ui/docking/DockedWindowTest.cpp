@@ -1,0 +1,76 @@
+// The editor window shows its focused document's layout as docked groups.
+
+#include "../../editor/EditorTestSupport.h"
+
+#include "app/DocumentWindow.h"
+#include "docking/DockingLayoutEngine.h"
+#include "documents/DocumentState.h"
+#include "documents/DocumentStateRegistry.h"
+#include "editor/EditorSession.h"
+#include "support/QtTestApp.h"
+#include "ui/docking/DockedGroupColumn.h"
+#include "ui/window/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+std::vector<std::string> viewTitles(const DockedGroupColumn* column)
+{
+    std::vector<std::string> titles;
+    if (!column) return titles;
+    for (const DockedGroupView* view : column->groupViews())
+        for (const DockedPanelTab* tab : view->tabs()) titles.push_back(tab->panel().title);
+    return titles;
+}
+
+std::vector<std::string> engineTitles(const DockingLayoutEngine& engine, DockingSide side)
+{
+    std::vector<std::string> titles;
+    for (const auto& group : engine.groups(side))
+        for (const auto& panel : group.panels) titles.push_back(panel.title);
+    return titles;
+}
+
+TEST(DockedWindow, TheWindowShowsTheFocusedLayoutAndFollowsIt)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    {
+        DocumentWindow window(1, env.documents.makeDocument(16, 16),
+            [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+            registry);
+        MainWindow& main = window.window();
+        DockingLayoutEngine& engine = window.session().document().dockingEngine();
+        ASSERT_NE(main.dockingLayout(), nullptr);
+        for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::bottom}) {
+            EXPECT_FALSE(engineTitles(engine, side).empty());
+            EXPECT_EQ(viewTitles(main.dockedColumn(side)), engineTitles(engine, side));
+        }
+        EXPECT_TRUE(main.leftPanels()->isVisibleTo(&main));
+        EXPECT_TRUE(main.bottomPanels()->isVisibleTo(&main));
+
+        // A panel moved by the engine shows where it went.
+        const DockablePanel moved = engine.groups(DockingSide::left).front().panels.front();
+        engine.movePanel(moved, engine.groups(DockingSide::right).front().id, PanelDropProposal::merge,
+            DockingSide::right);
+        EXPECT_EQ(viewTitles(main.dockedColumn(DockingSide::right)), engineTitles(engine, DockingSide::right));
+        EXPECT_EQ(viewTitles(main.dockedColumn(DockingSide::left)), engineTitles(engine, DockingSide::left));
+
+        // Docking to the top opens the top area.
+        ASSERT_TRUE(engine.groups(DockingSide::top).empty());
+        EXPECT_FALSE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+        engine.dockPanelAsNewGroup(moved, std::nullopt, DockingSide::top);
+        EXPECT_EQ(viewTitles(main.dockedColumn(DockingSide::top)), std::vector<std::string> {moved.title});
+        EXPECT_TRUE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+} // namespace ferno
