@@ -114,6 +114,13 @@ TEST(PaletteManager, ReadsTheFolderInByteOrderOfNamesSkippingWhatItCannotRead)
     for (const char* n : {"From JSON", "Upper", "a", "From GPL"}) expected.push_back(n);
     EXPECT_EQ(names(lib->palettes()), expected);
     EXPECT_EQ(names(lib->userPalettes()), std::vector<std::string>(expected.begin() + 6, expected.end()));
+
+    // A rescan finds the active palette again by its id.
+    writeBytes(lib.folder / "0.json", Palette("First", {grey(2)}).jsonData());
+    lib->selectPalette(6);
+    lib->loadUserPalettes();
+    EXPECT_EQ(lib->activePalette()->name, "From JSON");
+    EXPECT_EQ(lib->activePaletteIndex(), 7);
 }
 
 TEST(PaletteManager, AUserPaletteSurvivesAReloadWithEverythingItHolds)
@@ -598,6 +605,43 @@ TEST(PaletteManager, LockingDuplicatingAndSelecting)
     EXPECT_FALSE(lib->selectedColorIndex());
     EXPECT_TRUE(lib->selectedIndices().empty());
     EXPECT_FALSE(lib->activeRampID());
+}
+
+TEST(PaletteManager, QueriesOfTheActivePalette)
+{
+    Library lib;
+    EXPECT_FALSE(lib->hasEmptySlots());
+    Palette doc(PaletteManager::documentPaletteName, {grey(1), slot, grey(2)}, true);
+    doc.id = PaletteManager::documentPaletteID;
+    const ColorRamp ramp {Uuid::random(), "Shade", {0, 2}};
+    lib->insertPalette(doc, 0);
+    lib->setDocumentPalette(doc);
+    lib->selectPalette(0);
+    EXPECT_TRUE(lib->hasEmptySlots());
+
+    Palette withRamp = doc;
+    withRamp.ramps = {ramp};
+    lib->replacePalettes([&] {
+        auto list = lib->palettes();
+        list[0] = withRamp;
+        return list;
+    }(), 0);
+    lib->mirrorRampsToDocumentPalette(0);
+    EXPECT_EQ(lib->documentPalette()->ramps, std::vector<ColorRamp> {ramp});
+    lib->activeRampID.set(ramp.id);
+    EXPECT_EQ(lib->activeRamp(), ramp);
+    lib->activeRampID.set(Uuid::random());
+    EXPECT_FALSE(lib->activeRamp());
+
+    for (const auto& [selection, contiguous] : std::vector<std::pair<std::set<int>, bool>> {
+             {{2, 3, 4}, true}, {{2, 3}, false}, {{1, 2, 4}, false}, {{}, false}}) {
+        lib->selectedIndices.set(selection);
+        EXPECT_EQ(lib->isSelectionContiguous(), contiguous);
+    }
+    int told = 0;
+    lib->selectedIndices.changed.connect([&] { ++told; });
+    lib->clearMultiSelection();
+    EXPECT_EQ(told, 1) << "told even when it was empty";
 }
 
 TEST(PaletteManager, WithoutAFolderNothingIsReadOrWritten)
