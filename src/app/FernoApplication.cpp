@@ -37,6 +37,7 @@
 #include "libraries/BrushManager.h"
 #include "libraries/DitherManager.h"
 #include "libraries/GradientManager.h"
+#include "libraries/PaletteManager.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -307,6 +308,10 @@ EditorServices FernoApplication::editorServices()
     services.brushFolder = BrushManager::brushesDirectory();
     services.ditherFolder = DitherManager::ditherDirectory();
     services.gradientFolder = GradientManager::gradientsDirectory();
+    services.paletteFolder = PaletteManager::palettesDirectory();
+    services.revealPaletteFolder = [](const std::filesystem::path& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
     services.trash = trash_.get();
     services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
         // After the post that asked for it has been delivered everywhere.

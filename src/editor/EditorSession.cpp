@@ -114,7 +114,13 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
                 pairs.emplace_back(std::string(rawValue(command)), combo.linuxText());
             return pairs;
         };
-    palettes_ = std::make_unique<PaletteLibrary>();
+    PaletteManager::Services paletteServices;
+    paletteServices.folder = services_.paletteFolder;
+    paletteServices.defaults = &services_.settings->store();
+    paletteServices.defaultForegroundColorHex = services_.settings->defaultForegroundColorHex();
+    paletteServices.revealFolder = services_.revealPaletteFolder;
+    palettes_ = std::make_unique<PaletteLibrary>(std::move(paletteServices), services_.notifications);
+    palettes_->manager().historyManager = &state_->historyManager();
     dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
     timelapse_ = std::make_unique<TimelapseRecorder>();
     if (services_.tasks)

@@ -75,6 +75,10 @@ struct EditorServices {
     std::optional<std::filesystem::path> brushFolder;
     std::optional<std::filesystem::path> ditherFolder;
     std::optional<std::filesystem::path> gradientFolder;
+    // The palette library's folder and how it is shown in the file browser;
+    // without a folder the library holds the built-ins and lives in memory.
+    std::optional<std::filesystem::path> paletteFolder;
+    std::function<void(const std::filesystem::path&)> revealPaletteFolder;
     Trash* trash = nullptr;
 };
 

@@ -1,5 +1,6 @@
 // The locked palettes every palette library starts with.
 
+#include "model/BuiltInPresetId.h"
 #include "model/Palette.h"
 
 #include <algorithm>
@@ -80,6 +81,9 @@ std::vector<Palette> makeBuiltIns()
     // The library lists this one as 64 colours; it holds 65.
     list.push_back(fixedPalette("Quarry-64", quarry64, credit, "64"));
     list.push_back(Palette::grayscalePalette(16));
+    // Name-based ids: a favourite or a remembered choice naming a built-in
+    // palette still finds it after a restart.
+    for (Palette& p : list) p.id = builtInPresetId("palette", p.name);
     return list;
 }
 

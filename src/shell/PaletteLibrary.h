@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/NotificationCenter.h"
 #include "base/ObservableValue.h"
 #include "base/Signal.h"
 #include "base/Uuid.h"
+#include "libraries/PaletteManager.h"
 #include "model/Artwork.h"
 #include "model/Palette.h"
 #include "shell/MenuPaletteLibrary.h"
@@ -13,33 +15,41 @@
 
 namespace ferno {
 
-// The palettes a document's window offers besides the artwork's own: what
-// "Palette..." imports into and what the palette menus act on. Imported
-// palettes are appended and become the active one. Kept in memory with the
-// document's window; it has no history of its own, so its changes record no
-// undo step until the palette panel brings one.
+// A document's palette library as the window, the menus and the commands use
+// it: the document's PaletteManager (built-ins, the user's palette folder,
+// favourites, swatch edits with their undo steps) behind the menus' view.
+// The manager's structure notices go out as "paletteStructureChanged" on the
+// notification center, so an indexed artwork follows its palette.
 //
-// Beside the list it holds the document palette: the generated palette of
+// Beside the list it keeps the document palette: the generated palette of
 // the colours found in the artwork ("Artwork Colors"), which takes its place
 // in the list under a fixed id once the window puts it there.
 class PaletteLibrary : public MenuPaletteLibrary {
-public:
-    // The fixed id of the document palette: 00000000-0000-0000-0000-A00000000001.
-    static constexpr Uuid documentPaletteID {Uuid::Bytes {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0, 0, 0, 0, 0x01}};
-    static constexpr const char* documentPaletteName = "Artwork Colors";
+    // First, so the members below can refer to it.
+    PaletteManager manager_;
 
-    PaletteLibrary() = default;
+public:
+    static constexpr Uuid documentPaletteID = PaletteManager::documentPaletteID;
+    static constexpr const char* documentPaletteName = PaletteManager::documentPaletteName;
+
+    // Built-ins only: no folder, no stored favourites, no notices.
+    PaletteLibrary();
+    PaletteLibrary(PaletteManager::Services services, NotificationCenter* notifications);
     PaletteLibrary(const PaletteLibrary&) = delete;
     PaletteLibrary& operator=(const PaletteLibrary&) = delete;
+
+    PaletteManager& manager() { return manager_; }
+    const PaletteManager& manager() const { return manager_; }
 
     void addPalette(Palette palette) override;
     std::vector<std::string> paletteNames() const override;
     void selectPalette(std::size_t position) override;
     void sortActivePalette(PaletteSortOrder order) override;
-    bool indexPaintingEnabled() const override { return false; }
+    bool indexPaintingEnabled() const override { return manager_.indexPaintingEnabled(); }
 
-    const std::vector<Palette>& palettes() const { return palettes_; }
-    std::optional<int> activeIndex() const { return activeIndex_; }
+    const std::vector<Palette>& palettes() const { return manager_.palettes(); }
+    // The active entry's index; none when it lies outside the list.
+    std::optional<int> activeIndex() const;
     // Told whenever activeIndex takes another value.
     Signal<> activeIndexChanged;
 
@@ -52,20 +62,20 @@ public:
 
     // The active palette: the list's entry at activeIndex; for the document
     // palette's entry, the document palette itself (the list's copy may lag).
-    std::optional<Palette> activePalette() const;
+    std::optional<Palette> activePalette() const { return manager_.activePalette(); }
     // The first swatch of the active palette equal to the colour on all four
     // channels; none without an active palette or such a swatch.
-    std::optional<int> swatchIndex(PixelColor color) const;
+    std::optional<int> swatchIndex(PixelColor color) const { return manager_.indexInActivePalette(color); }
     // The swatch showing the current foreground colour.
-    ObservableValue<std::optional<int>> highlightedSwatchIndex;
+    ObservableValue<std::optional<int>>& highlightedSwatchIndex;
 
     // ---- The document palette -------------------------------------------------
     static std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork);
-    const std::optional<Palette>& documentPalette() const { return documentPalette_; }
-    // Makes or updates the document palette from the artwork's colours. None
-    // stays none for no colours; the same colours change nothing; otherwise
-    // the palette keeps its order and gains the colours it lacks, up to
-    // Palette::maxColors. Its entry in the list follows.
+    const std::optional<Palette>& documentPalette() const { return manager_.documentPalette(); }
+    // Makes or updates the document palette (locked) from the artwork's
+    // colours. None stays none for no colours; the same colours change
+    // nothing; otherwise the palette keeps its order and gains the colours it
+    // lacks, up to Palette::maxColors. Its entry in the list follows.
     void setArtworkColorsPalette(std::vector<PixelColor> colors);
     // Keeps the document palette as a palette of its own: a copy under a
     // new id, named "Artwork Colors", appended and made active. Nothing
@@ -73,11 +83,11 @@ public:
     void saveArtworkColorsAsPalette();
 
 private:
-    void setActiveIndex(std::optional<int> index);
+    void activeIndexMayHaveChanged();
 
-    std::vector<Palette> palettes_;
-    std::optional<int> activeIndex_;
-    std::optional<Palette> documentPalette_;
+    NotificationCenter* notifications_ = nullptr;
+    std::optional<int> lastActive_;
+    std::vector<ScopedConnection> connections_;
 };
 
 } // namespace ferno

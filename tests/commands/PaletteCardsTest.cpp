@@ -36,6 +36,8 @@ struct PaletteCards {
         services.filePanel = &panel;
         services.toasts = &toasts;
         session = EditorSession::make(env.documents.makeDocument(4, 4), services);
+        // The tests count palettes from an empty library, without the built-ins.
+        session->palettes().restorePalettes({}, std::nullopt);
     }
     PaletteLibrary& library() { return session->palettes(); }
 };

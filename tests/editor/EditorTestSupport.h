@@ -44,6 +44,9 @@ struct EditorFixture {
     std::unique_ptr<EditorReactions> reactions;
     std::vector<std::string> revealed;
 
+    // The tests count palettes from an empty library, without the built-ins.
+    EditorFixture() { palettes.restorePalettes({}, std::nullopt); }
+
     // Loads the artwork as a new document, past its grace period.
     void load(Artwork artwork)
     {

@@ -349,9 +349,11 @@ TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)
     std::ofstream(gpl) << "GIMP Palette\nName: Loud\n255 255 0\n";
     f.fake.answers = {gpl};
     f.choose("file.import.palette");
-    ASSERT_EQ(f.focused.palettes().palettes().size(), 1u);
-    EXPECT_EQ(f.focused.palettes().palettes()[0].name, "Loud");
-    EXPECT_EQ(f.focused.palettes().activeIndex(), 0);
+    // Appended after the built-in palettes, and chosen.
+    const auto& imported = f.focused.palettes().palettes();
+    ASSERT_EQ(imported.size(), Palette::builtInPalettes().size() + 1);
+    EXPECT_EQ(imported.back().name, "Loud");
+    EXPECT_EQ(f.focused.palettes().activeIndex(), int(imported.size()) - 1);
 }
 
 TEST(FileMenuFlowTest, HistoryExportAndImportWithConfirmation)

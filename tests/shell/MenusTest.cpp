@@ -13,6 +13,7 @@
 #include "documents/TabManager.h"
 #include "model/Artwork.h"
 #include "shell/MenuPaletteLibrary.h"
+#include "shell/PaletteLibrary.h"
 #include "shell/MenuStateWatch.h"
 #include "shell/PaneVisibilityState.h"
 #include "shell/ZoomSteps.h"
@@ -60,7 +61,7 @@ struct EditorDocument : FakeDocument {
     std::optional<bool> selection = false;
     std::optional<LayerActionsState> layers = LayerActionsState {false, false};
     CanvasViewModel* canvas = nullptr;
-    FakeLibrary* library = nullptr;
+    MenuPaletteLibrary* library = nullptr;
     bool dither = false;
     std::optional<TimelapseState> recorder = TimelapseState {};
     Signal<> stateChanged;
@@ -388,6 +389,32 @@ TEST(MenusTest, PaletteManagementAndModes)
     EXPECT_FALSE(f.get("artwork.mode.indexPainting").checked);
     EXPECT_FALSE(f.get("artwork.mode.dither").checked);
     EXPECT_FALSE(f.get("artwork.paletteManagement").enabled);
+}
+
+TEST(MenusTest, PaletteManagementActsOnTheRealLibrary)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("ferno-menus-palettes-" + Uuid::random().toString());
+    PaletteManager::Services services;
+    services.folder = folder;
+    PaletteLibrary library(std::move(services), nullptr);
+    MenusFixture f;
+    f.doc.library = &library;
+    f.openWindow(1, &f.doc);
+
+    std::vector<std::string> titles;
+    for (const auto& item : f.get("artwork.paletteManagement").children)
+        if (!item.isSeparator()) titles.push_back(item.title);
+    const auto builtIns = Palette::builtInPalettes();
+    ASSERT_GE(titles.size(), builtIns.size());
+    for (std::size_t i = 0; i < builtIns.size(); ++i) EXPECT_EQ(titles[i], builtIns[i].name);
+
+    f.choose("artwork.palette.2");
+    EXPECT_EQ(library.activePalette()->name, builtIns[2].name);
+    f.choose("artwork.palette.new");
+    EXPECT_EQ(library.activePalette()->name, "Custom Palette");
+    EXPECT_EQ(library.activeIndex(), int(builtIns.size()));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Custom Palette.json"));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MenusTest, ZoomStepsOverSortedLevels)

@@ -27,6 +27,7 @@ TEST(PaletteLibrary, TheDocumentPaletteHasItsFixedIdAndOnlyGainsColours)
     ASSERT_TRUE(library.documentPalette());
     EXPECT_EQ(library.documentPalette()->id, PaletteLibrary::documentPaletteID);
     EXPECT_EQ(library.documentPalette()->name, "Artwork Colors");
+    EXPECT_TRUE(library.documentPalette()->isLocked);
     library.insertPalette(*library.documentPalette(), 0);
 
     // Kept order, new colours appended; the list's entry follows.
@@ -51,13 +52,15 @@ TEST(PaletteLibrary, InsertingKeepsTheActivePaletteAndTellsOnlyRealIndexChanges)
     library.addPalette(Palette("A", {red}));
     library.addPalette(Palette("B", {green}));
     EXPECT_EQ(told, 2);
-    library.selectPalette(1);
-    library.selectPalette(7); // outside the list
+    library.selectPalette(library.palettes().size() - 1); // already active
+    library.selectPalette(library.palettes().size()); // outside the list
     EXPECT_EQ(told, 2);
 
     library.insertPalette(Palette("C", {blue}), 0);
-    EXPECT_EQ(library.paletteNames(), (std::vector<std::string> {"C", "A", "B"}));
-    EXPECT_EQ(library.activeIndex(), 2);
+    const auto names = library.paletteNames();
+    EXPECT_EQ(names.front(), "C");
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string> {"A", "B"}));
+    EXPECT_EQ(library.activeIndex(), int(names.size()) - 1);
     EXPECT_EQ(library.activePalette()->name, "B");
     EXPECT_EQ(told, 3);
     library.insertPalette(Palette("D", {blue}), 99); // past the end: appended, index stays
@@ -68,7 +71,8 @@ TEST(PaletteLibrary, InsertingKeepsTheActivePaletteAndTellsOnlyRealIndexChanges)
 TEST(PaletteLibrary, TheDocumentPalettesEntryShowsTheCurrentDocumentPalette)
 {
     PaletteLibrary library;
-    EXPECT_FALSE(library.activePalette());
+    // A new library starts on the first built-in palette.
+    EXPECT_EQ(library.activePalette()->name, Palette::builtInPalettes()[0].name);
     EXPECT_FALSE(library.swatchIndex(red));
     library.setArtworkColorsPalette({red});
     library.insertPalette(*library.documentPalette(), 0);
@@ -76,4 +80,21 @@ TEST(PaletteLibrary, TheDocumentPalettesEntryShowsTheCurrentDocumentPalette)
     library.setArtworkColorsPalette({red, green});
     EXPECT_EQ(library.activePalette()->colors, (std::vector<PixelColor> {red, green}));
     EXPECT_EQ(library.swatchIndex(green), 1);
+}
+
+TEST(PaletteLibrary, SwatchEditsGoThroughTheManagerAndAnnounceStructureChanges)
+{
+    NotificationCenter center;
+    int notices = 0;
+    const auto observer = center.observeAll([&](const Notification& n) {
+        if (n.name == "paletteStructureChanged") ++notices;
+    });
+    PaletteLibrary library(PaletteManager::Services {}, &center);
+    library.addPalette(Palette("Mine", {red, green, blue}));
+    library.manager().selectedColorIndex.set(1);
+    library.manager().removeSelectedSwatch();
+    EXPECT_EQ(library.activePalette()->colors, (std::vector<PixelColor> {red, blue}));
+    EXPECT_EQ(notices, 1);
+    library.manager().addSwatch(green);
+    EXPECT_EQ(notices, 1);
 }

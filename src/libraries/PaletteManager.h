@@ -1,0 +1,192 @@
+#pragma once
+
+// The palette library and palette selection of one document: the built-in
+// palettes (in the user's stored orders), the user's palettes of the palette
+// folder, the "Artwork Colors" slot, favourites, locks, and every swatch edit
+// of the active palette as one undo step.
+//
+// Files: each user palette is kept in the keyed JSON form of `Palette`, so
+// alpha, empty slots, names, ramps and the lock survive a restart; ".gpl" and
+// ".hex" files put into the folder are read too. A palette keeps the file it
+// was read from or first written to; names that map to a taken file get a
+// numeric suffix. Nothing here deletes a file. Without a folder nothing is
+// read or written.
+//
+// Undo steps find their palette by id, so a rescan or the slot put in front
+// of the list never makes a restore land on another palette; when the
+// palette is gone the step changes nothing. Main thread only; file failures
+// are silent.
+
+#include "base/ObservableValue.h"
+#include "base/Signal.h"
+#include "base/Uuid.h"
+#include "libraries/LibraryFolder.h"
+#include "model/Palette.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ferno {
+
+class DefaultsStore;
+class HistoryManager;
+
+class PaletteManager {
+public:
+    // The fixed id of the document palette: 00000000-0000-0000-0000-A00000000001.
+    static constexpr Uuid documentPaletteID {Uuid::Bytes {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0, 0, 0, 0, 0x01}};
+    static constexpr const char* documentPaletteName = "Artwork Colors";
+    static constexpr const char* favoritesKey = "favoritePaletteIds";
+    static constexpr const char* builtInOrdersKey = "builtInPaletteOrders";
+    // File names are cut to this many bytes of the palette name (before the
+    // suffix and extension), well inside the usual 255-byte limit.
+    static constexpr std::size_t maxFileStemBytes = 120;
+
+    struct Services {
+        // The palette folder; none: nothing is read or written.
+        std::optional<std::filesystem::path> folder;
+        DefaultsStore* defaults = nullptr;
+        // The default foreground colour preference (eight hex digits).
+        std::string defaultForegroundColorHex = "FF0000FF";
+        // Opens the folder in the desktop's file browser.
+        std::function<void(const std::filesystem::path&)> revealFolder;
+    };
+
+    // "Palettes" in the application-support folder.
+    static std::filesystem::path palettesDirectory();
+    // The names of the model's built-in palettes.
+    static const std::set<std::string>& builtInPaletteNames();
+    static bool isBuiltInName(std::string_view name) { return builtInPaletteNames().contains(std::string(name)); }
+
+    // The map from old to new swatch index when the swatches `moved` are
+    // taken out and put back as one block before `target`, in their order.
+    static std::vector<int> moveIndexRemap(int count, const std::vector<int>& moved, int target);
+    static std::vector<int> inverseIndexRemap(const std::vector<int>& map);
+
+    PaletteManager();
+    explicit PaletteManager(Services services);
+    ~PaletteManager();
+    PaletteManager(const PaletteManager&) = delete;
+    PaletteManager& operator=(const PaletteManager&) = delete;
+
+    // ---- Observable state --------------------------------------------------
+    ObservableValue<std::vector<Palette>> palettes;
+    // Not checked when stored; every reader checks the range.
+    ObservableValue<int> activePaletteIndex {0};
+    ObservableValue<std::optional<int>> selectedColorIndex;
+    ObservableValue<std::set<int>, NotifyOn::everyWrite> selectedIndices;
+    ObservableValue<std::optional<Uuid>> activeRampID;
+    ObservableValue<PixelColor> continuousPickerColor;
+    ObservableValue<std::optional<int>> highlightedSwatchIndex;
+    ObservableValue<bool> indexPaintingEnabled {false};
+    ObservableValue<std::set<Uuid>> favoriteIds;
+    ObservableValue<std::optional<Palette>> documentPalette;
+    ObservableValue<std::vector<Palette>> userPalettes;
+    // Told after swatches of the active palette were removed, inserted or
+    // moved into a slot (the window renumbers indexed pixels).
+    Signal<> structureChanged;
+
+    // ---- Links to the document ---------------------------------------------
+    HistoryManager* historyManager = nullptr;
+    std::function<void(int index, PixelColor color)> onPaletteColorEdited;
+    std::function<void(const std::vector<int>& map)> onIndicesRemapped;
+
+    const std::optional<std::filesystem::path>& folder() const { return folder_; }
+    const std::map<std::string, std::vector<PixelColor>>& builtInOrders() const { return builtInOrders_; }
+
+    // ---- Library -----------------------------------------------------------
+    // The entry at activePaletteIndex; the document palette for its slot.
+    std::optional<Palette> activePalette() const;
+    std::optional<int> indexInActivePalette(PixelColor color) const;
+    // The file the palette is (or would be) written to; none without a folder.
+    std::optional<std::filesystem::path> paletteFileURL(const Palette& palette);
+    void ensurePalettesDirectory();
+    void loadUserPalettes();
+    void writePaletteFile(const Palette& palette);
+    void revealPalettesFolder();
+    void selectPalette(int index);
+    void addPalette(Palette palette);
+    // Puts a palette at the position (clamped); the active palette stays the
+    // same one. How the window puts the document-palette slot in front.
+    void insertPalette(Palette palette, int position);
+    // Replaces the entry in place and rewrites its file (the palette editor).
+    void updatePalette(int index, Palette palette);
+    // Replaces the whole list, then selects the entry when it lies inside.
+    void replacePalettes(std::vector<Palette> list, int activeIndex);
+    // Replaces (or clears) the document palette; its slot entry follows.
+    void setDocumentPalette(std::optional<Palette> palette);
+    int makeCustomCopy(int index);
+    int duplicatePalette();
+    void toggleLock(int index);
+    void toggleFavorite(const Uuid& id);
+    void saveBuiltInOrder(const Palette& palette);
+    void resetBuiltInOrder(int index);
+    // The undo and redo action of the edits: puts the snapshot back into the
+    // entry with its id and rewrites that file; nothing when it is gone.
+    void restorePaletteSnapshot(const Uuid& id, const Palette& snapshot);
+
+    // ---- Swatch editing ----------------------------------------------------
+    void addSwatch(PixelColor color);
+    void addSwatches(const std::vector<PixelColor>& colors);
+    void removeSelectedSwatch();
+    void removeSelectedSwatches();
+    // A live change while the user edits a swatch: no step.
+    void setSwatchColor(PixelColor color, int index);
+    // The edit ended: one "Edit Swatch" step unless the colour is unchanged.
+    void recordSwatchEdit(int index, PixelColor previousColor);
+    void applySwatchColor(const Uuid& paletteID, PixelColor color, int index);
+    void renameSwatch(int index, std::string_view name);
+
+    // ---- Empty slots -------------------------------------------------------
+    void insertEmptySlot(int after);
+    void insertEmptySlots(int after, int count);
+    void deleteEmptySlot(int index);
+    void deleteAllEmptySlots();
+    // The swatch `from` moves into the empty slot `to`; its old place closes.
+    void fillEmptySlot(int from, int to);
+    // Recolours the run between the lowest and highest selected swatch as a
+    // blend of its two ends, by RGBA or by HSL; one step.
+    void blendSelection(bool byHue);
+    bool hasEmptySlots() const;
+    bool isSelectionContiguous() const;
+    void clearMultiSelection();
+    std::optional<ColorRamp> activeRamp() const;
+    void mirrorRampsToDocumentPalette(int index);
+
+private:
+    bool inside(int index) const { return index >= 0 && static_cast<std::size_t>(index) < palettes().size(); }
+    std::optional<int> findPalette(const Uuid& id) const;
+    void setEntry(int index, Palette palette);
+    std::vector<Palette> builtInList() const;
+    void storeBuiltInOrders();
+    // Range check and lock step: the index to edit, after a custom copy of a
+    // locked built-in or slot; none when there is nothing to edit.
+    std::optional<int> editableIndex();
+    // The edit pattern: snapshot, change (false: nothing to record), write,
+    // snapshot, one `swatch` step. Returns whether the change was applied.
+    bool editActivePalette(const std::string& actionName, const char* iconName,
+        const std::function<bool(Palette&)>& change, bool structural);
+    void recordSnapshots(const std::string& actionName, const char* iconName, Palette before, Palette after,
+        std::vector<int> recoloured = {});
+    std::string claimFileName(const Palette& palette);
+
+    std::optional<std::filesystem::path> folder_;
+    DefaultsStore* defaults_;
+    library::FavoriteStore favorites_;
+    std::function<void(const std::filesystem::path&)> revealFolder_;
+    std::map<std::string, std::vector<PixelColor>> builtInOrders_;
+    // The file of each palette read or written, by id.
+    std::map<Uuid, std::string> files_;
+    // The undo actions reach the manager through this, and do nothing once
+    // it is gone.
+    std::shared_ptr<PaletteManager*> self_;
+};
+
+} // namespace ferno
