@@ -58,6 +58,11 @@ public:
     // Cancel (offered once the operation allows) sets its token. nullptr: none.
     void setOperationSource(DocumentState* state, Scheduler* scheduler);
 
+    // The row of document tabs across the top of the window, above the top
+    // bar; the window owns the strip. nullptr removes it.
+    void setTabStrip(QWidget* strip);
+    QWidget* tabStrip() const { return tabStrip_; }
+
     // Areas later views fill: empty containers with a layout, never null.
     QWidget* topBar() const { return topBar_; } // tool options bar
     QWidget* bottomBar() const { return bottomBar_; } // utilities and status bar
@@ -71,8 +76,8 @@ public:
     // What the panels show under their headers; rebuilt at once.
     void setPanelContent(PanelContentSource content);
 
-    static constexpr int minimumContentWidth = 520;
-    static constexpr int minimumContentHeight = 480;
+    static constexpr int minimumContentWidth = 960;
+    static constexpr int minimumContentHeight = 660;
     static constexpr int toolStripWidth = 68;
 
 protected:
@@ -90,6 +95,8 @@ private:
     void stopOperationWatch();
 
     QWidget* content_ = nullptr;
+    QWidget* tabStripRow_ = nullptr;
+    QPointer<QWidget> tabStrip_;
     QWidget* topBar_ = nullptr;
     QWidget* bottomBar_ = nullptr;
     QWidget* toolStrip_ = nullptr;
