@@ -442,11 +442,12 @@ void FernoApplication::openFile(const std::filesystem::path& file)
         const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
         scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
     };
-    // An untouched new document gives its window to the file.
+    // An untouched new document gives its place to the file. A picture
+    // opened a moment ago is untitled too, but has its name: it stays.
     DocumentWindow* target = focusedWindow();
     if (target) {
         DocumentState& doc = target->session().document();
-        const bool untouched = !doc.fileURL() && !doc.isDirty() && !doc.hasHadUserEdit()
+        const bool untouched = !doc.fileURL() && !doc.documentName() && !doc.isDirty() && !doc.hasHadUserEdit()
             && target->session().history().entryCount() == 0;
         if (untouched) {
             if (auto error = target->session().open(file)) return report(*error);

@@ -287,7 +287,24 @@ void DocumentTabStrip::mousePressEvent(QMouseEvent* event)
         onMoveWindow();
         return;
     }
-    if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    // No system move (no window manager to ask): the window follows the
+    // pointer until the button is released.
+    heldAt_ = event->globalPosition().toPoint() - window()->pos();
+}
+
+void DocumentTabStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!heldAt_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    event->accept();
+    window()->move(event->globalPosition().toPoint() - *heldAt_);
+}
+
+void DocumentTabStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    heldAt_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace ferno

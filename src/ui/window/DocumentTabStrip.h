@@ -14,6 +14,7 @@
 
 #include "base/Signal.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <functional>
@@ -58,6 +59,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     class HomeButton;
@@ -81,7 +84,9 @@ private:
     std::vector<std::shared_ptr<DocumentState>> watchedStates_;
     std::vector<ScopedConnection> stateWatches_;
     std::vector<ScopedConnection> notices_;
-    bool rebuildQueued_ = false;
+    // Where the pointer holds the window while the strip moves it itself
+    // (when the platform offers no system move).
+    std::optional<QPoint> heldAt_;
 };
 
 } // namespace ferno

@@ -46,6 +46,7 @@ void click(QWidget* target, QPointF at, Qt::MouseButton button = Qt::LeftButton)
 
 class DocumentTabStripTest : public ::testing::Test {
 protected:
+    QApplication& app = test::qtApp(); // before any widget
     doctest::DocumentTestEnvironment env;
     DocumentStateRegistry registry;
     TabManager tabs {registry};
@@ -54,7 +55,6 @@ protected:
 
     void SetUp() override
     {
-        test::qtApp();
         host.resize(1000, 40);
         strip = new DocumentTabStrip(tabs, env.center, env.scheduler, &host);
         strip->setGeometry(0, 0, 1000, 40);
@@ -308,6 +308,24 @@ TEST_F(DocumentTabStripTest, OnlyAPressOnTheEmptyStripMovesTheWindow)
     EXPECT_EQ(moves, 1);
     mouse(strip, QEvent::MouseButtonPress, {900, 20}, Qt::RightButton);
     EXPECT_EQ(moves, 1);
+
+    // Without a system move (no window manager here) the window follows the
+    // pointer while the button is down.
+    strip->onMoveWindow = nullptr;
+    host.move(100, 100);
+    const QPoint before = host.pos();
+    const auto drag = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        const QPointF local = strip->mapFromGlobal(QPointF(global));
+        QMouseEvent e(type, local, QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(strip, &e);
+    };
+    const QPoint start = strip->mapToGlobal(QPoint(900, 20));
+    drag(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    drag(QEvent::MouseMove, start + QPoint(30, 40), Qt::LeftButton);
+    EXPECT_EQ(host.pos(), before + QPoint(30, 40));
+    drag(QEvent::MouseButtonRelease, start + QPoint(30, 40), Qt::NoButton);
+    drag(QEvent::MouseMove, start + QPoint(60, 60), Qt::NoButton);
+    EXPECT_EQ(host.pos(), before + QPoint(30, 40));
 }
 
 class TabbedWindowTest : public ::testing::Test {
