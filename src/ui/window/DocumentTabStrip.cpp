@@ -205,11 +205,10 @@ void DocumentTabStrip::rebuild()
         view->setValues(values);
         next.push_back(view);
     }
+    // Its actions stay: one of them may be running (the close that removed
+    // the tab); hidden, the view takes no more input.
     for (auto& [id, view] : byId) {
         view->hide();
-        view->onSelect = nullptr;
-        view->onClose = nullptr;
-        view->onReorder = nullptr;
         view->deleteLater();
     }
     views_ = std::move(next);
