@@ -21,6 +21,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/ToastView.h"
 #include "ui/window/CanvasPane.h"
+#include "ui/window/DocumentTabStrip.h"
 #include "ui/window/CardHost.h"
 #include "ui/dialogs/OperationCards.h"
 #include "ui/window/MainWindow.h"
@@ -109,6 +110,15 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
         if (onCardHostMade_) onCardHostMade_(host, canvas.session());
     };
     window_->setCanvas(area_);
+    // The tabs across the top: the home button opens a new tab here, a close
+    // asks about unsaved changes over this window and closes only here.
+    strip_ = new DocumentTabStrip(*tabs_, *services.notifications, *services.scheduler);
+    strip_->onNewTab = [this] {
+        if (newTabDocument)
+            if (auto state = newTabDocument()) addDocument(std::move(state));
+    };
+    strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
+    window_->setTabStrip(strip_);
     // The shared toasts, over the window's bottom.
     if (services.toasts) new ToastView(*services.toasts, *services.scheduler, window_.get());
 
@@ -190,6 +200,11 @@ SessionCanvas& DocumentWindow::canvas() const
 void DocumentWindow::addDocument(std::shared_ptr<DocumentState> state)
 {
     if (state) tabs_->addTab(std::move(state));
+}
+
+bool DocumentWindow::closeTab(const Uuid& tabID)
+{
+    return closeTabWithSaveCheck(*tabs_, tabID, closeQuestions ? closeQuestions() : CloseQuestions {});
 }
 
 void DocumentWindow::syncSessions()

@@ -7,6 +7,7 @@
 
 #include "base/Signal.h"
 #include "base/Uuid.h"
+#include "documents/DocumentCloseFlow.h"
 #include "shell/FocusTracker.h"
 
 #include <functional>
@@ -22,6 +23,7 @@ class DocumentState;
 class DocumentStateRegistry;
 class EditorSession;
 class DockedPanelContents;
+class DocumentTabStrip;
 class FocusHolder;
 class InlineModalManager;
 class MainWindow;
@@ -62,6 +64,16 @@ public:
 
     // Opens the document in a new tab of this window, active and focused.
     void addDocument(std::shared_ptr<DocumentState> state);
+    // The document a new tab of this window opens with (the home button);
+    // none: the button does nothing.
+    std::function<std::shared_ptr<DocumentState>()> newTabDocument;
+    // The questions of a close with unsaved changes, asked over this window.
+    std::function<CloseQuestions()> closeQuestions;
+    // Closes one of this window's tabs after the unsaved-changes check;
+    // false when it stays (cancelled, a failed save, not a tab of this window).
+    bool closeTab(const Uuid& tabID);
+    // The row of document tabs at the top of the window.
+    DocumentTabStrip& tabStrip() const { return *strip_; }
 
     // The title names the focused document and marks unsaved changes.
     void updateTitle();
@@ -97,6 +109,7 @@ private:
     // The first session, made before its tab.
     std::shared_ptr<EditorSession> pendingSession_;
     SplitCanvasArea* area_ = nullptr;
+    DocumentTabStrip* strip_ = nullptr; // the window's
     std::vector<ScopedConnection> connections_;
     bool syncing_ = false;
 };

@@ -16,6 +16,7 @@
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
 #include "commands/PaletteReindexCommand.h"
+#include "commands/TabCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "commands/TextFlattenCommand.h"
 #include "timeline/TimelinePlayback.h"
@@ -217,8 +218,16 @@ FernoApplication::FernoApplication(LaunchMode mode)
     registerArtworkCommands(*routes_);
     registerTilemapCommands(*routes_, spriteSheetImportEngine());
     registerOperationCardCommands(*routes_);
-    // The application opens the files it is asked to open.
-    routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a window");
+    // The application opens the files it is asked to open, as tabs of the
+    // focused window.
+    routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a tab of the focused window");
+    registerTabCommands(*routes_, TabCommandPorts {[this] { return makeNewArtworkState(); },
+        [this](EditorSession& session) {
+            QWidget* over = nullptr;
+            for (const auto& w : windows_)
+                if (w->sessionFor(session.id())) over = &w->window();
+            return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
+        }});
     FrameCommandPorts framePorts;
     framePorts.inform = [this](const std::string& message, const std::string& informative) {
         scheduler_->post([message, informative] {
@@ -314,8 +323,17 @@ EditorServices FernoApplication::editorServices()
     };
     services.trash = trash_.get();
     services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
-        // After the post that asked for it has been delivered everywhere.
+        // After the post that asked for it has been delivered everywhere; a
+        // new tab of the focused window.
         scheduler_->post([this, artwork = std::move(artwork), name = std::move(name)]() mutable {
+            if (DocumentWindow* window = focusedWindow()) {
+                auto state = makeDocumentState();
+                state->loadNewArtwork(std::move(artwork), std::move(name));
+                state->setIsDirty(true);
+                window->addDocument(std::move(state));
+                window->window().show();
+                return;
+            }
             openArtworkWindow(std::move(artwork), std::move(name)).window().show();
         });
     };
@@ -354,6 +372,10 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         DocumentStateRegistry::shared());
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
+    added.newTabDocument = [this] { return makeNewArtworkState(); };
+    added.closeQuestions = [this, &added] {
+        return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &added.window());
+    };
     if (menus_) menus_->attach(added.window(), id);
     FontDropFilter::install(added.window(), FontManager::shared(), ToastCenter::shared(), *scheduler_);
     added.setCardHostMade([](CardHost& cards, EditorSession& session) {
@@ -389,12 +411,14 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     return added;
 }
 
-DocumentWindow& FernoApplication::openNewDocumentWindow()
+std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
 {
     auto state = makeDocumentState();
     state->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
-    return openWindow(std::move(state));
+    return state;
 }
+
+DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
 
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
 {
@@ -432,11 +456,12 @@ void FernoApplication::openFile(const std::filesystem::path& file)
         const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
         scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
     };
-    // An untouched new document gives its window to the file.
+    // An untouched new document gives its place to the file. A picture
+    // opened a moment ago is untitled too, but has its name: it stays.
     DocumentWindow* target = focusedWindow();
     if (target) {
         DocumentState& doc = target->session().document();
-        const bool untouched = !doc.fileURL() && !doc.isDirty() && !doc.hasHadUserEdit()
+        const bool untouched = !doc.fileURL() && !doc.documentName() && !doc.isDirty() && !doc.hasHadUserEdit()
             && target->session().history().entryCount() == 0;
         if (untouched) {
             if (auto error = target->session().open(file)) return report(*error);
@@ -450,6 +475,14 @@ void FernoApplication::openFile(const std::filesystem::path& file)
         state->load(file);
     } catch (const std::exception& error) {
         return report(error.what());
+    }
+    // A new tab of the focused window; a window of its own when there is none.
+    if (target) {
+        const Uuid id = state->id();
+        target->addDocument(std::move(state));
+        target->window().show();
+        if (SessionCanvas* canvas = target->canvasFor(id)) canvas->documentReplaced();
+        return;
     }
     DocumentWindow& window = openWindow(std::move(state));
     window.window().show();

@@ -63,8 +63,8 @@ public:
     DocumentWindow& openNewDocumentWindow();
     // An artwork of its own (a paste): untitled, unsaved, in a new window.
     DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
-    // Opens the file: into the focused window when its document is an
-    // untouched new one, else into a window of its own. A file that cannot
+    // Opens the file: in place of the focused window's document when that
+    // is an untouched new one, else as a new tab of the focused window. A file that cannot
     // be opened is reported, naming it; nothing else changes.
     void openFile(const std::filesystem::path& file);
     const CommandRoutes& routes() const { return *routes_; }
@@ -114,6 +114,8 @@ private:
     void watchSession(EditorSession& session);
     void startUpdateCheck();
     std::shared_ptr<DocumentState> makeDocumentState();
+    // A document with a new, untitled 64 × 64 artwork.
+    std::shared_ptr<DocumentState> makeNewArtworkState();
     DocumentWindow* focusedWindow() const;
     DocumentWindow* windowOf(const ShellDocument& document) const;
     QWidget* alertParent() const;

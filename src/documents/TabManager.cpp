@@ -202,7 +202,8 @@ void TabManager::moveTab(Uuid draggedID, Uuid targetID)
     if (!from || !to) return;
     DocumentTab dragged = std::move(tabs_[*from]);
     tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(*from));
-    changed(Property::tabs);
+    // One change: a window told between the two steps would see the tab gone
+    // and let go of its document's editor.
     const std::size_t insertAt = *from < *to ? *to - 1 : *to;
     tabs_.insert(tabs_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(dragged));
     changed(Property::tabs);

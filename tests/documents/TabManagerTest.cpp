@@ -158,7 +158,15 @@ TEST_F(TabManagerTest, MovingATabPutsItJustBeforeTheTarget)
         for (const auto& state : states) window.addTab(state);
         std::vector<Uuid> windowIDs;
         for (const DocumentTab& t : window.tabs()) windowIDs.push_back(t.id);
+        // One change, never an in-between list without the moved tab.
+        std::vector<std::size_t> seenSizes;
+        const auto id = window.changed.connect([&](TabManager::Property p) {
+            if (p == TabManager::Property::tabs) seenSizes.push_back(window.tabs().size());
+        });
         window.moveTab(windowIDs[c.dragged], windowIDs[c.target]);
+        window.changed.disconnect(id);
+        EXPECT_LE(seenSizes.size(), 1u);
+        for (std::size_t size : seenSizes) EXPECT_EQ(size, 3u);
         std::vector<std::size_t> result;
         for (const DocumentTab& t : window.tabs()) result.push_back(indexOfState(t.state));
         EXPECT_EQ(result, c.order) << c.dragged << " onto " << c.target;

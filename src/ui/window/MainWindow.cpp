@@ -120,6 +120,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     content_ = new ThemedArea(&AppTheme::windowBackground, this);
     QVBoxLayout* outer = makeColumn(content_);
+    tabStripRow_ = makeBar(content_);
+    tabStripRow_->hide();
+    outer->addWidget(tabStripRow_);
     topBar_ = makeBar(content_);
     outer->addWidget(topBar_);
 
@@ -280,6 +283,19 @@ void MainWindow::syncPaneAreas(bool rebuild)
     rightDivider_->setVisible(right);
     bottomPanels_->setVisible(bottom);
     bottomDivider_->setVisible(bottom);
+}
+
+void MainWindow::setTabStrip(QWidget* strip)
+{
+    if (strip == tabStrip_) return;
+    delete tabStrip_.data();
+    tabStrip_ = strip;
+    if (strip) {
+        strip->setParent(tabStripRow_);
+        tabStripRow_->layout()->addWidget(strip);
+        strip->show();
+    }
+    tabStripRow_->setVisible(strip != nullptr);
 }
 
 void MainWindow::setCanvas(QWidget* canvas)

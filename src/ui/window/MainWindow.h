@@ -61,6 +61,11 @@ public:
     // Cancel (offered once the operation allows) sets its token. nullptr: none.
     void setOperationSource(DocumentState* state, Scheduler* scheduler);
 
+    // The row of document tabs across the top of the window, above the top
+    // bar; the window owns the strip. nullptr removes it.
+    void setTabStrip(QWidget* strip);
+    QWidget* tabStrip() const { return tabStrip_; }
+
     // Areas later views fill: empty containers with a layout, never null.
     QWidget* topBar() const { return topBar_; } // tool options bar
     QWidget* bottomBar() const { return bottomBar_; } // utilities and status bar
@@ -81,8 +86,8 @@ public:
     const DockingViewContext* dockingLayout() const { return docking_; }
     DockedGroupColumn* dockedColumn(DockingSide side) const;
 
-    static constexpr int minimumContentWidth = 520;
-    static constexpr int minimumContentHeight = 480;
+    static constexpr int minimumContentWidth = 960;
+    static constexpr int minimumContentHeight = 660;
     static constexpr int toolStripWidth = 68;
 
 protected:
@@ -100,6 +105,8 @@ private:
     void stopOperationWatch();
 
     QWidget* content_ = nullptr;
+    QWidget* tabStripRow_ = nullptr;
+    QPointer<QWidget> tabStrip_;
     QWidget* topBar_ = nullptr;
     QWidget* bottomBar_ = nullptr;
     QWidget* toolStrip_ = nullptr;

@@ -11,10 +11,13 @@
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
 
+#include "app/DocumentWindow.h"
 #include "app/FernoApplication.h"
 #include "app/MenuBarController.h"
 #include "app/SingleInstance.h"
+#include "base/NotificationCenter.h"
 #include "documents/DocumentState.h"
+#include "documents/TabManager.h"
 #include "formats/ArtworkFileCodec.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellDocument.h"
@@ -26,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
@@ -356,6 +360,57 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
             << alerts[i];
         EXPECT_GT(alerts[i].size(), alerts[i].find(" | ") + 3) << alerts[i];
     }
+}
+
+// Files opened together, a pasted artwork and a new tab all land as tabs of
+// the focused window, each with its own name, none marked changed but the
+// paste; the pictures do not take each other's place.
+TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
+{
+    test::qtApp();
+    ProgramHome home;
+    for (const auto& [name, color] : {std::pair {"red.png", Qt::red}, std::pair {"blue.png", Qt::blue}}) {
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(QString::fromStdString(home.file(name).string())));
+    }
+    FernoApplication* app = nullptr;
+    const auto titles = [&] {
+        std::vector<std::string> result;
+        for (const DocumentTab& tab : app->windows().front()->tabs().tabs()) result.push_back(tab.state->displayName());
+        return result;
+    };
+    Script script;
+    script.add("both pictures open as tabs", [&] { return titles().size() == 2; });
+    script.add("a paste becomes a third tab", [&] {
+        EXPECT_EQ(titles(), (std::vector<std::string> {"red", "blue"}));
+        for (const DocumentTab& tab : app->windows().front()->tabs().tabs()) EXPECT_FALSE(tab.state->isDirty());
+        NotificationCenter::shared().post("pasteAsNewArtwork", nullptr, {{"artwork", Artwork::make(3, 2)}});
+        return true;
+    });
+    script.add("the pasted tab", [&] { return titles().size() == 3; });
+    script.add("a new tab", [&] {
+        EXPECT_TRUE(app->windows().front()->tabs().tabs().back().state->isDirty());
+        NotificationCenter::shared().post("createNewTab");
+        return true;
+    });
+    script.add("the new tab", [&] { return titles().size() == 4; });
+    script.add("one window", [&] {
+        EXPECT_EQ(app->windows().size(), 1u);
+        EXPECT_EQ(titles().back(), "Untitled");
+        for (const auto& w : app->windows())
+            for (const DocumentTab& tab : w->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runEditor(LaunchMode::normal, {home.file("red.png").string(), home.file("blue.png").string()},
+        nullptr, [&](FernoApplication& launched) {
+            app = &launched;
+            script.start();
+        });
+    script.stop();
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, ToolStripSitsAtTheSideTheSettingsName)
 {
     MainWindow window;
     showWindow(window);
-    EXPECT_EQ(window.minimumSize(), QSize(520, 480));
+    EXPECT_EQ(window.minimumSize(), QSize(960, 660));
     ASSERT_TRUE(window.toolStrip()->isVisible());
     EXPECT_EQ(window.toolStrip()->width(), 68);
     EXPECT_EQ(leftOf(window.toolStrip()), 0);
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, CanvasFillsTheCentreAndIsHandedBackWhenReplaced)
     // At the smallest size the panel areas give way; the canvas keeps room.
     window.resize(window.minimumSize());
     QApplication::processEvents();
-    EXPECT_EQ(window.size(), QSize(520, 480));
+    EXPECT_EQ(window.size(), QSize(960, 660));
     EXPECT_EQ(window.toolStrip()->width(), 68);
     EXPECT_GT(canvas->width(), 100);
 

@@ -161,15 +161,17 @@ TEST_F(SplitWindowTest, AHeaderDroppedOnAnotherWindowMovesItsDocumentThere)
 {
     auto window = splitWindow();
     auto other = makeWindow(2);
-    window->window().resize(520, 480);
-    other->window().resize(520, 480);
-    show(*window, {0, 0});
-    show(*other, {270, 310});
+    window->window().resize(window->window().minimumSize());
+    other->window().resize(other->window().minimumSize());
+    // At their minimum size they cover the small test screen: the source
+    // window stands partly off it.
+    show(*window, {-500, -300});
+    show(*other, {100, 100});
     const Uuid moving = stateID(*window, 1);
     SplitPaneDragSource* handle = window->canvasArea().secondaryPane()->header()->dragSource();
     ASSERT_NE(handle, nullptr);
     // Past the source window's edge (the test screen is small: they overlap).
-    const QPoint drop = other->window().mapToGlobal(QPoint(400, 300));
+    const QPoint drop = other->window().mapToGlobal(QPoint(500, 400));
     ASSERT_FALSE(window->window().frameGeometry().contains(drop));
     handle->finishDrag(drop);
     QApplication::processEvents();

@@ -1,0 +1,35 @@
+#include "commands/TabCommands.h"
+
+#include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "documents/TabManager.h"
+#include "editor/CommandRoutes.h"
+#include "editor/EditorSession.h"
+
+namespace ferno {
+
+void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
+{
+    auto shared = std::make_shared<TabCommandPorts>(std::move(ports));
+    routes.receive(command::createNewTab, [shared](EditorSession& session, const Notification&) {
+        TabManager* tabs = session.tabManager();
+        if (!tabs || !shared->newDocument) return;
+        if (auto state = shared->newDocument()) tabs->addTab(std::move(state));
+    });
+    // Every session hears it; only the one the named tab shows acts, so a
+    // tab is asked about once, and only in its own window.
+    routes.receive(
+        command::closeTabWithSaveCheck,
+        [shared](EditorSession& session, const Notification& n) {
+            TabManager* tabs = session.tabManager();
+            const auto tabID = n.info<Uuid>(std::string(infoKey::object));
+            if (!tabs || !tabID) return;
+            const DocumentTab* tab = tabs->tab(*tabID);
+            if (!tab || !tab->state || tab->state->id() != session.id()) return;
+            closeTabWithSaveCheck(*tabs, *tabID, shared->closeQuestions ? shared->closeQuestions(session) : CloseQuestions {});
+        },
+        CommandGate::every);
+}
+
+} // namespace ferno

@@ -1,0 +1,28 @@
+#pragma once
+
+// The window's tab commands, received by the focused document's session and
+// carried out on its window's tabs: "createNewTab" adds a tab with a new
+// document; "closeTabWithSaveCheck" closes the tab it names (object: the tab
+// id) after the unsaved-changes check, in the window that holds the tab only.
+
+#include "documents/DocumentCloseFlow.h"
+
+#include <functional>
+#include <memory>
+
+namespace ferno {
+
+class CommandRoutes;
+class DocumentState;
+class EditorSession;
+
+struct TabCommandPorts {
+    // The document of a new tab; none: no tab opens.
+    std::function<std::shared_ptr<DocumentState>()> newDocument;
+    // The unsaved-changes questions, asked over the session's window.
+    std::function<CloseQuestions(EditorSession&)> closeQuestions;
+};
+
+void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports);
+
+} // namespace ferno

@@ -1,0 +1,309 @@
+#include "ui/window/DocumentTabStrip.h"
+
+#include "base/NotificationCenter.h"
+#include "docking/TabStripGeometry.h"
+#include "documents/DocumentState.h"
+#include "documents/TabManager.h"
+#include "editor/SplitPanes.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/window/DocumentTabView.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <map>
+
+namespace ferno {
+
+namespace {
+
+constexpr int homeWidth = 34;
+constexpr int shapeHeight = 30;
+constexpr int rowSpacing = 8; // separator, home button and tab row
+constexpr int trailingPadding = 8;
+constexpr int rowLeft = 1 + rowSpacing + homeWidth + rowSpacing;
+
+bool showsTab(const DocumentTab& tab) { return tab.state && tab.state->hasDocument(); }
+
+} // namespace
+
+class DocumentTabStrip::HomeButton : public QWidget {
+public:
+    explicit HomeButton(DocumentTabStrip& strip)
+        : QWidget(&strip), strip_(strip)
+    {
+        setToolTip(QStringLiteral("Home — New Artwork"));
+        setFixedWidth(homeWidth);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme theme = kitTheme();
+        const bool active = strip_.homeIsShowing();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QSizeF shape(homeWidth, shapeHeight);
+        painter.fillPath(tabShapePath(shape), kitColor(this, active ? theme.panelBackground : theme.tabInactiveFill));
+        strokeTabShapeOpenBottom(painter, shape, kitColor(this, theme.separator), active ? 1 : 0.5);
+        // A small house: roof and body, 11 points across.
+        const QColor ink = kitColor(this, theme.tabInactiveText);
+        const QPointF c(homeWidth / 2.0, shapeHeight / 2.0);
+        QPainterPath house;
+        house.moveTo(c + QPointF(-5.5, 0.5));
+        house.lineTo(c + QPointF(0, -5));
+        house.lineTo(c + QPointF(5.5, 0.5));
+        house.lineTo(c + QPointF(4, 0.5));
+        house.lineTo(c + QPointF(4, 5));
+        house.lineTo(c + QPointF(1.3, 5));
+        house.lineTo(c + QPointF(1.3, 2));
+        house.lineTo(c + QPointF(-1.3, 2));
+        house.lineTo(c + QPointF(-1.3, 5));
+        house.lineTo(c + QPointF(-4, 5));
+        house.lineTo(c + QPointF(-4, 0.5));
+        house.closeSubpath();
+        painter.fillPath(house, ink);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && strip_.onNewTab)
+            strip_.onNewTab();
+    }
+
+private:
+    DocumentTabStrip& strip_;
+};
+
+// Where a split pane dragged from another window would become a tab.
+class DocumentTabStrip::GhostTab : public QWidget {
+public:
+    using QWidget::QWidget;
+    QString title;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme theme = kitTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape(2, 0, width() - 4, shapeHeight);
+        painter.translate(shape.topLeft());
+        const QPainterPath path = tabShapePath(shape.size());
+        painter.fillPath(path, kitColor(this, theme.accent, 0.08));
+        QPen dashed(kitColor(this, theme.accent, 0.6), 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        dashed.setDashPattern({4 / 1.5, 3 / 1.5});
+        painter.setPen(dashed);
+        painter.drawPath(path);
+        painter.setFont(kitSystemFont(12));
+        painter.setPen(kitColor(this, theme.tabInactiveText));
+        const QRectF text(10, 0, std::max(0.0, shape.width() - 20), shapeHeight);
+        painter.drawText(text, Qt::AlignCenter, QFontMetricsF(painter.font()).elidedText(title, Qt::ElideRight, text.width()));
+    }
+};
+
+DocumentTabStrip::DocumentTabStrip(TabManager& tabs, NotificationCenter& center, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent), tabs_(tabs), center_(center), scheduler_(scheduler)
+{
+    setFixedHeight(stripHeight);
+    setMinimumWidth(200);
+    home_ = new HomeButton(*this);
+    ghost_ = new GhostTab(this);
+    ghost_->hide();
+    tabsWatch_ = ScopedConnection(tabs_.changed, tabs_.changed.connect([this](TabManager::Property p) {
+        if (p == TabManager::Property::tabs) watchStates();
+        rebuild();
+    }));
+    notices_.push_back(center_.observe(std::string(splitPaneDragMovedNotification), [this](const Notification& n) {
+        const auto inTabBar = n.info<bool>(std::string(splitKey::inTabBar));
+        const auto title = n.info<std::string>(std::string(splitKey::title));
+        if (!inTabBar || !title) return;
+        // The window the pane is dragged from shows no ghost of it.
+        if (const auto tabID = n.info<Uuid>(std::string(splitKey::tabID)); tabID && tabs_.tab(*tabID)) {
+            setGhostTitle(std::nullopt);
+            return;
+        }
+        setGhostTitle(*inTabBar ? std::optional<QString>(QString::fromStdString(*title)) : std::nullopt);
+    }));
+    notices_.push_back(center_.observe(std::string(splitPaneDragEndedNotification),
+        [this](const Notification&) { setGhostTitle(std::nullopt); }));
+    watchStates();
+    rebuild();
+}
+
+DocumentTabStrip::~DocumentTabStrip()
+{
+    notices_.clear();
+    stateWatches_.clear();
+    watchedStates_.clear();
+    tabsWatch_ = {};
+}
+
+QWidget* DocumentTabStrip::homeButton() const { return home_; }
+QWidget* DocumentTabStrip::ghostTab() const { return ghost_; }
+
+bool DocumentTabStrip::homeIsShowing() const
+{
+    if (tabs_.tabs().empty()) return true;
+    const DocumentTab* active = tabs_.activeTab();
+    return active && (!active->state || !active->state->hasDocument());
+}
+
+void DocumentTabStrip::watchStates()
+{
+    stateWatches_.clear();
+    watchedStates_.clear();
+    for (const DocumentTab& tab : tabs_.tabs()) {
+        if (!tab.state) continue;
+        watchedStates_.push_back(tab.state);
+        DocumentState& state = *tab.state;
+        stateWatches_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
+            using P = DocumentState::Property;
+            if (p == P::isDirty || p == P::documentName || p == P::fileURL || p == P::hasDocument) rebuild();
+        }));
+    }
+}
+
+void DocumentTabStrip::rebuild()
+{
+    // Views are kept by tab id, so a tab keeps its hover while the strip
+    // changes around it. A view whose tab left goes later: the change may
+    // come from inside one of its own handlers.
+    std::map<Uuid, DocumentTabView*> byId;
+    for (DocumentTabView* view : views_) byId.emplace(view->values().id, view);
+    std::vector<DocumentTabView*> next;
+    const std::optional<Uuid>& activeID = tabs_.activeTabID();
+    const DocumentTab* active = tabs_.activeTab();
+    const std::optional<Uuid> split = active ? active->splitTabID : std::nullopt;
+    for (const DocumentTab& tab : tabs_.tabs()) {
+        if (!showsTab(tab)) continue;
+        DocumentTabView* view = nullptr;
+        if (auto it = byId.find(tab.id); it != byId.end()) {
+            view = it->second;
+            byId.erase(it);
+        } else {
+            view = new DocumentTabView(center_, scheduler_, this);
+            const Uuid id = tab.id;
+            view->onSelect = [this, id] { tabs_.selectTab(id); };
+            view->onClose = [this, id] {
+                if (onCloseTab) onCloseTab(id);
+            };
+            view->onReorder = [this](const Uuid& moved, const Uuid& target) { tabs_.moveTab(moved, target); };
+            view->show();
+        }
+        DocumentTabValues values = view->values();
+        values.id = tab.id;
+        values.stateID = tab.state->id();
+        values.title = QString::fromStdString(tab.state->displayName());
+        values.isDirty = tab.state->isDirty();
+        values.isActive = activeID && *activeID == tab.id;
+        values.isInActiveSplit = split && (tab.id == *activeID || tab.id == *split);
+        view->setValues(values);
+        next.push_back(view);
+    }
+    // Its actions stay: one of them may be running (the close that removed
+    // the tab); hidden, the view takes no more input.
+    for (auto& [id, view] : byId) {
+        view->hide();
+        view->deleteLater();
+    }
+    views_ = std::move(next);
+    layoutRow();
+    home_->update();
+    update();
+}
+
+void DocumentTabStrip::layoutRow()
+{
+    const bool homeActive = homeIsShowing();
+    home_->setGeometry(1 + rowSpacing, stripHeight - shapeHeight - (homeActive ? 0 : 1), homeWidth, shapeHeight);
+
+    const int readerWidth = std::max(0, width() - rowLeft - trailingPadding);
+    const QFontMetricsF metrics(kitSystemFont(12, QFont::DemiBold));
+    std::vector<TabWidthInput> inputs;
+    for (DocumentTabView* view : views_)
+        inputs.push_back({metrics.horizontalAdvance(view->values().title), view->values().isDirty});
+    const std::vector<double> widths = tabWidths(inputs, availableTabRowWidth(readerWidth, views_.size()));
+    const double defaultWidth = widths.empty() ? tabStrip::emptyDefaultWidth : widths.front();
+
+    int x = rowLeft;
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        DocumentTabView* view = views_[i];
+        DocumentTabValues values = view->values();
+        values.width = i < widths.size() ? widths[i] : defaultWidth;
+        values.tabCount = int(views_.size());
+        view->setValues(values);
+        view->move(x, stripHeight - view->height());
+        x += view->width() + int(tabStrip::tabGap);
+    }
+    // The active tab lies over its neighbours' outlines.
+    for (DocumentTabView* view : views_)
+        if (view->values().isActive) view->raise();
+
+    if (ghostTitle_) {
+        ghost_->title = *ghostTitle_;
+        ghost_->setGeometry(x, stripHeight - shapeHeight - 1, int(defaultWidth) + 4, shapeHeight);
+        ghost_->show();
+        ghost_->update();
+    } else {
+        ghost_->hide();
+    }
+}
+
+void DocumentTabStrip::setGhostTitle(std::optional<QString> title)
+{
+    if (title == ghostTitle_) return;
+    ghostTitle_ = std::move(title);
+    layoutRow();
+}
+
+void DocumentTabStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutRow();
+}
+
+void DocumentTabStrip::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = kitTheme();
+    QPainter painter(this);
+    painter.fillRect(rect(), kitColor(this, theme.tabBarFill));
+    const QColor line = kitColor(this, theme.separator);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), line);
+    painter.fillRect(QRect(0, 0, 1, height()), line);
+}
+
+void DocumentTabStrip::mousePressEvent(QMouseEvent* event)
+{
+    // Only the empty strip gets here: tabs and the home button keep their presses.
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    event->accept();
+    if (onMoveWindow) {
+        onMoveWindow();
+        return;
+    }
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    // No system move (no window manager to ask): the window follows the
+    // pointer until the button is released.
+    heldAt_ = event->globalPosition().toPoint() - window()->pos();
+}
+
+void DocumentTabStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!heldAt_ || !(event->buttons() & Qt::LeftButton)) return QWidget::mouseMoveEvent(event);
+    event->accept();
+    window()->move(event->globalPosition().toPoint() - *heldAt_);
+}
+
+void DocumentTabStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    heldAt_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+} // namespace ferno
