@@ -413,6 +413,38 @@ TEST(LzfseRoundTrip, DecodingIntoAReusedBuffer)
     EXPECT_TRUE(out == big);
 }
 
+TEST(LzfseRoundTrip, DecodingIntoBuffersOfEveryShape)
+{
+    // Compressed, stored and compressed blocks again, more than one fill step
+    // of output each: the result is the same whatever the buffer held before.
+    Bytes input = text(400000);
+    const Bytes noise = randomBytes(300000, 3);
+    input.insert(input.end(), noise.begin(), noise.end());
+    const Bytes art = pixelArt(300, 300);
+    input.insert(input.end(), art.begin(), art.end());
+    const Bytes stream = lzfse::encode(input);
+    const auto withCapacity = [](std::size_t size, std::size_t capacity) {
+        Bytes b(size, 0xAA);
+        b.reserve(capacity);
+        return b;
+    };
+    const struct {
+        const char* name;
+        Bytes buffer;
+    } cases[] = {
+        {"empty", {}},
+        {"room for all, holding nothing", withCapacity(0, input.size() + 4096)},
+        {"holding more than the output", withCapacity(input.size() + 5000, 0)},
+        {"a little too small", withCapacity(input.size() - 100, input.size() - 100)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out = c.buffer;
+        lzfse::decode(stream, kLimit, out);
+        EXPECT_TRUE(out == input);
+    }
+}
+
 TEST(LzfseEncode, ChoosesTheBlockKindBySizeAndGain)
 {
     EXPECT_EQ(lzfse::encode({}), bytesOf("bvx$"));
