@@ -7,7 +7,9 @@
 // run() gets the arguments after the sub-command's name, writes results to
 // standard output and errors to standard error, and returns the exit code.
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,5 +39,6 @@ int fail(const std::string& message);
 // Whole-file helpers that report errors through fail().
 bool readWholeFile(const std::string& path, std::string& out);
 bool writeWholeFile(const std::string& path, const std::string& data);
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
 } // namespace ferno::tool

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -32,13 +33,18 @@ int run(const ferno::tool::Args& args)
     std::string data;
     if (!ferno::tool::readWholeFile(in, data)) return 1;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-    std::vector<std::uint8_t> result;
+    // Straight from the codec's own memory to the file: decodeBytes takes
+    // its output once and never clears it, and nothing is copied on the way.
     try {
-        result = mode == Mode::encode ? ferno::lzfse::encode(bytes) : ferno::lzfse::decode(bytes, kDecodeLimit);
+        if (mode == Mode::encode) {
+            const std::vector<std::uint8_t> result = ferno::lzfse::encode(bytes);
+            return ferno::tool::writeWholeFile(out, std::span(result)) ? 0 : 1;
+        }
+        const ferno::lzfse::DecodedBytes result = ferno::lzfse::decodeBytes(bytes, kDecodeLimit);
+        return ferno::tool::writeWholeFile(out, result.span()) ? 0 : 1;
     } catch (const ferno::LzfseError& e) {
         return ferno::tool::fail(in + ": " + e.what());
     }
-    return ferno::tool::writeWholeFile(out, std::string(result.begin(), result.end())) ? 0 : 1;
 }
 
 ferno::tool::Registration reg {"lzfse", "lzfse -encode|-decode -i IN -o OUT", run};

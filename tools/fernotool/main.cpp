@@ -35,13 +35,18 @@ bool readWholeFile(const std::string& path, std::string& out)
 
 bool writeWholeFile(const std::string& path, const std::string& data)
 {
+    return writeWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(data.data()), data.size()));
+}
+
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> data)
+{
     // Devices and pipes (/dev/stdout) are written straight through.
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
         !std::filesystem::is_directory(status)) {
         std::ofstream out(path, std::ios::binary);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
         out.flush();
         if (out) return true;
         fail("Cannot write \"" + path + "\"");

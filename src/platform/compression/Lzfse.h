@@ -36,10 +36,10 @@ private:
 namespace lzfse {
 
 // The bytes of a decoded stream in memory that is not cleared before it is
-// written. Large outputs are mapped from the system whole at the start, so
-// they never move while they grow and a page takes memory only once a block
-// has been written into it; a reader that has used the front of the bytes
-// gives that memory back with discardBefore.
+// written. It is taken whole at the start, so the bytes never move while
+// they grow; very large outputs are mapped from the system, where a page
+// takes memory only once a block has been written into it. A reader that
+// has used the front of the bytes gives that memory back with discardBefore.
 class DecodedBytes {
 public:
     DecodedBytes() = default;
@@ -54,8 +54,8 @@ public:
     std::span<const std::uint8_t> span() const { return {data_, size_}; }
 
     // Gives back the memory before `offset`, in whole 2 MiB steps; those
-    // bytes must not be read again. Does nothing for small outputs. Calls
-    // must not overlap.
+    // bytes must not be read again. Does nothing for outputs smaller than
+    // that. Calls must not overlap.
     void discardBefore(std::size_t offset);
 
 private:
@@ -78,8 +78,9 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input);
 // as other decoders do. Throws LzfseError.
 std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_t outputLimit);
 
-// The same into a buffer whose capacity is reused; on failure the buffer's
-// contents are unspecified.
+// The same into a buffer whose capacity is reused when it holds the whole
+// output; otherwise the buffer is replaced by new space taken once. On
+// failure the buffer's contents are unspecified.
 void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output);
 
 // The same into memory that is taken once, for the size the block headers

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -40,44 +41,54 @@ constexpr std::size_t kSlack = 64;
     fail(Kind::truncated, message);
 }
 
-// The output. Into a vector it grows block by block, each time only once the
-// block's header has been checked against the payload that is really there,
-// so a stream that claims more than it holds fails before that memory is
-// taken; the whole stream's claimed size caps the growth. Into fixed space
-// (see DecodedBytes) nothing moves or grows. Either way kSlack spare bytes
-// stay past the end of the block being decoded.
+// The output, in space taken once for the whole stream's checked claim:
+// nothing moves or is copied while it fills. Fixed space (see DecodedBytes)
+// is usable as it is. A vector has its capacity reserved up front, but its
+// bytes must be made elements before they are written: that happens in steps
+// of kCommitStep just ahead of the decoder, so each step is still in the
+// cache when the decoder overwrites it and a stream that stops decoding early
+// has touched only the memory it reached. Either way kSlack spare bytes stay
+// writable past the end of what has been decoded.
 class Output {
 public:
-    // A reused vector keeps its bytes: they are overwritten, not cleared first.
+    // A vector whose capacity holds total + kSlack bytes. Bytes it already
+    // holds are overwritten, not cleared first.
     Output(std::vector<std::uint8_t>& buffer, std::size_t total)
         : vector_(&buffer)
-        , total_(total)
         , data_(buffer.data())
-        , capacity_(buffer.size())
+        , capacity_(total + kSlack)
+        , committed_(buffer.size())
     {
     }
 
     // Space of total + kSlack bytes.
     Output(std::uint8_t* space, std::size_t total)
-        : total_(total)
-        , data_(space)
+        : data_(space)
         , capacity_(total + kSlack)
+        , committed_(capacity_)
     {
     }
 
-    // Room for the next block of n bytes.
-    void makeRoom(std::size_t n)
+    // Bytes before `end` may be written; returns how many may be.
+    std::size_t commit(std::size_t end)
     {
-        const std::size_t need = size_ + n + kSlack;
-        if (need <= capacity_) return;
-        // Fixed space has room for every block the headers claimed.
-        if (!vector_) corrupt("block produces more bytes than the stream claims");
-        std::vector<std::uint8_t>& buffer = *vector_;
-        if (need > buffer.capacity())
-            buffer.reserve(std::max(need, std::min(total_ + kSlack, buffer.capacity() * 2)));
-        buffer.resize(need);
-        data_ = buffer.data();
-        capacity_ = buffer.size();
+        if (end > committed_) grow(end);
+        return committed_;
+    }
+    std::size_t committed() const { return committed_; }
+
+    // Appends n bytes (the caller has checked they fit the claim).
+    void append(const std::uint8_t* bytes, std::size_t n)
+    {
+        if (vector_) {
+            // Copied straight in as new elements, never cleared first.
+            vector_->resize(size_);
+            vector_->insert(vector_->end(), bytes, bytes + n);
+            committed_ = vector_->size();
+        } else if (n != 0) {
+            std::memcpy(data_ + size_, bytes, n);
+        }
+        size_ += n;
     }
 
     std::uint8_t* data() { return data_; }
@@ -89,10 +100,21 @@ public:
     }
 
 private:
+    static constexpr std::size_t kCommitStep = std::size_t(128) << 10;
+
+    [[gnu::noinline]] void grow(std::size_t end)
+    {
+        // Fixed space has room for every block the headers claimed.
+        if (!vector_ || end > capacity_) corrupt("block produces more bytes than the stream claims");
+        // Within the reserved capacity: the bytes never move.
+        committed_ = std::min(capacity_, std::max(end, committed_ + kCommitStep));
+        vector_->resize(committed_);
+    }
+
     std::vector<std::uint8_t>* vector_ = nullptr;
-    std::size_t total_;
     std::uint8_t* data_;
     std::size_t capacity_;
+    std::size_t committed_;
     std::size_t size_ = 0;
 };
 
@@ -129,6 +151,7 @@ inline void copyMatch(std::uint8_t* dst, std::size_t d, std::size_t n)
 
 void decodeLzvn(const std::uint8_t* src, std::size_t n, Output& out, std::size_t blockEnd)
 {
+    out.commit(blockEnd + kSlack);
     std::uint8_t* base = out.data();
     std::size_t pos = out.size();
     std::size_t i = 0;
@@ -515,6 +538,7 @@ private:
             std::uint32_t ls = h.lState, ms = h.mState, ds = h.dState;
             const std::uint8_t* lit = literals_.data();
             std::size_t litLeft = literalCount_;
+            std::size_t committed = out.committed();
             std::size_t d = 0;
             for (std::uint32_t k = 0; k < h.matches; ++k) {
                 in.refill();
@@ -533,6 +557,7 @@ private:
                 if (newD != 0) d = newD;
                 if (l > litLeft) corrupt("matches use more literals than the block holds");
                 if (l + m > blockEnd - pos) corrupt("block produces more bytes than it claims");
+                if (pos + l + m + kSlack > committed) committed = out.commit(pos + l + m + kSlack);
                 copyLiterals(base + pos, lit, l);
                 lit += l;
                 litLeft -= l;
@@ -666,10 +691,8 @@ void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output
         readBlock(input.data() + at, input.size() - at, total - out.size(), total, block);
         const std::uint8_t* payload = input.data() + at + block.headerSize;
         if (block.magic == kEndOfStreamMagic) break;
-        out.makeRoom(block.rawBytes);
         if (block.magic == kRawMagic) {
-            if (block.rawBytes != 0) std::memcpy(out.data() + out.size(), payload, block.rawBytes);
-            out.setSize(out.size() + block.rawBytes);
+            out.append(payload, block.rawBytes);
         } else if (block.magic == kLzvnMagic) {
             decodeLzvn(payload, block.payloadBytes, out, out.size() + block.rawBytes);
         } else {
@@ -682,7 +705,9 @@ void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output
 }
 
 // Outputs of at least this size are mapped rather than taken from the heap.
-constexpr std::size_t kMapThreshold = std::size_t(1) << 20;
+// Below it the heap's memory is reused from one decode to the next, where a
+// fresh mapping would fault in every page again.
+constexpr std::size_t kMapThreshold = std::size_t(64) << 20;
 
 } // namespace
 
@@ -693,8 +718,23 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
         return;
     }
     const std::size_t total = claimedSize(input, outputLimit);
-    Output out(output, total);
+    if (output.capacity() >= total + kSlack) {
+        Output out(output, total);
+        decodeBlocks(input, total, out);
+        return;
+    }
+    // New space for all of it at once; the caller's buffer is replaced only
+    // by a whole result, so a stream that fails part way leaves it as it was.
+    std::vector<std::uint8_t> fresh;
+    try {
+        fresh.reserve(total + kSlack);
+    } catch (const std::bad_alloc&) {
+        fail(Kind::outputTooLarge,
+            "the stream's " + std::to_string(total) + " bytes do not fit in this computer's memory");
+    }
+    Output out(fresh, total);
     decodeBlocks(input, total, out);
+    output.swap(fresh);
 }
 
 // Takes and fills the space of a DecodedBytes.
@@ -772,14 +812,16 @@ DecodedBytes::~DecodedBytes()
 
 void DecodedBytes::discardBefore(std::size_t offset)
 {
-    if (!mapped_) return;
     // Up to a huge page's boundary: splitting one costs more than the part
-    // would give back, and each call goes only over what is new.
+    // would give back, and each call goes only over what is new. Memory from
+    // the heap is given back too, from its first whole page on: the
+    // allocator's own fields sit before it.
+    constexpr std::uintptr_t page = 4096;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data_);
     const std::uintptr_t end = (begin + std::min(offset, size_)) / hugePage * hugePage;
-    const std::uintptr_t from = begin + discarded_;
-    if (end <= from) return;
+    const std::uintptr_t from = (begin + discarded_ + page - 1) / page * page;
+    if (!data_ || end <= from) return;
     (void)::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
     discarded_ = end - begin;
 }

@@ -25,6 +25,9 @@ constexpr std::size_t kSegmentSize = std::size_t(1) << 30;
 constexpr std::size_t kMinMatch = 4;
 // Long enough that looking one byte further is not worth it.
 constexpr std::size_t kGoodMatch = 40;
+// Literals without a match after which every second position is searched
+// from, then every third after twice as many, and so on.
+constexpr int kSkipShift = 6;
 
 void append32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
@@ -57,7 +60,7 @@ public:
         : hashBits_(hashBits)
         , maxDistance_(std::min(maxDistance, (std::size_t(1) << windowBits) - 1))
         , fill_(std::size_t(1) << hashBits)
-        , rows_(new std::uint32_t[(std::size_t(1) << hashBits) * kMaxChain])
+        , rows_(new std::uint64_t[(std::size_t(1) << hashBits) * kMaxChain])
     {
     }
 
@@ -79,7 +82,15 @@ public:
             Match m = find(i, dPrev);
             insert(i);
             if (m.length < kMinMatch) {
-                ++i;
+                // The longer a stretch goes without a match, the fewer of its
+                // positions are searched from: incompressible data then costs
+                // less per byte than text, and a match that starts between
+                // two searches is still found whole by taking literals back
+                // below. Every position is still indexed, so a later repeat
+                // of the stretch is found.
+                const std::size_t next = std::min(last, i + 1 + ((i - litStart) >> kSkipShift));
+                for (std::size_t p = i + 1; p < next; ++p) insert(p);
+                i = next;
                 continue;
             }
             if (m.length < kGoodMatch && i + 1 < last) {
@@ -164,7 +175,7 @@ private:
         }
         const std::uint32_t h = hash(cur);
         const Fill fill = fill_[h];
-        const std::uint32_t* const row = rows_.get() + std::size_t(h) * kMaxChain;
+        const std::uint64_t* const row = rows_.get() + std::size_t(h) * kMaxChain;
         // i is at least 8 bytes before the end (see run), so 8 bytes load at
         // both places.
         const std::uint64_t here = load64(in + i);
@@ -177,14 +188,17 @@ private:
         // at a position indexed again (after literals were taken back into a
         // match), as an older position following a newer one would end a
         // linked chain; one unsigned comparison checks both.
-        const std::uint32_t* p = row + fill.next;
+        const std::uint64_t* p = row + fill.next;
         for (int n = fill.count; n > 0; --n) {
             if (p == row) p += kMaxChain;
-            const std::uint32_t candidate = *--p;
+            const std::uint64_t entry = *--p;
+            const auto candidate = static_cast<std::uint32_t>(entry);
             if (candidate - reach >= link - reach) break;
             link = candidate;
+            // Not even the 4 hashed bytes: known from the row, without a
+            // trip to the input.
+            if (static_cast<std::uint32_t>(entry >> 32) != cur) continue;
             const std::uint64_t diff = load64(stored + candidate) ^ here;
-            if (static_cast<std::uint32_t>(diff) != 0) continue; // not even the 4 hashed bytes
             std::size_t len;
             if (diff != 0) {
                 len = static_cast<std::size_t>(std::countr_zero(diff) >> 3);
@@ -211,9 +225,10 @@ private:
 
     void insert(std::size_t i)
     {
-        const std::uint32_t h = hash(load32(in_ + i));
+        const std::uint32_t v = load32(in_ + i);
+        const std::uint32_t h = hash(v);
         Fill& fill = fill_[h];
-        rows_[std::size_t(h) * kMaxChain + fill.next] = static_cast<std::uint32_t>(i - base_ + 1);
+        rows_[std::size_t(h) * kMaxChain + fill.next] = (i - base_ + 1) | (std::uint64_t(v) << 32);
         fill.next = fill.next + 1 == kMaxChain ? 0 : std::uint8_t(fill.next + 1);
         if (fill.count < kMaxChain) ++fill.count;
     }
@@ -221,9 +236,10 @@ private:
     int hashBits_;
     std::size_t maxDistance_;
     std::vector<Fill> fill_;
-    // kMaxChain positions (+1, from the segment start) per hash value; only
+    // kMaxChain positions (+1, from the segment start, in the low half) per
+    // hash value, each with the 4 bytes found there (in the high half); only
     // the slots a Fill counts are ever read.
-    std::unique_ptr<std::uint32_t[]> rows_;
+    std::unique_ptr<std::uint64_t[]> rows_;
     const std::uint8_t* in_ = nullptr;
     std::size_t base_ = 0;
     std::size_t end_ = 0;
