@@ -34,15 +34,16 @@ OpacityScrubber::OpacityScrubber(double opacity, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    caption_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(caption_, 0, Qt::AlignVCenter);
-    QFont mono = kitSystemFont(10);
+    QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     field_->setObjectName(QStringLiteral("opacityField"));
     field_->setFont(mono);
-    field_->setFixedWidth(28);
+    field_->setFixedWidth(26);
     field_->setFrame(false);
-    field_->setTextMargins(2, 2, 2, 2);
+    field_->setTextMargins(1, 0, 1, 0);
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QPalette palette = field_->palette();
     palette.setColor(QPalette::Base, kitColor(this, kitTheme().controlFill));
@@ -210,10 +211,15 @@ LayerPropertiesBar::LayerPropertiesBar(std::shared_ptr<EditorSession> session, L
     lock_->setObjectName(QStringLiteral("layerLockButton"));
     alphaLock_->setObjectName(QStringLiteral("transparencyLockButton"));
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(4);
     auto* group = new QHBoxLayout;
-    group->setSpacing(8);
+    group->setSpacing(6);
+    // In a narrow panel the dropdown gives way first: the opacity and the
+    // locks keep their size.
+    blend_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    blend_->setMinimumWidth(48);
+    opacity_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     group->addWidget(blend_, 0, Qt::AlignVCenter);
     auto* separator = new QFrame(this);
     separator->setFixedSize(1, 16);

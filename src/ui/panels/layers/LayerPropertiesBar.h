@@ -66,7 +66,7 @@ public:
     LockGlyphButton(bool transparency, QWidget* parent = nullptr);
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }
-    QSize sizeHint() const override { return {18, 18}; }
+    QSize sizeHint() const override { return {16, 18}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
