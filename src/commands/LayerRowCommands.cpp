@@ -4,9 +4,11 @@
 #include "commands/LayerRecords.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -213,6 +215,103 @@ bool toggleLayerLock(EditorSession& session, int layerIndex)
             return true;
         },
         aspect::layers);
+}
+
+std::vector<int> targetLayerIndices(const EditorSession& session)
+{
+    const ToolManager& tools = session.toolManager();
+    const std::set<int>& selected = tools.selectedLayerIndices();
+    if (selected.empty()) return {tools.activeLayerIndex()};
+    const Artwork& art = session.document().document().artwork;
+    std::vector<int> out;
+    for (const int i : selected)
+        if (names(art, i)) out.push_back(i);
+    return out;
+}
+
+namespace {
+
+// One step over the listed layers, or nothing when no listed layer changes.
+// With a key, successive calls merge into one step: the first one's undo,
+// the latest one's redo.
+bool editLayers(EditorSession& session, const std::vector<int>& layerIndices, const CommandStep& step,
+    const std::function<bool(ArtworkLayer&)>& change, std::optional<std::string> key = std::nullopt)
+{
+    CommandFrame frame(session);
+    Artwork after = frame.artwork();
+    bool changed = false;
+    for (const int i : layerIndices)
+        if (names(after, i) && change(after.layers[std::size_t(i)])) changed = true;
+    if (!changed) return false;
+    if (!key) {
+        return frame.run(step, [&](Artwork& art, int&) { return (art = std::move(after), true); }, aspect::layers);
+    }
+    session.toolManager().commitActiveTransform();
+    Artwork before = frame.artwork();
+    frame.write(after);
+    std::weak_ptr<EditorSession> weak = session.weak_from_this();
+    const auto restore = [weak](Artwork art) {
+        return [weak, art = std::move(art)] {
+            if (auto s = weak.lock()) {
+                CommandFrame f(*s);
+                f.write(art);
+                f.announce(aspect::layers);
+            }
+        };
+    };
+    session.history().record(step.actionName, step.iconName, step.category, std::move(key), std::nullopt,
+        restore(std::move(before)), restore(std::move(after)));
+    frame.announce(aspect::layers);
+    return true;
+}
+
+template <class T> std::function<bool(ArtworkLayer&)> assigning(T ArtworkLayer::* field, T value)
+{
+    return [field, value](ArtworkLayer& layer) {
+        if (layer.*field == value) return false;
+        layer.*field = value;
+        return true;
+    };
+}
+
+} // namespace
+
+bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked)
+{
+    std::string name = locked ? "Lock Layer" : "Unlock Layer";
+    if (layerIndices.size() >= 2) name += "s";
+    // Every target is written, so a layer already in the new state still
+    // counts: the step is the button's press.
+    CommandFrame frame(session);
+    const Artwork& current = frame.artwork();
+    if (std::none_of(layerIndices.begin(), layerIndices.end(), [&](int i) { return names(current, i); })) return false;
+    return frame.run({name, locked ? "lock" : "lock.open"},
+        [&](Artwork& art, int&) {
+            for (const int i : layerIndices)
+                if (names(art, i)) art.layers[std::size_t(i)].isLocked = locked;
+            return true;
+        },
+        aspect::layers);
+}
+
+bool setLayersTransparencyLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked)
+{
+    return editLayers(session, layerIndices,
+        {locked ? "Lock Transparency" : "Unlock Transparency", locked ? "lock" : "lock.open"},
+        assigning(&ArtworkLayer::isTransparencyLocked, locked));
+}
+
+bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerIndices, BlendMode mode)
+{
+    return editLayers(session, layerIndices, {"Set Blend Mode", "square.on.square"}, assigning(&ArtworkLayer::blendMode, mode));
+}
+
+bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndices, double opacity,
+    std::optional<std::string> gestureKey)
+{
+    if (!std::isfinite(opacity)) return false;
+    return editLayers(session, layerIndices, {"Change Opacity", "circle.dotted"},
+        assigning(&ArtworkLayer::opacity, std::clamp(opacity, 0.0, 1.0)), std::move(gestureKey));
 }
 
 bool setLayerColor(EditorSession& session, int layerIndex, std::optional<std::array<double, 3>> color)

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ferno {
 
@@ -42,6 +44,34 @@ bool moveLayer(EditorSession& session, int layerIndex, int target);
 bool toggleLayerVisibility(EditorSession& session, int layerIndex);
 // "Lock Layer" / "Unlock Layer", the layer's own flag only.
 bool toggleLayerLock(EditorSession& session, int layerIndex);
+
+// ---- Over several layers (the layers panel's properties bar) ----
+// The layers the bar's controls change: the multi-selection in ascending
+// order without indices past the list, else the active layer alone.
+std::vector<int> targetLayerIndices(const EditorSession& session);
+// "Lock Layer(s)" / "Unlock Layer(s)" by the number of layers, one step;
+// indices outside the list are skipped.
+bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked);
+// "Lock Transparency" / "Unlock Transparency", one step.
+bool setLayersTransparencyLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked);
+// "Set Blend Mode", one step when any layer changes.
+bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerIndices, BlendMode mode);
+// "Change Opacity" (clamped into 0...1), one step when any layer changes.
+// Calls with the same gesture key in a row merge into one step, so a drag
+// or a typed value is undone at once.
+bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndices, double opacity,
+    std::optional<std::string> gestureKey = std::nullopt);
+// The colour tags offered after the no-colour entry, red, green, blue.
+inline constexpr std::array<std::array<double, 3>, 7> layerTagPresets {{
+    {0.45, 0.50, 0.55},
+    {0.85, 0.30, 0.30},
+    {0.85, 0.55, 0.20},
+    {0.75, 0.70, 0.25},
+    {0.30, 0.70, 0.40},
+    {0.25, 0.50, 0.85},
+    {0.60, 0.35, 0.75},
+}};
+
 // "Set Layer Color": red, green, blue in 0...1 stored with alpha 1; none
 // clears the tag. The same colour again still records a step.
 bool setLayerColor(EditorSession& session, int layerIndex, std::optional<std::array<double, 3>> color);

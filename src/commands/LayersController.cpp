@@ -6,10 +6,12 @@
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
 #include "platform/text/Graphemes.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <set>
 
 namespace ferno {
 
@@ -48,12 +50,52 @@ std::string layerNameForEditing(std::string_view name)
     return firstCharacters(name, maxNameCharacters);
 }
 
+namespace {
+
+std::vector<Uuid> layerIds(const Artwork& art)
+{
+    std::vector<Uuid> out;
+    out.reserve(art.layers.size());
+    for (const ArtworkLayer& l : art.layers) out.push_back(l.id);
+    return out;
+}
+
+bool names(const Artwork& art, int i)
+{
+    return i >= 0 && std::size_t(i) < art.layers.size();
+}
+
+} // namespace
+
 LayersController::LayersController(EditorSession& session, Scheduler& scheduler)
     : session_(session), scheduler_(scheduler)
 {
+    HistoryManager& history = session_.history();
+    seenEntryCount_ = history.entryCount();
+    seenIndex_ = history.currentIndex();
+    seenLayerIds_ = layerIds(CommandFrame(session_).artwork());
+    DocumentState& state = session_.document();
+    watches_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) checkSolo();
+    }));
+    watches_.emplace_back(history.changed, history.changed.connect([this](HistoryManager::Property p) {
+        if (p != HistoryManager::Property::revision) return;
+        HistoryManager& h = session_.history();
+        std::vector<Uuid> ids = layerIds(CommandFrame(session_).artwork());
+        // An undo or redo moves the position over the same steps; a
+        // recording adds or merges one.
+        const bool moved = h.entryCount() == seenEntryCount_ && h.currentIndex() != seenIndex_;
+        if (moved && ids != seenLayerIds_) clearSolo();
+        seenEntryCount_ = h.entryCount();
+        seenIndex_ = h.currentIndex();
+        seenLayerIds_ = std::move(ids);
+    }));
 }
 
-LayersController::~LayersController() = default;
+LayersController::~LayersController()
+{
+    watches_.clear();
+}
 
 std::vector<LayerRowModel> LayersController::rows() const
 {
@@ -146,6 +188,133 @@ void LayersController::loadSelectionFromLayer(int layerIndex)
 {
     selection::loadFromLayer(session_, layerIndex);
 }
+
+// ---- Visibility, solo and locks ----
+
+std::vector<int> LayersController::targetLayerIndices() const
+{
+    return ferno::targetLayerIndices(session_);
+}
+
+void LayersController::toggleVisibilityOrSolo(int layerIndex, ModifierFlags modifiers)
+{
+    if (modifiers.hasOption()) toggleSolo(layerIndex);
+    else toggleLayerVisibility(session_, layerIndex);
+}
+
+bool LayersController::toggleSolo(int layerIndex)
+{
+    CommandFrame frame(session_);
+    const Artwork& current = frame.artwork();
+    if (!names(current, layerIndex)) return false;
+    const Uuid id = current.layers[std::size_t(layerIndex)].id;
+    const bool unsolo = soloLayerId_ == id;
+    std::map<Uuid, bool> before;
+    for (const ArtworkLayer& l : current.layers) before[l.id] = l.isVisible;
+    const bool done = frame.run(
+        unsolo ? CommandStep {"Unsolo Layer", "eye", HistoryActionCategory::layerOperation}
+               : CommandStep {"Solo Layer", "eye.slash", HistoryActionCategory::layerOperation},
+        [&](Artwork& art, int&) {
+            if (unsolo) {
+                for (ArtworkLayer& l : art.layers)
+                    if (const auto it = soloRestoreStates_.find(l.id); it != soloRestoreStates_.end()) l.isVisible = it->second;
+                return true;
+            }
+            std::set<Uuid> shown {id};
+            if (art.layers[std::size_t(layerIndex)].isGroup)
+                for (const int d : art.descendantIndices(id)) shown.insert(art.layers[std::size_t(d)].id);
+            for (ArtworkLayer& l : art.layers) l.isVisible = shown.count(l.id) > 0;
+            return true;
+        },
+        aspect::layers);
+    if (!done) return false;
+    if (unsolo) {
+        clearSolo();
+    } else {
+        // A second solo keeps the visibility from before the first.
+        if (!soloLayerId_) soloRestoreStates_ = std::move(before);
+        soloLayerId_ = id;
+    }
+    return true;
+}
+
+std::string LayersController::soloTitle(int layerIndex) const
+{
+    const Artwork& art = CommandFrame(session_).artwork();
+    const bool soloed = names(art, layerIndex) && soloLayerId_ == art.layers[std::size_t(layerIndex)].id;
+    return soloed ? "Unsolo Layer" : "Solo Layer";
+}
+
+void LayersController::checkSolo()
+{
+    if (!soloLayerId_) return;
+    const Artwork& art = CommandFrame(session_).artwork();
+    const bool present = std::any_of(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) { return l.id == *soloLayerId_; });
+    if (!present) clearSolo();
+}
+
+void LayersController::clearSolo()
+{
+    soloLayerId_.reset();
+    soloRestoreStates_.clear();
+}
+
+bool LayersController::toggleLockOfTargets()
+{
+    const std::optional<LayerBarValues> active = barValues();
+    if (!active) return false;
+    return setLayersLocked(session_, targetLayerIndices(), !active->isLocked);
+}
+
+bool LayersController::toggleLock(int layerIndex)
+{
+    return toggleLayerLock(session_, layerIndex);
+}
+
+bool LayersController::toggleTransparencyLockOfTargets()
+{
+    const std::optional<LayerBarValues> active = barValues();
+    if (!active) return false;
+    return setLayersTransparencyLocked(session_, targetLayerIndices(), !active->isTransparencyLocked);
+}
+
+// ---- Properties ----
+
+std::optional<LayerBarValues> LayersController::barValues() const
+{
+    const Artwork& art = CommandFrame(session_).artwork();
+    const int active = session_.toolManager().activeLayerIndex();
+    if (!names(art, active)) return std::nullopt;
+    const ArtworkLayer& l = art.layers[std::size_t(active)];
+    return LayerBarValues {l.blendMode, l.opacity, l.isLocked, l.isTransparencyLocked};
+}
+
+bool LayersController::setBlendModeOfTargets(BlendMode mode)
+{
+    return setLayersBlendMode(session_, targetLayerIndices(), mode);
+}
+
+void LayersController::beginOpacityGesture()
+{
+    opacityGesture_ = "layerOpacity." + std::to_string(++gestures_);
+}
+
+void LayersController::endOpacityGesture()
+{
+    opacityGesture_.reset();
+}
+
+bool LayersController::setOpacityOfTargets(double opacity)
+{
+    return setLayersOpacity(session_, targetLayerIndices(), opacity, opacityGesture_);
+}
+
+bool LayersController::setLayerColor(int layerIndex, std::optional<std::array<double, 3>> color)
+{
+    return ferno::setLayerColor(session_, layerIndex, color);
+}
+
+// ---- Status line ----
 
 void LayersController::showStatusMessage(std::string text)
 {

@@ -9,8 +9,12 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/LayerRowsModel.h"
+#include "model/BlendMode.h"
 #include "tools/ModifierFlags.h"
 
+#include <array>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +24,14 @@
 namespace ferno {
 
 class EditorSession;
+
+// What the properties bar shows: the active layer's values.
+struct LayerBarValues {
+    BlendMode blendMode = BlendMode::normal;
+    double opacity = 1;
+    bool isLocked = false;
+    bool isTransparencyLocked = false;
+};
 
 // A typed name as the rename field commits it: whitespace and line breaks
 // trimmed at both ends, then at most 64 user-perceived characters.
@@ -55,6 +67,39 @@ public:
     // A Ctrl-click on a thumbnail: the layer's pixels become the selection.
     void loadSelectionFromLayer(int layerIndex);
 
+    // ---- Visibility, solo and locks ----
+    // The layers the properties bar changes (see targetLayerIndices of the
+    // layer commands).
+    std::vector<int> targetLayerIndices() const;
+    // The row's eye: with Alt it solos, else it shows or hides the layer.
+    void toggleVisibilityOrSolo(int layerIndex, ModifierFlags modifiers);
+    // "Solo Layer": only the layer (and what a group holds) stays visible;
+    // the visibility from before the first solo is kept. The same layer
+    // again runs "Unsolo Layer", which gives that visibility back (layers
+    // added since keep theirs). Undo changes visibility, not the solo state.
+    bool toggleSolo(int layerIndex);
+    // The title of the solo row of the layer's menu.
+    std::string soloTitle(int layerIndex) const;
+    const std::optional<Uuid>& soloLayerId() const { return soloLayerId_; }
+    // The bar's lock button: every target takes the negation of the active
+    // layer's flag.
+    bool toggleLockOfTargets();
+    // The lock row of a layer's menu: that layer only.
+    bool toggleLock(int layerIndex);
+    bool toggleTransparencyLockOfTargets();
+
+    // ---- Properties ----
+    // The active layer's values; nothing when the active index names no
+    // layer (the bar is hidden then).
+    std::optional<LayerBarValues> barValues() const;
+    bool setBlendModeOfTargets(BlendMode mode);
+    // Opacity writes between begin and end of a gesture (a drag, or typing
+    // in the field) make one step.
+    void beginOpacityGesture();
+    void endOpacityGesture();
+    bool setOpacityOfTargets(double opacity);
+    bool setLayerColor(int layerIndex, std::optional<std::array<double, 3>> color);
+
     // ---- Status line ----
     // Shows the text for two seconds; a later message replaces it and keeps
     // its own full two seconds.
@@ -63,9 +108,22 @@ public:
     Signal<> statusChanged;
 
 private:
+    void checkSolo();
+    void clearSolo();
+
     EditorSession& session_;
     Scheduler& scheduler_;
     std::optional<std::string> status_;
+    std::optional<Uuid> soloLayerId_;
+    std::map<Uuid, bool> soloRestoreStates_;
+    // What the history and layer list looked like at the last check, to
+    // tell an undo or redo that changed the layer list.
+    std::int64_t seenEntryCount_ = 0;
+    std::int64_t seenIndex_ = 0;
+    std::vector<Uuid> seenLayerIds_;
+    std::optional<std::string> opacityGesture_;
+    std::uint64_t gestures_ = 0;
+    std::vector<ScopedConnection> watches_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

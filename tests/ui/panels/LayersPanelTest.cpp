@@ -8,8 +8,12 @@
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
+#include "ui/kit/ScrubField.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/panels/layers/LayerPropertiesBar.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -155,6 +159,114 @@ TEST(LayersPanel, DocumentChangesRebuildTheRowsOnceAndTheStatusLineShows)
     f.env.documents.scheduler.advance(LayersController::statusSeconds);
     f.env.documents.scheduler.runPending();
     EXPECT_TRUE(f.panel->statusLine()->isHidden());
+}
+
+TEST(LayersPanel, AltClickOnAnEyeSolosAndAPlainClickHides)
+{
+    PanelFixture f;
+    f.settle();
+    const int p = f.rowOf(1);
+    f.click(f.list().eyeRect(p).center(), Qt::AltModifier);
+    EXPECT_TRUE(!f.art().layers[0].isVisible && f.art().layers[1].isVisible && !f.art().layers[2].isVisible);
+    f.click(f.list().eyeRect(p).center(), Qt::AltModifier);
+    f.click(f.list().eyeRect(p).center());
+    std::vector<std::string> names;
+    for (const auto& e : f.session->history().entries()) names.push_back(e.actionName);
+    EXPECT_EQ(names, (std::vector<std::string> {"Solo Layer", "Unsolo Layer", "Hide Layer"}));
+    EXPECT_TRUE(f.art().layers[0].isVisible && !f.art().layers[1].isVisible && f.art().layers[2].isVisible);
+}
+
+TEST(LayersPanel, TheBarShowsTheActiveLayerAndABlendChoiceWritesTheSelectionInOneStep)
+{
+    PanelFixture f;
+    LayerPropertiesBar* bar = f.panel->propertiesBar();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isHidden());
+    f.session->toolManager().selectedLayerIndices.set({0, 2});
+    f.session->toolManager().activeLayerIndex.set(1);
+    emit bar->blendDropdown()->selectionChosen(1); // "Multiply", second in the list
+    EXPECT_EQ(f.art().layers[0].blendMode, BlendMode::multiply);
+    EXPECT_EQ(f.art().layers[2].blendMode, BlendMode::multiply);
+    EXPECT_EQ(f.art().layers[1].blendMode, BlendMode::normal);
+    EXPECT_EQ(f.session->history().entries().size(), 1u);
+    EXPECT_EQ(bar->blendDropdown()->selection(), 0); // the active layer's mode
+    f.session->toolManager().activeLayerIndex.set(2);
+    EXPECT_EQ(bar->blendDropdown()->selection(), 1);
+
+    // The lock buttons follow the active layer.
+    bar->lockButton()->click();
+    EXPECT_TRUE(bar->lockButton()->isLocked());
+    EXPECT_EQ(bar->lockButton()->toolTip(), QStringLiteral("Unlock Layer"));
+    EXPECT_EQ(f.session->history().entries().back().actionName, "Lock Layers");
+    bar->transparencyLockButton()->click();
+    EXPECT_TRUE(f.art().layers[0].isTransparencyLocked && f.art().layers[2].isTransparencyLocked);
+    EXPECT_EQ(bar->transparencyLockButton()->toolTip(), QStringLiteral("Unlock Transparency"));
+
+    // An active index past the list hides the bar.
+    f.session->toolManager().activeLayerIndex.set(9);
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST(LayersPanel, TheOpacityFieldTakesDigitsAndShowsTheValueOnReturn)
+{
+    PanelFixture f;
+    OpacityScrubber* scrubber = f.panel->propertiesBar()->opacity();
+    QLineEdit* field = scrubber->field();
+    EXPECT_EQ(OpacityScrubber::displayValue(0.5), 128);
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int value;
+        const char* afterReturn;
+    };
+    const Case cases[] = {
+        {"12a3", "123", 123, "123"},
+        {"999", "999", 255, "255"},
+        {"x", "", 255, "255"}, // no digits: the value stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->clear();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(OpacityScrubber::displayValue(f.art().layers[0].opacity), c.value);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.afterReturn));
+    }
+    // Escape commits the same way: the typed value stays.
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("64"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(field->text(), QStringLiteral("64"));
+    EXPECT_EQ(OpacityScrubber::displayValue(f.art().layers[0].opacity), 64);
+}
+
+TEST(LayersPanel, AnOpacityDragStepsEveryTwoPointsAndRecordsOneStep)
+{
+    PanelFixture f;
+    setLayersOpacity(*f.session, {0}, 0.5);
+    const std::size_t steps = f.session->history().entries().size();
+    OpacityScrubber* scrubber = f.panel->propertiesBar()->opacity();
+    EXPECT_EQ(scrubber->field()->text(), QStringLiteral("128"));
+    QWidget* caption = scrubber->caption();
+    const QPointF start(5, 5);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, caption->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(caption, &e);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (double x = 6; x <= 15; x += 1) send(QEvent::MouseMove, QPointF(x, 5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(15, 5), Qt::NoButton);
+    EXPECT_EQ(OpacityScrubber::displayValue(f.art().layers[0].opacity), 133);
+    EXPECT_EQ(scrubber->field()->text(), QStringLiteral("133"));
+    EXPECT_EQ(f.session->history().entries().size(), steps + 1);
+    f.session->history().undo();
+    EXPECT_EQ(OpacityScrubber::displayValue(f.art().layers[0].opacity), 128);
+    // Far left stops at 0.
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(-900, 5), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(-900, 5), Qt::NoButton);
+    EXPECT_EQ(f.art().layers[0].opacity, 0.0);
 }
 
 } // namespace

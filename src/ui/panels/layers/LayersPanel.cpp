@@ -10,6 +10,7 @@
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
+#include "ui/panels/layers/LayerPropertiesBar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -341,7 +342,8 @@ void LayerRowList::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (eyeRect(position).contains(p)) {
-        toggleLayerVisibility(*session_, row.layerIndex);
+        // Alt on the eye shows this layer alone.
+        controller_.toggleVisibilityOrSolo(row.layerIndex, modifiers);
         return;
     }
     // Ctrl on the thumbnail loads the layer as the selection and selects nothing.
@@ -469,6 +471,7 @@ LayersPanel::~LayersPanel()
 {
     focusWatch_.reset();
     statusWatch_.reset();
+    delete bar_.data();
     delete list_.data();
     controller_.reset();
 }
@@ -477,6 +480,7 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
 {
     if (session.get() == shown_ && (list_ || !session)) return;
     statusWatch_.reset();
+    delete bar_.data();
     delete list_.data();
     controller_.reset();
     shown_ = session.get();
@@ -484,8 +488,10 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
     if (!session) return;
     controller_ = std::make_unique<LayersController>(*session, *session->services().scheduler);
     statusWatch_ = ScopedConnection(controller_->statusChanged, controller_->statusChanged.connect([this] { showStatus(); }));
+    bar_ = new LayerPropertiesBar(session, *controller_, this);
+    column_->insertWidget(0, bar_);
     list_ = new LayerRowList(session, *controller_, this);
-    column_->insertWidget(0, list_, 1);
+    column_->insertWidget(1, list_, 1);
 }
 
 void LayersPanel::showStatus()

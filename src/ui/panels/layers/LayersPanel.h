@@ -3,6 +3,7 @@
 #include "base/Signal.h"
 #include "canvas/LayerRowsModel.h"
 #include "canvas/LayerThumbnails.h"
+#include "ui/panels/layers/LayerPropertiesBar.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -86,8 +87,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// The layers panel of a window: the focused document's rows, the status
-// line under them. Follows the window's focus.
+// The layers panel of a window: the focused document's properties bar, its
+// rows and the status line under them. Follows the window's focus.
 class LayersPanel : public QWidget {
     Q_OBJECT
 public:
@@ -95,6 +96,7 @@ public:
     ~LayersPanel() override;
 
     LayerRowList* list() const { return list_.data(); }
+    LayerPropertiesBar* propertiesBar() const { return bar_.data(); }
     LayersController* controller() const { return controller_.get(); }
     QLabel* statusLine() const { return status_; }
 
@@ -107,6 +109,7 @@ private:
     QLabel* status_;
     std::unique_ptr<LayersController> controller_;
     QPointer<LayerRowList> list_;
+    QPointer<LayerPropertiesBar> bar_;
     EditorSession* shown_ = nullptr;
     ScopedConnection focusWatch_;
     ScopedConnection statusWatch_;
