@@ -215,6 +215,13 @@ DockedGroupColumn::~DockedGroupColumn()
     watches_.clear();
     // The views go with the column; their content stays the registry's.
     for (auto& [id, view] : views_) delete view.data();
+    // A retired view whose drag still runs (its last panel was dragged out
+    // and emptied the side) outlives the column: it deletes itself when the
+    // drag returns.
+    if (stack_)
+        for (QObject* child : stack_->children())
+            if (auto* view = dynamic_cast<DockedGroupView*>(child); view && view->isRetired() && view->isRunningDrag())
+                view->setParent(nullptr);
 }
 
 double DockedGroupColumn::offeredWidth() const

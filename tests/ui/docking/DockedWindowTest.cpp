@@ -64,10 +64,11 @@ TEST(DockedWindow, TheWindowShowsTheFocusedLayoutAndFollowsIt)
 
         // Docking to the top opens the top area.
         ASSERT_TRUE(engine.groups(DockingSide::top).empty());
-        EXPECT_FALSE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+        EXPECT_EQ(main.dockedSide(DockingSide::top), nullptr);
         engine.dockPanelAsNewGroup(moved, std::nullopt, DockingSide::top);
         EXPECT_EQ(viewTitles(main.dockedColumn(DockingSide::top)), std::vector<std::string> {moved.title});
-        EXPECT_TRUE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+        ASSERT_NE(main.dockedSide(DockingSide::top), nullptr);
+        EXPECT_TRUE(main.dockedSide(DockingSide::top)->isVisibleTo(&main));
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
