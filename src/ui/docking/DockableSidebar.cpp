@@ -209,7 +209,7 @@ DockableSidebar::DockableSidebar(const DockingViewContext& context, DockingSide 
 
     QScrollArea* area = column_->scrollArea();
     area->setFocusPolicy(Qt::NoFocus);
-    scroll_->setTarget({[area] { return area->widget() ? double(area->widget()->height()) : 0.0; },
+    scroll_->setTarget({[area] { return double(area->viewport()->height() + area->verticalScrollBar()->maximum()); },
         [area] { return double(area->viewport()->height()); },
         [area] { return double(area->verticalScrollBar()->value()); },
         [area](double y) { area->verticalScrollBar()->setValue(int(std::lround(y))); }});
@@ -236,10 +236,13 @@ DockableSidebar::~DockableSidebar()
 
 void DockableSidebar::report(bool scrolled)
 {
+    // The hidden scroller's range is current when it reports; the content
+    // widget may not have been resized yet.
     QScrollArea* area = column_->scrollArea();
-    const double content = area->widget() ? double(area->widget()->height()) : 0.0;
+    const QScrollBar* bar = area->verticalScrollBar();
     const double viewport = double(area->viewport()->height());
-    const double y = double(area->verticalScrollBar()->value());
+    const double content = viewport + double(bar->maximum());
+    const double y = double(bar->value());
     if (scrolled)
         scroll_->scrolled(content, viewport, y);
     else
