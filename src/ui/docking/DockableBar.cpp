@@ -104,6 +104,7 @@ DockableBar::DockableBar(
     stack->addWidget(column_, 1);
     stack->addWidget(placeholder_);
     if (side == DockingSide::top) stack->addWidget(strip_);
+    column_->installEventFilter(this);
 
     DockingLayoutEngine& engine = context.engine;
     const auto sync = [this] { syncPlaceholder(); };
@@ -116,7 +117,26 @@ DockableBar::DockableBar(
     syncPlaceholder();
 }
 
-DockableBar::~DockableBar() { watches_.clear(); }
+DockableBar::~DockableBar()
+{
+    watches_.clear();
+    column_->removeEventFilter(this);
+}
+
+bool DockableBar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The 1-px line before every group but the first, over the column.
+    if (watched == column_ && event->type() == QEvent::Paint) {
+        QPainter painter(column_);
+        const QColor line = kitColor(this, kitTheme().separator);
+        const auto views = column_->groupViews();
+        for (std::size_t i = 1; i < views.size(); ++i) {
+            const QRect frame(views[i]->mapTo(column_, QPoint(0, 0)), views[i]->size());
+            painter.fillRect(QRect(frame.left() - 1, 0, 1, column_->height()), line);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool DockableBar::showsPlaceholder() const
 {

@@ -196,7 +196,8 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         outer->addWidget(stack_);
     }
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    // A bar's groups sit 1 px apart, for the line the bar draws between them.
+    layout_->setSpacing(isSidebar(side) ? 0 : 1);
     if (endZone_) layout_->addWidget(endZone_);
     if (isSidebar(side)) layout_->addStretch(1);
 
