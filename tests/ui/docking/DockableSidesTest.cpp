@@ -11,8 +11,10 @@
 #include "ui/window/PanelContentRegistry.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -96,10 +98,14 @@ TEST(DockableSidebar, ThumbShowsWhenTheGroupsOutgrowTheColumnAndFlashesOnScroll)
     bar->setValue(bar->maximum());
     EXPECT_DOUBLE_EQ(scroll.scrollFraction.get(), 1);
     EXPECT_TRUE(scroll.isScrolling.get());
+    EXPECT_DOUBLE_EQ(sidebar.indicator()->thumbOpacity(), 0.4);
+    // At the bottom the thumb's end meets the track's (2 px inset).
+    EXPECT_NEAR(sidebar.indicator()->thumbRect().bottom(), sidebar.indicator()->height() - 2, 0.001);
     f.scheduler.advance(1.1);
     EXPECT_TRUE(scroll.isScrolling.get());
     f.scheduler.advance(0.2);
     EXPECT_FALSE(scroll.isScrolling.get());
+    EXPECT_DOUBLE_EQ(sidebar.indicator()->thumbOpacity(), 0.2);
 
     // Dragging the thumb above the track scrolls to the top.
     const QRectF thumb = sidebar.indicator()->thumbRect();
@@ -210,6 +216,36 @@ TEST(DockableBar, StripOnTheCanvasEdgeResizesThePanelsAndADragFromYZeroWorks)
         for (const auto& panel : f.panels) EXPECT_DOUBLE_EQ(f.engine.panelHeights.get().at(panel.id), 130);
         EXPECT_FALSE(strip->isDragging());
     }
+}
+
+TEST(DockableBar, ABarRemovedWhileItsLastPanelIsDraggedOutLetsTheDragFinish)
+{
+    SidesFixture f;
+    f.add(DockingSide::bottom, 1);
+    f.add(DockingSide::right, 1);
+    auto* bar = new DockableBar(f.context, DockingSide::bottom);
+    bar->show();
+    QApplication::processEvents();
+    DockedGroupView* source = bar->column()->groupViews().front();
+    const DockablePanel dragged = f.panels[0];
+    const Uuid target = f.engine.groups(DockingSide::right).front().id;
+    DockedGroupView::dragRunner() = [&](QDrag&) {
+        // Dropped on the right sidebar: the bottom side empties and its
+        // owner takes the bar away while the drag is still on the stack.
+        f.engine.movePanel(dragged, target, PanelDropProposal::merge, DockingSide::right);
+        delete bar;
+        return Qt::MoveAction;
+    };
+    QPointer<DockedGroupView> alive(source);
+    source->startPanelDrag(dragged);
+    DockedGroupView::dragRunner() = nullptr;
+    // The view that ran the drag (and the tab whose event started it) lives
+    // until the drag has returned, then goes on the next turn of the loop.
+    EXPECT_TRUE(alive);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+    EXPECT_EQ(f.engine.draggingPanel.get(), std::nullopt);
+    EXPECT_TRUE(f.engine.groups(DockingSide::bottom).empty());
 }
 
 } // namespace
