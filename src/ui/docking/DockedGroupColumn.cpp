@@ -196,7 +196,8 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         outer->addWidget(stack_);
     }
     layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(0);
+    // A bar's groups sit 1 px apart, for the line the bar draws between them.
+    layout_->setSpacing(isSidebar(side) ? 0 : 1);
     if (endZone_) layout_->addWidget(endZone_);
     if (isSidebar(side)) layout_->addStretch(1);
 
@@ -215,6 +216,13 @@ DockedGroupColumn::~DockedGroupColumn()
     watches_.clear();
     // The views go with the column; their content stays the registry's.
     for (auto& [id, view] : views_) delete view.data();
+    // A retired view whose drag still runs (its last panel was dragged out
+    // and emptied the side) outlives the column: it deletes itself when the
+    // drag returns.
+    if (stack_)
+        for (QObject* child : stack_->children())
+            if (auto* view = dynamic_cast<DockedGroupView*>(child); view && view->isRetired() && view->isRunningDrag())
+                view->setParent(nullptr);
 }
 
 double DockedGroupColumn::offeredWidth() const

@@ -68,6 +68,9 @@ public:
     std::vector<DockedGroupView*> groupViews() const;
     DockedGroupView* viewFor(const Uuid& groupId) const;
     SidebarDropZone* endZone() const { return endZone_; }
+    // The scroll area of a sidebar's column (its scrollers stay hidden);
+    // none for a bar.
+    QScrollArea* scrollArea() const { return scroll_; }
     // Told after a sync that emptied or filled the side.
     std::function<void(bool empty)> onEmptyChanged;
 

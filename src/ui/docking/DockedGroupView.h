@@ -167,6 +167,9 @@ public:
     // The side's column took the group away. The view hides at once, gives
     // its content back and deletes itself once no drag it started runs.
     void retire();
+    bool isRetired() const { return retired_; }
+    // A panel drag this view started is still running.
+    bool isRunningDrag() const { return dragging_; }
 
     void selectPanel(const Uuid& panelId);
     void toggleCollapsed();

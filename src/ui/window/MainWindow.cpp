@@ -7,6 +7,10 @@
 #include "settings/AppSettings.h"
 #include "shell/PaneVisibilityState.h"
 #include "ui/kit/FernoProgressOverlay.h"
+#include "docking/DockingLayoutEngine.h"
+#include "docking/LiveResizeState.h"
+#include "ui/docking/DockableBar.h"
+#include "ui/docking/DockableSidebar.h"
 #include "ui/docking/DockedGroupColumn.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasFrameReport.h"
@@ -66,16 +70,27 @@ public:
         setSizePolicy(preferred.width() > 0 ? QSizePolicy::Maximum : QSizePolicy::Preferred,
             preferred.height() > 0 ? QSizePolicy::Maximum : QSizePolicy::Preferred);
     }
-    QSize sizeHint() const override { return preferred_; }
+    QSize sizeHint() const override
+    {
+        // A docked sidebar sets its own width.
+        if (followsContent_ && layout()->count() > 0) return layout()->sizeHint();
+        return preferred_;
+    }
     QSize minimumSizeHint() const override { return {0, 0}; }
     void setPreferred(QSize preferred)
     {
         preferred_ = preferred;
         updateGeometry();
     }
+    void setFollowsContent(bool follows)
+    {
+        followsContent_ = follows;
+        updateGeometry();
+    }
 
 private:
     QSize preferred_;
+    bool followsContent_ = false;
 };
 
 QWidget* makeBar(QWidget* parent)
@@ -222,34 +237,59 @@ void MainWindow::setPanelContent(PanelContentSource content)
 void MainWindow::setDockingLayout(const DockingViewContext* context)
 {
     if (context == docking_) return;
-    for (DockedGroupColumn* column : columns_) delete column;
-    columns_.clear();
+    sideWatches_.clear();
+    for (QWidget*& side : sides_) {
+        delete side;
+        side = nullptr;
+    }
+    liveResize_.reset();
     docking_ = context;
+    for (QWidget* area : {leftPanels_, rightPanels_}) static_cast<PanelArea*>(area)->setFollowsContent(docking_);
     if (docking_) {
-        const std::pair<QWidget*, DockingSide> areas[]
-            = {{leftPanels_, DockingSide::left}, {rightPanels_, DockingSide::right}, {topPanels_, DockingSide::top},
-                {bottomPanels_, DockingSide::bottom}};
-        for (const auto& [area, side] : areas) {
-            showPanelPlaceholders(area, {});
-            auto* column = new DockedGroupColumn(*docking_, side, area);
-            area->layout()->addWidget(column);
-            column->onEmptyChanged = [this](bool) { syncPaneAreas(); };
-            columns_.push_back(column);
-            // A sidebar area is as wide as the layout's sidebar.
-            if (side == DockingSide::left || side == DockingSide::right)
-                static_cast<PanelArea*>(area)->setPreferred(QSize(column->sizeHint().width(), 0));
+        liveResize_ = std::make_unique<LiveResizeState>(docking_->scheduler);
+        for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_}) showPanelPlaceholders(area, {});
+        for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom}) {
+            // Only the side whose list changed is looked at again.
+            auto& groups = docking_->engine.sideGroups(side);
+            sideWatches_.emplace_back(groups.changed, groups.changed.connect([this, side] { syncDockedSide(side); }));
+            syncDockedSide(side);
         }
-    } else {
-        static_cast<PanelArea*>(leftPanels_)->setPreferred(QSize(240, 0));
-        static_cast<PanelArea*>(rightPanels_)->setPreferred(QSize(240, 0));
     }
     syncPaneAreas(true);
 }
 
+// A side has a sidebar or bar exactly while it has groups.
+void MainWindow::syncDockedSide(DockingSide side)
+{
+    if (!docking_) return;
+    QWidget*& widget = sides_[std::size_t(side)];
+    const bool empty = docking_->engine.groups(side).empty();
+    if (empty == (widget == nullptr)) return;
+    QWidget* area = nullptr;
+    switch (side) {
+    case DockingSide::left: area = leftPanels_; break;
+    case DockingSide::right: area = rightPanels_; break;
+    case DockingSide::top: area = topPanels_; break;
+    case DockingSide::bottom: area = bottomPanels_; break;
+    }
+    if (empty) {
+        delete widget;
+        widget = nullptr;
+    } else {
+        if (side == DockingSide::left || side == DockingSide::right)
+            widget = new DockableSidebar(*docking_, side, area);
+        else
+            widget = new DockableBar(*docking_, side, liveResize_.get(), area);
+        area->layout()->addWidget(widget);
+    }
+    syncPaneAreas();
+}
+
 DockedGroupColumn* MainWindow::dockedColumn(DockingSide side) const
 {
-    for (DockedGroupColumn* column : columns_)
-        if (column->side() == side) return column;
+    QWidget* widget = dockedSide(side);
+    if (auto* sidebar = dynamic_cast<DockableSidebar*>(widget)) return sidebar->column();
+    if (auto* bar = dynamic_cast<DockableBar*>(widget)) return bar->column();
     return nullptr;
 }
 
@@ -257,8 +297,7 @@ void MainWindow::syncPaneAreas(bool rebuild)
 {
     if (docking_) {
         const auto show = [&](QWidget* area, QWidget* divider, DockingSide side) {
-            const DockedGroupColumn* column = dockedColumn(side);
-            const bool shown = column && !column->isEmpty();
+            const bool shown = dockedSide(side) != nullptr;
             area->setVisible(shown);
             divider->setVisible(shown);
         };
@@ -410,6 +449,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     if (progressCover_) progressCover_->setGeometry(rect());
+    if (liveResize_) liveResize_->noteResize();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

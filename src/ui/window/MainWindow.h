@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class CardHost;
 class DialogState;
 class DockedGroupColumn;
 struct DockingViewContext;
+class LiveResizeState;
 class DocumentState;
 class FernoProgressOverlay;
 class ProgressOperation;
@@ -85,6 +87,8 @@ public:
     void setDockingLayout(const DockingViewContext* context);
     const DockingViewContext* dockingLayout() const { return docking_; }
     DockedGroupColumn* dockedColumn(DockingSide side) const;
+    // The sidebar or bar of a side: only while the side has groups.
+    QWidget* dockedSide(DockingSide side) const { return sides_[std::size_t(side)]; }
 
     static constexpr int minimumContentWidth = 960;
     static constexpr int minimumContentHeight = 660;
@@ -100,6 +104,7 @@ private:
 
     void placeToolStrip();
     void syncPaneAreas(bool rebuild = false);
+    void syncDockedSide(DockingSide side);
     void syncOperation();
     void refreshProgress();
     void stopOperationWatch();
@@ -121,7 +126,9 @@ private:
     QWidget* topPanels_ = nullptr;
     QWidget* topDivider_ = nullptr;
     const DockingViewContext* docking_ = nullptr;
-    std::vector<DockedGroupColumn*> columns_;
+    std::array<QWidget*, 4> sides_ {};
+    std::vector<ScopedConnection> sideWatches_;
+    std::unique_ptr<LiveResizeState> liveResize_;
     QWidget* canvasSlot_ = nullptr;
     QHBoxLayout* workspace_ = nullptr;
     QPointer<QWidget> canvas_;

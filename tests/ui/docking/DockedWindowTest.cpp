@@ -64,10 +64,48 @@ TEST(DockedWindow, TheWindowShowsTheFocusedLayoutAndFollowsIt)
 
         // Docking to the top opens the top area.
         ASSERT_TRUE(engine.groups(DockingSide::top).empty());
-        EXPECT_FALSE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+        EXPECT_EQ(main.dockedSide(DockingSide::top), nullptr);
         engine.dockPanelAsNewGroup(moved, std::nullopt, DockingSide::top);
         EXPECT_EQ(viewTitles(main.dockedColumn(DockingSide::top)), std::vector<std::string> {moved.title});
-        EXPECT_TRUE(main.dockedColumn(DockingSide::top)->parentWidget()->isVisibleTo(&main));
+        ASSERT_NE(main.dockedSide(DockingSide::top), nullptr);
+        EXPECT_TRUE(main.dockedSide(DockingSide::top)->isVisibleTo(&main));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(DockedWindow, EachSideHasAWidgetOnlyWhileItHasGroups)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    {
+        DocumentWindow window(1, env.documents.makeDocument(16, 16),
+            [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+            registry);
+        MainWindow& main = window.window();
+        DockingLayoutEngine& engine = window.session().document().dockingEngine();
+        ASSERT_TRUE(engine.groups(DockingSide::top).empty());
+        EXPECT_EQ(main.dockedSide(DockingSide::top), nullptr);
+        ASSERT_NE(main.dockedSide(DockingSide::bottom), nullptr);
+        QWidget* left = main.dockedSide(DockingSide::left);
+        QWidget* right = main.dockedSide(DockingSide::right);
+        ASSERT_NE(left, nullptr);
+
+        // Emptying the bottom bar takes the bar away, and its area with it;
+        // the untouched sidebars keep their widgets.
+        while (!engine.groups(DockingSide::bottom).empty()) {
+            const DockablePanel panel = engine.groups(DockingSide::bottom).front().panels.front();
+            engine.movePanel(panel, engine.groups(DockingSide::right).front().id, PanelDropProposal::merge,
+                DockingSide::right);
+        }
+        // Let go of the content the moved panels no longer show, as the
+        // event loop would, while the window's services still exist.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(main.dockedSide(DockingSide::bottom), nullptr);
+        EXPECT_EQ(main.dockedColumn(DockingSide::bottom), nullptr);
+        EXPECT_FALSE(main.bottomPanels()->isVisibleTo(&main));
+        EXPECT_EQ(main.dockedSide(DockingSide::left), left);
+        EXPECT_EQ(main.dockedSide(DockingSide::right), right);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
