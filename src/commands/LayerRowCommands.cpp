@@ -334,11 +334,7 @@ bool toggleGroupExpanded(EditorSession& session, int layerIndex)
     if (!names(art, layerIndex)) return false;
     ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
     layer.isExpanded = !layer.isExpanded;
-    DocumentState& state = session.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    frame.write(std::move(art));
-    state.setSuppressDirty(suppressed);
+    frame.writeWorkingState(std::move(art));
     frame.announce(aspect::layers);
     return true;
 }

@@ -61,16 +61,6 @@ bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerInd
 // or a typed value is undone at once.
 bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndices, double opacity,
     std::optional<std::string> gestureKey = std::nullopt);
-// The colour tags offered after the no-colour entry, red, green, blue.
-inline constexpr std::array<std::array<double, 3>, 7> layerTagPresets {{
-    {0.45, 0.50, 0.55},
-    {0.85, 0.30, 0.30},
-    {0.85, 0.55, 0.20},
-    {0.75, 0.70, 0.25},
-    {0.30, 0.70, 0.40},
-    {0.25, 0.50, 0.85},
-    {0.60, 0.35, 0.75},
-}};
 
 // "Set Layer Color": red, green, blue in 0...1 stored with alpha 1; none
 // clears the tag. The same colour again still records a step.

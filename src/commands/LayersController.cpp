@@ -115,11 +115,7 @@ void LayersController::selectLayer(int layerIndex, ModifierFlags modifiers)
         Artwork art = frame.artwork();
         if (art.activeLayerIndex == index) return;
         art.activeLayerIndex = index;
-        DocumentState& state = session_.document();
-        const bool suppressed = state.suppressDirty();
-        state.setSuppressDirty(true);
-        frame.write(std::move(art));
-        state.setSuppressDirty(suppressed);
+        frame.writeWorkingState(std::move(art));
     };
     if (modifiers.hasCommand()) {
         if (selected.empty()) {

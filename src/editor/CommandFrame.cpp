@@ -23,6 +23,15 @@ void CommandFrame::write(Artwork artwork) const
     session_.document().setDocument(std::move(document));
 }
 
+void CommandFrame::writeWorkingState(Artwork artwork) const
+{
+    DocumentState& state = session_.document();
+    const bool suppressed = state.suppressDirty();
+    state.setSuppressDirty(true);
+    write(std::move(artwork));
+    state.setSuppressDirty(suppressed);
+}
+
 void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }
 
 void CommandFrame::record(const CommandStep& step, std::function<void(EditorSession&)> undo,

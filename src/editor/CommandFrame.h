@@ -40,6 +40,9 @@ public:
     void warn(std::string message) const;
     // Writes the edited artwork back; the document marks itself dirty.
     void write(Artwork artwork) const;
+    // Writes working state (selection, active frame or layer, a group's
+    // expansion): the document stays as clean or dirty as it was.
+    void writeWorkingState(Artwork artwork) const;
     // Sets the tool manager's active layer when it differs.
     void setActiveLayerIndex(int index) const;
     // The one step. Undo and redo run only while the session lives.

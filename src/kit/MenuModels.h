@@ -15,6 +15,16 @@ namespace ferno {
 
 // A colour tag of a menu's colour row: red, green and blue in 0...1.
 using TagColor = std::array<double, 3>;
+// The colour tags the layer and band menus offer, before "no colour".
+inline constexpr std::array<TagColor, 7> tagColorPresets {{
+    {0.45, 0.50, 0.55},
+    {0.85, 0.30, 0.30},
+    {0.85, 0.55, 0.20},
+    {0.75, 0.70, 0.25},
+    {0.30, 0.70, 0.40},
+    {0.25, 0.50, 0.85},
+    {0.60, 0.35, 0.75},
+}};
 
 // A swatch is marked when it is the no-colour swatch and nothing is chosen,
 // or when every component lies less than 0.01 from the choice.

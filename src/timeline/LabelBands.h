@@ -35,16 +35,6 @@ inline constexpr double bandReorderThreshold = 10;
 // The travel before a press on a band becomes a move.
 inline constexpr double bandMoveStartDistance = 3;
 
-// The colours of the band menu's colour row.
-inline constexpr std::array<TagColor, 7> bandColorPresets {{
-    {0.45, 0.50, 0.55},
-    {0.85, 0.30, 0.30},
-    {0.85, 0.55, 0.20},
-    {0.75, 0.70, 0.25},
-    {0.30, 0.70, 0.40},
-    {0.25, 0.50, 0.85},
-    {0.60, 0.35, 0.75},
-}};
 
 // Row index -> the list positions of the bands in that row, in list order.
 // Each band takes the first of rows 0...99 that holds nothing it overlaps

@@ -64,11 +64,7 @@ void TimelineController::selectFrames(std::set<int> frames)
     Artwork art = artwork();
     if (art.selectedFrameIndices == frames) return;
     art.selectedFrameIndices = std::move(frames);
-    DocumentState& state = session_.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    CommandFrame(session_).write(std::move(art));
-    state.setSuppressDirty(suppressed);
+    CommandFrame(session_).writeWorkingState(std::move(art));
 }
 
 void TimelineController::selectCels(std::set<TraceCoordinate> cels)
@@ -76,11 +72,7 @@ void TimelineController::selectCels(std::set<TraceCoordinate> cels)
     Artwork art = artwork();
     if (art.selectedTraceCoordinates == cels) return;
     art.selectedTraceCoordinates = std::move(cels);
-    DocumentState& state = session_.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    CommandFrame(session_).write(std::move(art));
-    state.setSuppressDirty(suppressed);
+    CommandFrame(session_).writeWorkingState(std::move(art));
 }
 
 // ---- Frames ----------------------------------------------------------------
@@ -289,11 +281,7 @@ void TimelineController::writeWorkingState(const std::function<void(Artwork&)>& 
     Artwork art = artwork();
     const int activeBefore = art.activeFrameIndex;
     change(art);
-    DocumentState& state = session_.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    CommandFrame(session_).write(std::move(art));
-    state.setSuppressDirty(suppressed);
+    CommandFrame(session_).writeWorkingState(std::move(art));
     if (artwork().activeFrameIndex != activeBefore) CommandFrame(session_).announce(aspect::activeFrame);
 }
 

@@ -53,16 +53,11 @@ struct GridPoint {
 };
 
 // The eight colour tags of the layer header menu; the last clears the tag.
-inline const std::array<std::optional<TagColor>, 8> layerColorPresets {{
-    TagColor {0.45, 0.5, 0.55},
-    TagColor {0.85, 0.3, 0.3},
-    TagColor {0.85, 0.55, 0.2},
-    TagColor {0.75, 0.7, 0.25},
-    TagColor {0.3, 0.7, 0.4},
-    TagColor {0.25, 0.5, 0.85},
-    TagColor {0.6, 0.35, 0.75},
-    std::nullopt,
-}};
+inline const std::array<std::optional<TagColor>, 8> layerColorPresets = [] {
+    std::array<std::optional<TagColor>, 8> presets {};
+    for (std::size_t i = 0; i < tagColorPresets.size(); ++i) presets[i] = tagColorPresets[i];
+    return presets;
+}();
 
 // The layer header menu: the rows above the colour row, the colour row,
 // and the rows below it (the effects item, when there is one).

@@ -13,6 +13,7 @@
 #include "timeline/AudioWaveformStore.h"
 #include "timeline/TimelineAudioEngine.h"
 #include "timeline/TimelinePlayback.h"
+#include "timeline/TimelineToolbarActions.h"
 
 #include <algorithm>
 #include <system_error>
@@ -128,18 +129,7 @@ void TimelineDeck::playingChanged()
 
 void TimelineDeck::showFrame(int frame)
 {
-    CommandFrame cf(session_);
-    Artwork art = cf.artwork();
-    if (art.frames.empty()) return;
-    frame = std::clamp(frame, 0, int(art.frames.size()) - 1);
-    if (frame == art.activeFrameIndex) return;
-    art.activeFrameIndex = frame;
-    DocumentState& state = session_.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    cf.write(std::move(art));
-    state.setSuppressDirty(suppressed);
-    cf.announce(aspect::activeFrame);
+    showFrameInDocument(session_, frame);
 }
 
 FilePanelRequest TimelineDeck::audioImportRequest()

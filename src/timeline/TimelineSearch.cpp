@@ -104,11 +104,7 @@ std::optional<TimelineSearchHit> performTimelineSearch(
             // Showing another frame is no edit: the document stays clean.
             Artwork art = frame.artwork();
             art.activeFrameIndex = hit->index;
-            DocumentState& state = session.document();
-            const bool suppressed = state.suppressDirty();
-            state.setSuppressDirty(true);
-            frame.write(std::move(art));
-            state.setSuppressDirty(suppressed);
+            frame.writeWorkingState(std::move(art));
             frame.announce(aspect::activeFrame);
         }
         post(timelineFlashStepNotification, hit->index);

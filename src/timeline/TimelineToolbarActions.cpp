@@ -37,20 +37,21 @@ TimelineToolbarState TimelineToolbarActions::state() const
 void TimelineToolbarActions::stop() { playback_.stop(); }
 
 // Moving the active frame is working state: no step, no dirty mark.
-void TimelineToolbarActions::setActiveFrame(int frame)
+void showFrameInDocument(EditorSession& session, int frame)
 {
-    CommandFrame cf(session_);
+    CommandFrame cf(session);
     Artwork art = cf.artwork();
     if (art.frames.empty()) return;
     frame = std::clamp(frame, 0, int(art.frames.size()) - 1);
     if (frame == art.activeFrameIndex) return;
     art.activeFrameIndex = frame;
-    DocumentState& state = session_.document();
-    const bool suppressed = state.suppressDirty();
-    state.setSuppressDirty(true);
-    cf.write(std::move(art));
-    state.setSuppressDirty(suppressed);
+    cf.writeWorkingState(std::move(art));
     cf.announce(aspect::activeFrame);
+}
+
+void TimelineToolbarActions::setActiveFrame(int frame)
+{
+    showFrameInDocument(session_, frame);
 }
 
 // ---- Transport ------------------------------------------------------------------

@@ -33,6 +33,10 @@ struct AddFrameMenuCapture {
     int frameCount = 0;
 };
 
+// Shows the frame (clamped to the frames there are) as the document's active
+// frame: working state, no step and no dirty mark; "activeFrame" is posted.
+void showFrameInDocument(EditorSession& session, int frame);
+
 class TimelineToolbarActions {
 public:
     TimelineToolbarActions(EditorSession& session, TimelinePlayback& playback, TimelineController& controller);

@@ -2,6 +2,7 @@
 
 #include "commands/LayerRowCommands.h"
 #include "commands/LayersController.h"
+#include "kit/MenuModels.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "tools/ToolManager.h"
@@ -262,13 +263,13 @@ TEST(LayerProperties, ColourTagsRecordEvenWhenUnchangedAndUndoKeepsTheOldAlpha)
     Artwork art = artworkWith({"0"});
     art.layers[0].userColor = CodableColor {0.1, 0.2, 0.3, 0.5};
     BarSession s(art);
-    EXPECT_TRUE(s.panel->setLayerColor(0, layerTagPresets[1]));
-    EXPECT_TRUE(s.panel->setLayerColor(0, layerTagPresets[1]));
+    EXPECT_TRUE(s.panel->setLayerColor(0, tagColorPresets[1]));
+    EXPECT_TRUE(s.panel->setLayerColor(0, tagColorPresets[1]));
     EXPECT_EQ(s.art().layers[0].userColor->alpha, 1.0);
     EXPECT_EQ(s.art().layers[0].userColor->red, 0.85);
     EXPECT_TRUE(s.panel->setLayerColor(0, std::nullopt));
     EXPECT_FALSE(s.art().layers[0].userColor);
-    EXPECT_FALSE(s.panel->setLayerColor(3, layerTagPresets[0]));
+    EXPECT_FALSE(s.panel->setLayerColor(3, tagColorPresets[0]));
     EXPECT_EQ(s.stepNames(), (std::vector<std::string> {"Set Layer Color", "Set Layer Color", "Set Layer Color"}));
     for (int i = 0; i < 3; ++i) s.history().undo();
     EXPECT_EQ(s.art().layers[0].userColor->alpha, 0.5);

@@ -303,7 +303,7 @@ TEST(LabelBandCommands, MenuRowsFollowTheHoveredBand)
     EXPECT_EQ(menu.selectedColor, (TagColor {0.2, 0.4, 0.6}));
 
     menu.pickColor(std::nullopt); // no pick: nothing
-    menu.pickColor(bandColorPresets[3]);
+    menu.pickColor(tagColorPresets[3]);
     EXPECT_EQ(f.cycles()[0].color, (CodableColor {0.75, 0.70, 0.25, 1.0}));
     menu.rows[0].action();
     EXPECT_EQ(f.bands.editingCycleId, f.cycles()[0].id);

@@ -3,6 +3,7 @@
 #include "platform/qt/SystemAppearance.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,27 @@
 #include <algorithm>
 
 namespace ferno {
+
+QLabel* kitCaptionLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(kitFont(kitTheme().captionFont));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
+    label->setPalette(pal);
+    return label;
+}
+
+QWidget* kitSeparatorLine(QWidget* parent)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, kitColor(line, kitTheme().separator));
+    line->setPalette(pal);
+    return line;
+}
 
 AppTheme kitTheme() { return currentAppTheme(); }
 

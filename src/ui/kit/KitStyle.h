@@ -9,6 +9,7 @@
 
 #include <string>
 
+class QLabel;
 class QPainter;
 class QWidget;
 
@@ -24,6 +25,11 @@ QFont kitFont(const ThemeFont& font);
 QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
 
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
+
+// A caption in the theme's caption font and secondary text colour.
+QLabel* kitCaptionLabel(const QString& text, QWidget* parent);
+// A 1-point line across its column in the separator colour.
+QWidget* kitSeparatorLine(QWidget* parent);
 
 // The two-line bevelled border: an outer line in bevelShadow, an inner one
 // (1 point in) in bevelHighlight, or accent at 0.55 while focused.

@@ -439,7 +439,7 @@ void LabelBandStrip::openMenuAt(QPointF point, QPoint global)
     auto* frame = new StyledMenuFrame(menus_->thenDismiss({}));
     frame->setObjectName(QStringLiteral("bandMenu"));
     addRows(*frame, menu.rows, after);
-    std::vector<std::optional<TagColor>> presets(bandColorPresets.begin(), bandColorPresets.end());
+    std::vector<std::optional<TagColor>> presets(tagColorPresets.begin(), tagColorPresets.end());
     frame->addRow(new StyledMenuColorRow(presets, menu.selectedColor,
         [pick = menu.pickColor, after](std::optional<TagColor> color) {
             if (pick) pick(color);

@@ -20,30 +20,9 @@ namespace ferno {
 
 namespace {
 
-QLabel* captionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(kitFont(kitTheme().captionFont));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(pal);
-    return label;
-}
-
-QWidget* separatorLine(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, kitColor(line, kitTheme().separator));
-    line->setPalette(pal);
-    return line;
-}
-
 QLabel* readout(QWidget* parent)
 {
-    auto* label = captionLabel(QString(), parent);
+    auto* label = kitCaptionLabel(QString(), parent);
     QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
@@ -60,7 +39,7 @@ QWidget* labelledRow(const QString& caption, std::initializer_list<QWidget*> con
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(6);
-    auto* label = captionLabel(caption, row);
+    auto* label = kitCaptionLabel(caption, row);
     label->setFixedWidth(60);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     h->addWidget(label);
@@ -113,7 +92,7 @@ OnionSkinPopover::OnionSkinPopover(CanvasViewModel& viewModel, Scheduler& schedu
     connect(falloff_, &PixelSlider::valueChanged, this,
         [this](double t) { viewModel_.setOnionOpacityStep(onionFalloffForSlider(t)); });
 
-    column->addWidget(separatorLine(this));
+    column->addWidget(kitSeparatorLine(this));
     auto* frames = new QWidget(this);
     auto* framesRow = new QHBoxLayout(frames);
     framesRow->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +110,7 @@ OnionSkinPopover::OnionSkinPopover(CanvasViewModel& viewModel, Scheduler& schedu
     connect(prev_, &ScrubField::valueChanged, this, [this](int n) { viewModel_.setOnionPrevFrames(n); });
     connect(next_, &ScrubField::valueChanged, this, [this](int n) { viewModel_.setOnionNextFrames(n); });
 
-    column->addWidget(separatorLine(this));
+    column->addWidget(kitSeparatorLine(this));
     position_ = SegmentedToggle::binary(QStringLiteral("Behind"), QStringLiteral("In Front"), false);
     column->addWidget(labelledRow(QStringLiteral("Position"), {position_}, this));
     connect(position_, &SegmentedToggle::selectedChanged, this, [this](int index) {
@@ -146,7 +125,7 @@ OnionSkinPopover::OnionSkinPopover(CanvasViewModel& viewModel, Scheduler& schedu
     connect(currentLayer_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.setOnionCurrentLayerOnly(on); });
     connect(loopLabel_, &QCheckBox::toggled, this, [this](bool on) { viewModel_.setOnionLoopLabel(on); });
 
-    column->addWidget(separatorLine(this));
+    column->addWidget(kitSeparatorLine(this));
     auto* buttons = new QWidget(this);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -24,27 +24,6 @@ namespace ferno {
 
 namespace {
 
-QLabel* sectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(kitFont(kitTheme().captionFont));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(pal);
-    return label;
-}
-
-QWidget* divider(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, kitColor(line, kitTheme().separator));
-    line->setPalette(pal);
-    return line;
-}
-
 const LoopMode loopModes[] = {LoopMode::forward, LoopMode::reverse, LoopMode::pingPong, LoopMode::once};
 
 int loopIndex(LoopMode mode)
@@ -109,7 +88,7 @@ TimelineFloatingSettingsPanel::TimelineFloatingSettingsPanel(
     close_ = close;
     row->addWidget(close);
     column->addWidget(bar);
-    column->addWidget(divider(this));
+    column->addWidget(kitSeparatorLine(this));
 
     auto* body = new QWidget(this);
     auto* inset = new QVBoxLayout(body);
@@ -176,12 +155,12 @@ TimelineSettingsPopover::TimelineSettingsPopover(EditorSession& session, Timelin
         auto* v = new QVBoxLayout(box);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(4);
-        if (!title.isEmpty()) v->addWidget(sectionLabel(title, box));
+        if (!title.isEmpty()) v->addWidget(kitCaptionLabel(title, box));
         for (QWidget* item : items) {
             item->setParent(box);
             v->addWidget(item);
         }
-        if (column->count() > 0) column->addWidget(divider(this));
+        if (column->count() > 0) column->addWidget(kitSeparatorLine(this));
         column->addWidget(box);
         return box;
     };
@@ -230,7 +209,7 @@ TimelineSettingsPopover::TimelineSettingsPopover(EditorSession& session, Timelin
         const double size = thumbnailSizeForFraction(f);
         if (size != v.layerThumbnailSize()) v.setLayerThumbnailSize(size);
     });
-    auto* sizeLabel = sectionLabel(QStringLiteral("Layer Thumbnail Size"), nullptr);
+    auto* sizeLabel = kitCaptionLabel(QStringLiteral("Layer Thumbnail Size"), nullptr);
     section({}, {compact_, sizeLabel, thumbnailRow_});
 
     duration_ = SegmentedToggle::binary(QStringLiteral("Number"), QStringLiteral("Hidden"), false);
