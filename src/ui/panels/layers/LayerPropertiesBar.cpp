@@ -40,6 +40,8 @@ OpacityScrubber::OpacityScrubber(double opacity, QWidget* parent)
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
     field_->setObjectName(QStringLiteral("opacityField"));
+    // Taken by a click only: the window's first focus (and the tool keys) stay with the canvas.
+    field_->setFocusPolicy(Qt::ClickFocus);
     field_->setFont(mono);
     field_->setFixedWidth(26);
     field_->setFrame(false);
