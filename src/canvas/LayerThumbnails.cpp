@@ -1,6 +1,7 @@
 #include "canvas/LayerThumbnails.h"
 
 #include "render/LayerStack.h"
+#include "render/TextRasterCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,6 +137,23 @@ LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight,
     LayerThumbnail made {size.width, size.height, std::make_shared<const std::vector<std::uint8_t>>(std::move(out))};
     cache.store(key, made);
     return made;
+}
+
+LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache)
+{
+    const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
+    if (const TextContent* text = drawnText(layer)) {
+        // The text's picture stands in for a cel at its place on the canvas.
+        TextLayerPicture picture = TextRasterCache::shared().picture(layer.id, *text, artwork.width, artwork.height);
+        Trace cel;
+        cel.image = std::move(picture.buffer);
+        cel.position = {double(picture.origin.x), double(picture.origin.y)};
+        return layerThumbnail(&cel, layer.width, layer.height, cache);
+    }
+    const int f = artwork.activeFrameIndex;
+    const Trace* cel
+        = f >= 0 && std::size_t(f) < artwork.frames.size() ? artwork.frames[std::size_t(f)].trace(layer.id) : nullptr;
+    return layerThumbnail(cel, layer.width, layer.height, cache);
 }
 
 } // namespace ferno

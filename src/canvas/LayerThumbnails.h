@@ -10,6 +10,7 @@
 // share an entry unless they share their picture, and an edit (a new
 // generation) or a move makes a new entry. Main thread only.
 
+#include "model/Artwork.h"
 #include "model/Trace.h"
 
 #include <cstddef>
@@ -93,5 +94,9 @@ LayerThumbnailKey layerThumbnailKey(const Trace& cel, int layerWidth, int layerH
 // at the layer pixel under it (transparent outside the cel). Served from the
 // cache when it holds the cel's key, else made and stored there.
 LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight, LayerThumbnailCache& cache);
+
+// The thumbnail a layer row shows for the artwork's active frame: a text
+// layer's drawn text (it has no cels), else the layer's cel there.
+LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache);
 
 } // namespace ferno

@@ -1,4 +1,5 @@
 #include "canvas/LayerThumbnails.h"
+#include "text/PixelFont.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,41 @@ TEST(LayerThumbnails, ReadsTheCelThroughItsOwnSizeAndPlace)
     const LayerThumbnail none = layerThumbnail(nullptr, 512, 256, cache);
     EXPECT_EQ(std::tie(none.width, none.height), std::make_tuple(85, 42));
     EXPECT_EQ(cache.size(), 1u);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// A text layer has no cels: its row shows the drawn text, and an edit of
+// the text shows at once.
+TEST(LayerThumbnails, ATextLayerRowShowsItsDrawnText)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.layers.push_back(ArtworkLayer::make("T", 16, 16));
+    ArtworkLayer& layer = art.layers.back();
+    layer.isText = true;
+    TextContent text;
+    text.runs = {{PixelFont::builtinRef(), PixelColor {255, 0, 0, 255}}};
+    text.content = {{"A", 0}};
+    text.boxMode = BoxMode::point(IntPoint {2, 3});
+    layer.text = text;
+    LayerThumbnailCache cache;
+    const LayerThumbnail shown = layerRowThumbnail(art, 1, cache);
+    ASSERT_EQ(shown.width, 16);
+    ASSERT_TRUE(shown.pixels);
+    // The built-in "A" starts ".###." on its top row: pixel (3, 3) is red.
+    const auto at = [](const LayerThumbnail& t, int x, int y) { return (*t.pixels)[std::size_t(y * t.width + x) * 4]; };
+    EXPECT_EQ(at(shown, 3, 3), 255);
+    EXPECT_EQ(at(shown, 2, 3), 0);
+    EXPECT_EQ(at(shown, 0, 0), 0);
+
+    art.layers.back().text->boxMode = BoxMode::point(IntPoint {8, 3});
+    const LayerThumbnail moved = layerRowThumbnail(art, 1, cache);
+    EXPECT_EQ(at(moved, 3, 3), 0);
+    EXPECT_EQ(at(moved, 9, 3), 255);
 }
 
 } // namespace

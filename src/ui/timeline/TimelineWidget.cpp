@@ -301,15 +301,11 @@ void TimelineWidget::refreshThumbnails()
     const int gridHeight = std::max(0, viewport()->height() - int(timelineHeaderHeight));
     const IndexWindow window
         = visibleCellWindow(verticalScrollBar()->value(), gridHeight, cellSize_, int(rows.size()));
-    const Frame* active = art.activeFrameIndex >= 0 && std::size_t(art.activeFrameIndex) < art.frames.size()
-        ? &art.frames[std::size_t(art.activeFrameIndex)]
-        : nullptr;
     std::map<Uuid, LayerThumbnail> next;
     for (int r = window.first; r <= window.last; ++r) {
         const ArtworkLayer& layer = art.layers[std::size_t(rows[std::size_t(r)])];
         if (layer.isGroup) continue;
-        const Trace* cel = active ? active->trace(layer.id) : nullptr;
-        next[layer.id] = layerThumbnail(cel, layer.width, layer.height, LayerThumbnailCache::shared());
+        next[layer.id] = layerRowThumbnail(art, rows[std::size_t(r)], LayerThumbnailCache::shared());
     }
     thumbnails_ = std::move(next);
 }

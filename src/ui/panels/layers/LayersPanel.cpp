@@ -189,10 +189,7 @@ const LayerThumbnail* LayerRowList::thumbnailOf(const LayerRowModel& row)
     if (found != thumbnails_.end()) return &found->second;
     const Artwork& art = session_->document().shownArtwork();
     if (row.layerIndex < 0 || std::size_t(row.layerIndex) >= art.layers.size()) return nullptr;
-    const ArtworkLayer& layer = art.layers[std::size_t(row.layerIndex)];
-    const int f = art.activeFrameIndex;
-    const Trace* cel = f >= 0 && std::size_t(f) < art.frames.size() ? art.frames[std::size_t(f)].trace(layer.id) : nullptr;
-    return &(thumbnails_[row.id] = layerThumbnail(cel, layer.width, layer.height, LayerThumbnailCache::shared()));
+    return &(thumbnails_[row.id] = layerRowThumbnail(art, row.layerIndex, LayerThumbnailCache::shared()));
 }
 
 void LayerRowList::paintEvent(QPaintEvent*)
