@@ -21,7 +21,7 @@ run: build
 
 test: deps
 	python3 scripts/check-layers
-	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DFERNO_SANITIZE=ON -DFERNO_WITH_BENCH=OFF
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DFERNO_SANITIZE=ON -DFERNO_WITH_BENCH=OFF
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
