@@ -312,7 +312,9 @@ void DocumentWindow::refocus()
     if (it == entries_.end()) return;
     const std::shared_ptr<EditorSession>& next = it->second->session;
     if (next == focused_ && focus_->state() == next) return;
-    focused_ = next;
+    // A document that left the window lives until the focus watchers have
+    // moved on: they still hold connections into its session.
+    const std::shared_ptr<EditorSession> previous = std::exchange(focused_, next);
     focus_->setState(focused_);
     const EditorServices& services = focused_->services();
     window_->setOperationSource(&focused_->document(), services.scheduler);

@@ -57,18 +57,23 @@ TabDropZone tabDropZoneInSourceWindow(Point point, Size window, std::optional<Re
     if (!canSplit) return TabDropZone::tabBar;
     if (overlayArea && !overlayArea->isEmpty() && rectContains(*overlayArea, point))
         return point.x - overlayArea->minX() >= std::abs(overlayArea->size.width) / 2 ? TabDropZone::splitRight
-                                                                                       : TabDropZone::splitLeft;
+                                                                                      : TabDropZone::splitLeft;
     return point.x >= window.width / 2 ? TabDropZone::splitRight : TabDropZone::splitLeft;
 }
 
 TabDragRequest tabDragRequest(TabDropZone zone, int tabCountAtDragStart)
 {
     switch (zone) {
-    case TabDropZone::splitLeft: return TabDragRequest::splitLeft;
-    case TabDropZone::splitRight: return TabDragRequest::splitRight;
-    case TabDropZone::tabBar: return TabDragRequest::none;
-    case TabDropZone::tearOff: return tabCountAtDragStart < 2 ? TabDragRequest::none : TabDragRequest::tearOff;
-    case TabDropZone::crossWindow: return TabDragRequest::moveToWindow;
+    case TabDropZone::splitLeft:
+        return TabDragRequest::splitLeft;
+    case TabDropZone::splitRight:
+        return TabDragRequest::splitRight;
+    case TabDropZone::tabBar:
+        return TabDragRequest::none;
+    case TabDropZone::tearOff:
+        return tabCountAtDragStart < 2 ? TabDragRequest::none : TabDragRequest::tearOff;
+    case TabDropZone::crossWindow:
+        return TabDragRequest::moveToWindow;
     }
     return TabDragRequest::none;
 }
@@ -83,8 +88,8 @@ double tabDragImageTextWidth(bool hasThumbnail)
     return tabDrag::imageWidth - tabDragImageTextX(hasThumbnail) - tabDrag::textInset;
 }
 
-std::optional<TabDropHighlight> tabDropHighlight(bool hasOwnWindow, bool isSourceWindow,
-    std::optional<TabDropZone> zone, std::string_view title, Size overlay)
+std::optional<TabDropHighlight> tabDropHighlight(
+    bool hasOwnWindow, bool isSourceWindow, std::optional<TabDropZone> zone, std::string_view title, Size overlay)
 {
     if (!hasOwnWindow) return std::nullopt;
     const double w = overlay.width;

@@ -75,8 +75,8 @@ struct TabDropHighlight {
 // For an overlay W × H in a window that is (isSourceWindow) or is not the
 // window the tab comes from, with the last zone broadcast and the tab's
 // title. hasOwnWindow false: the overlay does not know its window yet.
-std::optional<TabDropHighlight> tabDropHighlight(bool hasOwnWindow, bool isSourceWindow,
-    std::optional<TabDropZone> zone, std::string_view title, Size overlay);
+std::optional<TabDropHighlight> tabDropHighlight(
+    bool hasOwnWindow, bool isSourceWindow, std::optional<TabDropZone> zone, std::string_view title, Size overlay);
 
 } // namespace ferno
 

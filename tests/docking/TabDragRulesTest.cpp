@@ -74,8 +74,8 @@ TEST(TabDragRulesTest, EachZoneMakesItsRequestAndTheOnlyTabIsNeverTornOff)
     EXPECT_EQ(tabDragRequest(TabDropZone::tearOff, 0), TabDragRequest::none);
     EXPECT_EQ(tabDragRequest(TabDropZone::tearOff, 2), TabDragRequest::tearOff);
 
-    for (TabDropZone zone : {TabDropZone::splitLeft, TabDropZone::splitRight, TabDropZone::tabBar,
-             TabDropZone::tearOff, TabDropZone::crossWindow})
+    for (TabDropZone zone : {TabDropZone::splitLeft, TabDropZone::splitRight, TabDropZone::tabBar, TabDropZone::tearOff,
+             TabDropZone::crossWindow})
         EXPECT_EQ(tabDropZoneNamed(tabDropZoneName(zone)), zone);
     EXPECT_EQ(tabDropZoneName(TabDropZone::crossWindow), "crossWindow");
     EXPECT_EQ(tabDropZoneNamed("splitright"), std::nullopt);

@@ -79,11 +79,16 @@ std::size_t TabDropZoneFrames::count()
 }
 
 TabDragSession::TabDragSession(TabDragValues values, NotificationCenter& center, QObject* parent)
-    : QObject(parent), values_(std::move(values)), center_(center)
+    : QObject(parent)
+    , values_(std::move(values))
+    , center_(center)
 {
 }
 
-TabDragSession* TabDragSession::running() { return runningSession(); }
+TabDragSession* TabDragSession::running()
+{
+    return runningSession();
+}
 
 TabDragSession* TabDragSession::of(const QDropEvent& event)
 {
@@ -130,7 +135,8 @@ void TabDragSession::moved(TabDropZone zone)
     center_.post(std::string(tabDragZoneChangedNotification), nullptr,
         {{std::string(tabDragKey::zone), std::string(tabDropZoneName(zone))},
             {std::string(tabDragKey::srcWindow), static_cast<const void*>(sourceWindow_.data())},
-            {std::string(splitKey::tabID), values_.tabID}, {std::string(splitKey::title), values_.title.toStdString()}});
+            {std::string(splitKey::tabID), values_.tabID},
+            {std::string(splitKey::title), values_.title.toStdString()}});
 }
 
 void TabDragSession::dropped(TabDropZone zone, QWidget* targetWindow)
@@ -172,13 +178,15 @@ void TabDragSession::end(std::optional<QPoint> pointer)
         center.post(std::string(promoteFloatingCanvasNotification), nullptr, std::move(info));
         break;
     }
-    case TabDragRequest::none: break;
+    case TabDragRequest::none:
+        break;
     }
     center.post(std::string(tabDragEndedNotification));
 }
 
 TabDropTarget::TabDropTarget(QWidget& window)
-    : QObject(&window), window_(window)
+    : QObject(&window)
+    , window_(window)
 {
 }
 
@@ -202,7 +210,10 @@ TabDropZone TabDropTarget::zoneAt(const TabDragSession& session, QPoint windowPo
         {double(window_.width()), double(window_.height())}, area, session.values().canSplit);
 }
 
-void TabDropTarget::moveOver(TabDragSession& session, QPoint windowPoint) { session.moved(zoneAt(session, windowPoint)); }
+void TabDropTarget::moveOver(TabDragSession& session, QPoint windowPoint)
+{
+    session.moved(zoneAt(session, windowPoint));
+}
 
 void TabDropTarget::dropOn(TabDragSession& session, QPoint windowPoint)
 {
@@ -235,7 +246,8 @@ bool TabDropTarget::eventFilter(QObject* watched, QEvent* event)
         dropOn(*session, drop->position().toPoint());
         return true;
     }
-    default: return QObject::eventFilter(watched, event);
+    default:
+        return QObject::eventFilter(watched, event);
     }
 }
 
@@ -266,8 +278,8 @@ QPixmap tabDragImage(const QString& title, const TabThumbnail* thumbnail, qreal 
     const bool hasThumbnail = thumbnail && thumbnail->side > 0
         && thumbnail->rgba.size() == std::size_t(thumbnail->side) * std::size_t(thumbnail->side) * 4;
     if (hasThumbnail) {
-        const QImage picture(thumbnail->rgba.data(), thumbnail->side, thumbnail->side, thumbnail->side * 4,
-            QImage::Format_RGBA8888);
+        const QImage picture(
+            thumbnail->rgba.data(), thumbnail->side, thumbnail->side, thumbnail->side * 4, QImage::Format_RGBA8888);
         // Pixels stay square: no smoothing.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QRectF(tabDrag::thumbnailX, (tabDrag::imageHeight - tabDrag::thumbnailSide) / 2,

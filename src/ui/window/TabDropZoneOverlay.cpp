@@ -15,7 +15,8 @@
 namespace ferno {
 
 TabDropZoneOverlay::TabDropZoneOverlay(TabManager& tabs, NotificationCenter& center, QWidget* parent)
-    : QWidget(parent), tabs_(tabs)
+    : QWidget(parent)
+    , tabs_(tabs)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -44,8 +45,8 @@ std::optional<TabDropHighlight> TabDropZoneOverlay::highlight() const
 {
     const void* own = tabs_.window();
     const std::optional<TabDropZone> zone = zone_ ? tabDropZoneNamed(*zone_) : std::nullopt;
-    return tabDropHighlight(own != nullptr, own != nullptr && srcWindow_ == own, zone, title_,
-        {double(width()), double(height())});
+    return tabDropHighlight(
+        own != nullptr, own != nullptr && srcWindow_ == own, zone, title_, {double(width()), double(height())});
 }
 
 void TabDropZoneOverlay::paintEvent(QPaintEvent*)
@@ -118,8 +119,8 @@ void TabDropZoneOverlay::showEvent(QShowEvent* event)
 bool TabDropZoneOverlay::eventFilter(QObject* watched, QEvent* event)
 {
     // The window moved or was laid out again: the screen frame changed.
-    if (watched == watchedWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize
-            || event->type() == QEvent::Show))
+    if (watched == watchedWindow_
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
         reportFrame();
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 // cannot run offscreen: the tests drive the drag session's steps as the drag
 // events do.
 
+#include "ui/window/TabDragAndDrop.h"
 #include "app/DocumentWindow.h"
 #include "docking/TabDragRules.h"
 #include "documents/DocumentState.h"
@@ -20,7 +21,6 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/SplitPaneDragSource.h"
-#include "ui/window/TabDragAndDrop.h"
 #include "ui/window/TabDropZoneOverlay.h"
 
 #include <QApplication>
@@ -43,14 +43,17 @@ protected:
 
     std::unique_ptr<DocumentWindow> makeWindow(WindowId id, QPoint at)
     {
-        auto window = std::make_unique<DocumentWindow>(id, env.documents.makeDocument(16, 16),
-            [this](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+        auto window = std::make_unique<DocumentWindow>(
+            id, env.documents.makeDocument(16, 16),
+            [this](
+                std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
             registry);
         // A tear-off opens a window that takes the waiting document.
         window->openWindowForPendingAdoption = [this](std::optional<Point>) {
             auto state = registry.takePendingAdoption();
             if (!state) return;
-            torn.push_back(std::make_unique<DocumentWindow>(100, state,
+            torn.push_back(std::make_unique<DocumentWindow>(
+                100, state,
                 [this](std::shared_ptr<DocumentState> s) { return EditorSession::make(std::move(s), env.services()); },
                 registry));
         };
@@ -160,8 +163,9 @@ TEST_F(TabDragTest, ADropOnAnotherWindowMovesTheDocumentWithItsHistory)
     const std::shared_ptr<DocumentState> moving = source->tabs().tabs()[1].state;
     moving->setDocumentName("Sprite");
     int undone = 0;
-    moving->historyManager().record("Paint", "paintbrush", HistoryActionCategory::pixelChange, std::nullopt,
-        std::nullopt, [&undone] { ++undone; }, [] {});
+    moving->historyManager().record(
+        "Paint", "paintbrush", HistoryActionCategory::pixelChange, std::nullopt, std::nullopt, [&undone] { ++undone; },
+        [] {});
     moving->setIsDirty(false);
     const auto steps = moving->historyManager().entryCount();
     ASSERT_GT(steps, 0);
@@ -262,7 +266,8 @@ TEST_F(TabDragTest, ClosedWindowsAndOutsideDropsChangeNothing)
     data.setText(source->tabs().tabs()[1].id.toString().c_str());
     QDropEvent text(QPointF(400, 300), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(TabDragSession::of(text), nullptr);
-    std::unique_ptr<QMimeData> ours(makePaneDragData(source->tabs().tabs()[1].id, source->tabs().tabs()[1].state->id()));
+    std::unique_ptr<QMimeData> ours(
+        makePaneDragData(source->tabs().tabs()[1].id, source->tabs().tabs()[1].state->id()));
     QDropEvent foreign(QPointF(400, 300), Qt::MoveAction, ours.get(), Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(TabDragSession::of(foreign), nullptr);
     QApplication::sendEvent(&source->window(), &foreign);
@@ -272,7 +277,8 @@ TEST_F(TabDragTest, ClosedWindowsAndOutsideDropsChangeNothing)
 
 void mouse(QWidget* target, QEvent::Type type, QPointF at)
 {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    const Qt::MouseButtons buttons
+        = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent e(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &e);
 }
