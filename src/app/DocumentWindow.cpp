@@ -27,6 +27,8 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
+#include "ui/window/TabDragAndDrop.h"
+#include "docking/TabDragRules.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
 
@@ -135,6 +137,22 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
         if (!owner || owner == tabs_.get() || !registry_.state(*stateID)) return;
         registry_.adoptState(*stateID, *tabs_);
     }));
+    // A tab torn off this window goes to a new window, with its history,
+    // tools and layout.
+    connections_.push_back(center.observe(std::string(promoteFloatingCanvasNotification), [this](const Notification& n) {
+        const auto stateID = n.info<Uuid>(std::string(splitKey::stateID));
+        if (!stateID || !openWindowForPendingAdoption || registry_.owner(*stateID) != tabs_.get()) return;
+        for (const DocumentTab& tab : tabs_->tabs()) {
+            if (!tab.state || tab.state->id() != *stateID) continue;
+            std::shared_ptr<DocumentState> state = tab.state;
+            tabs_->closeTab(tab.id);
+            registry_.appendPendingAdoption(std::move(state));
+            openWindowForPendingAdoption(n.info<Point>(std::string(tabDragKey::dropPoint)));
+            return;
+        }
+    }));
+    // Tabs dragged over the window: its own split or stay, others move in.
+    TabDropTarget::install(*window_);
 
     // The first session is made already; its tab takes it.
     std::shared_ptr<EditorSession> made = focused_;
@@ -294,7 +312,9 @@ void DocumentWindow::refocus()
     if (it == entries_.end()) return;
     const std::shared_ptr<EditorSession>& next = it->second->session;
     if (next == focused_ && focus_->state() == next) return;
-    focused_ = next;
+    // A document that left the window lives until the focus watchers have
+    // moved on: they still hold connections into its session.
+    const std::shared_ptr<EditorSession> previous = std::exchange(focused_, next);
     focus_->setState(focused_);
     const EditorServices& services = focused_->services();
     window_->setOperationSource(&focused_->document(), services.scheduler);

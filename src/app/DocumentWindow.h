@@ -5,6 +5,7 @@
 // its split partner) in the window's layout. The focused session is the one
 // of the focused pane; the menus, the title and the progress card follow it.
 
+#include "base/Geometry.h"
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "documents/DocumentCloseFlow.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ferno {
@@ -67,6 +69,10 @@ public:
     // The document a new tab of this window opens with (the home button);
     // none: the button does nothing.
     std::function<std::shared_ptr<DocumentState>()> newTabDocument;
+    // A tab of this window was torn off: its document waits in the
+    // registry's pending adoptions for a new window, opened at the screen
+    // point when one is given. None: the tab stays.
+    std::function<void(std::optional<Point> at)> openWindowForPendingAdoption;
     // The questions of a close with unsaved changes, asked over this window.
     std::function<CloseQuestions()> closeQuestions;
     // Closes one of this window's tabs after the unsaved-changes check;

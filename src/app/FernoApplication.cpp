@@ -373,6 +373,24 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
     added.newTabDocument = [this] { return makeNewArtworkState(); };
+    // A torn-off tab: once the drag is over, a window as large as this one
+    // takes the waiting document, under the pointer where the platform says
+    // where that is.
+    added.openWindowForPendingAdoption = [this, id](std::optional<Point> at) {
+        scheduler_->post([this, id, at] {
+            std::shared_ptr<DocumentState> state = DocumentStateRegistry::shared().takePendingAdoption();
+            if (!state) return;
+            QSize size;
+            for (const auto& w : windows_)
+                if (w->id() == id) size = w->window().size();
+            DocumentWindow& torn = openWindow(std::move(state));
+            if (size.isValid()) torn.window().resize(size);
+            // The tab strip comes under the pointer.
+            if (at) torn.window().move(QPoint(int(at->x), int(at->y)) - QPoint(100, 20));
+            torn.window().show();
+            torn.window().activateWindow();
+        });
+    };
     added.closeQuestions = [this, &added] {
         return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &added.window());
     };

@@ -44,6 +44,7 @@ public:
     // The window that shows these tabs, as the UI identifies it; used when
     // tabs are dragged between windows.
     const void* window() const { return window_; }
+    DocumentStateRegistry& registry() const { return registry_; }
     void setWindow(const void* window) { window_ = window; }
 
     const DocumentTab* activeTab() const;

@@ -4,6 +4,7 @@
 #include "docking/TabStripGeometry.h"
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
+#include "documents/TabThumbnailCache.h"
 #include "editor/SplitPanes.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/DocumentTabView.h"
@@ -193,6 +194,12 @@ void DocumentTabStrip::rebuild()
                 if (onCloseTab) onCloseTab(id);
             };
             view->onReorder = [this](const Uuid& moved, const Uuid& target) { tabs_.moveTab(moved, target); };
+            view->holdsTab = [this](const Uuid& tabID) { return tabs_.tab(tabID) != nullptr; };
+            view->thumbnail = [this, id](int side) -> std::shared_ptr<const TabThumbnail> {
+                const DocumentTab* tab = tabs_.tab(id);
+                if (!tab || !tab->state) return nullptr;
+                return TabThumbnailCache::shared().thumbnail(tabs_.registry(), tab->state->id(), side);
+            };
             view->show();
         }
         DocumentTabValues values = view->values();

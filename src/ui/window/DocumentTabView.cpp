@@ -8,8 +8,10 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/window/SplitPaneDragSource.h"
+#include "ui/window/TabDragAndDrop.h"
+#include "docking/TabDragRules.h"
+#include "documents/TabThumbnailCache.h"
 
-#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,7 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
-#include <QLineF>
+#include <cmath>
 
 namespace ferno {
 
@@ -30,8 +32,6 @@ constexpr double padding = 10;
 constexpr double spacing = 5;
 constexpr double dotSize = 5;
 constexpr double closeSize = 14;
-// A press that moves this far becomes a drag of the tab.
-constexpr double dragStartDistance = 2;
 
 QFont titleFont(bool active) { return kitSystemFont(12, active ? QFont::DemiBold : QFont::Normal); }
 
@@ -220,18 +220,33 @@ void DocumentTabView::fillContextMenu(StyledMenuFrame& menu)
     }, close, &menu));
 }
 
+double DocumentTabView::closeCenterX() const { return closeButton_->geometry().center().x() + 0.5; }
+
+bool DocumentTabView::isOnCloseSpot(QPointF point) const
+{
+    return isOnTabCloseSpot({point.x(), point.y()}, {double(width()), double(height())}, closeCenterX());
+}
+
 void DocumentTabView::mousePressEvent(QMouseEvent* event)
 {
     // The press is the tab's: it never moves the window.
     event->accept();
-    if (event->button() == Qt::LeftButton) pressedAt_ = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) return;
+    pressedAt_.reset();
+    pressedOnClose_ = false;
+    // Around the close mark the press belongs to the close button: no drag.
+    if (showsCloseMark() && isOnCloseSpot(event->position()))
+        pressedOnClose_ = true;
+    else
+        pressedAt_ = event->position().toPoint();
 }
 
 void DocumentTabView::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     if (!pressedAt_ || !(event->buttons() & Qt::LeftButton)) return;
-    if (QLineF(*pressedAt_, event->position()).length() < dragStartDistance) return;
+    if (!startsTabDrag({double(pressedAt_->x()), double(pressedAt_->y())}, {event->position().x(), event->position().y()}))
+        return;
     pressedAt_.reset();
     startDrag();
 }
@@ -239,24 +254,30 @@ void DocumentTabView::mouseMoveEvent(QMouseEvent* event)
 void DocumentTabView::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    const bool tap = pressedAt_.has_value() && event->button() == Qt::LeftButton;
+    const bool tap = (pressedAt_.has_value() || pressedOnClose_) && event->button() == Qt::LeftButton;
     pressedAt_.reset();
-    if (tap && onSelect) onSelect();
+    pressedOnClose_ = false;
+    if (!tap) return;
+    if (showsCloseMark() && isOnCloseSpot(event->position())) {
+        if (onClose) onClose();
+    } else if (onSelect) {
+        onSelect();
+    }
 }
 
 void DocumentTabView::startDrag()
 {
     // The program's own tab types only, so no other program reads a tab id
-    // and only this program's tabs take the drop.
-    auto* drag = new QDrag(this);
-    drag->setMimeData(makePaneDragData(values_.id, values_.stateID));
-    QPixmap image(size() * devicePixelRatioF());
-    image.setDevicePixelRatio(devicePixelRatioF());
-    image.fill(Qt::transparent);
-    render(&image);
-    drag->setPixmap(image);
-    drag->setHotSpot(mapFromGlobal(QCursor::pos()));
-    drag->exec(Qt::MoveAction);
+    // and only this program's windows take the drop.
+    const qreal ratio = devicePixelRatioF();
+    const std::shared_ptr<const TabThumbnail> picture
+        = thumbnail ? thumbnail(int(std::ceil(tabDrag::thumbnailSide * ratio))) : nullptr;
+    TabDragValues drag {values_.id, values_.stateID, values_.title, canSplit(), values_.tabCount};
+    // The session goes with the tab if the drop closes it.
+    auto* session = new TabDragSession(std::move(drag), center_, this);
+    QPointer<TabDragSession> alive(session);
+    session->run(*this, tabDragImage(values_.title, picture.get(), ratio));
+    if (alive) alive->deleteLater();
 }
 
 std::optional<Uuid> DocumentTabView::tabOfDrop(const QMimeData* data, bool fromThisProgram)
@@ -267,40 +288,30 @@ std::optional<Uuid> DocumentTabView::tabOfDrop(const QMimeData* data, bool fromT
     return ids->tabID;
 }
 
-namespace {
-
-std::optional<Uuid> droppedTab(const QDropEvent& event)
-{
-    // A drag has a source object only when it started in this program.
-    return DocumentTabView::tabOfDrop(event.mimeData(), event.source() != nullptr);
-}
-
-} // namespace
-
-void DocumentTabView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (droppedTab(*event))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
+void DocumentTabView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void DocumentTabView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (droppedTab(*event))
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void DocumentTabView::dropEvent(QDropEvent* event)
-{
-    const auto dropped = droppedTab(*event);
-    if (!dropped) {
+    // A drag has a source object only when it started in this program.
+    const auto dropped = tabOfDrop(event->mimeData(), event->source() != nullptr);
+    // A tab of another window is not ours to reorder: the window takes it.
+    if (!dropped || !holdsTab || !holdsTab(*dropped)) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
+    if (TabDragSession* session = TabDragSession::of(*event)) session->moved(TabDropZone::tabBar);
+}
+
+void DocumentTabView::dropEvent(QDropEvent* event)
+{
+    const auto dropped = tabOfDrop(event->mimeData(), event->source() != nullptr);
+    if (!dropped || !holdsTab || !holdsTab(*dropped)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (TabDragSession* session = TabDragSession::of(*event)) session->dropped(TabDropZone::tabBar, window());
     if (onReorder) onReorder(*dropped, values_.id);
 }
 

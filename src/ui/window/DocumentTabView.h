@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 #include <optional>
@@ -28,6 +29,7 @@ namespace ferno {
 class NotificationCenter;
 class Scheduler;
 class StyledMenuFrame;
+struct TabThumbnail;
 
 // The outline every tab-like element of the strip shares, as a Qt path.
 QPainterPath tabShapePath(QSizeF size);
@@ -58,11 +60,23 @@ public:
     std::function<void()> onClose;
     // Moves the tab with the first id to the place of the tab with the second.
     std::function<void(const Uuid&, const Uuid&)> onReorder;
+    // Whether a tab with the id is one of this strip's: only those reorder
+    // here; a tab of another window dropped here moves in through the window.
+    std::function<bool(const Uuid&)> holdsTab;
+    // The artwork's picture for the drag image, this many pixels square.
+    std::function<std::shared_ptr<const TabThumbnail>(int side)> thumbnail;
 
     bool isHovering() const { return hovering_; }
     // Whether the close mark shows: on the active tab, and on any tab under the pointer.
     bool showsCloseMark() const { return hovering_ || values_.isActive; }
     QWidget* closeButton() const;
+    // The centre of the close button, in the tab's coordinates; a press
+    // released within 10 points of it closes the tab.
+    double closeCenterX() const;
+    bool isOnCloseSpot(QPointF point) const;
+    // A drop inside its own window may split this tab: not the active tab
+    // nor the one beside it.
+    bool canSplit() const { return !values_.isActive && !values_.isInActiveSplit; }
     // The title as drawn: the whole title, or shortened in the middle.
     QString shownTitle() const;
     // The tab a drop carries: only from a drag of this program, with the
@@ -98,6 +112,7 @@ private:
     bool hovering_ = false;
     CloseButton* closeButton_ = nullptr;
     std::optional<QPoint> pressedAt_;
+    bool pressedOnClose_ = false;
 };
 
 } // namespace ferno

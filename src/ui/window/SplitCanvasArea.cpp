@@ -10,6 +10,7 @@
 #include "ui/window/CanvasPane.h"
 #include "ui/window/CanvasRulerOverlay.h"
 #include "ui/window/SessionCanvas.h"
+#include "ui/window/TabDropZoneOverlay.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -82,6 +83,7 @@ SplitCanvasArea::SplitCanvasArea(TabManager& tabs, Environment environment,
     divider_ = new Divider(*this);
     divider_->hide();
     rulers_ = std::make_unique<CanvasRulerOverlay>(this);
+    if (env_.center) dropZones_ = new TabDropZoneOverlay(tabs_, *env_.center, this);
     tabsWatch_ = ScopedConnection(tabs_.changed, tabs_.changed.connect([this](TabManager::Property) { sync(); }));
     sync();
 }
@@ -175,6 +177,11 @@ void SplitCanvasArea::relayout()
         rulers_->setSource(nullptr, nullptr, nullptr);
     }
     rulers_->setVisible(showRulers && primary_);
+    // Over everything, the rulers too: the whole canvas area is the drop area.
+    if (dropZones_) {
+        dropZones_->setGeometry(rect());
+        dropZones_->raise();
+    }
 }
 
 } // namespace ferno

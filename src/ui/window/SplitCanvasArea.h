@@ -21,6 +21,7 @@ class InlineModalManager;
 class NotificationCenter;
 class Scheduler;
 class SessionCanvas;
+class TabDropZoneOverlay;
 class TabManager;
 
 // The middle of an editor window: the active tab's document in one pane,
@@ -50,6 +51,8 @@ public:
     CanvasPane* secondaryPane() const;
     QWidget* divider() const { return divider_; }
     CanvasRulerOverlay& rulers() const { return *rulers_; }
+    // What a tab dragged over the window would do; none without notifications.
+    TabDropZoneOverlay* dropZoneOverlay() const { return dropZones_; }
     int rulerSize() const;
 
     // A pane made a card host for a session's dialogs.
@@ -68,6 +71,7 @@ private:
     std::function<SessionCanvas*(const Uuid&)> canvasFor_;
     std::array<CanvasPane*, 2> panes_ {};
     QWidget* divider_ = nullptr;
+    TabDropZoneOverlay* dropZones_ = nullptr;
     std::unique_ptr<CanvasRulerOverlay> rulers_;
     SessionCanvas* primary_ = nullptr;
     ScopedConnection primaryWatch_;
