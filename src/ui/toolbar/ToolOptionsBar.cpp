@@ -5,11 +5,13 @@
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
+#include "shell/ToolShortcuts.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/toolbar/TilemapModeSegment.h"
+#include "ui/toolbar/ToolInstructionsButton.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include <QFontMetrics>
@@ -136,7 +138,6 @@ ToolOptionsBar::ToolOptionsBar(
     }));
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
     follow(focus_.state());
-    syncInstructionsButton();
 }
 
 ToolOptionsBar::~ToolOptionsBar()
@@ -158,6 +159,9 @@ void ToolOptionsBar::follow(const std::shared_ptr<EditorSession>& session)
     sessionWatches_.clear();
     dropPages();
     session_ = session;
+    // The button works with the shown document's scheduler and key bindings.
+    delete instructions_;
+    instructions_ = nullptr;
     if (session_) {
         ToolManager& tools = session_->toolManager();
         auto& current = tools.currentToolProperty();
@@ -171,6 +175,7 @@ void ToolOptionsBar::follow(const std::shared_ptr<EditorSession>& session)
     }
     tilemap_ = session_ && ferno::isActiveLayerTilemap(session_->document().document().artwork);
     showCurrentTool();
+    syncInstructionsButton();
 }
 
 void ToolOptionsBar::dropPages()
@@ -194,6 +199,7 @@ void ToolOptionsBar::showCurrentTool()
     Page& shown = page(toolOptionsRow(name));
     stack_->setCurrentWidget(shown.widget);
     syncTilemapPieces();
+    if (instructions_) instructions_->setTool(&session_->toolManager().currentTool());
 }
 
 ToolOptionsBar::Page& ToolOptionsBar::page(std::optional<ToolOptionsRow> row)
@@ -293,7 +299,22 @@ void ToolOptionsBar::syncTilemapPieces()
         for (QWidget* widget : page->tilemapOnly) widget->setVisible(tilemap_);
 }
 
-void ToolOptionsBar::syncInstructionsButton() { }
+void ToolOptionsBar::syncInstructionsButton()
+{
+    const bool wanted = session_ && settings_.showToolInstructions();
+    if (!wanted) {
+        delete instructions_;
+        instructions_ = nullptr;
+        return;
+    }
+    if (!instructions_) {
+        const EditorServices& services = session_->services();
+        ShortcutLookup shortcuts = services.shortcuts ? toolShortcutLookup(*services.shortcuts) : ShortcutLookup {};
+        instructions_ = new ToolInstructionsButton(*services.scheduler, std::move(shortcuts), trailing_);
+        trailing_->layout()->addWidget(instructions_);
+    }
+    instructions_->setTool(&session_->toolManager().currentTool());
+}
 
 void ToolOptionsBar::fitName(const QString& text)
 {
