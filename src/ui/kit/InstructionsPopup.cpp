@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -74,6 +75,35 @@ protected:
         paintTintedIcon(painter, "xmark", glyph, kitColor(this, ThemeService::instance().theme().secondaryText));
     }
 };
+
+// The text cut at a word, with an ellipsis, so that it wraps to two lines
+// at most within `width`.
+QString fitTwoLines(const QString& text, const QFont& font, int width)
+{
+    const QFontMetrics metrics(font);
+    auto fits = [&](const QString& candidate) {
+        QTextLayout layout(candidate, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return lines <= 2;
+    };
+    if (width <= 0 || fits(text)) return text;
+    QStringList words = text.split(QLatin1Char(' '));
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString candidate = words.join(QLatin1Char(' ')) + QStringLiteral("…");
+        if (fits(candidate)) return candidate;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
 
 void setTextColor(QLabel* label, const QColor& color)
 {
@@ -207,9 +237,10 @@ ToolInstructionsPopup::ToolInstructionsPopup(
             item->addWidget(action);
             rows->addLayout(item);
         } else {
-            // Two lines at most beside the symbols.
+            // Two lines at most beside the symbols; a longer text ends in an ellipsis.
             action->setFont(kitSystemFont(10));
-            action->setMaximumHeight(2 * QFontMetrics(action->font()).lineSpacing() + 2);
+            const int width = popupWidth - 28 - strip->sizeHint().width() - 10;
+            action->setText(fitTwoLines(toQString(row.action), action->font(), width));
             auto* item = new QHBoxLayout;
             item->setSpacing(10);
             item->addWidget(strip, 0, Qt::AlignVCenter);

@@ -4,9 +4,12 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferno {
 
@@ -22,7 +25,10 @@ public:
         , row_(row)
     {
         setText(toQString(row.name));
-        setFixedSize(148, 22);
+        // 140 wide inside, more only when a name and its key need it.
+        const int needed = 4 + 26 + QFontMetrics(nameFont()).horizontalAdvance(text()) + 8
+            + QFontMetrics(kitFont(kitTheme().captionFont)).horizontalAdvance(toQString(row.shortcut)) + 4;
+        setFixedSize(std::max(148, needed), 22);
         setFocusPolicy(Qt::NoFocus);
         setObjectName(toQString(row.name));
     }
@@ -37,8 +43,7 @@ protected:
         const double iconSide = row_.customIcon ? 16 : 14;
         const QRectF icon(inner.left() + (20 - iconSide) / 2, inner.center().y() - iconSide / 2, iconSide, iconSide);
         paintTintedIcon(painter, row_.icon, icon, kitColor(this, theme.primaryText));
-        const QFont nameFont = kitSystemFont(13);
-        painter.setFont(nameFont);
+        painter.setFont(nameFont());
         painter.setPen(kitColor(this, theme.primaryText));
         const QRectF nameBox(inner.left() + 26, inner.top(), inner.width() - 26, inner.height());
         painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -50,6 +55,8 @@ protected:
     }
 
 private:
+    static QFont nameFont() { return QApplication::font(); }
+
     ToolFlyoutRow row_;
 };
 

@@ -1,7 +1,6 @@
 #include "ui/toolbar/ToolInstructionsButton.h"
 
-#include "../../editor/EditorTestSupport.h"
-#include "support/QtTestApp.h"
+#include "ToolbarTestSupport.h"
 
 #include "base/ManualScheduler.h"
 #include "editor/FocusHolder.h"
@@ -24,36 +23,16 @@
 namespace ferno {
 namespace {
 
-struct HelpFixture {
-    editortest::EditorTestEnvironment env;
-    ToolOptionsRowRegistry rows;
-    std::shared_ptr<EditorSession> session;
-    std::unique_ptr<FocusHolder> focus;
-    std::unique_ptr<ToolOptionsBar> bar;
-
+struct HelpFixture : toolbartest::BarHarness {
+    static const ToolOptionsRowRegistry& noRows()
+    {
+        static const ToolOptionsRowRegistry rows;
+        return rows;
+    }
     HelpFixture()
+        : BarHarness(noRows())
     {
-        test::qtApp();
-        session = env.makeSession(8, 8);
-        focus = std::make_unique<FocusHolder>(*env.documents.settings, env.documents.scheduler, env.center());
-        focus->setState(session);
-        bar = std::make_unique<ToolOptionsBar>(*focus, rows, *env.documents.settings);
-        bar->resize(900, bar->height());
-        bar->show();
     }
-    ~HelpFixture()
-    {
-        bar.reset();
-        focus.reset();
-    }
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            env.documents.scheduler.advance(0.5);
-            env.documents.scheduler.runPending();
-        }
-    }
-    ToolManager& tools() { return session->toolManager(); }
 };
 
 TEST(ToolInstructionsButton, ShowsOnlyWhileThePreferenceIsOn)
@@ -84,6 +63,12 @@ TEST(ToolInstructionsButton, PopupShowsTheToolAndClosesOnAToolSwitch)
     EXPECT_EQ(popup->actions().size(), 10u);
     EXPECT_EQ(popup->actions().front()->text(), "Draw pixel strokes.");
     EXPECT_EQ(popup->width(), 290);
+    // A long text stays within two lines, cut at a word.
+    for (QLabel* action : popup->actions())
+        EXPECT_LE(action->sizeHint().height(), 2 * QFontMetrics(action->font()).lineSpacing() + 2)
+            << action->text().toStdString();
+    EXPECT_EQ(popup->actions()[1]->text(), "Temporarily sample a foreground color.") << "two lines need no cut";
+    EXPECT_TRUE(popup->actions()[2]->text().endsWith(QStringLiteral("…")));
 
     // The close control and a second click both close it.
     QTest::mouseClick(popup->closeButton(), Qt::LeftButton);

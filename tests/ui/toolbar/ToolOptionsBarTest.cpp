@@ -1,7 +1,6 @@
 #include "ui/toolbar/ToolOptionsBar.h"
 
-#include "../../editor/EditorTestSupport.h"
-#include "support/QtTestApp.h"
+#include "ToolbarTestSupport.h"
 
 #include "editor/FocusHolder.h"
 #include "tools/ToolManager.h"
@@ -44,29 +43,17 @@ struct CountingRows {
     }
 };
 
-struct BarFixture {
-    editortest::EditorTestEnvironment env;
+// Counting rows first: the bar is built with them.
+struct BarRows {
     CountingRows rows;
-    std::shared_ptr<EditorSession> session;
-    std::unique_ptr<FocusHolder> focus;
-    std::unique_ptr<ToolOptionsBar> bar;
+};
 
+struct BarFixture : BarRows, toolbartest::BarHarness {
     BarFixture()
+        : BarHarness(BarRows::rows.registry)
     {
-        test::qtApp();
-        session = env.makeSession(8, 8);
-        focus = std::make_unique<FocusHolder>(*env.documents.settings, env.documents.scheduler, env.center());
-        focus->setState(session);
-        bar = std::make_unique<ToolOptionsBar>(*focus, rows.registry, *env.documents.settings);
-        bar->resize(900, bar->height());
-        bar->show();
     }
-    ~BarFixture()
-    {
-        bar.reset();
-        focus.reset();
-    }
-    ToolManager& tools() { return session->toolManager(); }
+    CountingRows& counted() { return BarRows::rows; }
     // The names of the row's views that show, left to right.
     std::vector<std::string> shown()
     {
@@ -118,8 +105,8 @@ TEST(ToolOptionsBar, KeepsOneRowPerToolAndShowsItAgainOnReturn)
     f.tools().pixelSize.set(7);
     f.tools().setCurrentTool(f.tools().pencilTool);
     EXPECT_EQ(f.bar->currentRow(), pencilRow);
-    EXPECT_EQ(f.rows.built["Pencil"], 1);
-    EXPECT_EQ(f.rows.built["ink"], 2); // one per row that shows it
+    EXPECT_EQ(f.counted().built["Pencil"], 1);
+    EXPECT_EQ(f.counted().built["ink"], 2); // one per row that shows it
 
     // The two marquee tools share one row.
     f.tools().setCurrentTool(f.tools().rectangleSelectTool);
@@ -127,7 +114,7 @@ TEST(ToolOptionsBar, KeepsOneRowPerToolAndShowsItAgainOnReturn)
     f.tools().setCurrentTool(f.tools().ellipticalSelectTool);
     EXPECT_EQ(f.bar->currentRow(), marquee);
     EXPECT_EQ(f.bar->nameLabel()->text(), "Ellipse Select");
-    EXPECT_EQ(f.rows.built["Rectangle Select"], 1);
+    EXPECT_EQ(f.counted().built["Rectangle Select"], 1);
 }
 
 TEST(ToolOptionsBar, ToolWithoutRowLeavesTheContentEmpty)
@@ -180,7 +167,7 @@ TEST(ToolOptionsBar, StampSwitchFollowsTheActiveLayerAndWritesTheStampMode)
     f.setActiveLayer(tilemap);
     f.setActiveLayer(5);
     EXPECT_FALSE(f.bar->isActiveLayerTilemap());
-    EXPECT_EQ(f.rows.built["Eraser"], 1);
+    EXPECT_EQ(f.counted().built["Eraser"], 1);
 }
 
 TEST(ToolOptionsBar, LassoSwitchFollowsTheLassoMode)
@@ -209,7 +196,7 @@ TEST(ToolOptionsBar, AnotherDocumentGetsRowsOfItsOwn)
     EXPECT_EQ(f.bar->nameLabel()->text(), "Move");
     f.focus->setState(f.session);
     EXPECT_EQ(f.bar->nameLabel()->text(), "Pencil");
-    EXPECT_EQ(f.rows.built["Pencil"], 2);
+    EXPECT_EQ(f.counted().built["Pencil"], 2);
     (void)first;
     // The first document's tool changes no longer reach a bar showing the other.
     f.focus->setState(other);
