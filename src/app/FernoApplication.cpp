@@ -45,6 +45,9 @@
 #include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
+#include "ui/docking/DockedGroupView.h"
+#include "ui/kit/InstructionsPopup.h"
+#include "ui/kit/ThemeService.h"
 #include "platform/qt/QtWebFetcher.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
@@ -193,6 +196,16 @@ FernoApplication::FernoApplication(LaunchMode mode)
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
     ToastCenter::shared().setScheduler(scheduler_.get());
+    // Views follow the theme from the start; docked panel headers show
+    // their panel's instructions button.
+    ThemeService::instance();
+    DockedGroupView::instructionsButtonFactory() = [scheduler = scheduler_.get()](
+                                                      const QString& title, DockingSide) -> QWidget* {
+        auto* button = new PanelInstructionsButton(title, PopoverEdge::bottom, *scheduler);
+        if (button->hasContent()) return button;
+        delete button;
+        return nullptr;
+    };
     // The launch scan of the font library, before any document is read.
     FontManager::shared().reload();
     shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());

@@ -1,6 +1,7 @@
 #include "ui/kit/FernoDialog.h"
 
 #include "ui/kit/DialogButton.h"
+#include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ScrollEater.h"
@@ -8,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QScrollArea>
-#include <QToolButton>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace ferno {
@@ -21,21 +20,6 @@ QPixmap headerIcon(const QString& name)
     const QString path = panelIconResourcePath(name.toStdString());
     if (path.isEmpty()) return {};
     return QIcon(path).pixmap(12, 12);
-}
-
-// The help button of the footer: names the panel whose instructions it
-// stands for.
-QWidget* makeHelpButton(const QString& topic, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setText(QStringLiteral("?"));
-    button->setAutoRaise(true);
-    button->setFont(kitSystemFont(10, QFont::Bold));
-    const QString tip = topic + QStringLiteral(" instructions");
-    button->setToolTip(tip);
-    QObject::connect(button, &QToolButton::clicked, button,
-        [button, tip] { QToolTip::showText(button->mapToGlobal(QPoint(0, button->height())), tip, button); });
-    return button;
 }
 
 } // namespace
@@ -73,7 +57,7 @@ FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* bod
     footer->setContentsMargins(12, 8, 12, 8);
     footer->setSpacing(8);
     if (!options_.helpTopic.isEmpty()) {
-        help_ = makeHelpButton(options_.helpTopic, card());
+        help_ = new PanelInstructionsButton(options_.helpTopic, PopoverEdge::bottom, scheduler, card());
         footer->addWidget(help_);
     }
     footer->addStretch(1);

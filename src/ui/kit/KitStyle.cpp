@@ -1,8 +1,10 @@
 #include "ui/kit/KitStyle.h"
 
 #include "platform/qt/SystemAppearance.h"
+#include "ui/kit/PanelIconResource.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -10,6 +12,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ferno {
 
@@ -132,6 +135,24 @@ void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color)
     painter.drawLine(glyph.topLeft(), glyph.bottomRight());
     painter.drawLine(glyph.topRight(), glyph.bottomLeft());
     painter.restore();
+}
+
+void paintTintedIcon(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
+{
+    const QString path = panelIconResourcePath(name);
+    if (path.isEmpty() || box.isEmpty()) return;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(std::max(1, int(std::lround(box.width() * ratio))), std::max(1, int(std::lround(box.height() * ratio))));
+    QPixmap pixmap = QIcon(path).pixmap(pixels);
+    if (pixmap.isNull()) return;
+    {
+        QPainter tint(&pixmap);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(pixmap.rect(), color);
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    const QSizeF drawn = QSizeF(pixmap.size()) / ratio;
+    painter.drawPixmap(QPointF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2), pixmap);
 }
 
 } // namespace ferno

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QPainter;
@@ -47,6 +48,10 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, double cornerRadius,
 // The surface of a menu: elevatedSurface (at `opacity`) in a rounded
 // rectangle of radius 6 with a 1-point border.
 void paintMenuSurface(QPainter& painter, const QWidget* widget, double opacity = 1);
+
+// An icon of the bundled set by name, recoloured as a one-colour template
+// and fitted into `box` (nothing for a name without an icon).
+void paintTintedIcon(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color);
 
 // The small "x" of a close button, drawn in the given colour.
 void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color);

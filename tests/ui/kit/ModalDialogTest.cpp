@@ -245,12 +245,13 @@ TEST(FernoDialogFrame, FooterButtonsFollowTheOptions)
 
     int secondary = 0;
     options.onSecondary = [&] { ++secondary; };
-    options.helpTopic = QStringLiteral("Canvas Size");
+    // A topic with panel instructions; one without gets a button that draws nothing.
+    options.helpTopic = QStringLiteral("Layers");
     options.destructive = true;
     std::unique_ptr<FernoDialog> full(new FernoDialog(&host.window, options, nullptr, host.scheduler));
     ASSERT_NE(full->secondaryButton(), nullptr);
     EXPECT_EQ(full->confirmButton()->buttonStyle(), DialogButtonStyle::destructive);
-    EXPECT_EQ(full->helpButton()->toolTip(), QStringLiteral("Canvas Size instructions"));
+    EXPECT_EQ(full->helpButton()->toolTip(), QStringLiteral("Layers instructions"));
     press(host.scheduler, full->secondaryButton());
     EXPECT_EQ(secondary, 1);
     EXPECT_FALSE(full->isAnswered());

@@ -1,0 +1,19 @@
+#include "shell/ToolShortcuts.h"
+
+#include "shell/AppCommand.h"
+#include "shell/ShortcutManager.h"
+
+namespace ferno {
+
+ShortcutLookup toolShortcutLookup(const ShortcutManager& shortcuts)
+{
+    return [&shortcuts](ToolCommand command) -> std::optional<std::string> {
+        const auto app = appCommandFromRawValue(rawValue(command));
+        if (!app) return std::nullopt;
+        std::string text = shortcuts.shortcutText(*app);
+        if (text.empty()) return std::nullopt;
+        return text;
+    };
+}
+
+} // namespace ferno

@@ -1,0 +1,92 @@
+#include "ui/toolbar/BrushSizeDropdown.h"
+
+#include "tools/BrushSizePreview.h"
+#include "tools/ToolManager.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ferno {
+
+namespace {
+
+constexpr int previewDimension = 16;
+
+// A rounded rectangle with only the corners on one side rounded.
+QPainterPath sideRounded(const QRectF& r, double radius, bool leading)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    QPainterPath square;
+    square.addRect(leading ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+    return path.united(square);
+}
+
+} // namespace
+
+BrushSizeDropdown::BrushSizeDropdown(ToolSetting<BrushShape>& shape, ToolManager* toolManager, QWidget* parent)
+    : QAbstractButton(parent)
+    , shape_(shape)
+    , tools_(toolManager)
+{
+    setObjectName(QStringLiteral("brushSizeDropdown"));
+    setFixedSize(sizeHint());
+    setFocusPolicy(Qt::NoFocus);
+    // The tip browser is not there yet.
+    setEnabled(false);
+    setToolTip(QStringLiteral("Not available yet"));
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    auto repaint = [this] { update(); };
+    watches_.emplace_back(shape_.changed, shape_.changed.connect(repaint));
+    if (tools_)
+        for (Signal<>* changed :
+            {&tools_->brushCustomPixels.changed, &tools_->brushCustomWidth.changed, &tools_->brushCustomHeight.changed})
+            watches_.emplace_back(*changed, changed->connect(repaint));
+}
+
+BrushSizeDropdown::~BrushSizeDropdown()
+{
+    watches_.clear();
+}
+
+void BrushSizeDropdown::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = ThemeService::instance().theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF chevron(0, 0, 14, 18);
+    const QRectF preview(14, 0, 18, 18);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kitColor(this, theme.controlFill));
+    painter.drawPath(sideRounded(chevron, 2, true));
+    paintTintedIcon(painter, "chevron.down", chevron.adjusted(2, 4, -2, -4), kitColor(this, theme.secondaryText));
+
+    // The tip: black on a checkerboard of 4-point squares, scaled without smoothing.
+    QPainterPath clip = sideRounded(preview, 2, false);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.fillRect(preview, kitColor(this, theme.controlFill));
+    for (int y = 0; y < 18; y += 4)
+        for (int x = 0; x < 18; x += 4)
+            if (((x + y) / 4) % 2 == 0) painter.fillRect(QRectF(preview.left() + x, y, 4, 4), QColor(0, 0, 0, 28));
+    const auto image = brushSizePreview(shape_.get(), tools_ ? tools_->brushCustomPixels.get() : std::nullopt,
+        tools_ ? tools_->brushCustomWidth.get() : 0, tools_ ? tools_->brushCustomHeight.get() : 0, previewDimension);
+    if (image.side > 0) {
+        const QRectF box = preview.adjusted(1, 1, -1, -1);
+        const double cell = std::min(box.width(), box.height()) / image.side;
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (int y = 0; y < image.side; ++y)
+            for (int x = 0; x < image.side; ++x)
+                if (image.at(x, y))
+                    painter.fillRect(QRectF(box.left() + x * cell, box.top() + y * cell, cell, cell), Qt::black);
+    }
+    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(kitColor(this, theme.separator), 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
+}
+
+} // namespace ferno
