@@ -118,6 +118,14 @@ constexpr IconFile iconFiles[] = {
     {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
     {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
     {"xmark", "x.svg", false},
+    // The symmetry menu of the pencil and brush rows.
+    {"y.symmetry", "flip-horizontal.svg", false},
+    {"x.symmetry", "flip-vertical.svg", false},
+    {"xy.symmetry", "border-inner.svg", false},
+    {"diagonal.symmetry", "squares-diagonal.svg", false},
+    {"scope", "focus-2.svg", false},
+    {"line.diagonal", "slash.svg", false},
+    {"arrow.triangle.swap", "arrows-exchange.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
