@@ -136,7 +136,9 @@ TEST(ScrubNumberField, TypedTextTable)
         const ScrubNumberRules rules(-100, 100, 1, c.suffix);
         const auto typed = rules.typing(c.text);
         ASSERT_EQ(typed.has_value(), c.applied.has_value());
-        if (typed) EXPECT_EQ(*typed, *c.applied);
+        if (typed) {
+            EXPECT_EQ(*typed, *c.applied);
+        }
     }
 }
 
@@ -162,6 +164,7 @@ TEST(ScrubNumberField, EscapeRestoresTheTextWithoutWriting)
 {
     WholeSetting setting {10};
     ScrubNumberModel field = boundTo(setting, ScrubNumberRules(0, 100, 1));
+    field.edit("4");
     field.edit("4*");
     EXPECT_EQ(setting.stored, 4); // "4" was applied while typing
     field.edit("4*5");

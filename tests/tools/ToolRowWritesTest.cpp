@@ -58,7 +58,7 @@ BrushPreset userPreset(const char* name)
     return p;
 }
 
-struct DitherLibrary : ::testing::Test {
+struct BrushDitherPicker : ::testing::Test {
     fs::path folder = fs::path(::testing::TempDir()) / ("rows-dither-" + Uuid::random().toString());
     void TearDown() override
     {
@@ -68,7 +68,7 @@ struct DitherLibrary : ::testing::Test {
     }
 };
 
-TEST_F(DitherLibrary, PickerWritesTheSelectedPresetAndItsFile)
+TEST_F(BrushDitherPicker, PickerWritesTheSelectedPresetAndItsFile)
 {
     BrushManager brushes({}, folder);
     EXPECT_EQ(selectedBrushDither(brushes), "none");
@@ -87,7 +87,7 @@ TEST_F(DitherLibrary, PickerWritesTheSelectedPresetAndItsFile)
     EXPECT_EQ(selectedBrushDither(brushes), "none");
 }
 
-TEST_F(DitherLibrary, AFailedWriteChangesNothing)
+TEST_F(BrushDitherPicker, AFailedWriteChangesNothing)
 {
     BrushManager brushes({}, folder);
     const BrushPreset mine = userPreset("mine");

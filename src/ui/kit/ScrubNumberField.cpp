@@ -60,11 +60,7 @@ ScrubNumberField::ScrubNumberField(
     edit_->setPalette(palette);
     row->addWidget(edit_);
     if (!model_.rules().suffix.empty()) {
-        suffix_ = new QLabel(QString::fromStdString(model_.rules().suffix), this);
-        suffix_->setFont(kitSystemFont(9));
-        QPalette p = suffix_->palette();
-        p.setColor(QPalette::WindowText, kitColor(this, theme.secondaryText));
-        suffix_->setPalette(p);
+        suffix_ = kitCaptionLabel(QString::fromStdString(model_.rules().suffix), this);
         row->addWidget(suffix_);
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -64,13 +64,13 @@ QCheckBox* captionCheckBox(const QString& title, QWidget* parent)
     return box;
 }
 
+// "Tolerance:": the caption in medium weight.
 QLabel* captionText(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setFont(kitSystemFont(10, QFont::Medium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(palette);
+    QLabel* label = kitCaptionLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
     return label;
 }
 

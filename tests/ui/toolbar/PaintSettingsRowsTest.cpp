@@ -106,7 +106,7 @@ TEST(PaintSettingsRows, PencilSizeTwoDisablesAndClearsPixelPerfect)
 
     f.tools.pixelSize.set(1);
     EXPECT_TRUE(row.pixelPerfect()->isEnabled());
-    QTest::mouseClick(row.pixelPerfect(), Qt::LeftButton, {}, QPoint(4, row.pixelPerfect()->height() / 2));
+    row.pixelPerfect()->click();
     EXPECT_TRUE(f.tools.pixelPerfectMode());
 }
 
@@ -186,7 +186,7 @@ TEST(PaintSettingsRows, FillToleranceBothControlsAndTarget)
     EXPECT_EQ(row.colorTarget()->selection(), 1);
     emit row.colorTarget()->selectionChosen(0);
     EXPECT_EQ(f.tools.fillColorTarget(), "Foreground");
-    QTest::mouseClick(row.allLayers(), Qt::LeftButton, {}, QPoint(4, row.allLayers()->height() / 2));
+    row.allLayers()->click();
     EXPECT_TRUE(f.tools.fillAllLayers());
     EXPECT_TRUE(f.tools.fillContiguous());
 }
