@@ -77,13 +77,13 @@ BrushPreset* BrushManager::preset(const Uuid& id)
     return nullptr;
 }
 
-void BrushManager::savePreset(const BrushPreset& preset)
+bool BrushManager::savePreset(const BrushPreset& preset)
 {
     // File-sourced presets are made again from their files at each load.
-    if (!folder_ || preset.isLocked || preset.isFileSourced()) return;
+    if (!folder_ || preset.isLocked || preset.isFileSourced()) return true;
     // Named by the id alone, so no preset name can reach the path. A write
     // that fails (a number that is not finite) leaves the old file.
-    library::writePresetFile(*folder_ / library::presetFileName(preset.id), preset);
+    return library::writePresetFile(*folder_ / library::presetFileName(preset.id), preset);
 }
 
 void BrushManager::addPreset(const BrushPreset& preset)
@@ -93,15 +93,28 @@ void BrushManager::addPreset(const BrushPreset& preset)
     savePreset(preset);
 }
 
-void BrushManager::updatePreset(const BrushPreset& preset)
+void BrushManager::replaceEntry(BrushPreset& own, const BrushPreset& preset)
+{
+    if (own == preset) return;
+    own = preset;
+    changed();
+}
+
+bool BrushManager::updatePreset(const BrushPreset& preset)
 {
     BrushPreset* own = this->preset(preset.id);
-    if (!own) return;
-    if (!(*own == preset)) {
-        *own = preset;
-        changed();
-    }
-    savePreset(preset);
+    if (!own) return true;
+    replaceEntry(*own, preset);
+    return savePreset(preset);
+}
+
+bool BrushManager::updatePresetIfSaved(const BrushPreset& preset)
+{
+    BrushPreset* own = this->preset(preset.id);
+    if (!own) return true;
+    if (!savePreset(preset)) return false;
+    replaceEntry(*own, preset);
+    return true;
 }
 
 BrushPreset BrushManager::duplicatePreset(const BrushPreset& preset)

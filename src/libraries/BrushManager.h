@@ -52,11 +52,16 @@ public:
     // Appends the preset, then applies the write rule (locked and
     // file-sourced presets write nothing).
     void addPreset(const BrushPreset& preset);
-    // The write rule alone.
-    void savePreset(const BrushPreset& preset);
+    // The write rule alone; false when a file was due and could not be
+    // written (the old file then stays).
+    bool savePreset(const BrushPreset& preset);
     // Replaces the first entry with the preset's id and applies the write
-    // rule; nothing when no entry has the id.
-    void updatePreset(const BrushPreset& preset);
+    // rule; nothing when no entry has the id. A failed write keeps the
+    // change in memory and gives false.
+    bool updatePreset(const BrushPreset& preset);
+    // The same, but the entry changes only once its file is written: when
+    // the write fails, nothing changes and the result is false.
+    bool updatePresetIfSaved(const BrushPreset& preset);
     // Adds an unlocked, embedded copy named "<name> Copy" with a fresh id and
     // returns it.
     BrushPreset duplicatePreset(const BrushPreset& preset);
@@ -75,6 +80,7 @@ public:
 
 private:
     void loadPresets();
+    void replaceEntry(BrushPreset& own, const BrushPreset& preset);
     void setBrushes(std::vector<BrushPreset> list);
     bool insideFolder(const std::filesystem::path& file) const;
 

@@ -153,6 +153,13 @@ constexpr IconFile iconFiles[] = {
     {"hand.raised", "hand-stop.svg", false},
     {"magnifyingglass", "zoom.svg", false},
     {"swatchpalette.fill", "color-swatch.svg", false},
+    // The symmetry menu of the pencil and brush rows.
+    {"y.symmetry", "flip-horizontal.svg", false},
+    {"x.symmetry", "flip-vertical.svg", false},
+    {"xy.symmetry", "border-inner.svg", false},
+    {"diagonal.symmetry", "squares-diagonal.svg", false},
+    {"scope", "focus-2.svg", false},
+    {"arrow.triangle.swap", "arrows-exchange.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

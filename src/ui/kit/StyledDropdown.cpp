@@ -6,6 +6,7 @@
 #include "ui/kit/SourceViewReader.h"
 
 #include <QFontMetrics>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -14,8 +15,12 @@
 namespace ferno {
 
 namespace {
-QFont controlFont() { return kitSystemFont(10); }
+QFont controlFont()
+{
+    return kitSystemFont(10);
+}
 constexpr int chevronWidth = 8;
+constexpr int iconSide = 12;
 } // namespace
 
 StyledDropdown::StyledDropdown(
@@ -39,15 +44,46 @@ void StyledDropdown::setSelection(int selection)
     reader_->refresh();
 }
 
+void StyledDropdown::setIcons(std::vector<QString> icons)
+{
+    icons_ = std::move(icons);
+    updateGeometry();
+    update();
+}
+
+void StyledDropdown::setUnlistedChoice(QString text, QString icon)
+{
+    unlistedText_ = std::move(text);
+    unlistedIcon_ = std::move(icon);
+    updateGeometry();
+    update();
+}
+
+QString StyledDropdown::displayedText() const
+{
+    return displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : unlistedText_;
+}
+
+QString StyledDropdown::displayedIcon() const
+{
+    if (displayed_ >= 0 && displayed_ < int(options_.size()))
+        return std::size_t(displayed_) < icons_.size() ? icons_[std::size_t(displayed_)] : QString();
+    return unlistedIcon_;
+}
+
 QSize StyledDropdown::sizeHint() const
 {
     const QFontMetrics metrics(controlFont());
-    const QString text = displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : QString();
-    const int label = std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(minWidthAnchor_));
+    const int icon = displayedIcon().isEmpty() ? 0 : iconSide + 4;
+    const int label
+        = std::max(metrics.horizontalAdvance(displayedText()) + icon, metrics.horizontalAdvance(minWidthAnchor_));
     return {6 + label + 3 + chevronWidth + 6, metrics.height() + 6};
 }
 
-void StyledDropdown::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
+void StyledDropdown::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+}
 
 void StyledDropdown::mouseReleaseEvent(QMouseEvent* event)
 {
@@ -71,10 +107,13 @@ void StyledDropdown::toggle()
         update();
         emit selectionChosen(option);
     };
-    auto* menu = MenuView::valueMenu(labels, displayed_, [choose = presenter_->thenDismiss({}), chosen](int option) {
-        chosen(option);
-        choose();
-    }, scheduler_);
+    auto* menu = MenuView::valueMenu(
+        labels, displayed_,
+        [choose = presenter_->thenDismiss({}), chosen](int option) {
+            chosen(option);
+            choose();
+        },
+        scheduler_, icons_);
     presenter_->show(anchor_.view(), menu);
 }
 
@@ -88,8 +127,13 @@ void StyledDropdown::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.setFont(controlFont());
     painter.setPen(kitColor(this, theme.primaryText));
-    const QString text = displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : QString();
-    painter.drawText(rect().adjusted(6, 0, -(6 + 3 + chevronWidth), 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+    int x = 6;
+    if (const QString icon = displayedIcon(); !icon.isEmpty()) {
+        QIcon(icon).paint(&painter, QRect(x, (height() - iconSide) / 2, iconSide, iconSide));
+        x += iconSide + 4;
+    }
+    painter.drawText(
+        rect().adjusted(x, 0, -(6 + 3 + chevronWidth), 0), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
     // The up-and-down chevron.
     painter.setPen(QPen(kitColor(this, theme.secondaryText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c(width() - 6 - chevronWidth / 2.0, height() / 2.0);

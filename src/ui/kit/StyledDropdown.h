@@ -25,6 +25,12 @@ public:
     int selection() const { return displayed_; }
     // A new value from the owner; an open menu keeps its checkmark.
     void setSelection(int selection);
+    // Icon resources of the options (empty for none), shown in the menu and
+    // before the displayed choice.
+    void setIcons(std::vector<QString> icons);
+    // What the control shows while the selection is none of the options
+    // (-1): a value set elsewhere that the menu does not offer.
+    void setUnlistedChoice(QString text, QString icon = {});
     DropdownPresenter& presenter() const { return *presenter_; }
 
     QSize sizeHint() const override;
@@ -39,8 +45,13 @@ protected:
 
 private:
     void toggle();
+    QString displayedText() const;
+    QString displayedIcon() const;
 
     std::vector<QString> options_;
+    std::vector<QString> icons_;
+    QString unlistedText_;
+    QString unlistedIcon_;
     int displayed_;
     QString minWidthAnchor_;
     Scheduler& scheduler_;

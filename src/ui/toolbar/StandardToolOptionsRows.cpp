@@ -1,5 +1,7 @@
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include "ui/toolbar/PaintSettingsRows.h"
+
 namespace ferno {
 
 namespace {
@@ -9,7 +11,13 @@ namespace {
 // The text tool's options register with the text tool.
 void registerStandardRows(ToolOptionsRowRegistry& rows)
 {
-    (void)rows;
+    rows.registerRow(
+        "Pencil", [](const ToolOptionsRowContext& c) { return new PixelSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow(
+        "Brush", [](const ToolOptionsRowContext& c) { return new BrushSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
+    rows.registerRow(
+        "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
 }
 
 } // namespace

@@ -1,0 +1,368 @@
+#include "ui/toolbar/PaintSettingsRows.h"
+
+#include "kit/ToastCenter.h"
+#include "kit/ToolValueMappings.h"
+#include "tools/ToolManager.h"
+#include "tools/ToolRowWrites.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/PixelSlider.h"
+#include "ui/kit/ScrubNumberField.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/BrushSizePreviewView.h"
+#include "ui/toolbar/SymmetryMenuView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+namespace ferno {
+
+namespace vm = valueMappings;
+
+namespace {
+
+constexpr int rowSpacing = 6;
+constexpr int fieldWidth = 24;
+const ThemeColor sliderGrey = ThemeColor::rgb(0.5, 0.5, 0.5);
+
+// The 1 x 16 bar between groups of a row.
+class RowDivider : public QWidget {
+public:
+    explicit RowDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(1, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator)); }
+};
+
+QHBoxLayout* rowLayout(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(rowSpacing);
+    return layout;
+}
+
+PixelSlider* rowSlider(int width, QWidget* parent)
+{
+    auto* slider = new PixelSlider(0, sliderGrey, std::nullopt, false, parent);
+    slider->setFixedWidth(width);
+    return slider;
+}
+
+QCheckBox* captionCheckBox(const QString& title, QWidget* parent)
+{
+    auto* box = new QCheckBox(title, parent);
+    box->setFont(kitSystemFont(10));
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return box;
+}
+
+// "Tolerance:": the caption in medium weight.
+QLabel* captionText(const QString& text, QWidget* parent)
+{
+    QLabel* label = kitCaptionLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    return label;
+}
+
+// The tip of a row: the preview of the shape (the custom tip pixels are
+// always the brush's).
+BrushSizePreviewView* tipView(QWidget* parent)
+{
+    auto* view = new BrushSizePreviewView(parent);
+    view->setFixedSize(18, 18);
+    return view;
+}
+
+void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size)
+{
+    BrushSizePreview preview;
+    preview.size = size;
+    preview.shape = shape;
+    if (tools) {
+        preview.customPixels = tools->brushCustomPixels() ? &*tools->brushCustomPixels() : nullptr;
+        preview.customColorPixels = tools->brushCustomColorPixels() ? &*tools->brushCustomColorPixels() : nullptr;
+        preview.customWidth = tools->brushCustomWidth();
+        preview.customHeight = tools->brushCustomHeight();
+    }
+    preview.previewDimension = 16;
+    view->setPreview(preview);
+}
+
+ScrubNumberRules sizeRules(BrushShape shape)
+{
+    return ScrubNumberRules(1, maxTipSize, shape == BrushShape::diamond ? 2 : 1, "px");
+}
+
+// The whole-number field of a setting.
+NumberBinding wholeNumber(ToolSetting<int>& setting, const WholeNumberMapping& mapping)
+{
+    return {[&setting, mapping] { return mapping.shown(setting()); },
+        [&setting, mapping](double v) { setting.set(static_cast<int>(mapping.stored(v))); }};
+}
+
+NumberBinding fraction(ToolSetting<double>& setting, FractionMapping mapping)
+{
+    return {[&setting, mapping] { return mapping.shown(setting()); },
+        [&setting, mapping](double v) { setting.set(mapping.stored(v)); }};
+}
+
+} // namespace
+
+SettingsRowBase::SettingsRowBase(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void SettingsRowBase::follow(std::vector<Signal<>*> sources, std::function<void()> refresh)
+{
+    for (Signal<>* signal : sources) watches_.emplace_back(*signal, signal->connect(refresh));
+}
+
+// ---- Pencil ---------------------------------------------------------------------
+
+PixelSettingsView::PixelSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
+    : SettingsRowBase(parent)
+    , tools_(tools)
+    , tip_(tipView(this))
+    , slider_(rowSlider(80, this))
+    , field_(new ScrubNumberField({},
+          {[&tools] { return vm::tipSizeField.shown(tools.pixelSize()); },
+              [&tools](double v) { writePencilSize(tools, vm::tipSizeField.stored(v)); }},
+          sizeRules(tools.pencilShape()), fieldWidth, this))
+    , pixelPerfect_(captionCheckBox(QStringLiteral("Pixel Perfect"), this))
+    , symmetry_(new SymmetryMenuView(tools, scheduler, this))
+{
+    setObjectName(QStringLiteral("pencilSettings"));
+    auto* row = rowLayout(this);
+    row->addWidget(tip_);
+    row->addWidget(slider_);
+    row->addWidget(field_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(pixelPerfect_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(symmetry_);
+    connect(slider_, &PixelSlider::valueChanged, this,
+        [this](double v) { writePencilSize(tools_, vm::tipSizeSlider.stored(v)); });
+    connect(pixelPerfect_, &QCheckBox::toggled, this, [this](bool on) { tools_.pixelPerfectMode.set(on); });
+    follow({&tools.pencilShape.changed}, [this] { field_->setRules(sizeRules(tools_.pencilShape())); });
+    follow({&tools.pixelSize.changed, &tools.pixelPerfectMode.changed, &tools.pencilShape.changed,
+               &tools.brushCustomPixels.changed, &tools.brushCustomColorPixels.changed, &tools.brushCustomWidth.changed,
+               &tools.brushCustomHeight.changed},
+        [this] { refresh(); });
+    refresh();
+}
+
+void PixelSettingsView::refresh()
+{
+    const int size = tools_.pixelSize();
+    showTip(tip_, &tools_, tools_.pencilShape(), size);
+    slider_->setValue(vm::tipSizeSlider.shown(size));
+    field_->refresh();
+    const QSignalBlocker quiet(pixelPerfect_);
+    pixelPerfect_->setChecked(tools_.pixelPerfectMode());
+    pixelPerfect_->setEnabled(size <= 1);
+}
+
+// ---- Brush ----------------------------------------------------------------------
+
+BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
+    : SettingsRowBase(parent)
+    , tools_(tools)
+    , tip_(tipView(this))
+    , slider_(rowSlider(60, this))
+    , field_(new ScrubNumberField({},
+          {[&tools] { return vm::tipSizeField.shown(tools.brushSize()); },
+              [&tools](double v) { writeBrushSize(tools, vm::tipSizeField.stored(v)); }},
+          sizeRules(tools.brushShape()), fieldWidth, this))
+    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.brushOpacity, vm::percent),
+          ScrubNumberRules(0, 100, 1, "%"), fieldWidth, this))
+    , symmetry_(new SymmetryMenuView(tools, scheduler, this))
+    , dither_(new QComboBox(this))
+    , strength_(new QWidget(this))
+    , strengthSlider_(rowSlider(48, strength_))
+    , strengthField_(new ScrubNumberField({}, fraction(tools.brushSelectiveAAFactor, vm::percent),
+          ScrubNumberRules(0, 100, 1, "%"), fieldWidth, strength_))
+{
+    setObjectName(QStringLiteral("brushSettings"));
+    for (const BrushDitherChoice& choice : brushDitherChoices)
+        dither_->addItem(QString::fromUtf8(choice.label.data(), qsizetype(choice.label.size())));
+    dither_->setFixedWidth(80);
+    dither_->setFont(kitSystemFont(10));
+    dither_->setToolTip(QStringLiteral("Dither pattern"));
+    dither_->setAccessibleName(QStringLiteral("Dither"));
+    dither_->setFocusPolicy(Qt::NoFocus);
+    strengthSlider_->setToolTip(QStringLiteral("AA strength (k factor)"));
+    auto* strengthRow = rowLayout(strength_);
+    strengthRow->addWidget(strengthSlider_);
+    strengthRow->addWidget(strengthField_);
+
+    auto* row = rowLayout(this);
+    row->addWidget(tip_);
+    row->addWidget(slider_);
+    row->addWidget(field_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(opacity_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(symmetry_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(dither_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(strength_);
+
+    connect(slider_, &PixelSlider::valueChanged, this,
+        [this](double v) { writeBrushSize(tools_, vm::tipSizeSlider.stored(v)); });
+    connect(strengthSlider_, &PixelSlider::valueChanged, this,
+        [this](double v) { tools_.brushSelectiveAAFactor.set(v < 0 ? 0 : (v > 1 ? 1 : v)); });
+    connect(dither_, &QComboBox::activated, this, [this](int index) {
+        if (index < 0 || index >= int(brushDitherChoices.size())) return;
+        if (setSelectedBrushDither(tools_.brushManager, brushDitherChoices[std::size_t(index)].value)
+            == BrushDitherWrite::failed)
+            ToastCenter::show("Could not save the brush preset.");
+        refreshDither();
+    });
+    follow({&tools.brushShape.changed}, [this] { field_->setRules(sizeRules(tools_.brushShape())); });
+    follow({&tools.brushSize.changed, &tools.brushShape.changed, &tools.brushOpacity.changed,
+               &tools.brushSelectiveAAEnabled.changed, &tools.brushSelectiveAAFactor.changed,
+               &tools.brushCustomPixels.changed, &tools.brushCustomColorPixels.changed, &tools.brushCustomWidth.changed,
+               &tools.brushCustomHeight.changed},
+        [this] { refresh(); });
+    follow({&tools.brushManager.selectedPresetId.changed, &tools.brushManager.changed}, [this] { refreshDither(); });
+    refresh();
+    refreshDither();
+}
+
+void BrushSettingsView::refresh()
+{
+    const int size = tools_.brushSize();
+    showTip(tip_, &tools_, tools_.brushShape(), size);
+    slider_->setValue(vm::tipSizeSlider.shown(size));
+    field_->refresh();
+    opacity_->refresh();
+    strength_->setVisible(tools_.brushSelectiveAAEnabled());
+    strengthSlider_->setValue(tools_.brushSelectiveAAFactor());
+    strengthField_->refresh();
+}
+
+void BrushSettingsView::refreshDither()
+{
+    const std::string current = selectedBrushDither(tools_.brushManager);
+    int index = 0;
+    for (std::size_t i = 0; i < brushDitherChoices.size(); ++i)
+        if (brushDitherChoices[i].value == current) index = int(i);
+    const QSignalBlocker quiet(dither_);
+    dither_->setCurrentIndex(index);
+}
+
+// ---- Eraser ---------------------------------------------------------------------
+
+EraserSettingsView::EraserSettingsView(ToolManager& tools, QWidget* parent)
+    : SettingsRowBase(parent)
+    , tools_(tools)
+    , slider_(rowSlider(60, this))
+    , field_(new ScrubNumberField({}, wholeNumber(tools.eraserSize, vm::tipSizeField),
+          ScrubNumberRules(1, maxTipSize, 1, "px"), fieldWidth, this))
+    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.eraserOpacity, vm::byteLevel),
+          ScrubNumberRules(0, 255, 1), fieldWidth, this))
+    , pixelPerfect_(captionCheckBox(QStringLiteral("Pixel Perfect"), this))
+{
+    setObjectName(QStringLiteral("eraserSettings"));
+    // The eraser's stamp is always shown as a plain circle.
+    BrushSizePreviewView* tip = tipView(this);
+    showTip(tip, nullptr, BrushShape::circle, 1);
+    auto* row = rowLayout(this);
+    row->addWidget(tip);
+    row->addWidget(slider_);
+    row->addWidget(field_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(opacity_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(pixelPerfect_);
+    connect(slider_, &PixelSlider::valueChanged, this,
+        [this](double v) { tools_.eraserSize.set(static_cast<int>(vm::tipSizeSlider.stored(v))); });
+    connect(pixelPerfect_, &QCheckBox::toggled, this, [this](bool on) { tools_.eraserPixelPerfectMode.set(on); });
+    follow({&tools.eraserSize.changed, &tools.eraserOpacity.changed, &tools.eraserPixelPerfectMode.changed},
+        [this] { refresh(); });
+    refresh();
+}
+
+void EraserSettingsView::refresh()
+{
+    const int size = tools_.eraserSize();
+    slider_->setValue(vm::tipSizeSlider.shown(size));
+    field_->refresh();
+    opacity_->refresh();
+    const QSignalBlocker quiet(pixelPerfect_);
+    pixelPerfect_->setChecked(tools_.eraserPixelPerfectMode());
+    pixelPerfect_->setEnabled(size <= 1);
+}
+
+// ---- Fill -----------------------------------------------------------------------
+
+namespace {
+
+const std::vector<QString> colorTargets {QStringLiteral("Foreground"), QStringLiteral("Background")};
+
+} // namespace
+
+FillSettingsView::FillSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
+    : SettingsRowBase(parent)
+    , tools_(tools)
+    , target_(new StyledDropdown(colorTargets, 0, scheduler, {}, this))
+    , slider_(rowSlider(60, this))
+    , field_(new ScrubNumberField(
+          {}, wholeNumber(tools.fillTolerance, vm::fillToleranceField), ScrubNumberRules(0, 128, 1), fieldWidth, this))
+    , contiguous_(captionCheckBox(QStringLiteral("Contiguous"), this))
+    , allLayers_(captionCheckBox(QStringLiteral("Fill All Layers"), this))
+{
+    setObjectName(QStringLiteral("fillSettings"));
+    auto* row = rowLayout(this);
+    row->addWidget(target_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(captionText(QStringLiteral("Tolerance:"), this));
+    row->addWidget(slider_);
+    row->addWidget(field_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(contiguous_);
+    row->addWidget(new RowDivider(this));
+    row->addWidget(allLayers_);
+    connect(target_, &StyledDropdown::selectionChosen, this, [this](int option) {
+        if (option >= 0 && option < int(colorTargets.size()))
+            tools_.fillColorTarget.set(colorTargets[std::size_t(option)].toStdString());
+    });
+    connect(slider_, &PixelSlider::valueChanged, this,
+        [this](double v) { tools_.fillTolerance.set(static_cast<int>(vm::fillToleranceSlider.stored(v))); });
+    connect(contiguous_, &QCheckBox::toggled, this, [this](bool on) { tools_.fillContiguous.set(on); });
+    connect(allLayers_, &QCheckBox::toggled, this, [this](bool on) { tools_.fillAllLayers.set(on); });
+    follow({&tools.fillTolerance.changed, &tools.fillColorTarget.changed, &tools.fillContiguous.changed,
+               &tools.fillAllLayers.changed},
+        [this] { refresh(); });
+    refresh();
+}
+
+void FillSettingsView::refresh()
+{
+    const QString target = QString::fromStdString(tools_.fillColorTarget());
+    int selection = -1;
+    for (std::size_t i = 0; i < colorTargets.size(); ++i)
+        if (colorTargets[i] == target) selection = int(i);
+    target_->setUnlistedChoice(target);
+    target_->setSelection(selection);
+    slider_->setValue(vm::fillToleranceSlider.shown(tools_.fillTolerance()));
+    field_->refresh();
+    const QSignalBlocker quietContiguous(contiguous_);
+    contiguous_->setChecked(tools_.fillContiguous());
+    const QSignalBlocker quietLayers(allLayers_);
+    allLayers_->setChecked(tools_.fillAllLayers());
+}
+
+} // namespace ferno

@@ -1,0 +1,219 @@
+#include "ui/toolbar/PaintSettingsRows.h"
+
+#include "support/QtTestApp.h"
+#include "support/tools/ToolHarness.h"
+
+#include "base/ManualScheduler.h"
+#include "tools/ToolManager.h"
+#include "ui/kit/PixelSlider.h"
+#include "ui/kit/ScrubField.h"
+#include "ui/kit/ScrubNumberField.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/SymmetryMenuView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ferno::testing {
+namespace {
+
+struct RowFixture {
+    ToolHarness h;
+    ManualScheduler scheduler;
+    ToolManager tools {ToolManager::Services {&h.settings()}};
+    RowFixture() { test::qtApp(); }
+};
+
+void mouse(QWidget* target, QEvent::Type type, QPointF at)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// Drags a caption sideways (and down, which counts for nothing).
+void dragCaption(QWidget* caption, double dx)
+{
+    mouse(caption, QEvent::MouseButtonPress, {20, 5});
+    mouse(caption, QEvent::MouseMove, {20 + dx / 2, 9});
+    mouse(caption, QEvent::MouseMove, {20 + dx, 15});
+    mouse(caption, QEvent::MouseButtonRelease, {20 + dx, 15});
+}
+
+TEST(ScrubNumberFieldView, ArithmeticAtReturnAndPlainNumbersWhileTyping)
+{
+    test::qtApp();
+    double stored = 10;
+    ScrubNumberField field(QStringLiteral("Size"), {[&] { return stored; }, [&](double v) { stored = v; }},
+        ScrubNumberRules(0, 100, 1), 24);
+    field.lineEdit()->clear();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("2*8"));
+    EXPECT_EQ(stored, 2);
+    QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(stored, 16);
+    EXPECT_EQ(field.text(), QStringLiteral("16"));
+
+    field.lineEdit()->clear();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("5+"));
+    QTest::keyClick(field.lineEdit(), Qt::Key_Escape);
+    EXPECT_EQ(stored, 5); // what typing applied stays
+    EXPECT_EQ(field.text(), QStringLiteral("5"));
+
+    stored = 10;
+    field.refresh();
+    dragCaption(field.caption(), 10);
+    EXPECT_EQ(stored, 15);
+    dragCaption(field.caption(), -10);
+    EXPECT_EQ(stored, 10);
+}
+
+TEST(ScrubNumberFieldView, SuffixIsShownAndMayBeTyped)
+{
+    test::qtApp();
+    double stored = 50;
+    ScrubNumberField field(
+        {}, {[&] { return stored; }, [&](double v) { stored = v; }}, ScrubNumberRules(0, 100, 1, "%"), 24);
+    EXPECT_EQ(field.caption(), nullptr);
+    field.lineEdit()->clear();
+    QTest::keyClicks(field.lineEdit(), QStringLiteral("12%"));
+    EXPECT_EQ(stored, 12);
+    stored = 300; // from outside: shown unclamped
+    field.refresh();
+    EXPECT_EQ(field.text(), QStringLiteral("300"));
+}
+
+TEST(PaintSettingsRows, PencilSizeTwoDisablesAndClearsPixelPerfect)
+{
+    RowFixture f;
+    PixelSettingsView row(f.tools, f.scheduler);
+    f.tools.pixelPerfectMode.set(true);
+    EXPECT_TRUE(row.pixelPerfect()->isEnabled());
+    EXPECT_TRUE(row.pixelPerfect()->isChecked());
+
+    row.sizeField()->lineEdit()->clear();
+    QTest::keyClicks(row.sizeField()->lineEdit(), QStringLiteral("2"));
+    EXPECT_EQ(f.tools.pixelSize(), 2);
+    EXPECT_FALSE(f.tools.pixelPerfectMode());
+    EXPECT_FALSE(row.pixelPerfect()->isEnabled());
+    EXPECT_FALSE(row.pixelPerfect()->isChecked());
+
+    f.tools.pixelSize.set(1);
+    EXPECT_TRUE(row.pixelPerfect()->isEnabled());
+    row.pixelPerfect()->click();
+    EXPECT_TRUE(f.tools.pixelPerfectMode());
+}
+
+TEST(PaintSettingsRows, PencilDiamondSizesAreOddAndTheSliderReachesTheTop)
+{
+    RowFixture f;
+    PixelSettingsView row(f.tools, f.scheduler);
+    emit row.sizeSlider()->valueChanged(0.5);
+    EXPECT_EQ(f.tools.pixelSize(), 64);
+    emit row.sizeSlider()->valueChanged(1);
+    EXPECT_EQ(f.tools.pixelSize(), 128);
+    EXPECT_EQ(row.sizeField()->text(), QStringLiteral("128"));
+
+    f.tools.pencilShape.set(BrushShape::diamond);
+    EXPECT_EQ(row.sizeField()->rules().step, 2);
+    row.sizeField()->lineEdit()->clear();
+    QTest::keyClicks(row.sizeField()->lineEdit(), QStringLiteral("4"));
+    EXPECT_EQ(f.tools.pixelSize(), 5);
+    emit row.sizeSlider()->valueChanged(1);
+    EXPECT_EQ(f.tools.pixelSize(), 127);
+}
+
+TEST(PaintSettingsRows, BrushOpacityStrengthAndDither)
+{
+    RowFixture f;
+    BrushSettingsView row(f.tools, f.scheduler);
+    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("100"));
+    row.opacityField()->lineEdit()->clear();
+    QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("150"));
+    EXPECT_EQ(f.tools.brushOpacity(), 1.0);
+    f.tools.brushOpacity.set(0.5);
+    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("50"));
+
+    EXPECT_TRUE(row.strengthControls()->isHidden());
+    f.tools.brushSelectiveAAEnabled.set(true);
+    EXPECT_FALSE(row.strengthControls()->isHidden());
+    row.strengthField()->lineEdit()->clear();
+    QTest::keyClicks(row.strengthField()->lineEdit(), QStringLiteral("25"));
+    EXPECT_EQ(f.tools.brushSelectiveAAFactor(), 0.25);
+
+    // Without a selected preset the picker shows "None" and changes nothing.
+    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
+    emit row.ditherPicker()->activated(2);
+    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
+}
+
+TEST(PaintSettingsRows, EraserOpacityInByteLevelsAndPixelPerfectKept)
+{
+    RowFixture f;
+    EraserSettingsView row(f.tools);
+    f.tools.eraserOpacity.set(0.5);
+    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("127"));
+    row.opacityField()->lineEdit()->clear();
+    QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("255"));
+    EXPECT_EQ(f.tools.eraserOpacity(), 1.0);
+
+    f.tools.eraserPixelPerfectMode.set(true);
+    row.sizeField()->lineEdit()->clear();
+    QTest::keyClicks(row.sizeField()->lineEdit(), QStringLiteral("300"));
+    EXPECT_EQ(f.tools.eraserSize(), 128);
+    EXPECT_FALSE(row.pixelPerfect()->isEnabled());
+    EXPECT_TRUE(f.tools.eraserPixelPerfectMode()); // greyed, not cleared
+}
+
+TEST(PaintSettingsRows, FillToleranceBothControlsAndTarget)
+{
+    RowFixture f;
+    FillSettingsView row(f.tools, f.scheduler);
+    row.toleranceField()->lineEdit()->clear();
+    QTest::keyClicks(row.toleranceField()->lineEdit(), QStringLiteral("200"));
+    EXPECT_EQ(f.tools.fillTolerance(), 128);
+    emit row.toleranceSlider()->valueChanged(0.5);
+    EXPECT_EQ(f.tools.fillTolerance(), 64);
+    EXPECT_EQ(row.toleranceField()->text(), QStringLiteral("64"));
+
+    f.tools.fillColorTarget.set("Background");
+    EXPECT_EQ(row.colorTarget()->selection(), 1);
+    emit row.colorTarget()->selectionChosen(0);
+    EXPECT_EQ(f.tools.fillColorTarget(), "Foreground");
+    row.allLayers()->click();
+    EXPECT_TRUE(f.tools.fillAllLayers());
+    EXPECT_TRUE(f.tools.fillContiguous());
+}
+
+TEST(PaintSettingsRows, SymmetryButtonsFollowTheState)
+{
+    RowFixture f;
+    SymmetryMenuView menu(f.tools, f.scheduler);
+    EXPECT_TRUE(menu.centerButton()->isHidden());
+    EXPECT_EQ(menu.dropdown()->toolTip(), QStringLiteral("Symmetry: Off"));
+    emit menu.dropdown()->selectionChosen(4); // "Diagonal"
+    EXPECT_EQ(f.tools.symmetryState().mode.rawValue, 4);
+    EXPECT_FALSE(menu.centerButton()->isHidden());
+    EXPECT_FALSE(menu.flipButton()->isHidden());
+    menu.flipButton()->click();
+    EXPECT_TRUE(f.tools.symmetryState().diagonalFlipped);
+    SymmetryState s = f.tools.symmetryState();
+    s.axisX = 3;
+    s.mode = SymmetryMode {12};
+    f.tools.symmetryState.set(s);
+    EXPECT_EQ(menu.dropdown()->selection(), -1); // "Dual Diagonal" is no option
+    EXPECT_EQ(menu.dropdown()->toolTip(), QStringLiteral("Symmetry: Dual Diagonal"));
+    menu.centerButton()->click();
+    EXPECT_EQ(f.tools.symmetryState().axisX, -1);
+    emit menu.dropdown()->selectionChosen(1);
+    EXPECT_TRUE(menu.flipButton()->isHidden());
+}
+
+} // namespace
+} // namespace ferno::testing
