@@ -1,6 +1,6 @@
 #include "ui/toolbar/BrushSizeDropdown.h"
 
-#include "tools/BrushSizePreview.h"
+#include "tools/BrushSizePreviewImage.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
@@ -71,15 +71,24 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
     for (int y = 0; y < 18; y += 4)
         for (int x = 0; x < 18; x += 4)
             if (((x + y) / 4) % 2 == 0) painter.fillRect(QRectF(preview.left() + x, y, 4, 4), QColor(0, 0, 0, 28));
-    const auto image = brushSizePreview(shape_.get(), tools_ ? tools_->brushCustomPixels.get() : std::nullopt,
-        tools_ ? tools_->brushCustomWidth.get() : 0, tools_ ? tools_->brushCustomHeight.get() : 0, previewDimension);
-    if (image.side > 0) {
+    BrushSizePreview tip;
+    tip.shape = shape_.get();
+    if (tools_) {
+        tip.customPixels = tools_->brushCustomPixels() ? &*tools_->brushCustomPixels() : nullptr;
+        tip.customWidth = tools_->brushCustomWidth();
+        tip.customHeight = tools_->brushCustomHeight();
+    }
+    tip.previewDimension = previewDimension;
+    const RgbaImage image = tip.image();
+    const int side = image.width;
+    if (side > 0) {
         const QRectF box = preview.adjusted(1, 1, -1, -1);
-        const double cell = std::min(box.width(), box.height()) / image.side;
+        const double cell = std::min(box.width(), box.height()) / side;
         painter.setRenderHint(QPainter::Antialiasing, false);
-        for (int y = 0; y < image.side; ++y)
-            for (int x = 0; x < image.side; ++x)
-                if (image.at(x, y))
+        // The stamp in one colour: every covered pixel black.
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                if (image.pixels[(std::size_t(y) * std::size_t(side) + std::size_t(x)) * 4 + 3] != 0)
                     painter.fillRect(QRectF(box.left() + x * cell, box.top() + y * cell, cell, cell), Qt::black);
     }
     painter.restore();

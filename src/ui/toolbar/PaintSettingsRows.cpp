@@ -8,6 +8,7 @@
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/BrushSizeDropdown.h"
 #include "ui/toolbar/BrushSizePreviewView.h"
 #include "ui/toolbar/SymmetryMenuView.h"
 
@@ -133,7 +134,7 @@ void SettingsRowBase::follow(std::vector<Signal<>*> sources, std::function<void(
 PixelSettingsView::PixelSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
     : SettingsRowBase(parent)
     , tools_(tools)
-    , tip_(tipView(this))
+    , tip_(new BrushSizeDropdown(tools.pencilShape, &tools, this))
     , slider_(rowSlider(80, this))
     , field_(new ScrubNumberField({},
           {[&tools] { return vm::tipSizeField.shown(tools.pixelSize()); },
@@ -165,7 +166,6 @@ PixelSettingsView::PixelSettingsView(ToolManager& tools, Scheduler& scheduler, Q
 void PixelSettingsView::refresh()
 {
     const int size = tools_.pixelSize();
-    showTip(tip_, &tools_, tools_.pencilShape(), size);
     slider_->setValue(vm::tipSizeSlider.shown(size));
     field_->refresh();
     const QSignalBlocker quiet(pixelPerfect_);
@@ -178,7 +178,7 @@ void PixelSettingsView::refresh()
 BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
     : SettingsRowBase(parent)
     , tools_(tools)
-    , tip_(tipView(this))
+    , tip_(new BrushSizeDropdown(tools.brushShape, &tools, this))
     , slider_(rowSlider(60, this))
     , field_(new ScrubNumberField({},
           {[&tools] { return vm::tipSizeField.shown(tools.brushSize()); },
@@ -244,7 +244,6 @@ BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, Q
 void BrushSettingsView::refresh()
 {
     const int size = tools_.brushSize();
-    showTip(tip_, &tools_, tools_.brushShape(), size);
     slider_->setValue(vm::tipSizeSlider.shown(size));
     field_->refresh();
     opacity_->refresh();

@@ -16,6 +16,7 @@ class QComboBox;
 
 namespace ferno {
 
+class BrushSizeDropdown;
 class BrushSizePreviewView;
 class PixelSlider;
 class Scheduler;
@@ -52,7 +53,7 @@ private:
     void refresh();
 
     ToolManager& tools_;
-    BrushSizePreviewView* tip_;
+    BrushSizeDropdown* tip_;
     PixelSlider* slider_;
     ScrubNumberField* field_;
     QCheckBox* pixelPerfect_;
@@ -80,7 +81,7 @@ private:
     void refreshDither();
 
     ToolManager& tools_;
-    BrushSizePreviewView* tip_;
+    BrushSizeDropdown* tip_;
     PixelSlider* slider_;
     ScrubNumberField* field_;
     ScrubNumberField* opacity_;
