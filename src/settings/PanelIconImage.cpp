@@ -118,6 +118,10 @@ constexpr IconFile iconFiles[] = {
     {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
     {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
     {"xmark", "x.svg", false},
+    // The header of a floating panel window and of the floating preview.
+    {"menubar.arrow.up.rectangle", "layout-navbar-collapse.svg", false},
+    {"minus", "minus.svg", false},
+    {"rectangle.compress.vertical", "fold.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
