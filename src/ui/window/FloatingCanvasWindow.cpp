@@ -2,6 +2,7 @@
 
 #include "base/NotificationCenter.h"
 #include "docking/FloatingCanvasRules.h"
+#include "docking/TabDragRules.h"
 #include "documents/DocumentState.h"
 #include "editor/SplitPanes.h"
 #include "shell/ShellDocument.h"
@@ -22,10 +23,6 @@
 namespace ferno {
 
 namespace {
-
-// Posted by a re-attach, and by the tab tear-off, for the window that owns
-// the document's tab.
-constexpr std::string_view promoteNotification = "Ferno.promoteFloatingCanvas";
 
 // "Re-attach" with its symbol on a faint accent lozenge.
 class ReattachButton : public QWidget {
@@ -249,7 +246,7 @@ void FloatingCanvasManager::reattach(const Uuid& stateID)
     closeWindow(stateID);
     if (ports_.notifications)
         ports_.notifications->post(
-            std::string(promoteNotification), nullptr, {{std::string(splitKey::stateID), stateID}});
+            std::string(promoteFloatingCanvasNotification), nullptr, {{std::string(splitKey::stateID), stateID}});
 }
 
 void FloatingCanvasManager::changed()
