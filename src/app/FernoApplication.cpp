@@ -419,6 +419,8 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     });
     // The window's focused document is the one its menus work on.
     focus_.setFocusedDocument(id, &added.session().shell());
+    // The View menu's split and preview items read the window's tabs.
+    focus_.setTabManager(id, &added.tabs());
     added.window().shouldClose = [this, id] {
         for (const auto& w : windows_)
             if (w->id() == id && !confirmClose(*w)) return false;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QScreen>
 #include <QSizeGrip>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,6 +35,21 @@ QRect toQRect(const Rect& r)
 Rect toRect(const QRect& r)
 {
     return {{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}};
+}
+
+// A window opened near a screen edge is moved fully onto that screen, its
+// header first, so it can always be dragged.
+QRect onScreen(QRect frame)
+{
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return frame;
+    const QRect area = screen->availableGeometry();
+    if (frame.right() > area.right()) frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+    if (frame.left() < area.left()) frame.moveLeft(area.left());
+    if (frame.top() < area.top()) frame.moveTop(area.top());
+    return frame;
 }
 
 // One of the header's six buttons: a symbol in the secondary colour, turned
@@ -455,7 +471,7 @@ void QtFloatingPanelHost::open(const DockablePanel& panel, bool collapsed, Point
     auto* window = new FloatingPanelWindow(panel, collapsed, std::move(actions), documentWindow_.data());
     QWidget* content = contents_.content(panel.id);
     window->setContent(content, !contents_.isCached(panel.id));
-    window->setGeometry(toQRect(floatingPanelFrame(panel, collapsed, screenPoint)));
+    window->setGeometry(onScreen(toQRect(floatingPanelFrame(panel, collapsed, screenPoint))));
     window->onClosedByOther = [this, id] {
         const auto it = windows_.find(id);
         if (it == windows_.end()) return;
