@@ -24,6 +24,7 @@
 #include "ui/window/DocumentTabStrip.h"
 #include "ui/window/CardHost.h"
 #include "ui/dialogs/OperationCards.h"
+#include "ui/docking/FloatingPanelWindow.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
@@ -50,15 +51,18 @@ struct DocumentWindow::Entry {
     std::unique_ptr<PanelContentRegistry> panelViews;
     // What the window's docked groups show while this document has focus.
     std::unique_ptr<DockingViewContext> dockingView;
+    // The document's floating panels over this window (the engine owns it).
+    QtFloatingPanelHost* floatingPanels = nullptr;
     std::vector<ScopedConnection> connections;
 
     ~Entry()
     {
         connections.clear();
-        // The document's floating panels close with its editor view; the
-        // layout itself stays with the document.
+        // The document's floating windows close with its editor view and
+        // give their views back; the layout, floating panels included,
+        // stays with the document and comes back wherever it shows next.
         DockingLayoutEngine& engine = session->document().dockingEngine();
-        engine.closeAllFloatingPanels();
+        engine.setPanelHost(nullptr);
         engine.mapFromScreen = nullptr;
         if (session->panelEngine == &engine) session->panelEngine = nullptr;
         dockingView.reset();
@@ -184,7 +188,7 @@ DocumentWindow::~DocumentWindow()
     // window they were shown in and before their sessions.
     if (window_) window_->setCanvas(nullptr);
     // The docked groups show the documents' layouts: they go first.
-    if (window_) window_->setDockingLayout(nullptr);
+    showDockingLayout(nullptr);
     delete area_;
     area_ = nullptr;
     entries_.clear();
@@ -281,6 +285,14 @@ void DocumentWindow::syncSessions()
             const QPointF local = window->mapFromGlobal(QPointF(screen.x, screen.y));
             return Point {local.x(), local.y()};
         };
+        // Its floating panels open over this window, those it brought along
+        // from another window too.
+        auto floating = std::make_unique<QtFloatingPanelHost>(engine, *entry->panelViews, window_.get());
+        entry->floatingPanels = floating.get();
+        floating->setShown(false);
+        engine.setPanelHost(std::move(floating));
+        const QPoint centre = window_->frameGeometry().center();
+        engine.showFloatingPanels({double(centre.x()), double(centre.y())});
         entry->connections.emplace_back(state.changed, state.changed.connect([this, &session](DocumentState::Property p) {
             using P = DocumentState::Property;
             if (focused_.get() != &session) return;
@@ -300,7 +312,7 @@ void DocumentWindow::syncSessions()
         std::unique_ptr<Entry> leaving = std::move(it->second);
         it = entries_.erase(it);
         if (leaving->dockingView && window_->dockingLayout() == leaving->dockingView.get())
-            window_->setDockingLayout(nullptr);
+            showDockingLayout(nullptr);
         sessionRemoved(*leaving->session);
     }
     syncing_ = false;
@@ -317,6 +329,9 @@ void DocumentWindow::refocus()
     const auto it = state ? entries_.find(state->id()) : entries_.end();
     if (it == entries_.end()) return;
     const std::shared_ptr<EditorSession>& next = it->second->session;
+    // Only the shown layout's floating panels are on screen.
+    for (const auto& [id, entry] : entries_)
+        if (entry->floatingPanels) entry->floatingPanels->setShown(entry == it->second);
     if (next == focused_ && focus_->state() == next) return;
     // A document that left the window lives until the focus watchers have
     // moved on: they still hold connections into its session.
@@ -324,9 +339,15 @@ void DocumentWindow::refocus()
     focus_->setState(focused_);
     const EditorServices& services = focused_->services();
     window_->setOperationSource(&focused_->document(), services.scheduler);
-    window_->setDockingLayout(it->second->dockingView.get());
+    showDockingLayout(it->second->dockingView.get());
     updateTitle();
     focusChanged();
+}
+
+void DocumentWindow::showDockingLayout(const DockingViewContext* context)
+{
+    if (area_) area_->setDockingLayout(context);
+    if (window_) window_->setDockingLayout(context);
 }
 
 void DocumentWindow::updateTitle()

@@ -25,6 +25,7 @@ class DocumentState;
 class DocumentStateRegistry;
 class EditorSession;
 class DockedPanelContents;
+struct DockingViewContext;
 class DocumentTabStrip;
 class FocusHolder;
 class InlineModalManager;
@@ -100,6 +101,9 @@ private:
     struct Entry;
     void syncSessions();
     void refocus();
+    // The window's docked groups and its canvases' drop targets follow one
+    // document's layout.
+    void showDockingLayout(const DockingViewContext* context);
 
     WindowId id_;
     EditorSessionFactory makeSession_;

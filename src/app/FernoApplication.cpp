@@ -64,6 +64,7 @@
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "ui/window/FloatingCanvasWindow.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
@@ -275,6 +276,19 @@ FernoApplication::FernoApplication(LaunchMode mode)
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();
+    FloatingCanvasManager::Ports previewPorts;
+    previewPorts.notifications = &NotificationCenter::shared();
+    previewPorts.stateFor = [](const Uuid& id) { return DocumentStateRegistry::shared().state(id); };
+    previewPorts.windowFor = [this](const Uuid& id) -> QWidget* {
+        for (const auto& w : windows_)
+            if (w->sessionFor(id)) return &w->window();
+        return nullptr;
+    };
+    previewPorts.changed = [this] {
+        if (menus_) menus_->scheduleRefresh();
+    };
+    previews_ = std::make_unique<FloatingCanvasManager>(std::move(previewPorts));
+    environment_->previews = previews_.get();
     // No enabled item posts a command that nothing receives.
     environment_->isCommandReceived = [this](std::string_view name) { return routes_->isReceived(name); };
     // Previews run the editor without its menus and without key handling.
@@ -418,6 +432,8 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     });
     // The window's focused document is the one its menus work on.
     focus_.setFocusedDocument(id, &added.session().shell());
+    // The View menu's split and preview items read the window's tabs.
+    focus_.setTabManager(id, &added.tabs());
     added.window().shouldClose = [this, id] {
         for (const auto& w : windows_)
             if (w->id() == id && !confirmClose(*w)) return false;
@@ -429,8 +445,11 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
     auto& connections = windowConnections_[id];
     for (const auto& session : added.sessions()) watchSession(*session);
     connections.emplace_back(added.sessionAdded, added.sessionAdded.connect([this](EditorSession& s) { watchSession(s); }));
-    connections.emplace_back(added.sessionRemoved,
-        added.sessionRemoved.connect([this](EditorSession& s) { sessionConnections_.erase(&s); }));
+    connections.emplace_back(added.sessionRemoved, added.sessionRemoved.connect([this](EditorSession& s) {
+        sessionConnections_.erase(&s);
+        // Its preview goes with its editor; other documents keep theirs.
+        previews_->closePreview(s.id());
+    }));
     connections.emplace_back(added.focusChanged, added.focusChanged.connect([this, id, &added] {
         if (menus_) focus_.setFocusedDocument(id, &added.session().shell());
         if (menus_) menus_->scheduleRefresh();
@@ -595,6 +614,7 @@ FernoApplication::~FernoApplication()
     menuWatch_.reset();
     menus_.reset();
     for (const auto& window : windows_) window->window().shouldClose = nullptr;
+    previews_.reset();
     // Each window's canvas, with the input bridge that filters its events
     // and calls into the document, goes before the window it sits in.
     windows_.clear();

@@ -28,6 +28,7 @@ class QtImageClipboard;
 class QtSystemPasteboard;
 class QtTrash;
 struct FileMenuPorts;
+class FloatingCanvasManager;
 class KeyRouter;
 class MainWindow;
 class ShellDocument;
@@ -102,6 +103,8 @@ private:
     std::unique_ptr<QtFileAlerts> alerts_;
     std::unique_ptr<FileMenuPorts> filePorts_;
     std::unique_ptr<MenuEnvironment> environment_;
+    // The documents' detached previews.
+    std::unique_ptr<FloatingCanvasManager> previews_;
     std::unique_ptr<MenuBarController> menus_;
     std::unique_ptr<MenuStateWatch> menuWatch_;
     std::unique_ptr<KeyRouter> keys_;

@@ -1,6 +1,7 @@
 #include "docking/DockedGroupRules.h"
 
 #include "docking/DockingLayoutEngine.h"
+#include "docking/FloatingPanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,25 @@ bool endZoneDropPerformed(DockingLayoutEngine& engine, DockingSide side)
     if (dragged) engine.dockPanelAsNewGroup(*dragged, std::nullopt, side);
     engine.endDrag();
     return dragged.has_value();
+}
+
+bool canvasDropPerformed(DockingLayoutEngine& engine, Point location, Size area, Point pointer)
+{
+    const auto dragged = engine.draggingPanel.get();
+    if (!dragged) {
+        engine.endDrag();
+        return false;
+    }
+    if (const auto side = canvasDropSide(location, area, engine.dragSourceSide.get())) {
+        engine.dockPanelAsNewGroup(*dragged, std::nullopt, *side);
+    } else {
+        const auto& floating = engine.floatingPanels.get();
+        const bool floats = std::any_of(
+            floating.begin(), floating.end(), [&](const FloatingPanelState& s) { return s.panel.id == dragged->id; });
+        if (!floats) engine.floatPanel(*dragged, pointer);
+    }
+    engine.endDrag();
+    return true;
 }
 
 bool applyPanelResize(DockingLayoutEngine& engine, const Uuid& panelId, double y, DockingSide side,

@@ -71,6 +71,12 @@ bool groupDropPerformed(DockingLayoutEngine& engine, const DockablePanelGroup& t
 // A drop on a sidebar's end zone: the dragged panel becomes the side's last
 // group. Ends the drag either way; false without a panel drag.
 bool endZoneDropPerformed(DockingLayoutEngine& engine, DockingSide side);
+// A drop on a canvas area of that size at `location` (area coordinates):
+// near an edge the panel docks as that side's last group; elsewhere it
+// floats centred on `pointer` (desktop coordinates), or keeps its floating
+// window when it floats already. Ends the drag either way; false without a
+// panel drag.
+bool canvasDropPerformed(DockingLayoutEngine& engine, Point location, Size area, Point pointer);
 
 // Writes the content height a grip drag gives; false (nothing written)
 // when the stored height is already that.

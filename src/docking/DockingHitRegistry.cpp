@@ -34,6 +34,13 @@ bool DockingHitRegistry::setHorizontalBar(DockingSide side, const Rect& frame)
     return true;
 }
 
+bool DockingHitRegistry::setCanvasArea(int pane, const Rect& frame)
+{
+    if (!isUsable(frame)) return false;
+    canvasAreas_[pane] = frame;
+    return true;
+}
+
 bool rectContains(const Rect& rect, Point point)
 {
     return point.x >= rect.minX() && point.x < rect.maxX() && point.y >= rect.minY() && point.y < rect.maxY();

@@ -1,4 +1,5 @@
 #include "docking/DockingLayoutEngine.h"
+#include "docking/FloatingPanelGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,11 @@ namespace ferno {
 DockingLayoutEngine::DockingLayoutEngine(Scheduler& scheduler, std::unique_ptr<FloatingPanelHost> host)
     : scheduler_(scheduler)
     , host_(host ? std::move(host) : std::make_unique<NoFloatingPanelHost>())
+{
+    wireHost();
+}
+
+void DockingLayoutEngine::wireHost()
 {
     // The host lives inside the engine, so its callbacks never outlive it.
     host_->onPanelClosed = [this](const Uuid& panelId) {
@@ -20,6 +26,16 @@ DockingLayoutEngine::DockingLayoutEngine(Scheduler& scheduler, std::unique_ptr<F
     host_->onDragTrackingEnded = [this] {
         if (draggingPanel.get()) endDrag();
     };
+}
+
+void DockingLayoutEngine::setPanelHost(std::unique_ptr<FloatingPanelHost> host)
+{
+    // A floating drag cannot outlive the windows it moves.
+    if (draggingPanel.get() && !dragSourceSide.get()) endDrag();
+    host_->endDrag();
+    host_->closeAll();
+    host_ = host ? std::move(host) : std::make_unique<NoFloatingPanelHost>();
+    wireHost();
 }
 
 DockingLayoutEngine::~DockingLayoutEngine()
@@ -195,6 +211,16 @@ void DockingLayoutEngine::floatPanel(const DockablePanel& panel, Point screenPoi
     host_->open(panel, false, screenPoint);
 }
 
+void DockingLayoutEngine::showFloatingPanels(Point screenCentre)
+{
+    double offset = 0;
+    for (const FloatingPanelState& floating : floatingPanels.get()) {
+        if (host_->hasWindow(floating.panel.id)) continue;
+        host_->open(floating.panel, floating.isCollapsed, {screenCentre.x + offset, screenCentre.y + offset});
+        offset += floatingHeaderHeight;
+    }
+}
+
 void DockingLayoutEngine::toggleFloatingCollapsed(const Uuid& panelId)
 {
     auto list = floatingPanels.get();
@@ -319,6 +345,7 @@ void DockingLayoutEngine::endDrag()
     dragSourceGroupId.set(std::nullopt);
     dragSourceSide.set(std::nullopt);
     clearDropTarget();
+    floatingDragPoint.set(std::nullopt);
 }
 
 void DockingLayoutEngine::dropDraggedPanel(const std::optional<FloatingDragHit>& hit)
@@ -336,6 +363,7 @@ std::optional<FloatingDragHit> DockingLayoutEngine::updateDropTarget(Point scree
 {
     const std::optional<Point> point = mapFromScreen ? mapFromScreen(screenPoint) : std::nullopt;
     const std::optional<FloatingDragHit> hit = point ? hitTest(*point) : std::nullopt;
+    floatingDragPoint.set(point);
     if (hit && hit->kind == FloatingDragHit::Kind::group)
         setDropTarget(hit->groupId, hit->proposal);
     else
@@ -387,6 +415,16 @@ std::optional<FloatingDragHit> DockingLayoutEngine::hitTest(Point point)
         const double band = 0.35 * w;
         const double halfBand = band <= 24 ? 12 : std::min(band, 44.0) / 2;
         return FloatingDragHit {FloatingDragHit::Kind::group, list[slot].id, proposalAlong(l, w, halfBand), side};
+    }
+    // Last the canvas: near an edge the panel docks on that side, elsewhere
+    // it stays floating.
+    for (const auto& [pane, area] : hitRegistry_.canvasAreas()) {
+        if (!rectContains(area, point)) continue;
+        const Point local {point.x - area.minX(), point.y - area.minY()};
+        const Size size {area.maxX() - area.minX(), area.maxY() - area.minY()};
+        if (const auto side = canvasDropSide(local, size, dragSourceSide.get()))
+            return FloatingDragHit {FloatingDragHit::Kind::endOfSide, {}, PanelDropProposal::none, *side};
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -103,6 +103,14 @@ public:
     DockingHitRegistry& dragHitRegistry() { return hitRegistry_; }
     const DockingHitRegistry& dragHitRegistry() const { return hitRegistry_; }
     FloatingPanelHost& panelHost() { return *host_; }
+    // Gives the floating panels the windows of another host (none: no
+    // windows). The old host's windows close without reporting a closed
+    // panel, so floatingPanels keeps its entries for the new host to show.
+    void setPanelHost(std::unique_ptr<FloatingPanelHost> host);
+    // Opens a window for every floating panel the host shows none for (a
+    // layout that came with its document from another window), cascading
+    // 24 points down and right from the first, centred on the point.
+    void showFloatingPanels(Point screenCentre);
 
     // Builders kept for the view layer (which caches what they build).
     const PanelViewBuilder* contentBuilder(const Uuid& panelId) const;
@@ -122,6 +130,10 @@ public:
     ObservableValue<std::optional<DockingSide>> dragSourceSide;
     ObservableValue<std::optional<Uuid>> dropTargetGroupId;
     ObservableValue<PanelDropProposal> dropProposal {PanelDropProposal::none};
+    // Where a floating panel's drag is, in the window content's coordinates,
+    // for the views that preview its drop; none over no window and when no
+    // floating drag runs.
+    ObservableValue<std::optional<Point>> floatingDragPoint;
     Signal<>& focusChanged() { return focusedPanelId_.changed; }
     Signal<>& highlightChanged() { return highlightedPanelId_.changed; }
     Signal<> registrationsChanged;
@@ -131,6 +143,7 @@ public:
 
 private:
     std::optional<FloatingDragHit> hitTest(Point point);
+    void wireHost();
     // Removes the panel from the floating panels (closing its window) and
     // from every group, dropping emptied groups.
     void detach(const Uuid& panelId);

@@ -160,6 +160,10 @@ constexpr IconFile iconFiles[] = {
     {"diagonal.symmetry", "squares-diagonal.svg", false},
     {"scope", "focus-2.svg", false},
     {"arrow.triangle.swap", "arrows-exchange.svg", false},
+    // The header of a floating panel window and of the floating preview.
+    {"menubar.arrow.up.rectangle", "layout-navbar-collapse.svg", false},
+    {"minus", "minus.svg", false},
+    {"rectangle.compress.vertical", "fold.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -13,6 +13,15 @@ LaunchMode launchModeFromEnvironment(const std::map<std::string, std::string>& e
     return LaunchMode::normal;
 }
 
+std::optional<std::string> preferredQtPlatform(const std::map<std::string, std::string>& environment)
+{
+    const auto chosen = environment.find("QT_QPA_PLATFORM");
+    if (chosen != environment.end() && !chosen->second.empty()) return std::nullopt;
+    const auto display = environment.find("DISPLAY");
+    if (display == environment.end() || display->second.empty()) return std::nullopt;
+    return "xcb";
+}
+
 WindowFrame firstWindowFrame(const WindowFrame& available)
 {
     const double width = std::min(0.9 * available.width, 1600.0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace ferno {
@@ -13,6 +14,13 @@ enum class LaunchMode {
 };
 
 LaunchMode launchModeFromEnvironment(const std::map<std::string, std::string>& environment);
+
+// The windowing platform to ask Qt for before it starts: "xcb" (through
+// XWayland on a Wayland desktop) when the user chose none in QT_QPA_PLATFORM
+// and an X display is there, since floating windows must be placed and the
+// pointer read while they are dragged; none leaves Qt's own choice. The
+// user's QT_QPA_PLATFORM always wins.
+std::optional<std::string> preferredQtPlatform(const std::map<std::string, std::string>& environment);
 
 // The text of the placeholder window.
 inline constexpr const char* placeholderText = "Preview Bootstrapped Successfully";

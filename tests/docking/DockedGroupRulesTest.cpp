@@ -245,6 +245,45 @@ TEST(DockedGroupDropTargets, EndZoneAppendsAsTheLastGroupOfTheSide)
     EXPECT_TRUE(f.titles(B).empty());
 }
 
+TEST(CanvasDropTarget, DocksNearAnEdgeFloatsElsewhere)
+{
+    const Size area {1000, 800};
+    // Out of the right sidebar, 64 from the left edge: the left sidebar's
+    // new last group; 65 from it: a floating window at the pointer.
+    Engine f;
+    f.add(L, {{"P"}});
+    f.add(R, {{"A"}, {"B"}});
+    f.engine.beginPanelDrag(f.panel("A"), f.group(R, 0).id, R);
+    EXPECT_TRUE(canvasDropPerformed(f.engine, {64, 400}, area, {900, 900}));
+    EXPECT_EQ(f.titles(L), (Titles {{"P"}, {"A"}}));
+    EXPECT_EQ(f.titles(R), (Titles {{"B"}}));
+    EXPECT_FALSE(f.engine.draggingPanel.get());
+
+    f.engine.beginPanelDrag(f.panel("B"), f.group(R, 0).id, R);
+    EXPECT_TRUE(canvasDropPerformed(f.engine, {65, 400}, area, {900, 900}));
+    ASSERT_EQ(f.engine.floatingPanels.get().size(), 1u);
+    EXPECT_EQ(f.engine.floatingPanels.get().front().panel, f.panel("B"));
+    EXPECT_TRUE(f.titles(R).empty());
+
+    // Out of the left sidebar, 10 from the left edge: its own side does not
+    // count, so it floats; near the top as well, it docks there.
+    f.engine.beginPanelDrag(f.panel("P"), f.group(L, 0).id, L);
+    EXPECT_TRUE(canvasDropPerformed(f.engine, {10, 30}, area, {0, 0}));
+    EXPECT_EQ(f.titles(T), (Titles {{"P"}}));
+
+    // A floating panel dropped in the middle keeps its window.
+    const auto floating = f.engine.floatingPanels.get();
+    f.engine.beginFloatingDrag(f.panel("B"));
+    EXPECT_TRUE(canvasDropPerformed(f.engine, {500, 400}, area, {0, 0}));
+    EXPECT_EQ(f.engine.floatingPanels.get(), floating);
+
+    // No panel drag: refused, nothing placed, the drag state cleared.
+    f.engine.dropTargetGroupId.set(Uuid::random());
+    EXPECT_FALSE(canvasDropPerformed(f.engine, {10, 400}, area, {0, 0}));
+    EXPECT_FALSE(f.engine.dropTargetGroupId.get());
+    EXPECT_EQ(f.titles(L), (Titles {{"A"}}));
+}
+
 TEST(DockedGroupDropTargets, ResizeWritesOnlyWholePointChanges)
 {
     Engine f;

@@ -17,10 +17,12 @@ namespace {
 struct FakeFloatingHost final : FloatingPanelHost {
     std::vector<std::string> log;
     std::map<Uuid, bool> windows; // panel id -> collapsed
+    std::map<Uuid, Point> centres;
 
-    void open(const DockablePanel& panel, bool collapsed, Point) override
+    void open(const DockablePanel& panel, bool collapsed, Point centre) override
     {
         windows[panel.id] = collapsed;
+        centres[panel.id] = centre;
         log.push_back("open " + panel.title);
     }
     void resize(const Uuid& id, bool collapsed) override
@@ -536,6 +538,82 @@ TEST(DockingDrag, FloatingDragEnds)
     // A hit without a dragged panel places nothing.
     f.engine->dropDraggedPanel(FloatingDragHit {FloatingDragHit::Kind::endOfSide, {}, PanelDropProposal::none, L});
     EXPECT_TRUE(f.titles(L).empty());
+}
+
+TEST(DockingHitTest, CanvasEdgesDockAndTheMiddleLeavesThePanelFloating)
+{
+    Layout f;
+    f.add(R, {{"A"}});
+    f.engine->floatPanel(f.panel("F"), {0, 0});
+    // The canvas area of a split window's second pane.
+    f.engine->dragHitRegistry().setCanvasArea(1, {{220, 40}, {800, 600}});
+    f.engine->beginFloatingDrag(f.panel("F"));
+
+    const auto left = FloatingDragHit {FloatingDragHit::Kind::endOfSide, {}, PanelDropProposal::none, L};
+    EXPECT_EQ(f.host->dragHitTest({284, 300}), left); // 64 from the left edge
+    EXPECT_EQ(f.engine->floatingDragPoint.get(), (Point {284, 300}));
+    EXPECT_FALSE(f.host->dragHitTest({285, 300})); // 65: it stays floating
+    EXPECT_EQ(f.host->dragHitTest({230, 50}), left); // left before top on a tie
+    EXPECT_EQ(f.host->dragHitTest({600, 630})->side, B);
+    EXPECT_FALSE(f.host->dragHitTest({100, 300})); // outside the canvas
+
+    // Released in the middle: still floating, where it was.
+    EXPECT_FALSE(f.host->dragHitTest({600, 300}));
+    f.host->onDragTrackingEnded();
+    EXPECT_EQ(f.engine->floatingPanels.get().size(), 1u);
+    EXPECT_FALSE(f.engine->floatingDragPoint.get());
+
+    // Released near the left edge: the left sidebar's last group.
+    f.engine->beginFloatingDrag(f.panel("F"));
+    f.host->onDragEndedAtTarget(*f.host->dragHitTest({250, 300}));
+    EXPECT_EQ(f.titles(L), (Titles {{"F"}}));
+    EXPECT_TRUE(f.engine->floatingPanels.get().empty());
+    EXPECT_FALSE(f.engine->draggingPanel.get());
+    EXPECT_FALSE(f.engine->floatingDragPoint.get());
+
+    // A docked drag cannot dock on the side it came from.
+    f.engine->beginPanelDrag(f.panel("F"), f.group(L, 0).id, L);
+    EXPECT_FALSE(f.engine->updateDropTarget({250, 300}));
+    EXPECT_EQ(f.engine->updateDropTarget({250, 60})->side, T);
+    f.engine->endDrag();
+}
+
+TEST(DockingEngine, AnotherHostShowsTheFloatingPanelsAgain)
+{
+    Layout f;
+    f.engine->floatPanel(f.panel("A"), {0, 0});
+    f.engine->floatPanel(f.panel("B"), {0, 0});
+    f.engine->toggleFloatingCollapsed(f.panel("B").id);
+    f.engine->beginFloatingDrag(f.panel("A"));
+
+    // The document's editor went away: its windows close, the floating
+    // panels stay, the drag ends.
+    auto next = std::make_unique<FakeFloatingHost>();
+    FakeFloatingHost* fresh = next.get();
+    f.engine->setPanelHost(std::move(next));
+    f.host = nullptr;
+    EXPECT_FALSE(f.engine->draggingPanel.get());
+    EXPECT_EQ(f.engine->floatingPanels.get().size(), 2u);
+    EXPECT_TRUE(fresh->windows.empty());
+
+    // Shown in another window: each panel gets a window, cascading from the
+    // window's centre, collapsed as it was.
+    f.engine->showFloatingPanels({500, 400});
+    ASSERT_EQ(fresh->windows.size(), 2u);
+    EXPECT_EQ(fresh->centres[f.panel("A").id], (Point {500, 400}));
+    EXPECT_EQ(fresh->centres[f.panel("B").id], (Point {524, 424}));
+    EXPECT_TRUE(fresh->windows[f.panel("B").id]);
+    // A panel with a window is left alone.
+    f.engine->showFloatingPanels({0, 0});
+    EXPECT_EQ(fresh->centres[f.panel("A").id], (Point {500, 400}));
+
+    // The new host's callbacks reach the engine.
+    fresh->onPanelClosed(f.panel("A").id);
+    EXPECT_EQ(f.engine->floatingPanels.get().size(), 1u);
+    // No host at all: the windows close and the panels still float.
+    f.engine->setPanelHost(nullptr);
+    EXPECT_FALSE(f.engine->panelHost().hasWindow(f.panel("B").id));
+    EXPECT_EQ(f.engine->floatingPanels.get().size(), 1u);
 }
 
 TEST(DockingEngine, PanelMenuWorksOnTheEngine)

@@ -60,3 +60,22 @@ TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
     scheduler.advance(0.15);
     EXPECT_EQ(opened, (std::vector<std::string>{"/c.png", "/a.png", "/b.frn"}));
 }
+
+TEST(LaunchTest, AnXDisplayIsPreferredUnlessTheUserChoseAPlatform)
+{
+    using Env = std::map<std::string, std::string>;
+    struct Case {
+        Env environment;
+        std::optional<std::string> platform;
+    };
+    const Case cases[] = {
+        {{{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb"},
+        {{{"DISPLAY", ":0"}}, "xcb"},
+        {{{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "wayland"}}, std::nullopt},
+        {{{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", ""}}, "xcb"},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt},
+        {{{"DISPLAY", ""}}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(preferredQtPlatform(c.environment), c.platform);
+}

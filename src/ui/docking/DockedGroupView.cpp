@@ -35,21 +35,6 @@ namespace {
 
 QFont tabFont(bool selected) { return kitSystemFont(10, selected ? QFont::Medium : QFont::Normal); }
 
-// A symbol icon drawn in one colour (the bundled icons draw in black).
-void paintTintedIcon(QPainter& painter, const QString& path, const QRectF& box, const QColor& color)
-{
-    if (path.isEmpty()) return;
-    const qreal ratio = painter.device()->devicePixelRatioF();
-    QPixmap pixmap = QIcon(path).pixmap(box.size().toSize(), ratio);
-    if (pixmap.isNull()) return;
-    {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), color);
-    }
-    painter.drawPixmap(box.topLeft(), pixmap);
-}
-
 bool isSidebar(DockingSide side) { return side == DockingSide::left || side == DockingSide::right; }
 
 // The header's backing: the window colour at 0.6 over the group.
@@ -142,8 +127,8 @@ void DockedPanelTab::paintEvent(QPaintEvent*)
     double x = grip.right() + 1 + 2;
     if (!panel_.icon.empty()) {
         const double size = theme.minorIconSize;
-        paintTintedIcon(painter, panelIconResourcePath(panel_.icon), QRectF(x, (height() - size) / 2, size, size),
-            foreground);
+        paintTintedIconResource(painter, panelIconResourcePath(panel_.icon),
+            QRectF(x, (height() - size) / 2, size, size), foreground);
         x += size + 4;
     }
     painter.setPen(foreground);

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSession.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/docking/CanvasDropOverlay.h"
 #include "ui/kit/InlineAlerts.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CardHost.h"
@@ -35,6 +36,13 @@ CanvasPane::CanvasPane(Environment environment, QWidget* parent)
     canvasSlot_ = new QWidget(this);
     veil_ = new Veil(this);
     veil_->hide();
+    dropOverlay_ = new CanvasDropOverlay(env_.paneKey, this);
+    dropOverlay_->refocusCanvas = [this] {
+        if (QWidget* view = view_.data(); view && view->isVisible()) {
+            view->window()->activateWindow();
+            view->setFocus(Qt::OtherFocusReason);
+        }
+    };
     if (env_.inlineModal) {
         message_ = new InlineAlertCard(*env_.inlineModal, InlineAlertCard::Kind::message, this);
         confirmation_ = new InlineAlertCard(*env_.inlineModal, InlineAlertCard::Kind::confirmation, this);
@@ -112,6 +120,8 @@ void CanvasPane::layoutChildren()
     if (QWidget* view = view_.data()) view->setGeometry(canvasSlot_->rect());
     veil_->setGeometry(canvasSlot_->geometry());
     veil_->raise();
+    dropOverlay_->setGeometry(canvasSlot_->geometry());
+    dropOverlay_->raise();
     if (pulse_) pulse_->raise();
     // The alert cards hang from the top edge, centred.
     int y = top + 8;

@@ -14,6 +14,7 @@
 namespace ferno {
 
 class BottomWarningPulse;
+class CanvasDropOverlay;
 class CardHost;
 class InlineAlertCard;
 class InlineModalManager;
@@ -35,6 +36,8 @@ public:
         NotificationCenter* center = nullptr;
         Scheduler* scheduler = nullptr;
         InlineModalManager* inlineModal = nullptr;
+        // Tells the window's panes apart as panel drop targets.
+        int paneKey = 0;
     };
     CanvasPane(Environment environment, QWidget* parent);
     ~CanvasPane() override;
@@ -55,6 +58,8 @@ public:
     CardHost* cardHost() const { return cardHost_; }
     // Covers the pane while the shown document is being saved.
     SavingOverlay* savingOverlay() const { return savingOverlay_; }
+    // The drop target of panel drags over the canvas.
+    CanvasDropOverlay* dropOverlay() const { return dropOverlay_; }
 
     // A card host was made for a shown session (builders go in here).
     std::function<void(CardHost&, SessionCanvas&)> onCardHostMade;
@@ -72,6 +77,7 @@ private:
     SplitPaneHeader* header_ = nullptr;
     QWidget* canvasSlot_ = nullptr;
     Veil* veil_ = nullptr;
+    CanvasDropOverlay* dropOverlay_ = nullptr;
     CardHost* cardHost_ = nullptr;
     SavingOverlay* savingOverlay_ = nullptr;
     InlineAlertCard* message_ = nullptr;

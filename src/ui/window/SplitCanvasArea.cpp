@@ -6,6 +6,7 @@
 #include "editor/EditorSession.h"
 #include "editor/SplitPanes.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/docking/CanvasDropOverlay.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/CanvasRulerOverlay.h"
@@ -72,9 +73,10 @@ SplitCanvasArea::SplitCanvasArea(TabManager& tabs, Environment environment,
     , canvasFor_(std::move(canvasFor))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    const CanvasPane::Environment paneEnv {env_.center, env_.scheduler, env_.inlineModal};
+    CanvasPane::Environment paneEnv {env_.center, env_.scheduler, env_.inlineModal};
     for (CanvasPane*& pane : panes_) {
         pane = new CanvasPane(paneEnv, this);
+        ++paneEnv.paneKey;
         pane->onCardHostMade = [this](CardHost& host, SessionCanvas& canvas) {
             if (onCardHostMade) onCardHostMade(host, canvas);
         };
@@ -98,6 +100,11 @@ SplitCanvasArea::~SplitCanvasArea()
         delete pane;
         pane = nullptr;
     }
+}
+
+void SplitCanvasArea::setDockingLayout(const DockingViewContext* context)
+{
+    for (CanvasPane* pane : panes_) pane->dropOverlay()->setDockingLayout(context);
 }
 
 CanvasPane* SplitCanvasArea::secondaryPane() const { return panes_[1]->isVisibleTo(this) ? panes_[1] : nullptr; }

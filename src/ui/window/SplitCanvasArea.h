@@ -17,6 +17,7 @@ namespace ferno {
 class CanvasPane;
 class CanvasRulerOverlay;
 class CardHost;
+struct DockingViewContext;
 class InlineModalManager;
 class NotificationCenter;
 class Scheduler;
@@ -54,6 +55,10 @@ public:
     // What a tab dragged over the window would do; none without notifications.
     TabDropZoneOverlay* dropZoneOverlay() const { return dropZones_; }
     int rulerSize() const;
+
+    // The layout whose panel drags the panes' drop targets follow (the one
+    // the window shows); nullptr before it goes.
+    void setDockingLayout(const DockingViewContext* context);
 
     // A pane made a card host for a session's dialogs.
     std::function<void(CardHost&, SessionCanvas&)> onCardHostMade;

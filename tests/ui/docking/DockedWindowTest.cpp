@@ -6,10 +6,15 @@
 #include "docking/DockingLayoutEngine.h"
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
+#include "documents/TabManager.h"
 #include "editor/EditorSession.h"
 #include "support/QtTestApp.h"
+#include "ui/docking/CanvasDropOverlay.h"
 #include "ui/docking/DockedGroupColumn.h"
+#include "ui/docking/FloatingPanelWindow.h"
+#include "ui/window/CanvasPane.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SplitCanvasArea.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -106,6 +111,66 @@ TEST(DockedWindow, EachSideHasAWidgetOnlyWhileItHasGroups)
         EXPECT_FALSE(main.bottomPanels()->isVisibleTo(&main));
         EXPECT_EQ(main.dockedSide(DockingSide::left), left);
         EXPECT_EQ(main.dockedSide(DockingSide::right), right);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window of the document's floating panel with that title, if it has one.
+QWidget* floatingWindow(DocumentState& state, const std::string& title)
+{
+    DockingLayoutEngine& engine = state.dockingEngine();
+    const auto panel = engine.findPanel(title);
+    auto* host = dynamic_cast<QtFloatingPanelHost*>(&engine.panelHost());
+    return panel && host ? host->window(panel->id) : nullptr;
+}
+
+TEST(DockedWindow, FloatingPanelsGoWithTheirDocumentsEditor)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    {
+        auto makeSession = [&](std::shared_ptr<DocumentState> state) {
+            return EditorSession::make(std::move(state), env.services());
+        };
+        DocumentWindow window(1, env.documents.makeDocument(16, 16), makeSession, registry);
+        window.window().show();
+        auto firstState = window.tabs().tabs().front().state;
+        DockingLayoutEngine& engine = firstState->dockingEngine();
+        const DockablePanel layers = *engine.findPanel("Layers");
+        engine.floatPanel(layers, {400, 300});
+        QWidget* floating = floatingWindow(*firstState, "Layers");
+        ASSERT_NE(floating, nullptr);
+        // Over its own document window.
+        EXPECT_EQ(floating->parentWidget(), &window.window());
+        EXPECT_TRUE(floating->isVisible());
+        // The canvas's drop target follows the shown layout.
+        auto* overlay = window.canvasArea().primaryPane()->dropOverlay();
+        engine.beginFloatingDrag(layers);
+        EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+        engine.endDrag();
+
+        // Another tab in front: the floating window hides and comes back.
+        window.addDocument(env.documents.makeDocument(8, 8));
+        EXPECT_NE(window.tabs().focusedState(), firstState);
+        EXPECT_FALSE(floating->isVisible());
+        window.tabs().selectTab(window.tabs().tabs().front().id);
+        EXPECT_EQ(window.tabs().focusedState(), firstState);
+        EXPECT_TRUE(floating->isVisible());
+
+        // Moved to another window: it closes here and opens over that one,
+        // still floating.
+        DocumentWindow other(2, env.documents.makeDocument(8, 8), makeSession, registry);
+        other.window().setGeometry(100, 100, 1000, 700);
+        other.window().show();
+        registry.adoptState(firstState->id(), other.tabs());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(engine.floatingPanels.get().size(), 1u);
+        QWidget* moved = floatingWindow(*firstState, "Layers");
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->parentWidget(), &other.window());
+        EXPECT_TRUE(moved->isVisible());
+        EXPECT_LE((moved->geometry().center() - other.window().frameGeometry().center()).manhattanLength(), 2);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
