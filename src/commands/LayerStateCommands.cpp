@@ -3,6 +3,9 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
 
 #include <optional>
 #include <utility>
@@ -125,6 +128,106 @@ bool createLayerGroup(EditorSession& session)
             a.layers[std::size_t(indexOfLayer(a, memberId))].parentGroupId = group.layer.id;
             f.write(a);
             f.setActiveLayerIndex(indexOfLayer(a, group.layer.id));
+            announceLayers(f);
+        });
+    announceLayers(frame);
+    return true;
+}
+
+bool newGroup(EditorSession& session)
+{
+    if (session.toolManager().selectedLayerIndices().size() >= 2) return groupSelectedLayers(session);
+    CommandFrame frame(session);
+    ToolManager& tools = session.toolManager();
+    const Artwork before = frame.artwork();
+    Artwork art = before;
+    const int a = tools.activeLayerIndex();
+    const int count = int(art.layers.size());
+    ArtworkLayer group = ArtworkLayer::make("Group " + std::to_string(art.nextGroupNumber), art.width, art.height);
+    group.isGroup = true;
+    ++art.nextGroupNumber;
+    int position = a + 1;
+    if (a >= 0 && a < count) {
+        const ArtworkLayer& active = art.layers[std::size_t(a)];
+        if (active.isGroup) {
+            group.parentGroupId = active.id;
+            position = a;
+        } else {
+            group.parentGroupId = active.parentGroupId;
+        }
+    }
+    position = std::clamp(position, 0, count);
+    const LayerRecord record {position, group, {}};
+    const std::optional<Uuid> activeId = layerIdAt(before, a);
+    art.layers.insert(art.layers.begin() + position, group);
+    keepSelectionOnLayers(tools, before, art);
+    setBothActive(frame, art, position);
+
+    frame.record(
+        {"New Group", "folder.badge.plus"},
+        [record, activeId, a](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a2 = f.artwork();
+            const Artwork seen = a2;
+            if (!removeLayers(a2, {record.layer.id})) return;
+            keepSelectionOnLayers(s.toolManager(), seen, a2);
+            setBothActive(f, a2, activeIndexFor(a2, activeId, a));
+            announceLayers(f);
+        },
+        [record](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a2 = f.artwork();
+            const Artwork seen = a2;
+            if (!restoreLayers(a2, {record})) return;
+            keepSelectionOnLayers(s.toolManager(), seen, a2);
+            setBothActive(f, a2, indexOfLayer(a2, record.layer.id));
+            announceLayers(f);
+        });
+    announceLayers(frame);
+    return true;
+}
+
+bool groupSelectedLayers(EditorSession& session)
+{
+    CommandFrame frame(session);
+    ToolManager& tools = session.toolManager();
+    Artwork art = frame.artwork();
+    std::vector<int> indices;
+    for (const int i : tools.selectedLayerIndices())
+        if (names(art, i)) indices.push_back(i);
+    // Each member's parent from before, by id, so undo can give it back.
+    std::vector<std::pair<Uuid, std::optional<Uuid>>> parents;
+    for (const int i : indices) parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
+    const auto g = art.groupLayers(std::nullopt, indices);
+    if (!g) return false;
+    const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
+    tools.selectedLayerIndices.set({});
+    setBothActive(frame, art, *g);
+
+    const auto setParents = [](Artwork& a, const std::vector<std::pair<Uuid, std::optional<Uuid>>>& list) {
+        for (const auto& [id, parent] : list)
+            if (const int i = indexOfLayer(a, id); i >= 0) a.layers[std::size_t(i)].parentGroupId = parent;
+    };
+    std::vector<std::pair<Uuid, std::optional<Uuid>>> joined;
+    for (const auto& [id, parent] : parents) joined.emplace_back(id, group.layer.id);
+    frame.record(
+        {"Group Layers", "folder.badge.plus"},
+        [group, parents, setParents](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            if (!removeLayers(a, {group.layer.id})) return;
+            setParents(a, parents);
+            setBothActive(f, a, std::min(group.index, int(a.layers.size()) - 1));
+            announceLayers(f);
+        },
+        // Redo puts back the same group, so later steps that name it by id
+        // still find it.
+        [group, joined, setParents](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            if (!restoreLayers(a, {group})) return;
+            setParents(a, joined);
+            setBothActive(f, a, indexOfLayer(a, group.layer.id));
             announceLayers(f);
         });
     announceLayers(frame);
