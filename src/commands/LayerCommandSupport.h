@@ -6,6 +6,7 @@
 
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
+#include "model/Artwork.h"
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,12 @@ void setBothActive(const CommandFrame& frame, Artwork& artwork, int index);
 void keepSelectionOnLayers(ToolManager& tools, const Artwork& before, const Artwork& after);
 // The index of the layer with the id, else the fallback kept in range.
 int activeIndexFor(const Artwork& artwork, const std::optional<Uuid>& layerId, int fallback);
+// An undo or redo of a layer step: the edit runs on a copy of the artwork;
+// when it succeeds the selection follows its layers, the copy is written
+// with active(copy) as the active layer and the change is announced. When
+// it fails nothing changes.
+void applyLayerEdit(EditorSession& session, const std::function<bool(Artwork&)>& edit,
+    const std::function<int(const Artwork&)>& active);
 // The id of the layer at the index, if any.
 std::optional<Uuid> layerIdAt(const Artwork& artwork, int index);
 

@@ -34,6 +34,42 @@ int activeIndexFor(const Artwork& art, const std::optional<Uuid>& id, int fallba
     return std::clamp(fallback, 0, std::max(int(art.layers.size()) - 1, 0));
 }
 
+void applyLayerEdit(EditorSession& session, const std::function<bool(Artwork&)>& edit,
+    const std::function<int(const Artwork&)>& active)
+{
+    CommandFrame f(session);
+    Artwork a = f.artwork();
+    const Artwork seen = a;
+    if (!edit(a)) return;
+    keepSelectionOnLayers(session.toolManager(), seen, a);
+    setBothActive(f, a, active(a));
+    announceLayers(f);
+}
+
+namespace {
+
+// A new empty layer "Layer N" (the counter then moves on) at the position
+// with the parent, with an empty cel in the active frame; the record keeps
+// both for the step.
+LayerRecord insertEmptyLayer(Artwork& art, int position, std::optional<Uuid> parent)
+{
+    ArtworkLayer layer = ArtworkLayer::make("Layer " + std::to_string(art.nextLayerNumber), art.width, art.height);
+    ++art.nextLayerNumber;
+    layer.parentGroupId = std::move(parent);
+    LayerRecord record {position, layer, {}};
+    art.layers.insert(art.layers.begin() + position, layer);
+    if (art.activeFrameIndex >= 0 && std::size_t(art.activeFrameIndex) < art.frames.size()) {
+        Frame& active = art.frames[std::size_t(art.activeFrameIndex)];
+        Trace cel;
+        cel.image = PixelBuffer(art.width, art.height);
+        active.traces.insert_or_assign(layer.id, cel);
+        record.cels.emplace_back(active.id, cel);
+    }
+    return record;
+}
+
+} // namespace
+
 std::optional<Uuid> layerIdAt(const Artwork& art, int index)
 {
     if (index < 0 || std::size_t(index) >= art.layers.size()) return std::nullopt;
@@ -54,22 +90,12 @@ bool addLayer(EditorSession& session)
         frame.warn(layerLimitWarning);
         return false;
     }
-    ArtworkLayer layer = ArtworkLayer::make("Layer " + std::to_string(art.nextLayerNumber), art.width, art.height);
-    ++art.nextLayerNumber;
     const int q = std::clamp(anchor + 1, 0, count);
-    LayerRecord record {q, layer, {}};
-    art.layers.insert(art.layers.begin() + q, layer);
-    if (art.activeFrameIndex >= 0 && std::size_t(art.activeFrameIndex) < art.frames.size()) {
-        Frame& active = art.frames[std::size_t(art.activeFrameIndex)];
-        Trace cel;
-        cel.image = PixelBuffer(art.width, art.height);
-        active.traces.insert_or_assign(layer.id, cel);
-        record.cels.emplace_back(active.id, cel);
-    }
+    const LayerRecord record = insertEmptyLayer(art, q, std::nullopt);
     setBothActive(frame, art, q);
     tools.selectedLayerIndices.set({});
 
-    const Uuid id = layer.id;
+    const Uuid id = record.layer.id;
     frame.record(
         {"Add Layer", "add.layer"},
         [id, oldActive, oldSelection](EditorSession& s) {
@@ -139,44 +165,26 @@ bool insertNewLayer(EditorSession& session, int position, std::optional<Uuid> pa
     }
     const int oldActive = tools.activeLayerIndex();
     const std::optional<Uuid> oldActiveId = layerIdAt(before, oldActive);
-    ArtworkLayer layer = ArtworkLayer::make("Layer " + std::to_string(art.nextLayerNumber), art.width, art.height);
-    ++art.nextLayerNumber;
-    layer.parentGroupId = std::move(parent);
     const int q = std::clamp(position, 0, count);
-    LayerRecord record {q, layer, {}};
-    art.layers.insert(art.layers.begin() + q, layer);
-    if (art.activeFrameIndex >= 0 && std::size_t(art.activeFrameIndex) < art.frames.size()) {
-        Frame& active = art.frames[std::size_t(art.activeFrameIndex)];
-        Trace cel;
-        cel.image = PixelBuffer(art.width, art.height);
-        active.traces.insert_or_assign(layer.id, cel);
-        record.cels.emplace_back(active.id, cel);
-    }
+    const LayerRecord record = insertEmptyLayer(art, q, std::move(parent));
     keepSelectionOnLayers(tools, before, art);
     setBothActive(frame, art, q);
 
-    const Uuid id = layer.id;
+    const Uuid id = record.layer.id;
     frame.record(
         step,
         [id, oldActiveId, oldActive](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            const Artwork seen = a;
-            if (!removeLayers(a, {id})) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a);
-            setBothActive(f, a, activeIndexFor(a, oldActiveId, oldActive));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& a) { return removeLayers(a, {id}); },
+                [&](const Artwork& a) { return activeIndexFor(a, oldActiveId, oldActive); });
         },
         // Redo puts back the same layer and cel, so later steps that name
         // them by id still find them.
         [record](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            const Artwork seen = a;
-            if (a.layers.size() >= Artwork::maxLayerCount || !restoreLayers(a, {record})) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a);
-            setBothActive(f, a, indexOfLayer(a, record.layer.id));
-            announceLayers(f);
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) { return a.layers.size() < Artwork::maxLayerCount && restoreLayers(a, {record}); },
+                [&](const Artwork& a) { return indexOfLayer(a, record.layer.id); });
         });
     announceLayers(frame);
     return true;
@@ -231,24 +239,16 @@ bool duplicateLayerAt(EditorSession& session, int i)
     frame.record(
         {"Duplicate Layer", "duplicate.layer"},
         [copies, sourceId](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            const Artwork seen = a;
-            if (!removeLayers(a, layerIds(copies))) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a);
-            setBothActive(f, a, activeIndexFor(a, sourceId, 0));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& a) { return removeLayers(a, layerIds(copies)); },
+                [&](const Artwork& a) { return activeIndexFor(a, sourceId, 0); });
         },
+        // The group row comes last in its list; the copy of a single layer
+        // is the only record.
         [copies](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            const Artwork seen = a;
-            if (!restoreLayers(a, copies)) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a);
-            // The group row comes last in its list; the copy of a single
-            // layer is the only record.
-            setBothActive(f, a, indexOfLayer(a, copies.back().layer.id));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& a) { return restoreLayers(a, copies); },
+                [&](const Artwork& a) { return indexOfLayer(a, copies.back().layer.id); });
         });
     announceLayers(frame);
     return true;
@@ -271,20 +271,14 @@ bool deleteLayerAt(EditorSession& session, int i)
     frame.record(
         {group ? "Delete Group" : "Delete Layer", "trash"},
         [removed, activeId, a](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            if (!restoreLayers(a2, removed)) return;
-            setBothActive(f, a2, activeIndexFor(a2, activeId, a));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return restoreLayers(art2, removed); },
+                [&](const Artwork& art2) { return activeIndexFor(art2, activeId, a); });
         },
         [removed, i](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            const Artwork seen = a2;
-            if (!removeLayers(a2, layerIds(removed))) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a2);
-            setBothActive(f, a2, std::min(i, int(a2.layers.size()) - 1));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return removeLayers(art2, layerIds(removed)); },
+                [&](const Artwork& art2) { return std::min(i, int(art2.layers.size()) - 1); });
         });
     announceLayers(frame);
     return true;
@@ -318,19 +312,15 @@ bool deleteSelectedLayers(EditorSession& session)
     frame.record(
         {"Delete " + std::to_string(selectedCount) + " Layers", "trash"},
         [removed, activeId, a](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            if (!restoreLayers(a2, removed)) return;
-            setBothActive(f, a2, activeIndexFor(a2, activeId, a));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return restoreLayers(art2, removed); },
+                [&](const Artwork& art2) { return activeIndexFor(art2, activeId, a); });
         },
         [removed, a](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            if (!removeLayers(a2, layerIds(removed))) return;
             s.toolManager().selectedLayerIndices.set({});
-            setBothActive(f, a2, std::clamp(a, 0, int(a2.layers.size()) - 1));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return removeLayers(art2, layerIds(removed)); },
+                [&](const Artwork& art2) { return std::clamp(a, 0, int(art2.layers.size()) - 1); });
         });
     announceLayers(frame);
     return true;

@@ -166,22 +166,14 @@ bool newGroup(EditorSession& session)
     frame.record(
         {"New Group", "folder.badge.plus"},
         [record, activeId, a](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            const Artwork seen = a2;
-            if (!removeLayers(a2, {record.layer.id})) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a2);
-            setBothActive(f, a2, activeIndexFor(a2, activeId, a));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return removeLayers(art2, {record.layer.id}); },
+                [&](const Artwork& art2) { return activeIndexFor(art2, activeId, a); });
         },
         [record](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a2 = f.artwork();
-            const Artwork seen = a2;
-            if (!restoreLayers(a2, {record})) return;
-            keepSelectionOnLayers(s.toolManager(), seen, a2);
-            setBothActive(f, a2, indexOfLayer(a2, record.layer.id));
-            announceLayers(f);
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return restoreLayers(art2, {record}); },
+                [&](const Artwork& art2) { return indexOfLayer(art2, record.layer.id); });
         });
     announceLayers(frame);
     return true;
@@ -213,22 +205,26 @@ bool groupSelectedLayers(EditorSession& session)
     frame.record(
         {"Group Layers", "folder.badge.plus"},
         [group, parents, setParents](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!removeLayers(a, {group.layer.id})) return;
-            setParents(a, parents);
-            setBothActive(f, a, std::min(group.index, int(a.layers.size()) - 1));
-            announceLayers(f);
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    if (!removeLayers(a, {group.layer.id})) return false;
+                    setParents(a, parents);
+                    return true;
+                },
+                [&](const Artwork& a) { return std::min(group.index, int(a.layers.size()) - 1); });
         },
         // Redo puts back the same group, so later steps that name it by id
         // still find it.
         [group, joined, setParents](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!restoreLayers(a, {group})) return;
-            setParents(a, joined);
-            setBothActive(f, a, indexOfLayer(a, group.layer.id));
-            announceLayers(f);
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    if (!restoreLayers(a, {group})) return false;
+                    setParents(a, joined);
+                    return true;
+                },
+                [&](const Artwork& a) { return indexOfLayer(a, group.layer.id); });
         });
     announceLayers(frame);
     return true;

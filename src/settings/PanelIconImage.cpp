@@ -118,6 +118,15 @@ constexpr IconFile iconFiles[] = {
     {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
     {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
     {"xmark", "x.svg", false},
+    // The layers panel's toolbar, its menus and steps.
+    {"folder.badge.plus", "folder-plus.svg", false},
+    {"photo.on.rectangle", "photo.svg", false},
+    {"arrow.up.square", "square-arrow-up.svg", false},
+    {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
+    {"drop.fill", "droplet-filled.svg", false},
+    {"shadow", "shadow.svg", false},
+    {"sun.max", "sun.svg", false},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-vertical.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
