@@ -104,6 +104,16 @@ LayersController::~LayersController()
     watches_.clear();
 }
 
+void LayersController::watchActiveLayer(std::vector<ScopedConnection>& into, std::function<void()> changed) const
+{
+    DocumentState& state = session_.document();
+    into.emplace_back(state.changed, state.changed.connect([changed](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) changed();
+    }));
+    ToolManager& tools = session_.toolManager();
+    into.emplace_back(tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([changed] { changed(); }));
+}
+
 std::vector<LayerRowModel> LayersController::rows() const
 {
     const ToolManager& tools = session_.toolManager();

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
     LayersController& operator=(const LayersController&) = delete;
 
     EditorSession& session() const { return session_; }
+
+    // Calls `changed` after each change of the document and of the active
+    // layer; the connections go into `into` (the watcher owns them).
+    void watchActiveLayer(std::vector<ScopedConnection>& into, std::function<void()> changed) const;
 
     // The rows from the top, for the document as it stands.
     std::vector<LayerRowModel> rows() const;

@@ -53,12 +53,7 @@ LayersToolbar::LayersToolbar(std::shared_ptr<EditorSession> session, LayersContr
     row->addStretch(1);
     row->addWidget(delete_);
 
-    DocumentState& state = session_->document();
-    connections_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
-        if (p == DocumentState::Property::document) refresh();
-    }));
-    ToolManager& tools = session_->toolManager();
-    connections_.emplace_back(tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { refresh(); }));
+    controller_.watchActiveLayer(connections_, [this] { refresh(); });
     refresh();
 }
 
