@@ -230,4 +230,33 @@ bool groupSelectedLayers(EditorSession& session)
     return true;
 }
 
+bool removeFromGroup(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i) || !art.layers[std::size_t(i)].parentGroupId) return false;
+    const Uuid id = art.layers[std::size_t(i)].id;
+    const Uuid parent = *art.layers[std::size_t(i)].parentGroupId;
+    art.layers[std::size_t(i)].parentGroupId.reset();
+    frame.write(art);
+    announceLayers(frame);
+    // The structure is saved, so the change is a step of its own.
+    const auto setParent = [id](std::optional<Uuid> to) {
+        return [id, to](EditorSession& s) {
+            const int active = s.toolManager().activeLayerIndex();
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    const int at = indexOfLayer(a, id);
+                    if (at < 0 || (to && indexOfLayer(a, *to) < 0)) return false;
+                    a.layers[std::size_t(at)].parentGroupId = to;
+                    return true;
+                },
+                [&](const Artwork&) { return active; });
+        };
+    };
+    frame.record({"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent), setParent(std::nullopt));
+    return true;
+}
+
 } // namespace ferno

@@ -23,5 +23,8 @@ bool createLayerGroup(EditorSession& session);
 // former parent back.
 bool newGroup(EditorSession& session);
 bool groupSelectedLayers(EditorSession& session);
+// "Remove from Group": the layer leaves its group and keeps its place in
+// the list; nothing for a layer at the top level.
+bool removeFromGroup(EditorSession& session, int layerIndex);
 
 } // namespace ferno

@@ -5,6 +5,7 @@
 #include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
+#include "commands/MaskCommands.h"
 #include "commands/MergeCommands.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/SelectionCommands.h"
@@ -382,6 +383,21 @@ bool LayersController::mergeDown()
 bool LayersController::mergeSelected()
 {
     return mergeSelectedLayers(session_);
+}
+
+bool LayersController::addMask(int layerIndex)
+{
+    return ferno::addMask(session_, layerIndex);
+}
+
+bool LayersController::removeMask(int layerIndex)
+{
+    return ferno::removeMask(session_, layerIndex);
+}
+
+bool LayersController::removeFromGroup(int layerIndex)
+{
+    return ferno::removeFromGroup(session_, layerIndex);
 }
 
 void LayersController::layerFromImage()

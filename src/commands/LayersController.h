@@ -122,6 +122,10 @@ public:
     // refusal shows in the status line.
     bool mergeDown();
     bool mergeSelected();
+    // The row menu's mask and group entries.
+    bool addMask(int layerIndex);
+    bool removeMask(int layerIndex);
+    bool removeFromGroup(int layerIndex);
     // The window's commands the add-layer menu reaches.
     void layerFromImage();
     void addReferenceFromFile();
