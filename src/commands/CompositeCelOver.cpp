@@ -55,14 +55,25 @@ void compositeCelOver(std::span<std::uint8_t> canvas, int canvasWidth, int canva
 void mergePictureOver(std::span<std::uint8_t> lower, int lowerWidth, int lowerHeight,
     std::span<const std::uint8_t> upper, int upperWidth, int upperHeight, double opacity)
 {
-    const int rows = std::min(upperHeight, lowerHeight);
-    const int cols = std::min(upperWidth, lowerWidth);
-    if (rows <= 0 || cols <= 0) return;
+    mergePictureOverAt(lower, lowerWidth, lowerHeight, upper, upperWidth, upperHeight, opacity, 0, 0);
+}
+
+void mergePictureOverAt(std::span<std::uint8_t> lower, int lowerWidth, int lowerHeight,
+    std::span<const std::uint8_t> upper, int upperWidth, int upperHeight, double opacity, int offsetX, int offsetY)
+{
+    // The overlap in the upper picture's coordinates, in 64 bits so far
+    // offsets cannot wrap.
+    const std::int64_t x0 = std::max<std::int64_t>(0, -std::int64_t(offsetX));
+    const std::int64_t y0 = std::max<std::int64_t>(0, -std::int64_t(offsetY));
+    const std::int64_t x1 = std::min<std::int64_t>(upperWidth, std::int64_t(lowerWidth) - offsetX);
+    const std::int64_t y1 = std::min<std::int64_t>(upperHeight, std::int64_t(lowerHeight) - offsetY);
+    if (x0 >= x1 || y0 >= y1) return;
     const double o = std::clamp(opacity, 0.0, 1.0);
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < cols; ++x) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+        for (std::int64_t x = x0; x < x1; ++x) {
             const std::size_t s = (std::size_t(y) * std::size_t(upperWidth) + std::size_t(x)) * 4;
-            const std::size_t d = (std::size_t(y) * std::size_t(lowerWidth) + std::size_t(x)) * 4;
+            const std::size_t d
+                = (std::size_t(y + offsetY) * std::size_t(lowerWidth) + std::size_t(x + offsetX)) * 4;
             if (s + 3 >= upper.size() || d + 3 >= lower.size()) continue;
             if (upper[s + 3] == 0) continue;
             const auto e = std::uint8_t(std::trunc(o * double(upper[s + 3])));

@@ -24,5 +24,9 @@ void compositeCelOver(std::span<std::uint8_t> canvas, int canvasWidth, int canva
 // 0 leaves the lower pixel, 255 replaces it, anything else composites.
 void mergePictureOver(std::span<std::uint8_t> lower, int lowerWidth, int lowerHeight,
     std::span<const std::uint8_t> upper, int upperWidth, int upperHeight, double opacity);
+// The same rule with the upper picture's top-left pixel at (offsetX,
+// offsetY) of the lower one; what falls outside the lower one is dropped.
+void mergePictureOverAt(std::span<std::uint8_t> lower, int lowerWidth, int lowerHeight,
+    std::span<const std::uint8_t> upper, int upperWidth, int upperHeight, double opacity, int offsetX, int offsetY);
 
 } // namespace ferno

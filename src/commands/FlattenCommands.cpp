@@ -2,9 +2,12 @@
 
 #include "commands/CompositeCelOver.h"
 #include "commands/LayerCommandSupport.h"
+#include "commands/LayerCommands.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "render/LayerStack.h"
 #include "render/ParallelRows.h"
+#include "tools/ToolManager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -178,6 +181,106 @@ bool mergeVisible(EditorSession& session)
     frame.setActiveLayerIndex(activeAfter);
     recordStructureStep(frame, {"Merge Visible", "rectangle.compress.vertical"}, before, activeBefore,
         StructureSnapshot::of(art), activeAfter);
+    announceLayers(frame);
+    return true;
+}
+
+std::optional<int> flattenGroupLayers(Artwork& art, int g, const Uuid& mergedId)
+{
+    if (g < 0 || std::size_t(g) >= art.layers.size() || !art.layers[std::size_t(g)].isGroup) return std::nullopt;
+    const ArtworkLayer group = art.layers[std::size_t(g)];
+    std::vector<int> inside = art.descendantIndices(group.id);
+    if (inside.empty()) return std::nullopt;
+    std::sort(inside.begin(), inside.end());
+
+    // A hidden layer, or one under a hidden group (this one included),
+    // gives nothing.
+    std::vector<int> drawn;
+    for (const int i : inside)
+        if (!art.layers[std::size_t(i)].isGroup && art.isLayerEffectivelyVisible(i)) drawn.push_back(i);
+    const int w = std::max(art.width, 0);
+    const int h = std::max(art.height, 0);
+    const int active = art.activeFrameIndex;
+    // Every frame in which a member has a cel keeps its picture; the active
+    // frame always gets one. Frames run on several threads, only reading.
+    std::vector<std::optional<Trace>> cels(art.frames.size());
+    parallelRows(int(art.frames.size()), 1, [&](int begin, int end) {
+        for (int f = begin; f < end; ++f) {
+            const Frame& frame = art.frames[std::size_t(f)];
+            bool any = f == active;
+            for (const int i : inside)
+                if (!art.layers[std::size_t(i)].isGroup && frame.trace(art.layers[std::size_t(i)].id)) any = true;
+            if (!any) continue;
+            std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
+            for (const int i : drawn) {
+                const ArtworkLayer& layer = art.layers[std::size_t(i)];
+                const Trace* cel = frame.trace(layer.id);
+                if (!cel) continue;
+                mergePictureOverAt(canvas, w, h, cel->image.pixels(), cel->image.width(), cel->image.height(),
+                    layer.opacity, celPixelOffset(cel->position.x), celPixelOffset(cel->position.y));
+            }
+            Trace merged;
+            merged.image = PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
+            cels[std::size_t(f)] = std::move(merged);
+        }
+    });
+
+    std::unordered_set<Uuid> gone {group.id};
+    for (const int i : inside) gone.insert(art.layers[std::size_t(i)].id);
+    std::erase_if(art.layers, [&](const ArtworkLayer& l) { return gone.contains(l.id); });
+    for (Frame& frame : art.frames)
+        for (const Uuid& id : gone) frame.traces.erase(id);
+    for (ArtworkLayer& layer : art.layers)
+        if (layer.maskLayerID && gone.contains(*layer.maskLayerID)) layer.maskLayerID.reset();
+
+    ArtworkLayer merged = mergedLayer(mergedId, group.name, w, h);
+    merged.opacity = group.opacity;
+    merged.blendMode = group.blendMode;
+    merged.parentGroupId = group.parentGroupId;
+    const int at = std::min(inside.front(), int(art.layers.size()));
+    art.layers.insert(art.layers.begin() + at, std::move(merged));
+    for (std::size_t f = 0; f < art.frames.size(); ++f)
+        if (cels[f]) art.frames[f].traces.insert_or_assign(mergedId, std::move(*cels[f]));
+    art.activeLayerIndex = at;
+    return at;
+}
+
+bool flattenGroup(EditorSession& session, int g)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (g < 0 || std::size_t(g) >= art.layers.size() || !art.layers[std::size_t(g)].isGroup) return false;
+    const Uuid groupId = art.layers[std::size_t(g)].id;
+    if (art.descendantIndices(groupId).empty()) return deleteLayerAt(session, g);
+    const std::vector<LayerRecord> removed = keepLayerWithContents(art, g);
+    const Uuid mergedId = Uuid::random();
+    const Artwork before = art;
+    const auto at = flattenGroupLayers(art, g, mergedId);
+    if (!at) return false;
+    keepSelectionOnLayers(session.toolManager(), before, art);
+    setBothActive(frame, art, *at);
+
+    frame.record(
+        {"Flatten Group", "square.stack.3d.down.right.fill"},
+        [removed, mergedId, groupId](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            const int m = indexOfLayer(a, mergedId);
+            if (m < 0) return;
+            a.layers.erase(a.layers.begin() + m);
+            for (Frame& fr : a.frames) fr.traces.erase(mergedId);
+            if (!restoreLayers(a, removed)) return;
+            setBothActive(f, a, activeIndexFor(a, groupId, 0));
+            announceLayers(f);
+        },
+        [groupId, mergedId](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork a = f.artwork();
+            const auto at = flattenGroupLayers(a, indexOfLayer(a, groupId), mergedId);
+            if (!at) return;
+            setBothActive(f, a, *at);
+            announceLayers(f);
+        });
     announceLayers(frame);
     return true;
 }

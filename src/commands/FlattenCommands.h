@@ -6,6 +6,8 @@
 
 #include "model/Artwork.h"
 
+#include <optional>
+
 namespace ferno {
 
 class EditorSession;
@@ -23,6 +25,20 @@ bool mergeVisible(EditorSession& session);
 // them). False, with nothing changed, where the commands refuse.
 bool flattenLayers(Artwork& artwork);
 bool mergeVisibleLayers(Artwork& artwork);
+
+// "Flatten Group": the group at the index and everything inside it become
+// one plain layer with the group's name, opacity, blend mode and parent,
+// at the place of the group's lowest member. In every frame the shown
+// non-group layers inside are laid bottom to top, each cel at its position
+// with its layer's opacity, by plain source-over; blend modes, effects and
+// the opacity of nested groups are left out. A group without members is
+// deleted ("Delete Group") instead; an index that names no group changes
+// nothing.
+bool flattenGroup(EditorSession& session, int groupIndex);
+// The edit on a value: the merged layer (with the id) goes in and its
+// index comes back; nothing, with nothing changed, for a group without
+// members or an index that names no group.
+std::optional<int> flattenGroupLayers(Artwork& artwork, int groupIndex, const Uuid& mergedId);
 
 inline constexpr const char* flattenReferencesWarning
     = "There is nothing to flatten: every layer is a reference layer.";

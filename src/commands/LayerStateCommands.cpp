@@ -3,6 +3,9 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
 
 #include <optional>
 #include <utility>
@@ -128,6 +131,131 @@ bool createLayerGroup(EditorSession& session)
             announceLayers(f);
         });
     announceLayers(frame);
+    return true;
+}
+
+bool newGroup(EditorSession& session)
+{
+    if (session.toolManager().selectedLayerIndices().size() >= 2) return groupSelectedLayers(session);
+    CommandFrame frame(session);
+    ToolManager& tools = session.toolManager();
+    const Artwork before = frame.artwork();
+    Artwork art = before;
+    const int a = tools.activeLayerIndex();
+    const int count = int(art.layers.size());
+    ArtworkLayer group = ArtworkLayer::make("Group " + std::to_string(art.nextGroupNumber), art.width, art.height);
+    group.isGroup = true;
+    ++art.nextGroupNumber;
+    int position = a + 1;
+    if (a >= 0 && a < count) {
+        const ArtworkLayer& active = art.layers[std::size_t(a)];
+        if (active.isGroup) {
+            group.parentGroupId = active.id;
+            position = a;
+        } else {
+            group.parentGroupId = active.parentGroupId;
+        }
+    }
+    position = std::clamp(position, 0, count);
+    const LayerRecord record {position, group, {}};
+    const std::optional<Uuid> activeId = layerIdAt(before, a);
+    art.layers.insert(art.layers.begin() + position, group);
+    keepSelectionOnLayers(tools, before, art);
+    setBothActive(frame, art, position);
+
+    frame.record(
+        {"New Group", "folder.badge.plus"},
+        [record, activeId, a](EditorSession& s) {
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return removeLayers(art2, {record.layer.id}); },
+                [&](const Artwork& art2) { return activeIndexFor(art2, activeId, a); });
+        },
+        [record](EditorSession& s) {
+            applyLayerEdit(
+                s, [&](Artwork& art2) { return restoreLayers(art2, {record}); },
+                [&](const Artwork& art2) { return indexOfLayer(art2, record.layer.id); });
+        });
+    announceLayers(frame);
+    return true;
+}
+
+bool groupSelectedLayers(EditorSession& session)
+{
+    CommandFrame frame(session);
+    ToolManager& tools = session.toolManager();
+    Artwork art = frame.artwork();
+    std::vector<int> indices;
+    for (const int i : tools.selectedLayerIndices())
+        if (names(art, i)) indices.push_back(i);
+    // Each member's parent from before, by id, so undo can give it back.
+    std::vector<std::pair<Uuid, std::optional<Uuid>>> parents;
+    for (const int i : indices) parents.emplace_back(art.layers[std::size_t(i)].id, art.layers[std::size_t(i)].parentGroupId);
+    const auto g = art.groupLayers(std::nullopt, indices);
+    if (!g) return false;
+    const LayerRecord group {*g, art.layers[std::size_t(*g)], {}};
+    tools.selectedLayerIndices.set({});
+    setBothActive(frame, art, *g);
+
+    const auto setParents = [](Artwork& a, const std::vector<std::pair<Uuid, std::optional<Uuid>>>& list) {
+        for (const auto& [id, parent] : list)
+            if (const int i = indexOfLayer(a, id); i >= 0) a.layers[std::size_t(i)].parentGroupId = parent;
+    };
+    std::vector<std::pair<Uuid, std::optional<Uuid>>> joined;
+    for (const auto& [id, parent] : parents) joined.emplace_back(id, group.layer.id);
+    frame.record(
+        {"Group Layers", "folder.badge.plus"},
+        [group, parents, setParents](EditorSession& s) {
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    if (!removeLayers(a, {group.layer.id})) return false;
+                    setParents(a, parents);
+                    return true;
+                },
+                [&](const Artwork& a) { return std::min(group.index, int(a.layers.size()) - 1); });
+        },
+        // Redo puts back the same group, so later steps that name it by id
+        // still find it.
+        [group, joined, setParents](EditorSession& s) {
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    if (!restoreLayers(a, {group})) return false;
+                    setParents(a, joined);
+                    return true;
+                },
+                [&](const Artwork& a) { return indexOfLayer(a, group.layer.id); });
+        });
+    announceLayers(frame);
+    return true;
+}
+
+bool removeFromGroup(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i) || !art.layers[std::size_t(i)].parentGroupId) return false;
+    const Uuid id = art.layers[std::size_t(i)].id;
+    const Uuid parent = *art.layers[std::size_t(i)].parentGroupId;
+    art.layers[std::size_t(i)].parentGroupId.reset();
+    frame.write(art);
+    announceLayers(frame);
+    // The structure is saved, so the change is a step of its own.
+    const auto setParent = [id](std::optional<Uuid> to) {
+        return [id, to](EditorSession& s) {
+            const int active = s.toolManager().activeLayerIndex();
+            applyLayerEdit(
+                s,
+                [&](Artwork& a) {
+                    const int at = indexOfLayer(a, id);
+                    if (at < 0 || (to && indexOfLayer(a, *to) < 0)) return false;
+                    a.layers[std::size_t(at)].parentGroupId = to;
+                    return true;
+                },
+                [&](const Artwork&) { return active; });
+        };
+    };
+    frame.record({"Remove from Group", "rectangle.portrait.and.arrow.right"}, setParent(parent), setParent(std::nullopt));
     return true;
 }
 

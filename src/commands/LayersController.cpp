@@ -1,9 +1,17 @@
 #include "commands/LayersController.h"
 
+#include "commands/FlattenCommands.h"
+#include "commands/LayerCommands.h"
+#include "commands/LayerEffectCommand.h"
 #include "commands/LayerRowCommands.h"
+#include "commands/LayerStateCommands.h"
+#include "commands/MaskCommands.h"
+#include "commands/MergeCommands.h"
+#include "commands/ReferenceLayerCommands.h"
 #include "commands/SelectionCommands.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "history/HistoryManager.h"
@@ -95,6 +103,16 @@ LayersController::LayersController(EditorSession& session, Scheduler& scheduler)
 LayersController::~LayersController()
 {
     watches_.clear();
+}
+
+void LayersController::watchActiveLayer(std::vector<ScopedConnection>& into, std::function<void()> changed) const
+{
+    DocumentState& state = session_.document();
+    into.emplace_back(state.changed, state.changed.connect([changed](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) changed();
+    }));
+    ToolManager& tools = session_.toolManager();
+    into.emplace_back(tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([changed] { changed(); }));
 }
 
 std::vector<LayerRowModel> LayersController::rows() const
@@ -308,6 +326,177 @@ bool LayersController::setOpacityOfTargets(double opacity)
 bool LayersController::setLayerColor(int layerIndex, std::optional<std::array<double, 3>> color)
 {
     return ferno::setLayerColor(session_, layerIndex, color);
+}
+
+// ---- Structure ----
+
+bool LayersController::addLayer(ModifierFlags modifiers)
+{
+    return addLayerBesideActive(session_, modifiers.hasCommand());
+}
+
+bool LayersController::addLayerAtTop()
+{
+    return ferno::addLayerAtTop(session_);
+}
+
+bool LayersController::newGroup()
+{
+    return ferno::newGroup(session_);
+}
+
+bool LayersController::flattenGroup(int layerIndex)
+{
+    return ferno::flattenGroup(session_, layerIndex);
+}
+
+bool LayersController::duplicateLayer(int layerIndex)
+{
+    return duplicateLayerAt(session_, layerIndex);
+}
+
+bool LayersController::deleteLayer(int layerIndex)
+{
+    return deleteLayerAt(session_, layerIndex);
+}
+
+bool LayersController::deleteSelectedLayers()
+{
+    return ferno::deleteSelectedLayers(session_);
+}
+
+bool LayersController::deleteLayers()
+{
+    return deleteActiveOrSelectedLayers(session_);
+}
+
+bool LayersController::mergeDown()
+{
+    const Artwork& art = CommandFrame(session_).artwork();
+    if (std::optional<std::string> refusal = mergeDownRefusal(art, session_.toolManager().activeLayerIndex())) {
+        showStatusMessage(std::move(*refusal));
+        return false;
+    }
+    return ferno::mergeDown(session_);
+}
+
+bool LayersController::mergeSelected()
+{
+    return mergeSelectedLayers(session_);
+}
+
+bool LayersController::addMask(int layerIndex)
+{
+    return ferno::addMask(session_, layerIndex);
+}
+
+bool LayersController::removeMask(int layerIndex)
+{
+    return ferno::removeMask(session_, layerIndex);
+}
+
+bool LayersController::removeFromGroup(int layerIndex)
+{
+    return ferno::removeFromGroup(session_, layerIndex);
+}
+
+void LayersController::layerFromImage()
+{
+    selection::layerFromImage(session_);
+}
+
+void LayersController::addReferenceFromFile()
+{
+    if (FilePanel* panel = session_.services().filePanel) addReferenceLayer(session_, *panel);
+}
+
+void LayersController::pasteAsNewLayer()
+{
+    selection::pasteAsNewLayer(session_);
+}
+
+void LayersController::newTilemapFromFile()
+{
+    session_.notifications().post(std::string(command::showNewTilemapFromFileDialog));
+}
+
+LayersController::ToolbarState LayersController::toolbarState() const
+{
+    const Artwork& art = CommandFrame(session_).artwork();
+    const int a = session_.toolManager().activeLayerIndex();
+    ToolbarState state;
+    state.mergeDownEnabled = a >= 1;
+    state.deleteEnabled = art.layers.size() >= 2;
+    state.effectEnabled = !(names(art, a) && art.layers[std::size_t(a)].isReference);
+    return state;
+}
+
+std::vector<StyledMenuRow> LayersController::addLayerMenu()
+{
+    const auto item = [](std::string title, std::string icon, double size, std::function<void()> action) {
+        StyledMenuRow row;
+        row.title = std::move(title);
+        row.icon = std::move(icon);
+        row.iconSize = size;
+        row.action = std::move(action);
+        return row;
+    };
+    StyledMenuRow divider;
+    divider.kind = StyledMenuRow::Kind::divider;
+    // The rows may outlive this controller (a menu left open while the
+    // document closes): they act only while it lives.
+    const auto run = [this, alive = std::weak_ptr<bool>(alive_)](void (*act)(LayersController&)) {
+        return [this, alive, act] {
+            if (alive.lock()) act(*this);
+        };
+    };
+    return {
+        item("New Layer", "add.layer", 14, run([](LayersController& c) { c.addLayer({}); })),
+        item("Layer from Image...", "photo.on.rectangle", 11, run([](LayersController& c) { c.layerFromImage(); })),
+        item("New Reference from File\u2026", "reference.plus", 14,
+            run([](LayersController& c) { c.addReferenceFromFile(); })),
+        item("New Layer from Clipboard", "layer.from.clipboard", 11,
+            run([](LayersController& c) { c.pasteAsNewLayer(); })),
+        divider,
+        item("New Tilemap from File\u2026", "tilemap.plus", 11,
+            run([](LayersController& c) { c.newTilemapFromFile(); })),
+        divider,
+        item("New Layer at Top", "arrow.up.square", 11, run([](LayersController& c) { c.addLayerAtTop(); })),
+    };
+}
+
+std::vector<StyledMenuRow> LayersController::effectMenu()
+{
+    struct Entry {
+        LayerEffectType type;
+        const char* icon;
+    };
+    static constexpr Entry entries[] = {
+        {LayerEffectType::outline, "square.dashed"},
+        {LayerEffectType::fill, "drop.fill"},
+        {LayerEffectType::gradient, "gradient.tool"},
+        {LayerEffectType::dropShadow, "shadow"},
+        {LayerEffectType::hueSaturation, "hue.saturation"},
+        {LayerEffectType::lightnessContrast, "sun.max"},
+        {LayerEffectType::colorCurves, "curves"},
+        {LayerEffectType::blur, "blur"},
+        {LayerEffectType::indexShift, "index.shift"},
+        {LayerEffectType::mirror, "arrow.left.and.right.righttriangle.left.righttriangle.right"},
+        {LayerEffectType::dynamicLight, "sun.max"},
+    };
+    const bool indexed = CommandFrame(session_).artwork().colorMode == ColorMode::indexed;
+    std::vector<StyledMenuRow> rows;
+    for (const Entry& e : entries) {
+        if (e.type == LayerEffectType::indexShift && !indexed) continue;
+        StyledMenuRow row;
+        row.title = std::string(displayName(e.type));
+        row.icon = e.icon;
+        row.action = [this, alive = std::weak_ptr<bool>(alive_), type = e.type] {
+            if (alive.lock()) addLayerEffect(session_, type);
+        };
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 // ---- Status line ----

@@ -9,11 +9,13 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/LayerRowsModel.h"
+#include "kit/MenuModels.h"
 #include "model/BlendMode.h"
 #include "tools/ModifierFlags.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -49,6 +51,10 @@ public:
     LayersController& operator=(const LayersController&) = delete;
 
     EditorSession& session() const { return session_; }
+
+    // Calls `changed` after each change of the document and of the active
+    // layer; the connections go into `into` (the watcher owns them).
+    void watchActiveLayer(std::vector<ScopedConnection>& into, std::function<void()> changed) const;
 
     // The rows from the top, for the document as it stands.
     std::vector<LayerRowModel> rows() const;
@@ -99,6 +105,45 @@ public:
     void endOpacityGesture();
     bool setOpacityOfTargets(double opacity);
     bool setLayerColor(int layerIndex, std::optional<std::array<double, 3>> color);
+
+    // ---- Structure (the toolbar, the add-layer menu, the row menu) ----
+    // "Add Layer" beside the active layer; with Ctrl (the command key) below it.
+    bool addLayer(ModifierFlags modifiers);
+    bool addLayerAtTop();
+    // "New Group", or "Group Layers" with two or more layers selected.
+    bool newGroup();
+    bool flattenGroup(int layerIndex);
+    bool duplicateLayer(int layerIndex);
+    bool deleteLayer(int layerIndex);
+    bool deleteSelectedLayers();
+    // The toolbar's delete: the selection of two or more, else the active layer.
+    bool deleteLayers();
+    // Merge Down of the active layer after the panel's checks, whose
+    // refusal shows in the status line.
+    bool mergeDown();
+    bool mergeSelected();
+    // The row menu's mask and group entries.
+    bool addMask(int layerIndex);
+    bool removeMask(int layerIndex);
+    bool removeFromGroup(int layerIndex);
+    // The window's commands the add-layer menu reaches.
+    void layerFromImage();
+    void addReferenceFromFile();
+    void pasteAsNewLayer();
+    void newTilemapFromFile();
+
+    // What the toolbar enables, from the active layer and the document.
+    struct ToolbarState {
+        bool mergeDownEnabled = false;
+        bool deleteEnabled = false;
+        bool effectEnabled = true;
+    };
+    ToolbarState toolbarState() const;
+    // The add button's right-click menu.
+    std::vector<StyledMenuRow> addLayerMenu();
+    // The effect button's menu: one row per effect kind (Index Shift only in
+    // an indexed document), each adding that effect to the active layer.
+    std::vector<StyledMenuRow> effectMenu();
 
     // ---- Status line ----
     // Shows the text for two seconds; a later message replaces it and keeps

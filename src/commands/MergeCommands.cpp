@@ -96,6 +96,15 @@ bool mergeable(const ArtworkLayer& layer)
 
 } // namespace
 
+std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
+{
+    const int count = int(art.layers.size());
+    if (a <= 0) return "No layer below to merge into";
+    if (a < count && art.layers[std::size_t(a)].isReference) return "Cannot merge reference layer";
+    if (a - 1 < count && art.layers[std::size_t(a - 1)].isReference) return "Cannot merge into reference layer";
+    return std::nullopt;
+}
+
 bool mergeDown(EditorSession& session)
 {
     CommandFrame frame(session);

@@ -137,7 +137,7 @@ constexpr IconFile iconFiles[] = {
     {"pencil.line", "pencil.svg", false},
     {"paintbrush.pointed.fill", "brush.svg", false},
     {"eraser", "eraser.svg", false},
-    {"drop.fill", "bucket-droplet.svg", false},
+    {"drop.fill", "droplet-filled.svg", false},
     {"arrow.up.and.down.and.arrow.left.and.right", "arrows-move.svg", false},
     {"arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "transform.svg", false},
     {"textformat", "typography.svg", false},
@@ -164,6 +164,14 @@ constexpr IconFile iconFiles[] = {
     {"menubar.arrow.up.rectangle", "layout-navbar-collapse.svg", false},
     {"minus", "minus.svg", false},
     {"rectangle.compress.vertical", "fold.svg", false},
+    // The layers panel's toolbar, its menus and steps.
+    {"folder.badge.plus", "folder-plus.svg", false},
+    {"photo.on.rectangle", "photo.svg", false},
+    {"arrow.up.square", "square-arrow-up.svg", false},
+    {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
+    {"shadow", "shadow.svg", false},
+    {"sun.max", "sun.svg", false},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-vertical.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

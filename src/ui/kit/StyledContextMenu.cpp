@@ -233,6 +233,28 @@ private:
 
 } // namespace
 
+void addStyledMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows)
+{
+    for (const StyledMenuRow& row : rows) {
+        switch (row.kind) {
+        case StyledMenuRow::Kind::caption: frame.addRow(new StyledMenuLabel(QString::fromStdString(row.title))); break;
+        case StyledMenuRow::Kind::divider: frame.addRow(new StyledMenuDivider); break;
+        case StyledMenuRow::Kind::item: {
+            StyledMenuItem::Options options;
+            if (row.icon && !panelIconResourcePath(*row.icon).isEmpty()) options.icon = QString::fromStdString(*row.icon);
+            options.iconSize = row.iconSize;
+            options.isDestructive = row.isDestructive;
+            options.disabled = row.disabled;
+            options.isChecked = row.isChecked;
+            auto* item = new StyledMenuItem(QString::fromStdString(row.title), row.action, options);
+            item->setObjectName(QString::fromStdString(row.title));
+            frame.addRow(item);
+            break;
+        }
+        }
+    }
+}
+
 DropdownPresenter* installStyledContextMenu(QWidget* target, Scheduler& scheduler, std::function<void(StyledMenuFrame&)> build)
 {
     auto* presenter = new DropdownPresenter(scheduler, target);

@@ -10,7 +10,11 @@
 #include "tools/ToolManager.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/StyledContextMenu.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
+#include "ui/panels/layers/LayersToolbar.h"
+#include "ui/timeline/HintButton.h"
 
 #include <QApplication>
 #include <QTest>
@@ -267,6 +271,58 @@ TEST(LayersPanel, AnOpacityDragStepsEveryTwoPointsAndRecordsOneStep)
     send(QEvent::MouseMove, QPointF(-900, 5), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, QPointF(-900, 5), Qt::NoButton);
     EXPECT_EQ(f.art().layers[0].opacity, 0.0);
+}
+
+TEST(LayersPanel, ToolbarEnablingFollowsTheActiveLayerAndTheLayerCount)
+{
+    PanelFixture f;
+    LayersToolbar* bar = f.panel->toolbar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->buttons().size(), 6u);
+    EXPECT_TRUE(bar->mergeDownButton()->isHintDisabled()); // the bottom layer is active
+    EXPECT_FALSE(bar->deleteButton()->isHintDisabled());
+    f.session->toolManager().activeLayerIndex.set(2);
+    EXPECT_FALSE(bar->mergeDownButton()->isHintDisabled());
+
+    // A click on the add button adds above the active layer; delete then
+    // takes it away again, down to one layer, where delete disables.
+    bar->addButton()->click();
+    EXPECT_EQ(f.art().layers.size(), 4u);
+    EXPECT_EQ(f.art().layers[3].name, "Layer 4");
+    for (int i = 0; i < 3; ++i) bar->deleteButton()->click();
+    EXPECT_EQ(f.art().layers.size(), 1u);
+    EXPECT_TRUE(bar->deleteButton()->isHintDisabled());
+    bar->deleteButton()->click();
+    EXPECT_EQ(f.art().layers.size(), 1u);
+
+    bar->setDragOverAddButton(true);
+    EXPECT_EQ(bar->addButton()->hint(), QStringLiteral("Drop to Duplicate"));
+    bar->setDragOverAddButton(false);
+    EXPECT_EQ(bar->addButton()->hint(), QStringLiteral("Add Layer"));
+}
+
+TEST(LayersPanel, TheAddButtonsRightClickOpensTheAddLayerMenu)
+{
+    PanelFixture f;
+    LayersToolbar* bar = f.panel->toolbar();
+    HintButton* add = bar->addButton();
+    const QPointF at(add->width() / 2.0, add->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, add->mapToGlobal(at), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(add, &press);
+    ASSERT_TRUE(bar->menuPresenter()->isOpen());
+    EXPECT_EQ(f.art().layers.size(), 3u); // a right click adds nothing
+    QWidget* pane = bar->menuPresenter()->pane();
+    ASSERT_TRUE(pane);
+    for (const char* title : {"New Layer", "Layer from Image...", "New Reference from File\u2026",
+             "New Layer from Clipboard", "New Tilemap from File\u2026", "New Layer at Top"})
+        EXPECT_TRUE(pane->findChild<StyledMenuItem*>(QString::fromUtf8(title))) << title;
+    // "New Layer at Top" adds on top and closes the menu.
+    auto* top = pane->findChild<StyledMenuItem*>(QStringLiteral("New Layer at Top"));
+    const QPointF inside(5, 5);
+    QMouseEvent up(QEvent::MouseButtonRelease, inside, top->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(top, &up);
+    EXPECT_EQ(f.art().layers.size(), 4u);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 3);
 }
 
 } // namespace

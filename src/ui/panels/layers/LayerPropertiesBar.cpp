@@ -248,12 +248,7 @@ LayerPropertiesBar::LayerPropertiesBar(std::shared_ptr<EditorSession> session, L
     connect(lock_, &QAbstractButton::clicked, this, [this] { controller_.toggleLockOfTargets(); });
     connect(alphaLock_, &QAbstractButton::clicked, this, [this] { controller_.toggleTransparencyLockOfTargets(); });
 
-    DocumentState& state = session_->document();
-    connections_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
-        if (p == DocumentState::Property::document) refresh();
-    }));
-    ToolManager& tools = session_->toolManager();
-    connections_.emplace_back(tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { refresh(); }));
+    controller_.watchActiveLayer(connections_, [this] { refresh(); });
     refresh();
 }
 

@@ -11,6 +11,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
+#include "ui/panels/layers/LayersToolbar.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -468,6 +469,7 @@ LayersPanel::~LayersPanel()
 {
     focusWatch_.reset();
     statusWatch_.reset();
+    delete toolbar_.data();
     delete bar_.data();
     delete list_.data();
     controller_.reset();
@@ -477,6 +479,7 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
 {
     if (session.get() == shown_ && (list_ || !session)) return;
     statusWatch_.reset();
+    delete toolbar_.data();
     delete bar_.data();
     delete list_.data();
     controller_.reset();
@@ -489,6 +492,8 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
     column_->insertWidget(0, bar_);
     list_ = new LayerRowList(session, *controller_, this);
     column_->insertWidget(1, list_, 1);
+    toolbar_ = new LayersToolbar(session, *controller_, this);
+    column_->addWidget(toolbar_);
 }
 
 void LayersPanel::showStatus()

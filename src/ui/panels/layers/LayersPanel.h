@@ -4,6 +4,7 @@
 #include "canvas/LayerRowsModel.h"
 #include "canvas/LayerThumbnails.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
+#include "ui/panels/layers/LayersToolbar.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>
@@ -88,7 +89,7 @@ private:
 };
 
 // The layers panel of a window: the focused document's properties bar, its
-// rows and the status line under them. Follows the window's focus.
+// rows, the status line under them and the toolbar at the foot. Follows the window's focus.
 class LayersPanel : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +100,7 @@ public:
     LayerPropertiesBar* propertiesBar() const { return bar_.data(); }
     LayersController* controller() const { return controller_.get(); }
     QLabel* statusLine() const { return status_; }
+    LayersToolbar* toolbar() const { return toolbar_.data(); }
 
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<LayersController> controller_;
     QPointer<LayerRowList> list_;
     QPointer<LayerPropertiesBar> bar_;
+    QPointer<LayersToolbar> toolbar_;
     EditorSession* shown_ = nullptr;
     ScopedConnection focusWatch_;
     ScopedConnection statusWatch_;
