@@ -139,20 +139,7 @@ void paintCloseGlyph(QPainter& painter, const QRectF& rect, const QColor& color)
 
 void paintTintedIcon(QPainter& painter, std::string_view name, const QRectF& box, const QColor& color)
 {
-    const QString path = panelIconResourcePath(name);
-    if (path.isEmpty() || box.isEmpty()) return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QSize pixels(std::max(1, int(std::lround(box.width() * ratio))), std::max(1, int(std::lround(box.height() * ratio))));
-    QPixmap pixmap = QIcon(path).pixmap(pixels);
-    if (pixmap.isNull()) return;
-    {
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), color);
-    }
-    pixmap.setDevicePixelRatio(ratio);
-    const QSizeF drawn = QSizeF(pixmap.size()) / ratio;
-    painter.drawPixmap(QPointF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2), pixmap);
+    paintTintedIconResource(painter, panelIconResourcePath(name), box, color);
 }
 
 } // namespace ferno
