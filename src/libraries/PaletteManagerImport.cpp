@@ -23,9 +23,8 @@ std::optional<Palette> PaletteManager::paletteFromImage(const RgbaImage& image, 
     std::unordered_set<std::uint32_t> seen;
     const std::size_t pixels = std::size_t(std::max(image.width, 0)) * std::size_t(std::max(image.height, 0));
     colors.reserve(std::min(pixels, maxImageColors));
-    const auto premultiplied = [](std::uint8_t c, std::uint8_t a) {
-        return static_cast<std::uint8_t>((unsigned(c) * a + 127) / 255);
-    };
+    const auto premultiplied
+        = [](std::uint8_t c, std::uint8_t a) { return static_cast<std::uint8_t>((unsigned(c) * a + 127) / 255); };
     for (std::size_t i = 0; i + 3 < image.pixels.size() && colors.size() < maxImageColors; i += 4) {
         const std::uint8_t a = image.pixels[i + 3];
         if (a == 0) continue;
@@ -60,10 +59,13 @@ bool PaletteManager::importPaletteFromImage(const std::filesystem::path& file)
 // Gradients are saved with the palette, so each change is one step.
 void PaletteManager::addGradientToActivePalette(const GradientPreset& preset)
 {
-    editActivePalette("Add Gradient", "plus.circle", [&](Palette& p) {
-        p.gradients.push_back(preset);
-        return true;
-    }, false);
+    editActivePalette(
+        "Add Gradient", "plus.circle",
+        [&](Palette& p) {
+            p.gradients.push_back(preset);
+            return true;
+        },
+        false);
 }
 
 void PaletteManager::removeGradientFromActivePalette(int index)

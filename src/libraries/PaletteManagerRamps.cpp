@@ -35,8 +35,8 @@ void PaletteManager::recordRampStep(
     const std::string& actionName, const char* iconName, std::function<void()> undo, std::function<void()> redo)
 {
     if (!historyManager) return;
-    historyManager->record(
-        actionName, iconName, HistoryActionCategory::swatch, std::nullopt, std::nullopt, std::move(undo), std::move(redo));
+    historyManager->record(actionName, iconName, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+        std::move(undo), std::move(redo));
 }
 
 void PaletteManager::insertRampInto(const Uuid& paletteID, int position, const ColorRamp& ramp)
@@ -206,8 +206,9 @@ std::optional<ColorRamp> PaletteManager::interpolateRamp(int from, int to, int s
             added.push_back(c);
     if (entry.colors.size() + added.size() > Palette::maxEditableColors) {
         if (showMessage)
-            showMessage("The ramp needs " + std::to_string(added.size()) + " new colors, which would take the palette past "
-                + std::to_string(Palette::maxEditableColors) + " colors.");
+            showMessage("The ramp needs " + std::to_string(added.size())
+                + " new colors, which would take the palette past " + std::to_string(Palette::maxEditableColors)
+                + " colors.");
         return std::nullopt;
     }
     const auto i = editableIndex();
@@ -319,10 +320,14 @@ bool PaletteManager::rampSortsBefore(int a, int b, const Palette& palette, RampS
     const PixelColor& ca = palette.colors[static_cast<std::size_t>(a)];
     const PixelColor& cb = palette.colors[static_cast<std::size_t>(b)];
     switch (key) {
-    case RampSortKey::hue: return PixelColor::sortsBeforeByHueStep(ca, cb);
-    case RampSortKey::saturation: return PixelColor::sortsBeforeBySaturationAndHue(ca, cb);
-    case RampSortKey::luminance: return PixelColor::sortsBeforeByLuminance(ca, cb);
-    case RampSortKey::index: return a < b;
+    case RampSortKey::hue:
+        return PixelColor::sortsBeforeByHueStep(ca, cb);
+    case RampSortKey::saturation:
+        return PixelColor::sortsBeforeBySaturationAndHue(ca, cb);
+    case RampSortKey::luminance:
+        return PixelColor::sortsBeforeByLuminance(ca, cb);
+    case RampSortKey::index:
+        return a < b;
     }
     return a < b;
 }

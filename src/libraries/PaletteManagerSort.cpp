@@ -79,20 +79,32 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
         }
         break;
     }
-    case PaletteSortOrder::red: after.sortColors(Palette::byColor(PixelColor::sortsBeforeByRed)); break;
-    case PaletteSortOrder::green: after.sortColors(Palette::byColor(PixelColor::sortsBeforeByGreen)); break;
-    case PaletteSortOrder::blue: after.sortColors(Palette::byColor(PixelColor::sortsBeforeByBlue)); break;
-    case PaletteSortOrder::hue: after.sortColors(Palette::byColor(PixelColor::sortsBeforeByHueStep)); break;
+    case PaletteSortOrder::red:
+        after.sortColors(Palette::byColor(PixelColor::sortsBeforeByRed));
+        break;
+    case PaletteSortOrder::green:
+        after.sortColors(Palette::byColor(PixelColor::sortsBeforeByGreen));
+        break;
+    case PaletteSortOrder::blue:
+        after.sortColors(Palette::byColor(PixelColor::sortsBeforeByBlue));
+        break;
+    case PaletteSortOrder::hue:
+        after.sortColors(Palette::byColor(PixelColor::sortsBeforeByHueStep));
+        break;
     case PaletteSortOrder::saturation:
         after.sortColors(Palette::byColor(PixelColor::sortsBeforeBySaturationAndHue));
         break;
-    case PaletteSortOrder::value: after.sortColors(Palette::byColor(PixelColor::sortsBeforeByLuminance)); break;
-    case PaletteSortOrder::custom: return;
+    case PaletteSortOrder::value:
+        after.sortColors(Palette::byColor(PixelColor::sortsBeforeByLuminance));
+        break;
+    case PaletteSortOrder::custom:
+        return;
     case PaletteSortOrder::ratio: {
         if (!artwork) return;
         const std::map<int, int> counts = swatchUsageCounts(after, *artwork);
-        after.sortColors(
-            [&counts](const PaletteEntry& a, const PaletteEntry& b) { return Palette::sortsBeforeByUsage(counts, a, b); });
+        after.sortColors([&counts](const PaletteEntry& a, const PaletteEntry& b) {
+            return Palette::sortsBeforeByUsage(counts, a, b);
+        });
         break;
     }
     }
@@ -102,8 +114,9 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
     // Recorded also when the order did not change: the user asked for it.
     if (!historyManager) return;
     const auto run = weakly();
-    historyManager->record(paletteSortStepName(order), "arrow.up.arrow.down", HistoryActionCategory::swatch,
-        std::nullopt, std::nullopt, [run, before] { run([&](PaletteManager& m) { m.restoreSortedPalette(before); }); },
+    historyManager->record(
+        paletteSortStepName(order), "arrow.up.arrow.down", HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+        [run, before] { run([&](PaletteManager& m) { m.restoreSortedPalette(before); }); },
         [run, after] { run([&](PaletteManager& m) { m.restoreSortedPalette(after); }); });
 }
 

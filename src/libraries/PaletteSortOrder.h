@@ -13,9 +13,9 @@ namespace ferno {
 // In declared order, which is also the order of the sort menu.
 enum class PaletteSortOrder { index, red, green, blue, hue, saturation, value, custom, ratio };
 
-inline constexpr std::array<PaletteSortOrder, 9> allPaletteSortOrders {PaletteSortOrder::index,
-    PaletteSortOrder::red, PaletteSortOrder::green, PaletteSortOrder::blue, PaletteSortOrder::hue,
-    PaletteSortOrder::saturation, PaletteSortOrder::value, PaletteSortOrder::custom, PaletteSortOrder::ratio};
+inline constexpr std::array<PaletteSortOrder, 9> allPaletteSortOrders {PaletteSortOrder::index, PaletteSortOrder::red,
+    PaletteSortOrder::green, PaletteSortOrder::blue, PaletteSortOrder::hue, PaletteSortOrder::saturation,
+    PaletteSortOrder::value, PaletteSortOrder::custom, PaletteSortOrder::ratio};
 
 // "Index", "Red"… "Ratio".
 std::string_view title(PaletteSortOrder order);

@@ -15,8 +15,7 @@ using namespace ferno::librarytest;
 
 namespace {
 
-constexpr PixelColor A {200, 0, 0, 255}, B {0, 200, 0, 255}, C {0, 0, 200, 255}, D {90, 90, 0, 255},
-    E {0, 90, 90, 255};
+constexpr PixelColor A {200, 0, 0, 255}, B {0, 200, 0, 255}, C {0, 0, 200, 255}, D {90, 90, 0, 255}, E {0, 90, 90, 255};
 
 PixelColor rgb(int r, int g, int b)
 {
@@ -63,7 +62,8 @@ TEST(PaletteSorting, EachOrderSortsStablyWithEmptySlotsLastAndNamesAndFlagsTrave
         {PaletteSortOrder::red, {rgb(5, 100, 0), half, rgb(1, 1, 1)}, {rgb(1, 1, 1), rgb(5, 100, 0), half}},
         {PaletteSortOrder::green, {rgb(0, 9, 5), slot, rgb(9, 1, 0), slot, rgb(3, 1, 0)},
             {rgb(3, 1, 0), rgb(9, 1, 0), rgb(0, 9, 5), slot, slot}},
-        {PaletteSortOrder::blue, {rgb(0, 0, 9), rgb(5, 0, 1), rgb(1, 0, 1)}, {rgb(1, 0, 1), rgb(5, 0, 1), rgb(0, 0, 9)}},
+        {PaletteSortOrder::blue, {rgb(0, 0, 9), rgb(5, 0, 1), rgb(1, 0, 1)},
+            {rgb(1, 0, 1), rgb(5, 0, 1), rgb(0, 0, 9)}},
         // A grey goes after every chromatic colour; red (step 0) before green (step 2).
         {PaletteSortOrder::hue, {rgb(128, 128, 128), rgb(0, 255, 0), slot, rgb(255, 0, 0)},
             {rgb(255, 0, 0), rgb(0, 255, 0), rgb(128, 128, 128), slot}},

@@ -167,8 +167,9 @@ TEST(PaletteRamps, EditingRemovingAndRenumberingAreOneStepEach)
     lib->sortRamp(ramp.id, RampSortKey::hue);
     EXPECT_EQ(lastRamp(lib).indices, (std::vector {9, 2, 5, 42}));
     lib->renameRamp(Uuid::random(), "Nobody");
-    EXPECT_EQ(lib.steps(), (std::vector<std::string> {"Create Ramp", "Rename Ramp", "Edit Ramp", "Reverse Ramp",
-                               "Sort Ramp", "Sort Ramp"}));
+    EXPECT_EQ(lib.steps(),
+        (std::vector<std::string> {
+            "Create Ramp", "Rename Ramp", "Edit Ramp", "Reverse Ramp", "Sort Ramp", "Sort Ramp"}));
     lib.history.undo();
     lib.history.undo();
     lib.history.undo();
