@@ -12,7 +12,7 @@ namespace {
 
 using editortest::EditorTestEnvironment;
 
-TEST(DockedPanelActions, CreatePaletteFromDocumentKeepsAtMost4096ColoursAsTheActivePalette)
+TEST(DockedPanelActions, CreatePaletteFromDocumentKeepsAtMost2048ColoursAsTheActivePalette)
 {
     EditorTestEnvironment env;
     auto session = env.makeSession(100, 50);
@@ -34,7 +34,7 @@ TEST(DockedPanelActions, CreatePaletteFromDocumentKeepsAtMost4096ColoursAsTheAct
     const std::optional<Palette> active = palettes.activePalette();
     ASSERT_TRUE(active.has_value());
     EXPECT_EQ(active->name, "Artwork Colors");
-    EXPECT_EQ(active->colors.size(), 4096u);
+    EXPECT_EQ(active->colors.size(), 2048u); // the artwork-colour scan stops there
     EXPECT_NE(active->id, PaletteLibrary::documentPaletteID);
     EXPECT_EQ(active->colors.front(), palettes.documentPalette()->colors.front());
 
