@@ -29,6 +29,7 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
+#include "ui/toolbar/BottomBars.h"
 
 #include <QPointer>
 
@@ -119,6 +120,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);
+    installBottomBars(*window_->bottomBar(), *cursor_, *focus_, *services.settings, *services.scheduler);
     // The shared toasts, over the window's bottom.
     if (services.toasts) new ToastView(*services.toasts, *services.scheduler, window_.get());
 

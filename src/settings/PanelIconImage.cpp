@@ -118,6 +118,14 @@ constexpr IconFile iconFiles[] = {
     {"rectangle.topthird.inset.filled", "layout-navbar.svg", false},
     {"rectangle.bottomthird.inset.filled", "layout-bottombar.svg", false},
     {"xmark", "x.svg", false},
+    // The utilities and status bars.
+    {"ruler", "ruler.svg", false},
+    {"stairs", "stairs.svg", false},
+    {"grid", "grid-3x3.svg", false},
+    {"minus.magnifyingglass", "zoom-out.svg", false},
+    {"plus.magnifyingglass", "zoom-in.svg", false},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
+    {"square.grid.3x3.square", "grid-3x3.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QPixmap>
 #include <QString>
 
 #include <string_view>
@@ -9,5 +11,9 @@ namespace ferno {
 // The Qt resource path (":/icons/...") of a panel icon name, or an empty
 // string for a name without an icon.
 QString panelIconResourcePath(std::string_view name);
+
+// The icon of a name drawn side x side points at the pixel ratio, recoloured
+// in one colour like a template image; a null pixmap for a name without one.
+QPixmap tintedPanelIcon(std::string_view name, double side, qreal pixelRatio, const QColor& color);
 
 } // namespace ferno

@@ -233,6 +233,30 @@ private:
 
 } // namespace
 
+void addStyledMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows)
+{
+    for (const StyledMenuRow& row : rows) {
+        if (row.kind == StyledMenuRow::Kind::divider) {
+            frame.addRow(new StyledMenuDivider);
+            continue;
+        }
+        if (row.kind == StyledMenuRow::Kind::caption) {
+            frame.addRow(new StyledMenuLabel(QString::fromStdString(row.title)));
+            continue;
+        }
+        StyledMenuItem::Options options;
+        // Only names the bundled icon set holds.
+        if (row.icon && !panelIconResourcePath(*row.icon).isEmpty()) options.icon = QString::fromStdString(*row.icon);
+        options.iconSize = row.iconSize;
+        options.isDestructive = row.isDestructive;
+        options.disabled = row.disabled;
+        options.isChecked = row.isChecked;
+        auto* item = new StyledMenuItem(QString::fromStdString(row.title), row.action, options);
+        item->setObjectName(QString::fromStdString(row.title));
+        frame.addRow(item);
+    }
+}
+
 DropdownPresenter* installStyledContextMenu(QWidget* target, Scheduler& scheduler, std::function<void(StyledMenuFrame&)> build)
 {
     auto* presenter = new DropdownPresenter(scheduler, target);

@@ -113,6 +113,10 @@ private:
     std::function<void(std::optional<TagColor>)> onPick_;
 };
 
+// Adds the rows of a menu model: dividers, captions as labels, items with
+// their check mark and with their icon when the bundled set has it.
+void addStyledMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows);
+
 // Gives `target` a styled context menu: the right button (only) opens the
 // rows `build` makes at the pointer; other presses reach the target as
 // before. The returned presenter belongs to the target.
