@@ -30,7 +30,10 @@
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
+#include "ui/toolbar/ToolOptionsBar.h"
+#include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include <QLayout>
 #include <QPointer>
 
 #include <stdexcept>
@@ -88,6 +91,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
         return contents->buildContent(title);
     });
     tabs_->setWindow(window_.get());
+    // The tool options bar across the top follows the focused document.
+    window_->topBar()->layout()->addWidget(
+        new ToolOptionsBar(*focus_, standardToolOptionsRows(), *services.settings, window_->topBar()));
 
     // Sessions follow the tabs before the canvas area shows them.
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {

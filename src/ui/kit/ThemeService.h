@@ -1,0 +1,46 @@
+#pragma once
+
+#include "settings/AppTheme.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace ferno {
+
+// The theme entry every view reads: the theme in force for the shared
+// settings (preset, forcing switch, desktop appearance) and the scheme to
+// force on the windows. A change of any of them re-evaluates the theme,
+// tells the followers and repaints every open widget, top-level windows,
+// popups and panes included, so nothing has to be reopened. Views that draw
+// read theme() (or kitTheme()) each time; views that keep theme colours in
+// a palette or a style sheet register with follow(). Main thread only.
+class ThemeService : public QObject {
+    Q_OBJECT
+public:
+    // The program's entry over AppSettings::shared(), made on first use.
+    static ThemeService& instance();
+
+    AppTheme theme() const;
+    std::optional<ColorScheme> colorScheme() const;
+
+    // Runs `apply` now and after every theme change while `owner` lives.
+    static void follow(QWidget* owner, std::function<void()> apply);
+
+    // Re-reads the settings and the desktop appearance, and tells everyone.
+    void refresh();
+
+signals:
+    void themeChanged();
+
+private:
+    explicit ThemeService(AppSettings& settings);
+
+    AppSettings& settings_;
+    ScopedConnection watch_;
+};
+
+} // namespace ferno

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace ferno {
+
+// The small text button the tool settings rows show for an on/off choice: a
+// caption on a rounded fill, accent while on. Its click runs the owner's
+// action, which changes the setting; the button only draws the state the
+// owner gives it with setOn.
+class SettingsBarButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit SettingsBarButton(const QString& text, QWidget* parent = nullptr);
+
+    bool isOn() const { return on_; }
+    void setOn(bool on);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool on_ = false;
+};
+
+} // namespace ferno

@@ -1,0 +1,315 @@
+#include "ui/toolbar/ToolOptionsBar.h"
+
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "editor/FocusHolder.h"
+#include "history/HistoryManager.h"
+#include "settings/AppSettings.h"
+#include "tools/ToolManager.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/kit/ThemeService.h"
+#include "ui/toolbar/TilemapModeSegment.h"
+#include "ui/toolbar/ToolOptionsRowRegistry.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+constexpr int emptyRowKey = -1;
+
+// A filled rectangle in a theme colour that follows the theme.
+QWidget* themedFill(QWidget* parent, ThemeColor AppTheme::*color)
+{
+    auto* fill = new QWidget(parent);
+    fill->setAutoFillBackground(true);
+    ThemeService::follow(fill, [fill, color] {
+        QPalette pal = fill->palette();
+        pal.setColor(QPalette::Window, kitColor(fill, ThemeService::instance().theme().*color));
+        fill->setPalette(pal);
+    });
+    return fill;
+}
+
+// The 1 x 16 divider of a row, with padding on each side.
+QWidget* shortDivider(QWidget* parent, double padding)
+{
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    const int pad = int(padding);
+    layout->setContentsMargins(pad, 0, pad, 0);
+    layout->setSpacing(0);
+    QWidget* line = themedFill(holder, &AppTheme::separator);
+    line->setFixedSize(1, 16);
+    layout->addWidget(line, 0, Qt::AlignVCenter);
+    holder->setObjectName(QStringLiteral("shortDivider"));
+    return holder;
+}
+
+} // namespace
+
+// One kept row: its widget, the pieces that show only on tilemap layers and
+// the watches of the bar's own pieces.
+struct ToolOptionsBar::Page {
+    QWidget* widget = nullptr;
+    std::vector<QWidget*> tilemapOnly;
+    std::vector<ScopedConnection> watches;
+};
+
+ToolOptionsBar::ToolOptionsBar(
+    FocusHolder& focus, const ToolOptionsRowRegistry& rows, AppSettings& settings, QWidget* parent)
+    : QWidget(parent)
+    , focus_(focus)
+    , rows_(rows)
+    , settings_(settings)
+{
+    setObjectName(QStringLiteral("toolOptionsBar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(rowHeight + 1);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    row_ = themedFill(this, &AppTheme::panelBackground);
+    row_->setFixedHeight(rowHeight);
+    column->addWidget(row_);
+    QWidget* bottomLine = themedFill(this, &AppTheme::separator);
+    bottomLine->setFixedHeight(1);
+    column->addWidget(bottomLine);
+
+    auto* line = new QHBoxLayout(row_);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+
+    auto* nameHolder = new QWidget(row_);
+    auto* nameLayout = new QHBoxLayout(nameHolder);
+    nameLayout->setContentsMargins(8, 0, 8, 0);
+    name_ = new QLabel(nameHolder);
+    name_->setObjectName(QStringLiteral("toolNameLabel"));
+    name_->setFixedWidth(nameWidth);
+    name_->setAlignment(Qt::AlignCenter);
+    name_->setWordWrap(true);
+    ThemeService::follow(name_, [this] {
+        QPalette pal = name_->palette();
+        pal.setColor(QPalette::WindowText, kitColor(name_, ThemeService::instance().theme().secondaryText));
+        name_->setPalette(pal);
+    });
+    nameLayout->addWidget(name_);
+    line->addWidget(nameHolder);
+
+    QWidget* divider = themedFill(row_, &AppTheme::separator);
+    divider->setFixedWidth(1);
+    line->addWidget(divider);
+
+    auto* contentHolder = new QWidget(row_);
+    auto* contentLayout = new QHBoxLayout(contentHolder);
+    contentLayout->setContentsMargins(8, 0, 8, 0);
+    stack_ = new QStackedWidget(contentHolder);
+    stack_->setObjectName(QStringLiteral("toolOptionsContent"));
+    contentLayout->addWidget(stack_);
+    line->addWidget(contentHolder);
+    // Only the shown row counts for the stack's size.
+    connect(stack_, &QStackedWidget::currentChanged, this, [this](int) {
+        for (int i = 0; i < stack_->count(); ++i) {
+            QWidget* page = stack_->widget(i);
+            const bool shown = page == stack_->currentWidget();
+            page->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        }
+        stack_->updateGeometry();
+    });
+    line->addStretch(1);
+
+    trailing_ = new QWidget(row_);
+    auto* trailingLayout = new QHBoxLayout(trailing_);
+    trailingLayout->setContentsMargins(0, 0, 8, 0);
+    line->addWidget(trailing_);
+
+    settingsWatch_ = ScopedConnection(settings_.changed, settings_.changed.connect([this](AppSettings::Property p) {
+        if (p == AppSettings::Property::showToolInstructions) syncInstructionsButton();
+    }));
+    focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
+    follow(focus_.state());
+    syncInstructionsButton();
+}
+
+ToolOptionsBar::~ToolOptionsBar()
+{
+    focusWatch_.reset();
+    settingsWatch_.reset();
+    sessionWatches_.clear();
+    dropPages();
+}
+
+QWidget* ToolOptionsBar::currentRow() const
+{
+    return stack_->currentWidget();
+}
+
+void ToolOptionsBar::follow(const std::shared_ptr<EditorSession>& session)
+{
+    if (session == session_) return;
+    sessionWatches_.clear();
+    dropPages();
+    session_ = session;
+    if (session_) {
+        ToolManager& tools = session_->toolManager();
+        auto& current = tools.currentToolProperty();
+        sessionWatches_.emplace_back(current.changed, current.changed.connect([this] { showCurrentTool(); }));
+        sessionWatches_.emplace_back(
+            tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { refreshLayerKind(); }));
+        DocumentState& state = session_->document();
+        sessionWatches_.emplace_back(state.changed, state.changed.connect([this](DocumentState::Property p) {
+            if (p == DocumentState::Property::document || p == DocumentState::Property::hasDocument) refreshLayerKind();
+        }));
+    }
+    tilemap_ = session_ && ferno::isActiveLayerTilemap(session_->document().document().artwork);
+    showCurrentTool();
+}
+
+void ToolOptionsBar::dropPages()
+{
+    for (auto& [key, page] : pages_) {
+        page->watches.clear();
+        delete page->widget;
+    }
+    pages_.clear();
+}
+
+void ToolOptionsBar::showCurrentTool()
+{
+    if (!session_) {
+        fitName(QString());
+        stack_->setCurrentWidget(page(std::nullopt).widget);
+        return;
+    }
+    const std::string name = session_->toolManager().currentTool().name();
+    fitName(toQString(name));
+    Page& shown = page(toolOptionsRow(name));
+    stack_->setCurrentWidget(shown.widget);
+    syncTilemapPieces();
+}
+
+ToolOptionsBar::Page& ToolOptionsBar::page(std::optional<ToolOptionsRow> row)
+{
+    const int key = row ? int(*row) : emptyRowKey;
+    auto it = pages_.find(key);
+    if (it == pages_.end()) {
+        it = pages_.emplace(key, buildPage(row)).first;
+        stack_->addWidget(it->second->widget);
+    }
+    return *it->second;
+}
+
+std::unique_ptr<ToolOptionsBar::Page> ToolOptionsBar::buildPage(std::optional<ToolOptionsRow> row)
+{
+    auto page = std::make_unique<Page>();
+    page->widget = new QWidget;
+    page->widget->setObjectName(QStringLiteral("toolOptionsRow"));
+    auto* layout = new QHBoxLayout(page->widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!row || !session_) return page;
+    layout->setSpacing(int(toolOptionsSpacing(*row)));
+
+    ToolManager& tools = session_->toolManager();
+    const EditorServices& services = session_->services();
+    const ToolOptionsRowContext context {*session_, tools, session_->palettes(), session_->history(),
+        services.settings ? *services.settings : settings_, *services.scheduler, *this};
+
+    struct Built {
+        QWidget* widget;
+        bool divider;
+        bool tilemapOnly;
+    };
+    std::vector<Built> built;
+    for (const ToolOptionsPiece& piece : toolOptionsPieces(*row)) {
+        QWidget* widget = nullptr;
+        switch (piece.kind) {
+        case ToolOptionsPieceKind::settings:
+            if (const ToolOptionsRowFactory* factory = rows_.row(*row)) widget = (*factory)(context);
+            break;
+        case ToolOptionsPieceKind::ink:
+            if (const ToolOptionsRowFactory* factory = rows_.inkRow()) widget = (*factory)(context);
+            break;
+        case ToolOptionsPieceKind::shortDivider:
+            widget = shortDivider(page->widget, piece.padding);
+            break;
+        case ToolOptionsPieceKind::stampSwitch:
+            widget = new TilemapModeSegment(tools.tilemapStampMode, page->widget);
+            break;
+        case ToolOptionsPieceKind::lassoMode: {
+            auto* toggle = SegmentedToggle::binary(
+                QStringLiteral("Contour"), QStringLiteral("Free"), tools.lassoMode.get() == "free", page->widget);
+            toggle->setObjectName(QStringLiteral("lassoModeToggle"));
+            connect(toggle, &SegmentedToggle::selectedChanged, toggle,
+                [&tools](int index) { tools.lassoMode.set(index == 0 ? "contour" : "free"); });
+            page->watches.emplace_back(tools.lassoMode.changed, tools.lassoMode.changed.connect([toggle, &tools] {
+                toggle->setSelected(tools.lassoMode.get() == "free" ? 1 : 0);
+            }));
+            widget = toggle;
+            break;
+        }
+        case ToolOptionsPieceKind::toolName:
+        case ToolOptionsPieceKind::divider:
+            break;
+        }
+        if (widget) built.push_back({widget, piece.kind == ToolOptionsPieceKind::shortDivider, piece.tilemapOnly});
+    }
+    // A divider stands only between two views: rows that are not built yet
+    // leave no stray lines.
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        const bool keep
+            = !built[i].divider || (i > 0 && !built[i - 1].divider && i + 1 < built.size() && !built[i + 1].divider);
+        if (!keep) {
+            delete built[i].widget;
+            continue;
+        }
+        built[i].widget->setParent(page->widget);
+        layout->addWidget(built[i].widget, 0, Qt::AlignVCenter);
+        if (built[i].tilemapOnly) page->tilemapOnly.push_back(built[i].widget);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+void ToolOptionsBar::refreshLayerKind()
+{
+    const bool tilemap = session_ && ferno::isActiveLayerTilemap(session_->document().document().artwork);
+    if (tilemap == tilemap_) return;
+    tilemap_ = tilemap;
+    syncTilemapPieces();
+    emit activeLayerKindChanged(tilemap_);
+}
+
+void ToolOptionsBar::syncTilemapPieces()
+{
+    for (auto& [key, page] : pages_)
+        for (QWidget* widget : page->tilemapOnly) widget->setVisible(tilemap_);
+}
+
+void ToolOptionsBar::syncInstructionsButton() { }
+
+void ToolOptionsBar::fitName(const QString& text)
+{
+    // Two lines at most; a name that does not fit shrinks down to 0.85 of
+    // the size before it is cut.
+    name_->setToolTip(QString());
+    QFont font = kitSystemFont(11, QFont::Medium);
+    const double smallest = 11 * 0.85;
+    for (double size = 11; size >= smallest - 1e-9; size -= 0.25) {
+        font.setPointSizeF(size);
+        const QFontMetrics metrics(font);
+        const QRect needed = metrics.boundingRect(QRect(0, 0, nameWidth, 1000), Qt::TextWordWrap, text);
+        if (needed.height() <= 2 * metrics.lineSpacing() && needed.width() <= nameWidth) break;
+    }
+    name_->setFont(font);
+    name_->setText(text);
+}
+
+} // namespace ferno
