@@ -154,11 +154,15 @@ namespace {
 
 class BarSeparator : public QWidget {
 public:
-    explicit BarSeparator(QWidget* parent)
+    BarSeparator(QWidget* parent, int height)
         : QWidget(parent)
     {
-        setFixedWidth(1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        if (height > 0)
+            setFixedSize(1, height);
+        else {
+            setFixedWidth(1);
+            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        }
     }
 
 protected:
@@ -167,9 +171,9 @@ protected:
 
 } // namespace
 
-QWidget* barSeparator(QWidget* parent)
+QWidget* barSeparator(QWidget* parent, int height)
 {
-    return new BarSeparator(parent);
+    return new BarSeparator(parent, height);
 }
 
 QFont barMonospacedFont()

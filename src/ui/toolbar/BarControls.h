@@ -80,8 +80,9 @@ private:
     QColor fixedTint_;
 };
 
-// A vertical line 1 point wide in the separator colour, as tall as its row.
-QWidget* barSeparator(QWidget* parent);
+// A vertical line 1 point wide in the separator colour, as tall as its row
+// or, with a height, that tall.
+QWidget* barSeparator(QWidget* parent, int height = 0);
 
 // The caption font of the bars in the monospaced design.
 QFont barMonospacedFont();

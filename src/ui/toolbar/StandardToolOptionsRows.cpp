@@ -1,5 +1,8 @@
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include "editor/EditorSession.h"
+#include "ui/toolbar/ViewToolRows.h"
+
 namespace ferno {
 
 namespace {
@@ -9,7 +12,15 @@ namespace {
 // The text tool's options register with the text tool.
 void registerStandardRows(ToolOptionsRowRegistry& rows)
 {
-    (void)rows;
+    rows.registerRow("Eyedropper", [](const ToolOptionsRowContext& c) {
+        return new EyedropperSettingsView(c.toolManager, c.scheduler);
+    });
+    rows.registerRow("Zoom", [](const ToolOptionsRowContext& c) {
+        return new ZoomSettingsView(c.toolManager, &c.session.canvasViewModel());
+    });
+    rows.registerRow("Hand", [](const ToolOptionsRowContext& c) {
+        return new HandSettingsView(&c.session.canvasViewModel());
+    });
 }
 
 } // namespace
