@@ -160,9 +160,25 @@ void UtilitiesBar::syncGridPopover()
         return;
     }
     // Closed by a press elsewhere or Escape: the flag follows, nothing changes.
-    popups_->showPopup(gridPopupID, grid_, makeGridPopover(), [this] {
+    QWidget* content = makeGridPopover();
+    popups_->showPopup(gridPopupID, grid_, content, [this] {
         if (model_) model_->showCustomGridSheet.set(false);
     }, popoverWidth, popoverHeight);
+    QWidget* panel = popups_->popup(gridPopupID);
+    if (!panel) {
+        // A bar without a shown window has nowhere to put the popover.
+        model_->showCustomGridSheet.set(false);
+        return;
+    }
+    // The popover has a text field: its window takes the keyboard.
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    panel->show();
+    panel->activateWindow();
+    if (auto* field = content->findChild<QLineEdit*>(QStringLiteral("gridSizeField"))) {
+        field->setFocus();
+        field->selectAll();
+    }
 }
 
 QWidget* UtilitiesBar::makeGridPopover()
@@ -211,7 +227,6 @@ QWidget* UtilitiesBar::makeGridPopover()
     connect(ok, &DialogButton::activated, content, apply);
     // OK is the default button: Return in the field applies.
     connect(field, &QLineEdit::returnPressed, content, apply);
-    field->setFocus();
     return content;
 }
 
