@@ -44,21 +44,6 @@ StyledMenuRow item(std::string title, bool checked, std::function<void()> action
     return row;
 }
 
-StyledMenuRow divider()
-{
-    StyledMenuRow row;
-    row.kind = StyledMenuRow::Kind::divider;
-    return row;
-}
-
-StyledMenuRow label(std::string title)
-{
-    StyledMenuRow row;
-    row.kind = StyledMenuRow::Kind::caption;
-    row.title = std::move(title);
-    return row;
-}
-
 std::string tileCountText(int limit)
 {
     return limit == 0 ? std::string("Infinite") : decimalText(limit);
@@ -199,18 +184,18 @@ std::vector<StyledMenuRow> UtilitiesBarModel::tileMenu()
     std::vector<StyledMenuRow> rows;
     for (const auto& [mode, title] : tileModeTable)
         rows.push_back(item(std::string(title), canvas_.tileMode() == mode, [this, mode] { setTileMode(mode); }));
-    rows.push_back(divider());
+    rows.push_back(styledMenuDivider());
     rows.push_back(item("Show Canvas Bounds", settings_.tileModeShowCanvasBounds(), [this] {
         settings_.setTileModeShowCanvasBounds(!settings_.tileModeShowCanvasBounds());
         refreshCanvas();
     }));
-    rows.push_back(divider());
-    rows.push_back(label("Tiles per Side"));
+    rows.push_back(styledMenuDivider());
+    rows.push_back(styledMenuCaption("Tiles per Side"));
     for (const int count : tileCounts)
         rows.push_back(item(tileCountText(count), canvas_.tileRepeatLimit() == count,
             [this, count] { setTileRepeatLimit(count); }));
-    rows.push_back(divider());
-    rows.push_back(label("Opacity"));
+    rows.push_back(styledMenuDivider());
+    rows.push_back(styledMenuCaption("Opacity"));
     for (const int level : tileOpacities)
         rows.push_back(item(decimalText(level), canvas_.tileOpacity() == level, [this, level] {
             canvas_.setTileOpacity(level);
@@ -227,18 +212,18 @@ std::vector<StyledMenuRow> UtilitiesBarModel::gridMenu()
             canvas_.setGridSize(size);
             canvas_.setShowGrid(true);
         }));
-    rows.push_back(divider());
-    rows.push_back(label("Color"));
+    rows.push_back(styledMenuDivider());
+    rows.push_back(styledMenuCaption("Color"));
     for (const GridColorChoice& choice : gridColors)
         rows.push_back(item(choice.title, canvas_.gridColor() == choice.color,
             [this, color = choice.color] { canvas_.setGridColor(color); }));
-    rows.push_back(divider());
-    rows.push_back(label("Opacity"));
+    rows.push_back(styledMenuDivider());
+    rows.push_back(styledMenuCaption("Opacity"));
     const auto shownPercent = std::trunc(canvas_.gridOpacity() * 100);
     for (const int percent : gridOpacities)
         rows.push_back(item(decimalText(percent) + "%", shownPercent == percent,
             [this, percent] { canvas_.setGridOpacity(percent / 100.0); }));
-    rows.push_back(divider());
+    rows.push_back(styledMenuDivider());
     StyledMenuRow custom = item("Custom Size...", false, [this] {
         customGridText.set(decimalText(canvas_.gridSize()));
         showCustomGridSheet.set(true);
