@@ -32,6 +32,7 @@
 #include "docking/TabDragRules.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
+#include "ui/toolbar/BottomBars.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
@@ -131,6 +132,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);
+    installBottomBars(*window_->bottomBar(), *cursor_, *focus_, *services.settings, *services.scheduler);
     // The shared toasts, over the window's bottom.
     if (services.toasts) new ToastView(*services.toasts, *services.scheduler, window_.get());
 

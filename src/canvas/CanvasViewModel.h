@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,10 @@ public:
 
     Signal<Property> changed;
 
+    // Expires when the model goes: undo steps that write view options hold
+    // it, so a step kept after its canvas went does nothing.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
     // ---- Plain fields ----------------------------------------------------
     double zoomLevel = 1.0;
     Size panOffset {0, 0};
@@ -166,6 +171,7 @@ private:
     bool haveSynced_ = false;
     std::optional<PixelBuffer> compositeImage_;
     EffectBakeCache bakes_;
+    std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 
 #define FERNO_CANVAS_OPTION_FIELD(Type, name, Name, def) Type name##_ = def;
     FERNO_CANVAS_OPTIONS(FERNO_CANVAS_OPTION_FIELD)

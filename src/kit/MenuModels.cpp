@@ -49,9 +49,7 @@ void InlineModalManager::decline()
     setConfirmMessage(std::nullopt);
 }
 
-namespace {
-
-StyledMenuRow menuCaption(std::string title)
+StyledMenuRow styledMenuCaption(std::string title)
 {
     StyledMenuRow row;
     row.kind = StyledMenuRow::Kind::caption;
@@ -59,12 +57,14 @@ StyledMenuRow menuCaption(std::string title)
     return row;
 }
 
-StyledMenuRow menuDivider()
+StyledMenuRow styledMenuDivider()
 {
     StyledMenuRow row;
     row.kind = StyledMenuRow::Kind::divider;
     return row;
 }
+
+namespace {
 
 StyledMenuRow menuItem(std::string title, std::optional<std::string> icon, std::function<void()> action)
 {
@@ -101,10 +101,10 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
     };
 
     std::vector<StyledMenuRow> rows;
-    rows.push_back(menuCaption(valid.size() < 2
+    rows.push_back(styledMenuCaption(valid.size() < 2
             ? "Frame " + std::to_string(std::int64_t(clickedFrame) + 1) + " (" + std::to_string(clickedDuration) + "ms)"
             : std::to_string(valid.size()) + " frames selected (" + std::to_string(total) + "ms)"));
-    rows.push_back(menuDivider());
+    rows.push_back(styledMenuDivider());
     rows.push_back(menuItem("Duplicate Frame", "doc.on.doc", call(actions.duplicateFrame, clickedFrame)));
     rows.push_back(menuItem("Insert Frame After", "plus.rectangle", call(actions.insertFrameAfter, clickedFrame)));
     if (valid.size() >= 2)
@@ -119,8 +119,8 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
     remove.isDestructive = true;
     remove.disabled = count < 2;
     rows.push_back(std::move(remove));
-    rows.push_back(menuDivider());
-    rows.push_back(menuCaption("Set Duration"));
+    rows.push_back(styledMenuDivider());
+    rows.push_back(styledMenuCaption("Set Duration"));
     for (const FrameDurationPreset& preset : frameDurationPresets)
         rows.push_back(menuItem(std::to_string(preset.milliseconds) + "ms (" + std::string(preset.label) + ")",
             std::nullopt, call(actions.setDuration, targets, preset.milliseconds)));

@@ -74,6 +74,10 @@ struct StyledMenuRow {
     std::function<void()> action;
 };
 
+// A section heading and a separator line of a menu model.
+StyledMenuRow styledMenuCaption(std::string title);
+StyledMenuRow styledMenuDivider();
+
 struct FrameDurationPreset {
     std::int64_t milliseconds;
     std::string_view label;

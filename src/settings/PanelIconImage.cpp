@@ -171,7 +171,11 @@ constexpr IconFile iconFiles[] = {
     {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
     {"shadow", "shadow.svg", false},
     {"sun.max", "sun.svg", false},
-    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-vertical.svg", false},
+    {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
+    // The utilities and status bars.
+    {"minus.magnifyingglass", "zoom-out.svg", false},
+    {"plus.magnifyingglass", "zoom-in.svg", false},
+    {"square.grid.3x3.square", "grid-3x3.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

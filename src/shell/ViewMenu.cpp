@@ -16,17 +16,6 @@ std::function<void()> onCanvas(const MenuEnvironment& env, std::function<void(Ca
     };
 }
 
-// One step to the next snap level, keeping the canvas point at the centre
-// of the view in place.
-void zoomStep(CanvasViewModel& canvas, bool zoomIn)
-{
-    const Point viewAnchor {0, 0}; // the view's centre, in the pan offset's coordinates
-    canvas.setZoomAnchorView(viewAnchor);
-    canvas.setZoomAnchorCanvas(Point {(viewAnchor.x - canvas.panOffset.width) / canvas.zoomLevel,
-        (viewAnchor.y - canvas.panOffset.height) / canvas.zoomLevel});
-    canvas.animateZoom(ZoomSteps::target(canvas.snapLevels(), canvas.zoomLevel, zoomIn), ZoomSteps::duration);
-}
-
 std::shared_ptr<DocumentState> focusedTabState(const MenuEnvironment& env)
 {
     const TabManager* tabs = env.focus.focusedTabManager();
@@ -63,10 +52,10 @@ std::vector<MenuItem> viewMenu(const MenuEnvironment& env)
             env.previews->openPreview(*doc);
     };
     return {
-        withKey(item("view.zoomIn", "Zoom In", onCanvas(env, [](CanvasViewModel& c) { zoomStep(c, true); }),
+        withKey(item("view.zoomIn", "Zoom In", onCanvas(env, [](CanvasViewModel& c) { ZoomSteps::step(c, true); }),
                     canvas && ZoomSteps::canZoomIn(canvas->displayZoomLevel())),
             "=", cmd),
-        withKey(item("view.zoomOut", "Zoom Out", onCanvas(env, [](CanvasViewModel& c) { zoomStep(c, false); }),
+        withKey(item("view.zoomOut", "Zoom Out", onCanvas(env, [](CanvasViewModel& c) { ZoomSteps::step(c, false); }),
                     canvas && ZoomSteps::canZoomOut(canvas->displayZoomLevel())),
             "-", cmd),
         bound(

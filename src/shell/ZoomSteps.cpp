@@ -1,5 +1,7 @@
 #include "shell/ZoomSteps.h"
 
+#include "canvas/CanvasViewModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,21 @@ double ZoomSteps::target(std::vector<double> levels, double zoom, bool zoomIn)
     }
     const auto it = std::find_if(levels.rbegin(), levels.rend(), [&](double l) { return l < zoom - tolerance; });
     return std::max(it == levels.rend() ? first : *it, first);
+}
+
+bool ZoomSteps::canStep(const std::vector<double>& levels, double displayZoom, bool zoomIn)
+{
+    if (!(zoomIn ? canZoomIn(displayZoom) : canZoomOut(displayZoom))) return false;
+    return std::abs(target(levels, displayZoom, zoomIn) - displayZoom) > tolerance;
+}
+
+void ZoomSteps::step(CanvasViewModel& canvas, bool zoomIn)
+{
+    const Point viewAnchor {0, 0}; // the view's centre, in the pan offset's coordinates
+    canvas.setZoomAnchorView(viewAnchor);
+    canvas.setZoomAnchorCanvas(Point {(viewAnchor.x - canvas.panOffset.width) / canvas.zoomLevel,
+        (viewAnchor.y - canvas.panOffset.height) / canvas.zoomLevel});
+    canvas.animateZoom(target(canvas.snapLevels(), canvas.zoomLevel, zoomIn), duration);
 }
 
 } // namespace ferno

@@ -6,6 +6,8 @@
 
 namespace ferno {
 
+class CanvasViewModel;
+
 struct ZoomSteps {
     static constexpr double tolerance = 0.001;
     static constexpr double duration = 0.2;
@@ -19,6 +21,15 @@ struct ZoomSteps {
     static double target(std::vector<double> levels, double zoom, bool zoomIn);
     static bool canZoomIn(double displayZoom) { return displayZoom < upperBound; }
     static bool canZoomOut(double displayZoom) { return displayZoom > lowerBound; }
+    // Whether a button's step would do anything: within the bounds above,
+    // and to a level other than the zoom (a custom list whose first level
+    // is above the lower bound would otherwise leave a live button that
+    // stays where it is).
+    static bool canStep(const std::vector<double>& levels, double displayZoom, bool zoomIn);
+
+    // One step to the next snap level, animated, keeping the canvas point
+    // at the centre of the view in place.
+    static void step(CanvasViewModel& canvas, bool zoomIn);
 };
 
 } // namespace ferno

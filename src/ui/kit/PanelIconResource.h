@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QRectF>
 #include <QString>
 
@@ -14,8 +15,12 @@ namespace ferno {
 // string for a name without an icon.
 QString panelIconResourcePath(std::string_view name);
 
+// The icon of a name drawn side x side points at the pixel ratio, recoloured
+// in one colour like a template image; a null pixmap for a name without one.
+QPixmap tintedPanelIcon(std::string_view name, double side, qreal pixelRatio, const QColor& color);
+
 // Draws the icon at that resource path in one colour (the bundled icons draw
-// in black); nothing for an empty path.
+// in black), centred in the box; nothing for an empty path.
 void paintTintedIconResource(QPainter& painter, const QString& path, const QRectF& box, const QColor& color);
 
 } // namespace ferno

@@ -93,24 +93,6 @@ void paintSpeaker(QPainter& p, const QRectF& r, bool muted, const QColor& color)
     }
 }
 
-void addRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>& rows)
-{
-    for (const StyledMenuRow& row : rows) {
-        if (row.kind == StyledMenuRow::Kind::divider) {
-            frame.addRow(new StyledMenuDivider);
-            continue;
-        }
-        StyledMenuItem::Options options;
-        // Only names the bundled icon set holds.
-        if (row.icon && !panelIconResourcePath(*row.icon).isEmpty()) options.icon = QString::fromStdString(*row.icon);
-        options.iconSize = row.iconSize;
-        options.isDestructive = row.isDestructive;
-        auto* item = new StyledMenuItem(QString::fromStdString(row.title), row.action, options);
-        item->setObjectName(QString::fromStdString(row.title));
-        frame.addRow(item);
-    }
-}
-
 } // namespace
 
 AudioLanesView::AudioLanesView(TimelineDeck& deck, TimelineWidget& grid, QWidget* parent)
@@ -484,7 +466,7 @@ void AudioLanesView::contextMenuEvent(QContextMenuEvent* event)
     std::vector<StyledMenuRow> rows = laneMenu(lane);
     for (StyledMenuRow& row : rows)
         if (row.action) row.action = menus_->thenDismiss(std::move(row.action));
-    addRows(*frame, rows);
+    addStyledMenuRows(*frame, rows);
     menus_->showAtPointer(event->globalPos(), frame, this);
 }
 
