@@ -1,5 +1,7 @@
 #include "ui/toolbar/UtilitiesBar.h"
 
+#include "ui/kit/InstructionsPopup.h"
+
 #include "canvas/CanvasViewModel.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
@@ -74,6 +76,11 @@ UtilitiesBar::UtilitiesBar(FocusHolder& focus, AppSettings& settings, Scheduler&
     mirror_->setFixedTint(QColor(255, 149, 0));
     mirror_->setHelp(q(std::string(utilityText::mirrorHelp)));
     mirror_->hide();
+    // Explains this bar's controls; it draws nothing while panel instructions are off.
+    instructions_ = new PanelInstructionsButton(QStringLiteral("Canvas View Controls"), PopoverEdge::bottom, scheduler, this);
+    instructions_->setObjectName(QStringLiteral("utilitiesInstructions"));
+    instructions_->setVisible(settings_.showPanelInstructions());
+    row->addWidget(instructions_);
     snap_ = button("snapSwitch", "stairs", caption);
     snap_->onClick = [this] {
         if (model_) model_->toggleCursorSnap();
@@ -92,6 +99,10 @@ UtilitiesBar::UtilitiesBar(FocusHolder& focus, AppSettings& settings, Scheduler&
     installStyledContextMenu(tile_, scheduler_, menu(&UtilitiesBarModel::tileMenu));
     installStyledContextMenu(grid_, scheduler_, menu(&UtilitiesBarModel::gridMenu));
 
+    watches_.emplace_back(settings_.changed, settings_.changed.connect([this](AppSettings::Property property) {
+        if (property == AppSettings::Property::showPanelInstructions)
+            instructions_->setVisible(settings_.showPanelInstructions());
+    }));
     watch_ = std::make_unique<FocusedDocumentWatch>(focus);
     watches_.emplace_back(watch_->sessionChanged, watch_->sessionChanged.connect([this] { follow(); }));
     watches_.emplace_back(watch_->documentChanged, watch_->documentChanged.connect([this] { refreshFacts(); }));

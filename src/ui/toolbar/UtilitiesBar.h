@@ -23,6 +23,7 @@ class BarIconButton;
 class FocusHolder;
 class FocusedDocumentWatch;
 class ReadoutText;
+class PanelInstructionsButton;
 class Scheduler;
 
 class UtilitiesBar : public QWidget {
@@ -58,6 +59,7 @@ private:
     BarIconButton* rulers_ = nullptr;
     BarIconButton* tile_ = nullptr;
     BarIconButton* mirror_ = nullptr;
+    PanelInstructionsButton* instructions_ = nullptr;
     BarIconButton* snap_ = nullptr;
     BarIconButton* grid_ = nullptr;
     std::vector<ScopedConnection> watches_;
