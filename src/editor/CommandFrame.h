@@ -8,6 +8,7 @@
 // does nothing.
 
 #include "history/HistoryActionCategory.h"
+#include "history/HistoryPayload.h"
 #include "model/Artwork.h"
 
 #include <functional>
@@ -24,6 +25,8 @@ struct CommandStep {
     std::string actionName;
     std::string iconName;
     HistoryActionCategory category = HistoryActionCategory::general;
+    // What the step changed, for the history's storable record; none for most.
+    std::optional<HistoryPayload> payload;
 };
 
 class CommandFrame {
