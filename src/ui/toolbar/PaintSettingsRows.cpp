@@ -9,6 +9,7 @@
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/BrushSizePreviewView.h"
+#include "ui/toolbar/SettingsRowParts.h"
 #include "ui/toolbar/SymmetryMenuView.h"
 
 #include <QCheckBox>
@@ -23,91 +24,11 @@ namespace vm = valueMappings;
 
 namespace {
 
-constexpr int rowSpacing = 6;
-constexpr int fieldWidth = 24;
-const ThemeColor sliderGrey = ThemeColor::rgb(0.5, 0.5, 0.5);
-
-// The 1 x 16 bar between groups of a row.
-class RowDivider : public QWidget {
-public:
-    explicit RowDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(1, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator)); }
-};
-
-QHBoxLayout* rowLayout(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
-    return layout;
-}
-
-PixelSlider* rowSlider(int width, QWidget* parent)
-{
-    auto* slider = new PixelSlider(0, sliderGrey, std::nullopt, false, parent);
-    slider->setFixedWidth(width);
-    return slider;
-}
-
-QCheckBox* captionCheckBox(const QString& title, QWidget* parent)
-{
-    auto* box = new QCheckBox(title, parent);
-    box->setFont(kitSystemFont(10));
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
-QLabel* captionText(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(kitSystemFont(10, QFont::Medium));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(palette);
-    return label;
-}
-
-// The tip of a row: the preview of the shape (the custom tip pixels are
-// always the brush's).
-BrushSizePreviewView* tipView(QWidget* parent)
-{
-    auto* view = new BrushSizePreviewView(parent);
-    view->setFixedSize(18, 18);
-    return view;
-}
-
-void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size)
-{
-    BrushSizePreview preview;
-    preview.size = size;
-    preview.shape = shape;
-    if (tools) {
-        preview.customPixels = tools->brushCustomPixels() ? &*tools->brushCustomPixels() : nullptr;
-        preview.customColorPixels = tools->brushCustomColorPixels() ? &*tools->brushCustomColorPixels() : nullptr;
-        preview.customWidth = tools->brushCustomWidth();
-        preview.customHeight = tools->brushCustomHeight();
-    }
-    preview.previewDimension = 16;
-    view->setPreview(preview);
-}
+using settingsRow::fieldWidth;
 
 ScrubNumberRules sizeRules(BrushShape shape)
 {
     return ScrubNumberRules(1, maxTipSize, shape == BrushShape::diamond ? 2 : 1, "px");
-}
-
-// The whole-number field of a setting.
-NumberBinding wholeNumber(ToolSetting<int>& setting, const WholeNumberMapping& mapping)
-{
-    return {[&setting, mapping] { return mapping.shown(setting()); },
-        [&setting, mapping](double v) { setting.set(static_cast<int>(mapping.stored(v))); }};
 }
 
 NumberBinding fraction(ToolSetting<double>& setting, FractionMapping mapping)
