@@ -256,10 +256,7 @@ FillSettingsView::FillSettingsView(ToolManager& tools, Scheduler& scheduler, QWi
     row->addWidget(contiguous_);
     row->addWidget(new RowDivider(this));
     row->addWidget(allLayers_);
-    connect(target_, &StyledDropdown::selectionChosen, this, [this](int option) {
-        if (option >= 0 && option < int(colorTargets.size()))
-            tools_.fillColorTarget.set(colorTargets[std::size_t(option)].toStdString());
-    });
+    writeTextChoices(target_, colorTargets, tools_.fillColorTarget);
     connect(slider_, &PixelSlider::valueChanged, this,
         [this](double v) { tools_.fillTolerance.set(static_cast<int>(vm::fillToleranceSlider.stored(v))); });
     connect(contiguous_, &QCheckBox::toggled, this, [this](bool on) { tools_.fillContiguous.set(on); });
@@ -272,12 +269,7 @@ FillSettingsView::FillSettingsView(ToolManager& tools, Scheduler& scheduler, QWi
 
 void FillSettingsView::refresh()
 {
-    const QString target = QString::fromStdString(tools_.fillColorTarget());
-    int selection = -1;
-    for (std::size_t i = 0; i < colorTargets.size(); ++i)
-        if (colorTargets[i] == target) selection = int(i);
-    target_->setUnlistedChoice(target);
-    target_->setSelection(selection);
+    showTextChoice(target_, colorTargets, tools_.fillColorTarget());
     slider_->setValue(vm::fillToleranceSlider.shown(tools_.fillTolerance()));
     field_->refresh();
     const QSignalBlocker quietContiguous(contiguous_);

@@ -134,10 +134,7 @@ MagicWandSettingsView::MagicWandSettingsView(ToolManager& tools, Scheduler& sche
     connect(slider_, &PixelSlider::valueChanged, this,
         [this](double v) { tools_.wandTolerance.set(static_cast<int>(vm::wandToleranceSlider.stored(v))); });
     connect(contiguous_, &QCheckBox::toggled, this, [this](bool on) { tools_.wandContiguous.set(on); });
-    connect(sample_, &StyledDropdown::selectionChosen, this, [this](int option) {
-        if (option >= 0 && option < int(sampleModes.size()))
-            tools_.wandSampleMode.set(sampleModes[std::size_t(option)].toStdString());
-    });
+    writeTextChoices(sample_, sampleModes, tools_.wandSampleMode);
     follow({&tools.wandTolerance.changed, &tools.wandContiguous.changed, &tools.wandSampleMode.changed},
         [this] { refresh(); });
     refresh();
@@ -149,12 +146,7 @@ void MagicWandSettingsView::refresh()
     field_->refresh();
     const QSignalBlocker quiet(contiguous_);
     contiguous_->setChecked(tools_.wandContiguous());
-    const QString mode = QString::fromStdString(tools_.wandSampleMode());
-    int selection = -1;
-    for (std::size_t i = 0; i < sampleModes.size(); ++i)
-        if (sampleModes[i] == mode) selection = int(i);
-    sample_->setUnlistedChoice(mode);
-    sample_->setSelection(selection);
+    showTextChoice(sample_, sampleModes, tools_.wandSampleMode());
 }
 
 // ---- Selection tools --------------------------------------------------------------

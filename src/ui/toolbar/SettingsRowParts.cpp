@@ -3,6 +3,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
+#include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/BrushSizePreviewView.h"
 
 #include <QCheckBox>
@@ -107,6 +108,24 @@ void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape sh
     }
     preview.previewDimension = 16;
     view->setPreview(preview);
+}
+
+void showTextChoice(StyledDropdown* dropdown, const std::vector<QString>& options, const std::string& stored)
+{
+    const QString text = QString::fromStdString(stored);
+    int selection = -1;
+    for (std::size_t i = 0; i < options.size(); ++i)
+        if (options[i] == text) selection = int(i);
+    dropdown->setUnlistedChoice(text);
+    dropdown->setSelection(selection);
+}
+
+void writeTextChoices(StyledDropdown* dropdown, std::vector<QString> options, ToolSetting<std::string>& setting)
+{
+    QObject::connect(
+        dropdown, &StyledDropdown::selectionChosen, dropdown, [options = std::move(options), &setting](int option) {
+            if (option >= 0 && option < int(options.size())) setting.set(options[std::size_t(option)].toStdString());
+        });
 }
 
 NumberBinding wholeNumber(ToolSetting<int>& setting, const WholeNumberMapping& mapping)

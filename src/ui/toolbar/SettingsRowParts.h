@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QHBoxLayout;
@@ -22,6 +23,7 @@ namespace ferno {
 
 class BrushSizePreviewView;
 class PixelSlider;
+class StyledDropdown;
 
 namespace settingsRow {
 
@@ -56,6 +58,11 @@ QIcon tintedIcon(const std::string& name, const QColor& color, int side, bool qu
 // brush's (none without `tools`).
 BrushSizePreviewView* tipView(QWidget* parent);
 void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size);
+
+// A dropdown of texts over a text setting: shows the stored text (also one
+// it does not list) and writes the chosen option's text.
+void showTextChoice(StyledDropdown* dropdown, const std::vector<QString>& options, const std::string& stored);
+void writeTextChoices(StyledDropdown* dropdown, std::vector<QString> options, ToolSetting<std::string>& setting);
 
 // The number field of a whole-number setting through its mapping.
 NumberBinding wholeNumber(ToolSetting<int>& setting, const WholeNumberMapping& mapping);

@@ -264,12 +264,8 @@ MoveSettingsView::MoveSettingsView(
     bindBox(weighted_, tools.moveWeightedCenter);
     bindBox(distances_, tools.moveShowEdgeDistances);
     bindBox(snap_, tools.moveSnapToEdges);
-    for (StyledDropdown* dropdown : {layerTargets_, tileTargets_})
-        connect(dropdown, &StyledDropdown::selectionChosen, this, [this, dropdown](int option) {
-            const std::vector<QString> options = targetOptions(dropdown == tileTargets_);
-            if (option >= 0 && option < int(options.size()))
-                tools_.moveAutoSelectTarget.set(options[std::size_t(option)].toStdString());
-        });
+    writeTextChoices(layerTargets_, targetOptions(false), tools.moveAutoSelectTarget);
+    writeTextChoices(tileTargets_, targetOptions(true), tools.moveAutoSelectTarget);
     connect(threshold_, &ScrubLabel::valueChanged, this, [this](int value) { tools_.moveSnapThreshold.set(value); });
     if (bar) connect(bar, &ToolOptionsBar::activeLayerKindChanged, this, &MoveSettingsView::setActiveLayerTilemap);
     follow({&tools.moveAllLayers.changed, &tools.moveAutoSelect.changed, &tools.moveAutoSelectTarget.changed,
@@ -307,13 +303,7 @@ void MoveSettingsView::refresh()
     // layer) is shown as it is and kept.
     layerTargets_->setVisible(!tilemap_);
     tileTargets_->setVisible(tilemap_);
-    const QString target = QString::fromStdString(tools_.moveAutoSelectTarget());
-    const std::vector<QString> options = targetOptions(tilemap_);
-    int selection = -1;
-    for (std::size_t i = 0; i < options.size(); ++i)
-        if (options[i] == target) selection = int(i);
-    targetDropdown()->setUnlistedChoice(target);
-    targetDropdown()->setSelection(selection);
+    showTextChoice(targetDropdown(), targetOptions(tilemap_), tools_.moveAutoSelectTarget());
     {
         const QSignalBlocker quiet(threshold_);
         threshold_->setValue(tools_.moveSnapThreshold());

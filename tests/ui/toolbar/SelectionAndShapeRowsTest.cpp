@@ -2,6 +2,7 @@
 #include "ui/toolbar/ShapeSettingsRows.h"
 
 #include "../../commands/LayerCommandsTestSupport.h"
+#include "SettingsRowFixture.h"
 #include "support/QtTestApp.h"
 #include "support/tools/ToolHarness.h"
 
@@ -25,13 +26,6 @@
 
 namespace ferno::testing {
 namespace {
-
-struct RowFixture {
-    ToolHarness h;
-    ManualScheduler scheduler;
-    ToolManager tools {ToolManager::Services {&h.settings()}};
-    RowFixture() { test::qtApp(); }
-};
 
 void typeInto(ScrubNumberField* field, const QString& text)
 {
