@@ -52,7 +52,9 @@ inline constexpr WholeNumberMapping fillToleranceSlider {Control::slider, 0, 128
 inline constexpr WholeNumberMapping fillToleranceField {Control::field, 0, 128};
 inline constexpr WholeNumberMapping wandToleranceSlider {Control::slider, 0, 255};
 inline constexpr WholeNumberMapping wandToleranceField {Control::field, 0, 255};
-// Pencil, brush and eraser sizes.
+// Line "Width:".
+inline constexpr WholeNumberMapping strokeWidthSlider {Control::slider, 1, 20};
+// Pencil, brush, eraser and pencil-select sizes.
 inline constexpr WholeNumberMapping tipSizeSlider {Control::slider, 1, 128};
 inline constexpr WholeNumberMapping tipSizeField {Control::field, 1, 128};
 

@@ -176,6 +176,15 @@ constexpr IconFile iconFiles[] = {
     {"minus.magnifyingglass", "zoom-out.svg", false},
     {"plus.magnifyingglass", "zoom-in.svg", false},
     {"square.grid.3x3.square", "grid-3x3.svg", false},
+    // The selection mode buttons and the move row's align buttons.
+    {"plus.rectangle.on.rectangle", "square-plus.svg", false},
+    {"minus.rectangle", "square-minus.svg", false},
+    {"align.horizontal.left.fill", "layout-align-left.svg", false},
+    {"align.horizontal.center.fill", "layout-align-center.svg", false},
+    {"align.horizontal.right.fill", "layout-align-right.svg", false},
+    {"align.vertical.top.fill", "layout-align-top.svg", false},
+    {"align.vertical.center.fill", "layout-align-middle.svg", false},
+    {"align.vertical.bottom.fill", "layout-align-bottom.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -10,6 +10,7 @@
 #include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/BrushSizeDropdown.h"
 #include "ui/toolbar/BrushSizePreviewView.h"
+#include "ui/toolbar/SettingsRowParts.h"
 #include "ui/toolbar/SymmetryMenuView.h"
 
 #include <QCheckBox>
@@ -24,91 +25,11 @@ namespace vm = valueMappings;
 
 namespace {
 
-constexpr int rowSpacing = 6;
-constexpr int fieldWidth = 24;
-const ThemeColor sliderGrey = ThemeColor::rgb(0.5, 0.5, 0.5);
-
-// The 1 x 16 bar between groups of a row.
-class RowDivider : public QWidget {
-public:
-    explicit RowDivider(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedSize(1, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator)); }
-};
-
-QHBoxLayout* rowLayout(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(rowSpacing);
-    return layout;
-}
-
-PixelSlider* rowSlider(int width, QWidget* parent)
-{
-    auto* slider = new PixelSlider(0, sliderGrey, std::nullopt, false, parent);
-    slider->setFixedWidth(width);
-    return slider;
-}
-
-QCheckBox* captionCheckBox(const QString& title, QWidget* parent)
-{
-    auto* box = new QCheckBox(title, parent);
-    box->setFont(kitSystemFont(10));
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return box;
-}
-
-// "Tolerance:": the caption in medium weight.
-QLabel* captionText(const QString& text, QWidget* parent)
-{
-    QLabel* label = kitCaptionLabel(text, parent);
-    QFont font = label->font();
-    font.setWeight(QFont::Medium);
-    label->setFont(font);
-    return label;
-}
-
-// The tip of a row: the preview of the shape (the custom tip pixels are
-// always the brush's).
-BrushSizePreviewView* tipView(QWidget* parent)
-{
-    auto* view = new BrushSizePreviewView(parent);
-    view->setFixedSize(18, 18);
-    return view;
-}
-
-void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size)
-{
-    BrushSizePreview preview;
-    preview.size = size;
-    preview.shape = shape;
-    if (tools) {
-        preview.customPixels = tools->brushCustomPixels() ? &*tools->brushCustomPixels() : nullptr;
-        preview.customColorPixels = tools->brushCustomColorPixels() ? &*tools->brushCustomColorPixels() : nullptr;
-        preview.customWidth = tools->brushCustomWidth();
-        preview.customHeight = tools->brushCustomHeight();
-    }
-    preview.previewDimension = 16;
-    view->setPreview(preview);
-}
+using settingsRow::fieldWidth;
 
 ScrubNumberRules sizeRules(BrushShape shape)
 {
     return ScrubNumberRules(1, maxTipSize, shape == BrushShape::diamond ? 2 : 1, "px");
-}
-
-// The whole-number field of a setting.
-NumberBinding wholeNumber(ToolSetting<int>& setting, const WholeNumberMapping& mapping)
-{
-    return {[&setting, mapping] { return mapping.shown(setting()); },
-        [&setting, mapping](double v) { setting.set(static_cast<int>(mapping.stored(v))); }};
 }
 
 NumberBinding fraction(ToolSetting<double>& setting, FractionMapping mapping)
@@ -334,10 +255,7 @@ FillSettingsView::FillSettingsView(ToolManager& tools, Scheduler& scheduler, QWi
     row->addWidget(contiguous_);
     row->addWidget(new RowDivider(this));
     row->addWidget(allLayers_);
-    connect(target_, &StyledDropdown::selectionChosen, this, [this](int option) {
-        if (option >= 0 && option < int(colorTargets.size()))
-            tools_.fillColorTarget.set(colorTargets[std::size_t(option)].toStdString());
-    });
+    writeTextChoices(target_, colorTargets, tools_.fillColorTarget);
     connect(slider_, &PixelSlider::valueChanged, this,
         [this](double v) { tools_.fillTolerance.set(static_cast<int>(vm::fillToleranceSlider.stored(v))); });
     connect(contiguous_, &QCheckBox::toggled, this, [this](bool on) { tools_.fillContiguous.set(on); });
@@ -350,12 +268,7 @@ FillSettingsView::FillSettingsView(ToolManager& tools, Scheduler& scheduler, QWi
 
 void FillSettingsView::refresh()
 {
-    const QString target = QString::fromStdString(tools_.fillColorTarget());
-    int selection = -1;
-    for (std::size_t i = 0; i < colorTargets.size(); ++i)
-        if (colorTargets[i] == target) selection = int(i);
-    target_->setUnlistedChoice(target);
-    target_->setSelection(selection);
+    showTextChoice(target_, colorTargets, tools_.fillColorTarget());
     slider_->setValue(vm::fillToleranceSlider.shown(tools_.fillTolerance()));
     field_->refresh();
     const QSignalBlocker quietContiguous(contiguous_);

@@ -2,6 +2,8 @@
 
 #include "editor/EditorSession.h"
 #include "ui/toolbar/PaintSettingsRows.h"
+#include "ui/toolbar/SelectionSettingsRows.h"
+#include "ui/toolbar/ShapeSettingsRows.h"
 #include "ui/toolbar/ViewToolRows.h"
 
 namespace ferno {
@@ -28,6 +30,25 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     });
     rows.registerRow("Hand", [](const ToolOptionsRowContext& c) {
         return new HandSettingsView(&c.session.canvasViewModel());
+    });
+    rows.registerRow("Magic Wand",
+        [](const ToolOptionsRowContext& c) { return new MagicWandSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Move", [](const ToolOptionsRowContext& c) {
+        return new MoveSettingsView(c.session, c.toolManager, c.scheduler, &c.bar);
+    });
+    rows.registerRow("Pencil Select", [](const ToolOptionsRowContext& c) {
+        return new SelectionToolSettingsView(c.toolManager, SelectionToolSettingsView::Kind::pencil);
+    });
+    for (const char* name : {"Rectangle Select", "Polygon Select", "Lasso"})
+        rows.registerRow(name, [](const ToolOptionsRowContext& c) {
+            return new SelectionToolSettingsView(c.toolManager, SelectionToolSettingsView::Kind::shape);
+        });
+    rows.registerRow("Line", [](const ToolOptionsRowContext& c) { return new LineSettingsView(c.toolManager); });
+    rows.registerRow("Rectangle", [](const ToolOptionsRowContext& c) {
+        return new ShapeToolSettingsView(c.toolManager, ShapeToolSettingsView::Shape::rectangle);
+    });
+    rows.registerRow("Ellipse", [](const ToolOptionsRowContext& c) {
+        return new ShapeToolSettingsView(c.toolManager, ShapeToolSettingsView::Shape::ellipse);
     });
 }
 

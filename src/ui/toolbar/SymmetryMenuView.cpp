@@ -5,6 +5,7 @@
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/SettingsRowParts.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -17,25 +18,6 @@ namespace ferno {
 namespace {
 
 constexpr int buttonIconSide = 12;
-
-QString iconPath(const std::string& name)
-{
-    return panelIconResourcePath(name);
-}
-
-// A bundled icon tinted in one colour, optionally turned a quarter.
-QIcon tintedIcon(const std::string& name, const QColor& color, bool quarterTurn)
-{
-    QPixmap pixmap = QIcon(iconPath(name)).pixmap(buttonIconSide * 2, buttonIconSide * 2);
-    {
-        QPainter painter(&pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), color);
-    }
-    if (quarterTurn) pixmap = pixmap.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
-    pixmap.setDevicePixelRatio(2);
-    return QIcon(pixmap);
-}
 
 QToolButton* plainButton(const QString& toolTip, QWidget* parent)
 {
@@ -108,10 +90,11 @@ void SymmetryMenuView::refresh()
     dropdown_->setToolTip(QString::fromStdString(model_.toolTip()));
     const AppTheme theme = kitTheme();
     center_->setVisible(model_.showsCenterButton());
-    center_->setIcon(tintedIcon("scope", kitColor(this, theme.secondaryText), false));
+    center_->setIcon(tintedIcon("scope", kitColor(this, theme.secondaryText), buttonIconSide));
     flip_->setVisible(model_.showsFlipButton());
     const bool flipped = model_.isDiagonalFlipped();
-    flip_->setIcon(tintedIcon("line.diagonal", kitColor(this, flipped ? theme.accent : theme.secondaryText), flipped));
+    flip_->setIcon(tintedIcon(
+        "line.diagonal", kitColor(this, flipped ? theme.accent : theme.secondaryText), buttonIconSide, flipped));
 }
 
 } // namespace ferno

@@ -1,5 +1,6 @@
 #include "ui/toolbar/PaintSettingsRows.h"
 
+#include "SettingsRowFixture.h"
 #include "support/QtTestApp.h"
 #include "support/tools/ToolHarness.h"
 
@@ -23,13 +24,6 @@
 
 namespace ferno::testing {
 namespace {
-
-struct RowFixture {
-    ToolHarness h;
-    ManualScheduler scheduler;
-    ToolManager tools {ToolManager::Services {&h.settings()}};
-    RowFixture() { test::qtApp(); }
-};
 
 void mouse(QWidget* target, QEvent::Type type, QPointF at)
 {
