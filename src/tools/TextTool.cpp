@@ -941,7 +941,7 @@ bool TextTool::moveCaret(CaretMove direction, bool shift, bool option, const Too
     return true;
 }
 
-bool TextTool::deleteBackward(const ToolContext& context)
+bool TextTool::deleteCharacter(bool backward, const ToolContext& context)
 {
     const auto id = editingLayerId();
     if (!id) return false;
@@ -949,12 +949,13 @@ bool TextTool::deleteBackward(const ToolContext& context)
     if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
     if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
         deleteSelection(*id, context);
-    } else if (const TextContent* current = editedText(context, art); current && caretIndex >= 1) {
-        TextContent text = *current;
-        const int at = std::min(caretIndex, int(text.content.size()));
-        if (at >= 1) {
-            text.content.erase(text.content.begin() + (at - 1));
-            caretIndex = at - 1;
+    } else if (const TextContent* current = editedText(context, art)) {
+        // Backward removes the character before the caret, forward the one at it.
+        const int at = backward ? std::min(caretIndex, int(current->content.size())) - 1 : caretIndex;
+        if (at >= 0 && at < int(current->content.size())) {
+            TextContent text = *current;
+            text.content.erase(text.content.begin() + at);
+            if (backward) caretIndex = at;
             text.normalizeRuns();
             writeText(*id, std::move(text), context);
         }
@@ -965,26 +966,9 @@ bool TextTool::deleteBackward(const ToolContext& context)
     return true;
 }
 
-bool TextTool::deleteForward(const ToolContext& context)
-{
-    const auto id = editingLayerId();
-    if (!id) return false;
-    Artwork art;
-    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
-    if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
-        deleteSelection(*id, context);
-    } else if (const TextContent* current = editedText(context, art);
-               current && caretIndex >= 0 && caretIndex < int(current->content.size())) {
-        TextContent text = *current;
-        text.content.erase(text.content.begin() + caretIndex);
-        text.normalizeRuns();
-        writeText(*id, std::move(text), context);
-    }
-    forwardStyle.reset();
-    preferredCaretX.reset();
-    noteEdit(TextEditBatch::Kind::deleteChars, std::nullopt, context);
-    return true;
-}
+bool TextTool::deleteBackward(const ToolContext& context) { return deleteCharacter(true, context); }
+
+bool TextTool::deleteForward(const ToolContext& context) { return deleteCharacter(false, context); }
 
 bool TextTool::handleReturn(const ToolContext& context)
 {

@@ -241,6 +241,7 @@ private:
     void writeText(const Uuid& layerId, TextContent text, const ToolContext& context) const;
     bool replaceSelection(const ToolContext& context);
     bool deleteSelection(const Uuid& layerId, const ToolContext& context);
+    bool deleteCharacter(bool backward, const ToolContext& context);
     void removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId);
     template <class Change> void changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change);
     template <class Change> void changeWholeText(const ToolContext& context, Change change);

@@ -284,7 +284,7 @@ TEST(TextToolPointer, ClicksAndDragsPlaceTexts)
     f.h.drag(f.tool, 12, 12); // 2 pixels: still a click
     EXPECT_EQ(f.tool.state(), TextTool::State {TextTool::Idle {}});
     f.h.drag(f.tool, 20, 5);
-    EXPECT_EQ(f.tool.state(), TextTool::State {TextTool::DraggingNewBox {{10, 10}}});
+    EXPECT_EQ(f.tool.state(), (TextTool::State {TextTool::DraggingNewBox {{10, 10}}}));
     f.h.release(f.tool, 20, 5);
     EXPECT_EQ(f.tool.pendingPlacement(), TextTool::PendingPlacement::box({10, 5}, 10, 5));
 
@@ -569,7 +569,7 @@ TEST(TextToolFlatten, FlattenCommitsThenMakesOneCelInTheActiveFrame)
     EXPECT_EQ(f.stepNames(), (std::vector<std::string> {"Add Text Layer", "Type text", "Flatten Text"}));
     EXPECT_FALSE(f.h.artwork().frames[0].trace(id));
     ASSERT_TRUE(f.h.artwork().frames[1].trace(id));
-    EXPECT_EQ(f.h.artwork().frames[1].trace(id)->image.width, 64);
+    EXPECT_EQ(f.h.artwork().frames[1].trace(id)->image.width(), 64);
     f.h.undo();
     EXPECT_TRUE(f.layer(id).isText);
     EXPECT_FALSE(f.h.artwork().frames[1].trace(id));
