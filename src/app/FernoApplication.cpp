@@ -3,6 +3,8 @@
 #include "app/DocumentWindow.h"
 #include "app/FontDropFilter.h"
 #include "app/KeyRouter.h"
+#include "tools/TextPasteboard.h"
+#include "tools/ToolManager.h"
 #include "app/MenuBarController.h"
 #include "app/QtTrash.h"
 #include "app/QtFilePorts.h"
@@ -212,6 +214,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });
+    // Letters go to a text being typed rather than switching tools.
+    shortcuts_->setToolShortcutQuery([this] { return focusedTextToolTypes(); });
     routes_ = std::make_unique<CommandRoutes>();
     registerSessionReceivers(*routes_);
     registerTextFlattenCommand(*routes_);
@@ -266,6 +270,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     filePanel_ = std::make_unique<QtFilePanel>();
     clipboard_ = std::make_unique<QtImageClipboard>();
     pasteboard_ = std::make_unique<QtSystemPasteboard>();
+    TextPasteboard::installShared(pasteboard_.get());
     trash_ = std::make_unique<QtTrash>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
@@ -297,6 +302,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
         // Enabled states stay current while the menus are closed.
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
+        keys_->setTypingQuery([this] { return focusedTextToolTypes(); });
         clipboard_->onChange = [this] { menus_->scheduleRefresh(); };
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
@@ -476,6 +482,15 @@ DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::option
     state->loadNewArtwork(std::move(artwork), std::move(name));
     state->setIsDirty(true);
     return openWindow(std::move(state));
+}
+
+bool FernoApplication::focusedTextToolTypes() const
+{
+    const auto id = focus_.focusedDocumentId();
+    if (!id) return false;
+    for (const auto& w : windows_)
+        if (EditorSession* session = w->sessionFor(*id)) return session->toolManager().textTool.suppressToolShortcuts();
+    return false;
 }
 
 DocumentWindow* FernoApplication::focusedWindow() const

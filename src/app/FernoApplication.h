@@ -120,6 +120,8 @@ private:
     // A document with a new, untitled 64 × 64 artwork.
     std::shared_ptr<DocumentState> makeNewArtworkState();
     DocumentWindow* focusedWindow() const;
+    // Whether the focused document's text tool has a text open or a placement pending.
+    bool focusedTextToolTypes() const;
     DocumentWindow* windowOf(const ShellDocument& document) const;
     QWidget* alertParent() const;
 

@@ -35,6 +35,27 @@ bool KeyRouter::textInputFocused()
     return false;
 }
 
+namespace {
+
+bool typesIntoText(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers m = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (m == Qt::NoModifier || m == Qt::AltModifier) return true;
+    if (m != Qt::ControlModifier) return false;
+    switch (key.key()) {
+    case Qt::Key_A:
+    case Qt::Key_Z:
+    case Qt::Key_X:
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
@@ -47,6 +68,11 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
         swallowKey_ = 0;
+        // Accepted but not filtered: the press goes to the canvas as typing.
+        if (typing_ && !textInputFocused() && typesIntoText(*key) && typing_()) {
+            key->accept();
+            return false;
+        }
         if (!route(*key)) return false;
         key->accept(); // keeps the menu shortcuts from firing
         swallowKey_ = key->key();

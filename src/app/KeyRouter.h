@@ -27,6 +27,11 @@ public:
     // check); without one, the active window is closed.
     void setCloseKeyHandler(std::function<void()> handler) { closeKey_ = std::move(handler); }
 
+    // Whether a text is being typed on the focused canvas: then plain keys and
+    // the text editing keys (Ctrl with A, Z, X, C, V or Return) go to the
+    // canvas instead of the menus and the key monitor.
+    void setTypingQuery(std::function<bool()> query) { typing_ = std::move(query); }
+
     // Whether the widget with the keyboard focus takes typed text.
     static bool textInputFocused();
 
@@ -39,6 +44,7 @@ private:
     ShortcutManager& shortcuts_;
     std::function<bool()> paneEscape_;
     std::function<void()> closeKey_;
+    std::function<bool()> typing_;
     // The key of a consumed override, whose press is eaten too.
     int swallowKey_ = 0;
 };

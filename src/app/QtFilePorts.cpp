@@ -167,6 +167,18 @@ std::optional<RgbaImage> QtSystemPasteboard::readImage() const
     return out;
 }
 
+std::optional<std::string> QtSystemPasteboard::readText() const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text().toStdString();
+}
+
+void QtSystemPasteboard::writeText(const std::string& text)
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
 bool QtSystemPasteboard::writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff)
 {
     if (png.empty() && tiff.empty()) return false;

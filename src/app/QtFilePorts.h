@@ -6,6 +6,8 @@
 #include "documents/SelectionClipboard.h"
 #include "shell/FilePorts.h"
 
+#include "tools/TextPasteboard.h"
+
 #include <QObject>
 
 #include <functional>
@@ -42,13 +44,15 @@ private:
 // The system clipboard as the editor's copy and paste use it: a count of
 // changes, PNG or else TIFF bytes through our own decoders (any other image
 // Qt can draw as a fallback), and PNG and TIFF written together.
-class QtSystemPasteboard : public QObject, public SystemPasteboard {
+class QtSystemPasteboard : public QObject, public SystemPasteboard, public TextPasteboard {
     Q_OBJECT
 public:
     explicit QtSystemPasteboard(QObject* parent = nullptr);
     std::int64_t changeCount() const override { return changeCount_; }
     std::optional<RgbaImage> readImage() const override;
     bool writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff) override;
+    std::optional<std::string> readText() const override;
+    void writeText(const std::string& text) override;
 
 private:
     std::int64_t changeCount_ = 0;

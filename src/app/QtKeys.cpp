@@ -40,6 +40,8 @@ KeyEvent keyEventFromQt(const QKeyEvent& event)
     if (m & Qt::AltModifier) out.modifiers.rawValue |= KeyModifiers::option;
     if (m & Qt::MetaModifier) out.modifiers.rawValue |= KeyModifiers::control;
 
+    const QString typed = event.text();
+    if (!typed.isEmpty() && typed.at(0).isPrint()) out.characters = typed.toStdString();
     const int key = event.key();
     out.keyCode = namedKeyCode(key);
     if (out.keyCode != KeyEvent::noKeyCode) return out;

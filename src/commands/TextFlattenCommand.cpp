@@ -86,24 +86,6 @@ void redoFlatten(EditorSession& session, const FlattenRecord& r)
 
 } // namespace
 
-PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int canvasHeight, const FontManager& fonts)
-{
-    const int w = std::max(canvasWidth, 0), h = std::max(canvasHeight, 0);
-    std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
-    const auto raster = renderText(text, fonts, TextRasterizer::CanvasSize {w, h});
-    const IntPoint o = raster.originInCanvas;
-    // Rows and columns of the picture that land on the canvas.
-    const long long r0 = std::max<long long>(0, -(long long)o.y), r1 = std::min<long long>(raster.height, (long long)h - o.y);
-    const long long c0 = std::max<long long>(0, -(long long)o.x), c1 = std::min<long long>(raster.width, (long long)w - o.x);
-    for (long long r = r0; r < r1; ++r)
-        for (long long c = c0; c < c1; ++c) {
-            const std::uint8_t* s = &raster.rgba[(std::size_t(r) * std::size_t(raster.width) + std::size_t(c)) * 4];
-            if (s[3] == 0) continue;
-            std::copy_n(s, 4, &canvas[(std::size_t(r + o.y) * std::size_t(w) + std::size_t(c + o.x)) * 4]);
-        }
-    return PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
-}
-
 bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& fonts)
 {
     CommandFrame f(session);

@@ -7,16 +7,13 @@
 #include "base/Uuid.h"
 #include "model/PixelBuffer.h"
 #include "model/TextContent.h"
+#include "text/TextRasterizer.h"
 
 namespace ferno {
 
 class CommandRoutes;
 class EditorSession;
 class FontManager;
-
-// The text as a picture of the canvas size: text pixels with alpha above 0
-// written as they are, everything outside the canvas dropped.
-PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int canvasHeight, const FontManager& fonts);
 
 // Flattens the layer with that id, in the artwork's active frame (no cel is
 // written when that index lies outside the frames). Does nothing, and

@@ -33,6 +33,8 @@ struct KeyEvent {
     int keyCode = noKeyCode;
     std::string charactersIgnoringModifiers;
     KeyModifiers modifiers;
+    // What the key types with its modifiers (empty for keys that type nothing).
+    std::string characters;
 };
 
 // A key and its modifiers. The key is a named key ("return", "tab",

@@ -198,7 +198,7 @@ std::vector<AppCommand> ShortcutManager::commandsBoundTo(const KeyCombo& combo) 
 
 bool ShortcutManager::handleKeyDown(const KeyCombo& combo, bool textInputFocused)
 {
-    if (textInputFocused || suppressToolShortcuts_ || combo.key.empty()) return false;
+    if (textInputFocused || suppressToolShortcuts() || combo.key.empty()) return false;
 
     const auto matches = commandsBoundTo(combo);
     if (!matches.empty() && !isMenuCommand(matches.front())) {

@@ -41,8 +41,12 @@ public:
     void setBinding(AppCommand command, KeyCombo combo);
     std::optional<KeyCombo> binding(AppCommand command) const;
 
-    bool suppressToolShortcuts() const { return suppressToolShortcuts_; }
+    // True while the flag is set or the focused document's text tool types
+    // (it is asked on every key).
+    bool suppressToolShortcuts() const { return suppressToolShortcuts_ || (toolQuery_ && toolQuery_()); }
     void setSuppressToolShortcuts(bool suppress);
+    // Whether the focused document's tool takes typed letters now.
+    void setToolShortcutQuery(std::function<bool()> query) { toolQuery_ = std::move(query); }
 
     // Writes the bindings to the store.
     void save();
@@ -81,6 +85,7 @@ private:
     // version's bindings survive a save.
     std::vector<std::pair<Json, Json>> unknownEntries_;
     bool suppressToolShortcuts_ = false;
+    std::function<bool()> toolQuery_;
     std::function<std::optional<Uuid>()> targetDocument_;
 };
 

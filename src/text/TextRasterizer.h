@@ -7,6 +7,7 @@
 // on the canvas. Reads fonts only; never fails.
 
 #include "base/Geometry.h"
+#include "model/PixelBuffer.h"
 #include "model/TextContent.h"
 #include "text/TextLayout.h"
 
@@ -62,5 +63,9 @@ TurnedRGBA rotateRGBA270(const std::vector<std::uint8_t>& rgba, int width, int h
 // it, held to the canvas when a canvas size is given.
 TextRasterizer::Result renderText(
     const TextContent& text, const FontManager& fonts, std::optional<TextRasterizer::CanvasSize> canvas = std::nullopt);
+
+// The text as a picture of the canvas size: text pixels with alpha above 0
+// written as they are, everything outside the canvas dropped.
+PixelBuffer flattenedTextPicture(const TextContent& text, int canvasWidth, int canvasHeight, const FontManager& fonts);
 
 } // namespace ferno

@@ -70,6 +70,9 @@ inline constexpr std::uint16_t leftArrow = 123;
 inline constexpr std::uint16_t rightArrow = 124;
 inline constexpr std::uint16_t downArrow = 125;
 inline constexpr std::uint16_t upArrow = 126;
+// A key without a code of its own that still types characters (letters of
+// other layouts); the event's characters say what it types.
+inline constexpr std::uint16_t unknown = 0xFFFF;
 
 constexpr bool isArrow(std::uint16_t code)
 {

@@ -93,6 +93,14 @@ struct ToolContext {
     // Tile number in bits 0-28, flip X, Y and diagonal in bits 29, 30, 31.
     std::uint32_t stampPackedTileID = 0;
     std::optional<Uuid> stampSourceTilesetID;
+    // The key-down being handled, for tools that type: the characters it
+    // produces, and those it produces without Ctrl, Alt and Meta. Absent
+    // outside key events.
+    struct KeyText {
+        std::string characters;
+        std::string charactersIgnoringModifiers;
+    };
+    std::optional<KeyText> keyText;
     // Where tools draw random numbers; a shared system source when absent.
     RandomSource* randomSource = nullptr;
 

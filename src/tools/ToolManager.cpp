@@ -33,6 +33,7 @@ ToolManager::ToolManager(Services services)
     , foregroundColor_(defaultColor(true))
     , backgroundColor_(defaultColor(false))
 {
+    textTool.setServices(TextTool::Services {scheduler_});
     loadTempBrushSlots();
     installMirrors();
     // The initial values of the settings that tools keep a copy of.

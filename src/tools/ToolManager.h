@@ -39,7 +39,7 @@
 #include "tools/SelectionOperation.h"
 #include "tools/SwatchTool.h"
 #include "tools/ToolSetting.h"
-#include "tools/ToolStandIns.h"
+#include "tools/TextTool.h"
 #include "tools/transform/MoveTool.h"
 #include "tools/transform/TransformTool.h"
 
@@ -104,7 +104,7 @@ public:
     MoveTool moveTool;
     TransformTool transformTool;
     SliceTool sliceTool;
-    TextToolStandIn textTool;
+    TextTool textTool;
     RectangleSelectTool rectangleSelectTool;
     EllipticalSelectTool ellipticalSelectTool;
     PencilSelectTool pencilSelectTool;

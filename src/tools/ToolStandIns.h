@@ -1,10 +1,7 @@
 #pragma once
 
-// Stand-ins for the tools the tool manager owns before their own code
-// exists (the text tool). Each has the tool's identity (name, icons,
-// command) and the properties the manager copies its settings into, and does
-// nothing on the canvas. A tool's real class replaces its stand-in in
-// ToolManager.h, field for field.
+// A tool with an identity (name, icons, command) that does nothing on the
+// canvas, for driving the canvas and the tool manager in tests.
 
 #include "base/Geometry.h"
 #include "model/ScalingAlgorithm.h"
@@ -50,16 +47,6 @@ private:
     std::string iconName_;
     std::optional<std::string> customIconAsset_;
     ToolCommand command_;
-};
-
-// Turns the active text layer's text into pixels as one step.
-struct TextToolStandIn final : StandInTool {
-    TextToolStandIn()
-        : StandInTool("Text", "textformat", ToolCommand::text)
-    {
-    }
-    int flattenCount = 0;
-    void flattenText(const ToolContext&) { ++flattenCount; }
 };
 
 } // namespace ferno

@@ -95,7 +95,7 @@ TEST(SessionReceiversTools, TransformAndTextNeedAContext)
 
     // No canvas yet: no context, so nothing is cancelled or flattened.
     f.post(command::flattenTextLayer);
-    EXPECT_EQ(tools.textTool.flattenCount, 0);
+    EXPECT_EQ(tools.textTool.state(), TextTool::State {});
     f.post(command::cancelTransformIfActive);
     EXPECT_FALSE(tools.transformTool.isActive());
 
@@ -118,8 +118,20 @@ TEST(SessionReceiversTools, TransformAndTextNeedAContext)
     EXPECT_FALSE(tools.transformTool.isActive());
     EXPECT_FALSE(tools.transformTool.source.width);
 
+    // With a context the receiver flattens the active text layer through the tool.
+    Artwork held = ReceiverFixture::art(*f.session);
+    held.layers[0].isText = true;
+    held.layers[0].text = TextContent {};
+    f.session->toolContextSource = [&]() -> std::optional<ToolContext> {
+        ToolContext context;
+        context.artwork = held;
+        context.getArtwork = [&] { return held; };
+        context.updateArtwork = [&](Artwork a) { held = std::move(a); };
+        return context;
+    };
     f.post(command::flattenTextLayer);
-    EXPECT_EQ(tools.textTool.flattenCount, 1);
+    EXPECT_FALSE(held.layers[0].isText);
+    EXPECT_FALSE(held.layers[0].text);
 }
 
 // ---- Frame steps ----------------------------------------------------------

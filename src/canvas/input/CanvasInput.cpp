@@ -984,6 +984,7 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
     const ModifierFlags mods = event.modifiers;
 
     if (std::optional<ToolContext> context = makeToolContext(mods, false, nullptr, false)) {
+        context->keyText = ToolContext::KeyText {event.characters, event.charactersIgnoringModifiers};
         Tool* tool = currentTool();
         Tool* move = tools_.moveTool();
         if (mods.hasOption() && keyCode::isArrow(code) && tool && tool != move && move

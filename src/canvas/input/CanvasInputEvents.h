@@ -8,6 +8,7 @@
 #include "tools/ModifierFlags.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ferno {
 
@@ -37,6 +38,10 @@ struct PointerEvent {
 struct CanvasKeyEvent {
     std::uint16_t keyCode = 0;
     ModifierFlags modifiers;
+    // What the key types, and what it types without Ctrl, Alt and Meta
+    // (empty for keys that type nothing).
+    std::string characters;
+    std::string charactersIgnoringModifiers;
 };
 
 struct ScrollEvent {

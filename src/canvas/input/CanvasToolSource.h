@@ -13,6 +13,7 @@
 #include "model/SymmetryState.h"
 #include "tools/ModifierFlags.h"
 #include "tools/SelectionOperation.h"
+#include "tools/TextTool.h"
 #include "tools/transform/TransformTool.h"
 
 #include <cstdint>
@@ -86,6 +87,9 @@ struct CanvasToolSettings {
     const TransformTool* transform = nullptr;
     // The move tool's offset while it drags (the pointer label, edge distances).
     std::optional<IntPoint> moveOffset;
+    // The text tool while it is current: the overlay draws its open text and
+    // writes back where it drew the commit and cancel buttons.
+    TextTool* textTool = nullptr;
 };
 
 class CanvasToolSource {

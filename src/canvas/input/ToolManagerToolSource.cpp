@@ -55,6 +55,7 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     // Always the tool: the overlay draws it whenever it is active, also when
     // it became active between two syncs.
     s.transform = &m.transformTool;
+    if (&m.currentTool() == &m.textTool) s.textTool = &manager_.textTool;
     if (&m.currentTool() == &m.moveTool && m.moveTool.isMoving) s.moveOffset = m.moveTool.moveOffset;
     const Tool* tool = &m.currentTool();
     OutlineTool& o = s.outlineTool;

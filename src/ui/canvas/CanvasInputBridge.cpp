@@ -1,10 +1,12 @@
 #include "ui/canvas/CanvasInputBridge.h"
 
+#include "app/QtKeys.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/MeasurementLabels.h"
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
 #include "tools/KeyCode.h"
+#include "tools/ToolManager.h"
 #include "ui/canvas/CanvasCursors.h"
 #include "ui/canvas/CanvasMenuPopup.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
@@ -155,6 +157,17 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
         const std::optional<Artwork>& working = input->workingArtwork();
         return working ? &*working : nullptr;
     };
+    if (ToolManager* m = tools.toolManager()) {
+        NotificationCenter& center = environment.notifications ? *environment.notifications : NotificationCenter::shared();
+        caretBlink_ = center.observe(textToolCaretBlinkNotification, [this](const Notification&) { redraw(); });
+        // The caret stands still while the program has no active window.
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [m](Qt::ApplicationState s) {
+            if (s == Qt::ApplicationActive)
+                m->textTool.resumeCaretBlink();
+            else
+                m->textTool.pauseCaretBlink();
+        });
+    }
     view_.setFocusPolicy(Qt::StrongFocus);
     view_.setMouseTracking(true);
     view_.setAttribute(Qt::WA_AcceptTouchEvents, false);
@@ -270,6 +283,10 @@ void CanvasInputBridge::syncOverlay()
     o.slicePreview = settings.slicePreview;
     o.transformActive = settings.transformActive;
     o.transform = settings.transform;
+    o.textTool = settings.textTool;
+    // Buttons not drawn cannot be pressed.
+    if (ToolManager* m = tools_.toolManager(); m && !settings.textTool)
+        m->textTool.commitButtonScreenRect = m->textTool.cancelButtonScreenRect = Rect {};
     // Beside the pointer: the move's offset while a move drags, else the
     // rubber band's size while it is dragged.
     if (settings.moveOffset)
@@ -533,11 +550,16 @@ void CanvasInputBridge::handleTablet(QTabletEvent& qt)
 
 bool CanvasInputBridge::handleKey(QKeyEvent& qt)
 {
-    const std::optional<std::uint16_t> code = canvasKeyCodeFromQt(qt.key());
+    const KeyEvent typed = keyEventFromQt(qt);
+    std::optional<std::uint16_t> code = canvasKeyCodeFromQt(qt.key());
+    // A key of another layout still types its characters into a text.
+    if (!code && !typed.characters.empty()) code = keyCode::unknown;
     if (!code) return false;
     CanvasKeyEvent e;
     e.keyCode = *code;
     e.modifiers = modifierFlagsFromQt(qt.modifiers());
+    e.characters = typed.characters;
+    e.charactersIgnoringModifiers = typed.charactersIgnoringModifiers;
     if (!input_->keyDown(e)) return false;
     qt.accept();
     return true;

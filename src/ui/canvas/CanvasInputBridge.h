@@ -11,6 +11,7 @@
 //
 // Destroy it before the view it watches.
 
+#include "base/NotificationCenter.h"
 #include "canvas/input/CanvasInput.h"
 #include "canvas/input/CanvasInputHost.h"
 #include "shell/CanvasMenus.h"
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<CanvasInput> input_;
     std::unique_ptr<CanvasMenus> menus_; // gone before the input its items call
     Scheduler& scheduler_;
+    ScopedConnection caretBlink_;
     DropdownPresenter* dropdown_ = nullptr;
     QPointer<QMenu> popup_;
     std::optional<QPointF> lastPointerPosition_;

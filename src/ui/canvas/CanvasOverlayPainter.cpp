@@ -4,6 +4,7 @@
 #include "canvas/overlays/MeasurementLabels.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
+#include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 
 #include <QFont>
@@ -443,6 +444,10 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     painter.restore();
 
     // ---- Never mirrored ----
+    if (inputs_.textTool) {
+        std::optional<Point> pointer = inputs_.mousePosition;
+        paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer);
+    }
     if (!suppressExpensive) {
         const SymmetryState& symmetry = inputs_.symmetry ? *inputs_.symmetry : artwork.symmetry;
         if (symmetry.isActive())

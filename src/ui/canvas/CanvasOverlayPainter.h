@@ -28,6 +28,7 @@ class QPainter;
 namespace ferno {
 
 class Artwork;
+class TextTool;
 class TransformTool;
 
 struct CanvasOverlayInputs {
@@ -57,6 +58,7 @@ struct CanvasOverlayInputs {
     std::vector<Point> lassoPoints;
     std::optional<Rect> slicePreview;
     const TransformTool* transform = nullptr; // the active transform, drawn over the picture
+    TextTool* textTool = nullptr; // the current text tool: its open text, caret and buttons
     std::optional<Rect> moveLayerFrame; // where the layer a move drags stands now, in artwork pixels
     // A stroke's working copy, set for one paint: a dragged selection's ants
     // follow it before the document learns of the move.

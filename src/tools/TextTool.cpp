@@ -1,0 +1,1256 @@
+#include "tools/TextTool.h"
+
+#include "base/Clock.h"
+#include "base/NotificationCenter.h"
+#include "base/Scheduler.h"
+#include "platform/text/Graphemes.h"
+#include "text/FontManager.h"
+#include "text/TextCaretGeometry.h"
+#include "text/TextLayout.h"
+#include "text/TextRasterizer.h"
+#include "tools/KeyCode.h"
+#include "tools/TextPasteboard.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+namespace {
+
+// The most characters a text takes from a paste: text from another program
+// may be of any length.
+constexpr std::size_t maxPastedCharacters = 100000;
+
+ArtworkLayer* findLayer(Artwork& art, const Uuid& id)
+{
+    for (ArtworkLayer& layer : art.layers)
+        if (layer.id == id) return &layer;
+    return nullptr;
+}
+
+const ArtworkLayer* findLayer(const Artwork& art, const Uuid& id)
+{
+    for (const ArtworkLayer& layer : art.layers)
+        if (layer.id == id) return &layer;
+    return nullptr;
+}
+
+int indexOfLayer(const Artwork& art, const Uuid& id)
+{
+    for (std::size_t i = 0; i < art.layers.size(); ++i)
+        if (art.layers[i].id == id) return int(i);
+    return -1;
+}
+
+bool contains(const Rect& r, double x, double y)
+{
+    return !r.isEmpty() && x >= r.minX() && x <= r.maxX() && y >= r.minY() && y <= r.maxY();
+}
+
+IntPoint toIntPoint(PixelPoint p)
+{
+    const auto narrow = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -(1LL << 30), 1LL << 30)); };
+    return {narrow(p.x), narrow(p.y)};
+}
+
+// The text of the layer with that id set to `text`, the artwork written back
+// in any case: the body of every undo and redo of the tool's text steps.
+void restoreTextSnapshot(const ToolContext& context, const Uuid& layerId, const TextContent& text)
+{
+    Artwork art = context.getArtwork();
+    if (ArtworkLayer* layer = findLayer(art, layerId)) layer->text = text;
+    context.updateArtwork(std::move(art));
+    if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
+}
+
+// The callbacks an undo step keeps (never the tool, never the artwork).
+ToolContext stepCallbacks(const ToolContext& context)
+{
+    ToolContext kept;
+    kept.getArtwork = context.getArtwork;
+    kept.updateArtwork = context.updateArtwork;
+    kept.invalidateTextRaster = context.invalidateTextRaster;
+    return kept;
+}
+
+std::string firstCharacter(const std::string& text)
+{
+    if (text.empty()) return {};
+    const auto graphemes = splitGraphemes(text);
+    return graphemes.empty() ? std::string() : graphemes.front();
+}
+
+HistoryManager::HistoryMark markOf(const HistoryManager& history) { return {history.currentIndex()}; }
+
+} // namespace
+
+std::string TextTool::actionName(TextEditBatch::Kind kind)
+{
+    switch (kind) {
+    case TextEditBatch::Kind::insertChars: return "Type text";
+    case TextEditBatch::Kind::deleteChars: return "Delete text";
+    case TextEditBatch::Kind::paste: return "Paste text";
+    case TextEditBatch::Kind::style: return "Style text";
+    case TextEditBatch::Kind::move: return "Move text";
+    case TextEditBatch::Kind::resize: return "Resize text";
+    case TextEditBatch::Kind::rotate: return "Rotate text";
+    }
+    return "Type text";
+}
+
+TextTool::TextTool()
+    : TextTool(Services {})
+{
+}
+
+TextTool::TextTool(Services services)
+    : services_(services)
+    , self_(std::make_shared<TextTool*>(this))
+{
+}
+
+TextTool::~TextTool()
+{
+    *self_ = nullptr;
+    stopCaretBlink();
+}
+
+void TextTool::setServices(Services services)
+{
+    stopCaretBlink();
+    services_ = services;
+}
+
+const FontManager& TextTool::fonts() const { return services_.fonts ? *services_.fonts : FontManager::shared(); }
+
+double TextTool::now() const
+{
+    return services_.scheduler ? services_.scheduler->clock().now() : SteadyClock::shared().now();
+}
+
+std::optional<Uuid> TextTool::editingLayerId() const
+{
+    if (const auto* e = std::get_if<Editing>(&state_)) return e->layerId;
+    return std::nullopt;
+}
+
+std::optional<std::pair<int, int>> TextTool::selectionRange(int count) const
+{
+    if (!selectionAnchor || !selectionExtent || *selectionAnchor == *selectionExtent) return std::nullopt;
+    const int lo = std::max(0, std::min(*selectionAnchor, *selectionExtent));
+    const int hi = std::min(count, std::max(*selectionAnchor, *selectionExtent));
+    return std::pair {lo, hi};
+}
+
+TextLayout TextTool::layoutOf(const TextContent& text) const { return TextLayout::compute(text, fonts()); }
+
+void TextTool::setState(State state)
+{
+    state_ = std::move(state);
+    updateShortcutSuppression();
+}
+
+void TextTool::setPendingPlacement(std::optional<PendingPlacement> placement)
+{
+    pendingPlacement_ = placement;
+    updateShortcutSuppression();
+}
+
+void TextTool::updateShortcutSuppression()
+{
+    const bool suppress = isEditing() || pendingPlacement_.has_value();
+    if (suppress == suppressToolShortcuts_) return;
+    suppressToolShortcuts_ = suppress;
+    suppressToolShortcutsChanged();
+}
+
+// ---- Caret blink -------------------------------------------------------------------
+
+void TextTool::postCaretBlink()
+{
+    NotificationCenter& center = services_.notifications ? *services_.notifications : NotificationCenter::shared();
+    center.post(textToolCaretBlinkNotification);
+}
+
+void TextTool::startCaretBlink()
+{
+    stopCaretBlink();
+    caretBlinkOn = true;
+    if (!services_.scheduler) return;
+    const std::weak_ptr<TextTool*> weak = self_;
+    blinkTask_ = services_.scheduler->every(caretBlinkInterval, [weak] {
+        const auto strong = weak.lock();
+        TextTool* tool = strong ? *strong : nullptr;
+        if (!tool) return;
+        tool->caretBlinkOn = !tool->caretBlinkOn;
+        tool->postCaretBlink();
+    });
+}
+
+void TextTool::stopCaretBlink()
+{
+    if (blinkTask_ != 0 && services_.scheduler) services_.scheduler->cancel(blinkTask_);
+    blinkTask_ = 0;
+}
+
+void TextTool::pauseCaretBlink()
+{
+    stopCaretBlink();
+    caretBlinkOn = true;
+    postCaretBlink();
+}
+
+void TextTool::resumeCaretBlink()
+{
+    if (isEditing()) startCaretBlink();
+}
+
+// ---- Sessions ------------------------------------------------------------------------
+
+void TextTool::beginEditing(const Uuid& layerId, const ToolContext& context)
+{
+    const int index = indexOfLayer(context.artwork, layerId);
+    const ArtworkLayer* layer = index >= 0 ? &context.artwork.layers[std::size_t(index)] : nullptr;
+    editSessionSnapshot = layer ? layer->text : std::nullopt;
+    isBrandNewLayer = false;
+    sessionHistoryMark = context.historyManager ? std::optional(markOf(*context.historyManager)) : std::nullopt;
+    if (index >= 0 && index != context.activeLayerIndex && context.setActiveLayerIndex) context.setActiveLayerIndex(index);
+    setState(Editing {layerId});
+    caretIndex = editSessionSnapshot ? int(editSessionSnapshot->content.size()) : 0;
+    selectionAnchor.reset();
+    selectionExtent.reset();
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    pendingBatch_.reset();
+    beforeEdit_.reset();
+    startCaretBlink();
+}
+
+std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& context)
+{
+    if (!pendingPlacement_) return std::nullopt;
+    const PendingPlacement placement = *pendingPlacement_;
+    Artwork art = context.getArtwork();
+
+    ArtworkLayer layer;
+    layer.id = Uuid::random();
+    layer.name = "Text";
+    layer.width = art.width;
+    layer.height = art.height;
+    layer.isText = true;
+    TextContent text;
+    text.runs.push_back(TextRun {fonts().defaultFontRef(), context.foregroundColor});
+    text.fontSize = 1;
+    text.letterSpacing = 0;
+    text.lineSpacing = 0;
+    text.boxMode = placement.kind == PendingPlacement::Kind::box
+        ? BoxMode::box(placement.origin, placement.width, placement.height)
+        : BoxMode::point(placement.origin);
+    layer.text = text;
+
+    const int index = std::clamp(context.activeLayerIndex + 1, 0, int(art.layers.size()));
+    const HistoryManager::HistoryMark mark {context.historyManager ? markOf(*context.historyManager).index : 0};
+    art.layers.insert(art.layers.begin() + index, layer);
+    art.activeLayerIndex = index;
+    context.updateArtwork(art);
+    if (context.setActiveLayerIndex) context.setActiveLayerIndex(index);
+    // The new layer is a step of its own, so undoing the typing and then
+    // this step leaves no empty layer behind; a cancel or an empty commit
+    // drops it with the session's other steps.
+    if (context.historyManager) {
+        const ToolContext kept = stepCallbacks(context);
+        context.historyManager->record(
+            "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+            [kept, id = layer.id] {
+                Artwork a = kept.getArtwork();
+                const int i = indexOfLayer(a, id);
+                if (i >= 0 && a.layers.size() > 1) {
+                    a.layers.erase(a.layers.begin() + i);
+                    if (a.activeLayerIndex && *a.activeLayerIndex >= int(a.layers.size()))
+                        a.activeLayerIndex = int(a.layers.size()) - 1;
+                }
+                kept.updateArtwork(std::move(a));
+            },
+            [kept, layer, index] {
+                Artwork a = kept.getArtwork();
+                if (indexOfLayer(a, layer.id) < 0)
+                    a.layers.insert(a.layers.begin() + std::clamp(index, 0, int(a.layers.size())), layer);
+                kept.updateArtwork(std::move(a));
+                if (kept.invalidateTextRaster) kept.invalidateTextRaster(layer.id);
+            });
+    }
+
+    isBrandNewLayer = true;
+    sessionHistoryMark = context.historyManager ? std::optional(mark) : std::nullopt;
+    editSessionSnapshot = text;
+    setState(Editing {layer.id});
+    caretIndex = 0;
+    selectionAnchor.reset();
+    selectionExtent.reset();
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    pendingBatch_.reset();
+    beforeEdit_.reset();
+    setPendingPlacement(std::nullopt);
+    startCaretBlink();
+    return layer.id;
+}
+
+void TextTool::noteEdit(TextEditBatch::Kind kind, const std::optional<std::string>& character, const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    std::optional<TextContent> before = std::move(beforeEdit_);
+    beforeEdit_.reset();
+    if (!id) return;
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, *id);
+    if (!layer || !layer->text) return;
+    const TextContent& current = *layer->text;
+    const double t = now();
+
+    if (pendingBatch_ && pendingBatch_->kind == kind && pendingBatch_->layerId == *id
+        && t - pendingBatch_->lastEditTime <= batchInterval) {
+        pendingBatch_->after = current;
+        pendingBatch_->lastEditTime = t;
+    } else {
+        // The text just before this edit: what the edit found, else the
+        // pending batch's end, else the session's start.
+        if (!before) before = pendingBatch_ ? pendingBatch_->after : editSessionSnapshot.value_or(current);
+        flushPendingBatch(context);
+        TextEditBatch batch;
+        batch.layerId = *id;
+        batch.kind = kind;
+        batch.before = *before;
+        batch.after = current;
+        batch.lastEditTime = t;
+        if (context.historyManager) batch.batchStartMark = markOf(*context.historyManager);
+        pendingBatch_ = std::move(batch);
+    }
+    if (character && (textchars::isWhitespace(*character) || textchars::isPunctuation(*character)))
+        flushPendingBatch(context);
+}
+
+void TextTool::flushPendingBatch(const ToolContext& context)
+{
+    if (!pendingBatch_) return;
+    TextEditBatch batch = std::move(*pendingBatch_);
+    pendingBatch_.reset();
+    if (context.historyManager) {
+        const ToolContext kept = stepCallbacks(context);
+        context.historyManager->record(
+            actionName(batch.kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+            [kept, id = batch.layerId, text = batch.before] { restoreTextSnapshot(kept, id, text); },
+            [kept, id = batch.layerId, text = batch.after] { restoreTextSnapshot(kept, id, text); });
+    }
+    if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
+}
+
+void TextTool::removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId)
+{
+    Artwork art = context.getArtwork();
+    const int i = indexOfLayer(art, layerId);
+    std::optional<int> active;
+    if (i >= 0 && art.layers.size() > 1) {
+        art.layers.erase(art.layers.begin() + i);
+        if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size())) {
+            art.activeLayerIndex = int(art.layers.size()) - 1;
+            active = art.activeLayerIndex;
+        }
+    }
+    context.updateArtwork(std::move(art));
+    if (active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
+}
+
+void TextTool::endSession()
+{
+    forwardStyle.reset();
+    setState(Idle {});
+    stopCaretBlink();
+    editSessionSnapshot.reset();
+    isBrandNewLayer = false;
+    sessionHistoryMark.reset();
+    pendingBatch_.reset();
+    beforeEdit_.reset();
+    setPendingPlacement(std::nullopt);
+}
+
+void TextTool::commitEditing(const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    if (!id) return;
+    flushPendingBatch(context);
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, *id);
+    if (layer && layer->text && !layer->text->content.empty()) {
+        layer->text->normalizeRuns();
+        const TextContent& text = *layer->text;
+        if (layer->name == "Text" && !text.content.empty()) {
+            std::string name;
+            for (std::size_t i = 0; i < text.content.size() && i < layerNameLength; ++i) name += text.content[i].character;
+            layer->name = name;
+        }
+        context.updateArtwork(std::move(art));
+        if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
+    } else {
+        removeLayerIfEmpty(context, *id);
+        if (isBrandNewLayer && sessionHistoryMark && context.historyManager)
+            context.historyManager->discardEntries(sessionHistoryMark->index);
+    }
+    endSession();
+}
+
+void TextTool::cancelEditing(const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    if (!id) {
+        setPendingPlacement(std::nullopt);
+        setState(Idle {});
+        stopCaretBlink();
+        pendingDragStart.reset();
+        return;
+    }
+    if (isBrandNewLayer) {
+        removeLayerIfEmpty(context, *id);
+    } else if (editSessionSnapshot) {
+        Artwork art = context.getArtwork();
+        ArtworkLayer* layer = findLayer(art, *id);
+        if (layer && layer->text) {
+            TextContent restored = *editSessionSnapshot;
+            restored.normalizeRuns();
+            layer->text = std::move(restored);
+            context.updateArtwork(std::move(art));
+            if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
+        }
+    }
+    pendingBatch_.reset();
+    if (sessionHistoryMark && context.historyManager) context.historyManager->discardEntries(sessionHistoryMark->index);
+    endSession();
+}
+
+void TextTool::deactivate(ToolContext context)
+{
+    if (std::holds_alternative<Idle>(state_)) return;
+    if (isEditing()) {
+        commitEditing(context);
+    } else {
+        setState(Idle {});
+        setPendingPlacement(std::nullopt);
+        pendingDragStart.reset();
+    }
+    stopCaretBlink();
+}
+
+void TextTool::resetState()
+{
+    setState(Idle {});
+    caretIndex = 0;
+    selectionAnchor.reset();
+    selectionExtent.reset();
+    forwardStyle.reset();
+    editSessionSnapshot.reset();
+    isBrandNewLayer = false;
+    sessionHistoryMark.reset();
+    setPendingPlacement(std::nullopt);
+    pendingDragStart.reset();
+    preferredCaretX.reset();
+    pendingBatch_.reset();
+    beforeEdit_.reset();
+    stopCaretBlink();
+    caretBlinkOn = true;
+    mouseSelectAnchor.reset();
+    lastClickTime = 0;
+    lastClickCharIndex = 0;
+    clickCount = 0;
+    lastReturnTime = 0;
+}
+
+// ---- Writing text --------------------------------------------------------------------
+
+void TextTool::writeText(const Uuid& layerId, TextContent text, const ToolContext& context) const
+{
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, layerId);
+    if (!layer || !layer->text) return;
+    layer->text = std::move(text);
+    context.updateArtwork(std::move(art));
+    if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
+}
+
+const TextContent* TextTool::editedText(const ToolContext& context, Artwork& artwork) const
+{
+    const auto id = editingLayerId();
+    if (!id) return nullptr;
+    artwork = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(artwork, *id);
+    return layer && layer->text ? &*layer->text : nullptr;
+}
+
+bool TextTool::deleteSelection(const Uuid& layerId, const ToolContext& context)
+{
+    Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, layerId);
+    bool removed = false;
+    if (layer && layer->text) {
+        TextContent text = *layer->text;
+        if (const auto range = selectionRange(int(text.content.size())); range && range->first < range->second) {
+            text.content.erase(text.content.begin() + range->first, text.content.begin() + range->second);
+            caretIndex = range->first;
+            text.normalizeRuns();
+            writeText(layerId, std::move(text), context);
+            removed = true;
+        }
+    }
+    selectionAnchor.reset();
+    selectionExtent.reset();
+    return removed;
+}
+
+bool TextTool::replaceSelection(const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    if (!id || !selectionAnchor || !selectionExtent || *selectionAnchor == *selectionExtent) return false;
+    return deleteSelection(*id, context);
+}
+
+// ---- Insertion -------------------------------------------------------------------------
+
+TextRun TextTool::insertionStyle(const Uuid& layerId, const ToolContext& context) const
+{
+    if (forwardStyle) return *forwardStyle;
+    const TextRun fallback {fonts().defaultFontRef(), context.foregroundColor};
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, layerId);
+    if (!layer || !layer->text) return fallback;
+    const TextContent& text = *layer->text;
+    const int n = int(text.content.size());
+    const auto runOf = [&](int i) -> std::optional<TextRun> {
+        const int r = text.content[std::size_t(i)].runId;
+        if (r >= 0 && std::size_t(r) < text.runs.size()) return text.runs[std::size_t(r)];
+        return std::nullopt;
+    };
+    if (caretIndex >= 1 && caretIndex <= n)
+        if (auto run = runOf(caretIndex - 1)) return *run;
+    if (n == 0) return fallback;
+    return runOf(0).value_or(fallback);
+}
+
+void TextTool::insertCharacter(const std::string& character, const ToolContext& context)
+{
+    if (std::holds_alternative<Idle>(state_) && pendingPlacement_) createLayerFromPlacement(context);
+    const auto id = editingLayerId();
+    if (!id) return;
+    {
+        Artwork art;
+        if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    }
+    replaceSelection(context);
+    const TextRun style = insertionStyle(*id, context);
+    Artwork art;
+    if (const TextContent* current = editedText(context, art)) {
+        TextContent text = *current;
+        const int runId = text.runIndex(style);
+        const int at = std::clamp(caretIndex, 0, int(text.content.size()));
+        text.content.insert(text.content.begin() + at, AttributedChar {character, runId});
+        caretIndex = at + 1;
+        text.normalizeRuns();
+        writeText(*id, std::move(text), context);
+    }
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    noteEdit(TextEditBatch::Kind::insertChars, character, context);
+}
+
+bool TextTool::pasteText(const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    if (!id) return false;
+    TextPasteboard& pasteboard = services_.pasteboard ? *services_.pasteboard : TextPasteboard::shared();
+    const std::optional<std::string> pasted = pasteboard.readText();
+    if (!pasted) {
+        context.warn("Text paste only supports plain text.");
+        return true;
+    }
+    flushPendingBatch(context);
+    {
+        Artwork art;
+        if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    }
+    replaceSelection(context);
+    const TextRun style = insertionStyle(*id, context);
+    Artwork art;
+    if (const TextContent* current = editedText(context, art)) {
+        TextContent text = *current;
+        const int runId = text.runIndex(style);
+        int at = std::clamp(caretIndex, 0, int(text.content.size()));
+        std::vector<AttributedChar> inserted;
+        for (std::string& g : splitGraphemes(*pasted)) {
+            if (text.content.size() + inserted.size() >= maxPastedCharacters) break;
+            // Carriage returns are dropped; a CR LF pair arrives as one line feed.
+            if (g == "\r") continue;
+            if (g == "\r\n") g = "\n";
+            inserted.push_back(AttributedChar {std::move(g), runId});
+        }
+        text.content.insert(text.content.begin() + at, inserted.begin(), inserted.end());
+        caretIndex = at + int(inserted.size());
+        text.normalizeRuns();
+        writeText(*id, std::move(text), context);
+    }
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    noteEdit(TextEditBatch::Kind::paste, std::nullopt, context);
+    flushPendingBatch(context);
+    return true;
+}
+
+bool TextTool::undoRedoWhileEditing(bool redo, const ToolContext& context)
+{
+    flushPendingBatch(context);
+    if (context.historyManager) {
+        if (redo)
+            context.historyManager->redo();
+        else
+            context.historyManager->undo();
+    }
+    Artwork art;
+    if (const TextContent* text = editedText(context, art)) caretIndex = std::clamp(caretIndex, 0, int(text->content.size()));
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    return true;
+}
+
+// ---- Pointer ----------------------------------------------------------------------------
+
+Rect TextTool::layerFrameRect(const Uuid& layerId, const ToolContext& context) const
+{
+    const ArtworkLayer* layer = findLayer(context.artwork, layerId);
+    if (!layer || !layer->text) return {};
+    return TextCaretGeometry::textBoxRect(*layer->text, fonts());
+}
+
+bool TextTool::isOnGlyphCell(IntPoint pixel, const Uuid& layerId, const ToolContext& context) const
+{
+    const ArtworkLayer* layer = findLayer(context.artwork, layerId);
+    if (!layer || !layer->text) return false;
+    return TextCaretGeometry::hitsGlyph(*layer->text, layoutOf(*layer->text), pixel);
+}
+
+int TextTool::charIndexAt(IntPoint pixel, const Uuid& layerId, const ToolContext& context) const
+{
+    const ArtworkLayer* layer = findLayer(context.artwork, layerId);
+    if (!layer || !layer->text) return 0;
+    return TextCaretGeometry::caretIndexAt(*layer->text, layoutOf(*layer->text), pixel);
+}
+
+std::pair<int, int> TextTool::wordRange(int index, const Uuid& layerId, const ToolContext& context) const
+{
+    const ArtworkLayer* layer = findLayer(context.artwork, layerId);
+    if (!layer || !layer->text) return {index, index};
+    return TextCaretGeometry::wordRange(*layer->text, index);
+}
+
+std::pair<int, int> TextTool::paragraphRange(int index, const Uuid& layerId, const ToolContext& context) const
+{
+    const ArtworkLayer* layer = findLayer(context.artwork, layerId);
+    if (!layer || !layer->text) return {index, index};
+    return TextCaretGeometry::lineRange(*layer->text, index);
+}
+
+std::optional<Uuid> TextTool::textLayerHit(IntPoint pixel, const ToolContext& context) const
+{
+    for (auto it = context.artwork.layers.rbegin(); it != context.artwork.layers.rend(); ++it) {
+        if (!it->isText || !it->isVisible || !it->text) continue;
+        const Rect r = TextCaretGeometry::textBoxRect(*it->text, fonts());
+        if (pixel.x >= r.minX() && pixel.x < r.maxX() && pixel.y >= r.minY() && pixel.y < r.maxY()) return it->id;
+    }
+    return std::nullopt;
+}
+
+void TextTool::pointerDown(ToolContext context, double x, double y)
+{
+    if (isEditing()) {
+        if (contains(commitButtonScreenRect, x, y)) {
+            commitEditing(context);
+            return;
+        }
+        if (contains(cancelButtonScreenRect, x, y)) {
+            cancelEditing(context);
+            return;
+        }
+    }
+    const int active = context.activeLayerIndex;
+    if (active < 0 || std::size_t(active) >= context.artwork.layers.size()
+        || context.artwork.isLayerEffectivelyLocked(active)) {
+        context.warn("Layer is locked.");
+        return;
+    }
+    const ArtworkLayer& activeLayer = context.artwork.layers[std::size_t(active)];
+    if (activeLayer.isTilemap) {
+        context.warn("Text isn't supported on tilemap layers.");
+        return;
+    }
+    if (activeLayer.isGroup) {
+        context.warn("Can't create text on a group layer.");
+        return;
+    }
+    if (activeLayer.isReference) {
+        context.warn("Reference layers are read-only.");
+        return;
+    }
+    const IntPoint p = toIntPoint(context.pixelPoint(x, y));
+
+    if (const auto id = editingLayerId()) {
+        const Rect frame = layerFrameRect(*id, context);
+        if (!(p.x >= frame.minX() && p.x < frame.maxX() && p.y >= frame.minY() && p.y < frame.maxY())) {
+            commitEditing(context);
+            setState(Idle {});
+            // The press again, now idle: it may open another text or place a new one.
+            context.artwork = context.getArtwork();
+            if (context.artwork.activeLayerIndex) context.activeLayerIndex = *context.artwork.activeLayerIndex;
+            pointerDown(std::move(context), x, y);
+            return;
+        }
+        const bool onGlyph = isOnGlyphCell(p, *id, context);
+        flushPendingBatch(context);
+        if (onGlyph) {
+            const int i = charIndexAt(p, *id, context);
+            const double t = now();
+            if (t - lastClickTime >= multiClickInterval || std::abs(i - lastClickCharIndex) > 1 || clickCount < 1) {
+                clickCount = 1;
+                lastClickTime = t;
+                lastClickCharIndex = i;
+                caretIndex = i;
+                selectionAnchor.reset();
+                selectionExtent.reset();
+                mouseSelectAnchor = i;
+            } else {
+                clickCount = std::min(clickCount + 1, 3);
+                lastClickTime = t;
+                lastClickCharIndex = i;
+                const auto range = clickCount == 2 ? wordRange(i, *id, context) : paragraphRange(i, *id, context);
+                caretIndex = range.second;
+                selectionAnchor = range.first;
+                selectionExtent = range.second;
+                mouseSelectAnchor = range.first;
+            }
+            forwardStyle.reset();
+            preferredCaretX.reset();
+        } else {
+            const ArtworkLayer* layer = findLayer(context.artwork, *id);
+            const IntPoint origin = layer && layer->text ? layer->text->boxMode.origin : IntPoint {};
+            setState(MovingBox {*id, p, origin});
+        }
+        return;
+    }
+    if (std::holds_alternative<Idle>(state_)) {
+        if (const auto hit = textLayerHit(p, context)) {
+            beginEditing(*hit, context);
+            const int i = charIndexAt(p, *hit, context);
+            caretIndex = i;
+            selectionAnchor = i;
+            selectionExtent = i;
+            forwardStyle.reset();
+            preferredCaretX.reset();
+        } else {
+            setPendingPlacement(PendingPlacement::point(p));
+            pendingDragStart = p;
+        }
+    }
+}
+
+void TextTool::pointerDragged(ToolContext context, double x, double y)
+{
+    const IntPoint p = toIntPoint(context.pixelPoint(x, y));
+    if (const auto id = editingLayerId()) {
+        if (!mouseSelectAnchor) return;
+        const int i = charIndexAt(p, *id, context);
+        caretIndex = i;
+        if (i == *mouseSelectAnchor) {
+            selectionAnchor.reset();
+            selectionExtent.reset();
+        } else {
+            selectionAnchor = *mouseSelectAnchor;
+            selectionExtent = i;
+        }
+        return;
+    }
+    if (const auto* move = std::get_if<MovingBox>(&state_)) {
+        Artwork art = context.getArtwork();
+        ArtworkLayer* layer = findLayer(art, move->layerId);
+        if (!layer || !layer->text) return;
+        // Relative to the press, so repeated drags never add up errors.
+        layer->text->boxMode.origin = {move->origOrigin.x + (p.x - move->startMouse.x),
+            move->origOrigin.y + (p.y - move->startMouse.y)};
+        layer->text->normalizeRuns();
+        const Uuid id = move->layerId;
+        context.updateArtwork(std::move(art));
+        if (context.invalidateTextRaster) context.invalidateTextRaster(id);
+        return;
+    }
+    if (std::holds_alternative<Idle>(state_) && pendingDragStart) {
+        const IntPoint s = *pendingDragStart;
+        if (std::abs(p.x - s.x) >= newBoxDragThreshold || std::abs(p.y - s.y) >= newBoxDragThreshold) {
+            setState(DraggingNewBox {s});
+            setPendingPlacement(std::nullopt);
+        }
+    }
+}
+
+void TextTool::pointerUp(ToolContext context, double x, double y)
+{
+    const IntPoint p = toIntPoint(context.pixelPoint(x, y));
+    if (const auto* drag = std::get_if<DraggingNewBox>(&state_)) {
+        const IntPoint s = drag->start;
+        const int dx = std::abs(p.x - s.x), dy = std::abs(p.y - s.y);
+        if (dx < newBoxDragThreshold || dy < newBoxDragThreshold)
+            setPendingPlacement(PendingPlacement::point(s));
+        else
+            setPendingPlacement(PendingPlacement::box({std::min(s.x, p.x), std::min(s.y, p.y)}, dx, dy));
+        pendingDragStart.reset();
+        setState(Idle {});
+        startCaretBlink();
+        return;
+    }
+    if (isEditing()) {
+        mouseSelectAnchor.reset();
+        return;
+    }
+    std::optional<Uuid> back;
+    if (const auto* m = std::get_if<MovingBox>(&state_)) back = m->layerId;
+    if (const auto* r = std::get_if<ResizingBox>(&state_)) back = r->layerId;
+    if (const auto* r = std::get_if<Rotating>(&state_)) back = r->layerId;
+    if (back) {
+        setState(Editing {*back});
+        return;
+    }
+    if (pendingDragStart && pendingPlacement_) {
+        setPendingPlacement(PendingPlacement::point(*pendingDragStart));
+        pendingDragStart.reset();
+        startCaretBlink();
+    }
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+bool TextTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, ToolContext context)
+{
+    return keyDown(keyCode, modifiers, context);
+}
+
+bool TextTool::keyDown(std::uint16_t code, ModifierFlags modifiers, const ToolContext& context)
+{
+    if (code == keyCode::escape) {
+        cancelEditing(context);
+        return true;
+    }
+    if (isEditing() || (std::holds_alternative<Idle>(state_) && pendingPlacement_))
+        return handleEditingKey(code, modifiers, context);
+    return false;
+}
+
+std::optional<std::string> TextTool::typedCharacter(ModifierFlags modifiers, const ToolContext& context)
+{
+    if (!context.keyText) return std::nullopt;
+    const std::string plain = firstCharacter(context.keyText->charactersIgnoringModifiers);
+    if (plain.empty() || !textchars::isTypable(plain)) return std::nullopt;
+    if (modifiers.hasShift()) {
+        const std::string shifted = firstCharacter(context.keyText->characters);
+        if (!shifted.empty() && textchars::isTypable(shifted)) return shifted;
+    }
+    return plain;
+}
+
+bool TextTool::handleEditingKey(std::uint16_t code, ModifierFlags modifiers, const ToolContext& context)
+{
+    const bool shift = modifiers.hasShift();
+    if (modifiers.hasCommand()) {
+        switch (code) {
+        case keyCode::a: return selectAll(context);
+        case keyCode::z: return undoRedoWhileEditing(shift, context);
+        case keyCode::x: cutSelection(context); return true;
+        case keyCode::c: return copySelection(context);
+        case keyCode::v: return pasteText(context);
+        case keyCode::returnKey:
+        case keyCode::keypadEnter: commitEditing(context); return true;
+        default: return false;
+        }
+    }
+    const bool option = modifiers.hasOption();
+    switch (code) {
+    case keyCode::deleteBackward: return deleteBackward(context);
+    case keyCode::deleteForward: return deleteForward(context);
+    case keyCode::leftArrow: return moveCaret(CaretMove::left, shift, option, context);
+    case keyCode::rightArrow: return moveCaret(CaretMove::right, shift, option, context);
+    case keyCode::downArrow: return moveCaret(CaretMove::down, shift, option, context);
+    case keyCode::upArrow: return moveCaret(CaretMove::up, shift, option, context);
+    case keyCode::home: return moveCaret(CaretMove::lineStart, shift, option, context);
+    case keyCode::end: return moveCaret(CaretMove::lineEnd, shift, option, context);
+    case keyCode::returnKey:
+    case keyCode::keypadEnter: return handleReturn(context);
+    case keyCode::tab: insertCharacter("\t", context); return true;
+    default: break;
+    }
+    if (const auto character = typedCharacter(modifiers, context)) {
+        insertCharacter(*character, context);
+        return true;
+    }
+    return false;
+}
+
+bool TextTool::moveCaret(CaretMove direction, bool shift, bool option, const ToolContext& context)
+{
+    Artwork art;
+    const TextContent* found = editedText(context, art);
+    if (!found) return false;
+    const TextContent text = *found;
+    flushPendingBatch(context);
+    const TextLayout layout = layoutOf(text);
+    const int c = caretIndex, n = int(text.content.size());
+    int next = c;
+    switch (direction) {
+    case CaretMove::left:
+        next = option ? TextCaretGeometry::previousWordBoundary(c, text) : std::max(c - 1, 0);
+        break;
+    case CaretMove::right: next = option ? TextCaretGeometry::nextWordBoundary(c, text) : std::min(c + 1, n); break;
+    case CaretMove::up:
+    case CaretMove::down: {
+        const int x = preferredCaretX.value_or(TextCaretGeometry::caretX(c, layout.lines));
+        preferredCaretX = x;
+        next = TextCaretGeometry::caretIndexForVerticalMove(direction == CaretMove::up ? -1 : 1, layout.lines, c, x);
+        break;
+    }
+    case CaretMove::lineStart:
+    case CaretMove::lineEnd: {
+        const auto [line, column] = TextCaretGeometry::lineAndColumn(c, layout.lines);
+        (void)column;
+        const auto& chars = layout.lines[std::size_t(line)].chars;
+        if (!chars.empty()) next = direction == CaretMove::lineStart ? chars.front().charIndex : chars.back().charIndex + 1;
+        break;
+    }
+    }
+    next = std::clamp(next, 0, n);
+    if (shift) {
+        selectionAnchor = selectionAnchor.value_or(c);
+        selectionExtent = next;
+    } else {
+        selectionAnchor.reset();
+        selectionExtent.reset();
+    }
+    caretIndex = next;
+    forwardStyle.reset();
+    if (direction != CaretMove::up && direction != CaretMove::down) preferredCaretX.reset();
+    return true;
+}
+
+bool TextTool::deleteCharacter(bool backward, const ToolContext& context)
+{
+    const auto id = editingLayerId();
+    if (!id) return false;
+    Artwork art;
+    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
+        deleteSelection(*id, context);
+    } else if (const TextContent* current = editedText(context, art)) {
+        // Backward removes the character before the caret, forward the one at it.
+        const int at = backward ? std::min(caretIndex, int(current->content.size())) - 1 : caretIndex;
+        if (at >= 0 && at < int(current->content.size())) {
+            TextContent text = *current;
+            text.content.erase(text.content.begin() + at);
+            if (backward) caretIndex = at;
+            text.normalizeRuns();
+            writeText(*id, std::move(text), context);
+        }
+    }
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    noteEdit(TextEditBatch::Kind::deleteChars, std::nullopt, context);
+    return true;
+}
+
+bool TextTool::deleteBackward(const ToolContext& context) { return deleteCharacter(true, context); }
+
+bool TextTool::deleteForward(const ToolContext& context) { return deleteCharacter(false, context); }
+
+bool TextTool::handleReturn(const ToolContext& context)
+{
+    const double t = now();
+    const double d = t - lastReturnTime;
+    lastReturnTime = t;
+    if (d < doubleReturnThreshold && isEditing()) {
+        deleteBackward(context);
+        commitEditing(context);
+        lastReturnTime = 0;
+        return true;
+    }
+    insertCharacter("\n", context);
+    return true;
+}
+
+bool TextTool::selectAll(const ToolContext& context)
+{
+    Artwork art;
+    const TextContent* text = editedText(context, art);
+    if (!text) return false;
+    const int n = int(text->content.size());
+    flushPendingBatch(context);
+    selectionAnchor = 0;
+    selectionExtent = n;
+    caretIndex = n;
+    return true;
+}
+
+bool TextTool::copySelection(const ToolContext& context)
+{
+    Artwork art;
+    const TextContent* text = editedText(context, art);
+    if (!text) return false;
+    std::string copied;
+    if (const auto range = selectionRange(int(text->content.size()))) {
+        for (int i = range->first; i < range->second; ++i) copied += text->content[std::size_t(i)].character;
+    } else {
+        copied = text->plainText();
+    }
+    TextPasteboard& pasteboard = services_.pasteboard ? *services_.pasteboard : TextPasteboard::shared();
+    pasteboard.writeText(copied);
+    return true;
+}
+
+bool TextTool::cutSelection(const ToolContext& context)
+{
+    copySelection(context);
+    const auto id = editingLayerId();
+    if (!id || !selectionAnchor || !selectionExtent || *selectionAnchor == *selectionExtent) return true;
+    Artwork art;
+    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    deleteSelection(*id, context);
+    forwardStyle.reset();
+    preferredCaretX.reset();
+    noteEdit(TextEditBatch::Kind::deleteChars, std::nullopt, context);
+    return true;
+}
+
+// ---- Styles ----------------------------------------------------------------------------------
+
+std::optional<Uuid> TextTool::targetTextLayerId(const ToolContext& context) const
+{
+    if (const auto id = editingLayerId()) return id;
+    const int i = context.activeLayerIndex;
+    if (i < 0 || std::size_t(i) >= context.artwork.layers.size()) return std::nullopt;
+    const ArtworkLayer& layer = context.artwork.layers[std::size_t(i)];
+    if (!layer.isText) return std::nullopt;
+    return layer.id;
+}
+
+void TextTool::recordStyleStep(
+    const Uuid& layerId, const TextContent& before, const TextContent& after, const ToolContext& context)
+{
+    if (!context.historyManager) return;
+    const ToolContext kept = stepCallbacks(context);
+    context.historyManager->record(
+        actionName(TextEditBatch::Kind::style), "textformat", HistoryActionCategory::general, std::nullopt,
+        std::nullopt, [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
+        [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
+}
+
+template <class Change>
+void TextTool::changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change)
+{
+    flushPendingBatch(context);
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, layerId);
+    if (!layer || !layer->text) return;
+    const TextContent before = *layer->text;
+    TextContent text = before;
+    const int hi = std::min(end, int(text.content.size()));
+    for (int i = std::max(start, 0); i < hi; ++i) {
+        AttributedChar& c = text.content[std::size_t(i)];
+        if (c.runId < 0 || std::size_t(c.runId) >= text.runs.size()) continue;
+        c.runId = text.runIndex(change(text.runs[std::size_t(c.runId)]));
+    }
+    text.normalizeRuns();
+    if (text == before) return;
+    layer->text = text;
+    context.updateArtwork(std::move(art));
+    recordStyleStep(layerId, before, text, context);
+    if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
+}
+
+void TextTool::applyColorToRange(const Uuid& layerId, int start, int end, PixelColor color, const ToolContext& context)
+{
+    changeRange(layerId, start, end, context, [&](TextRun run) {
+        run.color = color;
+        return run;
+    });
+}
+
+void TextTool::applyFontToRange(const Uuid& layerId, int start, int end, const FontRef& font, const ToolContext& context)
+{
+    changeRange(layerId, start, end, context, [&](TextRun run) {
+        run.fontRef = font;
+        return run;
+    });
+}
+
+void TextTool::applyColorToWholeText(const Uuid& layerId, const ToolContext& context, PixelColor color)
+{
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, layerId);
+    if (layer && layer->text) applyColorToRange(layerId, 0, int(layer->text->content.size()), color, context);
+}
+
+void TextTool::applyFontToWholeText(const Uuid& layerId, const FontRef& font, const ToolContext& context)
+{
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, layerId);
+    if (layer && layer->text) applyFontToRange(layerId, 0, int(layer->text->content.size()), font, context);
+}
+
+void TextTool::applyFont(const FontRef& font, const ToolContext& context)
+{
+    const auto target = targetTextLayerId(context);
+    if (!target) return;
+    if (isEditing()) {
+        if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
+            applyFontToRange(*target, std::min(*selectionAnchor, *selectionExtent),
+                std::max(*selectionAnchor, *selectionExtent), font, context);
+        } else {
+            const TextRun base = forwardStyle.value_or(insertionStyle(*target, context));
+            forwardStyle = TextRun {font, base.color};
+        }
+        return;
+    }
+    applyFontToWholeText(*target, font, context);
+}
+
+void TextTool::applyColor(PixelColor color, const ToolContext& context)
+{
+    if (applyingColorInternally) return;
+    applyingColorInternally = true;
+    if (const auto target = targetTextLayerId(context)) {
+        if (isEditing()) {
+            if (selectionAnchor && selectionExtent && *selectionAnchor != *selectionExtent) {
+                applyColorToRange(*target, std::min(*selectionAnchor, *selectionExtent),
+                    std::max(*selectionAnchor, *selectionExtent), color, context);
+            } else {
+                const TextRun base = forwardStyle.value_or(insertionStyle(*target, context));
+                forwardStyle = TextRun {base.fontRef, color};
+            }
+        } else {
+            applyColorToWholeText(*target, context, color);
+        }
+    }
+    applyingColorInternally = false;
+}
+
+template <class Change> void TextTool::changeWholeText(const ToolContext& context, Change change)
+{
+    const auto target = targetTextLayerId(context);
+    if (!target) return;
+    flushPendingBatch(context);
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, *target);
+    if (!layer || !layer->text) return;
+    const TextContent before = *layer->text;
+    TextContent text = before;
+    change(text);
+    text.normalizeRuns();
+    if (text == before) return;
+    layer->text = text;
+    context.updateArtwork(std::move(art));
+    recordStyleStep(*target, before, text, context);
+    if (context.invalidateTextRaster) context.invalidateTextRaster(*target);
+}
+
+void TextTool::setFontSize(int size, const ToolContext& context)
+{
+    changeWholeText(context, [&](TextContent& t) {
+        t.fontSize = std::clamp(size, textstyle::minFontSize, textstyle::maxFontSize);
+    });
+}
+
+void TextTool::setLetterSpacing(int spacing, const ToolContext& context)
+{
+    changeWholeText(context, [&](TextContent& t) {
+        t.letterSpacing = std::clamp(spacing, textstyle::minLetterSpacing, textstyle::maxLetterSpacing);
+    });
+}
+
+void TextTool::setLineSpacing(int spacing, const ToolContext& context)
+{
+    changeWholeText(context, [&](TextContent& t) {
+        t.lineSpacing = std::clamp(spacing, textstyle::minLineSpacing, textstyle::maxLineSpacing);
+    });
+}
+
+void TextTool::rotateText(int degrees, const ToolContext& context)
+{
+    changeWholeText(context, [&](TextContent& t) {
+        const int q = int(t.rotation) / 90;
+        const int a = int(((long long)q * 90 + degrees) % 360 + 360) % 360;
+        t.rotation = a == 90 ? Rotation90::r90 : a == 180 ? Rotation90::r180 : a == 270 ? Rotation90::r270 : Rotation90::r0;
+    });
+}
+
+void TextTool::flattenText(const ToolContext& context)
+{
+    const auto target = targetTextLayerId(context);
+    if (!target) return;
+    if (isEditing()) commitEditing(context);
+    Artwork art = context.getArtwork();
+    ArtworkLayer* layer = findLayer(art, *target);
+    if (!layer || !layer->isText || !layer->text) return;
+
+    const ArtworkLayer before = *layer;
+    const PixelBuffer picture = flattenedTextPicture(*layer->text, art.width, art.height, fonts());
+    layer->isText = false;
+    layer->text.reset();
+    const ArtworkLayer after = *layer;
+    const int frameIndex = art.activeFrameIndex;
+    std::optional<Uuid> frameId;
+    std::optional<Trace> celBefore;
+    const auto celOf = [](const PixelBuffer& image) {
+        Trace cel; // a new id, at (0, 0), opaque, unshared
+        cel.image = image;
+        return cel;
+    };
+    if (frameIndex >= 0 && std::size_t(frameIndex) < art.frames.size()) {
+        Frame& frame = art.frames[std::size_t(frameIndex)];
+        frameId = frame.id;
+        if (const Trace* cel = frame.trace(*target)) celBefore = *cel;
+        frame.traces.insert_or_assign(*target, celOf(picture));
+    }
+    context.updateArtwork(std::move(art));
+    if (context.invalidateTextRaster) context.invalidateTextRaster(*target);
+    if (!context.historyManager) return;
+
+    // Undo and redo find the frame by position and id, and change nothing
+    // in a frame that is no longer the one flattened into.
+    const ToolContext kept = stepCallbacks(context);
+    const auto frameAt = [frameIndex, frameId](Artwork& a) -> Frame* {
+        if (!frameId || frameIndex < 0 || std::size_t(frameIndex) >= a.frames.size()) return nullptr;
+        Frame& f = a.frames[std::size_t(frameIndex)];
+        return f.id == *frameId ? &f : nullptr;
+    };
+    context.historyManager->record(
+        "Flatten Text", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [kept, id = *target, before, celBefore, frameAt] {
+            Artwork a = kept.getArtwork();
+            if (ArtworkLayer* l = findLayer(a, id)) *l = before;
+            if (Frame* f = frameAt(a)) {
+                if (celBefore)
+                    f->traces.insert_or_assign(id, *celBefore);
+                else
+                    f->traces.erase(id);
+            }
+            kept.updateArtwork(std::move(a));
+            if (kept.invalidateTextRaster) kept.invalidateTextRaster(id);
+        },
+        [kept, id = *target, after, picture, frameAt, celOf] {
+            Artwork a = kept.getArtwork();
+            if (ArtworkLayer* l = findLayer(a, id)) *l = after;
+            if (Frame* f = frameAt(a)) f->traces.insert_or_assign(id, celOf(picture));
+            kept.updateArtwork(std::move(a));
+            if (kept.invalidateTextRaster) kept.invalidateTextRaster(id);
+        });
+}
+
+} // namespace ferno

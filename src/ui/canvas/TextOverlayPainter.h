@@ -1,0 +1,26 @@
+#pragma once
+
+// The text tool's marks over the canvas: the frame of the open text with its
+// selection and blinking caret, the caret of a pending placement, the box of
+// a new-box drag, and the commit and cancel buttons beside the open text,
+// whose view rectangles it writes back into the tool (zero when none are shown).
+
+#include "base/Geometry.h"
+
+#include <QRectF>
+
+#include <optional>
+
+class QPainter;
+
+namespace ferno {
+
+struct Artwork;
+class TextTool;
+
+// canvasRect: the canvas in view points; zoom: view points per pixel;
+// pointer: the mouse in view points, for a box being dragged.
+void paintTextToolOverlay(QPainter& painter, TextTool& tool, const Artwork& artwork, const QRectF& canvasRect,
+    double zoom, std::optional<Point> pointer);
+
+} // namespace ferno
