@@ -4,6 +4,7 @@
 
 #include "editor/FocusHolder.h"
 #include "tools/ToolManager.h"
+#include "tools/ToolStandIns.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/TilemapModeSegment.h"
