@@ -126,6 +126,9 @@ constexpr IconFile iconFiles[] = {
     {"scope", "focus-2.svg", false},
     {"line.diagonal", "slash.svg", false},
     {"arrow.triangle.swap", "arrows-exchange.svg", false},
+    // Transform row: quarter turns.
+    {"rotate.left", "rotate.svg", false},
+    {"rotate.right", "rotate-clockwise.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
