@@ -85,6 +85,7 @@ void SliceEditSession::edit(std::size_t index, const std::function<void(Slice&)>
     if (index >= slices.size()) return;
     if (!before_) before_ = slices;
     change(slices[index]);
+    after_ = slices;
     ports_.writeSlices(std::move(slices));
     if (timer_) scheduler_.cancel(*timer_);
     timer_ = scheduler_.after(settleDelay, [this] {
@@ -103,7 +104,10 @@ void SliceEditSession::flush()
     // Cleared first: recording runs the history's settling hook again.
     std::vector<Slice> before = std::move(*before_);
     before_.reset();
-    std::vector<Slice> after = artwork().slices;
+    // The slices as the burst left them: a step that lands now (and settles
+    // this one first) may already have changed them.
+    std::vector<Slice> after = std::move(after_);
+    after_.clear();
     if (!tools_.historyManager || before == after) return;
     ports_.recordStep(std::move(before), std::move(after));
 }

@@ -81,6 +81,7 @@ private:
     Scheduler& scheduler_;
     SliceDocumentPorts ports_;
     std::optional<std::vector<Slice>> before_;
+    std::vector<Slice> after_;
     std::optional<Scheduler::TaskId> timer_;
     std::vector<ScopedConnection> watches_;
 };
