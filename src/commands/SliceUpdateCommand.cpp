@@ -19,7 +19,8 @@ void recordSlicesStep(
 {
     if (before == after) return;
     CommandFrame frame(session);
-    frame.record({std::move(actionName), "square.dashed", HistoryActionCategory::layerOperation},
+    frame.record(
+        {std::move(actionName), "square.dashed", HistoryActionCategory::layerOperation},
         [before = std::move(before)](EditorSession& s) { putSlices(s, before); },
         [after = std::move(after)](EditorSession& s) { putSlices(s, after); });
 }

@@ -36,6 +36,9 @@ void settleHeldSteps(const HistoryManager& history)
     signal->emit();
 }
 
-void forgetHeldSteps(const HistoryManager& history) { holders().erase(&history); }
+void forgetHeldSteps(const HistoryManager& history)
+{
+    holders().erase(&history);
+}
 
 } // namespace ferno

@@ -11,7 +11,9 @@
 namespace ferno {
 
 SliceEditSession::SliceEditSession(ToolManager& tools, Scheduler& scheduler, SliceDocumentPorts ports)
-    : tools_(tools), scheduler_(scheduler), ports_(std::move(ports))
+    : tools_(tools)
+    , scheduler_(scheduler)
+    , ports_(std::move(ports))
 {
     if (HistoryManager* history = tools_.historyManager) {
         watches_.push_back(holdStepsFor(*history, [this] { flush(); }));
@@ -49,10 +51,18 @@ Rect SliceEditSession::boundsWith(Rect r, Component component, double value, int
 {
     const double v = std::round(value);
     switch (component) {
-    case Component::x: r.origin.x = v; break;
-    case Component::y: r.origin.y = v; break;
-    case Component::width: r.size.width = v; break;
-    case Component::height: r.size.height = v; break;
+    case Component::x:
+        r.origin.x = v;
+        break;
+    case Component::y:
+        r.origin.y = v;
+        break;
+    case Component::width:
+        r.size.width = v;
+        break;
+    case Component::height:
+        r.size.height = v;
+        break;
     }
     const double W = canvasWidth;
     const double H = canvasHeight;

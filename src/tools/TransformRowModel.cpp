@@ -14,11 +14,15 @@ constexpr double degreesPerRadian = 180 / std::numbers::pi;
 } // namespace
 
 TransformRowModel::TransformRowModel(ToolManager& tools, ContextProvider contextProvider)
-    : tools_(tools), contextProvider_(std::move(contextProvider))
+    : tools_(tools)
+    , contextProvider_(std::move(contextProvider))
 {
 }
 
-TransformTool& TransformRowModel::tool() const { return tools_.transformTool; }
+TransformTool& TransformRowModel::tool() const
+{
+    return tools_.transformTool;
+}
 
 std::optional<ToolContext> TransformRowModel::context() const
 {
@@ -40,10 +44,22 @@ double TransformRowModel::y() const
     return t.originalBox.origin.y + t.translateOffset.y + t.tracePosition.y;
 }
 
-double TransformRowModel::widthPercent() const { return tool().scaleX * 100; }
-double TransformRowModel::heightPercent() const { return tool().scaleY * 100; }
-double TransformRowModel::degrees() const { return tool().rotation * degreesPerRadian; }
-double TransformRowModel::scaleStep() const { return tools_.transformScaleSnap() ? 50 : 1; }
+double TransformRowModel::widthPercent() const
+{
+    return tool().scaleX * 100;
+}
+double TransformRowModel::heightPercent() const
+{
+    return tool().scaleY * 100;
+}
+double TransformRowModel::degrees() const
+{
+    return tool().rotation * degreesPerRadian;
+}
+double TransformRowModel::scaleStep() const
+{
+    return tools_.transformScaleSnap() ? 50 : 1;
+}
 
 void TransformRowModel::rebuildBox()
 {
@@ -80,8 +96,14 @@ void TransformRowModel::setDegrees(double value)
     afterDirectEdit();
 }
 
-void TransformRowModel::rotateClockwise() { setDegrees(degrees() + 90); }
-void TransformRowModel::rotateCounterclockwise() { setDegrees(degrees() - 90); }
+void TransformRowModel::rotateClockwise()
+{
+    setDegrees(degrees() + 90);
+}
+void TransformRowModel::rotateCounterclockwise()
+{
+    setDegrees(degrees() - 90);
+}
 
 void TransformRowModel::setScalePercent(bool horizontal, double percent)
 {
@@ -97,8 +119,14 @@ void TransformRowModel::setScalePercent(bool horizontal, double percent)
     rebuildBox();
 }
 
-void TransformRowModel::setWidthPercent(double percent) { setScalePercent(true, percent); }
-void TransformRowModel::setHeightPercent(double percent) { setScalePercent(false, percent); }
+void TransformRowModel::setWidthPercent(double percent)
+{
+    setScalePercent(true, percent);
+}
+void TransformRowModel::setHeightPercent(double percent)
+{
+    setScalePercent(false, percent);
+}
 
 void TransformRowModel::toggleProportionalScale()
 {

@@ -46,8 +46,9 @@ struct SliceFixture {
                 put(std::move(s));
             },
             [this, put](std::vector<Slice> before, std::vector<Slice> after) {
-                h.history().record("Edit Slice", "square.dashed", HistoryActionCategory::layerOperation,
-                    std::nullopt, std::nullopt, [put, before] { put(before); }, [put, after] { put(after); });
+                h.history().record(
+                    "Edit Slice", "square.dashed", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt,
+                    [put, before] { put(before); }, [put, after] { put(after); });
             },
         };
     }
@@ -63,9 +64,14 @@ struct SliceFixture {
     void strokeDot()
     {
         h.artwork().setPixel(0, 1, 1, {255, 0, 0, 255});
-        h.history().record("Pencil", "pencil", HistoryActionCategory::pixelChange, std::nullopt, std::nullopt,
-            [this] { h.artwork().setPixel(0, 1, 1, {0, 0, 0, 0}); },
-            [this] { h.artwork().setPixel(0, 1, 1, {255, 0, 0, 255}); });
+        h.history().record(
+            "Pencil", "pencil", HistoryActionCategory::pixelChange, std::nullopt, std::nullopt,
+            [this] {
+                h.artwork().setPixel(0, 1, 1, {0, 0, 0, 0});
+            },
+            [this] {
+                h.artwork().setPixel(0, 1, 1, {255, 0, 0, 255});
+            });
     }
     std::uint8_t dotAlpha() { return h.artwork().activeCelImage(0)->pixels()[(32 + 1) * 4 + 3]; }
 };

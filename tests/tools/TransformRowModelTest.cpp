@@ -26,8 +26,8 @@ struct TransformRowFixture {
         tools.makeToolContext = [this] { return std::optional<ToolContext>(h.context()); };
         for (int y = 6; y < 10; ++y)
             for (int x = 4; x < 12; ++x) h.artwork().setPixel(0, x, y, {255, 0, 0, 255});
-        watch = ScopedConnection(tools.transformRevision.changed,
-            tools.transformRevision.changed.connect([this] { ++revisions; }));
+        watch = ScopedConnection(
+            tools.transformRevision.changed, tools.transformRevision.changed.connect([this] { ++revisions; }));
         tools.transformTool.beginTransform(h.context());
     }
     TransformTool& tool() { return tools.transformTool; }

@@ -19,10 +19,10 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
-    rows.registerRow("Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
-    rows.registerRow("Slice", [](const ToolOptionsRowContext& c) {
-        return new SliceSettingsView(c.session, c.toolManager, c.scheduler);
-    });
+    rows.registerRow(
+        "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
+    rows.registerRow("Slice",
+        [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
 }
 
 } // namespace

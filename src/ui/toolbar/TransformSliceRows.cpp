@@ -1,10 +1,10 @@
 #include "ui/toolbar/TransformSliceRows.h"
 
+#include "base/NotificationCenter.h"
 #include "commands/SliceUpdateCommand.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
-#include "base/NotificationCenter.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
@@ -118,10 +118,10 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     setObjectName(QStringLiteral("transformSettings"));
     TransformRowModel& m = model_;
     const ScrubNumberRules position(-10000, 10000, 1);
-    x_ = new ScrubNumberField(QStringLiteral("X:"), {[&m] { return m.x(); }, [&m](double v) { m.setX(v); }},
-        position, 24, this);
-    y_ = new ScrubNumberField(QStringLiteral("Y:"), {[&m] { return m.y(); }, [&m](double v) { m.setY(v); }},
-        position, 24, this);
+    x_ = new ScrubNumberField(
+        QStringLiteral("X:"), {[&m] { return m.x(); }, [&m](double v) { m.setX(v); }}, position, 24, this);
+    y_ = new ScrubNumberField(
+        QStringLiteral("Y:"), {[&m] { return m.y(); }, [&m](double v) { m.setY(v); }}, position, 24, this);
     const ScrubNumberRules scale(1, 6400, m.scaleStep(), "%");
     w_ = new ScrubNumberField(QStringLiteral("W:"),
         {[&m] { return m.widthPercent(); }, [&m](double v) { m.setWidthPercent(v); }}, scale, 24, this);
@@ -150,14 +150,14 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     actionRow->addWidget(cancel_);
 
     auto* row = settingsRowLayout(this);
-    for (QWidget* w : std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_,
-             settingsRowDivider(this), angle_, left_, right_, settingsRowDivider(this), snap_, clip_,
-             settingsRowDivider(this),
-             captionedPicker(QStringLiteral("Rotate:"), rotation_, QStringLiteral("Rotation interpolation algorithm"),
-                 this),
-             captionedPicker(
-                 QStringLiteral("Scale:"), scaling_, QStringLiteral("Scaling interpolation algorithm"), this),
-             actions_})
+    for (QWidget* w :
+        std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_, settingsRowDivider(this),
+            angle_, left_, right_, settingsRowDivider(this), snap_, clip_, settingsRowDivider(this),
+            captionedPicker(
+                QStringLiteral("Rotate:"), rotation_, QStringLiteral("Rotation interpolation algorithm"), this),
+            captionedPicker(
+                QStringLiteral("Scale:"), scaling_, QStringLiteral("Scaling interpolation algorithm"), this),
+            actions_})
         row->addWidget(w, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
@@ -234,7 +234,8 @@ SliceSettingsView::SliceSettingsView(EditorSession& session, ToolManager& tools,
 
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    hint_ = new QLabel(QString::fromUtf8(SliceEditSession::hint.data(), qsizetype(SliceEditSession::hint.size())), this);
+    hint_
+        = new QLabel(QString::fromUtf8(SliceEditSession::hint.data(), qsizetype(SliceEditSession::hint.size())), this);
     hint_->setFont(kitSystemFont(11));
     hint_->setStyleSheet(QStringLiteral("color: %1;").arg(kitColor(this, kitTheme().secondaryText).name()));
     stack_->addWidget(hint_);
@@ -257,8 +258,8 @@ SliceSettingsView::SliceSettingsView(EditorSession& session, ToolManager& tools,
     pivot_ = new SettingsBarButton(QStringLiteral("Pivot"), editor_);
     pivot_->setToolTip(QStringLiteral("Toggle pivot anchor (exported as slice.pivot)"));
     auto* row = settingsRowLayout(editor_);
-    for (QWidget* w : std::initializer_list<QWidget*> {name_, settingsRowDivider(editor_), x_, y_, w_, h_,
-             settingsRowDivider(editor_), nineSlice_, pivot_})
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             name_, settingsRowDivider(editor_), x_, y_, w_, h_, settingsRowDivider(editor_), nineSlice_, pivot_})
         row->addWidget(w, 0, Qt::AlignVCenter);
     row->addStretch(1);
     stack_->addWidget(editor_);
@@ -300,14 +301,19 @@ ScrubNumberField* SliceSettingsView::boundsField(const QString& label, SliceEdit
         if (!s) return 0;
         const Rect& b = s->bounds;
         switch (component) {
-        case C::x: return b.minX();
-        case C::y: return b.minY();
-        case C::width: return std::fabs(b.size.width);
-        case C::height: return std::fabs(b.size.height);
+        case C::x:
+            return b.minX();
+        case C::y:
+            return b.minY();
+        case C::width:
+            return std::fabs(b.size.width);
+        case C::height:
+            return std::fabs(b.size.height);
         }
         return 0;
     };
-    const auto write = [this, component](double v) { edits_->setBoundsValue(edits_->selectedSliceIndex(), component, v); };
+    const auto write
+        = [this, component](double v) { edits_->setBoundsValue(edits_->selectedSliceIndex(), component, v); };
     return new ScrubNumberField(label, {read, write}, ScrubNumberRules(0, 1, 1), 52, editor_);
 }
 
