@@ -5,8 +5,6 @@
 
 namespace ferno {
 
-namespace {
-
 void putSlices(EditorSession& session, const std::vector<Slice>& slices)
 {
     CommandFrame frame(session);
@@ -16,7 +14,16 @@ void putSlices(EditorSession& session, const std::vector<Slice>& slices)
     frame.announce(aspect::slices);
 }
 
-} // namespace
+void recordSlicesStep(
+    EditorSession& session, std::vector<Slice> before, std::vector<Slice> after, std::string actionName)
+{
+    if (before == after) return;
+    CommandFrame frame(session);
+    frame.record(
+        {std::move(actionName), "square.dashed", HistoryActionCategory::layerOperation},
+        [before = std::move(before)](EditorSession& s) { putSlices(s, before); },
+        [after = std::move(after)](EditorSession& s) { putSlices(s, after); });
+}
 
 void updateSlices(EditorSession& session, std::vector<Slice> slices, std::string actionName)
 {
@@ -24,9 +31,7 @@ void updateSlices(EditorSession& session, std::vector<Slice> slices, std::string
     std::vector<Slice> before = frame.artwork().slices;
     if (before == slices) return;
     putSlices(session, slices);
-    frame.record({std::move(actionName), "square.dashed", HistoryActionCategory::layerOperation},
-        [before = std::move(before)](EditorSession& s) { putSlices(s, before); },
-        [after = std::move(slices)](EditorSession& s) { putSlices(s, after); });
+    recordSlicesStep(session, std::move(before), std::move(slices), std::move(actionName));
 }
 
 } // namespace ferno

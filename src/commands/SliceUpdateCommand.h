@@ -18,4 +18,11 @@ class EditorSession;
 // current one changes and records nothing.
 void updateSlices(EditorSession& session, std::vector<Slice> slices, std::string actionName);
 
+// Writes the slices into the document and announces them; records nothing.
+void putSlices(EditorSession& session, const std::vector<Slice>& slices);
+// Records a step for slices already in the document: undo puts `before`
+// back, redo `after`. Equal lists record nothing.
+void recordSlicesStep(
+    EditorSession& session, std::vector<Slice> before, std::vector<Slice> after, std::string actionName);
+
 } // namespace ferno

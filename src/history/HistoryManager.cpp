@@ -1,4 +1,5 @@
 #include "history/HistoryManager.h"
+#include "history/HeldSteps.h"
 
 #include <algorithm>
 
@@ -25,6 +26,7 @@ HistoryManager::~HistoryManager()
 {
     // Stroke results that arrive later find the history gone and drop their steps.
     alive_->manager = nullptr;
+    forgetHeldSteps(*this);
 }
 
 void HistoryManager::setInt(Property property, std::int64_t& storage, std::int64_t value)

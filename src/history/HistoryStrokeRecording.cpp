@@ -2,6 +2,7 @@
 // thread from value copies; the steps land on the main thread in the order
 // the strokes ended, through a queue drained from its head only.
 #include "history/HistoryManager.h"
+#include "history/HeldSteps.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -76,6 +77,7 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
     std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex, GetArtwork getArtwork,
     UpdateArtwork updateArtwork)
 {
+    settleHeldSteps(*this);
     if (changedPixels.empty()) {
         record(
             std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
@@ -125,6 +127,7 @@ void HistoryManager::drainReadyStrokes()
 
 void HistoryManager::flushPendingStrokes()
 {
+    settleHeldSteps(*this);
     while (!pendingStrokes_.empty()) {
         auto stroke = std::move(pendingStrokes_.front());
         pendingStrokes_.pop_front();

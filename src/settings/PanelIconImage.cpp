@@ -185,6 +185,9 @@ constexpr IconFile iconFiles[] = {
     {"align.vertical.top.fill", "layout-align-top.svg", false},
     {"align.vertical.center.fill", "layout-align-middle.svg", false},
     {"align.vertical.bottom.fill", "layout-align-bottom.svg", false},
+    // Transform row: quarter turns.
+    {"rotate.left", "rotate.svg", false},
+    {"rotate.right", "rotate-clockwise.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -40,6 +40,10 @@ NumberBinding fraction(ToolSetting<double>& setting, FractionMapping mapping)
 
 } // namespace
 
+QHBoxLayout* settingsRowLayout(QWidget* row) { return rowLayout(row); }
+QWidget* settingsRowDivider(QWidget* parent) { return new RowDivider(parent); }
+QCheckBox* settingsRowCheckBox(const QString& title, QWidget* parent) { return captionCheckBox(title, parent); }
+
 SettingsRowBase::SettingsRowBase(QWidget* parent)
     : QWidget(parent)
 {

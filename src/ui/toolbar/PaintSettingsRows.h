@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 
 namespace ferno {
 
@@ -24,6 +25,12 @@ class ScrubNumberField;
 class StyledDropdown;
 class SymmetryMenuView;
 class ToolManager;
+
+// Pieces every settings row shares: the row's layout (6 points apart), the
+// 1 x 16 divider and a small checkbox with a caption.
+QHBoxLayout* settingsRowLayout(QWidget* row);
+QWidget* settingsRowDivider(QWidget* parent);
+QCheckBox* settingsRowCheckBox(const QString& title, QWidget* parent);
 
 // The row's own follow of core settings: `refresh` runs after any of them
 // changes, while the row lives.

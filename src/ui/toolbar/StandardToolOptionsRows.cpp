@@ -4,6 +4,7 @@
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
 #include "ui/toolbar/ShapeSettingsRows.h"
+#include "ui/toolbar/TransformSliceRows.h"
 #include "ui/toolbar/ViewToolRows.h"
 
 namespace ferno {
@@ -50,6 +51,10 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Ellipse", [](const ToolOptionsRowContext& c) {
         return new ShapeToolSettingsView(c.toolManager, ShapeToolSettingsView::Shape::ellipse);
     });
+    rows.registerRow(
+        "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
+    rows.registerRow("Slice",
+        [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
 }
 
 } // namespace

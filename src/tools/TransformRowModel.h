@@ -1,0 +1,73 @@
+#pragma once
+
+// The numbers and actions of the transform tool's settings row: position,
+// scale in percent with the proportional lock, rotation in degrees, the
+// resampling settings, Apply and Cancel. It keeps no state: every value is
+// read from the tool manager's transform tool when asked, and every edit
+// goes straight to the pending transform (the tool records the one undo step
+// when the transform is committed).
+
+#include "model/ResamplingAlgorithms.h"
+#include "model/ScalingAlgorithm.h"
+#include "tools/ToolContext.h"
+
+#include <functional>
+#include <optional>
+
+namespace ferno {
+
+class ToolManager;
+class TransformTool;
+
+class TransformRowModel {
+public:
+    using ContextProvider = std::function<std::optional<ToolContext>()>;
+
+    // Contexts come from `contextProvider` first, then from the tool
+    // manager's makeToolContext; without either, the steps that need one
+    // are skipped.
+    explicit TransformRowModel(ToolManager& tools, ContextProvider contextProvider = {});
+
+    // ---- Shown values ------------------------------------------------------
+    // Left and top edge of the transformed box on the canvas.
+    double x() const;
+    double y() const;
+    double widthPercent() const;
+    double heightPercent() const;
+    double degrees() const;
+    // Step of the W and H fields: 50 while scale snapping is on, else 1.
+    double scaleStep() const;
+
+    // ---- Edits -------------------------------------------------------------
+    void setX(double value);
+    void setY(double value);
+    // With the proportional lock on, both axes take the same percent.
+    void setWidthPercent(double percent);
+    void setHeightPercent(double percent);
+    void setDegrees(double value);
+    // Not wrapped: repeated turns continue past 360 degrees.
+    void rotateClockwise();
+    void rotateCounterclockwise();
+    // Flips the lock only; the current scales stay as they are.
+    void toggleProportionalScale();
+    void setRotationAlgorithm(RotationAlgorithm algorithm);
+    void setScalingAlgorithm(ScalingAlgorithm algorithm);
+
+    // ---- Actions -----------------------------------------------------------
+    void apply();
+    void cancel();
+
+private:
+    TransformTool& tool() const;
+    std::optional<ToolContext> context() const;
+    // After a direct write of translation or rotation: preview, announce,
+    // rebuild the box.
+    void afterDirectEdit();
+    void rebuildBox();
+    void setScalePercent(bool horizontal, double percent);
+
+    ToolManager& tools_;
+    ContextProvider contextProvider_;
+};
+
+} // namespace ferno

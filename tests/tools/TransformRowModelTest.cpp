@@ -1,0 +1,140 @@
+#include "tools/TransformRowModel.h"
+
+#include "support/tools/ToolHarness.h"
+#include "tools/ToolManager.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace ferno {
+namespace {
+
+using testing::ToolHarness;
+
+// An 8 x 4 sprite at (4, 6) on a 16 x 16 canvas, lifted by the transform tool.
+struct TransformRowFixture {
+    ToolHarness h;
+    ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+    TransformRowModel row {tools};
+    int revisions = 0;
+    ScopedConnection watch;
+
+    TransformRowFixture()
+    {
+        tools.historyManager = &h.history();
+        tools.makeToolContext = [this] { return std::optional<ToolContext>(h.context()); };
+        for (int y = 6; y < 10; ++y)
+            for (int x = 4; x < 12; ++x) h.artwork().setPixel(0, x, y, {255, 0, 0, 255});
+        watch = ScopedConnection(
+            tools.transformRevision.changed, tools.transformRevision.changed.connect([this] { ++revisions; }));
+        tools.transformTool.beginTransform(h.context());
+    }
+    TransformTool& tool() { return tools.transformTool; }
+};
+
+TEST(TransformRowModel, PositionIsTheBoxPlusTranslationPlusTrace)
+{
+    TransformRowFixture f;
+    ASSERT_TRUE(f.tool().isActive());
+    EXPECT_EQ(f.row.x(), 4);
+    EXPECT_EQ(f.row.y(), 6);
+    f.tool().tracePosition = {2, 3};
+    f.tool().translateOffset = {1, -1};
+    EXPECT_EQ(f.row.x(), 7);
+    EXPECT_EQ(f.row.y(), 8);
+    const int seen = f.revisions;
+    f.row.setX(20);
+    f.row.setY(-5);
+    EXPECT_EQ(f.tool().translateOffset.x, 20 - 4 - 2);
+    EXPECT_EQ(f.tool().translateOffset.y, -5 - 6 - 3);
+    EXPECT_EQ(f.tool().originalBox.origin.x, 4); // only the translation moves
+    EXPECT_EQ(f.row.x(), 20);
+    EXPECT_EQ(f.row.y(), -5);
+    EXPECT_GT(f.revisions, seen); // the row's own fields hear it
+}
+
+TEST(TransformRowModel, ScaleWithAndWithoutTheLock)
+{
+    TransformRowFixture f;
+    EXPECT_TRUE(f.tools.transformProportionalScale());
+    f.row.setWidthPercent(50);
+    EXPECT_DOUBLE_EQ(f.row.widthPercent(), 50);
+    EXPECT_DOUBLE_EQ(f.row.heightPercent(), 50);
+    EXPECT_DOUBLE_EQ(f.tool().boundingBox.size.width, 4);
+    EXPECT_DOUBLE_EQ(f.tool().boundingBox.size.height, 2);
+
+    f.row.toggleProportionalScale();
+    EXPECT_FALSE(f.tools.transformProportionalScale());
+    EXPECT_FALSE(f.tool().proportionalScale);
+    EXPECT_DOUBLE_EQ(f.row.heightPercent(), 50); // turning the lock off or on changes no scale
+    f.row.setHeightPercent(300);
+    EXPECT_DOUBLE_EQ(f.row.widthPercent(), 50);
+    EXPECT_DOUBLE_EQ(f.row.heightPercent(), 300);
+    f.row.toggleProportionalScale();
+    EXPECT_DOUBLE_EQ(f.row.widthPercent(), 50);
+    // With the lock on again, one edit writes the same percent to both axes.
+    f.row.setHeightPercent(200);
+    EXPECT_DOUBLE_EQ(f.row.widthPercent(), 200);
+
+    EXPECT_EQ(f.row.scaleStep(), 1);
+    f.tools.transformScaleSnap.set(true);
+    EXPECT_EQ(f.row.scaleStep(), 50);
+}
+
+TEST(TransformRowModel, RotationInDegreesIsNotWrapped)
+{
+    TransformRowFixture f;
+    f.row.setDegrees(45);
+    EXPECT_NEAR(f.tool().rotation, std::numbers::pi / 4, 1e-12);
+    for (int i = 0; i < 4; ++i) f.row.rotateClockwise();
+    EXPECT_NEAR(f.row.degrees(), 405, 1e-9);
+    f.row.rotateCounterclockwise();
+    EXPECT_NEAR(f.row.degrees(), 315, 1e-9);
+}
+
+TEST(TransformRowModel, ApplyCommitsAndCancelRestores)
+{
+    {
+        TransformRowFixture f;
+        f.row.setX(0);
+        f.row.apply();
+        EXPECT_FALSE(f.tool().isActive());
+        ASSERT_EQ(f.h.history().entries().size(), 1u);
+        EXPECT_EQ(f.h.artwork().activeCelImage(0)->pixels()[(6 * 16 + 0) * 4 + 3], 255);
+    }
+    {
+        TransformRowFixture f;
+        f.row.setX(0);
+        f.row.cancel();
+        EXPECT_FALSE(f.tool().isActive());
+        EXPECT_TRUE(f.h.history().entries().empty());
+        EXPECT_EQ(f.h.artwork().activeCelImage(0)->pixels()[(6 * 16 + 4) * 4 + 3], 255);
+        EXPECT_EQ(f.h.artwork().activeCelImage(0)->pixels()[(6 * 16 + 0) * 4 + 3], 0);
+    }
+    {
+        // Without a context, Apply and Cancel do nothing; edits still land.
+        TransformRowFixture f;
+        f.tools.makeToolContext = nullptr;
+        f.row.setDegrees(90);
+        f.row.apply();
+        f.row.cancel();
+        EXPECT_TRUE(f.tool().isActive());
+        EXPECT_NEAR(f.row.degrees(), 90, 1e-9);
+    }
+}
+
+TEST(TransformRowModel, AlgorithmPickersWriteTheSettingsAndTheTool)
+{
+    TransformRowFixture f;
+    const int seen = f.revisions;
+    f.row.setRotationAlgorithm(RotationAlgorithm::rotSprite);
+    f.row.setScalingAlgorithm(ScalingAlgorithm::scale2x);
+    EXPECT_EQ(f.tools.transformRotationAlgorithm(), RotationAlgorithm::rotSprite);
+    EXPECT_EQ(f.tool().rotationAlgorithm, RotationAlgorithm::rotSprite);
+    EXPECT_EQ(f.tool().scalingAlgorithm, ScalingAlgorithm::scale2x);
+    EXPECT_GT(f.revisions, seen);
+}
+
+} // namespace
+} // namespace ferno

@@ -1,0 +1,101 @@
+#include "ui/toolbar/TransformSliceRows.h"
+
+#include "commands/SliceUpdateCommand.h"
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "editor/EditorTestSupport.h"
+#include "support/QtTestApp.h"
+#include "support/tools/ToolHarness.h"
+#include "tools/ToolManager.h"
+#include "ui/kit/ScrubNumberField.h"
+#include "ui/toolbar/SettingsBarButton.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+void typeInto(ScrubNumberField* field, const QString& text)
+{
+    field->lineEdit()->selectAll();
+    QTest::keyClicks(field->lineEdit(), text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+}
+
+TEST(TransformSettingsView, FieldsFollowTheTransformAndEditIt)
+{
+    test::qtApp();
+    testing::ToolHarness h;
+    ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+    tools.makeToolContext = [&h] { return std::optional<ToolContext>(h.context()); };
+    for (int x = 2; x < 6; ++x) h.artwork().setPixel(0, x, 3, {0, 0, 255, 255});
+    TransformSettingsView row(tools);
+    EXPECT_TRUE(row.actions()->isHidden());
+
+    tools.transformTool.beginTransform(h.context());
+    EXPECT_FALSE(row.actions()->isHidden());
+    EXPECT_EQ(row.xField()->text(), QStringLiteral("2"));
+    // A canvas drag moves the box: the fields follow the revision.
+    tools.transformTool.translateOffset = {5, 1};
+    tools.transformRevision.set(tools.transformRevision() + 1);
+    EXPECT_EQ(row.xField()->text(), QStringLiteral("7"));
+    EXPECT_EQ(row.yField()->text(), QStringLiteral("4"));
+
+    typeInto(row.widthField(), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(tools.transformTool.scaleY, 0.5); // the lock writes both axes
+    EXPECT_EQ(row.heightField()->text(), QStringLiteral("50"));
+    row.lockButton()->click();
+    EXPECT_FALSE(tools.transformProportionalScale());
+    row.snap()->click();
+    EXPECT_EQ(row.widthField()->rules().step, 50);
+    row.rotateRightButton()->click();
+    EXPECT_EQ(row.angleField()->text(), QStringLiteral("90"));
+    row.cancelButton()->click();
+    EXPECT_FALSE(tools.transformTool.isActive());
+    EXPECT_TRUE(row.actions()->isHidden());
+}
+
+TEST(SliceSettingsView, EditsTheSelectedSliceAsOneSliceOnlyStep)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    auto session = env.makeSession(32, 32);
+    ToolManager& tools = session->toolManager();
+    Slice slice;
+    slice.name = "hero";
+    slice.bounds = {{10, 4}, {8, 8}};
+    putSlices(*session, {slice});
+    SliceSettingsView row(*session, tools, env.documents.scheduler);
+    EXPECT_EQ(row.hint()->text(), QStringLiteral("Drag to create a slice, click to select one"));
+    EXPECT_FALSE(row.editor()->isVisibleTo(&row));
+
+    tools.sliceTool.selectedSliceID = slice.id;
+    row.rebuild();
+    EXPECT_TRUE(row.editor()->isVisibleTo(&row));
+    EXPECT_EQ(row.nameField()->text(), QStringLiteral("hero"));
+    EXPECT_EQ(row.xField()->text(), QStringLiteral("10"));
+
+    typeInto(row.xField(), QStringLiteral("30"));
+    const auto bounds = [&] { return session->document().shownArtwork().slices.at(0).bounds; };
+    EXPECT_EQ(bounds().origin.x, 24);
+    EXPECT_EQ(row.xField()->text(), QStringLiteral("24"));
+    row.pivotButton()->click();
+    EXPECT_TRUE(row.pivotButton()->isOn());
+    HistoryManager& history = session->document().historyManager();
+    const auto before = history.entryCount();
+    env.documents.scheduler.advance(0.8);
+    ASSERT_EQ(history.entryCount(), before + 1);
+    EXPECT_EQ(history.entries().back().actionName, "Edit Slice");
+    history.undo();
+    EXPECT_EQ(bounds().origin.x, 10);
+    EXPECT_FALSE(session->document().shownArtwork().slices.at(0).pivot);
+}
+
+} // namespace
+} // namespace ferno
