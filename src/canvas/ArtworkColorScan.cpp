@@ -5,35 +5,38 @@
 
 namespace ferno {
 
-std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork)
+std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t maxColors)
 {
     std::vector<PixelColor> colors;
+    if (maxColors == 0) return colors;
     std::unordered_set<std::uint32_t> seen;
-    for (const Frame& frame : artwork.frames)
-        for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
-            const ArtworkLayer& layer = artwork.layers[i];
-            if (layer.isGroup || !artwork.isLayerEffectivelyVisible(int(i))) continue;
-            const Trace* cel = frame.trace(layer.id);
-            if (!cel) continue;
-            // Row by row through the tiles, in the flat array's order: a cel
-            // opened from a file has no flat array until one is needed, and
-            // reading it here would build one for every cel of the document.
-            const PixelBuffer& image = cel->image;
-            const int across = image.tilesAcross();
-            for (int y = 0; y < image.height(); ++y)
-                for (int tx = 0; tx < across; ++tx) {
-                    const std::uint8_t* tile
-                        = image.tile(std::size_t(y / PixelTile::size) * std::size_t(across) + std::size_t(tx)).data();
-                    if (!tile) continue;
-                    const std::uint8_t* px = tile + std::size_t(y % PixelTile::size) * PixelTile::rowBytes;
-                    const int cols = std::min(PixelTile::size, image.width() - tx * PixelTile::size);
-                    for (int x = 0; x < cols; ++x, px += 4) {
-                        if (px[3] == 0) continue;
-                        const PixelColor c {px[0], px[1], px[2], px[3]};
-                        if (seen.insert(c.packed()).second) colors.push_back(c);
-                    }
-                }
+    colors.reserve(std::min<std::size_t>(maxColors, 1024));
+    seen.reserve(std::min<std::size_t>(maxColors, 1024));
+    if (artwork.activeFrameIndex < 0 || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
+        return colors;
+    const Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
+    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
+        // Group visibility walks the parent links with a visited set, so a
+        // looping file cannot hang the scan.
+        if (!artwork.isLayerEffectivelyVisible(int(i))) continue;
+        const Trace* cel = frame.trace(artwork.layers[i].id);
+        if (!cel) continue;
+        // Tile by tile in the tile list's order: a cel opened from a file has
+        // no flat array until one is needed, and reading one here would build
+        // it for every cel of the document.
+        const PixelBuffer& image = cel->image;
+        for (std::size_t t = 0; t < image.tileCount(); ++t) {
+            const std::uint8_t* px = image.tile(t).data();
+            if (!px) continue;
+            for (std::size_t k = 0; k < PixelTile::byteCount; k += 4) {
+                if (px[k + 3] == 0) continue;
+                const PixelColor c {px[k], px[k + 1], px[k + 2], px[k + 3]};
+                if (!seen.insert(c.packed()).second) continue;
+                colors.push_back(c);
+                if (colors.size() >= maxColors) return colors;
+            }
         }
+    }
     return colors;
 }
 
@@ -79,8 +82,9 @@ void ArtworkColorScan::schedule(const Artwork& artwork, Target target)
         }
         Scheduler* scheduler = &scheduler_;
         std::weak_ptr<bool> alive = alive_;
-        worker_.submit([this, scheduler, alive, request, copy, target] {
-            auto colors = std::make_shared<std::vector<PixelColor>>(uniqueArtworkColors(*copy));
+        const std::size_t maxColors = timing_.maxColors;
+        worker_.submit([this, scheduler, alive, request, copy, target, maxColors] {
+            auto colors = std::make_shared<std::vector<PixelColor>>(uniqueArtworkColors(*copy, maxColors));
             scheduler->post([this, alive, request, colors, target] {
                 if (!alive.lock() || request != request_) return;
                 pending_ = false;

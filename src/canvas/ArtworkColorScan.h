@@ -12,6 +12,7 @@
 #include "model/Artwork.h"
 #include "model/PixelColor.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,15 +20,18 @@
 
 namespace ferno {
 
-// The distinct colours (alpha not 0) of the cels of the visible layers, in
-// order of first appearance: frame by frame, layer by layer from the
-// bottom, row by row.
-std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork);
+// The distinct colours (all four channels; alpha 0 never) stored in the
+// active frame's cels of the layers that are visible through their groups,
+// in order of first appearance: layer by layer from the bottom, tile by tile,
+// row by row within a tile. Stops at maxColors; each caller sets its own cap.
+std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t maxColors);
 
 class ArtworkColorScan {
 public:
     static constexpr double delay = 0.35;
     static constexpr long long largestScannedPixels = 999'999;
+    // The document palette of artwork colours holds at most this many.
+    static constexpr std::size_t maxColors = 2048;
 
     struct Target {
         std::function<void(std::vector<PixelColor>)> setArtworkColors; // the palette manager's
@@ -39,6 +43,8 @@ public:
     struct Timing {
         double delay = ArtworkColorScan::delay;
         std::optional<long long> largestScannedPixels = ArtworkColorScan::largestScannedPixels;
+        // The most colours one scan gathers.
+        std::size_t maxColors = ArtworkColorScan::maxColors;
     };
 
     ArtworkColorScan(Scheduler& scheduler, BackgroundWorker& worker);

@@ -10,8 +10,10 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorReactions.h"
+#include "editor/PaletteSync.h"
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
+#include "kit/ToastCenter.h"
 #include "settings/AppSettings.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
@@ -121,6 +123,7 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     paletteServices.revealFolder = services_.revealPaletteFolder;
     palettes_ = std::make_unique<PaletteLibrary>(std::move(paletteServices), services_.notifications);
     palettes_->manager().historyManager = &state_->historyManager();
+    linkPaletteManager();
     dialogs_ = std::make_unique<DialogState>(services_.settings->updateHost());
     timelapse_ = std::make_unique<TimelapseRecorder>();
     if (services_.tasks)
@@ -317,6 +320,27 @@ void EditorSession::documentDidChange(const Notification& notification)
 {
     menuStateMayHaveChanged();
     refreshArtworkColors(notification.info<std::string>(std::string(infoKey::aspect)).value_or("general"));
+}
+
+void EditorSession::linkPaletteManager()
+{
+    PaletteManager& manager = palettes_->manager();
+    // An indexed artwork follows its palette: recoloured swatches repaint
+    // their pixels, moved swatches renumber them.
+    manager.onPaletteColorEdited = [this](int index, PixelColor color) {
+        PaletteSync(*state_, *toolManager_, *palettes_).paletteColorEdited(index, color);
+    };
+    manager.onIndicesRemapped = [this](const std::vector<int>& map) {
+        PaletteSync(*state_, *toolManager_, *palettes_).indicesRemapped(map);
+    };
+    manager.onShadeRampActivated = [this](const std::vector<int>& indices) {
+        toolManager_->rampIndices.set(indices);
+        toolManager_->paintLogic.set(InkType::rampShading);
+        toolManager_->inkType.set(InkType::rampShading);
+    };
+    manager.showMessage = [toasts = services_.toasts](const std::string& message) {
+        if (toasts) toasts->showMessage(message);
+    };
 }
 
 void EditorSession::refreshArtworkColors(std::string_view aspect)

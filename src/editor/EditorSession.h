@@ -176,6 +176,8 @@ public:
     void perform(AppCommand command) override;
 
 private:
+    // The palette library's links to the document and the tools.
+    void linkPaletteManager();
     class Shell;
     void receive(const Notification& notification);
     void historyIndexChanged();

@@ -4,6 +4,7 @@
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
 #include "model/ColorModeConverter.h"
+#include "model/PaletteIndexPlanes.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 
@@ -129,6 +130,32 @@ void PaletteSync::paletteChoiceDidChange()
     };
     document_.historyManager().record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt,
         std::nullopt, restore(before.first, before.second), restore(after.first, after.second));
+}
+
+void PaletteSync::paletteColorEdited(int index, PixelColor color)
+{
+    FernoFileDocument shown = document_.artwork();
+    if (shown.artwork.colorMode != ColorMode::indexed) return;
+    const auto library = palettes_.activePalette();
+    const auto current = activeArtworkPalette(shown.artwork);
+    if (!library || !current || current->id != library->id) return;
+    for (Frame& frame : shown.artwork.frames)
+        for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
+    setActivePalette(shown.artwork, *library);
+    document_.clearSilentArtwork(std::move(shown));
+}
+
+void PaletteSync::indicesRemapped(const std::vector<int>& map)
+{
+    FernoFileDocument shown = document_.artwork();
+    if (shown.artwork.colorMode != ColorMode::indexed) return;
+    const auto library = palettes_.activePalette();
+    const auto current = activeArtworkPalette(shown.artwork);
+    if (!library || !current || current->id != library->id || current->colors == library->colors) return;
+    for (Frame& frame : shown.artwork.frames)
+        for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
+    setActivePalette(shown.artwork, *library);
+    document_.clearSilentArtwork(std::move(shown));
 }
 
 } // namespace ferno

@@ -13,6 +13,7 @@
 #include "model/PixelColor.h"
 
 #include <optional>
+#include <vector>
 
 namespace ferno {
 
@@ -46,6 +47,12 @@ public:
     // The library's chosen palette becomes the artwork's active palette,
     // except the generated "Artwork Colors" palette.
     void paletteChoiceDidChange();
+    // In an indexed artwork that holds the library's active palette (by id):
+    // the pixels of swatch `index` take the colour, or every cel's indices
+    // follow the old→new map once (a structure notice may have reindexed the
+    // artwork already); the artwork then holds the palette as it is now.
+    void paletteColorEdited(int index, PixelColor color);
+    void indicesRemapped(const std::vector<int>& map);
 
 private:
     DocumentState& document_;

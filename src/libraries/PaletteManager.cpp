@@ -497,6 +497,7 @@ void PaletteManager::restorePaletteSnapshot(const Uuid& id, const Palette& snaps
     const auto at = findPalette(id);
     if (!at) return;
     setEntry(*at, snapshot);
+    mirrorRampsToDocumentPalette(*at);
     writePaletteFile(snapshot);
 }
 
@@ -572,7 +573,10 @@ void PaletteManager::removeSelectedSwatch()
     const auto k = selectedColorIndex();
     if (!k) return;
     const bool done = editActivePalette("Remove Swatch", "minus.circle", [&](Palette& p) {
+        if (*k < 0 || static_cast<std::size_t>(*k) >= p.colors.size()) return false;
         p.removeColor(*k);
+        // Ramps follow in the same step.
+        shiftRampsForRemoval(p, {*k});
         return true;
     }, true);
     const auto palette = activePalette();
@@ -586,8 +590,11 @@ void PaletteManager::removeSelectedSwatches()
     if (selectedIndices().empty()) return;
     const std::set<int> chosen = selectedIndices();
     const bool done = editActivePalette("Remove Swatches", "minus.circle", [&](Palette& p) {
-        for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
-            if (*it >= 0 && static_cast<std::size_t>(*it) < p.colors.size()) p.removeColor(*it);
+        std::vector<int> removed;
+        for (int k : chosen)
+            if (k >= 0 && static_cast<std::size_t>(k) < p.colors.size()) removed.push_back(k);
+        for (auto it = removed.rbegin(); it != removed.rend(); ++it) p.removeColor(*it);
+        shiftRampsForRemoval(p, removed);
         return true;
     }, true);
     if (!done) return;
@@ -745,6 +752,14 @@ void PaletteManager::fillEmptySlot(int from, int to)
             p.removeColor(from);
             p.colors[static_cast<std::size_t>(to)] = c;
         }
+        // Ramps follow the moved swatch and the ones that closed up.
+        const int landed = from < to ? to - 1 : to;
+        for (ColorRamp& ramp : p.ramps)
+            for (int& k : ramp.indices)
+                if (k == from || k == to)
+                    k = landed;
+                else if (k > from && k < n)
+                    --k;
         return true;
     }, true);
 }

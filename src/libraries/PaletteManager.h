@@ -21,6 +21,8 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "libraries/LibraryFolder.h"
+#include "libraries/PaletteSortOrder.h"
+#include "model/Artwork.h"
 #include "model/Palette.h"
 
 #include <filesystem>
@@ -37,6 +39,7 @@ namespace ferno {
 
 class DefaultsStore;
 class HistoryManager;
+struct RgbaImage;
 
 class PaletteManager {
 public:
@@ -48,6 +51,10 @@ public:
     // File names are cut to this many bytes of the palette name (before the
     // suffix and extension), well inside the usual 255-byte limit.
     static constexpr std::size_t maxFileStemBytes = 120;
+    // A palette made from a picture takes at most this many colours.
+    static constexpr std::size_t maxImageColors = 256;
+    // Picture files above this size are not read for a palette.
+    static constexpr std::size_t maxImageFileBytes = std::size_t(256) << 20;
 
     struct Services {
         // The palette folder; none: nothing is read or written.
@@ -89,6 +96,8 @@ public:
     ObservableValue<std::set<Uuid>> favoriteIds;
     ObservableValue<std::optional<Palette>> documentPalette;
     ObservableValue<std::vector<Palette>> userPalettes;
+    // The order last chosen in the palette grid; never stored.
+    ObservableValue<PaletteSortOrder> activeSortOrder {PaletteSortOrder::index};
     // Told after swatches of the active palette were removed, inserted or
     // moved into a slot (the window renumbers indexed pixels).
     Signal<> structureChanged;
@@ -97,6 +106,11 @@ public:
     HistoryManager* historyManager = nullptr;
     std::function<void(int index, PixelColor color)> onPaletteColorEdited;
     std::function<void(const std::vector<int>& map)> onIndicesRemapped;
+    // Makes the indices the tool manager's shade ramp and switches its paint
+    // logic and ink to "Shade Ramp" (the tools sit above this library).
+    std::function<void(const std::vector<int>& indices)> onShadeRampActivated;
+    // Shows a refusal to the user (a toast in the program).
+    std::function<void(const std::string& message)> showMessage;
 
     const std::optional<std::filesystem::path>& folder() const { return folder_; }
     const std::map<std::string, std::vector<PixelColor>>& builtInOrders() const { return builtInOrders_; }
@@ -160,6 +174,69 @@ public:
     std::optional<ColorRamp> activeRamp() const;
     void mirrorRampsToDocumentPalette(int index);
 
+    // ---- Sorting -------------------------------------------------------------
+    // Reorders the active palette (built-ins and the document palette in
+    // place, a locked user palette not at all) and records "Sort by …". Ratio
+    // needs the artwork; Custom changes nothing; Index goes back to the
+    // reference order.
+    void sortActivePalette(PaletteSortOrder order, const Artwork* artwork = nullptr);
+    // The undo and redo of a sort: the snapshot back into its entry.
+    void restoreSortedPalette(const Palette& palette);
+    // Palette index → pixels of the artwork's active frame (visible layers,
+    // alpha not 0) of exactly that colour; a repeated colour counts for its
+    // last index.
+    static std::map<int, int> swatchUsageCounts(const Palette& palette, const Artwork& artwork);
+
+    // ---- Moving swatches -----------------------------------------------------
+    // Each hands the old→new index map to onIndicesRemapped (the inverse on
+    // undo) and renumbers the palette's ramps with it, in the same step.
+    void moveSwatch(int from, int to);
+    void moveSwatches(const std::set<int>& indices, int to);
+    // Onto any grid cell, past the last swatch too (filler slots up to 256
+    // entries); trailing empty slots behind the block go.
+    void moveSwatchesToSlot(const std::set<int>& indices, int slot);
+
+    // ---- Artwork colours -----------------------------------------------------
+    // Rebuilds the document palette (locked, "Artwork Colors") from the
+    // colours, keeping the order of those it already holds and appending the
+    // new ones; its ramps stay. Nothing when the colours are unchanged.
+    void setArtworkColorsPalette(const std::vector<PixelColor>& colors);
+    // A copy of the document palette as a user palette.
+    void saveArtworkColorsPalette();
+
+    // ---- Import and palette gradients ------------------------------------------
+    // GIMP palette text, read within Palette::maxFileBytes; false: nothing added.
+    bool importPaletteFile(const std::filesystem::path& file);
+    // The picture's first colours (premultiplied by alpha, made opaque), named
+    // after the file; decoded within the image decoders' limits.
+    bool importPaletteFromImage(const std::filesystem::path& file);
+    // At most maxImageColors distinct colours in reading order; none when no
+    // pixel has alpha above 0.
+    static std::optional<Palette> paletteFromImage(const RgbaImage& image, std::string name);
+    void addGradientToActivePalette(const GradientPreset& preset);
+    void removeGradientFromActivePalette(int index);
+
+    // ---- Colour ramps ----------------------------------------------------------
+    void generateRamp(int from, int to);
+    std::optional<ColorRamp> createRamp(std::string name);
+    void addRamp(const ColorRamp& ramp);
+    std::optional<ColorRamp> createRampFromColors(const std::vector<PixelColor>& colors, std::string name);
+    std::optional<ColorRamp> createRampFromSelection(const Artwork& artwork, std::string name);
+    // Refused with a message when the new colours would take the palette
+    // past 256; the appended colours belong to its one step.
+    std::optional<ColorRamp> interpolateRamp(int from, int to, int steps, std::string name);
+    void removeRamp(const Uuid& id);
+    void renameRamp(const Uuid& id, std::string name);
+    void setRampIndices(const Uuid& id, std::vector<int> indices);
+    void reverseRamp(const Uuid& id);
+    void sortRamp(const Uuid& id, RampSortKey key);
+    void activateShadeRamp(const ColorRamp& ramp);
+    std::optional<ColorRamp> cycleShadeRamp(bool forward);
+    std::vector<int> rampIndicesBetween(PixelColor a, PixelColor b) const;
+    static bool rampSortsBefore(int a, int b, const Palette& palette, RampSortKey key);
+    // The ramp's indices that name a colour of the palette, in ramp order.
+    static std::vector<int> usableRampIndices(const ColorRamp& ramp, const Palette& palette);
+
 private:
     bool inside(int index) const { return index >= 0 && static_cast<std::size_t>(index) < palettes().size(); }
     std::optional<int> findPalette(const Uuid& id) const;
@@ -176,6 +253,24 @@ private:
     void recordSnapshots(const std::string& actionName, const char* iconName, Palette before, Palette after,
         std::vector<int> recoloured = {});
     std::string claimFileName(const Palette& palette);
+    // Keeps a moved or sorted palette's order: a built-in's in the defaults,
+    // a user palette's in its file.
+    void keepOrder(const Palette& palette);
+    // Stores the snapshot in the entry with its id, keeps its order and
+    // hands on the map.
+    void restoreMovedPalette(const Palette& palette, const std::vector<int>& map);
+    void recordMove(const std::string& actionName, Palette before, Palette after, const std::vector<int>& map,
+        std::vector<int> inverse);
+    // One ramp of the active palette changed through `change` (false: no
+    // change), recorded as one snapshot step.
+    void editRamp(const Uuid& id, const std::string& actionName, const std::function<bool(ColorRamp&, const Palette&)>& change);
+    void insertRampInto(const Uuid& paletteID, int position, const ColorRamp& ramp);
+    void deleteRampFrom(const Uuid& paletteID, const Uuid& rampID);
+    void appendRampTo(const Uuid& paletteID, const ColorRamp& ramp);
+    void recordRampStep(const std::string& actionName, const char* iconName, std::function<void()> undo,
+        std::function<void()> redo);
+    // The undo actions of the manager reach it through this.
+    std::function<void(const std::function<void(PaletteManager&)>&)> weakly() const;
 
     std::optional<std::filesystem::path> folder_;
     DefaultsStore* defaults_;

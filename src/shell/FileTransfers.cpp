@@ -111,20 +111,6 @@ Palette paletteFromJson(std::string_view text)
     return palette;
 }
 
-std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::string name)
-{
-    std::vector<PixelColor> colors;
-    std::set<std::uint32_t> seen;
-    for (std::size_t i = 0; i + 3 < image.pixels.size() && colors.size() < Palette::maxEditableColors; i += 4) {
-        if (image.pixels[i + 3] == 0) continue;
-        const PixelColor c {image.pixels[i], image.pixels[i + 1], image.pixels[i + 2], 255};
-        const std::uint32_t key = (std::uint32_t(c.r) << 16) | (std::uint32_t(c.g) << 8) | c.b;
-        if (seen.insert(key).second) colors.push_back(c);
-    }
-    if (colors.empty()) return std::nullopt;
-    return Palette(std::move(name), std::move(colors)); // the colours are also its original order
-}
-
 namespace {
 
 std::uintmax_t importFileSize(const fs::path& file)
@@ -159,44 +145,22 @@ std::optional<ChosenPicture> choosePicture(FilePanel& panel, const FilePanelRequ
     return ChosenPicture {*file, std::move(*image)};
 }
 
-Palette readPaletteFile(const fs::path& file)
+Palette readJsonPaletteFile(const fs::path& file)
 {
-    std::string extension = file.extension().string();
-    if (!extension.empty()) extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    static const std::set<std::string> pictures = {"png", "gif", "jpg", "jpeg", "bmp"};
-    if (extension != "gpl" && extension != "json" && !pictures.count(extension))
-        throw PaletteImportError("Palettes are imported from .gpl, .json or picture files.");
-
     std::vector<std::uint8_t> bytes;
     try {
         // A palette holds at most Palette::maxColors colours; a file far
         // larger than they take is not read at all.
-        if (!pictures.count(extension))
-            if (const auto size = importFileSize(file); size > Palette::maxFileBytes)
-                throw PaletteImportError("The file is too large for a palette: " + fileLimits::byteSizeText(size)
-                    + ", more than the " + fileLimits::byteSizeText(Palette::maxFileBytes)
-                    + " a palette file may take.");
+        if (const auto size = importFileSize(file); size > Palette::maxFileBytes)
+            throw PaletteImportError("The file is too large for a palette: " + fileLimits::byteSizeText(size)
+                + ", more than the " + fileLimits::byteSizeText(Palette::maxFileBytes) + " a palette file may take.");
         bytes = readImportFile(file);
     } catch (const PaletteImportError&) {
         throw;
     } catch (const std::exception& e) {
         throw PaletteImportError(e.what());
     }
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (extension == "gpl") {
-        auto palette = Palette::fromGimpPaletteText(text);
-        if (!palette) throw PaletteImportError("The file is not a GIMP palette.");
-        return *palette;
-    }
-    if (extension == "json") return paletteFromJson(text);
-    std::ostringstream log; // the decoder's diagnostic stays out of the user's way
-    const auto image = ImageImporter::decodeImage(bytes, log);
-    if (!image) throw PaletteImportError("The picture could not be read.");
-    auto palette = paletteFromImageColors(*image, file.stem().string());
-    if (!palette) throw PaletteImportError("The picture has no visible colours.");
-    return *palette;
+    return paletteFromJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace ferno

@@ -66,16 +66,9 @@ public:
 // Throws PaletteImportError.
 Palette paletteFromJson(std::string_view text);
 
-// The distinct colours of the pixels that are not fully transparent, made
-// opaque, in row order of first appearance, at most 256. None when the image
-// has no such pixel.
-std::optional<Palette> paletteFromImageColors(const RgbaImage& image, std::string name);
-
-// Reads a palette file by its extension, in any case: "gpl" (GIMP palette
-// text), "json", or a picture ("png", "gif", "jpg", "jpeg", "bmp") whose
-// colours make the palette. Palette text and JSON files above
+// Reads a palette saved in its keyed JSON form; files above
 // Palette::maxFileBytes are refused unread. Throws PaletteImportError.
-Palette readPaletteFile(const std::filesystem::path& file);
+Palette readJsonPaletteFile(const std::filesystem::path& file);
 
 // Reads a file for an import, refusing one above maxImportFileBytes.
 // Throws std::runtime_error with a message for the user.

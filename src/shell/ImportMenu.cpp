@@ -1,12 +1,14 @@
 #include "documents/DocumentState.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
+#include "libraries/LibraryFolder.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
 #include "shell/MenuItems.h"
 #include "shell/MenuPaletteLibrary.h"
 
+#include <set>
 #include <sstream>
 
 namespace ferno::menus {
@@ -42,11 +44,14 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
 }
 
 // Palette...: the file's palette joins the library of the document focused
-// when the panel ends.
+// when the panel ends. The reader goes by the extension in lower case:
+// pictures give their colours, "json" the keyed form, anything else is read
+// as GIMP palette text.
 void importPalette(const MenuEnvironment& env)
 {
     if (!env.files) return;
     FilePanelRequest request;
+    request.title = "Import Palette";
     request.extensions = {"gpl", "json", "png", "gif", "jpg", "jpeg", "bmp"};
     request.filterName = "Palettes";
     const auto file = env.files->panel.run(request);
@@ -54,9 +59,21 @@ void importPalette(const MenuEnvironment& env)
     ShellDocument* doc = env.focus.focusedDocument();
     MenuPaletteLibrary* library = doc ? doc->paletteLibrary() : nullptr;
     if (!library) return;
+    const std::string extension = library::lowerExtension(*file);
+    static const std::set<std::string> pictures = {"png", "gif", "jpg", "jpeg", "bmp"};
+    if (pictures.contains(extension)) {
+        if (!library->importPaletteFromImage(*file))
+            env.files->alerts.showError("The picture could not be read, or it has no visible colors.");
+        return;
+    }
+    if (extension != "json") {
+        if (!library->importPaletteFile(*file))
+            env.files->alerts.showError("The file could not be read as a palette: it holds no color lines.");
+        return;
+    }
     try {
-        library->addPalette(readPaletteFile(*file));
-    } catch (const PaletteImportError& e) {
+        library->addPalette(readJsonPaletteFile(*file));
+    } catch (const std::exception& e) {
         env.files->alerts.showError(e.what());
     }
 }

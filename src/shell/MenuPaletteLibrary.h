@@ -3,20 +3,16 @@
 // The focused document's palette library as the Artwork menu's Palette
 // Management and Mode submenus use it.
 
+#include "libraries/PaletteSortOrder.h"
 #include "model/Palette.h"
+
+#include <filesystem>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ferno {
-
-// Swatch orders of the palette library, in their declared order.
-enum class PaletteSortOrder { index, red, green, blue, hue, saturation, value, custom, ratio };
-
-// "Index", "Red"… "Ratio": a sort records the undo step "Sort by " + title.
-std::string_view title(PaletteSortOrder order);
-std::string paletteSortStepName(PaletteSortOrder order);
 
 class MenuPaletteLibrary {
 public:
@@ -27,6 +23,10 @@ public:
     virtual void selectPalette(std::size_t position) = 0;
     // Appends the palette and makes it active.
     virtual void addPalette(Palette palette) = 0;
+    // Import a palette from GIMP palette text, or from the colours of a
+    // picture; false when the file gave no palette (nothing changes).
+    virtual bool importPaletteFile(const std::filesystem::path& file) = 0;
+    virtual bool importPaletteFromImage(const std::filesystem::path& file) = 0;
     // Reorders the active palette's swatches, recording one undo step named
     // paletteSortStepName(order).
     virtual void sortActivePalette(PaletteSortOrder order) = 0;

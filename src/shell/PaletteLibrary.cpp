@@ -3,7 +3,6 @@
 #include "canvas/ArtworkColorScan.h"
 #include "documents/CommandNames.h"
 
-#include <algorithm>
 #include <limits>
 
 namespace ferno {
@@ -75,62 +74,13 @@ void PaletteLibrary::insertPalette(Palette palette, std::size_t position)
 
 std::vector<PixelColor> PaletteLibrary::uniqueArtworkColors(const Artwork& artwork)
 {
-    return ferno::uniqueArtworkColors(artwork);
-}
-
-void PaletteLibrary::saveArtworkColorsAsPalette()
-{
-    if (!documentPalette()) return;
-    Palette copy = *documentPalette();
-    copy.id = Uuid::random(); // its own palette from now on, not the generated one
-    copy.name = documentPaletteName;
-    copy.isLocked = false;
-    addPalette(std::move(copy));
-}
-
-void PaletteLibrary::setArtworkColorsPalette(std::vector<PixelColor> colors)
-{
-    if (colors.size() > Palette::maxColors) colors.resize(Palette::maxColors);
-    std::optional<Palette> palette = documentPalette();
-    if (!palette) {
-        if (colors.empty()) return;
-        palette = Palette(documentPaletteName, std::move(colors), true);
-        palette->id = documentPaletteID;
-    } else {
-        if (palette->colors == colors) return;
-        for (const PixelColor& color : colors) {
-            if (palette->colors.size() >= Palette::maxColors) break;
-            if (std::ranges::find(palette->colors, color) != palette->colors.end()) continue;
-            palette->colors.push_back(color);
-            palette->isCustomColor.push_back(false);
-            if (palette->originalColors) palette->originalColors->push_back(color);
-        }
-    }
-    manager_.setDocumentPalette(std::move(palette));
+    return ferno::uniqueArtworkColors(artwork, ArtworkColorScan::maxColors);
 }
 
 void PaletteLibrary::sortActivePalette(PaletteSortOrder order)
 {
-    const auto index = activeIndex();
-    if (!index) return;
-    Palette palette = palettes()[static_cast<std::size_t>(*index)];
-    if (palette.isLocked) return;
-    switch (order) {
-    case PaletteSortOrder::index: palette.restoreOriginalOrder(); break;
-    case PaletteSortOrder::red: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByRed)); break;
-    case PaletteSortOrder::green: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByGreen)); break;
-    case PaletteSortOrder::blue: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByBlue)); break;
-    case PaletteSortOrder::hue: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByHueStep)); break;
-    case PaletteSortOrder::saturation:
-        palette.sortColors(Palette::byColor(PixelColor::sortsBeforeBySaturationAndHue));
-        break;
-    case PaletteSortOrder::value: palette.sortColors(Palette::byColor(PixelColor::sortsBeforeByLuminance)); break;
-    // Custom and ratio orders need the artwork's usage counts, which this
-    // library does not see.
-    case PaletteSortOrder::custom:
-    case PaletteSortOrder::ratio: return;
-    }
-    if (palette != palettes()[static_cast<std::size_t>(*index)]) manager_.updatePalette(*index, std::move(palette));
+    // The menu bar sorts without the artwork, so Ratio changes nothing.
+    manager_.sortActivePalette(order, nullptr);
 }
 
 } // namespace ferno

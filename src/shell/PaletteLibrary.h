@@ -45,6 +45,11 @@ public:
     std::vector<std::string> paletteNames() const override;
     void selectPalette(std::size_t position) override;
     void sortActivePalette(PaletteSortOrder order) override;
+    bool importPaletteFile(const std::filesystem::path& file) override { return manager_.importPaletteFile(file); }
+    bool importPaletteFromImage(const std::filesystem::path& file) override
+    {
+        return manager_.importPaletteFromImage(file);
+    }
     bool indexPaintingEnabled() const override { return manager_.indexPaintingEnabled(); }
 
     const std::vector<Palette>& palettes() const { return manager_.palettes(); }
@@ -70,17 +75,13 @@ public:
     ObservableValue<std::optional<int>>& highlightedSwatchIndex;
 
     // ---- The document palette -------------------------------------------------
-    static std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork);
     const std::optional<Palette>& documentPalette() const { return manager_.documentPalette(); }
-    // Makes or updates the document palette (locked) from the artwork's
-    // colours. None stays none for no colours; the same colours change
-    // nothing; otherwise the palette keeps its order and gains the colours it
-    // lacks, up to Palette::maxColors. Its entry in the list follows.
-    void setArtworkColorsPalette(std::vector<PixelColor> colors);
-    // Keeps the document palette as a palette of its own: a copy under a
-    // new id, named "Artwork Colors", appended and made active. Nothing
-    // without a document palette.
-    void saveArtworkColorsAsPalette();
+    // The artwork's colours as the colour scan gathers them for the document
+    // palette (at most ArtworkColorScan::maxColors).
+    static std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork);
+    // See PaletteManager::setArtworkColorsPalette and saveArtworkColorsPalette.
+    void setArtworkColorsPalette(const std::vector<PixelColor>& colors) { manager_.setArtworkColorsPalette(colors); }
+    void saveArtworkColorsAsPalette() { manager_.saveArtworkColorsPalette(); }
 
 private:
     void activeIndexMayHaveChanged();

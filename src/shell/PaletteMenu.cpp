@@ -1,21 +1,8 @@
 #include "shell/MenuItems.h"
 #include "shell/MenuPaletteLibrary.h"
 
-#include <array>
 
 namespace ferno {
-
-std::string_view title(PaletteSortOrder order)
-{
-    static constexpr std::array<std::string_view, 9> titles {
-        "Index", "Red", "Green", "Blue", "Hue", "Saturation", "Value", "Custom", "Ratio"};
-    return titles[std::size_t(order)];
-}
-
-std::string paletteSortStepName(PaletteSortOrder order)
-{
-    return "Sort by " + std::string(title(order));
-}
 
 Palette newCustomPalette()
 {

@@ -98,6 +98,60 @@ TEST(TracePrewarmTest, MakesTheMissingCelOffTheMainThreadOncePerKey)
     EXPECT_NO_FATAL_FAILURE(scheduler.runPending());
 }
 
+TEST(ArtworkColorScanTest, GroupsHideTheirLayersLoopsEndAndTheScanStopsAtItsCap)
+{
+    Artwork art = Artwork::make(130, 2);
+    art.layers.clear();
+    const auto layer = [&](std::string name, std::optional<Uuid> parent) {
+        ArtworkLayer l = ArtworkLayer::make(std::move(name), 130, 2);
+        l.parentGroupId = parent;
+        art.layers.push_back(l);
+        return l.id;
+    };
+    const Uuid shownGroup = Uuid::random(), hiddenGroup = Uuid::random();
+    const Uuid inShown = layer("In shown", shownGroup);
+    const Uuid inHidden = layer("In hidden", hiddenGroup);
+    const Uuid orphan = layer("Orphan", Uuid::random());
+    for (auto [id, hidden] : {std::pair {shownGroup, false}, {hiddenGroup, true}}) {
+        ArtworkLayer g = ArtworkLayer::make("Group", 130, 2);
+        g.id = id;
+        g.isGroup = true;
+        g.isVisible = !hidden;
+        art.layers.push_back(g);
+    }
+    // Two layers whose parent links loop: the walk ends.
+    const Uuid loopA = Uuid::random(), loopB = Uuid::random();
+    ArtworkLayer a = ArtworkLayer::make("Loop A", 130, 2), b = ArtworkLayer::make("Loop B", 130, 2);
+    a.id = loopA, a.parentGroupId = loopB, b.id = loopB, b.parentGroupId = loopA;
+    art.layers.push_back(a);
+    art.layers.push_back(b);
+    const auto cel = [&](const Uuid& id, std::vector<std::pair<int, PixelColor>> pixels) {
+        Trace t;
+        t.image = PixelBuffer(130, 2);
+        for (auto [x, c] : pixels) t.image.writePixel(x, x % 2, c);
+        art.frames[0].traces[id] = t;
+    };
+    // Tile order: the pixel in the second tile (x = 64 and on) comes after
+    // the first tile's pixels of the lower row.
+    cel(inShown, {{65, {1, 0, 0, 255}}, {1, {2, 0, 0, 255}}, {0, {2, 0, 0, 128}}});
+    cel(inHidden, {{0, {3, 0, 0, 255}}});
+    cel(orphan, {{2, {4, 0, 0, 255}}});
+    cel(loopA, {{4, {5, 0, 0, 255}}});
+    const std::vector<PixelColor> expected {{2, 0, 0, 128}, {2, 0, 0, 255}, {1, 0, 0, 255}, {4, 0, 0, 255}, {5, 0, 0, 255}};
+    EXPECT_EQ(uniqueArtworkColors(art, ArtworkColorScan::maxColors), expected);
+    EXPECT_EQ(uniqueArtworkColors(art, 2), (std::vector<PixelColor>(expected.begin(), expected.begin() + 2)));
+
+    // More distinct colours than the cap: the first 2048.
+    Artwork many = Artwork::make(64, 64);
+    Trace t;
+    t.image = PixelBuffer(64, 64);
+    for (int k = 0; k < 64 * 64; ++k) t.image.writePixel(k % 64, k / 64, PixelColor::fromPacked(0xFF000000u | std::uint32_t(k)));
+    many.frames[0].traces[many.layers[0].id] = t;
+    const auto colors = uniqueArtworkColors(many, ArtworkColorScan::maxColors);
+    ASSERT_EQ(colors.size(), 2048u);
+    EXPECT_EQ(colors.back(), t.image.pixelColor(2047 % 64, 2047 / 64));
+}
+
 TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
 {
     // Colours in order of first appearance; transparent pixels, hidden layers and repeats left out.
@@ -112,8 +166,10 @@ TEST(ArtworkColorScanTest, OneScanAfterTheLastEditOfSmallCanvasesOnly)
     hidden.image = PixelBuffer::filled(8, 6, PixelColor {7, 7, 7, 255}.packed());
     art.frames[0].traces.emplace(art.layers[0].id, hidden);
     art.layers[0].isVisible = false;
-    const std::vector<PixelColor> expected {{1, 2, 3, 128}, {9, 9, 9, 255}, {5, 5, 5, 255}};
-    EXPECT_EQ(uniqueArtworkColors(art), expected);
+    // Only the active frame counts.
+    art.activeFrameIndex = 0;
+    const std::vector<PixelColor> expected {{1, 2, 3, 128}, {9, 9, 9, 255}};
+    EXPECT_EQ(uniqueArtworkColors(art, ArtworkColorScan::maxColors), expected);
 
     ManualScheduler scheduler;
     ManualWorker worker;

@@ -1,4 +1,4 @@
-#include "LibraryTestSupport.h"
+#include "PaletteManagerFixture.h"
 
 #include "history/HistoryManager.h"
 #include "libraries/PaletteManager.h"
@@ -12,78 +12,6 @@ using namespace ferno;
 using namespace ferno::librarytest;
 
 namespace {
-
-constexpr PixelColor slot = Palette::emptySlotColor;
-
-PixelColor grey(int v)
-{
-    return PixelColor {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
-}
-
-std::vector<PixelColor> greys(int n)
-{
-    std::vector<PixelColor> colors;
-    for (int i = 0; i < n; ++i) colors.push_back(grey(i % 256));
-    return colors;
-}
-
-std::vector<std::string> names(const std::vector<Palette>& list)
-{
-    std::vector<std::string> out;
-    for (const Palette& p : list) out.push_back(p.name);
-    return out;
-}
-
-std::vector<std::string> builtInNames()
-{
-    return names(Palette::builtInPalettes());
-}
-
-// A library over a temporary folder and an in-memory defaults store, with
-// the document's history attached and the window's notices counted.
-struct Library {
-    TempFolder temp;
-    fs::path folder = temp.path / "Palettes";
-    std::shared_ptr<InMemoryDefaultsStore> store = std::make_shared<InMemoryDefaultsStore>();
-    AppSettings settings {store};
-    HistoryManager history {settings};
-    std::unique_ptr<PaletteManager> manager;
-    std::vector<std::pair<int, PixelColor>> edited;
-    int structureChanges = 0;
-
-    Library() { open(); }
-
-    std::unique_ptr<PaletteManager> make()
-    {
-        PaletteManager::Services services;
-        services.folder = folder;
-        services.defaults = store.get();
-        return std::make_unique<PaletteManager>(std::move(services));
-    }
-    void open()
-    {
-        manager = make();
-        manager->historyManager = &history;
-        manager->onPaletteColorEdited = [this](int index, PixelColor color) { edited.emplace_back(index, color); };
-        manager->structureChanged.connect([this] { ++structureChanges; });
-    }
-    PaletteManager& operator*() { return *manager; }
-    PaletteManager* operator->() { return manager.get(); }
-
-    // Adds an editable user palette and makes it active.
-    const Palette& user(std::string name, std::vector<PixelColor> colors)
-    {
-        manager->addPalette(Palette(std::move(name), std::move(colors)));
-        return *manager->activePalette();
-    }
-    const Palette& active() { return manager->palettes()[std::size_t(manager->activePaletteIndex())]; }
-    std::vector<std::string> steps() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : history.entries()) out.push_back(e.actionName);
-        return out;
-    }
-};
 
 TEST(PaletteManager, AFirstStartCreatesTheFolderAndListsExactlyTheBuiltIns)
 {
@@ -343,7 +271,7 @@ TEST(PaletteManager, RemovingSwatchesKeepsTheOthersAndMovesTheSelection)
         EXPECT_EQ(lib->selectedColorIndex(), c.after) << c.size << " " << c.selected;
     }
 
-    // Names above move down; ramps are not this operation's business.
+    // Names above move down; ramps are renumbered in the same step.
     Palette named("Named", greys(5));
     named.colorNames = {{2, "two"}, {3, "three"}, {4, "four"}};
     named.ramps.push_back(ColorRamp {Uuid::random(), "R", {1, 3, 4}});
@@ -351,7 +279,7 @@ TEST(PaletteManager, RemovingSwatchesKeepsTheOthersAndMovesTheSelection)
     lib->selectedColorIndex.set(2);
     lib->removeSelectedSwatch();
     EXPECT_EQ(lib.active().colorNames, (std::map<int, std::string> {{2, "three"}, {3, "four"}}));
-    EXPECT_EQ(lib.active().ramps[0].indices, (std::vector<int> {1, 3, 4}));
+    EXPECT_EQ(lib.active().ramps[0].indices, (std::vector<int> {1, 2, 3}));
 
     const auto steps = lib.steps().size();
     lib->selectedColorIndex.set(std::nullopt);

@@ -354,6 +354,22 @@ TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)
     ASSERT_EQ(imported.size(), Palette::builtInPalettes().size() + 1);
     EXPECT_EQ(imported.back().name, "Loud");
     EXPECT_EQ(f.focused.palettes().activeIndex(), int(imported.size()) - 1);
+
+    // A picture gives its colours under its file name; one that gives no
+    // palette is reported and adds nothing.
+    const std::vector<std::uint8_t> pixels {9, 8, 7, 255, 0, 0, 0, 0};
+    const fs::path dusk = f.docs.file("Dusk.png");
+    const auto png = ImageExporter::pngData(pixels, 2, 1);
+    std::ofstream(dusk, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    f.fake.answers = {dusk};
+    f.choose("file.import.palette");
+    EXPECT_EQ(f.focused.palettes().palettes().back().name, "Dusk");
+    EXPECT_EQ(f.focused.palettes().palettes().back().colors, (std::vector<PixelColor> {{9, 8, 7, 255}}));
+    const auto errors = f.fake.errors.size();
+    f.fake.answers = {f.docs.file("fake.png")};
+    f.choose("file.import.palette");
+    EXPECT_EQ(f.fake.errors.size(), errors + 1);
+    EXPECT_EQ(f.focused.palettes().palettes().back().name, "Dusk");
 }
 
 TEST(FileMenuFlowTest, HistoryExportAndImportWithConfirmation)

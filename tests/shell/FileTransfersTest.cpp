@@ -19,13 +19,6 @@ void writeText(const fs::path& path, std::string_view text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void writePng(const fs::path& path, const RgbaImage& image)
-{
-    const auto png = ImageExporter::pngData(image.pixels, image.width, image.height);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-}
-
 // A w x h artwork whose pixel (x, y) has red x and green y.
 Artwork gradientArtwork(int w, int h)
 {
@@ -138,71 +131,43 @@ TEST(ExportAllFramesTest, WritesOnePngPerFrameAndReportsFailures)
     EXPECT_EQ(blocked.failures[0].rfind("frame_0001.png: ", 0), 0u) << blocked.failures[0];
 }
 
-TEST(PaletteFileTest, ReadsGimpJsonAndPictureFilesByExtensionInAnyCase)
+TEST(PaletteFileTest, ReadsTheKeyedFormStrictlyUnderAFreshId)
 {
     spilltest::TempHome home;
-    writeText(home.root / "PALETTE.GPL", "GIMP Palette\nName: Dawn\n#\n255 0 0 Red\n0 0 255\tBlue\n");
-    const Palette gpl = readPaletteFile(home.root / "PALETTE.GPL");
-    EXPECT_EQ(gpl.name, "Dawn");
-    EXPECT_EQ(gpl.colors, (std::vector<PixelColor>{{255, 0, 0, 255}, {0, 0, 255, 255}}));
-
-    // JSON: read strictly; the import gets its own id.
     Palette saved("Saved", {{1, 2, 3, 255}});
     writeText(home.root / "saved.json", saved.jsonData());
-    const Palette json = readPaletteFile(home.root / "saved.json");
+    const Palette json = readJsonPaletteFile(home.root / "saved.json");
     EXPECT_EQ(json.colors, saved.colors);
     EXPECT_NE(json.id, saved.id);
-
-    // A picture: distinct visible colours, opaque, in row order, at most 256.
-    RgbaImage picture(300, 2);
-    for (int x = 0; x < 300; ++x) {
-        std::uint8_t* p = picture.pixel(x, 0);
-        p[0] = std::uint8_t(x % 256), p[1] = std::uint8_t(x / 256), p[3] = 128;
-        picture.pixel(x, 1)[3] = 0; // transparent: never a colour
-    }
-    picture.pixel(1, 0)[0] = 0; // a repeat of pixel 0
-    writePng(home.root / "Sunset Sky.png", picture);
-    const Palette fromPicture = readPaletteFile(home.root / "Sunset Sky.png");
-    EXPECT_EQ(fromPicture.name, "Sunset Sky");
-    ASSERT_EQ(fromPicture.colors.size(), 256u);
-    EXPECT_EQ(fromPicture.colors[0], (PixelColor {0, 0, 0, 255}));
-    EXPECT_EQ(fromPicture.colors[1], (PixelColor {2, 0, 0, 255}));
-    EXPECT_EQ(fromPicture.originalColors, fromPicture.colors);
 
     struct Bad {
         const char* name;
         const char* content;
     };
     const Bad bad[] = {
-        {"notes.txt", "GIMP Palette\n1 2 3\n"},
-        {"empty.gpl", "GIMP Palette\n"},
         {"broken.json", "{\"name\": \"x\""},
         {"shape.json", "{\"name\": 3, \"colors\": []}"},
         {"nocolours.json", "[]"},
-        {"fake.png", "not a picture"},
     };
     for (const auto& b : bad) {
         writeText(home.root / b.name, b.content);
-        EXPECT_THROW(readPaletteFile(home.root / b.name), PaletteImportError) << b.name;
+        EXPECT_THROW(readJsonPaletteFile(home.root / b.name), PaletteImportError) << b.name;
     }
-    EXPECT_THROW(readPaletteFile(home.root / "missing.gpl"), PaletteImportError);
-    RgbaImage clear(2, 2);
-    writePng(home.root / "clear.png", clear);
-    EXPECT_THROW(readPaletteFile(home.root / "clear.png"), PaletteImportError);
+    EXPECT_THROW(readJsonPaletteFile(home.root / "missing.json"), PaletteImportError);
 }
 
 TEST(PaletteFileTest, FilesFarLargerThanAPaletteAreRefusedUnreadAndJsonStopsAtThePalettesLimits)
 {
     spilltest::TempHome home;
     // Sparse files: nothing is written, and nothing may be read.
-    for (const char* name : {"huge.gpl", "huge.JSON"}) {
+    for (const char* name : {"huge.json", "huge.JSON"}) {
         SCOPED_TRACE(name);
         {
             std::ofstream(home.root / name) << "GIMP Palette\n";
         }
         fs::resize_file(home.root / name, 156000000);
         try {
-            readPaletteFile(home.root / name);
+            readJsonPaletteFile(home.root / name);
             ADD_FAILURE() << "read";
         } catch (const PaletteImportError& e) {
             EXPECT_STREQ(

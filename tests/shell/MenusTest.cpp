@@ -36,6 +36,8 @@ struct FakeLibrary : MenuPaletteLibrary {
     std::optional<std::size_t> active;
     std::vector<std::string> steps; // undo steps recorded
     bool indexPainting = false;
+    std::vector<std::filesystem::path> imported, pictures;
+    bool importSucceeds = true;
 
     std::vector<std::string> paletteNames() const override
     {
@@ -53,6 +55,17 @@ struct FakeLibrary : MenuPaletteLibrary {
         active = palettes.size() - 1;
     }
     void sortActivePalette(PaletteSortOrder order) override { steps.push_back(paletteSortStepName(order)); }
+    bool importPaletteFile(const std::filesystem::path& file) override
+    {
+        imported.push_back(file);
+        return importSucceeds;
+    }
+    bool importPaletteFromImage(const std::filesystem::path& file) override
+    {
+        imported.push_back(file);
+        pictures.push_back(file);
+        return importSucceeds;
+    }
     bool indexPaintingEnabled() const override { return indexPainting; }
 };
 

@@ -15,7 +15,7 @@ constexpr PixelColor blue {0, 0, 255, 255};
 
 } // namespace
 
-TEST(PaletteLibrary, TheDocumentPaletteHasItsFixedIdAndOnlyGainsColours)
+TEST(PaletteLibrary, TheDocumentPaletteHasItsFixedIdAndFollowsTheArtworksColours)
 {
     EXPECT_EQ(PaletteLibrary::documentPaletteID.toString(), "00000000-0000-0000-0000-A00000000001");
 
@@ -30,9 +30,10 @@ TEST(PaletteLibrary, TheDocumentPaletteHasItsFixedIdAndOnlyGainsColours)
     EXPECT_TRUE(library.documentPalette()->isLocked);
     library.insertPalette(*library.documentPalette(), 0);
 
-    // Kept order, new colours appended; the list's entry follows.
+    // Colours still used keep their order, new ones follow, gone ones go;
+    // the list's entry follows.
     library.setArtworkColorsPalette({blue, green});
-    const std::vector<PixelColor> expected {red, green, blue};
+    const std::vector<PixelColor> expected {green, blue};
     EXPECT_EQ(library.documentPalette()->colors, expected);
     EXPECT_EQ(library.palettes()[0].colors, expected);
     EXPECT_EQ(library.documentPalette()->isCustomColor.size(), expected.size());
