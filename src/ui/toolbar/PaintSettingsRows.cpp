@@ -41,6 +41,15 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator)); }
 };
 
+} // namespace
+
+QWidget* settingsRowDivider(QWidget* parent)
+{
+    return new RowDivider(parent);
+}
+
+namespace {
+
 QHBoxLayout* rowLayout(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);

@@ -25,6 +25,9 @@ class StyledDropdown;
 class SymmetryMenuView;
 class ToolManager;
 
+// The 1 x 16 bar between groups of a row.
+QWidget* settingsRowDivider(QWidget* parent);
+
 // The row's own follow of core settings: `refresh` runs after any of them
 // changes, while the row lives.
 class SettingsRowBase : public QWidget {

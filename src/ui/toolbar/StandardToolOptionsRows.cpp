@@ -1,5 +1,7 @@
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include "shell/PaletteLibrary.h"
+#include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/PaintSettingsRows.h"
 
 namespace ferno {
@@ -18,6 +20,9 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
+    rows.registerInkRow([](const ToolOptionsRowContext& c) {
+        return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
+    });
 }
 
 } // namespace
