@@ -158,7 +158,7 @@ InkSettingsView::InkSettingsView(ToolManager& tools, PaletteManager& palettes, S
     ramp->addWidget(settingsRowDivider(rampSection_), 0, Qt::AlignVCenter);
     reset_->setText(QStringLiteral("Reset"));
     reset_->setFont(kitSystemFont(10));
-    reset_->setAutoRaise(true);
+    static_cast<QToolButton*>(reset_)->setAutoRaise(true);
     reset_->setFocusPolicy(Qt::NoFocus);
     reset_->setToolTip(QStringLiteral("Clear visited pixels, allowing re-painting"));
     ramp->addWidget(reset_, 0, Qt::AlignVCenter);

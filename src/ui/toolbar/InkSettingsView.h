@@ -5,7 +5,11 @@
 // logic is Shade Ramp, the ramp strip, "Set from Selection", the active
 // ramp's name and "Reset". It writes only in-memory tool settings.
 
+#include "model/PixelColor.h"
 #include "ui/toolbar/PaintSettingsRows.h"
+
+#include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
