@@ -59,6 +59,11 @@ void StyledDropdown::setUnlistedChoice(QString text, QString icon)
     update();
 }
 
+void StyledDropdown::setGroups(std::vector<std::pair<QString, int>> groups)
+{
+    groups_ = std::move(groups);
+}
+
 QString StyledDropdown::displayedText() const
 {
     return displayed_ >= 0 && displayed_ < int(options_.size()) ? options_[std::size_t(displayed_)] : unlistedText_;
@@ -107,13 +112,23 @@ void StyledDropdown::toggle()
         update();
         emit selectionChosen(option);
     };
-    auto* menu = MenuView::valueMenu(
-        labels, displayed_,
-        [choose = presenter_->thenDismiss({}), chosen](int option) {
-            chosen(option);
-            choose();
-        },
-        scheduler_, icons_);
+    auto onChange = [choose = presenter_->thenDismiss({}), chosen](int option) {
+        chosen(option);
+        choose();
+    };
+    MenuView* menu = nullptr;
+    if (groups_.empty()) {
+        menu = MenuView::valueMenu(labels, displayed_, onChange, scheduler_, icons_);
+    } else {
+        std::vector<std::pair<QString, std::vector<QString>>> groups;
+        std::size_t next = 0;
+        for (const auto& [title, count] : groups_) {
+            std::vector<QString> rows;
+            for (int i = 0; i < count && next < labels.size(); ++i) rows.push_back(labels[next++]);
+            groups.emplace_back(title, std::move(rows));
+        }
+        menu = MenuView::groupedMenu(groups, displayed_, onChange, scheduler_);
+    }
     presenter_->show(anchor_.view(), menu);
 }
 

@@ -31,6 +31,9 @@ public:
     // What the control shows while the selection is none of the options
     // (-1): a value set elsewhere that the menu does not offer.
     void setUnlistedChoice(QString text, QString icon = {});
+    // Shows the options under group titles: (title, number of options) in
+    // option order.
+    void setGroups(std::vector<std::pair<QString, int>> groups);
     DropdownPresenter& presenter() const { return *presenter_; }
 
     QSize sizeHint() const override;
@@ -50,6 +53,7 @@ private:
 
     std::vector<QString> options_;
     std::vector<QString> icons_;
+    std::vector<std::pair<QString, int>> groups_;
     QString unlistedText_;
     QString unlistedIcon_;
     int displayed_;

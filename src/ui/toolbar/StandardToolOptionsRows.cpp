@@ -1,6 +1,8 @@
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include "editor/EditorSession.h"
+#include "shell/PaletteLibrary.h"
+#include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
 #include "ui/toolbar/ShapeSettingsRows.h"
@@ -55,6 +57,9 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
         "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
     rows.registerRow("Slice",
         [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
+    rows.registerInkRow([](const ToolOptionsRowContext& c) {
+        return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
+    });
 }
 
 } // namespace
