@@ -461,7 +461,7 @@ void TextTool::resetState()
     lastClickTime = 0;
     lastClickCharIndex = 0;
     clickCount = 0;
-    lastReturnTime = 0;
+    lastReturnTime.reset();
 }
 
 // ---- Writing text --------------------------------------------------------------------
@@ -973,12 +973,12 @@ bool TextTool::deleteForward(const ToolContext& context) { return deleteCharacte
 bool TextTool::handleReturn(const ToolContext& context)
 {
     const double t = now();
-    const double d = t - lastReturnTime;
+    const bool secondOfPair = lastReturnTime && t - *lastReturnTime < doubleReturnThreshold;
     lastReturnTime = t;
-    if (d < doubleReturnThreshold && isEditing()) {
+    if (secondOfPair && isEditing()) {
         deleteBackward(context);
         commitEditing(context);
-        lastReturnTime = 0;
+        lastReturnTime.reset();
         return true;
     }
     insertCharacter("\n", context);

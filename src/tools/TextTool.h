@@ -152,7 +152,8 @@ public:
     double lastClickTime = 0;
     int lastClickCharIndex = 0;
     int clickCount = 0;
-    double lastReturnTime = 0;
+    // None until a Return is pressed: a first Return is never the second of a pair.
+    std::optional<double> lastReturnTime;
     bool applyingColorInternally = false;
 
     // The selection as a clamped half-open range, when one exists.

@@ -336,10 +336,12 @@ TEST(TextToolPointer, RepeatedClicksSelectWordThenParagraph)
     EXPECT_FALSE(f.tool.selectionRange(8));
 }
 
-TEST(TextToolPointer, DISABLED_FrameMovesAndOutsideClicksCommit)
+TEST(TextToolPointer, FrameMovesAndOutsideClicksCommit)
 {
     TextFixture f;
     const Uuid id = f.typeNewText("ab\nabcdef", 4, 4);
+    // The first Return of a session breaks the line, even right after the clock starts.
+    EXPECT_EQ(f.plain(id), "ab\nabcdef");
     // Beyond the end of the short first line, inside the frame: a frame move.
     const IntPoint end = f.cellOf(id, 1);
     f.h.press(f.tool, end.x + 8, end.y);
@@ -353,7 +355,7 @@ TEST(TextToolPointer, DISABLED_FrameMovesAndOutsideClicksCommit)
     // A press on another text while editing commits this one and opens that one.
     const std::size_t stepsBefore = f.stepNames().size();
     f.tool.commitEditing(f.h.context());
-    const Uuid other = f.typeNewText("zz", 40, 20);
+    const Uuid other = f.typeNewText("zz", 50, 1); // clear of the first text's frame
     const IntPoint first = f.cellOf(id, 0);
     f.click(first.x, first.y);
     EXPECT_EQ(f.tool.editingLayerId(), id);
