@@ -102,8 +102,11 @@ TEST(TraceCelMenu, HeaderDestructiveAndDisabledRows)
     EXPECT_FALSE(row(rows, "Duplicate Trace").isDestructive);
     in.frameCount = 2;
     EXPECT_FALSE(row(traceCelMenu(in, {}), "Delete Frame").disabled);
-    for (const StyledMenuRow& r : rows)
-        if (r.kind == StyledMenuRow::Kind::item) EXPECT_EQ(r.iconSize, 11) << r.title;
+    for (const StyledMenuRow& r : rows) {
+        if (r.kind == StyledMenuRow::Kind::item) {
+            EXPECT_EQ(r.iconSize, 11) << r.title;
+        }
+    }
     // Rows without their callback do nothing when chosen.
     for (const StyledMenuRow& r : rows)
         if (r.action) r.action();
