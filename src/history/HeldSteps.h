@@ -19,7 +19,5 @@ class HistoryManager;
 [[nodiscard]] ScopedConnection holdStepsFor(const HistoryManager& history, std::function<void()> settle);
 // What the history runs; recording from inside `settle` is allowed.
 void settleHeldSteps(const HistoryManager& history);
-// The history is going: its holders are dropped.
-void forgetHeldSteps(const HistoryManager& history);
 
 } // namespace ferno

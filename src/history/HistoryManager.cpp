@@ -1,5 +1,4 @@
 #include "history/HistoryManager.h"
-#include "history/HeldSteps.h"
 
 #include <algorithm>
 
@@ -26,7 +25,6 @@ HistoryManager::~HistoryManager()
 {
     // Stroke results that arrive later find the history gone and drop their steps.
     alive_->manager = nullptr;
-    forgetHeldSteps(*this);
 }
 
 void HistoryManager::setInt(Property property, std::int64_t& storage, std::int64_t value)

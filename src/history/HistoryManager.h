@@ -231,6 +231,10 @@ public:
     Signal<Property> willChange;
     Signal<Property> changed;
 
+    // Where the owners of held steps listen (history/HeldSteps.h). Shared, so
+    // a settle under way outlives a holder that leaves during it.
+    const std::shared_ptr<Signal<>>& heldStepHolders() const { return heldStepHolders_; }
+
 private:
     struct PendingStroke;
     struct Alive {
@@ -249,6 +253,7 @@ private:
     AppSettings& settings_;
     StrokeServices services_;
     std::shared_ptr<Alive> alive_;
+    std::shared_ptr<Signal<>> heldStepHolders_ = std::make_shared<Signal<>>();
 
     std::vector<HistoryEntry> entries_;
     std::int64_t entryCount_ = 0;
