@@ -534,15 +534,18 @@ TextRun TextTool::insertionStyle(const Uuid& layerId, const ToolContext& context
     return runOf(0).value_or(fallback);
 }
 
+void TextTool::rememberTextBeforeEdit(const ToolContext& context)
+{
+    Artwork art;
+    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+}
+
 void TextTool::insertCharacter(const std::string& character, const ToolContext& context)
 {
     if (std::holds_alternative<Idle>(state_) && pendingPlacement_) createLayerFromPlacement(context);
     const auto id = editingLayerId();
     if (!id) return;
-    {
-        Artwork art;
-        if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
-    }
+    rememberTextBeforeEdit(context);
     replaceSelection(context);
     const TextRun style = insertionStyle(*id, context);
     Artwork art;
@@ -571,10 +574,7 @@ bool TextTool::pasteText(const ToolContext& context)
         return true;
     }
     flushPendingBatch(context);
-    {
-        Artwork art;
-        if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
-    }
+    rememberTextBeforeEdit(context);
     replaceSelection(context);
     const TextRun style = insertionStyle(*id, context);
     Artwork art;
@@ -1019,8 +1019,7 @@ bool TextTool::cutSelection(const ToolContext& context)
     copySelection(context);
     const auto id = editingLayerId();
     if (!id || !selectionAnchor || !selectionExtent || *selectionAnchor == *selectionExtent) return true;
-    Artwork art;
-    if (const TextContent* text = editedText(context, art)) beforeEdit_ = *text;
+    rememberTextBeforeEdit(context);
     deleteSelection(*id, context);
     forwardStyle.reset();
     preferredCaretX.reset();

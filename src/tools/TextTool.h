@@ -239,6 +239,8 @@ private:
     void postCaretBlink();
     TextLayout layoutOf(const TextContent& text) const;
     const TextContent* editedText(const ToolContext& context, Artwork& artwork) const;
+    // The text as an edit finds it: the "before" of the batch that edit starts.
+    void rememberTextBeforeEdit(const ToolContext& context);
     void writeText(const Uuid& layerId, TextContent text, const ToolContext& context) const;
     bool replaceSelection(const ToolContext& context);
     bool deleteSelection(const Uuid& layerId, const ToolContext& context);
