@@ -562,8 +562,14 @@ void PaletteManager::addSwatch(PixelColor color)
 void PaletteManager::addSwatches(const std::vector<PixelColor>& colors)
 {
     if (colors.empty()) return;
-    editActivePalette("Add " + decimal(colors.size()) + " Swatches", "plus.circle", [&](Palette& p) {
-        for (const PixelColor& c : colors) p.addColor(c);
+    // The step names the colours that fit, not the ones handed in (an
+    // editable copy of a locked palette holds the same colours); when none
+    // fits there is nothing to undo.
+    const auto palette = activePalette();
+    if (!palette || palette->colors.size() >= Palette::maxEditableColors) return;
+    const std::size_t fitting = std::min(colors.size(), Palette::maxEditableColors - palette->colors.size());
+    editActivePalette("Add " + decimal(fitting) + " Swatches", "plus.circle", [&](Palette& p) {
+        for (std::size_t k = 0; k < fitting; ++k) p.addColor(colors[k]);
         return true;
     }, false);
 }

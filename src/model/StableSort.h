@@ -43,4 +43,15 @@ template <class T, class Less> void stableSortAnyOrdering(std::vector<T>& items,
     if (from != &items) items = std::move(*from);
 }
 
+// A stable insertion sort for short lists: each element, from the second on,
+// moves left past every neighbour it sorts before and stops at the first one
+// it does not. With a predicate that is not a strict weak ordering its result
+// depends on this exact procedure, so orderings that are defined by it use
+// this and nothing else.
+template <class T, class Less> void stableInsertionSort(std::vector<T>& items, Less&& sortsBefore)
+{
+    for (std::size_t i = 1; i < items.size(); ++i)
+        for (std::size_t j = i; j > 0 && sortsBefore(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
+
 } // namespace ferno

@@ -230,8 +230,7 @@ TEST(PaletteManager, AddingSwatchesStopsAt256)
     EXPECT_EQ(lib.active().colors.size(), 256u);
 
     lib->addSwatches({grey(1), grey(2), grey(3)});
-    EXPECT_EQ(lib.steps(), std::vector<std::string> {"Add 3 Swatches"}) << "recorded though nothing fitted";
-    lib.history.undo();
+    EXPECT_TRUE(lib.steps().empty()) << "nothing fitted, nothing to undo";
     EXPECT_EQ(lib.active().colors.size(), 256u);
 
     lib.user("Nearly", greys(250));
@@ -239,6 +238,13 @@ TEST(PaletteManager, AddingSwatchesStopsAt256)
     lib->addSwatches({grey(1), grey(2), grey(3)});
     EXPECT_EQ(lib.active().colors.size(), 253u);
     EXPECT_EQ(lib.steps().back(), "Add 3 Swatches");
+    // The step names the colours that fitted, not the ones handed in.
+    lib->addSwatches({grey(5), grey(6), grey(7), grey(8), grey(9)});
+    EXPECT_EQ(lib.active().colors.size(), 256u);
+    EXPECT_EQ(lib.steps().back(), "Add 3 Swatches");
+    EXPECT_EQ(lib.active().colors.back(), grey(7));
+    lib.history.undo();
+    EXPECT_EQ(lib.active().colors.size(), 253u);
     EXPECT_EQ(lib->selectedColorIndex(), 4) << "adding a list leaves the selection";
     lib->addSwatch(grey(4));
     EXPECT_EQ(lib->selectedColorIndex(), 253);
