@@ -44,6 +44,8 @@ void SettingsBarButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A button that cannot act is drawn faded.
+    if (!isEnabled()) painter.setOpacity(0.45);
     const QRectF body = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (!pressed) {
         // A one-point black shadow at a quarter opacity, no offset.

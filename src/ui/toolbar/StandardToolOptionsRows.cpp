@@ -6,6 +6,7 @@
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
 #include "ui/toolbar/ShapeSettingsRows.h"
+#include "ui/toolbar/SwatchSettingsView.h"
 #include "ui/toolbar/TransformSliceRows.h"
 #include "ui/toolbar/ViewToolRows.h"
 
@@ -25,15 +26,13 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
-    rows.registerRow("Eyedropper", [](const ToolOptionsRowContext& c) {
-        return new EyedropperSettingsView(c.toolManager, c.scheduler);
-    });
+    rows.registerRow("Eyedropper",
+        [](const ToolOptionsRowContext& c) { return new EyedropperSettingsView(c.toolManager, c.scheduler); });
     rows.registerRow("Zoom", [](const ToolOptionsRowContext& c) {
         return new ZoomSettingsView(c.toolManager, &c.session.canvasViewModel());
     });
-    rows.registerRow("Hand", [](const ToolOptionsRowContext& c) {
-        return new HandSettingsView(&c.session.canvasViewModel());
-    });
+    rows.registerRow(
+        "Hand", [](const ToolOptionsRowContext& c) { return new HandSettingsView(&c.session.canvasViewModel()); });
     rows.registerRow("Magic Wand",
         [](const ToolOptionsRowContext& c) { return new MagicWandSettingsView(c.toolManager, c.scheduler); });
     rows.registerRow("Move", [](const ToolOptionsRowContext& c) {
@@ -57,6 +56,9 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
         "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
     rows.registerRow("Slice",
         [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
+    rows.registerRow("Swatch", [](const ToolOptionsRowContext& c) {
+        return new SwatchSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
+    });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
