@@ -26,13 +26,15 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
-    rows.registerRow("Eyedropper",
-        [](const ToolOptionsRowContext& c) { return new EyedropperSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Eyedropper", [](const ToolOptionsRowContext& c) {
+        return new EyedropperSettingsView(c.toolManager, c.scheduler);
+    });
     rows.registerRow("Zoom", [](const ToolOptionsRowContext& c) {
         return new ZoomSettingsView(c.toolManager, &c.session.canvasViewModel());
     });
-    rows.registerRow(
-        "Hand", [](const ToolOptionsRowContext& c) { return new HandSettingsView(&c.session.canvasViewModel()); });
+    rows.registerRow("Hand", [](const ToolOptionsRowContext& c) {
+        return new HandSettingsView(&c.session.canvasViewModel());
+    });
     rows.registerRow("Magic Wand",
         [](const ToolOptionsRowContext& c) { return new MagicWandSettingsView(c.toolManager, c.scheduler); });
     rows.registerRow("Move", [](const ToolOptionsRowContext& c) {
