@@ -45,19 +45,6 @@ struct InkFixture : toolbartest::BarHarness {
                 names.push_back(widget->objectName().toStdString());
         return names;
     }
-    // Opens the dropdown's menu and clicks its row.
-    void choose(StyledDropdown* dropdown, int row)
-    {
-        test::sendMouse(dropdown, QEvent::MouseButtonPress, {5, 5});
-        test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
-        ASSERT_TRUE(dropdown->presenter().isOpen());
-        auto* menu = static_cast<MenuView*>(dropdown->presenter().pane()->content());
-        menu->resize(menu->sizeHint().expandedTo(QSize(120, 0)));
-        const QPointF at = menu->rowRect(row).center();
-        test::sendMouse(menu, QEvent::MouseButtonPress, at);
-        test::sendMouse(menu, QEvent::MouseButtonRelease, at);
-        settle();
-    }
 };
 
 TEST(InkSettingsView, ShownAfterThePencilAndBrushRowsOnly)

@@ -54,19 +54,6 @@ struct SwatchRowFixture : toolbartest::BarHarness {
     SwatchSettingsView* row() { return bar->currentRow()->findChild<SwatchSettingsView*>(); }
     SwatchStripView* strip() { return row()->strip(); }
     QPointF slot(int p) { return strip()->slotRect(p).center(); }
-    // Opens the dropdown's menu and clicks its row.
-    void choose(StyledDropdown* dropdown, int option)
-    {
-        test::sendMouse(dropdown, QEvent::MouseButtonPress, {5, 5});
-        test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
-        ASSERT_TRUE(dropdown->presenter().isOpen());
-        auto* menu = static_cast<MenuView*>(dropdown->presenter().pane()->content());
-        menu->resize(menu->sizeHint().expandedTo(QSize(120, 0)));
-        const QPointF at = menu->rowRect(option).center();
-        test::sendMouse(menu, QEvent::MouseButtonPress, at);
-        test::sendMouse(menu, QEvent::MouseButtonRelease, at);
-        settle();
-    }
 };
 
 TEST(SwatchSettingsView, RowShowsTheCollectionAndEnablesTheActionsThatNeedIt)

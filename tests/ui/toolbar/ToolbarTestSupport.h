@@ -5,11 +5,17 @@
 
 #include "../../editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/MenuViews.h"
+#include "ui/kit/StyledDropdown.h"
 
 #include "editor/FocusHolder.h"
 #include "tools/ToolManager.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -44,6 +50,19 @@ struct BarHarness {
             env.documents.scheduler.advance(0.5);
             env.documents.scheduler.runPending();
         }
+    }
+    // Opens the dropdown's menu and clicks its row.
+    void choose(StyledDropdown* dropdown, int row)
+    {
+        test::sendMouse(dropdown, QEvent::MouseButtonPress, {5, 5});
+        test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
+        ASSERT_TRUE(dropdown->presenter().isOpen());
+        auto* menu = static_cast<MenuView*>(dropdown->presenter().pane()->content());
+        menu->resize(menu->sizeHint().expandedTo(QSize(120, 0)));
+        const QPointF at = menu->rowRect(row).center();
+        test::sendMouse(menu, QEvent::MouseButtonPress, at);
+        test::sendMouse(menu, QEvent::MouseButtonRelease, at);
+        settle();
     }
 };
 
