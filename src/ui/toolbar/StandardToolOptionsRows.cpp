@@ -2,6 +2,7 @@
 
 #include "editor/EditorSession.h"
 #include "shell/PaletteLibrary.h"
+#include "ui/toolbar/GradientSettingsView.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
@@ -57,6 +58,8 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
         "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
     rows.registerRow("Slice",
         [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
+    rows.registerRow("Gradient",
+        [](const ToolOptionsRowContext& c) { return new GradientSettingsView(c.toolManager, c.scheduler); });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
