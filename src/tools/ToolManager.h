@@ -197,7 +197,8 @@ public:
         std::optional<int> selection;
     };
     // One "swatch" step of a stop edit; nothing without a history manager.
-    void recordGradientStops(const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
+    void recordGradientStops(
+        const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
     void swapForegroundBackground();
     void resetColors();
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);

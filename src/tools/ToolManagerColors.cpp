@@ -115,9 +115,9 @@ void ToolManager::setToolColorKeepingStops(bool background, PixelColor color)
     };
     assign(color);
     if (!historyManager || before == color) return;
-    historyManager->record(background ? "Set Background Color" : "Set Foreground Color", colorIcon,
-        HistoryActionCategory::swatch, std::nullopt, std::nullopt, [assign, before] { assign(before); },
-        [assign, color] { assign(color); });
+    historyManager->record(
+        background ? "Set Background Color" : "Set Foreground Color", colorIcon, HistoryActionCategory::swatch,
+        std::nullopt, std::nullopt, [assign, before] { assign(before); }, [assign, color] { assign(color); });
 }
 
 void ToolManager::recordGradientStops(
@@ -131,7 +131,8 @@ void ToolManager::recordGradientStops(
         m->gradientTool.gradientColors.set(stops.colors);
         if (stops.selection) m->gradientTool.selectedColorIndex.set(stops.selection);
     };
-    historyManager->record(name, icon, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+    historyManager->record(
+        name, icon, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
         [write, before = std::move(before)] { write(before); }, [write, after = std::move(after)] { write(after); });
 }
 
