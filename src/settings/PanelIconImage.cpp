@@ -68,6 +68,10 @@ constexpr IconFile iconFiles[] = {
     {"doc.on.doc", "copy.svg", false},
     {"rectangle.dashed", "square-dashed.svg", false},
     {"paintbrush", "brush.svg", false},
+    {"paintbrush.pointed", "brush.svg", false},
+    // Gradient stop strip and row.
+    {"plus.square.on.square", "copy-plus.svg", false},
+    {"arrow.triangle.2.circlepath", "arrows-exchange.svg", false},
     // Docked panels.
     {"f.cursive", "math-function.svg", false},
     {"square.3.layers.3d", "stack-3.svg", false},

@@ -185,6 +185,20 @@ public:
     void beginColorDrag();
     void endColorDrag();
     void setGradientColor(int index, PixelColor color);
+    // A stop copied into the foreground or background colour from the stop
+    // strip. No stop follows (so the strip never overwrites the selected
+    // stop or stop 0 with another stop's colour); one step when the colour
+    // changes, whose undo and redo do not touch the stops either.
+    void setToolColorKeepingStops(bool background, PixelColor color);
+    // The stops (and, when given, the selected stop) an undo or redo of a
+    // stop edit writes back.
+    struct GradientStops {
+        std::vector<PixelColor> colors;
+        std::optional<int> selection;
+    };
+    // One "swatch" step of a stop edit; nothing without a history manager.
+    void recordGradientStops(
+        const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
     void swapForegroundBackground();
     void resetColors();
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);

@@ -100,6 +100,42 @@ void ToolManager::setGradientColor(int index, PixelColor color)
     suppressGradientSync_ = false;
 }
 
+void ToolManager::setToolColorKeepingStops(bool background, PixelColor color)
+{
+    const PixelColor before = background ? backgroundColor() : foregroundColor();
+    const Weak weak = self_;
+    const auto assign = [weak, background](PixelColor c) {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        m->suppressGradientHistory_ = true;
+        m->suppressGradientSync_ = true;
+        m->assignColor(background, c);
+        m->suppressGradientSync_ = false;
+        m->suppressGradientHistory_ = false;
+    };
+    assign(color);
+    if (!historyManager || before == color) return;
+    historyManager->record(
+        background ? "Set Background Color" : "Set Foreground Color", colorIcon, HistoryActionCategory::swatch,
+        std::nullopt, std::nullopt, [assign, before] { assign(before); }, [assign, color] { assign(color); });
+}
+
+void ToolManager::recordGradientStops(
+    const std::string& name, const std::string& icon, GradientStops before, GradientStops after)
+{
+    if (!historyManager) return;
+    const Weak weak = self_;
+    const auto write = [weak](const GradientStops& stops) {
+        ToolManager* m = lock(weak);
+        if (!m) return;
+        m->gradientTool.gradientColors.set(stops.colors);
+        if (stops.selection) m->gradientTool.selectedColorIndex.set(stops.selection);
+    };
+    historyManager->record(
+        name, icon, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+        [write, before = std::move(before)] { write(before); }, [write, after = std::move(after)] { write(after); });
+}
+
 void ToolManager::beginColorDrag()
 {
     suppressFgBgHistory_ = true;

@@ -4,6 +4,7 @@
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
+#include "ui/toolbar/SettingsRowParts.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -13,16 +14,6 @@ namespace ferno {
 namespace {
 
 constexpr int previewDimension = 16;
-
-// A rounded rectangle with only the corners on one side rounded.
-QPainterPath sideRounded(const QRectF& r, double radius, bool leading)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    QPainterPath square;
-    square.addRect(leading ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
-    return path.united(square);
-}
 
 } // namespace
 
@@ -58,13 +49,10 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF chevron(0, 0, 14, 18);
     const QRectF preview(14, 0, 18, 18);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kitColor(this, theme.controlFill));
-    painter.drawPath(sideRounded(chevron, 2, true));
-    paintTintedIcon(painter, "chevron.down", chevron.adjusted(2, 4, -2, -4), kitColor(this, theme.secondaryText));
+    paintChevronSegment(painter, *this, chevron);
 
     // The tip: black on a checkerboard of 4-point squares, scaled without smoothing.
-    QPainterPath clip = sideRounded(preview, 2, false);
+    QPainterPath clip = sideRoundedRect(preview, 2, false);
     painter.save();
     painter.setClipPath(clip);
     painter.fillRect(preview, kitColor(this, theme.controlFill));

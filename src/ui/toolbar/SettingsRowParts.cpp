@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace ferno {
 
@@ -22,6 +23,27 @@ RowDivider::RowDivider(QWidget* parent)
 void RowDivider::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), kitColor(this, kitTheme().separator));
+}
+
+QPainterPath sideRoundedRect(const QRectF& r, double radius, bool leading)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    QPainterPath square;
+    square.addRect(leading ? r.adjusted(r.width() / 2, 0, 0, 0) : r.adjusted(0, 0, -r.width() / 2, 0));
+    return path.united(square);
+}
+
+void paintChevronSegment(QPainter& painter, const QWidget& widget, const QRectF& box)
+{
+    const AppTheme theme = kitTheme();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kitColor(&widget, theme.controlFill));
+    painter.drawPath(sideRoundedRect(box, 2, true));
+    paintTintedIcon(painter, "chevron.down", box.adjusted(2, 4, -2, -4), kitColor(&widget, theme.secondaryText));
+    painter.restore();
 }
 
 QHBoxLayout* rowLayout(QWidget* row)

@@ -18,6 +18,8 @@
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
+class QPainterPath;
 
 namespace ferno {
 
@@ -53,6 +55,13 @@ QLabel* hintText(const QString& text, QWidget* parent);
 // A bundled icon tinted in one colour, `side` points square, optionally
 // turned a quarter.
 QIcon tintedIcon(const std::string& name, const QColor& color, int side, bool quarterTurn = false);
+
+// A rounded rectangle with only the corners of one side (leading: the
+// left) rounded.
+QPainterPath sideRoundedRect(const QRectF& r, double radius, bool leading);
+// The chevron part of a row's browse control: the bold "chevron.down" on
+// the control fill, the leading corners rounded.
+void paintChevronSegment(QPainter& painter, const QWidget& widget, const QRectF& box);
 
 // The 18 x 18 tip of a row and what it shows; the custom tip pixels are the
 // brush's (none without `tools`).

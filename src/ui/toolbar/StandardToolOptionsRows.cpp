@@ -2,6 +2,7 @@
 
 #include "editor/EditorSession.h"
 #include "shell/PaletteLibrary.h"
+#include "ui/toolbar/GradientSettingsView.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
@@ -61,6 +62,8 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Swatch", [](const ToolOptionsRowContext& c) {
         return new SwatchSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
+    rows.registerRow("Gradient",
+        [](const ToolOptionsRowContext& c) { return new GradientSettingsView(c.toolManager, c.scheduler); });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
