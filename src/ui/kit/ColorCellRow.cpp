@@ -32,12 +32,39 @@ int ColorCellRow::cellAt(QPointF point) const
 void paintSwatchSelectionOutline(QPainter& painter, const QRectF& cell)
 {
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(Qt::white, 1));
     painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(cell.adjusted(1.5, 1.5, -1.5, -1.5));
     painter.restore();
+}
+
+namespace {
+
+// A selected cell's outline, or else the thin border on the inside of its edge.
+void paintCellEdge(QPainter& painter, const QRectF& cell, bool selected, const QColor& border)
+{
+    if (selected) {
+        paintSwatchSelectionOutline(painter, cell);
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawRect(cell.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.restore();
+}
+
+} // namespace
+
+void paintColorCell(
+    QPainter& painter, const QRectF& cell, const std::optional<PixelColor>& color, bool selected, const QColor& border)
+{
+    painter.fillRect(cell, color ? QColor(color->r, color->g, color->b) : emptyColorCellGrey);
+    paintCellEdge(painter, cell, selected, border);
 }
 
 void paintColorCells(
@@ -61,13 +88,7 @@ void paintColorCells(
         } else {
             painter.fillRect(r, QColor(0, 0, 0, 51));
         }
-        if (cell.selected) {
-            paintSwatchSelectionOutline(painter, r);
-        } else {
-            painter.setPen(QPen(separator, 0.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(r.adjusted(0.25, 0.25, -0.25, -0.25));
-        }
+        paintCellEdge(painter, r, cell.selected, separator);
     }
     painter.restore();
 }

@@ -7,6 +7,7 @@
 
 #include "model/PixelColor.h"
 
+#include <QColor>
 #include <QRectF>
 #include <QSize>
 
@@ -40,6 +41,15 @@ struct ColorCellRow {
 // The mark of a selected swatch cell: a white 1-point border along the
 // cell's edge and a black one just inside it.
 void paintSwatchSelectionOutline(QPainter& painter, const QRectF& cell);
+
+// The grey of an opaque cell without a colour.
+inline const QColor emptyColorCellGrey = QColor::fromRgbF(0.2f, 0.2f, 0.2f);
+
+// One opaque cell, as the swatch strip draws it: the colour's red, green and
+// blue at full opacity (alpha is not shown), then the selection outline or a
+// 0.5-point border on the inside of the edge in `border`.
+void paintColorCell(
+    QPainter& painter, const QRectF& cell, const std::optional<PixelColor>& color, bool selected, const QColor& border);
 
 // Draws `cells` (one per place, extra places left blank) in `widget`'s
 // theme and checkerboard colours.

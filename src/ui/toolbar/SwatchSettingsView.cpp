@@ -9,7 +9,7 @@
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
-#include "ui/toolbar/ColorCellStrip.h"
+#include "ui/kit/ColorCellRow.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/SettingsRowParts.h"
 
