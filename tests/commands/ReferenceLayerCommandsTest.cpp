@@ -166,9 +166,10 @@ TEST(SetReferenceImage, CentresOneCelInEveryFrameAndUndoGivesEachFrameItsOwnBack
         const Trace* first = s.art().frames[0].trace(id);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->position, c.expected);
+        const Uuid celId = first->id;
         for (const Frame& f : s.art().frames) {
             ASSERT_TRUE(f.trace(id));
-            EXPECT_EQ(f.trace(id)->id, first->id); // the same cel in every frame
+            EXPECT_EQ(f.trace(id)->id, celId); // the same cel in every frame
         }
         s.history().undo();
         EXPECT_FALSE(s.art().frames[0].trace(id));
@@ -177,7 +178,7 @@ TEST(SetReferenceImage, CentresOneCelInEveryFrameAndUndoGivesEachFrameItsOwnBack
         EXPECT_EQ(s.art().frames[1].trace(id)->id, oldCel.id);
         EXPECT_EQ(s.art().layers[1].width, 64);
         s.history().redo();
-        EXPECT_EQ(s.art().frames[2].trace(id)->id, first->id);
+        EXPECT_EQ(s.art().frames[2].trace(id)->id, celId);
     }
 }
 

@@ -342,6 +342,7 @@ bool chooseFromRowMenu(PanelFixture& f, int layerIndex, const QString& title)
     QMouseEvent up(
         QEvent::MouseButtonRelease, inside, item->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(item, &up);
+    QCoreApplication::processEvents(); // the row runs once the menu has closed
     return true;
 }
 

@@ -4,6 +4,9 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 
+#include <QPointer>
+#include <QTimer>
+
 namespace ferno {
 
 void showLayerRowMenu(
@@ -11,6 +14,14 @@ void showLayerRowMenu(
 {
     LayerContextMenu menu = layerContextMenu(controller, layerIndex);
     if (menu.isEmpty()) return;
+    // A row runs once its menu has closed: some ask for a file in a modal
+    // panel, which must not open under a menu still on screen.
+    QPointer<QWidget> owner(window);
+    for (StyledMenuRow& row : menu.rows)
+        if (row.action)
+            row.action = [owner, act = std::move(row.action)] {
+                if (owner) QTimer::singleShot(0, owner, act);
+            };
     menus.dismiss();
     auto* frame = new StyledMenuFrame(menus.thenDismiss({}));
     frame->setObjectName(QStringLiteral("layerRowMenu"));
