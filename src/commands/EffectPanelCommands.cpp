@@ -302,4 +302,14 @@ bool pasteEffects(EditorSession& session, const EffectClipboard& clipboard, int 
     return true;
 }
 
+bool toggleEffectsExpanded(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i)) return false;
+    art.layers[std::size_t(i)].isEffectsExpanded = !art.layers[std::size_t(i)].isEffectsExpanded;
+    frame.writeWorkingState(std::move(art));
+    return true;
+}
+
 } // namespace ferno

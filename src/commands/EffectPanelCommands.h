@@ -41,4 +41,8 @@ void copyEffects(EditorSession& session, EffectClipboard& clipboard, int layerIn
 // a new id; recorded even when the clipboard is empty.
 bool pasteEffects(EditorSession& session, const EffectClipboard& clipboard, int layerIndex);
 
+// The row's effects button: shows or hides the layer's effect rows. A view
+// change: no step, and the document stays as clean as it was.
+bool toggleEffectsExpanded(EditorSession& session, int layerIndex);
+
 } // namespace ferno

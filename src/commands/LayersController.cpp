@@ -495,6 +495,11 @@ bool LayersController::pasteEffects(int layerIndex)
     return ferno::pasteEffects(session_, effectClipboard_, layerIndex);
 }
 
+bool LayersController::toggleEffectsExpanded(int layerIndex)
+{
+    return ferno::toggleEffectsExpanded(session_, layerIndex);
+}
+
 void LayersController::layerFromImage()
 {
     selection::layerFromImage(session_);

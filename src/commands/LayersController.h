@@ -162,6 +162,7 @@ public:
     bool deleteAllEffects(int layerIndex);
     void copyEffects(int layerIndex);
     bool pasteEffects(int layerIndex);
+    bool toggleEffectsExpanded(int layerIndex);
 
     // What the toolbar enables, from the active layer and the document.
     struct ToolbarState {

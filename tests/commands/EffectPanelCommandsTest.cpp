@@ -366,6 +366,17 @@ TEST(CopyPasteEffects, CopiesTheActiveCelsListAndEachPasteGetsFreshIds)
     EXPECT_EQ(f.s.art().layers[0].effects.size(), 2u);
 }
 
+TEST(EffectCommands, TheEffectsButtonFlipsTheRowsWithoutAStepOrADirtyDocument)
+{
+    EffectLayer f({effect()});
+    const bool before = f.s.art().layers[0].isEffectsExpanded;
+    ASSERT_TRUE(toggleEffectsExpanded(*f.s.session, 0));
+    EXPECT_EQ(f.s.art().layers[0].isEffectsExpanded, !before);
+    EXPECT_EQ(f.s.steps(), 0u);
+    EXPECT_FALSE(f.s.session->document().isDirty());
+    EXPECT_FALSE(toggleEffectsExpanded(*f.s.session, 7));
+}
+
 TEST(EffectCommands, ARefusalToAddShowsInTheStatusLine)
 {
     LayerSession s;
