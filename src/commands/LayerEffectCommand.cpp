@@ -1,5 +1,6 @@
 #include "commands/LayerEffectCommand.h"
 
+#include "commands/EffectSteps.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
@@ -14,30 +15,31 @@ namespace ferno {
 
 namespace {
 
-std::vector<int> targetLayers(const Artwork& artwork, const ToolManager& tools)
+// The layers the effect goes to, ascending where a selection gives them;
+// empty with the refusal when none fits.
+std::vector<int> targetLayers(const Artwork& artwork, const ToolManager& tools, int i, std::string& refusal)
 {
-    const int active = tools.activeLayerIndex();
-    const int count = int(artwork.layers.size());
-    if (active < 0 || active >= count) return {};
-    const auto drawable = [&](int i) {
-        return i >= 0 && i < count && !artwork.layers[std::size_t(i)].isGroup
-            && !artwork.layers[std::size_t(i)].isReference;
-    };
+    static const char* const noEligible = "No eligible layers in selection for this effect";
     std::vector<int> targets;
-    const ArtworkLayer& layer = artwork.layers[std::size_t(active)];
+    const ArtworkLayer& layer = artwork.layers[std::size_t(i)];
     if (layer.isGroup) {
-        for (int i : artwork.descendantIndices(layer.id))
-            if (drawable(i)) targets.push_back(i);
+        for (int d : artwork.descendantIndices(layer.id))
+            if (isEffectTarget(artwork, d)) targets.push_back(d);
+        if (targets.empty()) refusal = noEligible;
         return targets;
     }
     const std::set<int>& selected = tools.selectedLayerIndices();
-    if (selected.size() > 1 && selected.contains(active)) {
-        for (int i : selected)
-            if (drawable(i)) targets.push_back(i);
+    if (selected.size() > 1 && selected.contains(i)) {
+        for (int s : selected)
+            if (isEffectTarget(artwork, s)) targets.push_back(s);
+        if (targets.empty()) refusal = noEligible;
         return targets;
     }
-    if (drawable(active)) targets.push_back(active);
-    return targets;
+    if (layer.isReference) {
+        refusal = "Cannot add effects to reference layers";
+        return {};
+    }
+    return {i};
 }
 
 // A new effect of the kind; a gradient runs across the middle half of the
@@ -63,26 +65,39 @@ LayerEffect makeEffect(LayerEffectType type, const Artwork& artwork, const ToolM
 
 } // namespace
 
-bool addLayerEffect(EditorSession& session, LayerEffectType type)
+bool isEffectTarget(const Artwork& artwork, int i)
+{
+    if (i < 0 || std::size_t(i) >= artwork.layers.size()) return false;
+    const ArtworkLayer& layer = artwork.layers[std::size_t(i)];
+    return !layer.isGroup && !layer.isReference;
+}
+
+AddEffectResult addLayerEffect(EditorSession& session, LayerEffectType type, std::optional<int> layerIndex)
 {
     const ToolManager& tools = session.toolManager();
     CommandFrame frame(session);
-    const std::vector<int> targets = targetLayers(frame.artwork(), tools);
-    if (targets.empty()) return false;
-    const LayerEffect effect = makeEffect(type, frame.artwork(), tools);
-    // Undo and redo restore whole artworks, so they follow no position.
-    return frame.run(
-        {"Add Effect", "wand.and.stars"},
-        [&](Artwork& artwork, int&) {
-            for (int i : targets) {
-                LayerEffect copy = effect;
-                copy.id = Uuid::random(); // each layer its own effect
-                artwork.addEffect(i, copy);
-                artwork.layers[std::size_t(i)].isEffectsExpanded = true;
-            }
-            return true;
-        },
-        aspect::effects);
+    const Artwork& art = frame.artwork();
+    const int i = layerIndex.value_or(tools.activeLayerIndex());
+    if (i < 0 || std::size_t(i) >= art.layers.size()) return {};
+    AddEffectResult result;
+    const std::vector<int> targets = targetLayers(art, tools, i, result.refusal);
+    if (targets.empty()) return result;
+    const LayerEffect effect = makeEffect(type, art, tools);
+    std::vector<PlacedEffect> placed;
+    for (int t : targets) {
+        LayerEffect copy = effect;
+        copy.id = Uuid::random(); // each layer its own effect
+        placed.push_back({art.layers[std::size_t(t)].id, std::move(copy)});
+    }
+    addEffectsToLayers(session, placed);
+    const std::string name
+        = placed.size() == 1 ? std::string("Add Effect") : "Add Effect (" + std::to_string(placed.size()) + " layers)";
+    frame.record(
+        {name, "add.effect", HistoryActionCategory::layerOperation},
+        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+        [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
+    result.added = true;
+    return result;
 }
 
 void registerLayerEffectCommand(CommandRoutes& routes)

@@ -6,14 +6,30 @@
 
 #include "model/LayerEffect.h"
 
+#include <optional>
+#include <string>
+
 namespace ferno {
 
+struct Artwork;
 class CommandRoutes;
 class EditorSession;
 
-// False when nothing fits: no such layer, a reference layer alone, a group
-// without drawable layers.
-bool addLayerEffect(EditorSession& session, LayerEffectType type);
+struct AddEffectResult {
+    bool added = false;
+    // Why nothing was added, for the layers panel's status line; empty when
+    // the index named no layer.
+    std::string refusal;
+};
+
+// "Add Effect" for the layer at the index (the active layer when none),
+// "Add Effect (n layers)" when it reaches several. Each layer gets its own
+// effect id; undo takes exactly those effects off again, by id.
+AddEffectResult addLayerEffect(
+    EditorSession& session, LayerEffectType type, std::optional<int> layerIndex = std::nullopt);
+// Whether a layer can take an added effect: it exists and is neither a
+// group nor a reference layer.
+bool isEffectTarget(const Artwork& artwork, int layerIndex);
 
 void registerLayerEffectCommand(CommandRoutes& routes);
 

@@ -1,5 +1,6 @@
 #include "commands/LayersController.h"
 
+#include "commands/EffectPanelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/LayerCommands.h"
 #include "commands/LayerEffectCommand.h"
@@ -9,12 +10,13 @@
 #include "commands/MergeCommands.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/SelectionCommands.h"
+#include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
-#include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "history/HistoryManager.h"
+#include "model/EffectClipboard.h"
 #include "platform/text/Graphemes.h"
 #include "tools/ToolManager.h"
 
@@ -75,8 +77,10 @@ bool names(const Artwork& art, int i)
 
 } // namespace
 
-LayersController::LayersController(EditorSession& session, Scheduler& scheduler)
-    : session_(session), scheduler_(scheduler)
+LayersController::LayersController(EditorSession& session, Scheduler& scheduler, EffectClipboard* effectClipboard)
+    : session_(session)
+    , scheduler_(scheduler)
+    , effectClipboard_(effectClipboard ? *effectClipboard : EffectClipboard::shared())
 {
     HistoryManager& history = session_.history();
     seenEntryCount_ = history.entryCount();
@@ -103,6 +107,13 @@ LayersController::LayersController(EditorSession& session, Scheduler& scheduler)
 LayersController::~LayersController()
 {
     watches_.clear();
+}
+
+std::function<void()> LayersController::guarded(std::function<void(LayersController&)> act)
+{
+    return [this, alive = std::weak_ptr<bool>(alive_), act = std::move(act)] {
+        if (alive.lock()) act(*this);
+    };
 }
 
 void LayersController::watchActiveLayer(std::vector<ScopedConnection>& into, std::function<void()> changed) const
@@ -400,6 +411,95 @@ bool LayersController::removeFromGroup(int layerIndex)
     return ferno::removeFromGroup(session_, layerIndex);
 }
 
+bool LayersController::convertToReferenceLayer(int layerIndex)
+{
+    const ReferenceConversion done = ferno::convertToReferenceLayer(session_, layerIndex);
+    if (!done.converted) return false;
+    if (done.effectsRemoved) showStatusMessage("Effects removed \u2014 reference layers don't support effects");
+    // A cancelled or failed choice leaves the layer converted.
+    if (done.needsPicture) setReferenceImage(layerIndex);
+    return true;
+}
+
+bool LayersController::setReferenceImage(int layerIndex)
+{
+    FilePanel* panel = session_.services().filePanel;
+    if (!panel) return false;
+    const ReferencePictureResult result = ferno::setReferenceImage(session_, *panel, layerIndex);
+    if (!result.failure.empty()) showStatusMessage(result.failure);
+    return result.set;
+}
+
+bool LayersController::convertToNormalLayer(int layerIndex)
+{
+    if (!ferno::convertToNormalLayer(session_, layerIndex)) return false;
+    showStatusMessage("Now a normal layer \u2014 renders pixel-perfect without smooth scaling");
+    return true;
+}
+
+void LayersController::convertToTilemap(int layerIndex)
+{
+    session_.notifications().post(
+        std::string(command::showConvertToTilemapDialog), nullptr, {{std::string("layerIndex"), layerIndex}});
+}
+
+void LayersController::setActiveTilemap(int layerIndex)
+{
+    const Artwork& art = CommandFrame(session_).artwork();
+    if (!names(art, layerIndex)) return;
+    session_.toolManager().activeTilemapLayerID.set(art.layers[std::size_t(layerIndex)].id);
+    session_.notifications().post(std::string(command::focusTilemapPanel));
+}
+
+// ---- Effects ----
+
+bool LayersController::addEffect(LayerEffectType type, std::optional<int> layerIndex)
+{
+    const AddEffectResult result = addLayerEffect(session_, type, layerIndex);
+    if (!result.refusal.empty()) showStatusMessage(result.refusal);
+    return result.added;
+}
+
+bool LayersController::deleteEffect(int layerIndex, int effectIndex)
+{
+    return ferno::deleteEffect(session_, layerIndex, effectIndex);
+}
+
+bool LayersController::toggleEffectVisibility(int layerIndex, int effectIndex)
+{
+    return ferno::toggleEffectVisibility(session_, layerIndex, effectIndex);
+}
+
+bool LayersController::toggleAllEffectsVisibility(int layerIndex)
+{
+    return ferno::toggleAllEffectsVisibility(session_, layerIndex);
+}
+
+bool LayersController::rasterizeEffects(int layerIndex)
+{
+    return ferno::rasterizeEffects(session_, layerIndex);
+}
+
+bool LayersController::deleteAllEffects(int layerIndex)
+{
+    return ferno::deleteAllEffects(session_, layerIndex);
+}
+
+void LayersController::copyEffects(int layerIndex)
+{
+    ferno::copyEffects(session_, effectClipboard_, layerIndex);
+}
+
+bool LayersController::pasteEffects(int layerIndex)
+{
+    return ferno::pasteEffects(session_, effectClipboard_, layerIndex);
+}
+
+bool LayersController::toggleEffectsExpanded(int layerIndex)
+{
+    return ferno::toggleEffectsExpanded(session_, layerIndex);
+}
+
 void LayersController::layerFromImage()
 {
     selection::layerFromImage(session_);
@@ -445,11 +545,7 @@ std::vector<StyledMenuRow> LayersController::addLayerMenu()
     divider.kind = StyledMenuRow::Kind::divider;
     // The rows may outlive this controller (a menu left open while the
     // document closes): they act only while it lives.
-    const auto run = [this, alive = std::weak_ptr<bool>(alive_)](void (*act)(LayersController&)) {
-        return [this, alive, act] {
-            if (alive.lock()) act(*this);
-        };
-    };
+    const auto run = [this](void (*act)(LayersController&)) { return guarded(act); };
     return {
         item("New Layer", "add.layer", 14, run([](LayersController& c) { c.addLayer({}); })),
         item("Layer from Image...", "photo.on.rectangle", 11, run([](LayersController& c) { c.layerFromImage(); })),
@@ -491,9 +587,7 @@ std::vector<StyledMenuRow> LayersController::effectMenu()
         StyledMenuRow row;
         row.title = std::string(displayName(e.type));
         row.icon = e.icon;
-        row.action = [this, alive = std::weak_ptr<bool>(alive_), type = e.type] {
-            if (alive.lock()) addLayerEffect(session_, type);
-        };
+        row.action = guarded([type = e.type](LayersController& c) { c.addEffect(type); });
         rows.push_back(std::move(row));
     }
     return rows;

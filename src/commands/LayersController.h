@@ -11,6 +11,7 @@
 #include "canvas/LayerRowsModel.h"
 #include "kit/MenuModels.h"
 #include "model/BlendMode.h"
+#include "model/LayerEffect.h"
 #include "tools/ModifierFlags.h"
 
 #include <array>
@@ -26,6 +27,7 @@
 namespace ferno {
 
 class EditorSession;
+class EffectClipboard;
 
 // What the properties bar shows: the active layer's values.
 struct LayerBarValues {
@@ -45,12 +47,18 @@ class LayersController {
 public:
     static constexpr double statusSeconds = 2;
 
-    LayersController(EditorSession& session, Scheduler& scheduler);
+    // The effect clipboard defaults to the process-wide one.
+    LayersController(EditorSession& session, Scheduler& scheduler, EffectClipboard* effectClipboard = nullptr);
     ~LayersController();
     LayersController(const LayersController&) = delete;
     LayersController& operator=(const LayersController&) = delete;
 
     EditorSession& session() const { return session_; }
+    EffectClipboard& effectClipboard() const { return effectClipboard_; }
+
+    // An action for a menu row: it runs only while this controller lives
+    // (a menu may stay open while its document closes).
+    std::function<void()> guarded(std::function<void(LayersController&)> act);
 
     // Calls `changed` after each change of the document and of the active
     // layer; the connections go into `into` (the watcher owns them).
@@ -126,11 +134,35 @@ public:
     bool addMask(int layerIndex);
     bool removeMask(int layerIndex);
     bool removeFromGroup(int layerIndex);
+    // Reference layers of the row menu. Converting reports removed effects
+    // in the status line and asks for a picture when the layer shows
+    // nothing; a picture that cannot be read is named there too.
+    bool convertToReferenceLayer(int layerIndex);
+    bool setReferenceImage(int layerIndex);
+    bool convertToNormalLayer(int layerIndex);
+    // Asks the window for its convert-to-tilemap dialog for the layer.
+    void convertToTilemap(int layerIndex);
+    // The layer becomes the document's active tilemap; the window shows its
+    // tilemap panel. No step: the choice is not saved.
+    void setActiveTilemap(int layerIndex);
     // The window's commands the add-layer menu reaches.
     void layerFromImage();
     void addReferenceFromFile();
     void pasteAsNewLayer();
     void newTilemapFromFile();
+
+    // ---- Effects (the toolbar's menu, the effect rows, the row menu) ----
+    // Adds to the layer (the active layer when none); a refusal shows in
+    // the status line.
+    bool addEffect(LayerEffectType type, std::optional<int> layerIndex = std::nullopt);
+    bool deleteEffect(int layerIndex, int effectIndex);
+    bool toggleEffectVisibility(int layerIndex, int effectIndex);
+    bool toggleAllEffectsVisibility(int layerIndex);
+    bool rasterizeEffects(int layerIndex);
+    bool deleteAllEffects(int layerIndex);
+    void copyEffects(int layerIndex);
+    bool pasteEffects(int layerIndex);
+    bool toggleEffectsExpanded(int layerIndex);
 
     // What the toolbar enables, from the active layer and the document.
     struct ToolbarState {
@@ -158,6 +190,7 @@ private:
 
     EditorSession& session_;
     Scheduler& scheduler_;
+    EffectClipboard& effectClipboard_;
     std::optional<std::string> status_;
     std::optional<Uuid> soloLayerId_;
     std::map<Uuid, bool> soloRestoreStates_;

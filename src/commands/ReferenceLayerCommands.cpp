@@ -1,5 +1,6 @@
 #include "commands/ReferenceLayerCommands.h"
 
+#include "commands/EffectSteps.h"
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace ferno {
@@ -93,13 +97,41 @@ void setReferenceFields(EditorSession& s, const Uuid& id, const ReferenceFields&
     announceLayers(f);
 }
 
+const char* const referenceImageExtensions[] = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
+
+// Runs the edit on the layer with the id; writes and announces when it is there.
+void onLayer(EditorSession& s, const Uuid& id, const std::function<void(Artwork&, ArtworkLayer&)>& edit)
+{
+    CommandFrame f(s);
+    Artwork art = f.artwork();
+    const int i = indexOfLayer(art, id);
+    if (i < 0) return;
+    edit(art, art.layers[std::size_t(i)]);
+    f.write(std::move(art));
+    announceLayers(f);
+}
+
+bool showsNothing(const std::optional<PixelBuffer>& image)
+{
+    if (!image) return true;
+    const std::span<const std::uint8_t> bytes = image->pixels();
+    for (std::size_t a = 3; a < bytes.size(); a += 4)
+        if (bytes[a] != 0) return false;
+    return true;
+}
+
 } // namespace
+
+Point referencePosition(int canvasWidth, int canvasHeight, int width, int height)
+{
+    return {double(std::max(0, (canvasWidth - width) / 2)), double(std::max(0, (canvasHeight - height) / 2))};
+}
 
 bool addReferenceLayer(EditorSession& session, FilePanel& panel)
 {
     FilePanelRequest request;
     request.title = "Add Reference Layer";
-    request.extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
+    request.extensions.assign(std::begin(referenceImageExtensions), std::end(referenceImageExtensions));
     request.filterName = "Pictures";
     std::optional<ChosenPicture> chosen;
     try {
@@ -111,11 +143,9 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel)
     RgbaImage& image = chosen->image;
 
     const Artwork& art = CommandFrame(session).artwork();
-    const int x = image.width <= art.width ? (art.width - image.width) / 2 : 0;
-    const int y = image.height <= art.height ? (art.height - image.height) / 2 : 0;
     const PixelBuffer picture(image.width, image.height, std::span<const std::uint8_t>(image.pixels));
     insertReference(session, referenceLayer(chosen->file.stem().string(), image.width, image.height, false), picture,
-        Point {double(x), double(y)}, {"Add Reference Layer", "photo"});
+        referencePosition(art.width, art.height, image.width, image.height), {"Add Reference Layer", "photo"});
     return true;
 }
 
@@ -157,6 +187,124 @@ bool convertToReference(EditorSession& session)
         [id, after](EditorSession& s) { setReferenceFields(s, id, after); });
     announceLayers(frame);
     return true;
+}
+
+ReferenceConversion convertToReferenceLayer(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (i < 0 || std::size_t(i) >= art.layers.size()) return {};
+    const KeptEffects kept = keepEffects(art, i);
+    const bool removed = kept.holdsAny();
+    if (removed) art.removeAllEffects(i);
+    art.layers[std::size_t(i)].isReference = true;
+    const Uuid id = art.layers[std::size_t(i)].id;
+    const bool needsPicture = showsNothing(art.activeCelImage(i));
+    frame.write(std::move(art));
+    frame.record(
+        {"Convert to Reference Layer", "photo", HistoryActionCategory::layerOperation},
+        [id, removed, kept](EditorSession& s) {
+            onLayer(s, id, [&](Artwork& a, ArtworkLayer& layer) {
+                layer.isReference = false;
+                if (removed) putBackEffects(a, indexOfLayer(a, id), kept);
+            });
+        },
+        [id, removed](EditorSession& s) {
+            onLayer(s, id, [&](Artwork& a, ArtworkLayer& layer) {
+                layer.isReference = true;
+                if (removed) a.removeAllEffects(indexOfLayer(a, id));
+            });
+        });
+    announceLayers(frame);
+    return {true, removed, needsPicture};
+}
+
+bool convertToNormalLayer(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (i < 0 || std::size_t(i) >= art.layers.size()) return false;
+    art.layers[std::size_t(i)].isReference = false;
+    const Uuid id = art.layers[std::size_t(i)].id;
+    frame.write(std::move(art));
+    const auto mark = [id](bool reference) {
+        return [id, reference](EditorSession& s) {
+            onLayer(s, id, [&](Artwork&, ArtworkLayer& layer) { layer.isReference = reference; });
+        };
+    };
+    frame.record({"Convert to Normal Layer", "square.stack.3d.up", HistoryActionCategory::layerOperation}, mark(true),
+        mark(false));
+    announceLayers(frame);
+    return true;
+}
+
+ReferencePictureResult setReferenceImage(EditorSession& session, FilePanel& panel, int i)
+{
+    if (i < 0 || std::size_t(i) >= CommandFrame(session).artwork().layers.size()) return {};
+    const Uuid id = CommandFrame(session).artwork().layers[std::size_t(i)].id;
+    FilePanelRequest request;
+    request.title = "Set Reference Image";
+    request.message = "Choose an image to use as this reference layer's content.";
+    request.extensions.assign(std::begin(referenceImageExtensions), std::end(referenceImageExtensions));
+    request.filterName = "Pictures";
+    std::optional<std::filesystem::path> file;
+    try {
+        file = panel.run(request);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!file) return {};
+    RgbaImage image;
+    try {
+        image = readPictureFile(*file);
+    } catch (const std::exception&) {
+        return {false, "Could not read image from " + file->filename().string()};
+    }
+
+    // The panel ran modally: the layer is looked up again by its id.
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const int at = indexOfLayer(art, id);
+    if (at < 0) return {};
+    ArtworkLayer& layer = art.layers[std::size_t(at)];
+    const std::pair<int, int> sizeBefore {layer.width, layer.height};
+    std::vector<std::pair<Uuid, std::optional<Trace>>> celsBefore;
+    for (const Frame& f : art.frames) {
+        const Trace* cel = f.trace(id);
+        celsBefore.emplace_back(f.id, cel ? std::optional<Trace>(*cel) : std::nullopt);
+    }
+    Trace cel;
+    cel.image = PixelBuffer(image.width, image.height, std::span<const std::uint8_t>(image.pixels));
+    cel.position = referencePosition(art.width, art.height, image.width, image.height);
+    const std::pair<int, int> sizeAfter {image.width, image.height};
+
+    // One cel, the same value in every frame.
+    const auto put = [id, cel, sizeAfter](Artwork& a, ArtworkLayer& l) {
+        l.width = sizeAfter.first;
+        l.height = sizeAfter.second;
+        for (Frame& f : a.frames) f.traces.insert_or_assign(id, cel);
+    };
+    put(art, layer);
+    frame.write(std::move(art));
+    announceLayers(frame);
+    frame.record(
+        {"Set Reference Image", "photo", HistoryActionCategory::layerOperation},
+        [id, sizeBefore, celsBefore](EditorSession& s) {
+            onLayer(s, id, [&](Artwork& a, ArtworkLayer& l) {
+                l.width = sizeBefore.first;
+                l.height = sizeBefore.second;
+                for (const auto& [frameId, kept] : celsBefore)
+                    for (Frame& f : a.frames) {
+                        if (f.id != frameId) continue;
+                        if (kept)
+                            f.traces.insert_or_assign(id, *kept);
+                        else
+                            f.traces.erase(id);
+                    }
+            });
+        },
+        [id, put](EditorSession& s) { onLayer(s, id, put); });
+    return {true, {}};
 }
 
 } // namespace ferno

@@ -2,6 +2,7 @@
 
 #include "commands/SelectionEdits.h"
 #include "commands/ClipboardImages.h"
+#include "commands/EffectSteps.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
@@ -588,37 +589,6 @@ bool bakeEffect(EditorSession& session, const LayerEffect& effect)
         session, std::string(displayName(effect.type)), std::string(iconName(effect.type)), bakeEffectFilter(effect, palette));
 }
 
-namespace {
-
-void addEffectToLayer(EditorSession& session, const Uuid& layerId, const LayerEffect& effect)
-{
-    CommandFrame frame(session);
-    Artwork art = frame.artwork();
-    if (const auto index = art.layerIndex(layerId)) {
-        art.addEffect(int(*index), effect);
-        art.layers[*index].isEffectsExpanded = true;
-        frame.write(std::move(art));
-    }
-    postDocumentMutated(session.notifications(), aspect::effects, std::nullopt);
-}
-
-void removeEffectFromLayer(EditorSession& session, const Uuid& layerId, const Uuid& effectId)
-{
-    CommandFrame frame(session);
-    Artwork art = frame.artwork();
-    if (const auto index = art.layerIndex(layerId)) {
-        art.removeEffect(int(*index), effectId);
-        frame.write(std::move(art));
-    }
-    // Handles edited on the canvas must not outlive their effect.
-    ToolManager& tools = session.toolManager();
-    for (auto* handle : {&tools.selectedDynamicLightEffect, &tools.selectedGradientEffect})
-        if (handle->get() && handle->get()->effectID == effectId) handle->set(std::nullopt);
-    postDocumentMutated(session.notifications(), aspect::effects, std::nullopt);
-}
-
-} // namespace
-
 bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
 {
     CommandFrame frame(session);
@@ -628,11 +598,12 @@ bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
     const Uuid layerId = art.layers[std::size_t(index)].id;
     LayerEffect effect = pending;
     effect.id = Uuid::random(); // adding the same pending effect twice gives two effects
-    addEffectToLayer(session, layerId, effect);
+    const std::vector<PlacedEffect> placed {{layerId, effect}};
+    addEffectsToLayers(session, placed);
     frame.record({"Add " + std::string(displayName(effect.type)) + " Effect", std::string(iconName(effect.type)),
                      HistoryActionCategory::layerOperation},
-        [layerId, id = effect.id](EditorSession& s) { removeEffectFromLayer(s, layerId, id); },
-        [layerId, effect](EditorSession& s) { addEffectToLayer(s, layerId, effect); });
+        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+        [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
     return true;
 }
 

@@ -192,6 +192,21 @@ constexpr IconFile iconFiles[] = {
     // Transform row: quarter turns.
     {"rotate.left", "rotate.svg", false},
     {"rotate.right", "rotate-clockwise.svg", false},
+    // The layer row menu.
+    {"eye", "eye.svg", false},
+    {"eye.slash", "eye-off.svg", false},
+    {"lock", "lock.svg", false},
+    {"lock.open", "lock-open.svg", false},
+    {"circle.lefthalf.filled", "circle-half-2.svg", false},
+    {"circle.slash", "circle-off.svg", false},
+    {"minus.circle", "circle-minus.svg", false},
+    {"rectangle.portrait.and.arrow.right", "arrow-bar-right.svg", false},
+    {"photo", "photo.svg", false},
+    {"photo.badge.arrow.down", "photo-down.svg", false},
+    {"square.stack.3d.up", "stack-3.svg", false},
+    {"pin", "pin.svg", false},
+    {"wand.and.rays", "wand.svg", false},
+    {"square.stack.3d.down.forward", "arrow-merge.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -134,15 +134,20 @@ std::vector<std::uint8_t> readImportFile(const fs::path& file)
     return bytes;
 }
 
+RgbaImage readPictureFile(const fs::path& file)
+{
+    std::ostringstream log;
+    std::optional<RgbaImage> image = ImageImporter::decodeImage(readImportFile(file), log);
+    if (!image || image->width < 1 || image->height < 1)
+        throw std::runtime_error("The file is not a picture that can be read, or it is larger than 8192 pixels on a side.");
+    return std::move(*image);
+}
+
 std::optional<ChosenPicture> choosePicture(FilePanel& panel, const FilePanelRequest& request)
 {
     const auto file = panel.run(request);
     if (!file) return std::nullopt;
-    std::ostringstream log;
-    std::optional<RgbaImage> image = ImageImporter::decodeImage(readImportFile(*file), log);
-    if (!image || image->width < 1 || image->height < 1)
-        throw std::runtime_error("The file is not a picture that can be read, or it is larger than 8192 pixels on a side.");
-    return ChosenPicture {*file, std::move(*image)};
+    return ChosenPicture {*file, readPictureFile(*file)};
 }
 
 Palette readJsonPaletteFile(const fs::path& file)

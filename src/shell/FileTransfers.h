@@ -74,6 +74,12 @@ Palette readJsonPaletteFile(const std::filesystem::path& file);
 // Throws std::runtime_error with a message for the user.
 std::vector<std::uint8_t> readImportFile(const std::filesystem::path& file);
 
+// Reads and decodes a picture file: files above maxImportFileBytes are not
+// read, and a picture above 8192 pixels a side is refused from its header,
+// before its pixels are made. Throws std::runtime_error with a message for
+// the user.
+RgbaImage readPictureFile(const std::filesystem::path& file);
+
 struct ChosenPicture {
     std::filesystem::path file;
     RgbaImage image; // at least 1 x 1

@@ -2,6 +2,7 @@
 
 #include "commands/LayerCommandRoutes.h"
 #include "commands/ReferenceLayerCommands.h"
+#include "editor/CommandFrame.h"
 #include "platform/image/PngCodec.h"
 #include "shell/FilePorts.h"
 
@@ -138,6 +139,158 @@ TEST(ConvertToReference, PrefixesOnceAndUndoes)
         s.history().redo();
         EXPECT_EQ(s.art().layers[0].name, c.expected);
     }
+}
+
+TEST(SetReferenceImage, CentresOneCelInEveryFrameAndUndoGivesEachFrameItsOwnBack)
+{
+    struct Case {
+        int w, h;
+        Point expected;
+    };
+    for (const Case c : {Case {31, 20, {16, 22}}, Case {80, 20, {0, 22}}, Case {20, 70, {22, 0}}}) {
+        SCOPED_TRACE(c.w);
+        LayerSession s;
+        Artwork art = artworkWith({"A", "Ref"}, 3, 64, 64);
+        paint(art, 1, 1, red); // frame 1 has a cel of its own; frames 0 and 2 none
+        s.load(art);
+        const Uuid id = s.art().layers[1].id;
+        const Trace oldCel = *s.art().frames[1].trace(id);
+        OnePanel panel;
+        panel.answer = writePicture(s.env.documents.file("Sky.png"), c.w, c.h);
+        const ReferencePictureResult result = setReferenceImage(*s.session, panel, 1);
+        ASSERT_TRUE(result.set);
+        EXPECT_TRUE(result.failure.empty());
+        EXPECT_EQ(s.history().entries().back().actionName, "Set Reference Image");
+        EXPECT_EQ(s.art().layers[1].width, c.w);
+        EXPECT_EQ(s.art().layers[1].height, c.h);
+        const Trace* first = s.art().frames[0].trace(id);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->position, c.expected);
+        const Uuid celId = first->id;
+        for (const Frame& f : s.art().frames) {
+            ASSERT_TRUE(f.trace(id));
+            EXPECT_EQ(f.trace(id)->id, celId); // the same cel in every frame
+        }
+        s.history().undo();
+        EXPECT_FALSE(s.art().frames[0].trace(id));
+        EXPECT_FALSE(s.art().frames[2].trace(id));
+        ASSERT_TRUE(s.art().frames[1].trace(id));
+        EXPECT_EQ(s.art().frames[1].trace(id)->id, oldCel.id);
+        EXPECT_EQ(s.art().layers[1].width, 64);
+        s.history().redo();
+        EXPECT_EQ(s.art().frames[2].trace(id)->id, celId);
+    }
+}
+
+TEST(SetReferenceImage, ACancelOrAFileItCannotTakeChangesNothing)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"A"}, 1, 8, 8);
+    paint(art, 0, 0, red);
+    s.load(art);
+    OnePanel panel;
+    EXPECT_FALSE(setReferenceImage(*s.session, panel, 0).set); // cancelled
+    EXPECT_TRUE(setReferenceImage(*s.session, panel, 0).failure.empty());
+
+    const auto junk = s.env.documents.file("junk.png");
+    std::ofstream(junk) << "no picture";
+    const auto wide = writePicture(s.env.documents.file("wide.png"), 8193, 1);
+    // Far larger than any import may be: refused by its size, unread.
+    const auto huge = s.env.documents.file("huge.png");
+    std::ofstream(huge).put('x');
+    std::filesystem::resize_file(huge, std::uintmax_t(300) << 20);
+    for (const auto& file : {junk, wide, huge, s.env.documents.file("missing.png")}) {
+        SCOPED_TRACE(file.filename().string());
+        panel.answer = file;
+        const ReferencePictureResult result = setReferenceImage(*s.session, panel, 0);
+        EXPECT_FALSE(result.set);
+        EXPECT_EQ(result.failure, "Could not read image from " + file.filename().string());
+    }
+    EXPECT_EQ(s.steps(), 0u);
+    EXPECT_EQ(pixelOf(s.art(), 0, 0), red);
+    EXPECT_EQ(s.art().layers[0].width, 8);
+    panel.answer = wide;
+    EXPECT_FALSE(setReferenceImage(*s.session, panel, 3).set); // no such layer
+}
+
+TEST(ConvertToReferenceLayer, RemovesEveryEffectAndUndoPutsEachOverrideBack)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"A", "B"}, 3);
+    paint(art, 0, 0, red);
+    paint(art, 0, 1, red);
+    paint(art, 0, 2, red);
+    // The layer's own list is empty; frame 1's cel has a list of its own.
+    const LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    art.frames[1].trace(art.layers[0].id)->effects = std::vector<LayerEffect> {outline};
+    art.frames[2].trace(art.layers[0].id)->effects = std::vector<LayerEffect> {};
+    s.load(art);
+    const Uuid id = s.art().layers[0].id;
+    const ReferenceConversion done = convertToReferenceLayer(*s.session, 0);
+    EXPECT_TRUE(done.converted);
+    EXPECT_TRUE(done.effectsRemoved);
+    EXPECT_FALSE(done.needsPicture);
+    EXPECT_TRUE(s.art().layers[0].isReference);
+    EXPECT_FALSE(s.art().layers[0].isLocked); // only the flag, unlike the menu bar's conversion
+    ASSERT_TRUE(s.art().frames[1].trace(id)->effects);
+    EXPECT_TRUE(s.art().frames[1].trace(id)->effects->empty());
+    EXPECT_EQ(s.history().entries().back().actionName, "Convert to Reference Layer");
+
+    // Undo finds the layer by id after it moved.
+    Artwork moved = s.art();
+    std::swap(moved.layers[0], moved.layers[1]);
+    CommandFrame(*s.session).write(moved);
+    s.history().undo();
+    const ArtworkLayer& back = s.art().layers[1];
+    EXPECT_EQ(back.id, id);
+    EXPECT_FALSE(back.isReference);
+    EXPECT_FALSE(s.art().frames[0].trace(id)->effects);
+    EXPECT_EQ(s.art().frames[1].trace(id)->effects->list(), std::vector<LayerEffect> {outline});
+    EXPECT_TRUE(s.art().frames[2].trace(id)->effects->empty());
+    s.history().redo();
+    EXPECT_TRUE(s.art().layers[1].isReference);
+    EXPECT_TRUE(s.art().frames[1].trace(id)->effects->empty());
+}
+
+TEST(ConvertToReferenceLayer, AsksForAPictureOnlyWhenTheActiveCelShowsNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<PixelColor> cel;
+        bool needsPicture;
+    };
+    const Case cases[] {
+        {"no cel", std::nullopt, true},
+        {"transparent cel", PixelColor {9, 9, 9, 0}, true},
+        {"painted cel", red, false},
+    };
+    for (const Case& c : cases) {
+        LayerSession s;
+        Artwork art = artworkWith({"A"});
+        if (c.cel) paint(art, 0, 0, *c.cel);
+        s.load(art);
+        const ReferenceConversion done = convertToReferenceLayer(*s.session, 0);
+        EXPECT_EQ(done.needsPicture, c.needsPicture) << c.name;
+        EXPECT_FALSE(done.effectsRemoved) << c.name;
+    }
+}
+
+TEST(ConvertToNormalLayer, ClearsTheFlagOnlyAndUndoes)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"A"}, 1, 64, 64);
+    art.layers[0].isReference = true;
+    s.load(art);
+    OnePanel panel;
+    panel.answer = writePicture(s.env.documents.file("Sky.png"), 31, 20);
+    ASSERT_TRUE(setReferenceImage(*s.session, panel, 0).set);
+    ASSERT_TRUE(convertToNormalLayer(*s.session, 0));
+    EXPECT_FALSE(s.art().layers[0].isReference);
+    EXPECT_EQ(s.art().layers[0].width, 31); // keeps its picture-sized cel
+    EXPECT_EQ(s.art().frames[0].trace(s.art().layers[0].id)->position, (Point {16, 22}));
+    EXPECT_EQ(s.history().entries().back().actionName, "Convert to Normal Layer");
+    s.history().undo();
+    EXPECT_TRUE(s.art().layers[0].isReference);
 }
 
 } // namespace

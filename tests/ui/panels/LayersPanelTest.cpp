@@ -5,23 +5,26 @@
 
 #include "commands/LayerRowCommands.h"
 #include "commands/LayersController.h"
+#include "documents/CommandNames.h"
+#include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
-#include "ui/kit/ScrubField.h"
-#include "ui/kit/StyledDropdown.h"
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/ScrubField.h"
 #include "ui/kit/StyledContextMenu.h"
+#include "ui/kit/StyledDropdown.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
 #include "ui/panels/layers/LayersToolbar.h"
 #include "ui/timeline/HintButton.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +326,56 @@ TEST(LayersPanel, TheAddButtonsRightClickOpensTheAddLayerMenu)
     QApplication::sendEvent(top, &up);
     EXPECT_EQ(f.art().layers.size(), 4u);
     EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 3);
+}
+
+// Opens the row's right-click menu of the layer and chooses the titled row.
+bool chooseFromRowMenu(PanelFixture& f, int layerIndex, const QString& title)
+{
+    const QPoint at = f.list().nameRect(f.rowOf(layerIndex)).center().toPoint();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.list().viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.list().viewport(), &event);
+    DropdownPresenter* menus = f.list().rowMenuPresenter();
+    if (!menus || !menus->isOpen() || !menus->pane()) return false;
+    auto* item = menus->pane()->findChild<StyledMenuItem*>(title);
+    if (!item) return false;
+    const QPointF inside(5, 5);
+    QMouseEvent up(
+        QEvent::MouseButtonRelease, inside, item->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(item, &up);
+    QCoreApplication::processEvents(); // the row runs once the menu has closed
+    return true;
+}
+
+TEST(LayersPanel, TheRowMenuOfATilemapRowSetsTheActiveTilemapAndAsksForItsPanelOnce)
+{
+    PanelFixture f;
+    Artwork art = f.art();
+    art.layers[1].isTilemap = true;
+    CommandFrame(*f.session).write(art);
+    f.settle();
+    editortest::Posts focusPosts(f.env.center(), command::focusTilemapPanel);
+    const auto steps = f.session->history().entryCount();
+    ASSERT_TRUE(chooseFromRowMenu(f, 1, QStringLiteral("Set as Active Tilemap")));
+    EXPECT_EQ(focusPosts.seen.size(), 1u);
+    EXPECT_EQ(f.session->toolManager().activeTilemapLayerID(), f.art().layers[1].id);
+    EXPECT_EQ(f.session->history().entryCount(), steps);
+    EXPECT_FALSE(f.list().rowMenuPresenter()->isOpen());
+    // A plain row offers the conversion instead.
+    EXPECT_FALSE(chooseFromRowMenu(f, 0, QStringLiteral("Set as Active Tilemap")));
+    EXPECT_TRUE(
+        f.list().rowMenuPresenter()->pane()->findChild<StyledMenuItem*>(QStringLiteral("Convert to Tilemap Layer")));
+}
+
+TEST(LayersPanel, TheRowMenusSoloRowSolosAndThenReadsUnsolo)
+{
+    PanelFixture f;
+    ASSERT_TRUE(chooseFromRowMenu(f, 1, QStringLiteral("Solo Layer")));
+    EXPECT_FALSE(f.art().layers[0].isVisible);
+    EXPECT_TRUE(f.art().layers[1].isVisible);
+    EXPECT_FALSE(f.art().layers[2].isVisible);
+    f.settle();
+    ASSERT_TRUE(chooseFromRowMenu(f, 1, QStringLiteral("Unsolo Layer")));
+    for (const ArtworkLayer& l : f.art().layers) EXPECT_TRUE(l.isVisible) << l.name;
 }
 
 } // namespace

@@ -8,11 +8,14 @@
 #include "editor/FocusHolder.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
+#include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
+#include "ui/panels/layers/LayerRowMenu.h"
 #include "ui/panels/layers/LayersToolbar.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,12 +71,14 @@ LayerRowList::LayerRowList(std::shared_ptr<EditorSession> session, LayersControl
         tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { scheduleRebuild(); }));
     connections_.emplace_back(
         tools.selectedLayerIndices.changed, tools.selectedLayerIndices.changed.connect([this] { scheduleRebuild(); }));
+    rowMenus_ = new DropdownPresenter(*session_->services().scheduler, this);
     rebuildRows();
 }
 
 LayerRowList::~LayerRowList()
 {
     connections_.clear();
+    if (rowMenus_) rowMenus_->dismiss();
 }
 
 double LayerRowList::rowHeight() const
@@ -364,6 +369,20 @@ void LayerRowList::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     }
     if (nameRect(position).contains(p)) beginRename(position);
+}
+
+DropdownPresenter* LayerRowList::rowMenuPresenter() const
+{
+    return rowMenus_.data();
+}
+
+void LayerRowList::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int position = rowAt(event->pos());
+    if (position < 0 || !rowMenus_) return;
+    if (renameField_) commitRename();
+    showLayerRowMenu(*rowMenus_, controller_, rows_[std::size_t(position)].layerIndex, event->globalPos(), window());
+    event->accept();
 }
 
 void LayerRowList::beginRename(int position)

@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace ferno {
 
+class DropdownPresenter;
 class EditorSession;
 class FocusHolder;
 class LayersController;
@@ -54,6 +55,9 @@ public:
     void beginRename(int position);
     QLineEdit* renameField() const { return renameField_.data(); }
 
+    // Shows the right-click menus of the rows.
+    DropdownPresenter* rowMenuPresenter() const;
+
     // Rebuilds the rows now (the list otherwise waits for the event loop).
     void rebuildRows();
     int rebuildCount() const { return rebuilds_; }
@@ -62,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,6 +89,7 @@ private:
     int rebuilds_ = 0;
     QPointer<QLineEdit> renameField_;
     std::optional<Uuid> renaming_;
+    QPointer<DropdownPresenter> rowMenus_; // the rows' right-click menus
     std::vector<ScopedConnection> connections_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

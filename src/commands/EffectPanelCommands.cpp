@@ -1,0 +1,315 @@
+#include "commands/EffectPanelCommands.h"
+
+#include "commands/CanvasCommands.h"
+#include "commands/DocumentJob.h"
+#include "commands/EffectSteps.h"
+#include "documents/DocumentNotifications.h"
+#include "editor/CommandFrame.h"
+#include "editor/EditorSession.h"
+#include "effects/EffectsPipeline.h"
+#include "formats/FernoFileDocument.h"
+#include "model/EffectClipboard.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+bool names(const Artwork& art, int i)
+{
+    return i >= 0 && std::size_t(i) < art.layers.size();
+}
+
+bool namesFrame(const Artwork& art, int f)
+{
+    return f >= 0 && std::size_t(f) < art.frames.size();
+}
+
+Frame* frameWithId(Artwork& art, const Uuid& id)
+{
+    for (Frame& f : art.frames)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// Runs the edit on the layer with the id (by its current index); writes and
+// posts the aspect when the layer is there.
+void onLayer(
+    EditorSession& s, const Uuid& layerId, std::string_view aspect, const std::function<void(Artwork&, int)>& edit)
+{
+    CommandFrame frame(s);
+    Artwork art = frame.artwork();
+    const auto index = art.layerIndex(layerId);
+    if (!index) return;
+    edit(art, int(*index));
+    frame.write(std::move(art));
+    frame.announce(aspect);
+}
+
+void restoreEffects(EditorSession& s, const Uuid& layerId, const KeptEffects& kept)
+{
+    onLayer(s, layerId, aspect::effects, [&](Artwork& art, int i) { putBackEffects(art, i, kept); });
+}
+
+// The active cel's override of the layer in the frame, made first when the
+// cel has none; null without a cel.
+std::vector<LayerEffect>* celOverride(Artwork& art, int i, const Uuid& frameId)
+{
+    Frame* f = frameWithId(art, frameId);
+    if (!f) return nullptr;
+    art.makeCelEffectsOverride(i, int(f - art.frames.data()));
+    Trace* cel = f->trace(art.layers[std::size_t(i)].id);
+    return cel && cel->effects ? &cel->effects->mutableList() : nullptr;
+}
+
+void setCelEffectVisibility(
+    EditorSession& s, const Uuid& layerId, const Uuid& frameId, const Uuid& effectId, bool value)
+{
+    onLayer(s, layerId, aspect::effects, [&](Artwork& art, int i) {
+        if (auto* list = celOverride(art, i, frameId))
+            for (LayerEffect& e : *list)
+                if (e.id == effectId) {
+                    e.isVisible = value;
+                    break;
+                }
+    });
+}
+
+// ---- Rasterize ----
+
+struct RasterizedCel {
+    Uuid frameId;
+    Trace before;
+    std::vector<LayerEffect> effects; // the visible ones, keyframes applied
+    Trace after;
+};
+
+void putCels(Artwork& art, const Uuid& layerId, const std::vector<std::pair<Uuid, Trace>>& cels)
+{
+    for (const auto& [frameId, cel] : cels)
+        if (Frame* f = frameWithId(art, frameId)) f->traces.insert_or_assign(layerId, cel);
+}
+
+void recordRasterize(EditorSession& session, const Uuid& layerId, std::vector<LayerEffect> listBefore,
+    const std::vector<RasterizedCel>& cels)
+{
+    std::vector<std::pair<Uuid, Trace>> before, after;
+    for (const RasterizedCel& c : cels) {
+        before.emplace_back(c.frameId, c.before);
+        after.emplace_back(c.frameId, c.after);
+    }
+    const auto put = [layerId](std::vector<LayerEffect> list, std::vector<std::pair<Uuid, Trace>> cels) {
+        return [layerId, list = std::move(list), cels = std::move(cels)](EditorSession& s) {
+            onLayer(s, layerId, aspect::canvas, [&](Artwork& art, int i) {
+                art.layers[std::size_t(i)].effects = list;
+                putCels(art, layerId, cels);
+            });
+        };
+    };
+    auto redo = put({}, std::move(after));
+    redo(session);
+    CommandFrame(session).record({"Rasterize Effects", "wand.and.rays", HistoryActionCategory::layerOperation},
+        put(std::move(listBefore), std::move(before)), std::move(redo));
+}
+
+bool rasterize(RasterizedCel& c, const std::vector<PixelColor>* palette, const std::function<bool()>& isCancelled)
+{
+    if (isCancelled && isCancelled()) return false;
+    c.after.image = applyLayerEffects(c.effects, c.before.image, palette, c.before.position.x, c.before.position.y);
+    return true;
+}
+
+} // namespace
+
+bool deleteEffect(EditorSession& session, int i, int j)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const std::vector<LayerEffect> list = art.effectiveEffects(i, art.activeFrameIndex);
+    if (j < 0 || std::size_t(j) >= list.size()) return false;
+    const LayerEffect effect = list[std::size_t(j)];
+    const Uuid layerId = art.layers[std::size_t(i)].id;
+    const KeptEffects kept = keepEffects(art, i);
+    const std::vector<PlacedEffect> placed {{layerId, effect}};
+    removeEffectsFromLayers(session, placed);
+    frame.record(
+        {"Delete Effect", "minus.circle", HistoryActionCategory::layerOperation},
+        [layerId, kept](EditorSession& s) { restoreEffects(s, layerId, kept); },
+        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); });
+    return true;
+}
+
+bool toggleEffectVisibility(EditorSession& session, int i, int j)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const std::vector<LayerEffect> list = art.effectiveEffects(i, art.activeFrameIndex);
+    if (j < 0 || std::size_t(j) >= list.size()) return false;
+    const Uuid effectId = list[std::size_t(j)].id;
+    const bool wasVisible = list[std::size_t(j)].isVisible;
+    const Uuid layerId = art.layers[std::size_t(i)].id;
+    const Uuid frameId = art.frames[std::size_t(art.activeFrameIndex)].id;
+    toggleCelEffectVisibility(art, i, effectId);
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+    // Undo and redo act on the frame of the command, whichever is active then.
+    const auto set = [layerId, frameId, effectId](bool value) {
+        return [=](EditorSession& s) { setCelEffectVisibility(s, layerId, frameId, effectId, value); };
+    };
+    frame.record(wasVisible ? CommandStep {"Hide Effect", "eye.slash", HistoryActionCategory::layerOperation}
+                            : CommandStep {"Show Effect", "eye", HistoryActionCategory::layerOperation},
+        set(wasVisible), set(!wasVisible));
+    return true;
+}
+
+bool toggleAllEffectsVisibility(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const int f = art.activeFrameIndex;
+    if (!names(art, i) || !namesFrame(art, f)) return false;
+    std::vector<bool> flags;
+    for (const LayerEffect& e : art.effectiveEffects(i, f)) flags.push_back(e.isVisible);
+    const bool show = std::find(flags.begin(), flags.end(), true) == flags.end();
+    const Uuid layerId = art.layers[std::size_t(i)].id;
+    const Uuid frameId = art.frames[std::size_t(f)].id;
+    const auto setAll = [frameId](bool value) {
+        return [frameId, value](Artwork& a, int layer) {
+            if (auto* list = celOverride(a, layer, frameId))
+                for (LayerEffect& e : *list) e.isVisible = value;
+        };
+    };
+    setAll(show)(art, i);
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+    frame.record(
+        show ? CommandStep {"Show All Effects", "eye", HistoryActionCategory::layerOperation}
+             : CommandStep {"Hide All Effects", "eye.slash", HistoryActionCategory::layerOperation},
+        [layerId, frameId, flags](EditorSession& s) {
+            // By position: the list as it stood when the command ran.
+            onLayer(s, layerId, aspect::effects, [&](Artwork& a, int layer) {
+                if (auto* list = celOverride(a, layer, frameId))
+                    for (std::size_t p = 0; p < flags.size() && p < list->size(); ++p) (*list)[p].isVisible = flags[p];
+            });
+        },
+        [layerId, redo = setAll(show)](EditorSession& s) { onLayer(s, layerId, aspect::effects, redo); });
+    return true;
+}
+
+bool rasterizeEffects(EditorSession& session, int i)
+{
+    if (isDocumentBusy(session)) return false;
+    CommandFrame frame(session);
+    const Artwork& art = frame.artwork();
+    if (!names(art, i) || art.layers[std::size_t(i)].isLocked) return false;
+    const ArtworkLayer& layer = art.layers[std::size_t(i)];
+    std::vector<RasterizedCel> cels;
+    std::int64_t work = 0;
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        const Trace* cel = art.frames[f].trace(layer.id);
+        if (!cel) continue;
+        std::vector<LayerEffect> visible = art.resolvedEffects(i, int(f));
+        if (visible.empty()) continue;
+        work += std::int64_t(cel->image.width()) * cel->image.height() * std::int64_t(visible.size());
+        Trace after = *cel;
+        after.effects = LayerEffectList(std::vector<LayerEffect> {});
+        after.isShared = false;
+        after.sharedSourceID.reset();
+        cels.push_back({art.frames[f].id, *cel, std::move(visible), std::move(after)});
+    }
+    if (cels.empty() && layer.effects.empty()) return false;
+    const Uuid layerId = layer.id;
+    std::vector<LayerEffect> listBefore = layer.effects;
+    std::optional<std::vector<PixelColor>> palette;
+    if (const auto* colors = effectPaletteColors(art)) palette = *colors;
+
+    if (work <= rasterizeAtOnceLimit || !session.services().tasks || !session.services().scheduler) {
+        for (RasterizedCel& c : cels) rasterize(c, palette ? &*palette : nullptr, {});
+        recordRasterize(session, layerId, std::move(listBefore), cels);
+        return true;
+    }
+
+    // The job draws into its own copies; the document is compared when it lands.
+    auto job = std::make_shared<std::vector<RasterizedCel>>(std::move(cels));
+    const Artwork start = art;
+    startDocumentJob(
+        session, "Rasterizing Effects",
+        [job, palette](const auto& isCancelled, const auto& report) {
+            for (std::size_t n = 0; n < job->size(); ++n) {
+                if (!rasterize((*job)[n], palette ? &*palette : nullptr, isCancelled)) return false;
+                report(double(n + 1) / double(job->size()));
+            }
+            return true;
+        },
+        [job, start, layerId, listBefore = std::move(listBefore)](EditorSession& s, bool completed) {
+            if (!completed) return;
+            CommandFrame landing(s);
+            if (!sameDocumentContent(landing.artwork(), start)) {
+                landing.warn("Rasterize Effects was discarded because the document changed.");
+                return;
+            }
+            recordRasterize(s, layerId, listBefore, *job);
+        });
+    return true;
+}
+
+bool deleteAllEffects(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i)) return false;
+    const Uuid layerId = art.layers[std::size_t(i)].id;
+    const KeptEffects kept = keepEffects(art, i);
+    const auto clear = [](Artwork& a, int layer) { a.removeAllEffects(layer); };
+    clear(art, i);
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+    frame.record(
+        {"Delete All Effects", "minus.circle", HistoryActionCategory::layerOperation},
+        [layerId, kept](EditorSession& s) { restoreEffects(s, layerId, kept); },
+        [layerId, clear](EditorSession& s) { onLayer(s, layerId, aspect::effects, clear); });
+    return true;
+}
+
+void copyEffects(EditorSession& session, EffectClipboard& clipboard, int i)
+{
+    const Artwork& art = CommandFrame(session).artwork();
+    clipboard.setEffects(art.effectiveEffects(i, art.activeFrameIndex));
+}
+
+bool pasteEffects(EditorSession& session, const EffectClipboard& clipboard, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i)) return false;
+    const Uuid layerId = art.layers[std::size_t(i)].id;
+    std::vector<PlacedEffect> placed;
+    for (LayerEffect& e : clipboard.copiesForPaste()) placed.push_back({layerId, std::move(e)});
+    // The rows open even when there was nothing to paste.
+    if (!art.layers[std::size_t(i)].isEffectsExpanded) {
+        art.layers[std::size_t(i)].isEffectsExpanded = true;
+        frame.write(std::move(art));
+    }
+    addEffectsToLayers(session, placed);
+    frame.record(
+        {"Paste Effects", "doc.on.clipboard", HistoryActionCategory::layerOperation},
+        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+        [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
+    return true;
+}
+
+bool toggleEffectsExpanded(EditorSession& session, int i)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (!names(art, i)) return false;
+    art.layers[std::size_t(i)].isEffectsExpanded = !art.layers[std::size_t(i)].isEffectsExpanded;
+    frame.writeWorkingState(std::move(art));
+    return true;
+}
+
+} // namespace ferno

@@ -1,0 +1,45 @@
+#pragma once
+
+// The undo and redo actions that put layer effects on layers and take them
+// off again. They find layers and effects by id, so a step still acts on the
+// right ones after the layers moved; a layer that is gone is skipped.
+
+#include "base/Uuid.h"
+#include "model/LayerEffect.h"
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+class EditorSession;
+struct Artwork;
+
+struct PlacedEffect {
+    Uuid layerId;
+    LayerEffect effect;
+};
+
+// Appends each effect to its layer (and to the layer's cel overrides),
+// shows the layer's effect rows, then posts "effects" once.
+void addEffectsToLayers(EditorSession& session, const std::vector<PlacedEffect>& effects);
+// Removes each effect, by its id, from its layer and the layer's overrides;
+// the canvas handles that edit one of them let go. Then posts "effects" once.
+void removeEffectsFromLayers(EditorSession& session, const std::vector<PlacedEffect>& effects);
+
+// A layer's effects as they stood: its own list and each frame's override
+// (none where the frame has no cel or the cel has no override).
+struct KeptEffects {
+    std::vector<LayerEffect> layerEffects;
+    std::vector<std::pair<Uuid, std::optional<LayerEffectList>>> overrides; // by frame id
+
+    // Whether any effect was there, in the list or in an override.
+    bool holdsAny() const;
+};
+KeptEffects keepEffects(const Artwork& artwork, int layerIndex);
+// Gives the layer at the index the kept list, and each cel that is still
+// there in a kept frame its kept override (none included).
+void putBackEffects(Artwork& artwork, int layerIndex, const KeptEffects& kept);
+
+} // namespace ferno
