@@ -468,22 +468,9 @@ std::vector<StyledMenuRow> LayersController::addLayerMenu()
 
 std::vector<StyledMenuRow> LayersController::effectMenu()
 {
-    static constexpr LayerEffectType kinds[] = {
-        LayerEffectType::outline,
-        LayerEffectType::fill,
-        LayerEffectType::gradient,
-        LayerEffectType::dropShadow,
-        LayerEffectType::hueSaturation,
-        LayerEffectType::lightnessContrast,
-        LayerEffectType::colorCurves,
-        LayerEffectType::blur,
-        LayerEffectType::indexShift,
-        LayerEffectType::mirror,
-        LayerEffectType::dynamicLight,
-    };
     const bool indexed = CommandFrame(session_).artwork().colorMode == ColorMode::indexed;
     std::vector<StyledMenuRow> rows;
-    for (const LayerEffectType kind : kinds) {
+    for (const LayerEffectType kind : allLayerEffectTypes) {
         if (kind == LayerEffectType::indexShift && !indexed) continue;
         StyledMenuRow row;
         row.title = std::string(displayName(kind));
