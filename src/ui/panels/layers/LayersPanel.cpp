@@ -333,7 +333,8 @@ void LayerRowList::paintDropMarks(QPainter& painter, int position)
     if (drag.dropTargetGroupId || !drag.insertionIndex) return;
     const int k = *drag.insertionIndex;
     const int count = int(session_->document().document().artwork.layers.size());
-    if (k == r.layerIndex + 1 || (position == 0 && k == count)) painter.fillRect(QRectF(row.left(), row.top(), row.width(), 2), accent);
+    if (k == r.layerIndex + 1 || (position == 0 && k == count))
+        painter.fillRect(QRectF(row.left(), row.top(), row.width(), 2), accent);
     // The line under a row with open sub-rows is the last sub-row's to draw.
     const bool ownSubRows = std::any_of(effectRows_.begin(), effectRows_.end(),
         [&](const QPointer<EffectRowView>& v) { return v && v->layerIndex() == r.layerIndex; });

@@ -118,8 +118,8 @@ private:
     double contentHeight_ = 0;
     std::vector<QPointer<EffectRowView>> effectRows_;
     std::optional<std::pair<int, QPointF>> pressed_; // row position and viewport point of a press
-    QPointF dragOrigin_;                             // content coordinates
-    bool dragging_ = false;                          // a drag of ours runs: rebuilds wait for its end
+    QPointF dragOrigin_; // content coordinates
+    bool dragging_ = false; // a drag of ours runs: rebuilds wait for its end
     bool rebuildAfterDrag_ = false;
     bool compact_ = false;
     double thumbnailSize_ = 24;
