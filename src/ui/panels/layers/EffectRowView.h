@@ -28,6 +28,7 @@ public:
     int layerIndex() const { return layerIndex_; }
     int effectIndex() const { return effectIndex_; }
     const LayerEffect& effect() const { return effect_; }
+    int indent() const { return indent_; }
     QRectF eyeRect() const;
     // The insert line of a layer drag under this, the last sub-row of its layer.
     void setBottomInsertLine(bool shown);

@@ -176,7 +176,8 @@ void LayerRowList::rebuildEffectRows()
             if (reused < effectRows_.size()) {
                 EffectRowView* old = effectRows_[reused].data();
                 if (old && old->documentID() == art.id && old->layerIndex() == row.layerIndex
-                    && old->effectIndex() == int(e) && old->effect() == effects[e]) {
+                    && old->effectIndex() == int(e) && old->indent() == row.indentLevel + 1
+                    && old->effect() == effects[e]) {
                     next.push_back(old);
                     effectRows_[reused++] = nullptr;
                     continue;
