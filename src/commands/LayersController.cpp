@@ -1,5 +1,6 @@
 #include "commands/LayersController.h"
 
+#include "commands/EffectKindIcon.h"
 #include "commands/EffectPanelCommands.h"
 #include "commands/FlattenCommands.h"
 #include "commands/LayerCommands.h"
@@ -563,31 +564,14 @@ std::vector<StyledMenuRow> LayersController::addLayerMenu()
 
 std::vector<StyledMenuRow> LayersController::effectMenu()
 {
-    struct Entry {
-        LayerEffectType type;
-        const char* icon;
-    };
-    static constexpr Entry entries[] = {
-        {LayerEffectType::outline, "square.dashed"},
-        {LayerEffectType::fill, "drop.fill"},
-        {LayerEffectType::gradient, "gradient.tool"},
-        {LayerEffectType::dropShadow, "shadow"},
-        {LayerEffectType::hueSaturation, "hue.saturation"},
-        {LayerEffectType::lightnessContrast, "sun.max"},
-        {LayerEffectType::colorCurves, "curves"},
-        {LayerEffectType::blur, "blur"},
-        {LayerEffectType::indexShift, "index.shift"},
-        {LayerEffectType::mirror, "arrow.left.and.right.righttriangle.left.righttriangle.right"},
-        {LayerEffectType::dynamicLight, "sun.max"},
-    };
     const bool indexed = CommandFrame(session_).artwork().colorMode == ColorMode::indexed;
     std::vector<StyledMenuRow> rows;
-    for (const Entry& e : entries) {
-        if (e.type == LayerEffectType::indexShift && !indexed) continue;
+    for (const LayerEffectType kind : allLayerEffectTypes) {
+        if (kind == LayerEffectType::indexShift && !indexed) continue;
         StyledMenuRow row;
-        row.title = std::string(displayName(e.type));
-        row.icon = e.icon;
-        row.action = guarded([type = e.type](LayersController& c) { c.addEffect(type); });
+        row.title = std::string(displayName(kind));
+        row.icon = std::string(effectKindIcon(kind));
+        row.action = guarded([type = kind](LayersController& c) { c.addEffect(type); });
         rows.push_back(std::move(row));
     }
     return rows;

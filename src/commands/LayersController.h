@@ -9,6 +9,7 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/LayerRowsModel.h"
+#include "commands/LayerDropCommand.h"
 #include "kit/MenuModels.h"
 #include "model/BlendMode.h"
 #include "model/LayerEffect.h"
@@ -177,6 +178,36 @@ public:
     // an indexed document), each adding that effect to the active layer.
     std::vector<StyledMenuRow> effectMenu();
 
+    // ---- Drag and drop (LayersControllerDrag.cpp) ----
+    // The heights the drag counts rows with (the view's own).
+    void setRowHeights(LayerRowHeights heights) { rowHeights_ = heights; }
+    const LayerRowHeights& rowHeights() const { return rowHeights_; }
+    const LayerDragState& layerDrag() const { return drag_; }
+    // A drag of the layer's row has moved by (dx, dy) from where it began;
+    // a locked layer's row does not drag.
+    void layerDragChanged(const Uuid& layerId, double dx, double dy);
+    // The release: the drop the last targets describe, then back to idle.
+    LayerDropResult layerDragEnded();
+    // The drag ended elsewhere or was cancelled: back to idle, nothing moves.
+    void cancelLayerDrag();
+    // Emitted when the drag's targets or the targeted effect sub-row change.
+    Signal<> dragStateChanged;
+
+    // The data an effect sub-row's drag offers (the payload's JSON), or none.
+    std::optional<std::string> effectDragData(int layerIndex, int effectIndex) const;
+    // Dropped data on a layer row (ontoLayerRow) or on the layer's effect
+    // sub-row: false when the drop is refused (no such layer, a reference
+    // layer, a group without layers that take effects). Accepted data that
+    // is not an effect drag changes nothing.
+    bool handleEffectDrop(std::string_view data, int layerIndex, int effectIndex, bool ontoLayerRow);
+    // The key of an effect sub-row: "layer:effect" in decimal.
+    static std::string effectDropKey(int layerIndex, int effectIndex);
+    // The sub-row a drag is over; a row leaving clears it only while it
+    // still holds that row's key.
+    const std::optional<std::string>& effectDropTarget() const { return effectDropTarget_; }
+    void setEffectDropTargeted(int layerIndex, int effectIndex, bool targeted);
+    void clearEffectDropTarget();
+
     // ---- Status line ----
     // Shows the text for two seconds; a later message replaces it and keeps
     // its own full two seconds.
@@ -201,6 +232,9 @@ private:
     std::vector<Uuid> seenLayerIds_;
     std::optional<std::string> opacityGesture_;
     std::uint64_t gestures_ = 0;
+    LayerRowHeights rowHeights_;
+    LayerDragState drag_;
+    std::optional<std::string> effectDropTarget_;
     std::vector<ScopedConnection> watches_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,5 +1,6 @@
 #include "ui/panels/layers/LayersPanel.h"
 
+#include "commands/LayerDropTarget.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayersController.h"
 #include "documents/DocumentNotifications.h"
@@ -11,6 +12,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
+#include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
 #include "ui/panels/layers/LayerRowMenu.h"
 #include "ui/panels/layers/LayersToolbar.h"
@@ -60,6 +62,8 @@ LayerRowList::LayerRowList(std::shared_ptr<EditorSession> session, LayersControl
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 
     // Every change of this document, whatever posted it, renews the rows.
     DocumentState& state = session_->document();
@@ -72,6 +76,11 @@ LayerRowList::LayerRowList(std::shared_ptr<EditorSession> session, LayersControl
     connections_.emplace_back(
         tools.selectedLayerIndices.changed, tools.selectedLayerIndices.changed.connect([this] { scheduleRebuild(); }));
     rowMenus_ = new DropdownPresenter(*session_->services().scheduler, this);
+    // A dragged row hides its effect sub-rows; the marks of a drag follow it.
+    connections_.emplace_back(controller_.dragStateChanged, controller_.dragStateChanged.connect([this] {
+        relayout();
+        viewport()->update();
+    }));
     rebuildRows();
 }
 
@@ -106,6 +115,12 @@ void LayerRowList::scheduleRebuild()
     rebuildPending_ = true;
     session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.lock()) return;
+        if (dragging_) {
+            // The views a drag started from stay until it ends.
+            rebuildPending_ = false;
+            rebuildAfterDrag_ = true;
+            return;
+        }
         rebuildRows();
     });
 }
@@ -114,37 +129,109 @@ void LayerRowList::rebuildRows()
 {
     rebuildPending_ = false;
     ++rebuilds_;
-    std::vector<LayerRowModel> next = controller_.rows();
-    const bool sameCount = next.size() == rows_.size();
+    rows_ = controller_.rows();
     // Thumbnails are looked up again for every row: a new picture has a new key.
     thumbnails_.clear();
-    if (!sameCount) {
-        rows_ = std::move(next);
-        relayout();
-        return;
-    }
-    for (std::size_t p = 0; p < next.size(); ++p) {
-        // A row repaints when what it shows changed; pictures may change under an equal row.
-        if (!(next[p] == rows_[p])) viewport()->update(rowRect(int(p)).toAlignedRect());
-    }
-    rows_ = std::move(next);
-    viewport()->update();
+    rebuildEffectRows();
+    relayout();
 }
 
 void LayerRowList::relayout()
 {
-    const int content = int(std::ceil(rows_.size() * rowHeight()));
+    controller_.setRowHeights({rowHeight(), double(EffectRowView::height)});
+    layoutRows();
+    const int content = int(std::ceil(contentHeight_));
     const int page = viewport()->height();
     verticalScrollBar()->setRange(0, std::max(0, content - page));
     verticalScrollBar()->setPageStep(std::max(page, 1));
     verticalScrollBar()->setSingleStep(int(rowHeight()));
+    placeEffectRows();
     viewport()->update();
+}
+
+void LayerRowList::layoutRows()
+{
+    const LayerDragState& drag = controller_.layerDrag();
+    std::map<int, int> subRows; // layer index to its open sub-rows
+    for (const QPointer<EffectRowView>& view : effectRows_)
+        if (view) ++subRows[view->layerIndex()];
+    rowTops_.assign(rows_.size(), 0);
+    double top = 0;
+    for (std::size_t p = 0; p < rows_.size(); ++p) {
+        rowTops_[p] = top;
+        top += rowHeight();
+        // A dragged row is drawn without its effect sub-rows.
+        if (drag.draggedLayerId == rows_[p].id) continue;
+        if (const auto it = subRows.find(rows_[p].layerIndex); it != subRows.end())
+            top += double(EffectRowView::height) * it->second;
+    }
+    contentHeight_ = top;
+}
+
+void LayerRowList::rebuildEffectRows()
+{
+    const Artwork& art = session_->document().document().artwork;
+    std::vector<QPointer<EffectRowView>> next;
+    std::size_t reused = 0;
+    for (const LayerRowModel& row : rows_) {
+        if (!art.layers[std::size_t(row.layerIndex)].isEffectsExpanded) continue;
+        const std::vector<LayerEffect> effects = shownEffects(art, row.layerIndex);
+        for (std::size_t e = 0; e < effects.size(); ++e) {
+            // A sub-row showing the same stays (a drag may have started from it).
+            if (reused < effectRows_.size()) {
+                EffectRowView* old = effectRows_[reused].data();
+                if (old && old->documentID() == art.id && old->layerIndex() == row.layerIndex
+                    && old->effectIndex() == int(e) && old->indent() == row.indentLevel + 1
+                    && old->effect() == effects[e]) {
+                    next.push_back(old);
+                    effectRows_[reused++] = nullptr;
+                    continue;
+                }
+            }
+            auto* view = new EffectRowView(
+                controller_, art.id, row.layerIndex, int(e), effects[e], row.indentLevel + 1, viewport());
+            view->onStartDrag = [this, layer = row.layerIndex, index = int(e)] { startEffectDrag(layer, index); };
+            next.push_back(view);
+        }
+    }
+    for (QPointer<EffectRowView>& old : effectRows_) {
+        if (!old) continue;
+        old->hide();
+        old->deleteLater();
+    }
+    effectRows_ = std::move(next);
+}
+
+void LayerRowList::placeEffectRows()
+{
+    const LayerDragState& drag = controller_.layerDrag();
+    const double scroll = verticalScrollBar()->value();
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < effectRows_.size(); ++i) {
+        EffectRowView* view = effectRows_[i].data();
+        if (!view) continue;
+        while (p < rows_.size() && rows_[p].layerIndex != view->layerIndex()) ++p;
+        if (p == rows_.size()) {
+            view->hide();
+            p = 0;
+            continue;
+        }
+        const bool dragged = drag.draggedLayerId == rows_[p].id;
+        const bool last = i + 1 == effectRows_.size() || !effectRows_[i + 1]
+            || effectRows_[i + 1]->layerIndex() != view->layerIndex();
+        view->setBottomInsertLine(last && !dragged && !drag.dropTargetGroupId && drag.insertionIndex
+            && (*drag.insertionIndex == rows_[p].layerIndex || (p + 1 == rows_.size() && *drag.insertionIndex == 0)));
+        const double y = rowTops_[p] + rowHeight() + EffectRowView::height * view->effectIndex() - scroll;
+        view->setGeometry(QRectF(0, y, viewport()->width(), EffectRowView::height).toAlignedRect());
+        view->setVisible(!dragged);
+        view->update();
+    }
 }
 
 QRectF LayerRowList::rowRect(int position) const
 {
-    const double h = rowHeight();
-    return QRectF(0, position * h - verticalScrollBar()->value(), viewport()->width(), h);
+    const double top = position >= 0 && std::size_t(position) < rowTops_.size() ? rowTops_[std::size_t(position)] : 0;
+    return QRectF(0, top - verticalScrollBar()->value(), viewport()->width(), rowHeight());
 }
 
 QRectF LayerRowList::handleRect(int position) const
@@ -182,10 +269,18 @@ QRectF LayerRowList::nameRect(int position) const
 
 int LayerRowList::rowAt(QPointF point) const
 {
+    return hitAt(point).position;
+}
+
+LayerRowList::Hit LayerRowList::hitAt(QPointF point) const
+{
     const double y = point.y() + verticalScrollBar()->value();
-    if (y < 0) return -1;
-    const int p = int(y / rowHeight());
-    return p < int(rows_.size()) ? p : -1;
+    if (y < 0 || y >= contentHeight_ || rowTops_.empty()) return {};
+    const int p = int(std::upper_bound(rowTops_.begin(), rowTops_.end(), y) - rowTops_.begin()) - 1;
+    if (p < 0) return {};
+    const double below = y - rowTops_[std::size_t(p)] - rowHeight();
+    if (below < 0) return {p, -1};
+    return {p, int(below / EffectRowView::height)};
 }
 
 const LayerThumbnail* LayerRowList::thumbnailOf(const LayerRowModel& row)
@@ -204,10 +299,53 @@ void LayerRowList::paintEvent(QPaintEvent*)
     const AppTheme theme = kitTheme();
     painter.fillRect(viewport()->rect(), kitColor(this, theme.panelBackground));
     if (rows_.empty()) return;
-    const double h = rowHeight();
-    const int first = std::max(0, int(verticalScrollBar()->value() / h));
-    const int last = std::min(int(rows_.size()) - 1, int((verticalScrollBar()->value() + viewport()->height()) / h));
-    for (int p = first; p <= last; ++p) paintRow(painter, p);
+    const QRectF visible = viewport()->rect();
+    std::optional<int> dragged;
+    for (int p = 0; p < int(rows_.size()); ++p) {
+        if (!rowRect(p).intersects(visible)) continue;
+        if (controller_.layerDrag().draggedLayerId == rows_[std::size_t(p)].id) {
+            dragged = p;
+            continue;
+        }
+        paintRow(painter, p);
+        paintDropMarks(painter, p);
+    }
+    // The dragged row, translucent, follows the pointer over the others.
+    if (dragged) {
+        painter.save();
+        painter.translate(0, controller_.layerDrag().dragOffset);
+        painter.setOpacity(0.5);
+        paintRow(painter, *dragged);
+        painter.restore();
+    }
+}
+
+void LayerRowList::paintDropMarks(QPainter& painter, int position)
+{
+    const LayerDragState& drag = controller_.layerDrag();
+    if (!drag.isActive()) return;
+    const LayerRowModel& r = rows_[std::size_t(position)];
+    const QRectF row = rowRect(position);
+    const QColor accent = kitColor(this, kitTheme().accent);
+    if (drag.dropTargetGroupId == r.id) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(accent, 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(row.adjusted(1, 1, -1, -1), 4, 4);
+        painter.restore();
+        return;
+    }
+    if (drag.dropTargetGroupId || !drag.insertionIndex) return;
+    const int k = *drag.insertionIndex;
+    const int count = int(session_->document().document().artwork.layers.size());
+    if (k == r.layerIndex + 1 || (position == 0 && k == count))
+        painter.fillRect(QRectF(row.left(), row.top(), row.width(), 2), accent);
+    // The line under a row with open sub-rows is the last sub-row's to draw.
+    const bool ownSubRows = std::any_of(effectRows_.begin(), effectRows_.end(),
+        [&](const QPointer<EffectRowView>& v) { return v && v->layerIndex() == r.layerIndex; });
+    if (!ownSubRows && (k == r.layerIndex || (position + 1 == int(rows_.size()) && k == 0)))
+        painter.fillRect(QRectF(row.left(), row.bottom() - 2, row.width(), 2), accent);
 }
 
 void LayerRowList::paintRow(QPainter& painter, int position)
@@ -354,6 +492,8 @@ void LayerRowList::mousePressEvent(QMouseEvent* event)
         controller_.loadSelectionFromLayer(row.layerIndex);
         return;
     }
+    // Moving on by 5 points from here drags the row.
+    pressed_ = std::pair {position, p};
     controller_.selectLayer(row.layerIndex, modifiers);
 }
 
@@ -461,6 +601,7 @@ void LayerRowList::resizeEvent(QResizeEvent* event)
 void LayerRowList::scrollContentsBy(int, int)
 {
     if (renameField_) commitRename();
+    placeEffectRows();
     viewport()->update();
 }
 
@@ -473,6 +614,7 @@ LayersPanel::LayersPanel(FocusHolder& focus, QWidget* parent)
     , status_(new QLabel(this))
 {
     setObjectName(QStringLiteral("layersPanel"));
+    setAcceptDrops(true);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     status_->setObjectName(QStringLiteral("layersStatusLine"));

@@ -18,12 +18,14 @@
 
 class QLabel;
 class QLineEdit;
+class QMimeData;
 class QVBoxLayout;
 
 namespace ferno {
 
 class DropdownPresenter;
 class EditorSession;
+class EffectRowView;
 class FocusHolder;
 class LayersController;
 
@@ -50,6 +52,27 @@ public:
     QRectF thumbnailRect(int position) const;
     QRectF nameRect(int position) const;
     int rowAt(QPointF point) const; // -1 outside the rows
+    // The row under the point and, over one of its effect sub-rows, that
+    // effect's index (else -1); position -1 outside the rows.
+    struct Hit {
+        int position = -1;
+        int effectIndex = -1;
+    };
+    Hit hitAt(QPointF point) const;
+    // The open effect sub-rows, top to bottom.
+    const std::vector<QPointer<EffectRowView>>& effectRows() const { return effectRows_; }
+
+    // ---- Drags (LayerRowListDrag.cpp) ----
+    // Starts the drag of the row at the position pressed at the point
+    // (viewport coordinates): the data the drag carries, or none for a
+    // locked row.
+    std::unique_ptr<QMimeData> beginLayerDrag(int position, QPointF pressPoint);
+    // A drag over the point, in viewport coordinates (the panel forwards the
+    // drags over its other parts): whether it could drop there.
+    bool dragMovedTo(const QMimeData& mime, QPointF point);
+    // A drop at the point: whether it was taken.
+    bool dropAt(const QMimeData& mime, QPointF point);
+    void dragLeft();
 
     // The inline rename field of a row (the name's double click).
     void beginRename(int position);
@@ -67,6 +90,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -75,6 +104,13 @@ private:
     void scheduleRebuild();
     void relayout();
     void paintRow(QPainter& painter, int position);
+    void paintDropMarks(QPainter& painter, int position);
+    void layoutRows();
+    void rebuildEffectRows();
+    void placeEffectRows();
+    void startLayerDrag(int position, QPointF pressPoint);
+    void startEffectDrag(int layerIndex, int effectIndex);
+    void finishDrag();
     const LayerThumbnail* thumbnailOf(const LayerRowModel& row);
     void commitRename();
     void cancelRename();
@@ -83,6 +119,13 @@ private:
     LayersController& controller_;
     std::vector<LayerRowModel> rows_;
     std::map<Uuid, LayerThumbnail> thumbnails_; // of the rows last painted
+    std::vector<double> rowTops_; // each row's top in content coordinates
+    double contentHeight_ = 0;
+    std::vector<QPointer<EffectRowView>> effectRows_;
+    std::optional<std::pair<int, QPointF>> pressed_; // row position and viewport point of a press
+    QPointF dragOrigin_; // content coordinates
+    bool dragging_ = false; // a drag of ours runs: rebuilds wait for its end
+    bool rebuildAfterDrag_ = false;
     bool compact_ = false;
     double thumbnailSize_ = 24;
     bool rebuildPending_ = false;
@@ -107,6 +150,13 @@ public:
     LayersController* controller() const { return controller_.get(); }
     QLabel* statusLine() const { return status_; }
     LayersToolbar* toolbar() const { return toolbar_.data(); }
+
+protected:
+    // Row drags over the bar, the status line and the toolbar: the list
+    // works them out as if they were below or above its rows.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void follow(const std::shared_ptr<EditorSession>& session);

@@ -54,6 +54,10 @@ LayersToolbar::LayersToolbar(std::shared_ptr<EditorSession> session, LayersContr
     row->addWidget(delete_);
 
     controller_.watchActiveLayer(connections_, [this] { refresh(); });
+    // A layer row dragged past the bottom of the list announces its duplicate.
+    connections_.emplace_back(controller_.dragStateChanged, controller_.dragStateChanged.connect([this] {
+        setDragOverAddButton(controller_.layerDrag().isDragOverAddButton);
+    }));
     refresh();
 }
 
