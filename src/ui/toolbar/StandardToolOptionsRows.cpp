@@ -6,6 +6,7 @@
 #include "ui/toolbar/PaintSettingsRows.h"
 #include "ui/toolbar/SelectionSettingsRows.h"
 #include "ui/toolbar/ShapeSettingsRows.h"
+#include "ui/toolbar/TextToolOptions.h"
 #include "ui/toolbar/TransformSliceRows.h"
 #include "ui/toolbar/ViewToolRows.h"
 
@@ -57,6 +58,7 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
         "Transform", [](const ToolOptionsRowContext& c) { return new TransformSettingsView(c.toolManager); });
     rows.registerRow("Slice",
         [](const ToolOptionsRowContext& c) { return new SliceSettingsView(c.session, c.toolManager, c.scheduler); });
+    rows.registerRow("Text", [](const ToolOptionsRowContext& c) { return new TextToolOptions(c); });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
