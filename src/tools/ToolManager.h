@@ -299,7 +299,6 @@ public:
     static ToolManager* lock(const Weak& weak);
 
 private:
-
     std::optional<ToolContext> obtainContext();
     void installMirrors();
     void installCallbacks();

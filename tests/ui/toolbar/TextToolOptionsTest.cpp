@@ -175,6 +175,15 @@ TEST(TextToolOptions, FieldsAndTurnsGoThroughTheTextToolClampedOneStepPerChange)
     // Undo shows in the fields at once.
     f.session->history().undo();
     EXPECT_EQ(f.row->trackingField()->lineEdit()->text(), "0");
+    // A drag across three values: one step per value, 8 points each.
+    ScrubCaption* caption = f.row->trackingField()->caption();
+    ASSERT_TRUE(caption);
+    for (const double width : {4.0, 8.0, 12.0, 16.0, 20.0, 24.0}) emit caption->dragChanged(width);
+    emit caption->dragEnded();
+    EXPECT_EQ(f.text().letterSpacing, 3);
+    EXPECT_EQ(f.steps().size(), 5u);
+    f.session->history().undo();
+    EXPECT_EQ(f.text().letterSpacing, 2);
 
     QTest::mouseClick(f.row->rotateLeftButton(), Qt::LeftButton);
     EXPECT_EQ(f.text().rotation, Rotation90::r270);
