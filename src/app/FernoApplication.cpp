@@ -8,6 +8,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtTrash.h"
 #include "app/QtFilePorts.h"
+#include "app/QtMissingFontPrompt.h"
 #include "app/SingleInstance.h"
 #include "commands/TilemapCommandRoutes.h"
 #include "commands/SelectionCommands.h"
@@ -268,6 +269,9 @@ FernoApplication::FernoApplication(LaunchMode mode)
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
     filePanel_ = std::make_unique<QtFilePanel>();
+    // Documents opened from here on ask about the pixel fonts they lack,
+    // while they are read and before they are shown.
+    installMissingFontResolver(filePanel_.get());
     clipboard_ = std::make_unique<QtImageClipboard>();
     pasteboard_ = std::make_unique<QtSystemPasteboard>();
     TextPasteboard::installShared(pasteboard_.get());
@@ -322,7 +326,7 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     // overlay) keeps drawing while a large document is written.
     env.saveWorker = tasks_.get();
     env.document.checkMissingFonts = [](Artwork& artwork) {
-        checkMissingFonts(FontManager::shared(), artwork, FontManager::shared().missingFontsResolver);
+        return checkMissingFonts(FontManager::shared(), artwork, FontManager::shared().missingFontsResolver);
     };
     env.document.renderTextLayer = [](const TextContent& text) -> std::optional<RgbaImage> {
         auto picture = renderText(text, FontManager::shared());
@@ -635,6 +639,7 @@ FernoApplication::~FernoApplication()
     windows_.clear();
     opens_.reset();
     ShortcutManager::installShared(nullptr);
+    installMissingFontResolver(nullptr);
     ToastCenter::shared().setScheduler(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
     // Later changes (if any) are written at once, since the scheduler goes

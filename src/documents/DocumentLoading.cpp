@@ -68,8 +68,18 @@ void DocumentState::load(const std::filesystem::path& url)
         finishPicture(std::move(*artwork), url);
         return;
     }
-    FernoFileDocument document = FernoFileDocument::readDocumentFile(bytes, documentServices());
+    DocumentServices services = documentServices();
+    // Fonts resolved while reading changed the artwork: the document opens
+    // with changes to save (there is no undo step for them).
+    bool fontsChanged = false;
+    if (services.checkMissingFonts)
+        services.checkMissingFonts = [check = std::move(services.checkMissingFonts), &fontsChanged](Artwork& artwork) {
+            fontsChanged = check(artwork) || fontsChanged;
+            return fontsChanged;
+        };
+    FernoFileDocument document = FernoFileDocument::readDocumentFile(bytes, services);
     finishDocumentFile(std::move(document.artwork), url);
+    if (fontsChanged) setIsDirty(true);
 }
 
 void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& url)

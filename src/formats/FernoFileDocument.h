@@ -73,8 +73,8 @@ struct DocumentServices {
     NotificationCenter* notifications = nullptr;
     std::ostream* log = nullptr;
     // Looks up the fonts of the artwork's text layers and resolves those the
-    // library lacks; may change the artwork.
-    std::function<void(Artwork&)> checkMissingFonts;
+    // library lacks; may change the artwork, and says whether it did.
+    std::function<bool(Artwork&)> checkMissingFonts;
     // Renders a text layer's text; nothing when it cannot.
     std::function<std::optional<RgbaImage>(const TextContent&)> renderTextLayer;
 };

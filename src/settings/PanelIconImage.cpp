@@ -207,6 +207,16 @@ constexpr IconFile iconFiles[] = {
     {"pin", "pin.svg", false},
     {"wand.and.rays", "wand.svg", false},
     {"square.stack.3d.down.forward", "arrow-merge.svg", false},
+    // Text row: spacing, alignment and font import.
+    {"arrow.left.and.right.text.vertical", "letter-spacing.svg", false},
+    {"arrow.up.and.down.text.horizontal", "line-height.svg", false},
+    {"text.alignleft", "align-left.svg", false},
+    {"text.aligncenter", "align-center.svg", false},
+    {"text.alignright", "align-right.svg", false},
+    {"arrow.up.to.line", "arrow-bar-to-up.svg", false},
+    {"arrow.up.and.down", "arrows-vertical.svg", false},
+    {"arrow.down.to.line", "arrow-bar-to-down.svg", false},
+    {"plus", "plus.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -259,11 +259,11 @@ std::vector<FontRef> fontsUsedByArtwork(const FontManager& fonts, const Artwork&
     return missing;
 }
 
-void checkMissingFonts(const FontManager& fonts, Artwork& artwork, const MissingFontsResolver& resolve)
+bool checkMissingFonts(const FontManager& fonts, Artwork& artwork, const MissingFontsResolver& resolve)
 {
-    if (!resolve) return;
+    if (!resolve) return false;
     const auto missing = fontsUsedByArtwork(fonts, artwork);
-    if (!missing.empty()) resolve(artwork, missing);
+    return !missing.empty() && resolve(artwork, missing);
 }
 
 FontImportResult importFontReportingFailure(FontManager& fonts, const fs::path& file)

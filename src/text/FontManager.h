@@ -29,8 +29,8 @@ struct Artwork;
 class ToastCenter;
 
 // Asks the user about fonts a document needs that the library lacks; may
-// change the artwork.
-using MissingFontsResolver = std::function<void(Artwork&, const std::vector<FontRef>&)>;
+// change the artwork, and says whether it did.
+using MissingFontsResolver = std::function<bool(Artwork&, const std::vector<FontRef>&)>;
 
 class FontManager {
 public:
@@ -119,8 +119,8 @@ private:
 std::vector<FontRef> fontsUsedByArtwork(const FontManager& fonts, const Artwork& artwork);
 
 // The reading hook of documents: hands a non-empty list of missing fonts to
-// `resolve`. An absent resolver does nothing.
-void checkMissingFonts(const FontManager& fonts, Artwork& artwork, const MissingFontsResolver& resolve);
+// `resolve`. An absent resolver does nothing. True when the artwork changed.
+bool checkMissingFonts(const FontManager& fonts, Artwork& artwork, const MissingFontsResolver& resolve);
 
 // The outcome of an import chosen in the open panel, and its toast text.
 using FontImportResult = std::variant<FontRef, std::string>; // the reference, or the failure's description

@@ -2,6 +2,7 @@
 
 #include "history/HistoryManager.h"
 #include "settings/AppSettings.h"
+#include "tools/TextToolBridge.h"
 
 #include <algorithm>
 
@@ -57,6 +58,7 @@ ToolManager::ToolManager(Services services)
     };
     gradientTool.customPattern.set(ditherManager.activeCustomPattern());
     followDitherPattern();
+    TextToolBridge::shared().toolManager = self_;
 }
 
 ToolManager::~ToolManager()

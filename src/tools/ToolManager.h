@@ -306,10 +306,13 @@ public:
     void refreshDynamicBrush();
     void detachDynamicBrush(const BrushPreset& preset);
 
-private:
+    // ---- Weak references -----------------------------------------------------------
+    // Reads as empty once the hub is gone; it keeps nothing alive.
     using Weak = std::weak_ptr<ToolManager*>;
+    Weak weak() const { return self_; }
     static ToolManager* lock(const Weak& weak);
 
+private:
     std::optional<ToolContext> obtainContext();
     void installMirrors();
     void installCallbacks();

@@ -149,3 +149,29 @@ TEST(DocumentLoad, ADocumentFileBringsBackItsSavedHistoryWithoutBecomingDirty)
     EXPECT_FALSE(reopened->isDirty());
     EXPECT_TRUE(reopened->historyManager().diskStore());
 }
+
+TEST(DocumentLoad, FontsResolvedWhileReadingOpenTheDocumentWithChangesAndNoUndoStep)
+{
+    DocumentTestEnvironment env;
+    const fs::path path = env.file("words.frn");
+    writeBytes(path, ArtworkFileCodec::standard().encode(Artwork::make(8, 2)));
+    for (const bool changes : {true, false}) {
+        SCOPED_TRACE(changes);
+        DocumentEnvironment environment = env.environment();
+        int checks = 0;
+        environment.document.checkMissingFonts = [&](Artwork& artwork) {
+            ++checks;
+            if (changes) artwork.layers[0].name = "Rasterized";
+            return changes;
+        };
+        DocumentState state(std::move(environment));
+        state.load(path);
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(state.isDirty(), changes);
+        EXPECT_EQ(state.document().artwork.layers[0].name, changes ? "Rasterized" : "Layer 1");
+        EXPECT_EQ(state.historyManager().entryCount(), 0);
+        // The grace period's end leaves it as it is.
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        EXPECT_EQ(state.isDirty(), changes);
+    }
+}

@@ -247,6 +247,7 @@ TEST(DocumentOpenTest, CelsWithoutEffectsTakeTheirLayersEffectsAndFontsAreChecke
                                    ++fontChecks;
                                    EXPECT_TRUE(a.frames[1].trace(layerId)->effects)
                                        << "fonts are checked after the effects move";
+                                   return false;
                                }};
     const Artwork opened = FernoFileDocument::read(bytesOf("FRN" + dumpJson(writeJson(artwork))), services).artwork;
     EXPECT_EQ(opened.frames[0].trace(layerId)->effects->size(), 0u) << "a cel's own list is kept";

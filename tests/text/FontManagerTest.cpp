@@ -220,15 +220,19 @@ TEST_F(FontFolders, MissingFontsOfAnArtwork)
     EXPECT_EQ(fontsUsedByArtwork(manager, artwork), (std::vector<FontRef> {gone, FontRef {"Also", "x"}}));
 
     int calls = 0;
-    checkMissingFonts(manager, artwork, [&](Artwork& a, const std::vector<FontRef>& missing) {
+    EXPECT_TRUE(checkMissingFonts(manager, artwork, [&](Artwork& a, const std::vector<FontRef>& missing) {
         ++calls;
         EXPECT_EQ(missing.size(), 2u);
         a.layers.back().name = "resolved";
-    });
+        return true;
+    }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(artwork.layers.back().name, "resolved");
     Artwork plain = Artwork::make(4, 4);
-    checkMissingFonts(manager, plain, [&](Artwork&, const std::vector<FontRef>&) { ++calls; });
+    EXPECT_FALSE(checkMissingFonts(manager, plain, [&](Artwork&, const std::vector<FontRef>&) {
+        ++calls;
+        return true;
+    }));
     EXPECT_EQ(calls, 1) << "nothing missing: no call";
 }
 

@@ -8,6 +8,7 @@
 #include "ui/toolbar/SelectionSettingsRows.h"
 #include "ui/toolbar/ShapeSettingsRows.h"
 #include "ui/toolbar/SwatchSettingsView.h"
+#include "ui/toolbar/TextToolOptions.h"
 #include "ui/toolbar/TransformSliceRows.h"
 #include "ui/toolbar/ViewToolRows.h"
 
@@ -64,6 +65,7 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     });
     rows.registerRow("Gradient",
         [](const ToolOptionsRowContext& c) { return new GradientSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Text", [](const ToolOptionsRowContext& c) { return new TextToolOptions(c); });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
