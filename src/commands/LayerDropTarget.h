@@ -35,6 +35,13 @@ struct LayerDragState {
     friend bool operator==(const LayerDragState&, const LayerDragState&) = default;
 };
 
+// The drag would put its layer above every layer (not into a group): the
+// line over the list then shows the accent.
+inline bool insertsAboveEveryLayer(const LayerDragState& drag, int layerCount)
+{
+    return drag.isActive() && drag.insertionIndex == layerCount && !drag.dropTargetGroupId;
+}
+
 // Leftward movement beyond this never targets a group, and a plain layer
 // dropped so goes to the top level.
 inline constexpr double layerDragOutdent = 30;

@@ -132,6 +132,29 @@ TEST(LayersPanelDrag, ARowDroppedOnAGroupRowJoinsItAndPastTheListDuplicates)
     EXPECT_FALSE(toolbar.isDragOverAddButton());
 }
 
+TEST(LayersPanelDrag, TheLineOverTheListShowsTheAccentOnlyWhileARowWouldGoAboveEveryLayer)
+{
+    DragFixture f;
+    ASSERT_TRUE(f.panel->dropLine());
+    EXPECT_EQ(f.panel->dropLine()->height(), 1);
+    EXPECT_FALSE(layerDropLineShowsAccent(f.panel->dropLine()));
+    const QPointF start = f.list().nameRect(f.rowOf(0)).center();
+    std::unique_ptr<QMimeData> mime = f.list().beginLayerDrag(f.rowOf(0), start);
+    ASSERT_TRUE(mime);
+    const QPointF aboveTop(start.x() - 40, f.list().rowRect(f.rowOf(2)).top() + 2);
+    EXPECT_TRUE(f.move(*mime, aboveTop));
+    EXPECT_EQ(f.panel->controller()->layerDrag().insertionIndex, 3);
+    EXPECT_TRUE(layerDropLineShowsAccent(f.panel->dropLine()));
+    // Back over its own place: no longer above every layer.
+    EXPECT_TRUE(f.move(*mime, start));
+    EXPECT_FALSE(layerDropLineShowsAccent(f.panel->dropLine()));
+    EXPECT_TRUE(f.move(*mime, aboveTop));
+    EXPECT_TRUE(f.drop(*mime, aboveTop));
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"G", "top", "m"}));
+    EXPECT_FALSE(f.art().layers[2].parentGroupId);
+    EXPECT_FALSE(layerDropLineShowsAccent(f.panel->dropLine()));
+}
+
 TEST(LayersPanelDrag, EffectDataFromAnotherDocumentIsCopiedAndOutsideDataIsRefused)
 {
     DragFixture f;

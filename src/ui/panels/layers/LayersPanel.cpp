@@ -605,6 +605,52 @@ void LayerRowList::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+// ---- The drop line over the list ----------------------------------------------------
+
+namespace {
+
+// One point across the panel between the properties bar and the rows: the
+// accent while a layer drag would land above every layer, else a separator.
+class LayerDropLine : public QWidget {
+public:
+    LayerDropLine(std::shared_ptr<EditorSession> session, LayersController& controller, QWidget* parent)
+        : QWidget(parent)
+        , session_(std::move(session))
+        , controller_(controller)
+    {
+        setObjectName(QStringLiteral("layersDropLine"));
+        setFixedHeight(1);
+        watch_ = ScopedConnection(controller_.dragStateChanged, controller_.dragStateChanged.connect([this] { update(); }));
+    }
+
+    bool showsAccent() const
+    {
+        const int count = int(session_->document().document().artwork.layers.size());
+        return insertsAboveEveryLayer(controller_.layerDrag(), count);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const AppTheme theme = kitTheme();
+        painter.fillRect(rect(), kitColor(this, showsAccent() ? theme.accent : theme.separator));
+    }
+
+private:
+    std::shared_ptr<EditorSession> session_;
+    LayersController& controller_;
+    ScopedConnection watch_;
+};
+
+} // namespace
+
+bool layerDropLineShowsAccent(const QWidget* line)
+{
+    const auto* drop = dynamic_cast<const LayerDropLine*>(line);
+    return drop && drop->showsAccent();
+}
+
 // ---- The panel --------------------------------------------------------------------
 
 LayersPanel::LayersPanel(FocusHolder& focus, QWidget* parent)
@@ -632,6 +678,7 @@ LayersPanel::~LayersPanel()
     statusWatch_.reset();
     delete toolbar_.data();
     delete bar_.data();
+    delete dropLine_.data();
     delete list_.data();
     controller_.reset();
 }
@@ -642,6 +689,7 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
     statusWatch_.reset();
     delete toolbar_.data();
     delete bar_.data();
+    delete dropLine_.data();
     delete list_.data();
     controller_.reset();
     shown_ = session.get();
@@ -651,8 +699,10 @@ void LayersPanel::follow(const std::shared_ptr<EditorSession>& session)
     statusWatch_ = ScopedConnection(controller_->statusChanged, controller_->statusChanged.connect([this] { showStatus(); }));
     bar_ = new LayerPropertiesBar(session, *controller_, this);
     column_->insertWidget(0, bar_);
+    dropLine_ = new LayerDropLine(session, *controller_, this);
+    column_->insertWidget(1, dropLine_);
     list_ = new LayerRowList(session, *controller_, this);
-    column_->insertWidget(1, list_, 1);
+    column_->insertWidget(2, list_, 1);
     toolbar_ = new LayersToolbar(session, *controller_, this);
     column_->addWidget(toolbar_);
 }

@@ -139,6 +139,9 @@ private:
 
 // The layers panel of a window: the focused document's properties bar, its
 // rows, the status line under them and the toolbar at the foot. Follows the window's focus.
+// Whether the panel's drop line (`LayersPanel::dropLine`) shows the accent.
+bool layerDropLineShowsAccent(const QWidget* line);
+
 class LayersPanel : public QWidget {
     Q_OBJECT
 public:
@@ -146,6 +149,7 @@ public:
     ~LayersPanel() override;
 
     LayerRowList* list() const { return list_.data(); }
+    QWidget* dropLine() const { return dropLine_.data(); }
     LayerPropertiesBar* propertiesBar() const { return bar_.data(); }
     LayersController* controller() const { return controller_.get(); }
     QLabel* statusLine() const { return status_; }
@@ -167,6 +171,7 @@ private:
     QLabel* status_;
     std::unique_ptr<LayersController> controller_;
     QPointer<LayerRowList> list_;
+    QPointer<QWidget> dropLine_; // the 1-point line over the list
     QPointer<LayerPropertiesBar> bar_;
     QPointer<LayersToolbar> toolbar_;
     EditorSession* shown_ = nullptr;
