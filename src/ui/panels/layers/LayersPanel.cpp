@@ -666,6 +666,8 @@ LayersPanel::LayersPanel(FocusHolder& focus, QWidget* parent)
     status_->setObjectName(QStringLiteral("layersStatusLine"));
     status_->setContentsMargins(8, 2, 8, 2);
     status_->setFont(kitSystemFont(10));
+    // A long message wraps rather than being cut at the panel's edge.
+    status_->setWordWrap(true);
     status_->hide();
     column_->addWidget(status_);
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
