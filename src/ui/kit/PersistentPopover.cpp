@@ -68,6 +68,8 @@ void PersistentPopover::update()
     const bool wanted = isPresented_.get();
     QPointer<PersistentPopover> self = this;
     if (wanted) {
+        // A close earlier in this turn must not clear the owner's new request.
+        ++openRequests_;
         if (!pane_ && !presentPending_) {
             presentPending_ = true;
             scheduler_.post([self] {
@@ -86,7 +88,8 @@ void PersistentPopover::update()
         }
     } else if (pane_) {
         scheduler_.post([self] {
-            if (self) self->closePane();
+            // The owner may have asked for it again meanwhile.
+            if (self && !self->isPresented_.get()) self->closePane();
         });
     }
 }
@@ -141,8 +144,8 @@ void PersistentPopover::paneClosed()
 {
     // Closed by whatever means: the owner's Boolean follows on the next turn.
     QPointer<PersistentPopover> self = this;
-    scheduler_.post([self] {
-        if (self && self->isPresented_.get()) self->isPresented_.set(false);
+    scheduler_.post([self, requests = openRequests_] {
+        if (self && self->openRequests_ == requests && self->isPresented_.get()) self->isPresented_.set(false);
     });
 }
 

@@ -60,6 +60,7 @@ private:
     QPointer<QWidget> pane_;
     QPointer<QWidget> content_;
     bool presentPending_ = false;
+    unsigned openRequests_ = 0; // updates that found the owner wanting the pane
 };
 
 } // namespace ferno

@@ -147,6 +147,35 @@ TEST(PersistentPopoverWidget, ClosingByOtherMeansClearsTheBindingAndAHiddenAncho
     scheduler.runPending();
 }
 
+TEST(PersistentPopoverWidget, AskedForAgainInTheTurnItClosesItStaysOpen)
+{
+    Scene s;
+    auto [scheduler, owner] = std::tie(s.scheduler, s.owner);
+    auto* popover = s.popover(PopoverEdge::bottom);
+    owner.presented = true;
+    popover->update();
+    scheduler.runPending();
+    ASSERT_TRUE(popover->isShown());
+
+    // The owner clears and sets its Boolean within one turn.
+    owner.presented = false;
+    popover->update();
+    owner.presented = true;
+    popover->update();
+    scheduler.runPending();
+    EXPECT_TRUE(popover->isShown());
+    EXPECT_TRUE(owner.presented);
+
+    // Closed by other means, then asked for again before the binding follows.
+    popover->pane()->close();
+    owner.presented = true;
+    popover->update();
+    scheduler.runPending();
+    scheduler.runPending();
+    EXPECT_TRUE(owner.presented);
+    EXPECT_TRUE(popover->isShown());
+}
+
 TEST(PersistentPopoverWidget, ATrailingPopoverInAPanelOpensAtThePanelsRightSide)
 {
     test::qtApp();
