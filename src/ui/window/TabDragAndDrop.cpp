@@ -8,15 +8,18 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/window/SplitPaneDragSource.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -110,8 +113,15 @@ void TabDragSession::run(QWidget& from, const QPixmap& image)
     drag->setPixmap(image);
     // The image is centred on the pointer.
     drag->setHotSpot(QPoint(int(tabDrag::imageWidth / 2), int(tabDrag::imageHeight / 2)));
+    // The toolkit's drag takes Escape as a cancel and reports it as a drop
+    // nowhere, like one outside every window. Application filters run newest
+    // first, so one installed once the drag's own loop runs sees the key first.
+    QTimer::singleShot(0, this, [this] {
+        if (running_) QCoreApplication::instance()->installEventFilter(this);
+    });
     drag->exec(Qt::MoveAction);
     if (!self) return;
+    QCoreApplication::instance()->removeEventFilter(this);
     drag->deleteLater();
     // Where the compositor keeps the pointer to itself (Wayland), the new
     // window of a tear-off opens where the compositor puts it.
@@ -125,6 +135,7 @@ void TabDragSession::begin(QWidget* sourceWindow)
     sourceWindow_ = sourceWindow;
     droppedZone_.reset();
     target_ = nullptr;
+    cancelled_ = false;
     running_ = true;
     runningSession() = this;
 }
@@ -158,7 +169,8 @@ void TabDragSession::end(std::optional<QPoint> pointer)
     const TabDragValues values = values_;
     const QPointer<QWidget> target = target_;
     const TabDropZone zone = droppedZone_.value_or(TabDropZone::tearOff);
-    switch (tabDragRequest(zone, values.tabCount)) {
+    const bool cancelled = cancelled_ && !droppedZone_;
+    switch (cancelled ? TabDragRequest::none : tabDragRequest(zone, values.tabCount)) {
     case TabDragRequest::splitLeft:
     case TabDragRequest::splitRight: {
         const std::string side = zone == TabDropZone::splitLeft ? "left" : "right";
@@ -182,6 +194,13 @@ void TabDragSession::end(std::optional<QPoint> pointer)
         break;
     }
     center.post(std::string(tabDragEndedNotification));
+}
+
+bool TabDragSession::eventFilter(QObject* watched, QEvent* event)
+{
+    if (running_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        cancelled();
+    return QObject::eventFilter(watched, event);
 }
 
 TabDropTarget::TabDropTarget(QWidget& window)

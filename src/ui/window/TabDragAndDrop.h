@@ -77,8 +77,10 @@ public:
     void moved(TabDropZone zone);
     // A window took the drop over this zone.
     void dropped(TabDropZone zone, QWidget* targetWindow);
+    // Escape ended the drag: no window took it, and it is not a tear-off.
+    void cancelled() { cancelled_ = true; }
     // Posts the request of the zone dropped on (a tear-off when no window
-    // took the drop), then "Ferno.tabDragEnded". The pointer is passed on
+    // took the drop and it was not cancelled), then "Ferno.tabDragEnded". The pointer is passed on
     // with a tear-off, so the new window can open there.
     void end(std::optional<QPoint> pointer);
 
@@ -88,6 +90,10 @@ public:
     // The drag running now, if any.
     static TabDragSession* running();
 
+protected:
+    // Watches for Escape while the toolkit's drag runs.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TabDragValues values_;
     NotificationCenter& center_;
@@ -95,6 +101,7 @@ private:
     std::optional<TabDropZone> droppedZone_;
     QPointer<QWidget> target_;
     bool running_ = false;
+    bool cancelled_ = false;
 };
 
 // Takes tab drags over a document window.

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -215,6 +216,20 @@ TEST_F(TabDragTest, ADropOutsideEveryWindowTearsTheTabOffOnlyWhenThereAreTwo)
     }
     window->addDocument(env.documents.makeDocument(8, 8));
     QApplication::processEvents();
+    {
+        // Escape during the drag cancels it: the drop nowhere is no tear-off.
+        TabDragSession session(dragOf(tabView(*window, 1)), env.center());
+        session.begin(&window->window());
+        QCoreApplication::instance()->installEventFilter(&session);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window->window(), &escape);
+        QCoreApplication::instance()->removeEventFilter(&session);
+        session.end(QPoint(1500, 900));
+        QApplication::processEvents();
+        EXPECT_TRUE(promotes.seen.empty());
+        EXPECT_EQ(ended.seen.size(), 2u);
+        EXPECT_EQ(window->tabs().tabs().size(), 2u);
+    }
     const std::shared_ptr<DocumentState> leaving = window->tabs().tabs()[1].state;
     TabDragSession session(dragOf(tabView(*window, 1)), env.center());
     session.begin(&window->window());
@@ -222,7 +237,7 @@ TEST_F(TabDragTest, ADropOutsideEveryWindowTearsTheTabOffOnlyWhenThereAreTwo)
     QApplication::processEvents();
     ASSERT_EQ(promotes.seen.size(), 1u);
     EXPECT_EQ(promotes.seen[0].info<Point>(std::string(tabDragKey::dropPoint)), (Point {1500, 900}));
-    EXPECT_EQ(ended.seen.size(), 2u);
+    EXPECT_EQ(ended.seen.size(), 3u);
     EXPECT_EQ(window->tabs().tabs().size(), 1u);
     ASSERT_EQ(torn.size(), 1u);
     EXPECT_EQ(torn[0]->tabs().activeTab()->state, leaving);
