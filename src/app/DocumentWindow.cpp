@@ -157,7 +157,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
         for (const DocumentTab& tab : tabs_->tabs()) {
             if (!tab.state || tab.state->id() != *stateID) continue;
             std::shared_ptr<DocumentState> state = tab.state;
-            tabs_->closeTab(tab.id);
+            tabs_->releaseTab(tab.id);
             registry_.appendPendingAdoption(std::move(state));
             openWindowForPendingAdoption(n.info<Point>(std::string(tabDragKey::dropPoint)));
             return;

@@ -49,7 +49,7 @@ void DocumentStateRegistry::adoptState(const Uuid& id, TabManager& receiver)
     if (!current) return;
     for (const DocumentTab& t : current->tabs()) {
         if (t.state && t.state->id() == id) {
-            current->closeTab(t.id);
+            current->releaseTab(t.id);
             states_[id] = moving;
             changed(Property::states);
             break;

@@ -120,6 +120,11 @@ void TabManager::closeTab(Uuid tabID)
 {
     if (const DocumentTab* closing = tab(tabID); closing && closing->state && closing->state->fileURL())
         rememberClosedFile(*closing->state->fileURL());
+    releaseTab(tabID);
+}
+
+void TabManager::releaseTab(Uuid tabID)
+{
     for (DocumentTab& t : tabs_) {
         if (t.splitTabID == tabID) {
             t.splitTabID.reset();

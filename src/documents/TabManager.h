@@ -66,6 +66,9 @@ public:
     // and the active tab (the left neighbour, or the new first tab), and
     // unregisters its state. Neither saves nor asks.
     void closeTab(Uuid tabID);
+    // The tab leaves with its document still open (moved to another window):
+    // as closeTab, but not remembered for "Reopen Closed File".
+    void releaseTab(Uuid tabID);
     void selectTab(Uuid tabID);
     // Sets (or with none clears) the active tab's split partner; a tab is
     // never split with itself. The focus stays.

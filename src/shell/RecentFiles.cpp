@@ -1,6 +1,7 @@
 #include "shell/RecentFiles.h"
 
 #include "base/Json.h"
+#include "documents/TabManager.h"
 #include "settings/DefaultsStore.h"
 
 #include <algorithm>
@@ -9,18 +10,25 @@ namespace ferno {
 
 void RecentlyClosedFiles::record(const std::string& path)
 {
-    if (path.empty()) return;
-    std::erase(paths_, path);
-    paths_.push_back(path);
-    if (paths_.size() > capacity) paths_.erase(paths_.begin());
+    if (!path.empty()) TabManager::rememberClosedFile(path);
 }
 
 std::string RecentlyClosedFiles::takeLast()
 {
-    if (paths_.empty()) return {};
-    std::string last = std::move(paths_.back());
-    paths_.pop_back();
-    return last;
+    const std::optional<std::filesystem::path> last = TabManager::takeLastClosedFile();
+    return last ? last->string() : std::string();
+}
+
+bool RecentlyClosedFiles::empty() const
+{
+    return TabManager::recentlyClosedFileURLs().empty();
+}
+
+std::vector<std::string> RecentlyClosedFiles::paths() const
+{
+    std::vector<std::string> out;
+    for (const std::filesystem::path& p : TabManager::recentlyClosedFileURLs()) out.push_back(p.string());
+    return out;
 }
 
 void RecentDocuments::note(const std::string& path)

@@ -8,20 +8,16 @@ namespace ferno {
 
 class DefaultsStore;
 
-// Files of closed tabs, for "Reopen Closed File": at most ten, no
-// duplicates, the most recently closed last. Kept in memory for the run.
+// Files of closed tabs, for "Reopen Closed File": the menu's view of the
+// run's one list, which the tab managers fill as tabs close (at most ten, no
+// duplicates, the most recently closed last).
 class RecentlyClosedFiles {
 public:
-    static constexpr std::size_t capacity = 10;
-
     void record(const std::string& path);
     // Removes and returns the most recently closed file ("" when none).
     std::string takeLast();
-    bool empty() const { return paths_.empty(); }
-    const std::vector<std::string>& paths() const { return paths_; }
-
-private:
-    std::vector<std::string> paths_;
+    bool empty() const;
+    std::vector<std::string> paths() const;
 };
 
 // Files opened or saved, for "Open Recent", newest first, kept in the

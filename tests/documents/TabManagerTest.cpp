@@ -243,8 +243,8 @@ TEST_F(TabManagerTest, AdoptingMovesTheSameStateToTheReceivingWindow)
     EXPECT_EQ(other.activeTab()->state, moving);
     EXPECT_EQ(registry.state(moving->id()), moving);
     EXPECT_EQ(registry.owner(moving->id()), &other);
-    // The move is a close in the old window: its file is remembered.
-    EXPECT_EQ(TabManager::recentlyClosedFileURLs(), std::vector<fs::path> {env.file("a.frn")});
+    // The document is still open, in the other window: nothing to reopen.
+    EXPECT_TRUE(TabManager::recentlyClosedFileURLs().empty());
 
     // Registered to a window that no longer shows it: added, nothing closed.
     auto stray = env.makeDocument();

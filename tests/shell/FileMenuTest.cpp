@@ -1,5 +1,6 @@
 #include "support/FakeShell.h"
 
+#include "documents/TabManager.h"
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
 
@@ -118,7 +119,14 @@ TEST(FileMenuTest, ReopenClosedFileKeepsTenNewestFirst)
     std::vector<std::string> opened;
     auto c = f.center.observe(PendingOpens::openNotification,
         [&](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
+    TabManager::clearRecentlyClosedFiles();
     EXPECT_FALSE(find(buildMenuBar(f.env), "file.reopenClosed").enabled);
+    // A tab closed in a window is what the menu offers.
+    TabManager::rememberClosedFile("/art/tab.frn");
+    ASSERT_TRUE(find(buildMenuBar(f.env), "file.reopenClosed").enabled);
+    find(buildMenuBar(f.env), "file.reopenClosed").action();
+    ASSERT_EQ(opened, std::vector<std::string> {"/art/tab.frn"});
+    opened.clear();
     for (int i = 0; i < 11; ++i) f.closed.record("/art/" + std::to_string(i) + ".frn");
     f.closed.record("/art/5.frn"); // closed again: one entry, now the newest
     EXPECT_EQ(f.closed.paths().size(), 10u);
