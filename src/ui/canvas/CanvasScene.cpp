@@ -34,6 +34,7 @@ CanvasSceneState sceneStateFrom(
     s.tileOpacity = std::clamp(model.tileOpacity(), 0, 255);
     s.tileRepeatLimit = std::max(1, model.tileRepeatLimit());
     s.tileCheckerboard = settings.tiledAlphaBackground() == TiledAlphaBackground::checkerboard;
+    s.tileShowCanvasBounds = settings.tileModeShowCanvasBounds();
     // Checks and outside are opaque: they are the ground the artwork lies on.
     s.checkerLight = toQColor(model.checkerboardLightColor()).toRgb();
     s.checkerLight.setAlpha(255);
@@ -151,6 +152,17 @@ void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, 
         painter.setOpacity(state.tileOpacity / 255.0);
         paintPicture(painter, copy, picture);
         painter.restore();
+    }
+    if (state.tileMode != TileMode::off && state.tileShowCanvasBounds) {
+        // The ring lies on the copies' side, so no pixel of the artwork is hidden.
+        const auto ring = [&](double outer, const QColor& color) {
+            QPainterPath path;
+            path.addRect(rect.adjusted(-outer, -outer, outer, outer));
+            path.addRect(rect.adjusted(1 - outer, 1 - outer, outer - 1, outer - 1));
+            painter.fillPath(path, color);
+        };
+        ring(2, Qt::black);
+        ring(1, Qt::white);
     }
     painter.restore();
 }

@@ -36,6 +36,9 @@ struct CanvasSceneState {
     int tileOpacity = 255; // 0...255
     int tileRepeatLimit = 1;
     bool tileCheckerboard = true; // else the copies sit on the outside colour
+    // In tile mode, a ring around the canvas among its copies: one white
+    // view pixel next to the canvas, one black pixel outside that.
+    bool tileShowCanvasBounds = false;
     QColor checkerLight {230, 230, 230};
     QColor checkerDark {179, 179, 179};
     QColor outside {51, 51, 51};

@@ -49,6 +49,7 @@ uniform int tileMode;       // 0 off, 1 horizontal, 2 vertical, 3 both
 uniform int tileRepeat;
 uniform float tileOpacity;  // 0...1
 uniform bool tileCheckerboard;
+uniform bool tileShowBounds;
 uniform float checkSize;
 uniform vec3 lightColor;
 uniform vec3 darkColor;
@@ -67,6 +68,15 @@ void main()
     if (mirror) p.x = viewSize.x - 1.0 - p.x;
     vec2 span = vec2(canvasSize) * zoom;
     vec2 rel = p + 0.5 - canvasOrigin;
+    if (tileMode != 0 && tileShowBounds) {
+        // How far outside the canvas the pixel centre lies, in view pixels.
+        vec2 out2 = max(-rel, rel - span);
+        float o = max(out2.x, out2.y);
+        if (o > 0.0 && o <= 2.0) {
+            fragColor = vec4(vec3(o <= 1.0 ? 1.0 : 0.0), 1.0);
+            return;
+        }
+    }
     vec2 tile = floor(rel / span);
     int tx = int(tile.x);
     int ty = int(tile.y);
@@ -283,6 +293,7 @@ void OpenGLCanvasPresenter::paintGL()
         p.setUniformValue("tileRepeat", std::max(1, s.tileRepeatLimit));
         p.setUniformValue("tileOpacity", float(s.tileOpacity / 255.0));
         p.setUniformValue("tileCheckerboard", s.tileCheckerboard);
+        p.setUniformValue("tileShowBounds", s.tileShowCanvasBounds);
         p.setUniformValue("checkSize", float(checkSizeInView(scaled.zoom)));
         p.setUniformValue("lightColor", rgb(s.checkerLight));
         p.setUniformValue("darkColor", rgb(s.checkerDark));

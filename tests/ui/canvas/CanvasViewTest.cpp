@@ -19,9 +19,11 @@ TEST(CanvasViewPainter, DrawsZoomPanMirrorAndTileCopiesOverTheCheckerboard)
     CanvasFixture f(testArtwork());
     CanvasView& view = f.addView(Choice::painter, {52, 40});
     ASSERT_FALSE(view.usesGpu());
+    for (const bool bounds : {false, true})
     for (const SceneCase& c : sceneCases()) {
+        f.env.settings->setTileModeShowCanvasBounds(bounds);
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " pan " << c.pan.width << "," << c.pan.height
-                                        << " mirror " << c.mirror << " tile " << int(c.tile));
+                                        << " mirror " << c.mirror << " tile " << int(c.tile) << " bounds " << bounds);
         applyCase(*f.model, c);
         const QImage shot = view.grabCanvas();
         const QImage expected = expectedImage(view.presenter().sceneState(), shot.size(), view.presenter().picture());

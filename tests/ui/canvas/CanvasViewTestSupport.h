@@ -80,6 +80,10 @@ inline QRgb expectedPixel(const CanvasSceneState& s, QSize view, const QImage& p
         const int rows = s.tileMode == TileMode::horizontal ? 0 : s.tileRepeatLimit;
         copy = std::abs(tx) <= cols && std::abs(ty) <= rows;
     }
+    if (s.tileMode != TileMode::off && s.tileShowCanvasBounds) {
+        const double o = std::max({-rx, rx - r.width(), -ry, ry - r.height()});
+        if (o > 0 && o <= 2) return o <= 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
     if (!inside && !copy) return s.outside.rgb();
     const int lx = int(std::floor(rx - tx * r.width()));
     const int ly = int(std::floor(ry - ty * r.height()));

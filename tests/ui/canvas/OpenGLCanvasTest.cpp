@@ -37,9 +37,11 @@ TEST(OpenGLCanvas, PictureEqualsThePainterPresenters)
     ASSERT_TRUE(gpu.usesGpu());
     gpu.show();
     cpu.show();
+    for (const bool bounds : {false, true})
     for (const SceneCase& c : sceneCases()) {
+        f.env.settings->setTileModeShowCanvasBounds(bounds);
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " pan " << c.pan.width << "," << c.pan.height
-                                        << " mirror " << c.mirror << " tile " << int(c.tile));
+                                        << " mirror " << c.mirror << " tile " << int(c.tile) << " bounds " << bounds);
         applyCase(*f.model, c);
         cpu.syncRendererViewState();
         gpu.syncRendererViewState();
