@@ -1,5 +1,7 @@
 #include "commands/TextFlattenCommand.h"
 
+#include "tools/ToolManager.h"
+
 #include "commands/LayerCommandSupport.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
@@ -128,8 +130,14 @@ bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts)
 
 void registerTextFlattenCommand(CommandRoutes& routes)
 {
-    routes.receive(command::flattenTextLayer,
-        [](EditorSession& session, const Notification&) { flattenActiveTextLayer(session, FontManager::shared()); });
+    routes.receive(command::flattenTextLayer, [](EditorSession& session, const Notification&) {
+        // An open text edit ends first: the text flattened is the text shown,
+        // and no edit session is left on a layer that is no longer text.
+        ToolManager& tools = session.toolManager();
+        if (tools.textTool.isEditing() && tools.makeToolContext)
+            if (const auto context = tools.makeToolContext()) tools.textTool.commitEditing(*context);
+        flattenActiveTextLayer(session, FontManager::shared());
+    });
 }
 
 } // namespace ferno

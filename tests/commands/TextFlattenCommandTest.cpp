@@ -182,5 +182,40 @@ TEST(FlattenText, TheCommandFlattensTheActiveLayer)
     EXPECT_EQ(s.steps(), 1u);
 }
 
+TEST(FlattenText, TheCommandEndsAnOpenTextEditFirst)
+{
+    LayerSession s;
+    registerTextFlattenCommand(s.env.routes);
+    Artwork art = artworkWith({"Words"}, 1, 16, 8);
+    makeText(art, 0, textA({0, 0}));
+    s.load(art);
+    s.env.focused = s.session->id();
+    s.session->toolContextSource = [&]() -> std::optional<ToolContext> {
+        ToolContext context;
+        context.artwork = s.art();
+        context.getArtwork = [&] { return s.art(); };
+        context.updateArtwork = [&](Artwork a) { CommandFrame(*s.session).write(std::move(a)); };
+        context.historyManager = &s.history();
+        return context;
+    };
+    TextTool& tool = s.tools().textTool;
+    const Uuid id = s.art().layers[0].id;
+    tool.beginEditing(id, *s.tools().makeToolContext());
+    ASSERT_TRUE(tool.isEditing());
+    tool.caretIndex = 1;
+    tool.insertCharacter("B", *s.tools().makeToolContext());
+    s.tools().activeLayerIndex.set(0);
+    s.env.center().post(std::string(command::flattenTextLayer), nullptr, {});
+    EXPECT_FALSE(tool.isEditing());
+    EXPECT_FALSE(s.art().layers[0].isText);
+    // The typed letter is in the pixels: something lies right of the "A".
+    const Trace* cel = s.art().frames[0].trace(id);
+    ASSERT_TRUE(cel);
+    bool right = false;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 6; x < 16; ++x) right = right || cel->image.pixelColor(x, y).a != 0;
+    EXPECT_TRUE(right);
+}
+
 } // namespace
 } // namespace ferno
