@@ -14,7 +14,10 @@ namespace ferno {
 
 template <class T> class ToolSetting {
 public:
-    explicit ToolSetting(T initial = T {})
+    // Built in place: moving a defaulted optional trips a false
+    // maybe-uninitialized warning in some compilers.
+    ToolSetting() = default;
+    explicit ToolSetting(T initial)
         : value_(std::move(initial))
     {
     }
