@@ -6,6 +6,7 @@
 #include "model/Artwork.h"
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
+#include "ui/kit/RectConversions.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -26,16 +27,6 @@ namespace {
 QPointF qp(Point p)
 {
     return {p.x, p.y};
-}
-
-QRectF qr(const Rect& r)
-{
-    return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
-}
-
-Rect fromQ(const QRectF& r)
-{
-    return {{r.x(), r.y()}, {r.width(), r.height()}};
 }
 
 QPainterPath segmentsPath(const std::vector<LineSegment>& segments)
@@ -88,7 +79,7 @@ void paintBrushOutline(QPainter& painter, const BrushOutline& o, const QRectF& c
         fill.setAlphaF(0.35f);
     }
     QPainterPath path;
-    const QRectF box = qr(o.box);
+    const QRectF box = toQRectF(o.box);
     switch (o.shape) {
     case BrushOutline::Shape::rectangle:
         path.addRect(box);
@@ -106,7 +97,7 @@ void paintBrushOutline(QPainter& painter, const BrushOutline& o, const QRectF& c
         path.closeSubpath();
         break;
     case BrushOutline::Shape::pixelEdges:
-        for (const Rect& cell : o.cells) painter.fillRect(qr(cell), fill);
+        for (const Rect& cell : o.cells) painter.fillRect(toQRectF(cell), fill);
         path = segmentsPath(o.edges);
         break;
     case BrushOutline::Shape::none:
@@ -163,7 +154,7 @@ void paintInfoLabel(QPainter& painter, Point anchor, const std::vector<std::stri
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
-    path.addRoundedRect(qr(box), 3, 3);
+    path.addRoundedRect(toQRectF(box), 3, 3);
     painter.fillPath(path, fill);
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
@@ -192,7 +183,7 @@ void paintEdgeDistances(QPainter& painter, const std::vector<EdgeDistance>& dist
         painter.drawLine(qp(d.line.from), qp(d.line.to));
         const QString text = QString::fromStdString(d.text);
         const Size size {metrics.horizontalAdvance(text) + 8, metrics.height() + 4};
-        const QRectF box = qr(edgeDistanceLabelBox(d.line, size, fromQ(canvasRect)));
+        const QRectF box = toQRectF(edgeDistanceLabelBox(d.line, size, toRect(canvasRect)));
         QPainterPath path;
         path.addRoundedRect(box, 3, 3);
         painter.fillPath(path, QColor::fromRgbF(0.15f, 0.55f, 0.7f, 0.85f));
@@ -405,7 +396,7 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
 {
     if (scene.canvasWidth <= 0 || scene.canvasHeight <= 0) return;
     const QRectF rect = canvasRectInView(scene, viewSize);
-    const Rect canvasRect = fromQ(rect);
+    const Rect canvasRect = toRect(rect);
     const Rect bounds {{0, 0}, {double(viewSize.width()), double(viewSize.height())}};
     const double zoom = scene.zoom;
     const bool onion = !suppressExpensive && model_.onionSkinning();

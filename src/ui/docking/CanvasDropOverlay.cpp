@@ -4,6 +4,7 @@
 #include "docking/DockingLayoutEngine.h"
 #include "ui/docking/DockedGroupView.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RectConversions.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -20,11 +21,6 @@ namespace {
 bool isPanelDrag(const QMimeData* mime)
 {
     return mime && mime->hasFormat(QString::fromLatin1(panelDragMimeType));
-}
-
-QRectF toQRectF(const Rect& r)
-{
-    return {r.minX(), r.minY(), r.maxX() - r.minX(), r.maxY() - r.minY()};
 }
 
 } // namespace

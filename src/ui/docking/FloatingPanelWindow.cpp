@@ -5,6 +5,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/window/PanelContentRegistry.h"
+#include "ui/kit/RectConversions.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -25,17 +26,6 @@
 namespace ferno {
 
 namespace {
-
-QRect toQRect(const Rect& r)
-{
-    return QRect(int(std::lround(r.minX())), int(std::lround(r.minY())), int(std::lround(r.maxX() - r.minX())),
-        int(std::lround(r.maxY() - r.minY())));
-}
-
-Rect toRect(const QRect& r)
-{
-    return {{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}};
-}
 
 // A window opened near a screen edge is moved fully onto that screen, its
 // header first, so it can always be dragged.

@@ -20,13 +20,13 @@ PaneRect visibleAreaAt(QPoint globalPoint)
     return screen ? toPaneRect(screen->availableGeometry()) : PaneRect {};
 }
 
-namespace {
-
-QRect toRect(const PaneRect& r)
+QRect toQRect(const PaneRect& r)
 {
     return QRect(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
         static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height)));
 }
+
+namespace {
 
 QSize contentSize(QWidget* content)
 {
@@ -69,7 +69,7 @@ DropdownWindow::DropdownWindow(QWidget* parentWindow, QWidget* content, const Pa
     } else {
         layout->addWidget(content);
     }
-    setGeometry(toRect(placement.frame));
+    setGeometry(toQRect(placement.frame));
 }
 
 DropdownPresenter::DropdownPresenter(Scheduler& scheduler, QObject* parent)

@@ -86,5 +86,7 @@ void fadeWindowOpacity(QWidget* window, Scheduler& scheduler, double to, double 
 // none does; empty without screens).
 PaneRect visibleAreaAt(QPoint globalPoint);
 PaneRect toPaneRect(const QRect& rect);
+// Whole pixels, each value rounded to the nearest.
+QRect toQRect(const PaneRect& rect);
 
 } // namespace ferno

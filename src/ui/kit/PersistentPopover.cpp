@@ -35,11 +35,6 @@ protected:
     }
 };
 
-QRect toRect(const PaneRect& r)
-{
-    return QRect(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)), int(std::lround(r.height)));
-}
-
 } // namespace
 
 PersistentPopover::PersistentPopover(QWidget* anchor, Scheduler& scheduler, PresentedBinding isPresented,
@@ -105,7 +100,7 @@ void PersistentPopover::present()
     const QRect target = targetOnScreen();
     const PaneRect frame =
         placePopover(edge_, toPaneRect(target), pane->width(), pane->height(), visibleAreaAt(target.center()));
-    pane->setGeometry(toRect(frame));
+    pane->setGeometry(toQRect(frame));
     pane->setWindowOpacity(0);
     pane->installEventFilter(this);
     pane_ = pane;
@@ -127,7 +122,7 @@ QRect PersistentPopover::targetOnScreen() const
         scrollRect = toPaneRect(QRect(anchor_->mapFrom(area, QPoint(0, 0)), area->size()));
     }
     const PaneRect target = popoverTarget(edge_, attachment_, toPaneRect(anchor_->rect()), scrollRect);
-    return toRect(target).translated(anchor_->mapToGlobal(QPoint(0, 0)));
+    return toQRect(target).translated(anchor_->mapToGlobal(QPoint(0, 0)));
 }
 
 void PersistentPopover::closePane()

@@ -1,6 +1,7 @@
 #include "ui/timeline/AudioWaveformCanvas.h"
 
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RectConversions.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,12 +9,6 @@
 #include <cmath>
 
 namespace ferno {
-
-namespace {
-
-QRectF toQRect(const Rect& r) { return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height); }
-
-} // namespace
 
 AudioWaveformCanvas::AudioWaveformCanvas(QWidget* parent) : QWidget(parent)
 {
@@ -43,14 +38,14 @@ void AudioWaveformCanvas::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setClipRect(toQRect(drawing_.clip));
+    p.setClipRect(toQRectF(drawing_.clip));
     const ThemeColor accent = kitTheme().accent;
     if (drawing_.activeColumn)
-        p.fillRect(toQRect(*drawing_.activeColumn), kitColor(this, accent, waveformActiveColumnOpacity));
+        p.fillRect(toQRectF(*drawing_.activeColumn), kitColor(this, accent, waveformActiveColumnOpacity));
     p.setPen(Qt::NoPen);
     for (const WaveformBar& bar : drawing_.bars) {
         p.setBrush(kitColor(this, accent, bar.opacity));
-        p.drawRoundedRect(toQRect(bar.rect), waveformBarCornerRadius, waveformBarCornerRadius);
+        p.drawRoundedRect(toQRectF(bar.rect), waveformBarCornerRadius, waveformBarCornerRadius);
     }
     QPen pen(kitColor(this, accent, drawing_.chevronOpacity), 1);
     p.setPen(pen);
@@ -79,10 +74,10 @@ void AudioTrimHandle::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     const AppTheme theme = kitTheme();
     p.setBrush(kitColor(this, theme.accent, G::barOpacity));
-    p.drawRoundedRect(toQRect(G::bar()), G::barCornerRadius, G::barCornerRadius);
+    p.drawRoundedRect(toQRectF(G::bar()), G::barCornerRadius, G::barCornerRadius);
     p.setBrush(kitColor(this, theme.primaryText, G::gripOpacity));
     for (const Rect& grip : G::grips())
-        p.drawRoundedRect(toQRect(grip), G::gripCornerRadius, G::gripCornerRadius);
+        p.drawRoundedRect(toQRectF(grip), G::gripCornerRadius, G::gripCornerRadius);
 }
 
 } // namespace ferno

@@ -9,6 +9,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "ui/kit/RectConversions.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -84,17 +85,6 @@ protected:
         QPainter(this).fillRect(rect(), kitColor(this, kitTheme().windowBackground));
     }
 };
-
-QRect toQRect(const Rect& r)
-{
-    return QRect(int(std::lround(r.minX())), int(std::lround(r.minY())), int(std::lround(r.maxX() - r.minX())),
-        int(std::lround(r.maxY() - r.minY())));
-}
-
-Rect toRect(const QRect& r)
-{
-    return {{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}};
-}
 
 } // namespace
 
