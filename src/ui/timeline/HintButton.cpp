@@ -4,7 +4,6 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 
-#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -111,20 +110,10 @@ void HintButton::paintEvent(QPaintEvent*)
         painter.setBrush(wash);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
     }
-    const QString path = panelIconResourcePath(icon_.toStdString());
-    if (path.isEmpty()) return;
     const double side = iconSide();
-    const qreal ratio = devicePixelRatioF();
-    const int pixels = std::max(1, static_cast<int>(std::lround(side * ratio)));
-    QPixmap pixmap = QIcon(path).pixmap(QSize(pixels, pixels));
+    // The icons draw in one colour: recoloured as a template.
+    const QPixmap pixmap = tintedPanelIcon(icon_.toStdString(), side, devicePixelRatioF(), iconColor());
     if (pixmap.isNull()) return;
-    {
-        // The icons draw in one colour: recolour them as a template.
-        QPainter tint(&pixmap);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(pixmap.rect(), iconColor());
-    }
-    pixmap.setDevicePixelRatio(ratio);
     const QRectF target((width() - side) / 2.0, (height() - side) / 2.0, side, side);
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
 }

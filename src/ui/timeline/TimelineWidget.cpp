@@ -16,7 +16,6 @@
 #include "ui/kit/StyledContextMenu.h"
 
 #include <QHelpEvent>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,26 +78,6 @@ void paintFrameColumnOutline(QPainter& painter, const QWidget* widget, const std
             [&frames](int c, int r) { return r == 0 && frames.count(c) != 0; });
     }
     painter.strokePath(edges, QPen(kitColor(widget, theme.accent, 0.65), 1.5));
-}
-
-// A glyph icon of the bundled set in one colour.
-void paintTintedIcon(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)
-{
-    const QString path = panelIconResourcePath(name.toStdString());
-    if (path.isEmpty()) return;
-    const int side = int(std::ceil(std::min(rect.width(), rect.height())));
-    if (side <= 0) return;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter icon(&image);
-        QIcon(path).paint(&icon, QRect(0, 0, side, side));
-        icon.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        icon.fillRect(QRect(0, 0, side, side), color);
-    }
-    painter.drawImage(QPointF(rect.center().x() - side / 2.0, rect.center().y() - side / 2.0), image);
 }
 
 } // namespace
@@ -626,7 +605,7 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
         painter.drawRoundedRect(r, badge.height() / 2, badge.height() / 2);
     }
     // Auto-link.
-    paintTintedIcon(painter, QStringLiteral("auto.link"),
+    paintTintedIcon(painter, "auto.link",
         QRectF(c.autoLink.center() - QPointF(theme.standardIconSize / 2, theme.standardIconSize / 2),
             QSizeF(theme.standardIconSize, theme.standardIconSize)),
         layer.isAutoLink ? kitColor(this, theme.accent) : kitColor(this, theme.secondaryText, 0.5));

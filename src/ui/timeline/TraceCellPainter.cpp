@@ -9,7 +9,6 @@
 
 #include <QEasingCurve>
 #include <QHash>
-#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -41,16 +40,12 @@ const QImage& tintedGlyph(const QString& name, int side, const QColor& color, qr
     auto it = cache.find(key);
     if (it != cache.end()) return *it;
     if (cache.size() > 256) cache.clear();
-    QImage image(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    const QString path = panelIconResourcePath(name.toStdString());
-    if (!path.isEmpty()) {
-        QPainter icon(&image);
-        QIcon(path).paint(&icon, QRect(0, 0, side, side));
-        icon.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        icon.fillRect(QRect(0, 0, side, side), color);
+    QImage image = tintedPanelIcon(name.toStdString(), side, ratio, color).toImage();
+    if (image.isNull()) {
+        image = QImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
     }
+    image.setDevicePixelRatio(ratio);
     return *cache.insert(key, image);
 }
 
