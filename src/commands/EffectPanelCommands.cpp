@@ -154,6 +154,9 @@ bool toggleEffectVisibility(EditorSession& session, int i, int j)
     const Uuid layerId = art.layers[std::size_t(i)].id;
     const Uuid frameId = art.frames[std::size_t(art.activeFrameIndex)].id;
     toggleCelEffectVisibility(art, i, effectId);
+    // A layer with no cel in the frame has nothing to hold the change.
+    const std::vector<LayerEffect> after = art.effectiveEffects(i, art.activeFrameIndex);
+    if (std::size_t(j) >= after.size() || after[std::size_t(j)].isVisible == wasVisible) return false;
     frame.write(std::move(art));
     frame.announce(aspect::effects);
     // Undo and redo act on the frame of the command, whichever is active then.

@@ -10,6 +10,7 @@
 
 #include "commands/EffectDragPayload.h"
 #include "commands/LayersController.h"
+#include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "ui/panels/layers/EffectRowView.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QMimeData>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,41 @@ TEST(LayersPanelDrag, OpenEffectSubRowsLieUnderTheirLayerAndCountInTheRows)
     EXPECT_EQ(sub.position, f.rowOf(2));
     EXPECT_EQ(sub.effectIndex, 1);
     EXPECT_EQ(f.list().effectRows()[1]->geometry().top(), int(top.bottom() + 28));
+}
+
+TEST(LayersPanelDrag, AClickOnAnEffectSubRowsEyeHidesAndShowsTheEffect)
+{
+    DragFixture f;
+    const auto click = [&](int row) {
+        EffectRowView* view = f.list().effectRows()[std::size_t(row)].data();
+        ASSERT_TRUE(view);
+        const QPointF at = view->eyeRect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QApplication::sendEvent(view, &release);
+        f.settle();
+    };
+    const auto shown = [&] { return f.art().effectiveEffects(2, f.art().activeFrameIndex); };
+    // "top" has no cel in the frame yet: nothing holds the change, and no step is recorded.
+    const std::size_t steps = f.session->history().entries().size();
+    click(1);
+    EXPECT_TRUE(shown()[1].isVisible);
+    EXPECT_EQ(f.session->history().entries().size(), steps);
+    Artwork art = f.art();
+    Trace cel;
+    cel.image = PixelBuffer(8, 8);
+    art.frames[0].traces.emplace(art.layers[2].id, std::move(cel));
+    CommandFrame(*f.session).write(std::move(art));
+    f.settle();
+    click(1);
+    EXPECT_TRUE(shown()[0].isVisible);
+    EXPECT_FALSE(shown()[1].isVisible);
+    EXPECT_EQ(f.session->history().entries().back().actionName, "Hide Effect");
+    ASSERT_EQ(f.list().effectRows().size(), 2u);
+    EXPECT_FALSE(f.list().effectRows()[1]->effect().isVisible);
+    click(1);
+    EXPECT_TRUE(shown()[1].isVisible);
 }
 
 TEST(LayersPanelDrag, ARowDroppedOnAGroupRowJoinsItAndPastTheListDuplicates)

@@ -191,6 +191,8 @@ void LayerRowList::rebuildEffectRows()
             auto* view = new EffectRowView(
                 controller_, art.id, row.layerIndex, int(e), effects[e], row.indentLevel + 1, viewport());
             view->onStartDrag = [this, layer = row.layerIndex, index = int(e)] { startEffectDrag(layer, index); };
+            view->onToggleVisibility
+                = [this, layer = row.layerIndex, index = int(e)] { controller_.toggleEffectVisibility(layer, index); };
             next.push_back(view);
         }
     }
