@@ -187,6 +187,10 @@ bool toggleAllEffectsVisibility(EditorSession& session, int i)
         };
     };
     setAll(show)(art, i);
+    // Nothing changed (no cel in the frame to hold it, or nothing to change): no step.
+    std::vector<bool> now;
+    for (const LayerEffect& e : art.effectiveEffects(i, f)) now.push_back(e.isVisible);
+    if (now == flags) return false;
     frame.write(std::move(art));
     frame.announce(aspect::effects);
     frame.record(

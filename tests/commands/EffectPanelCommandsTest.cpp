@@ -200,6 +200,16 @@ TEST(EffectVisibility, HideOneAndHideOrShowAllTouchTheActiveCelOnly)
     EXPECT_TRUE(f.cel(0)->effects->list()[0].isVisible);
     EXPECT_FALSE(f.cel(2)->effects);
     EXPECT_FALSE(toggleEffectVisibility(*f.s.session, 0, 3));
+
+    // No cel in the active frame: nothing can hold the change, and no step is recorded.
+    art = f.s.art();
+    art.frames[2].traces.erase(f.id);
+    CommandFrame(*f.s.session).write(art);
+    const std::size_t steps = f.s.history().entries().size();
+    EXPECT_FALSE(toggleEffectVisibility(*f.s.session, 0, 0));
+    EXPECT_FALSE(toggleAllEffectsVisibility(*f.s.session, 0));
+    EXPECT_EQ(f.s.history().entries().size(), steps);
+    EXPECT_TRUE(f.s.art().layers[0].effects[0].isVisible);
 }
 
 TEST(RasterizeEffects, DrawsVisibleEffectsIntoEveryCelAndEmptiesTheLists)
