@@ -8,9 +8,9 @@
 #include "commands/LayerCommands.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
-#include "commands/LayersController.h"
 #include "commands/MergeCommands.h"
 #include "documents/CommandNames.h"
+#include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
 

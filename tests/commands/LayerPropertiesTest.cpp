@@ -1,10 +1,10 @@
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/LayerRowCommands.h"
-#include "commands/LayersController.h"
-#include "kit/MenuModels.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "kit/MenuModels.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>

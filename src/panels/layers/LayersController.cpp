@@ -1,4 +1,4 @@
-#include "commands/LayersController.h"
+#include "panels/layers/LayersController.h"
 
 #include "commands/EffectKindIcon.h"
 #include "commands/EffectPanelCommands.h"
