@@ -273,6 +273,15 @@ void TimelapseRecorder::beginExport(int total, double nowSeconds)
     exportTotalFrames_ = total;
     exportFramesDone_ = 0;
     exportStart_ = nowSeconds;
+    exportChanged();
+}
+
+void TimelapseRecorder::exportProgressed(int done)
+{
+    const int next = std::clamp(done, exportFramesDone_, std::max(exportTotalFrames_, exportFramesDone_));
+    if (next == exportFramesDone_) return;
+    exportFramesDone_ = next;
+    exportChanged();
 }
 
 void TimelapseRecorder::endExport()
@@ -281,6 +290,7 @@ void TimelapseRecorder::endExport()
     exportFramesDone_ = 0;
     exportTotalFrames_ = 0;
     exportStart_.reset();
+    exportChanged();
 }
 
 double TimelapseRecorder::exportProgress() const

@@ -129,8 +129,13 @@ public:
     int exportTotalFrames() const { return exportTotalFrames_; }
     int exportFramesDone() const { return exportFramesDone_; }
     void beginExport(int total, double nowSeconds);
-    void frameExported() { ++exportFramesDone_; }
+    void frameExported() { exportProgressed(exportFramesDone_ + 1); }
+    // The pictures handled so far, as a running export reports them: never
+    // backwards and never past the total.
+    void exportProgressed(int done);
     void endExport();
+    // Emitted when an export begins, moves on or ends.
+    Signal<> exportChanged;
     double exportProgress() const;
     double estimatedSecondsRemaining(double nowSeconds) const;
     // Length in seconds of an export of the current pictures.
