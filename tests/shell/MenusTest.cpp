@@ -203,6 +203,7 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
         {"layer.lock", "toggleLayerLock"},
         {"layer.isolate", "isolateLayer"},
         {"layer.mergeDown", "mergeDown"},
+        {"layer.mergeSelected", "mergeSelected"},
         {"layer.mergeVisible", "mergeVisible"},
         {"layer.flatten", "flattenArtwork"},
         {"layer.flattenText", "flattenTextLayer"},
