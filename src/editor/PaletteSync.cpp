@@ -8,35 +8,10 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
-#include <span>
 
 namespace ferno {
 
 namespace {
-
-// Whether every pixel already has the colour its plane entry names, as
-// repainting from the palette would leave it; read only.
-template <class Entry>
-bool planeShown(std::span<const std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
-{
-    const std::size_t swatchCount = palette.colors.size();
-    for (std::size_t i = 0; i < plane.size(); ++i) {
-        const std::size_t at = i * 4;
-        if (at + 3 >= pixels.size()) break;
-        const std::size_t k = plane[i];
-        if (k > swatchCount) continue;
-        const PixelColor c = k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1];
-        if (pixels[at] != c.r || pixels[at + 1] != c.g || pixels[at + 2] != c.b || pixels[at + 3] != c.a) return false;
-    }
-    return true;
-}
-
-bool showsPalette(const PixelBuffer& buffer, const Palette& palette)
-{
-    if (const auto* wide = buffer.pixelIndicesWide()) return planeShown(buffer.pixels(), *wide, palette);
-    if (const auto* narrow = buffer.pixelIndices()) return planeShown(buffer.pixels(), *narrow, palette);
-    return true;
-}
 
 bool isIndexedCel(const PixelBuffer& buffer)
 {

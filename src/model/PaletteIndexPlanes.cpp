@@ -66,21 +66,41 @@ std::vector<Entry> buildPlane(std::span<const std::uint8_t> pixels, std::size_t 
     return plane;
 }
 
-template <class Entry>
-void paintFromPlane(std::span<std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+// Visits every pixel whose plane entry names a colour (0 transparent
+// black, k swatch k - 1; entries beyond the palette are skipped) with the
+// pixel's byte offset; stops when the visitor returns false.
+template <class Entry, class Visit>
+bool forEachPlaneColor(std::size_t pixelBytes, const std::vector<Entry>& plane, const Palette& palette, Visit visit)
 {
     const std::size_t swatchCount = palette.colors.size();
     for (std::size_t i = 0; i < plane.size(); ++i) {
         const std::size_t at = i * 4;
-        if (at + 3 >= pixels.size()) break;
+        if (at + 3 >= pixelBytes) break;
         const std::size_t k = plane[i];
         if (k > swatchCount) continue;
-        const PixelColor c = k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1];
+        if (!visit(at, k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1])) return false;
+    }
+    return true;
+}
+
+template <class Entry>
+void paintFromPlane(std::span<std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+{
+    forEachPlaneColor(pixels.size(), plane, palette, [&](std::size_t at, PixelColor c) {
         pixels[at] = c.r;
         pixels[at + 1] = c.g;
         pixels[at + 2] = c.b;
         pixels[at + 3] = c.a;
-    }
+        return true;
+    });
+}
+
+template <class Entry>
+bool planeShown(std::span<const std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+{
+    return forEachPlaneColor(pixels.size(), plane, palette, [&](std::size_t at, PixelColor c) {
+        return pixels[at] == c.r && pixels[at + 1] == c.g && pixels[at + 2] == c.b && pixels[at + 3] == c.a;
+    });
 }
 
 template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int> mapping)
@@ -119,6 +139,13 @@ void applyPalette(PixelBuffer& buffer, const Palette& palette)
     }
     buffer.remakeTilesFromPixels();
     buffer.advanceGeneration();
+}
+
+bool showsPalette(const PixelBuffer& buffer, const Palette& palette)
+{
+    if (const auto* wide = buffer.pixelIndicesWide()) return planeShown(buffer.pixels(), *wide, palette);
+    if (const auto* narrow = buffer.pixelIndices()) return planeShown(buffer.pixels(), *narrow, palette);
+    return true;
 }
 
 bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color)

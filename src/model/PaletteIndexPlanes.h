@@ -24,6 +24,9 @@ void convertToIndexed(PixelBuffer& buffer, const Palette& palette);
 // the palette unchanged. Rebuilds the tiles, flags them all and raises
 // `generation` by one; nothing without a plane.
 void applyPalette(PixelBuffer& buffer, const Palette& palette);
+// Whether applyPalette would leave every pixel as it is (true without a
+// plane); reads only.
+bool showsPalette(const PixelBuffer& buffer, const Palette& palette);
 
 // Writes `color` (packed RGBA) into exactly the pixels whose entry names
 // swatch `index`, by the pixel-write rule, raising `generation` once per
