@@ -14,6 +14,7 @@
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
+#include "model/LayerMerge.h"
 #include "settings/AppSettings.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
@@ -59,7 +60,7 @@ public:
         actions.canMergeDown = session_.toolManager().activeLayerIndex() > 0;
         const Artwork& art = session_.document().shownArtwork();
         actions.canDeleteLayer = art.layers.size() > 1;
-        actions.canMergeSelected = art.canMergeLayers(session_.toolManager().selectedLayerIndices());
+        actions.canMergeSelected = canMergeLayers(art, session_.toolManager().selectedLayerIndices());
         return actions;
     }
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }

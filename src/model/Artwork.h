@@ -120,9 +120,6 @@ struct Artwork {
     // visible, locked.
     bool isLayerEffectivelyVisible(int layerIndex) const;
     bool isLayerEffectivelyLocked(int layerIndex) const;
-    // Whether the layers can be merged into the lowest of them: two or
-    // more, each naming a layer that is neither a reference nor a group.
-    bool canMergeLayers(const std::set<int>& layerIndices) const;
     // The rows of the layers panel and the timeline: every layer not inside a
     // collapsed group, ascending.
     std::vector<int> displayedLayerIndices() const;

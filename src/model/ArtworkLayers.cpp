@@ -384,12 +384,4 @@ std::vector<int> Artwork::displayedLayerIndices() const
     return rows;
 }
 
-bool Artwork::canMergeLayers(const std::set<int>& layerIndices) const
-{
-    if (layerIndices.size() < 2) return false;
-    return std::all_of(layerIndices.begin(), layerIndices.end(), [this](int i) {
-        return inRange(*this, i) && !layers[std::size_t(i)].isReference && !layers[std::size_t(i)].isGroup;
-    });
-}
-
 } // namespace ferno
