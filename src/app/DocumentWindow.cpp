@@ -34,6 +34,7 @@
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
 #include "ui/toolbar/ToolOptionsBar.h"
+#include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include <QLayout>
@@ -100,6 +101,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     // The tool options bar across the top follows the focused document.
     window_->topBar()->layout()->addWidget(
         new ToolOptionsBar(*focus_, standardToolOptionsRows(), *services.settings, window_->topBar()));
+    // The tool strip beside the canvas follows it too.
+    window_->toolStrip()->layout()->addWidget(new ToolSidebar(
+        *focus_, *services.settings, *services.scheduler, services.shortcuts, window_->toolStrip()));
 
     // Sessions follow the tabs before the canvas area shows them.
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {

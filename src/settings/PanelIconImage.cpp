@@ -83,6 +83,10 @@ constexpr IconFile iconFiles[] = {
     {"guidepoint.vertical.arrowtriangle.forward", "timeline.svg", false},
     {"square.grid.2x2", "layout-grid.svg", false},
     {"dither.mode", "grid-dots.svg", false},
+    // The mode cells of the tool sidebar.
+    {"focus.mode", "focus-centered.svg", false},
+    {"isometry.mode", "cube.svg", false},
+    {"square.grid.2x2.fill", "layout-grid-filled.svg", false},
     {"square.dashed", "square-dashed.svg", false},
     {"arrow.down.circle", "circle-arrow-down.svg", false},
     // Inline operation cards.
