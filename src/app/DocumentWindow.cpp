@@ -33,6 +33,8 @@
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
+#include "ui/panels/history/HistoryPanel.h"
+#include "ui/panels/preview/PreviewPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
@@ -94,6 +96,8 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
     panelContents_->setContent(panelTitle::timeline, [](FocusHolder& focus) { return new TimelinePanel(focus); });
     panelContents_->setContent(panelTitle::layers, [](FocusHolder& focus) { return new LayersPanel(focus); });
+    panelContents_->setContent(panelTitle::history, [](FocusHolder& focus) { return new HistoryPanel(focus); });
+    panelContents_->setContent(panelTitle::preview, [](FocusHolder& focus) { return new PreviewPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
