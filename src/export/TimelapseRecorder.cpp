@@ -50,6 +50,7 @@ void TimelapseRecorder::appendFrame(TimelapseFrame frame)
     ++inlineCount_;
     frames_.push_back(std::move(frame));
     keepWithinWindow();
+    framesChanged();
 }
 
 void TimelapseRecorder::keepWithinWindow()
@@ -73,6 +74,7 @@ void TimelapseRecorder::recordAction(
 
 void TimelapseRecorder::reset()
 {
+    const bool had = !frames_.empty();
     frames_.clear();
     actionCount_ = 0;
     spillCursor_ = 0;
@@ -80,6 +82,7 @@ void TimelapseRecorder::reset()
     inlineCount_ = 0;
     estimatedDiskBytes_ = 0;
     removeSpillFile();
+    if (had) framesChanged();
 }
 
 bool TimelapseRecorder::openSpillFile()

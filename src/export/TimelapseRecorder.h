@@ -99,6 +99,8 @@ public:
     std::filesystem::path spillFolder;
 
     const std::vector<TimelapseFrame>& frames() const override { return frames_; }
+    // Told after a picture is added and after a reset that dropped some.
+    Signal<> framesChanged;
     // Captures the artwork's active frame now, enabled or not.
     void captureFrame(std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
     // One history move: while enabled, counted, and captured every
