@@ -78,6 +78,8 @@ void PaletteSync::syncDocumentPalette()
     if (shown.artwork.colorMode != ColorMode::indexed) return;
     const auto current = activeArtworkPalette(shown.artwork);
     if (!current) return;
+    // A stroke still being folded in is in its pixels, not yet in its planes.
+    ColorModeConverter::syncIndexPlanes(shown.artwork);
     ColorModeConverter::recolorIndexedCels(shown.artwork, *current);
     // Cels that already show the palette stay as they are: showing a
     // document must not make it dirty.
@@ -139,6 +141,7 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
     setActivePalette(shown.artwork, *library);
@@ -152,6 +155,7 @@ void PaletteSync::indicesRemapped(const std::vector<int>& map)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id || current->colors == library->colors) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork);
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
     setActivePalette(shown.artwork, *library);
