@@ -3,11 +3,14 @@
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
+#include "model/ColorModeConverter.h"
 #include "model/PaletteIndexPlanes.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace ferno {
 
@@ -133,10 +136,17 @@ void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
             }
         if (found) break;
     }
-    if (found && showsPalette(*found, job->palette)) {
+    // A stroke still being folded in is in its pixels, not yet in its plane:
+    // bring the plane into step before judging or repainting from it.
+    std::optional<PixelBuffer> synced;
+    if (found) {
+        synced = *found;
+        syncPaletteIndices(*synced, job->palette);
+    }
+    if (synced && showsPalette(*synced, job->palette)) {
         verified_.insert(key);
-    } else if (found) {
-        PixelBuffer repainted = *found;
+    } else if (synced) {
+        PixelBuffer repainted = std::move(*synced);
         applyPalette(repainted, job->palette);
         FernoFileDocument shown = document_.artwork();
         for (Frame& frame : shown.artwork.frames)
@@ -211,6 +221,7 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
     setActivePalette(shown.artwork, *library);
@@ -224,6 +235,7 @@ void PaletteSync::indicesRemapped(const std::vector<int>& map)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id || current->colors == library->colors) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork);
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
     setActivePalette(shown.artwork, *library);

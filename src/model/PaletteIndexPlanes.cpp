@@ -113,7 +113,68 @@ template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int
     }
 }
 
+template <class Entry>
+bool syncPlane(PixelBuffer& buffer, const Palette& palette, const std::vector<Entry>* (PixelBuffer::*plane)() const,
+    std::vector<Entry>* (PixelBuffer::*mutablePlane)())
+{
+    constexpr unsigned limit = std::numeric_limits<Entry>::max();
+    const auto width = static_cast<std::size_t>(buffer.width());
+    const std::size_t count = width * static_cast<std::size_t>(buffer.height());
+    const std::size_t swatchCount = palette.colors.size();
+    const LabSwatches swatches(palette);
+    const auto unnamed = static_cast<Entry>(std::min<std::size_t>(swatchCount + 1, limit));
+    std::unordered_map<std::uint32_t, Entry> nearest;
+    const bool flat = buffer.hasBuiltPixels();
+    const std::vector<Entry>* read = (buffer.*plane)();
+    std::vector<Entry>* write = nullptr;
+    bool changed = false;
+    if (read->size() < count) {
+        write = (buffer.*mutablePlane)();
+        write->resize(count, 0);
+        read = write;
+        changed = true;
+    }
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            const std::uint32_t packed = flat ? buffer.pixel(x, y) : buffer.pixelFromTiles(x, y);
+            const std::size_t entry = (*read)[i];
+            if (entry >= 1 && entry <= swatchCount && palette.colors[entry - 1].packed() == packed) continue;
+            Entry wanted = 0;
+            if (packed >> 24 != 0) {
+                if (swatches.swatches.empty()) {
+                    wanted = unnamed;
+                } else if (const auto hit = nearest.find(packed); hit != nearest.end()) {
+                    wanted = hit->second;
+                } else {
+                    const int index = *swatches.nearest(PixelColor::fromPacked(packed));
+                    wanted = static_cast<Entry>(std::min<unsigned>(static_cast<unsigned>(index) + 1, limit));
+                    nearest.emplace(packed, wanted);
+                }
+            }
+            if (entry == wanted) continue;
+            if (!write) {
+                write = (buffer.*mutablePlane)();
+                read = write;
+            }
+            (*write)[i] = wanted;
+            changed = true;
+        }
+    return changed;
+}
+
 } // namespace
+
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette)
+{
+    if (buffer.width() < 1 || buffer.height() < 1) return false;
+    if (buffer.hasPixelIndicesWide())
+        return syncPlane<std::uint16_t>(
+            buffer, palette, &PixelBuffer::pixelIndicesWide, &PixelBuffer::mutablePixelIndicesWide);
+    if (buffer.hasPixelIndices())
+        return syncPlane<std::uint8_t>(buffer, palette, &PixelBuffer::pixelIndices, &PixelBuffer::mutablePixelIndices);
+    return false;
+}
 
 void convertToIndexed(PixelBuffer& buffer, const Palette& palette)
 {

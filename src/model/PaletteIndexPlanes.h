@@ -34,6 +34,18 @@ bool showsPalette(const PixelBuffer& buffer, const Palette& palette);
 // is not a swatch index (below 0, or beyond what a plane can name).
 bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color);
 
+// Brings the plane back in step with the pixels. Pixel writes leave the
+// plane alone, so after a stroke, fill, paste or effect the plane may name
+// old colours; repainting from it would bring them back. An entry that names
+// the pixel's exact colour stays (so a palette holding one colour twice keeps
+// the swatch that was chosen), a transparent pixel gets 0, any other pixel the
+// index of its nearest swatch as convertToIndexed chooses it (without
+// swatches, an entry beyond the palette, which repainting leaves alone). A
+// plane shorter than the picture is lengthened. Pixels never change; the
+// plane is copied only when an entry changes. True when one did. Nothing
+// without a plane.
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette);
+
 // Renumbers the plane: an entry k of 1...mapping.size() becomes
 // mapping[k - 1] + 1, held within the plane's range (a mapping of -1, a
 // removed swatch, gives 0). Pixels are not repainted.
