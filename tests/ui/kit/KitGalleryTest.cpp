@@ -22,6 +22,9 @@
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ToastView.h"
+#include "ui/panels/color/AlphaBar.h"
+#include "ui/panels/color/ColorSquare2D.h"
+#include "ui/panels/color/ColorWheelView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -189,5 +192,56 @@ TEST(KitGallery, DISABLED_MenusAndControls)
         test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
     }
     (void)contextPresenter;
+    keepUp();
+}
+
+// The picker surfaces on one colour: the RYB wheel with triadic guides and
+// its brightness bar, a tint/shade square with its strip and the alpha bar.
+TEST(KitGallery, DISABLED_ColorPickerSurfaces)
+{
+    test::qtApp();
+    ColorChannels channels {0.58, 0.7, 0.9, 69, 149, 229};
+    double alpha = 200;
+    auto resync = [&] {
+        const RGBBytes rgb = hsbToRGB(channels.hue * 360, channels.saturation, channels.brightness);
+        channels.red = rgb.r, channels.green = rgb.g, channels.blue = rgb.b;
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Picker surfaces"));
+    window.resize(620, 360);
+    auto* row = new QHBoxLayout(&window);
+    std::vector<QWidget*> views;
+    ChannelBinding binding {[&] { return channels; },
+        [&](const ColorChannels& c) {
+            channels = c;
+            resync();
+            for (QWidget* v : views) v->update();
+        }};
+    auto* wheel = new ColorWheelView(binding, ColorWheelKind::ryb, ColorHarmony::triadic);
+    wheel->setFixedSize(220, 220);
+    auto* bar = new WheelBrightnessBar(binding);
+    bar->setFixedSize(14, 220);
+    auto* square = new ColorSquare2D(binding, ColorPickerMode::tintShade);
+    square->setFixedSize(220, 220);
+    auto* strip = new ColorSlider1D(binding, ColorPickerMode::tintShade);
+    strip->setFixedSize(14, 220);
+    auto* alphaBar = new AlphaBar([&] { return alpha; },
+        [&](double a) {
+            alpha = a;
+            for (QWidget* v : views) v->update();
+        },
+        [&] { return RGBBytes {std::uint8_t(channels.red), std::uint8_t(channels.green), std::uint8_t(channels.blue)}; });
+    alphaBar->setFixedSize(240, 14);
+    views = {wheel, bar, square, strip, alphaBar};
+    auto* left = new QVBoxLayout;
+    auto* wheels = new QHBoxLayout;
+    wheels->addWidget(wheel);
+    wheels->addWidget(bar);
+    left->addLayout(wheels);
+    left->addWidget(alphaBar);
+    row->addLayout(left);
+    row->addWidget(square);
+    row->addWidget(strip);
+    window.show();
     keepUp();
 }
