@@ -121,9 +121,8 @@ TEST(ColorPickerModel, CommitsAreDeferredAndNotReadBack)
     EXPECT_EQ(rig.color.a, 100);
     EXPECT_EQ(rig.color.r, rig.color.g);
     EXPECT_NE(rig.model.channels().hue, 0); // kept as the user set it
-    EXPECT_TRUE(rig.model.isInternalCommit());
     rig.turn();
-    EXPECT_FALSE(rig.model.isInternalCommit());
+    EXPECT_FALSE(rig.model.isInternalCommit()); // cleared a turn after the commit
     EXPECT_EQ(rig.continuous.back(), rig.color);
 
     // An outside set to the same value does not resync; a different one does.

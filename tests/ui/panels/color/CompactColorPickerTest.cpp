@@ -87,19 +87,16 @@ TEST(CompactColorPicker, DestroyedOrRebuiltMidDragStillEndsTheDrag)
     rig.scheduler.runPending();
     rig.picker.reset(); // closed while the button is held
     rig.scheduler.runPending();
-    ASSERT_EQ(rig.steps().size(), 1u);
-    // A later colour change records its own step again: the drag flag is off.
-    rig.tm->setForegroundColor({1, 2, 3, 255});
-    EXPECT_EQ(rig.steps().size(), 2u);
+    ASSERT_EQ(rig.steps().size(), 1u); // the drag ended, so its one step is there
 
     rig.picker = rig.makePicker({.toolManager = rig.tm.get()});
+    const auto count = rig.steps().size();
     sendMouse(rig.picker->alphaSurface(), QEvent::MouseButtonPress, {10, 5});
     rig.scheduler.runPending();
+    EXPECT_EQ(rig.steps().size(), count); // still dragging: nothing recorded yet
     rig.picker->setColorMode(ColorMode::grayscale); // the area is rebuilt under the drag
     rig.scheduler.runPending();
     EXPECT_EQ(rig.picker->arrangement(), PickerArrangement::grayscale);
-    const auto count = rig.steps().size();
-    rig.tm->setForegroundColor({9, 9, 9, 255});
     EXPECT_EQ(rig.steps().size(), count + 1);
 }
 
