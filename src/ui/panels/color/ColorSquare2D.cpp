@@ -20,6 +20,29 @@ void paintSurfaceOutline(QPainter& painter, const QWidget* widget, const QRectF&
     painter.restore();
 }
 
+void paintPickerCursor(QPainter& painter, QPointF centre)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 0, 0, 128), 2.5));
+    painter.drawEllipse(centre, 4, 4);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.drawEllipse(centre, 4, 4);
+    painter.restore();
+}
+
+void paintStripThumb(QPainter& painter, double width, double height, double t)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double y = std::clamp(t * height, 1.5, std::max(1.5, height - 1.5));
+    painter.setPen(QPen(QColor(0, 0, 0, 77), 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(-1, y - 1.5, width + 2, 3), 1, 1);
+    painter.restore();
+}
+
 ColorSquare2D::ColorSquare2D(ChannelBinding binding, ColorPickerMode mode, QWidget* parent)
     : PickerSurface(parent)
     , binding_(std::move(binding))
@@ -109,12 +132,7 @@ void ColorSquare2D::paintEvent(QPaintEvent*)
         }
     }
     const PickerPoint at = cursorPosition(mode, c, tst_, dragCursorPos_);
-    const QPointF centre(at.x * w, at.y * h);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 128), 2.5));
-    painter.drawEllipse(centre, 4, 4);
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.drawEllipse(centre, 4, 4);
+    paintPickerCursor(painter, QPointF(at.x * w, at.y * h));
 }
 
 ColorSlider1D::ColorSlider1D(ChannelBinding binding, ColorPickerMode mode, QWidget* parent)
@@ -172,13 +190,7 @@ void ColorSlider1D::paintEvent(QPaintEvent*)
     painter.restore();
     paintSurfaceOutline(painter, this, area, 3);
 
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The thumb overhangs by a point each side and stays inside at the ends.
-    const double y = std::clamp(thumbPosition() * h, 1.5, h - 1.5);
-    const QRectF thumb(-1, y - 1.5, w + 2, 3);
-    painter.setPen(QPen(QColor(0, 0, 0, 77), 0.5));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(thumb, 1, 1);
+    paintStripThumb(painter, w, h, thumbPosition());
 }
 
 } // namespace ferno

@@ -73,5 +73,10 @@ private:
 // The outline every picker surface draws around its picture: the secondary
 // text colour at 0.2, 1 point.
 void paintSurfaceOutline(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius);
+// The 8-point ring of the square pickers' cursor.
+void paintPickerCursor(QPainter& painter, QPointF centre);
+// The strip's thumb: a white bar 2 points wider than the strip, 3 high,
+// centred at t x h (kept inside the ends).
+void paintStripThumb(QPainter& painter, double width, double height, double t);
 
 } // namespace ferno

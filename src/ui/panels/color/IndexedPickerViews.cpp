@@ -22,17 +22,6 @@ namespace ferno {
 
 namespace {
 
-void paintStripThumb(QPainter& painter, double w, double h, double t)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double y = std::clamp(t * h, 1.5, std::max(1.5, h - 1.5));
-    painter.setPen(QPen(QColor(0, 0, 0, 77), 0.5));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(-1, y - 1.5, w + 2, 3), 1, 1);
-    painter.restore();
-}
-
 QColor opaque(PixelColor c)
 {
     return QColor(c.r, c.g, c.b);
@@ -134,12 +123,7 @@ void IndexedColorSquare2D::paintEvent(QPaintEvent*)
         if (!map.zoneCenters[k] || (selectedIndex && std::size_t(*selectedIndex) == k)) continue;
         painter.drawEllipse(QPointF(map.zoneCenters[k]->first * w, map.zoneCenters[k]->second * h), 2, 2);
     }
-    const QPointF centre(cursor_.x * w, cursor_.y * h);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0, 0, 0, 128), 2.5));
-    painter.drawEllipse(centre, 4, 4);
-    painter.setPen(QPen(Qt::white, 1.5));
-    painter.drawEllipse(centre, 4, 4);
+    paintPickerCursor(painter, QPointF(cursor_.x * w, cursor_.y * h));
 }
 
 IndexedColorSlider1D::IndexedColorSlider1D(ChannelBinding binding, ColorPickerMode mode, QWidget* parent)
