@@ -22,7 +22,11 @@
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ToastView.h"
+#include "libraries/PaletteManager.h"
+#include "support/tools/ToolHarness.h"
+#include "tools/ToolManager.h"
 #include "ui/panels/color/AlphaBar.h"
+#include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/color/ColorSquare2D.h"
 #include "ui/panels/color/ColorWheelView.h"
 
@@ -242,6 +246,31 @@ TEST(KitGallery, DISABLED_ColorPickerSurfaces)
     row->addLayout(left);
     row->addWidget(square);
     row->addWidget(strip);
+    window.show();
+    keepUp();
+}
+
+// The compact colour picker on a tool hub's foreground colour, in the
+// picker type the preferences hold (right click to change it).
+TEST(KitGallery, DISABLED_CompactColorPicker)
+{
+    test::qtApp();
+    QtScheduler scheduler;
+    ferno::testing::ToolHarness harness;
+    ToolManager tools(ToolManager::Services {&harness.settings(), &harness.mainQueue(), {}});
+    tools.historyManager = &harness.history();
+    tools.setForegroundColor({40, 120, 220, 255});
+    PaletteManager palettes;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Compact colour picker"));
+    window.resize(360, 480);
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new CompactColorPicker(scheduler,
+        PickerColorBinding {[&] { return tools.foregroundColor(); }, [&](PixelColor c) { tools.setForegroundColor(c); },
+            &tools.foregroundColorChanged()},
+        palettes, {.toolManager = &tools, .sidebarWidth = 300});
+    column->addWidget(picker);
+    column->addStretch();
     window.show();
     keepUp();
 }

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ferno {
@@ -277,8 +278,10 @@ CompactColorPicker::CompactColorPicker(Scheduler& scheduler, PickerColorBinding 
     }));
     auto& settings = AppSettings::shared();
     settingsConnection_ = ScopedConnection(settings.changed, settings.changed.connect([this](AppSettings::Property p) {
+        // Next turn: the change may come from this picker's own menu, whose
+        // rows the rebuild destroys.
         if (p == AppSettings::Property::colorPickerAreaStyle || p == AppSettings::Property::colorWheelHarmony)
-            rebuildArea();
+            QTimer::singleShot(0, this, [this] { rebuildArea(); });
     }));
     if (options_.toolManager) {
         auto& picking = options_.toolManager->isPickingColorFromPanel;
@@ -487,8 +490,10 @@ void CompactColorPicker::rebuildArea()
                 [self](std::string style) {
                     if (!self) return;
                     self->model_->renewPickerToken();
+                    // A fresh area even when the style is the one shown; built
+                    // next turn, after the menu that runs this has closed.
+                    QTimer::singleShot(0, self.data(), [picker = self.data()] { picker->rebuildArea(); });
                     AppSettings::shared().setColorPickerAreaStyle(style);
-                    if (self->builtToken_ != self->model_->pickerToken()) self->rebuildArea();
                 },
                 [](std::string harmony) { AppSettings::shared().setColorWheelHarmony(harmony); }));
     });

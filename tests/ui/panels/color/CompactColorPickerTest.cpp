@@ -172,6 +172,7 @@ TEST(CompactColorPicker, PickerTypeFollowsThePreference)
     EXPECT_EQ(rig.picker->arrangement(), PickerArrangement::square);
     AppSettings::shared().setColorPickerAreaStyle("rybWheel");
     AppSettings::shared().setColorWheelHarmony("triadic");
+    QApplication::processEvents(); // the area is rebuilt on the next turn
     EXPECT_EQ(rig.picker->arrangement(), PickerArrangement::wheel);
     auto* wheel = dynamic_cast<ColorWheelView*>(rig.picker->mainSurface());
     ASSERT_NE(wheel, nullptr);
@@ -179,6 +180,8 @@ TEST(CompactColorPicker, PickerTypeFollowsThePreference)
     EXPECT_EQ(wheel->harmony(), ColorHarmony::triadic);
     AppSettings::shared().setColorPickerAreaStyle("square");
     AppSettings::shared().setColorWheelHarmony("none");
+    QApplication::processEvents();
+    EXPECT_EQ(rig.picker->arrangement(), PickerArrangement::square);
     rig.picker->setSidebarWidth(100);
     EXPECT_EQ(rig.picker->width(), 138);
     EXPECT_EQ(rig.picker->mainSurface()->width(), 120);
