@@ -87,7 +87,7 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
     for (int y = 0; y < 18; y += 4)
         for (int x = 0; x < 18; x += 4)
             if (((x + y) / 4) % 2 == 0) painter.fillRect(QRectF(preview.left() + x, y, 4, 4), QColor(0, 0, 0, 28));
-    const BrushSizePreview tip = preview();
+    const BrushSizePreview tip = this->preview();
     const RgbaImage image = tip.image();
     const int side = image.width;
     if (side > 0) {
