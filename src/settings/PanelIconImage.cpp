@@ -217,6 +217,15 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up.and.down", "arrows-vertical.svg", false},
     {"arrow.down.to.line", "arrow-bar-to-down.svg", false},
     {"plus", "plus.svg", false},
+    // The palette panel: header, warning row, swatch menus and lock button.
+    {"chevron.up.chevron.down", "selector.svg", false},
+    {"exclamationmark.triangle.fill", "alert-triangle-filled.svg", false},
+    {"pencil", "pencil.svg", false},
+    {"plus.square.dashed", "square-plus-2.svg", false},
+    {"arrow.down.app.dashed", "square-arrow-down.svg", false},
+    {"trash.fill", "trash-filled.svg", false},
+    {"locked", "lock.svg", true},
+    {"unlocked", "lock-open.svg", true},
 };
 
 const IconFile* findIcon(std::string_view name)
