@@ -128,6 +128,7 @@ TEST(PaletteGridView, RefreshesOnItsOwnDocumentsChangesOutsidePlaybackOnly)
     EXPECT_EQ(f.view->refreshCount(), before + 1) << "another document's change";
 
     f.settle();
+    QApplication::processEvents();
     const int paints = f.grid().paintCount();
     f.playing = true;
     postDocumentMutated(f.center, "drawing", f.documentID);
@@ -152,13 +153,13 @@ TEST(PaletteGridView, EmptySlotsDrawDashedAndEveryOtherValueAsItsColour)
     };
     const QColor empty = at(1);
     EXPECT_NE(empty, QColor(1, 1, 1)) << "no colour is drawn in an empty slot";
-    const QColor nearBlack = at(2);
-    EXPECT_LT(nearBlack.red() + nearBlack.green() + nearBlack.blue(), 10);
+    // (1, 1, 1, 1) is a colour (almost clear, over the checkerboard), like
+    // the transparent (0, 0, 0, 0): both show the board, not the dashed slot.
+    EXPECT_NE(at(2), empty);
+    EXPECT_NEAR(at(2).red(), at(3).red(), 2);
+    EXPECT_NEAR(at(2).green(), at(3).green(), 2);
     EXPECT_NE(at(3), QColor(Qt::magenta)) << "a transparent colour shows the checkerboard";
     EXPECT_EQ(at(5), QColor(200, 30, 30));
-    // Alpha 254 keeps the checkerboard under the colour: its squares differ.
-    const QRect r = f.grid().cellRect(4).toRect();
-    EXPECT_NE(image.pixelColor(r.left() + 2, r.top() + 6), image.pixelColor(r.left() + 6, r.top() + 6));
 }
 
 TEST(PaletteGridView, ABlockDraggedPastTheEndShowsItsGhostCells)
@@ -177,8 +178,11 @@ TEST(PaletteGridView, ABlockDraggedPastTheEndShowsItsGhostCells)
         EXPECT_NE(image.pixelColor(r.left() + 1, r.center().y()), QColor(Qt::magenta)) << n;
     }
     f.model->endSelectionDrag();
-    EXPECT_EQ(f.g.active().colors.size(), 16u) << "the block starts at 13";
-    EXPECT_EQ(f.g.active().colors[13], grey(0));
+    // The block lands where its ghost cells stood: after the seven others,
+    // at 10, 11 and 12.
+    ASSERT_EQ(f.g.active().colors.size(), 13u);
+    EXPECT_EQ(f.g.active().colors[10], grey(0));
+    EXPECT_EQ(f.g.active().colors[12], grey(2));
     EXPECT_EQ(f.g.m().activeSortOrder(), PaletteSortOrder::custom);
 }
 

@@ -5,6 +5,7 @@
 
 #include "documents/DialogState.h"
 #include "editor/FocusHolder.h"
+#include "editor/SessionReceivers.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/DropdownPresenter.h"
@@ -42,6 +43,7 @@ struct PanelFixture {
     PanelFixture()
     {
         test::qtApp();
+        registerSessionReceivers(env.routes);
         session = env.makeSession(4, 4);
         Artwork artwork = Artwork::make(4, 4);
         Trace cel;
