@@ -31,6 +31,7 @@
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
 #include "ui/panels/layers/LayersPanel.h"
+#include "ui/panels/palette/PalettePanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
@@ -98,6 +99,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::layers, [](FocusHolder& focus) { return new LayersPanel(focus); });
     panelContents_->setContent(panelTitle::history, [](FocusHolder& focus) { return new HistoryPanel(focus); });
     panelContents_->setContent(panelTitle::preview, [](FocusHolder& focus) { return new PreviewPanel(focus); });
+    panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });

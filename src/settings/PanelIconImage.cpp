@@ -236,7 +236,15 @@ constexpr IconFile iconFiles[] = {
     {"square.and.arrow.up", "upload.svg", false},
     // The Preview panel's toolbar and speed menu.
     {"viewfinder", "maximize.svg", false},
-    {"checkmark", "check.svg", false},
+    // The palette panel: header, warning row, swatch menus and lock button.
+    {"chevron.up.chevron.down", "selector.svg", false},
+    {"exclamationmark.triangle.fill", "alert-triangle-filled.svg", false},
+    {"pencil", "pencil.svg", false},
+    {"plus.square.dashed", "square-plus-2.svg", false},
+    {"arrow.down.app.dashed", "square-arrow-down.svg", false},
+    {"trash.fill", "trash-filled.svg", false},
+    {"locked", "lock.svg", true},
+    {"unlocked", "lock-open.svg", true},
 };
 
 const IconFile* findIcon(std::string_view name)
