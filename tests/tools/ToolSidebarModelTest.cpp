@@ -14,6 +14,8 @@
 namespace ferno {
 namespace {
 
+using testing::ToolHarness;
+
 using Bindings = std::vector<std::pair<std::string, std::string>>;
 
 // The shipped key layout's tool keys: pencil and brush apart, rectangle and
