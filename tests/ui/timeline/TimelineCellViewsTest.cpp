@@ -30,6 +30,7 @@
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "ui/timeline/TimelineToolbar.h"
+#include <QScrollArea>
 #include "ui/timeline/TraceCellPainter.h"
 #include "editor/FocusHolder.h"
 
