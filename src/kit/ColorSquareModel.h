@@ -4,6 +4,7 @@
 // colour each point shows, what a drag point writes, where the cursor,
 // thumb and palette markers sit. The views only measure and draw.
 
+#include "base/Geometry.h"
 #include "kit/GradientPicture.h"
 #include "model/ColorPickerMode.h"
 #include "model/PixelColor.h"
@@ -26,11 +27,8 @@ struct ColorChannels {
     friend bool operator==(const ColorChannels&, const ColorChannels&) = default;
 };
 
-struct PickerPoint {
-    double x = 0;
-    double y = 0;
-    friend bool operator==(const PickerPoint&, const PickerPoint&) = default;
-};
+// A point in a surface's unit square.
+using PickerPoint = Point;
 
 // Clamps into 0...1; NaN becomes 0 so no later conversion sees it.
 double clampUnit(double v);
