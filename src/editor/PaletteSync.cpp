@@ -36,6 +36,9 @@ PixelColor greyOf(PixelColor color)
 
 struct PaletteSync::RecolorJob {
     Palette palette;
+    // The colours the cels were last seen to show: pixels not yet in their
+    // plane (a stroke being folded in) were drawn with these.
+    Palette drawnWith;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> cels;
     std::size_t next = 0;
 };
@@ -79,7 +82,9 @@ void PaletteSync::syncDocumentPalette()
     if (art.colorMode != ColorMode::indexed) return;
     const auto current = activeArtworkPalette(art);
     if (!current) return;
+    Palette drawnWith = *current;
     if (current->colors != verifiedColors_) {
+        if (!verifiedColors_.empty()) drawnWith.colors = verifiedColors_;
         verified_.clear();
         verifiedColors_ = current->colors;
     }
@@ -88,6 +93,7 @@ void PaletteSync::syncDocumentPalette()
     // holds is forgotten.
     auto job = std::make_shared<RecolorJob>();
     job->palette = *current;
+    job->drawnWith = std::move(drawnWith);
     std::set<std::pair<std::uint64_t, std::uint64_t>> present;
     for (const Frame& frame : art.frames)
         for (const auto& [id, cel] : frame.traces) {
@@ -137,11 +143,12 @@ void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
         if (found) break;
     }
     // A stroke still being folded in is in its pixels, not yet in its plane:
-    // bring the plane into step before judging or repainting from it.
+    // bring the plane into step, against the colours it was drawn with,
+    // before judging or repainting from it.
     std::optional<PixelBuffer> synced;
     if (found) {
         synced = *found;
-        syncPaletteIndices(*synced, job->palette);
+        syncPaletteIndices(*synced, job->drawnWith);
     }
     if (synced && showsPalette(*synced, job->palette)) {
         verified_.insert(key);

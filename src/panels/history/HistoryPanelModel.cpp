@@ -48,7 +48,7 @@ void HistoryPanelModel::historyChanged(int property)
         // it, widen by at least a page.
         const std::int64_t n = history_.currentIndex();
         const std::int64_t threshold = std::max<std::int64_t>(history_.entryCount() - visibleOlderCount_, 0) + 5;
-        if (n < threshold)
+        if (n < threshold && hiddenCount() > 0)
             visibleOlderCount_ = std::max(visibleOlderCount_ + pageSize, history_.entryCount() - n + 5);
     } else if (p != HistoryManager::Property::totalPrunedCount && p != HistoryManager::Property::revision
         && p != HistoryManager::Property::diskStore) {

@@ -5,6 +5,7 @@
 #include "ui/kit/KitWidgetTestSupport.h"
 
 #include "editor/FocusHolder.h"
+#include "editor/SessionReceivers.h"
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
 #include "ui/panels/PanelIconButton.h"
@@ -28,6 +29,7 @@ struct HistoryHarness {
     HistoryHarness()
     {
         test::qtApp();
+        registerSessionReceivers(env.routes); // the timelapse buttons' commands
         session = env.makeSession(8, 8);
         for (const char* name : {"One", "Two", "Three"})
             session->history().record(name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt,
