@@ -145,10 +145,11 @@ void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
     // A stroke still being folded in is in its pixels, not yet in its plane:
     // bring the plane into step, against the colours it was drawn with,
     // before judging or repainting from it.
+    // A plane already renumbered for these colours (a reindex) is in step.
     std::optional<PixelBuffer> synced;
     if (found) {
         synced = *found;
-        syncPaletteIndices(*synced, job->drawnWith);
+        if (!showsPalette(*synced, job->palette)) syncPaletteIndices(*synced, job->drawnWith);
     }
     if (synced && showsPalette(*synced, job->palette)) {
         verified_.insert(key);
