@@ -11,6 +11,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/palette/PaletteGridRows.h"
 #include "ui/panels/palette/PaletteGridView.h"
 #include "ui/panels/palette/PaletteToolbar.h"
@@ -265,6 +266,27 @@ TEST(PalettePanel, TheEditPopoverRecordsOneStepWhenItCloses)
     f.view().openEditPopover(2);
     f.view().closePopover("swatch.edit");
     EXPECT_EQ(f.steps().size(), steps) << "closing unchanged records nothing";
+}
+
+TEST(PalettePanel, TheEditPopoverShowsThePickerBoundToTheSwatch)
+{
+    PanelFixture f;
+    f.view().openEditPopover(1);
+    auto* popover = dynamic_cast<SwatchEditPopover*>(f.view().popover("swatch.edit"));
+    ASSERT_TRUE(popover);
+    auto* picker = dynamic_cast<CompactColorPicker*>(popover->picker());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->hexField());
+    EXPECT_EQ(picker->hexField()->text().toUpper(), "0A0A0A");
+    picker->hexField()->selectAll();
+    QTest::keyClicks(picker->hexField(), "ff8000");
+    QTest::keyClick(picker->hexField(), Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(f.active().colors[1], (PixelColor {255, 128, 0, 255}));
+    f.view().closePopover("swatch.edit");
+    EXPECT_EQ(f.steps().back(), "Edit Swatch");
+    f.session->history().undo();
+    EXPECT_EQ(f.active().colors[1], PanelFixture::grey(10));
 }
 
 } // namespace
