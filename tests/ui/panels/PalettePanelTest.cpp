@@ -289,5 +289,32 @@ TEST(PalettePanel, TheEditPopoverShowsThePickerBoundToTheSwatch)
     EXPECT_EQ(f.active().colors[1], PanelFixture::grey(10));
 }
 
+TEST(PalettePanel, EditingABuiltInSwatchEditsItsCustomCopyInOneStep)
+{
+    PanelFixture f;
+    Palette builtIn = Palette::builtInPalettes().front();
+    builtIn.isLocked = true;
+    f.manager().addPalette(builtIn);
+    f.settle();
+    ASSERT_EQ(f.active().name, builtIn.name);
+    SwatchPickerBinding captured;
+    f.view().setSwatchPickerFactory([&](SwatchPickerBinding binding) {
+        captured = binding;
+        return new QWidget;
+    });
+    f.view().openEditPopover(1);
+    ASSERT_TRUE(captured.setColor);
+    captured.setColor(PixelColor {1, 2, 3, 255});
+    f.settle();
+    captured.setColor(PixelColor {4, 5, 6, 255});
+    f.settle();
+    EXPECT_EQ(f.active().name, builtIn.name + " (Custom)");
+    EXPECT_EQ(f.active().colors[1], (PixelColor {4, 5, 6, 255}));
+    EXPECT_EQ(captured.color(), (PixelColor {4, 5, 6, 255}));
+    EXPECT_TRUE(f.view().popover("swatch.edit")) << "the fork keeps the popover open";
+    f.view().closePopover("swatch.edit");
+    EXPECT_EQ(f.steps().back(), "Edit Swatch");
+}
+
 } // namespace
 } // namespace ferno
