@@ -1,6 +1,9 @@
 #include "ImageFixtures.h"
 
+#include "platform/image/BmpCodec.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -151,5 +154,38 @@ TEST(ImageHostileInputTest, TruncatedAndCorruptedFilesOfEveryFormatFailCleanly)
             }
             attempt(bytes);
         }
+    }
+}
+
+// The caller's byte budget holds in every decoder before it allocates: a
+// small file may declare a picture far larger than the caller's use allows.
+TEST(ImageHostileInputTest, EveryDecoderHoldsTheCallersByteBudget)
+{
+    const RgbaImage image = patternImage(64, 64, true); // 16 KiB of pixels
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t needs; // beyond the pixels, for the decoder's own work
+    } cases[] = {
+        {"png", encodePng(image), 0},
+        {"jpeg", makeJpeg(image), 0},
+        // Every coefficient kept while the scans arrive: 2 bytes a sample of 3 components.
+        {"progressive jpeg", makeJpeg(image, {.progressive = true}), 64 * 64 * 3 * 2},
+        {"bmp", encodeBmp(image), 0},
+        {"gif", makeGif(64, 64, {{0, 0, 0}, {255, 0, 0}}, {GifFrameSpec {0, 0, 64, 64, Bytes(64 * 64, 1)}}), 0},
+        {"webp", makeWebpLossless(image), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageDecodeLimits limits;
+        limits.maxTotalBytes = 64 * 64 * 4 - 1 + c.needs;
+        try {
+            (void)decodeImage(c.file, limits);
+            ADD_FAILURE() << "decoded beyond the budget";
+        } catch (const ImageCodingError& e) {
+            EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge) << e.what();
+        }
+        limits.maxTotalBytes = 64 * 64 * 4 + c.needs;
+        EXPECT_EQ(decodeImage(c.file, limits).width, 64);
     }
 }

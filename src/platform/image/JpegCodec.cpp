@@ -1,11 +1,14 @@
 #include "platform/image/JpegCodec.h"
 
 #include "platform/image/ExifOrientation.h"
+#include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <jerror.h>
@@ -160,6 +163,15 @@ RgbaImage decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
     DecompressOwner owner(s);
     if (!readHeader(s, bytes)) failCorrupt(s);
     checkImageSize(s.cinfo.image_width, s.cinfo.image_height, limits);
+    // A progressive file keeps every coefficient of the picture while its
+    // scans arrive: two bytes a sample of each component, at most.
+    const std::uint64_t coefficients = s.cinfo.progressive_mode || s.cinfo.buffered_image
+        ? std::uint64_t(s.cinfo.image_width) * s.cinfo.image_height * std::uint64_t(std::max(s.cinfo.num_components, 1)) * 2
+        : 0;
+    checkImageBytes(s.cinfo.image_width, s.cinfo.image_height, coefficients, limits);
+    // And the library itself stays within what is left.
+    s.cinfo.mem->max_memory_to_use = static_cast<long>(
+        std::min<std::uint64_t>(limits.maxTotalBytes, std::uint64_t(std::numeric_limits<long>::max())));
     RgbaImage image(static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height));
     if (!readPixels(s, image.pixels.data(), image.rowBytes())) failCorrupt(s);
     if (s.cmyk) cmykToRgba(image, s.adobe);
