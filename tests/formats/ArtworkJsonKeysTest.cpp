@@ -1,5 +1,7 @@
 #include "formats/ArtworkJsonKeys.h"
 
+#include "support/TestDataDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
