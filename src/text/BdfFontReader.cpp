@@ -115,7 +115,7 @@ PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& na
     std::string_view first;
     // Fonts shipped by systems often open with comments before STARTFONT.
     bool any = lines.next(first);
-    while (any && isComment(first)) any = lines.next(first);
+    while (any && (isComment(first) || (first.empty() && lines.inCrLf()))) any = lines.next(first);
     if (!any || !startsWith(first, "STARTFONT")) fail("BDF: missing STARTFONT");
 
     std::int64_t boundingHeight = 8;

@@ -16,6 +16,7 @@ bool LineReader::next(std::string_view& line)
 {
     if (at_ >= text_.size()) return false;
     const std::size_t start = at_;
+    inCrLf_ = start > 0 && text_[start - 1] == '\r' && text_[start] == '\n';
     std::size_t i = at_;
     while (i < text_.size()) {
         const unsigned char c = static_cast<unsigned char>(text_[i]);

@@ -22,10 +22,14 @@ public:
     explicit LineReader(std::string_view text) : text_(text) {}
     // The next line into `line`; false after the last one.
     bool next(std::string_view& line);
+    // Whether the line last given is the empty one inside a CR LF pair,
+    // which a reader that skips blank-free runs of lines passes over.
+    bool inCrLf() const { return inCrLf_; }
 
 private:
     std::string_view text_;
     std::size_t at_ = 0;
+    bool inCrLf_ = false;
 };
 
 // Pieces between spaces, empty pieces dropped; at most the first `most`.

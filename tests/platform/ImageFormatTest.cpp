@@ -189,3 +189,22 @@ TEST(ImageHostileInputTest, EveryDecoderHoldsTheCallersByteBudget)
         EXPECT_EQ(decodeImage(c.file, limits).width, 64);
     }
 }
+
+// A sequential JPEG of one scan a component keeps every coefficient too,
+// which its header does not tell: the library is held to what the budget
+// leaves beside the pixels, and passing it is a size refusal, not damage.
+TEST(ImageHostileInputTest, AJpegOfSeparateScansHoldsTheBudget)
+{
+    const Bytes file = makeJpeg(patternImage(1024, 1024, true), {.scanPerComponent = true});
+    const std::uint64_t pixels = 1024 * 1024 * 4;
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = pixels;
+    try {
+        (void)decodeImage(file, limits);
+        ADD_FAILURE() << "decoded beyond the budget";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge) << e.what();
+    }
+    limits.maxTotalBytes = pixels + 1024 * 1024 * 3 * 2;
+    EXPECT_EQ(decodeImage(file, limits).width, 1024);
+}
