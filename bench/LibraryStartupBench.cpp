@@ -1,13 +1,17 @@
 // The first document of a run with the program's brush, dither and gradient
-// libraries: its tool manager made over libraries whose folders hold 50
-// pictures each that declare more pixels than a tip or a pattern may take,
-// beside the same with empty folders, and a memcpy of one such picture's
-// bytes as the same-run baseline. The folders are read off the main thread,
-// so the first window should cost at most 1.2 times what it costs with empty
-// folders. Reading the heavy folders themselves (on the reader thread) is
-// timed too.
+// libraries, as the program starts it: the libraries made unread, their
+// folders read on a reader thread that runs while the first document's tool
+// manager is made over them. The heavy folders hold 50 (Brushes) and 30
+// (Dither) copies of a small PNG that declares 8192 x 8192 pixels, beyond
+// what a tip or a pattern may take; beside it the same with empty folders,
+// and a memcpy of the bytes one such picture would decode to as the
+// same-run baseline. The first document should cost at most 1.2 times what
+// it costs with empty folders. Reading the heavy folders themselves (on the
+// reader thread) is timed too.
 #include "MemcpyBaseline.h"
 
+#include "base/ManualScheduler.h"
+#include "history/BackgroundWorker.h"
 #include "libraries/PresetLibraries.h"
 #include "platform/image/PngCodec.h"
 #include "settings/AppSettings.h"
@@ -33,12 +37,11 @@ struct Folders {
         fs::remove_all(root);
         for (const char* f : {"Brushes", "Dither", "Gradients"}) fs::create_directories(root / f);
         if (!heavy) return;
-        // Transparent, so it compresses to a few kilobytes, and larger than
-        // the 64 MB a tip or a pattern may take once decoded.
-        static const std::vector<std::uint8_t> png = encodePng(RgbaImage(4200, 4200));
-        for (int i = 0; i < 50; ++i)
-            for (const char* f : {"Brushes", "Dither"})
-                std::ofstream(root / f / ("big" + std::to_string(i) + ".png"), std::ios::binary)
+        // Transparent, so it compresses to a few kilobytes.
+        static const std::vector<std::uint8_t> png = encodePng(RgbaImage(8192, 8192));
+        for (const auto& [folder, count] : {std::pair {"Brushes", 50}, {"Dither", 30}})
+            for (int i = 0; i < count; ++i)
+                std::ofstream(root / folder / ("big" + std::to_string(i) + ".png"), std::ios::binary)
                     .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
     ~Folders() { fs::remove_all(root); }
@@ -62,14 +65,24 @@ void firstDocument(benchmark::State& state, bool heavy)
     InMemoryDefaultsStore& defaults = *store;
     AppSettings settings(store);
     for (auto _ : state) {
-        // As the program starts: the libraries made unread, the first
-        // document's tool manager over them; the reader thread is not waited for.
+        // As the program starts: the libraries made unread and their reading
+        // begun on its own thread, the first document's tool manager made
+        // over them at once; the reader is not waited for.
+        ManualScheduler scheduler;
+        auto reader = std::make_unique<ThreadPoolWorker>(1);
         auto libraries = std::make_shared<PresetLibraries>(folders.options(defaults, false));
-        ToolManager::Services services;
-        services.settings = &settings;
-        services.libraries = libraries;
-        ToolManager tools(std::move(services));
-        benchmark::DoNotOptimize(&tools);
+        libraries->readInBackground(*reader, scheduler);
+        {
+            ToolManager::Services services;
+            services.settings = &settings;
+            services.libraries = libraries;
+            ToolManager tools(std::move(services));
+            benchmark::DoNotOptimize(&tools);
+        }
+        state.PauseTiming();
+        reader.reset(); // the reading finishes before the next round
+        scheduler.advance(0);
+        state.ResumeTiming();
     }
 }
 
@@ -86,7 +99,7 @@ void BM_ReadHeavyLibraryFolders(benchmark::State& state)
     }
 }
 
-void BM_LibraryStartupMemcpyBaseline(benchmark::State& state) { bench::memcpyBaseline(state, std::size_t(4200) * 4200 * 4); }
+void BM_LibraryStartupMemcpyBaseline(benchmark::State& state) { bench::memcpyBaseline(state, std::size_t(8192) * 8192 * 4); }
 
 } // namespace
 
