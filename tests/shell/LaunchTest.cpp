@@ -44,14 +44,20 @@ TEST(OpenRequestTest, RoundTripAndRefusals)
 #include "base/NotificationCenter.h"
 #include "shell/PendingOpens.h"
 
-TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
-{
+// Pending opens over a hand-driven scheduler, with the paths they post.
+struct OpensFixture {
     ManualScheduler scheduler;
     NotificationCenter center;
     std::vector<std::string> opened;
-    auto c = center.observe(PendingOpens::openNotification,
-        [&](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
-    PendingOpens opens(center, scheduler);
+    ScopedConnection c = center.observe(PendingOpens::openNotification,
+        [this](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
+    PendingOpens opens {center, scheduler};
+};
+
+TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
+{
+    OpensFixture f;
+    auto& [scheduler, center, opened, c, opens] = f;
     opens.request({"/a.png", "/b.frn"});
     opens.finishLaunching();
     scheduler.advance(0.1);
@@ -65,12 +71,8 @@ TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
 // file opens once, and one request opens a bounded number of files.
 TEST(PendingOpensTest, ARequestOpensEachFileOnceAndABoundedNumber)
 {
-    ManualScheduler scheduler;
-    NotificationCenter center;
-    std::vector<std::string> opened;
-    auto c = center.observe(PendingOpens::openNotification,
-        [&](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
-    PendingOpens opens(center, scheduler);
+    OpensFixture f;
+    auto& [scheduler, center, opened, c, opens] = f;
     std::vector<std::string> told;
     opens.tell = [&](const std::string& m) { told.push_back(m); };
     opens.finishLaunching();
