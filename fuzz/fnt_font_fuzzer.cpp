@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> text(data, split);
     const std::vector<std::uint8_t> page(split == end ? end : split + 1, end);
     try {
-        const ferno::PixelFont font = ferno::parseFNTFont(text, [&] { return page; }, "F", "sum");
+        const ferno::PixelFont font = ferno::parseFNTFont(text, [&](const std::string&) { return page; }, "F", "sum");
         for (const auto& [scalar, glyph] : font.glyphs)
             if (glyph.bitmap.size() != (std::size_t(glyph.width) * glyph.height + 7) / 8) std::abort();
     } catch (const ferno::FontImportError&) {

@@ -44,6 +44,7 @@
 #include "libraries/DitherManager.h"
 #include "libraries/GradientManager.h"
 #include "libraries/PaletteManager.h"
+#include "libraries/PresetLibraries.h"
 #include "kit/ToastCenter.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -280,10 +281,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     trash_ = std::make_unique<QtTrash>();
     alerts_ = std::make_unique<QtFileAlerts>();
     filePorts_ = std::make_unique<FileMenuPorts>(FileMenuPorts{*filePanel_, *clipboard_, *alerts_});
-    registerExportCommands(*routes_, ExportCommandPorts {filePanel_.get(), [this](const std::string& message) {
-        // Shown once the job's landing has returned to the event loop.
-        scheduler_->post([this, message] { alerts_->showError(message); });
-    }});
+    registerExportCommands(*routes_,
+        ExportCommandPorts {filePanel_.get(),
+            [this](const std::string& message) {
+                // Shown once the job's landing has returned to the event loop.
+                scheduler_->post([this, message] { alerts_->showError(message); });
+            },
+            [this](const std::string& message, const std::string& informative) {
+                return alerts_->confirm(message, informative, "Replace");
+            }});
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();
@@ -312,6 +318,9 @@ FernoApplication::FernoApplication(LaunchMode mode)
         clipboard_->onChange = [this] { menus_->scheduleRefresh(); };
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
+    opens_->tell = [this](const std::string& message) {
+        scheduler_->post([this, message] { alerts_->showError(message); });
+    };
     connections_.push_back(NotificationCenter::shared().observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) openFile(*path);
     }));
@@ -339,6 +348,27 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
 
 MainWindow& FernoApplication::mainWindow() { return windows_.front()->window(); }
 
+const std::shared_ptr<PresetLibraries>& FernoApplication::presetLibraries()
+{
+    // One set for the program, made with the first document and read off the
+    // main thread: the window shows at once, the folders' items follow.
+    if (!libraries_) {
+        PresetLibraries::Options options;
+        options.builtInBrushes = BrushPreset::builtIns();
+        options.brushFolder = BrushManager::brushesDirectory();
+        options.ditherFolder = DitherManager::ditherDirectory();
+        options.gradientFolder = GradientManager::gradientsDirectory();
+        options.defaults = &AppSettings::shared().store();
+        options.trash = trash_.get();
+        options.readNow = false;
+        libraries_ = std::make_shared<PresetLibraries>(std::move(options));
+        PresetLibraries::setProgram(libraries_);
+        libraryReader_ = std::make_unique<ThreadPoolWorker>(1);
+        libraries_->readInBackground(*libraryReader_, *scheduler_);
+    }
+    return libraries_;
+}
+
 EditorServices FernoApplication::editorServices()
 {
     EditorServices services;
@@ -356,6 +386,7 @@ EditorServices FernoApplication::editorServices()
     services.brushFolder = BrushManager::brushesDirectory();
     services.ditherFolder = DitherManager::ditherDirectory();
     services.gradientFolder = GradientManager::gradientsDirectory();
+    presetLibraries(); // made before the first session asks for them
     services.paletteFolder = PaletteManager::palettesDirectory();
     services.revealPaletteFolder = [](const std::filesystem::path& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
@@ -523,6 +554,18 @@ QWidget* FernoApplication::alertParent() const
 
 void FernoApplication::openFile(const std::filesystem::path& file)
 {
+    // A file that is open already is shown, not opened a second time.
+    for (const auto& w : windows_)
+        for (const DocumentTab& tab : w->tabs().tabs()) {
+            std::error_code error;
+            const auto& url = tab.state ? tab.state->fileURL() : std::nullopt;
+            if (url && std::filesystem::equivalent(*url, file, error)) {
+                w->tabs().selectTab(tab.id);
+                w->window().show();
+                w->window().raise();
+                return;
+            }
+        }
     const auto report = [this, file](const std::string& reason) {
         const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
         scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });

@@ -38,6 +38,7 @@ class UpdateCheck;
 class QSettingsDefaultsStore;
 class MenuBarController;
 class PendingOpens;
+class PresetLibraries;
 class QtScheduler;
 class QtShellServices;
 class RecentDocuments;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<UpdateCheck> updateCheck_;
     void closeWindow(WindowId id);
     EditorServices editorServices();
+    const std::shared_ptr<PresetLibraries>& presetLibraries();
     void watchSession(EditorSession& session);
     void startUpdateCheck();
     std::shared_ptr<DocumentState> makeDocumentState();
@@ -125,6 +127,10 @@ private:
     DocumentWindow* windowOf(const ShellDocument& document) const;
     QWidget* alertParent() const;
 
+    // The brush, dither and gradient libraries of every document, and the
+    // thread that reads their folders once (joined before they go).
+    std::shared_ptr<PresetLibraries> libraries_;
+    std::unique_ptr<ThreadPoolWorker> libraryReader_;
     std::unique_ptr<CommandRoutes> routes_;
     std::unique_ptr<ThreadPoolWorker> tasks_;
     std::vector<std::unique_ptr<DocumentWindow>> windows_;

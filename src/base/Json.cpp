@@ -1,5 +1,7 @@
 #include "base/Json.h"
 
+#include "base/JsonKeyFilter.h"
+
 #include <cstring>
 #include <functional>
 #include <unordered_map>
@@ -49,35 +51,49 @@ void checkNesting(std::string_view text)
 // have more than a few keys, where the ordered map would scan them all.
 class Builder {
 public:
-    Builder(Json& root, const JsonLimits& limits)
+    Builder(Json& root, const JsonLimits& limits, const JsonKeyFilter* filter)
         : root_(root)
         , limits_(limits)
+        , filter_(filter)
     {
     }
 
-    bool null() { return put(nullptr); }
-    bool boolean(bool v) { return put(v); }
-    bool number_integer(Json::number_integer_t v) { return put(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
-    bool number_float(Json::number_float_t v, const std::string&) { return put(v); }
+    bool null() { return skipped() || put(nullptr); }
+    bool boolean(bool v) { return skipped() || put(v); }
+    bool number_integer(Json::number_integer_t v) { return skipped() || put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return skipped() || put(v); }
+    bool number_float(Json::number_float_t v, const std::string&) { return skipped() || put(v); }
     bool string(std::string& v)
     {
+        if (skipped()) return true;
         countBytes(v.size());
         // The parser clears its buffer before the next token: the text is taken, not copied.
         return put(std::move(v));
     }
-    bool binary(Json::binary_t& v) { return put(std::move(v)); }
+    bool binary(Json::binary_t& v) { return skipped() || put(std::move(v)); }
 
     bool start_object(std::size_t)
     {
+        if (skipping_) return ++skipDepth_, true;
+        const bool dataMap = nextIsDataMap_;
         Json* value = add(Json::value_t::object);
-        open_.push_back({value, nullptr, {}});
+        open_.push_back({value, nullptr, {}, dataMap});
         return true;
     }
     bool key(std::string& k)
     {
-        countBytes(32 + k.size());
+        if (skipping_) return true;
         Open& top = open_.back();
+        if (const JsonKeyFilter* filter = filter_) {
+            if (!top.keepsAll && !filter->keys.contains(k)) {
+                // Its value is read past, a nested one to its closing bracket.
+                skipping_ = true;
+                skipDepth_ = 0;
+                return true;
+            }
+            nextIsDataMap_ = filter->dataMaps.contains(k);
+        }
+        countBytes(32 + k.size());
         auto& members = static_cast<Members&>(top.value->get_ref<Json::object_t&>());
         const std::size_t hash = top.index.empty() && members.size() < indexFrom ? 0 : std::hash<std::string> {}(k);
         if (Json* existing = find(top, members, k, hash)) {
@@ -95,22 +111,15 @@ public:
                 top.index.emplace(std::hash<std::string> {}(members[i].first), i);
         return true;
     }
-    bool end_object()
-    {
-        open_.pop_back();
-        return true;
-    }
+    bool end_object() { return endContainer(); }
     bool start_array(std::size_t)
     {
+        if (skipping_) return ++skipDepth_, true;
         Json* value = add(Json::value_t::array);
-        open_.push_back({value, nullptr, {}});
+        open_.push_back({value, nullptr, {}, false});
         return true;
     }
-    bool end_array()
-    {
-        open_.pop_back();
-        return true;
-    }
+    bool end_array() { return endContainer(); }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e)
     {
@@ -126,7 +135,26 @@ private:
         Json* value;
         Json* member; // of an object: the value of the key just read
         std::unordered_multimap<std::size_t, std::size_t> index; // key hash to position
+        bool keepsAll; // an object whose keys are data: the filter passes them all
     };
+
+    // True while a skipped member's value is read past; its last event ends the skip.
+    bool skipped()
+    {
+        if (!skipping_) return false;
+        if (skipDepth_ == 0) skipping_ = false;
+        return true;
+    }
+
+    bool endContainer()
+    {
+        if (skipping_) {
+            if (--skipDepth_ == 0) skipping_ = false;
+            return true;
+        }
+        open_.pop_back();
+        return true;
+    }
 
     static Json* find(Open& top, Members& members, const std::string& k, std::size_t hash)
     {
@@ -156,6 +184,7 @@ private:
 
     template <class Value> Json* add(Value&& v)
     {
+        nextIsDataMap_ = false;
         if (++values_ > limits_.maxValues)
             refuse("the text holds more than " + std::to_string(limits_.maxValues) + " values");
         countBytes(sizeof(Json));
@@ -175,24 +204,35 @@ private:
 
     Json& root_;
     const JsonLimits& limits_;
+    const JsonKeyFilter* filter_;
     std::vector<Open> open_;
     std::size_t values_ = 0;
     std::size_t bytes_ = 0;
+    bool skipping_ = false;
+    int skipDepth_ = 0; // arrays and objects open inside the skipped value
+    bool nextIsDataMap_ = false; // the key just kept names a map keyed by data
 };
 
-} // namespace
-
-Json parseJson(std::string_view text, const JsonLimits& limits)
+Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFilter* filter)
 {
     checkNesting(text);
     Json root;
-    Builder builder(root, limits);
+    Builder builder(root, limits, filter);
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
         throw JsonError("", std::string("invalid JSON: ") + e.what());
     }
     return root;
+}
+
+} // namespace
+
+Json parseJson(std::string_view text, const JsonLimits& limits) { return parseWith(text, limits, nullptr); }
+
+Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits)
+{
+    return parseWith(text, limits, &filter);
 }
 
 std::string dumpJson(const Json& value)

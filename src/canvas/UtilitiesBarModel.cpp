@@ -174,16 +174,22 @@ void UtilitiesBarModel::setTileRepeatLimit(int limit)
 std::vector<StyledMenuRow> UtilitiesBarModel::rulersMenu()
 {
     std::vector<StyledMenuRow> rows;
-    for (const auto& [unit, title] : rulerUnitTable)
-        rows.push_back(item(std::string(title), canvas_.rulerUnit() == unit, [this, unit] { canvas_.setRulerUnit(unit); }));
+    // A copy of each value: older compilers cannot capture a structured binding.
+    for (const auto& entry : rulerUnitTable) {
+        const auto unit = entry.value;
+        rows.push_back(
+            item(std::string(entry.text), canvas_.rulerUnit() == unit, [this, unit] { canvas_.setRulerUnit(unit); }));
+    }
     return rows;
 }
 
 std::vector<StyledMenuRow> UtilitiesBarModel::tileMenu()
 {
     std::vector<StyledMenuRow> rows;
-    for (const auto& [mode, title] : tileModeTable)
-        rows.push_back(item(std::string(title), canvas_.tileMode() == mode, [this, mode] { setTileMode(mode); }));
+    for (const auto& entry : tileModeTable) {
+        const auto mode = entry.value;
+        rows.push_back(item(std::string(entry.text), canvas_.tileMode() == mode, [this, mode] { setTileMode(mode); }));
+    }
     rows.push_back(styledMenuDivider());
     rows.push_back(item("Show Canvas Bounds", settings_.tileModeShowCanvasBounds(), [this] {
         settings_.setTileModeShowCanvasBounds(!settings_.tileModeShowCanvasBounds());

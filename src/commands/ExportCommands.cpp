@@ -64,6 +64,7 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
     startExportJob(
         session, chosenRequest, [ports](const std::string& message) { tell(ports, message); },
         [chosenRequest](EditorSession& done) {
+            RepeatLastExport::noteWritten(chosenRequest.destination);
             // Repeat Last Export makes this export again.
             if (chosenRequest.mode != ExportMode::currentFrame && chosenRequest.mode != ExportMode::animation) return;
             if (AppSettings* settings = done.services().settings)
@@ -130,7 +131,7 @@ void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
         session.dialogs().exportInitialMode.set(mode);
         exportWithDefaults(session, mode, ports);
     });
-    receiveRepeatLastExport(routes);
+    receiveRepeatLastExport(routes, ports.confirmReplace);
 }
 
 } // namespace ferno

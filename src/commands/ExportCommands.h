@@ -20,6 +20,8 @@ struct ExportCommandPorts {
     FilePanel* panel = nullptr;
     // Tells the user why an export wrote nothing.
     std::function<void(const std::string& message)> showError;
+    // Asks before Repeat Last Export replaces a file this run did not write.
+    std::function<bool(const std::string& message, const std::string& informative)> confirmReplace;
 };
 
 // Asks for the destination of the mode's export and starts it. False when

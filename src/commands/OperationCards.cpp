@@ -225,8 +225,11 @@ void registerOperationCardCommands(CommandRoutes& routes)
         {command::applyIndexShift, LayerEffectType::indexShift},
         {command::applyDynamicLight, LayerEffectType::dynamicLight},
     };
-    for (const auto& [name, type] : items)
-        routes.receive(name, [type](EditorSession& s, const Notification&) { openMenuEffect(s, type); });
+    // The type copied out: older compilers cannot capture a structured binding.
+    for (const auto& item : items) {
+        const LayerEffectType type = item.second;
+        routes.receive(item.first, [type](EditorSession& s, const Notification&) { openMenuEffect(s, type); });
+    }
 }
 
 } // namespace ferno

@@ -52,6 +52,12 @@ bool requestSpriteSheetImport(
     // Another process may have posted it: the sizes and bytes must agree
     // before anything is kept or scanned.
     const auto inRange = [](int side) { return side >= 1 && side <= maxSpriteSheetSide; };
+    if (*width > maxSpriteSheetSide || *height > maxSpriteSheetSide) {
+        // Said, not dropped: the user chose this picture.
+        if (ToastCenter* toasts = session.services().toasts)
+            toasts->showMessage(spriteSheetTooLargeMessage(*width, *height));
+        return false;
+    }
     if (!inRange(*width) || !inRange(*height)) return false;
     if (pixels->size() != std::size_t(*width) * std::size_t(*height) * 4) return false;
 
@@ -107,6 +113,13 @@ std::string spriteSheetCellsLeftOutMessage(std::int64_t cellsLeftOut)
 {
     return "A document holds at most 50 layers: " + std::to_string(cellsLeftOut)
         + (cellsLeftOut == 1 ? " cell was" : " cells were") + " left out";
+}
+
+std::string spriteSheetTooLargeMessage(std::int64_t width, std::int64_t height)
+{
+    return "The sprite sheet is " + std::to_string(width) + " \u00d7 " + std::to_string(height)
+        + " px, which exceeds the maximum canvas size of 4096 \u00d7 4096 px. Resize the image before importing, "
+          "or use a smaller source.";
 }
 
 std::string importedSheetName(const std::string& sheetName)

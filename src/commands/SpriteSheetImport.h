@@ -25,7 +25,8 @@ inline constexpr std::int64_t spriteSheetJobPixels = 1024 * 1024;
 
 // Opens the card for "pixels" (RGBA bytes), "width", "height" and "name".
 // Missing or mistyped values, sides outside 1...4096 or a byte count other
-// than width x height x 4 open nothing and change no field. A big sheet's
+// than width x height x 4 open nothing and change no field; a side beyond
+// 4096 says so in a toast (spriteSheetTooLargeMessage). A big sheet's
 // grid is guessed in a cancellable job; the card opens when it lands, and
 // not at all when the job is cancelled.
 bool requestSpriteSheetImport(
@@ -45,6 +46,9 @@ bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngin
 
 // The toast after a layers import that had more cells than layers allowed.
 std::string spriteSheetCellsLeftOutMessage(std::int64_t cellsLeftOut);
+
+// Why a sheet wider or taller than 4096 pixels opens no card.
+std::string spriteSheetTooLargeMessage(std::int64_t width, std::int64_t height);
 
 // The new document's name: the sheet's, or "Imported Sprite Sheet".
 std::string importedSheetName(const std::string& sheetName);

@@ -1,5 +1,7 @@
 #include "editor/EditorSession.h"
 
+#include "libraries/PresetLibraries.h"
+
 #include "canvas/ArtworkColorScan.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ZoomGestureState.h"
@@ -105,6 +107,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     toolServices.ditherFolder = services_.ditherFolder;
     toolServices.gradientFolder = services_.gradientFolder;
     toolServices.trash = services_.trash;
+    // The program's libraries when it has made them: one set for every document.
+    toolServices.libraries = PresetLibraries::program();
     toolManager_ = std::make_unique<ToolManager>(std::move(toolServices));
     toolManager_->historyManager = &state_->historyManager();
     toolManager_->artworkProvider = [this]() -> std::optional<Artwork> { return state_->shownArtwork(); };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <set>
+
 namespace ferno {
 
 RepeatLastExport::Record RepeatLastExport::recordOf(const ExportRequest& request)
@@ -100,6 +102,30 @@ std::optional<std::filesystem::path> RepeatLastExport::resolveBookmark(const std
         if (part == "..") return std::nullopt;
     if (!path.has_filename()) return std::nullopt;
     return path;
+}
+
+namespace {
+
+std::set<std::filesystem::path>& writtenThisRun()
+{
+    static std::set<std::filesystem::path> files;
+    return files;
+}
+
+std::filesystem::path normalFormOf(const std::filesystem::path& file)
+{
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).lexically_normal();
+}
+
+} // namespace
+
+void RepeatLastExport::noteWritten(const std::filesystem::path& file) { writtenThisRun().insert(normalFormOf(file)); }
+
+bool RepeatLastExport::wroteThisRun(const std::filesystem::path& file)
+{
+    return writtenThisRun().contains(normalFormOf(file));
 }
 
 std::optional<ExportRequest> RepeatLastExport::replayRequest(const Record& record)

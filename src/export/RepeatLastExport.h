@@ -60,6 +60,11 @@ struct RepeatLastExport {
     // does not resolve, or a mode and format that are not replayed (a frame
     // as GIF, APNG or MP4; an animation as PNG, JPEG or BMP; frames; sheets).
     static std::optional<ExportRequest> replayRequest(const Record& record);
+
+    // The files exports wrote since the program started (main thread): a
+    // replay replaces those without asking.
+    static void noteWritten(const std::filesystem::path& file);
+    static bool wroteThisRun(const std::filesystem::path& file);
 };
 
 } // namespace ferno

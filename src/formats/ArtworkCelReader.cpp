@@ -1,5 +1,7 @@
 #include "formats/ArtworkCelReader.h"
 
+#include "formats/ArtworkJsonKeys.h"
+
 #include "base/Base64.h"
 
 #include <cstddef>
@@ -201,7 +203,7 @@ CelJson parseCelJson(std::string_view text, const JsonLimits& limits)
     std::vector<CelScanner::Cut> cuts;
     if (!CelScanner(text).scan(cuts, out.imageTexts) || cuts.empty()) {
         out.imageTexts = {};
-        out.json = parseJson(text, limits);
+        out.json = parseJsonKeeping(text, recordJsonKeys(), limits);
         return out;
     }
     std::size_t kept = text.size();
@@ -215,10 +217,10 @@ CelJson parseCelJson(std::string_view text, const JsonLimits& limits)
     }
     reduced.append(text.substr(from));
     try {
-        out.json = parseJson(reduced, limits);
+        out.json = parseJsonKeeping(reduced, recordJsonKeys(), limits);
     } catch (const JsonError&) {
         // The error as the whole text gives it, with the positions in that text.
-        (void)parseJson(text, limits);
+        (void)parseJsonKeeping(text, recordJsonKeys(), limits);
         throw;
     }
     return out;

@@ -5,6 +5,7 @@
 
 #include "base/RunOnThreads.h"
 #include "formats/ArtworkCelReader.h"
+#include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
@@ -31,9 +32,11 @@ constexpr std::size_t headerWithSymmetry = 39;
 constexpr std::size_t headerWithCounters = 45;
 constexpr std::size_t traceHead = 20;
 
+// Members no record reads are passed over unbuilt (recordJsonKeys).
 Json parsePayload(std::span<const std::uint8_t> bytes, const JsonLimits& limits)
 {
-    return parseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), limits);
+    return parseJsonKeeping(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), recordJsonKeys(), limits);
 }
 
 template <class T> T decodeRecord(std::span<const std::uint8_t> payload, const JsonLimits& limits)

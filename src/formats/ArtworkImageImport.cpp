@@ -1,5 +1,7 @@
 #include "formats/ArtworkImageImport.h"
 
+#include "formats/FernoFileDocument.h"
+
 #include "platform/image/ImageCodec.h"
 
 #include <algorithm>
@@ -92,7 +94,8 @@ std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes)
         }
         if (artwork.frames.empty()) return std::nullopt;
         return artwork;
-    } catch (const ImageCodingError&) {
+    } catch (const ImageCodingError& e) {
+        if (e.kind() == ImageCodingError::Kind::tooLarge) throw FileReadTooLargeError(e.what());
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

@@ -29,7 +29,9 @@ std::int64_t importedFrameDurationMilliseconds(double delaySeconds);
 // importedFrameDurationMilliseconds; 100 where the file gives none); one
 // 100 ms frame for a still picture.
 // Each frame holds its own cel (not linked). Nothing when the bytes do not
-// decode or the canvas is wider or taller than 4096 pixels; never throws.
+// decode; throws FileReadTooLargeError naming the reason for a canvas wider
+// or taller than 4096 pixels or an animation beyond the frame count or the
+// decoders' memory budget.
 std::optional<Artwork> importImageAsArtwork(std::span<const std::uint8_t> bytes);
 
 } // namespace ferno

@@ -1,5 +1,7 @@
 #include "formats/ImageImporter.h"
 
+#include "formats/FernoFileDocument.h"
+
 #include "platform/image/ImageCodec.h"
 
 #include <new>
@@ -43,7 +45,10 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<c
             result.frames.push_back({std::move(frame.image.pixels), frame.durationMilliseconds()});
         }
         return result;
-    } catch (const ImageCodingError&) {
+    } catch (const ImageCodingError& e) {
+        // Too many frames or too many pixels: refused with the reason, never
+        // opened as its first frame alone.
+        if (e.kind() == ImageCodingError::Kind::tooLarge) throw FileReadTooLargeError(e.what());
     } catch (const std::bad_alloc&) {
     }
     return std::nullopt;

@@ -36,8 +36,9 @@ public:
     static std::optional<RgbaImage> decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
 
     // Every frame of an animated GIF or WebP with its duration; nothing for a
-    // file of fewer than two frames or one that cannot be decoded. Prints
-    // nothing. Animations are held to the same 8192-pixel size limit and to
+    // file of fewer than two frames or one that cannot be decoded. Throws
+    // FileReadTooLargeError naming the reason for one beyond the frame count
+    // or the memory budget. Prints nothing. Animations are held to the same 8192-pixel size limit and to
     // the decoders' memory budget, so a hostile file cannot exhaust memory.
     static std::optional<ImportedAnimation> decodeAnimatedFrames(std::span<const std::uint8_t> bytes);
 };

@@ -15,8 +15,8 @@ fs::path BrushManager::brushesDirectory()
     return folders::applicationSupport() / "Brushes";
 }
 
-BrushManager::BrushManager(
-    std::vector<BrushPreset> builtIns, std::optional<fs::path> folder, DefaultsStore* defaults, Trash* trash)
+BrushManager::BrushManager(std::vector<BrushPreset> builtIns, std::optional<fs::path> folder, DefaultsStore* defaults,
+    Trash* trash, bool readNow)
     : builtIns_(std::move(builtIns))
     , brushes_(builtIns_)
     , folder_(std::move(folder))
@@ -25,9 +25,41 @@ BrushManager::BrushManager(
 {
     if (!brushes_.empty()) selectedPresetId.set(brushes_.front().id);
     favoriteIds.set(favorites_.read());
-    if (!folder_) return;
-    library::ensureFolder(*folder_);
+    if (!folder_ || !readNow) return;
     loadPresets();
+}
+
+std::optional<std::vector<BrushPreset>> BrushManager::readFolder(const fs::path& folder)
+{
+    library::ensureFolder(folder);
+    const auto files = library::listFiles(folder);
+    if (!files) return std::nullopt;
+    std::vector<BrushPreset> list;
+    for (const fs::path& file : *files) {
+        const std::string ext = library::lowerExtension(file);
+        std::optional<BrushPreset> read;
+        if (ext == "json")
+            read = library::readPresetFile<BrushPreset>(file);
+        else if (ext == "png")
+            read = loadPNGTip(file);
+        else if (ext == "gbr")
+            read = loadGBRTip(file);
+        if (read) list.push_back(std::move(*read));
+    }
+    return list;
+}
+
+void BrushManager::fill(std::optional<std::vector<BrushPreset>> read)
+{
+    if (!read) return;
+    std::vector<BrushPreset> list = builtIns_;
+    list.insert(list.end(), read->begin(), read->end());
+    for (std::size_t i = builtIns_.size(); i < brushes_.size(); ++i) {
+        const Uuid& id = brushes_[i].id;
+        if (std::none_of(read->begin(), read->end(), [&](const BrushPreset& p) { return p.id == id; }))
+            list.push_back(brushes_[i]);
+    }
+    setBrushes(std::move(list));
 }
 
 void BrushManager::setBrushes(std::vector<BrushPreset> list)
@@ -40,20 +72,10 @@ void BrushManager::setBrushes(std::vector<BrushPreset> list)
 void BrushManager::loadPresets()
 {
     if (!folder_) return;
-    const auto files = library::listFiles(*folder_);
-    if (!files) return;
+    auto read = readFolder(*folder_);
+    if (!read) return;
     std::vector<BrushPreset> list = builtIns_;
-    for (const fs::path& file : *files) {
-        const std::string ext = library::lowerExtension(file);
-        std::optional<BrushPreset> read;
-        if (ext == "json")
-            read = library::readPresetFile<BrushPreset>(file);
-        else if (ext == "png")
-            read = loadPNGTip(file);
-        else if (ext == "gbr")
-            read = loadGBRTip(file);
-        if (read) list.push_back(std::move(*read));
-    }
+    list.insert(list.end(), std::make_move_iterator(read->begin()), std::make_move_iterator(read->end()));
     setBrushes(std::move(list));
 }
 

@@ -32,9 +32,18 @@ public:
     // Creates the folder when missing and reads it. Without a defaults store
     // favourites are kept in memory; without a trash, image tips are not
     // removed from the folder on delete.
+    // With readNow false the folder is neither made nor read: the list holds
+    // the built-ins until fill() hands over a readFolder() done elsewhere.
     explicit BrushManager(std::vector<BrushPreset> builtIns = {},
         std::optional<std::filesystem::path> folder = std::nullopt, DefaultsStore* defaults = nullptr,
-        Trash* trash = nullptr);
+        Trash* trash = nullptr, bool readNow = true);
+
+    // The presets of the folder's files in file-name order, the folder made
+    // first when missing; nothing when it cannot be listed. Any thread.
+    static std::optional<std::vector<BrushPreset>> readFolder(const std::filesystem::path& folder);
+    // Takes over what readFolder() found: the built-ins, the folder's presets,
+    // then those added since (by the user while the folder was being read).
+    void fill(std::optional<std::vector<BrushPreset>> read);
 
     const std::vector<BrushPreset>& brushes() const { return brushes_; }
     std::size_t builtInCount() const { return builtIns_.size(); }

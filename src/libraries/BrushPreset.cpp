@@ -126,6 +126,12 @@ BrushTipSource JsonCodec<BrushTipSource>::read(const Json& j, const std::string&
         const JsonObjectReader art = r.object("artwork");
         s.kind = BrushTipSource::Kind::artwork;
         s.layerID = art.required<Uuid>("layerID");
+        // Canvas positions and sizes: far inside what sums of them can hold.
+        constexpr std::int64_t most = std::int64_t(1) << 31;
+        for (const char* key : {"originX", "originY", "width", "height"}) {
+            const auto v = art.required<std::int64_t>(key);
+            if (v < -most || v > most) throw JsonError(art.pathFor(key), "out of range");
+        }
         s.originX = art.required<std::int64_t>("originX");
         s.originY = art.required<std::int64_t>("originY");
         s.width = art.required<std::int64_t>("width");
@@ -158,7 +164,30 @@ Json JsonCodec<BrushTipSource>::write(const BrushTipSource& s)
     return JsonObjectWriter().setJson(name, std::move(payload)).take();
 }
 
-BrushPreset JsonCodec<BrushPreset>::read(const Json& j, const std::string& path)
+namespace {
+
+// A whole number read in full and refused outside [least, most]: a stored
+// 4294967297 is not narrowed into some other size.
+std::int64_t ranged(const JsonObjectReader& r, std::string_view key, std::int64_t least, std::int64_t most)
+{
+    const auto v = r.required<std::int64_t>(key);
+    if (v < least || v > most)
+        throw JsonError(r.pathFor(key),
+            "expected " + std::to_string(least) + " to " + std::to_string(most) + ", found " + std::to_string(v));
+    return v;
+}
+
+double rangedReal(const JsonObjectReader& r, std::string_view key, double least, double most)
+{
+    const double v = r.required<double>(key);
+    if (!(v >= least && v <= most))
+        throw JsonError(r.pathFor(key), "expected " + std::to_string(least) + " to " + std::to_string(most));
+    return v;
+}
+
+} // namespace
+
+BrushPreset readBrushPresetFields(const Json& j, const std::string& path)
 {
     JsonObjectReader r(j, path);
     BrushPreset p;
@@ -167,12 +196,14 @@ BrushPreset JsonCodec<BrushPreset>::read(const Json& j, const std::string& path)
     p.shape = r.required<std::string>("shape");
     p.customPixels = r.optional<std::vector<std::uint8_t>>("customPixels");
     p.customColorPixels = r.optional<std::vector<std::uint8_t>>("customColorPixels");
-    p.width = r.required<std::int64_t>("width");
-    p.height = r.required<std::int64_t>("height");
+    p.width = ranged(r, "width", 1, BrushPreset::maxSide);
+    p.height = ranged(r, "height", 1, BrushPreset::maxSide);
     p.flow = r.required<double>("flow");
-    p.jitter = r.required<double>("jitter");
-    p.rotationMin = r.required<std::int64_t>("rotationMin");
-    p.rotationMax = r.required<std::int64_t>("rotationMax");
+    // The painting tools clamp flow; scatter and rotation drive integer
+    // arithmetic, so they keep to what the brush settings can ask.
+    p.jitter = rangedReal(r, "jitter", 0, BrushPreset::maxJitter);
+    p.rotationMin = ranged(r, "rotationMin", -BrushPreset::maxRotation, BrushPreset::maxRotation);
+    p.rotationMax = ranged(r, "rotationMax", -BrushPreset::maxRotation, BrushPreset::maxRotation);
     p.rotationAlgorithm = r.required<RotationAlgorithm>("rotationAlgorithm");
     p.ditherPattern = r.optional<std::string>("ditherPattern");
     p.algorithmicDitherPatterns = r.optional<std::vector<std::string>>("algorithmicDitherPatterns");
@@ -184,18 +215,26 @@ BrushPreset JsonCodec<BrushPreset>::read(const Json& j, const std::string& path)
     p.source = r.optional<BrushTipSource>("source");
     p.dynamicSource = r.value<bool>("dynamicSource", false);
     p.tipAlignment = r.optional<BrushTipAlignment>("tipAlignment");
-    // A stamp comes from a file: its grid must be what its bytes hold, so no
-    // tool walks a grid of a size the file merely claims.
-    if (p.customPixels || p.customColorPixels) {
-        constexpr std::int64_t largestSide = 4096;
-        if (p.width < 1 || p.height < 1 || p.width > largestSide || p.height > largestSide)
-            throw JsonError(r.pathFor("width"), "A stamp must be 1 to 4096 pixels a side.");
-        const std::uint64_t area = std::uint64_t(p.width) * std::uint64_t(p.height);
-        if (p.customPixels && p.customPixels->size() != area)
-            throw JsonError(r.pathFor("customPixels"), "Expected one byte per stamp pixel.");
-        if (p.customColorPixels && p.customColorPixels->size() != area * 4)
-            throw JsonError(r.pathFor("customColorPixels"), "Expected four bytes per stamp pixel.");
-    }
+    return p;
+}
+
+std::optional<std::string> BrushPreset::stampGridProblem() const
+{
+    if (width < 1 || height < 1 || width > maxSide || height > maxSide)
+        return "A brush tip must be 1 to " + std::to_string(maxSide) + " pixels a side.";
+    const std::uint64_t area = std::uint64_t(width) * std::uint64_t(height);
+    if (customPixels && customPixels->size() != area) return "Expected one byte per stamp pixel.";
+    if (customColorPixels && customColorPixels->size() != area * 4) return "Expected four bytes per stamp pixel.";
+    return std::nullopt;
+}
+
+BrushPreset JsonCodec<BrushPreset>::read(const Json& j, const std::string& path)
+{
+    BrushPreset p = readBrushPresetFields(j, path);
+    // A stamp's grid must be what its bytes hold, so no tool walks a grid of
+    // a size the file merely claims.
+    if (const auto problem = p.stampGridProblem())
+        throw JsonError(JsonObjectReader(j, path).pathFor(p.customPixels ? "customPixels" : "customColorPixels"), *problem);
     return p;
 }
 

@@ -109,6 +109,16 @@ struct BrushPreset {
 
     friend bool operator==(const BrushPreset&, const BrushPreset&) = default;
 
+    // What a stored preset may hold: a tip and a brush size are at most 128
+    // pixels a side; scatter and rotation as the brush settings set them.
+    static constexpr std::int64_t maxSide = 128;
+    static constexpr double maxJitter = 128;
+    static constexpr std::int64_t maxRotation = 360;
+
+    // Why the grid cannot be laid out: a side outside 1...maxSide, or stamp
+    // bytes that are not one (mask) or four (colours) a grid pixel.
+    std::optional<std::string> stampGridProblem() const;
+
     // The nine built-in tips, made once per run; their ids are derived from
     // their names, so they are the same on every run.
     static const std::vector<BrushPreset>& builtIns();
@@ -150,7 +160,13 @@ template <> struct JsonCodec<BrushTipSource> {
     static BrushTipSource read(const Json& j, const std::string& path);
     static Json write(const BrushTipSource& s);
 };
-// Writing throws JsonError for a number that is not finite.
+// Every field read and checked against its range, but not the stamp grid
+// against the stamp bytes (stampGridProblem): for readers that mend older
+// stored forms. Throws JsonError.
+BrushPreset readBrushPresetFields(const Json& j, const std::string& path);
+
+// Reading checks every field and the stamp grid. Writing throws JsonError
+// for a number that is not finite.
 template <> struct JsonCodec<BrushPreset> {
     static BrushPreset read(const Json& j, const std::string& path);
     static Json write(const BrushPreset& p);

@@ -4,6 +4,8 @@
 #include "platform/image/ImageCodec.h"
 #include "platform/image/TiffCodec.h"
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace fs = std::filesystem;
@@ -32,19 +34,44 @@ fs::path DitherManager::ditherDirectory()
     return folders::applicationSupport() / "Dither";
 }
 
-DitherManager::DitherManager(std::optional<fs::path> folder, DefaultsStore* defaults, DitherPatternResources resources)
+DitherManager::DitherManager(
+    std::optional<fs::path> folder, DefaultsStore* defaults, DitherPatternResources resources, bool readNow)
     : folder_(std::move(folder))
     , favorites_(defaults, favoritesKey)
     , resources_(std::move(resources))
 {
     presets.set(DitherPreset::builtInPresets());
     favoriteIds.set(favorites_.read());
-    if (folder_) {
-        library::ensureFolder(*folder_);
-        installResourcePatterns();
-        loadPresets();
+    if (readNow) fill(readFolder(folder_, resources_));
+}
+
+DitherManager::FolderContents DitherManager::readFolder(
+    const std::optional<fs::path>& folder, const DitherPatternResources& resources)
+{
+    FolderContents contents;
+    if (folder) {
+        library::ensureFolder(*folder);
+        installResourcePatterns(*folder, resources);
+        contents.presets = readPresets(*folder);
     }
-    loadCustomPatterns();
+    contents.patterns = readPatterns(folder, resources);
+    return contents;
+}
+
+void DitherManager::fill(FolderContents contents)
+{
+    if (contents.presets) {
+        const std::size_t builtIns = DitherPreset::builtInPresets().size();
+        std::vector<DitherPreset> list = DitherPreset::builtInPresets();
+        list.insert(list.end(), contents.presets->begin(), contents.presets->end());
+        const auto& now = presets();
+        for (std::size_t i = builtIns; i < now.size(); ++i)
+            if (std::none_of(contents.presets->begin(), contents.presets->end(),
+                    [&](const DitherPreset& p) { return p.id == now[i].id; }))
+                list.push_back(now[i]);
+        presets.set(std::move(list));
+    }
+    setPatterns(std::move(contents.patterns));
 }
 
 std::optional<CustomDitherPattern> DitherManager::patternFromImageFile(const fs::path& file)
@@ -60,15 +87,15 @@ std::optional<CustomDitherPattern> DitherManager::patternFromImageFile(const fs:
     }
 }
 
-void DitherManager::installResourcePatterns()
+void DitherManager::installResourcePatterns(const fs::path& folder, const DitherPatternResources& resources)
 {
-    if (!resources_) return;
+    if (!resources) return;
     for (const std::string_view name : ditherPatternResourceNames) {
-        const fs::path target = *folder_ / (std::string(name) + ".png");
+        const fs::path target = folder / (std::string(name) + ".png");
         std::error_code error;
         // A file of that name is never overwritten, whatever it holds.
         if (fs::exists(fs::symlink_status(target, error))) continue;
-        const auto image = resources_(name);
+        const auto image = resources(name);
         if (!image) continue;
         try {
             const auto png = encodePng(*image);
@@ -79,31 +106,37 @@ void DitherManager::installResourcePatterns()
     }
 }
 
-void DitherManager::loadPresets()
+std::optional<std::vector<DitherPreset>> DitherManager::readPresets(const fs::path& folder)
 {
-    const auto files = library::listFiles(*folder_);
-    if (!files) return;
-    std::vector<DitherPreset> list = DitherPreset::builtInPresets();
+    const auto files = library::listFiles(folder);
+    if (!files) return std::nullopt;
+    std::vector<DitherPreset> list;
     for (const fs::path& file : *files)
         if (library::lowerExtension(file) == "json")
             if (auto preset = library::readPresetFile<DitherPreset>(file)) list.push_back(std::move(*preset));
-    presets.set(std::move(list));
+    return list;
 }
 
-void DitherManager::loadCustomPatterns()
+std::vector<CustomDitherPattern> DitherManager::readPatterns(
+    const std::optional<fs::path>& folder, const DitherPatternResources& resources)
 {
     std::vector<CustomDitherPattern> list;
-    if (folder_)
-        if (const auto files = library::listFiles(*folder_))
+    if (folder)
+        if (const auto files = library::listFiles(*folder))
             for (const fs::path& file : *files) {
                 const std::string ext = library::lowerExtension(file);
                 if (ext != "png" && ext != "bmp" && ext != "tiff") continue;
                 if (auto pattern = patternFromImageFile(file)) list.push_back(std::move(*pattern));
             }
-    if (list.empty() && resources_)
+    if (list.empty() && resources)
         for (const std::string_view name : ditherPatternResourceNames)
-            if (const auto image = resources_(name))
+            if (const auto image = resources(name))
                 if (auto pattern = patternFrom(*image, name)) list.push_back(std::move(*pattern));
+    return list;
+}
+
+void DitherManager::setPatterns(std::vector<CustomDitherPattern> list)
+{
     customPatterns.set(list);
     if (!activeCustomPattern() && !list.empty()) activeCustomPattern.set(list.front());
 }

@@ -31,8 +31,24 @@ public:
     // "Dither" in the application-support folder.
     static std::filesystem::path ditherDirectory();
 
+    // With readNow false the folder is neither made nor read, and no pattern
+    // loaded, until fill().
     explicit DitherManager(std::optional<std::filesystem::path> folder = std::nullopt,
-        DefaultsStore* defaults = nullptr, DitherPatternResources resources = builtInDitherPatternResource);
+        DefaultsStore* defaults = nullptr, DitherPatternResources resources = builtInDitherPatternResource,
+        bool readNow = true);
+
+    // What a read of the folder finds: its presets (none when it cannot be
+    // listed) and its pattern pictures, or the resource patterns when it
+    // holds none.
+    struct FolderContents {
+        std::optional<std::vector<DitherPreset>> presets;
+        std::vector<CustomDitherPattern> patterns;
+    };
+    // Makes the folder and installs the resource patterns in it first. Any thread.
+    static FolderContents readFolder(
+        const std::optional<std::filesystem::path>& folder, const DitherPatternResources& resources);
+    // Takes over what readFolder() found; presets added since are kept.
+    void fill(FolderContents contents);
 
     ObservableValue<std::vector<DitherPreset>> presets;
     ObservableValue<std::vector<DitherPreset>> recentPresets;
@@ -56,9 +72,11 @@ public:
     static std::optional<CustomDitherPattern> patternFromImageFile(const std::filesystem::path& file);
 
 private:
-    void installResourcePatterns();
-    void loadPresets();
-    void loadCustomPatterns();
+    static void installResourcePatterns(const std::filesystem::path& folder, const DitherPatternResources& resources);
+    static std::optional<std::vector<DitherPreset>> readPresets(const std::filesystem::path& folder);
+    static std::vector<CustomDitherPattern> readPatterns(
+        const std::optional<std::filesystem::path>& folder, const DitherPatternResources& resources);
+    void setPatterns(std::vector<CustomDitherPattern> list);
 
     std::optional<std::filesystem::path> folder_;
     library::FavoriteStore favorites_;

@@ -27,8 +27,15 @@ public:
     // "Gradients" in the application-support folder.
     static std::filesystem::path gradientsDirectory();
 
+    // With readNow false the folder is neither made nor read until fill().
     explicit GradientManager(
-        std::optional<std::filesystem::path> folder = std::nullopt, DefaultsStore* defaults = nullptr);
+        std::optional<std::filesystem::path> folder = std::nullopt, DefaultsStore* defaults = nullptr, bool readNow = true);
+
+    // The gradients of the folder's files, the folder made first when
+    // missing; nothing when it cannot be listed. Any thread.
+    static std::optional<std::vector<GradientPreset>> readFolder(const std::filesystem::path& folder);
+    // The built-ins, what readFolder() found, then gradients added since.
+    void fill(std::optional<std::vector<GradientPreset>> read);
 
     ObservableValue<std::vector<GradientPreset>> gradients;
     ObservableValue<std::vector<GradientPreset>> recentGradients;

@@ -19,11 +19,16 @@ using namespace fonttext;
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+// The first four pieces that read as decimal integers: no keyword needs more.
 std::vector<std::int64_t> integersOf(std::string_view line)
 {
     std::vector<std::int64_t> out;
-    for (const auto piece : pieces(line))
-        if (const auto v = decimal(piece)) out.push_back(*v);
+    std::size_t i = 0;
+    while (i < line.size() && out.size() < 4) {
+        const auto end = std::min(line.find(' ', i), line.size());
+        if (const auto v = decimal(line.substr(i, end - i))) out.push_back(*v);
+        i = end + 1;
+    }
     return out;
 }
 
@@ -52,13 +57,23 @@ struct Block {
 
 } // namespace
 
-std::vector<std::uint8_t> bdfHexBytes(std::string_view line)
+std::vector<std::uint8_t> bdfHexBytes(std::string_view line, std::size_t most)
 {
-    const std::vector<char32_t> chars = scalarsOf(line);
+    // Characters are taken two at a time by scalar; a scalar beyond ASCII is
+    // never a digit, so it spoils its pair, and its continuation bytes are passed over.
     std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < chars.size(); i += 2) {
-        const int high = hexDigit(chars[i]), low = hexDigit(chars[i + 1]);
-        if (high >= 0 && low >= 0) out.push_back(static_cast<std::uint8_t>(high << 4 | low));
+    int pending = -2; // no first character of a pair yet
+    for (std::size_t i = 0; i < line.size() && out.size() < most;) {
+        const unsigned char c = static_cast<unsigned char>(line[i++]);
+        if (c >= 0x80)
+            while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+        const int digit = c < 0x80 ? hexDigit(static_cast<char32_t>(c)) : -1;
+        if (pending == -2) {
+            pending = digit;
+            continue;
+        }
+        if (pending >= 0 && digit >= 0) out.push_back(static_cast<std::uint8_t>(pending << 4 | digit));
+        pending = -2;
     }
     return out;
 }
@@ -75,14 +90,33 @@ std::vector<std::uint8_t> packBDFRows(const std::vector<std::uint8_t>& bytes, in
     return std::move(g.bitmap);
 }
 
+namespace {
+
+// A line that only comments: "COMMENT" alone or followed by a blank.
+bool isComment(std::string_view line)
+{
+    return startsWith(line, "COMMENT") && (line.size() == 7 || line[7] == ' ' || line[7] == '\t');
+}
+
+// Bitmap bytes one glyph can use: rows of the widest glyph, as many as the
+// tallest has. Further rows of a block are ignored, as packBDFRows would.
+constexpr std::size_t maxBlockBytes
+    = std::size_t((fontlimits::maxGlyphSide + 7) / 8) * std::size_t(fontlimits::maxGlyphSide);
+
+} // namespace
+
 PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& name, const std::string& checksum)
 {
     if (data.size() > fontlimits::maxFileBytes) fail("BDF: file too large");
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
     // ASCII is UTF-8, so one check covers both encodings.
     if (!isValidUtf8(text)) fail("BDF: not ASCII/UTF-8");
-    const std::vector<std::string_view> all = lines(text);
-    if (all.empty() || !startsWith(all.front(), "STARTFONT")) fail("BDF: missing STARTFONT");
+    LineReader lines(text);
+    std::string_view first;
+    // Fonts shipped by systems often open with comments before STARTFONT.
+    bool any = lines.next(first);
+    while (any && (isComment(first) || (first.empty() && lines.inCrLf()))) any = lines.next(first);
+    if (!any || !startsWith(first, "STARTFONT")) fail("BDF: missing STARTFONT");
 
     std::int64_t boundingHeight = 8;
     std::int64_t ascent = 0;
@@ -103,22 +137,26 @@ PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& na
         font.glyphs.insert_or_assign(static_cast<char32_t>(b.encoding), std::move(g));
     };
 
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const std::string_view line = trimmed(all[i]);
+    // The first line has been tested: the walk goes on from it, as it would
+    // for a STARTFONT line without comments before it.
+    std::string_view raw = first;
+    bool have = true;
+    while (have) {
+        const std::string_view line = trimmed(raw);
         if (startsWith(line, "FONTBOUNDINGBOX")) {
             if (const auto v = integersOf(line); v.size() >= 4) boundingHeight = coordinate(v[1]);
         } else if (startsWith(line, "FONT_ASCENT")) {
-            const auto p = pieces(line);
+            const auto p = pieces(line, 2);
             if (p.size() >= 2)
                 if (const auto v = decimal(p[1])) ascent = coordinate(*v);
         } else if (startsWith(line, "STARTCHAR")) {
             Block block;
             bool inBitmap = false;
-            std::size_t j = i + 1;
-            for (; j < all.size(); ++j) {
-                const std::string_view l = trimmed(all[j]);
+            std::string_view rawInBlock;
+            while (lines.next(rawInBlock)) {
+                const std::string_view l = trimmed(rawInBlock);
                 if (startsWith(l, "ENCODING")) {
-                    const auto p = pieces(l);
+                    const auto p = pieces(l, 2);
                     if (p.size() >= 2)
                         if (const auto v = decimal(p[1])) block.encoding = *v;
                 } else if (startsWith(l, "BBX")) {
@@ -132,14 +170,14 @@ PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& na
                     inBitmap = true;
                 } else if (l == "ENDCHAR") {
                     break;
-                } else if (inBitmap) {
-                    const auto bytes = bdfHexBytes(l);
+                } else if (inBitmap && block.bytes.size() < maxBlockBytes) {
+                    const auto bytes = bdfHexBytes(l, maxBlockBytes - block.bytes.size());
                     block.bytes.insert(block.bytes.end(), bytes.begin(), bytes.end());
                 }
             }
             store(block);
-            i = j;
         }
+        have = lines.next(raw);
     }
     if (font.glyphs.empty()) fail("BDF: no glyphs parsed");
 

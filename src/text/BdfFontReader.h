@@ -5,6 +5,7 @@
 
 #include "text/PixelFont.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -18,7 +19,8 @@ namespace ferno {
 PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& name, const std::string& checksum);
 
 // The line as hexadecimal byte pairs; pairs that do not read are dropped.
-std::vector<std::uint8_t> bdfHexBytes(std::string_view line);
+// At most `most` bytes: the rest of the line is not looked at.
+std::vector<std::uint8_t> bdfHexBytes(std::string_view line, std::size_t most = SIZE_MAX);
 
 // BDF rows padded to whole bytes, repacked in the glyph layout; the bytes
 // unchanged when the width is below 1 or the bytes are too few.

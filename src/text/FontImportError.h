@@ -9,7 +9,7 @@ namespace ferno {
 
 class FontImportError : public std::runtime_error {
 public:
-    enum class Kind { duplicateWithDifferentContents, parseFailed, unsupportedFormat, missingSidecar };
+    enum class Kind { duplicateWithDifferentContents, parseFailed, unsupportedFormat, missingSidecar, missingPage };
 
     static FontImportError duplicate(const std::string& name)
     {
@@ -23,6 +23,13 @@ public:
     static FontImportError missingSidecar()
     {
         return {Kind::missingSidecar, "PNG sprite-sheet fonts require a sidecar .json with glyph positions."};
+    }
+
+    // An AngelCode font whose page picture is not beside it; `file` is the
+    // name looked for last.
+    static FontImportError missingPage(const std::string& file)
+    {
+        return {Kind::missingPage, "The font's page image \"" + file + "\" wasn't found beside it."};
     }
 
     Kind kind() const { return kind_; }

@@ -16,8 +16,9 @@ inline constexpr int maxGlyphSide = 256;
 inline constexpr int maxCoordinate = 4096;
 // Glyphs one font may define (Unicode's planes hold fewer assigned scalars).
 inline constexpr std::size_t maxGlyphCount = 1u << 17;
-// Packed bitmap bytes of all glyphs together.
-inline constexpr std::size_t maxBitmapBytes = std::size_t(64) << 20;
+// Packed bitmap bytes of all glyphs together: every scalar of the planes in
+// use at 16 x 16 takes some 4 MB.
+inline constexpr std::size_t maxBitmapBytes = std::size_t(16) << 20;
 // Font files and manifests read whole.
 inline constexpr std::size_t maxFileBytes = std::size_t(64) << 20;
 

@@ -36,6 +36,23 @@ bool sameBytes(const fs::path& file, std::span<const std::uint8_t> bytes)
     }
 }
 
+// The page picture of an AngelCode font: name + ".png" beside it first (how
+// the library stores a page), then the file its first "page" line names when
+// that is a bare file name in the same folder, never a path elsewhere.
+fs::path fntPagePath(const fs::path& folder, const std::string& name, const std::string& named)
+{
+    std::error_code error;
+    const fs::path own = folder / (name + ".png");
+    if (fs::is_regular_file(own, error)) return own;
+    const bool bare = !named.empty() && named != "." && named != ".."
+        && named.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    if (!bare) throw FontImportError::missingPage(own.filename().string());
+    const fs::path page = folder / named;
+    if (page.lexically_normal().parent_path() != folder.lexically_normal() || !fs::is_regular_file(page, error))
+        throw FontImportError::missingPage(named);
+    return page;
+}
+
 } // namespace
 
 FontManager::Options FontManager::programOptions()
@@ -177,12 +194,19 @@ FontRef FontManager::importFont(const fs::path& file)
     const fs::path folder = file.parent_path();
     if (ext == "bdf") {
         font = parseBDFFont(bytes, name, sum);
-    } else if (ext == "fnt" || ext == "png") {
-        const fs::path other = folder / (name + (ext == "fnt" ? ".png" : ".json"));
+    } else if (ext == "fnt") {
+        font = parseFNTFont(
+            bytes,
+            [&](const std::string& named) {
+                companion = fntPagePath(folder, name, named);
+                return readFontFile(*companion);
+            },
+            name, sum);
+    } else if (ext == "png") {
+        const fs::path other = folder / (name + ".json");
         std::error_code error;
         if (!fs::exists(other, error)) throw FontImportError::missingSidecar();
-        font = ext == "fnt" ? parseFNTFont(bytes, [&] { return readFontFile(other); }, name, sum)
-                            : parseSpriteSheetFont(readFontFile(other), [&] { return bytes; }, name, sum);
+        font = parseSpriteSheetFont(readFontFile(other), [&] { return bytes; }, name, sum);
         companion = other;
     } else {
         throw FontImportError::unsupportedFormat();

@@ -12,39 +12,40 @@ std::string_view trimmed(std::string_view line)
     return line.substr(first, last - first + 1);
 }
 
-std::vector<std::string_view> lines(std::string_view text)
+bool LineReader::next(std::string_view& line)
 {
-    std::vector<std::string_view> out;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (at_ >= text_.size()) return false;
+    const std::size_t start = at_;
+    inCrLf_ = start > 0 && text_[start - 1] == '\r' && text_[start] == '\n';
+    std::size_t i = at_;
+    while (i < text_.size()) {
+        const unsigned char c = static_cast<unsigned char>(text_[i]);
         std::size_t breakLength = 0;
         if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
             breakLength = 1;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+        } else if (c == 0xC2 && i + 1 < text_.size() && static_cast<unsigned char>(text_[i + 1]) == 0x85) {
             breakLength = 2;
-        } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80
-            && (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+        } else if (c == 0xE2 && i + 2 < text_.size() && static_cast<unsigned char>(text_[i + 1]) == 0x80
+            && (static_cast<unsigned char>(text_[i + 2]) == 0xA8 || static_cast<unsigned char>(text_[i + 2]) == 0xA9)) {
             breakLength = 3;
         }
-        if (breakLength == 0) {
-            ++i;
-            continue;
+        if (breakLength != 0) {
+            line = text_.substr(start, i - start);
+            at_ = i + breakLength;
+            return true;
         }
-        out.push_back(text.substr(start, i - start));
-        i += breakLength;
-        start = i;
+        ++i;
     }
-    if (start < text.size()) out.push_back(text.substr(start));
-    return out;
+    line = text_.substr(start);
+    at_ = text_.size();
+    return true;
 }
 
-std::vector<std::string_view> pieces(std::string_view line)
+std::vector<std::string_view> pieces(std::string_view line, std::size_t most)
 {
     std::vector<std::string_view> out;
     std::size_t i = 0;
-    while (i < line.size()) {
+    while (i < line.size() && out.size() < most) {
         const auto end = line.find(' ', i);
         const auto piece = line.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i);
         if (!piece.empty()) out.push_back(piece);

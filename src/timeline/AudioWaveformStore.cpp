@@ -74,8 +74,11 @@ void AudioWaveformStore::update(const std::vector<AudioTrack>& tracks, std::int6
                     it->second.reading = false;
                     it->second.finished = true;
                     it->second.cancel.reset();
+                    const bool failed = !result;
                     it->second.samples = std::move(result);
                     samplesChanged.emit(id);
+                    if (failed)
+                        readFailed.emit(id);
                 });
             }
             done->store(true);

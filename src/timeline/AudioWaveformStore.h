@@ -41,6 +41,8 @@ public:
 
     // Fires on the main thread when a read has delivered samples.
     Signal<const Uuid&> samplesChanged;
+    // Then, when the file could not be read as sound.
+    Signal<const Uuid&> readFailed;
 
 private:
     struct Key {

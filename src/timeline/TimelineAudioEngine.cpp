@@ -65,6 +65,12 @@ float TimelineAudioEngine::volumeAt(const AudioTrack& track, double position)
     return static_cast<float>(std::clamp(v, 0.0, 1.0));
 }
 
+std::string TimelineAudioEngine::unplayableMessage(const AudioTrack& track)
+{
+    return "The audio track \u201C" + track.name
+        + "\u201D isn't played: its file is not a WAV, AIFF, MP3, AAC, M4A, FLAC or Ogg sound Ferno can read.";
+}
+
 std::optional<std::string> TimelineAudioEngine::resolvedURL(const AudioTrack& track)
 {
     if (auto it = resolvedURLs_.find(track.id); it != resolvedURLs_.end())
@@ -84,9 +90,17 @@ std::shared_ptr<AudioPlayer> TimelineAudioEngine::player(const AudioTrack& track
     auto url = resolvedURL(track);
     if (!url)
         return nullptr;
-    auto made = factory_.makePlayer(*url);
-    if (!made)
+    // A file that does not open stays unopened: it is not tried again at
+    // every frame, and the user hears once why the track is silent.
+    if (unplayable_.contains(track.id))
         return nullptr;
+    auto made = factory_.makePlayer(*url);
+    if (!made) {
+        unplayable_.insert(track.id);
+        if (onUnplayable)
+            onUnplayable(track);
+        return nullptr;
+    }
     made->prepareToPlay();
     players_.emplace(track.id, made);
     return made;
@@ -200,6 +214,7 @@ void TimelineAudioEngine::stopAll()
 
 void TimelineAudioEngine::removePlayer(const Uuid& trackID)
 {
+    unplayable_.erase(trackID);
     if (auto it = players_.find(trackID); it != players_.end()) {
         it->second->stop();
         players_.erase(it);

@@ -11,10 +11,12 @@
 #include "platform/media/AudioPlayer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ferno {
@@ -62,12 +64,19 @@ public:
     int restartCount() const { return restartCount_; }
     std::size_t playerCount() const { return players_.size(); }
 
+    // Told once per track whose file is there but cannot be played (not a
+    // sound Ferno opens, or damaged), with the track.
+    std::function<void(const AudioTrack&)> onUnplayable;
+    // The notice for such a track.
+    static std::string unplayableMessage(const AudioTrack& track);
+
 private:
     AudioPlayerFactory& factory_;
     Scheduler& scheduler_;
     std::unordered_map<Uuid, std::shared_ptr<AudioPlayer>> players_;
     std::unordered_map<Uuid, std::string> resolvedURLs_;
     std::unordered_map<Uuid, SyncStep> lastSteps_;
+    std::unordered_set<Uuid> unplayable_;
     std::optional<Scheduler::TaskId> pendingStop_;
     int reseekCount_ = 0;
     int restartCount_ = 0;

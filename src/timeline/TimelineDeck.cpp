@@ -60,6 +60,15 @@ TimelineDeck::TimelineDeck(EditorSession& session, AudioPlayerFactory& players)
         playback_->playingChanged, playback_->playingChanged.connect([this] { playingChanged(); }));
     connections_.emplace_back(waveforms_->samplesChanged,
         waveforms_->samplesChanged.connect([this](const Uuid&) { lanesChanged(); }));
+    // A track whose file is there but is no sound says so once, whether its
+    // waveform read or its player found out first.
+    const auto unplayable = [this](const Uuid& id) {
+        if (!warnedUnplayable_.insert(id).second) return;
+        for (const AudioTrack& t : CommandFrame(session_).artwork().audioTracks)
+            if (t.id == id) CommandFrame(session_).warn(TimelineAudioEngine::unplayableMessage(t));
+    };
+    connections_.emplace_back(waveforms_->readFailed, waveforms_->readFailed.connect(unplayable));
+    audio_->onUnplayable = [unplayable](const AudioTrack& track) { unplayable(track.id); };
     for (const AudioTrack& t : CommandFrame(session).artwork().audioTracks) knownTracks_.insert(t.id);
     decks()[&session] = this;
     documentChanged();
@@ -68,6 +77,7 @@ TimelineDeck::TimelineDeck(EditorSession& session, AudioPlayerFactory& players)
 TimelineDeck::~TimelineDeck()
 {
     *alive_ = false;
+    probesCancelled_->store(true);
     if (const auto it = decks().find(&session_); it != decks().end() && it->second == this) decks().erase(it);
     connections_.clear();
     playback_->stop();
@@ -182,9 +192,12 @@ void TimelineDeck::importAudioFile(const std::filesystem::path& file)
         finish(probeAudioFile(absolute.string()));
         return;
     }
-    // Decoding an outside file never runs on the main thread.
-    worker->submit([scheduler, absolute, finish = std::move(finish)]() mutable {
-        AudioProbeResult result = probeAudioFile(absolute.string());
+    // Decoding an outside file never runs on the main thread, and stops
+    // within its time budget or when the deck goes.
+    worker->submit([scheduler, absolute, cancelled = probesCancelled_, finish = std::move(finish)]() mutable {
+        AudioFileLimits limits;
+        limits.cancel = cancelled.get();
+        AudioProbeResult result = probeAudioFile(absolute.string(), limits);
         scheduler->post([finish = std::move(finish), result = std::move(result)]() mutable { finish(std::move(result)); });
     });
 }

@@ -13,6 +13,7 @@
 #include "model/AudioTrack.h"
 
 #include <filesystem>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -81,6 +82,10 @@ private:
     std::vector<ScopedConnection> connections_;
     // Imports finishing after the deck is gone check it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Set when the deck goes: a probe still reading stops, so closing or
+    // quitting never waits on one.
+    std::unordered_set<Uuid> warnedUnplayable_;
+    std::shared_ptr<std::atomic<bool>> probesCancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace ferno

@@ -21,13 +21,26 @@ DefaultsStore& libraryDefaults(const ToolManager::Services& services)
     return (services.settings ? *services.settings : AppSettings::shared()).store();
 }
 
+std::shared_ptr<PresetLibraries> librariesOf(ToolManager::Services& services)
+{
+    if (services.libraries) return services.libraries;
+    PresetLibraries::Options options;
+    options.builtInBrushes = std::move(services.builtInBrushes);
+    options.brushFolder = std::move(services.brushFolder);
+    options.gradientFolder = std::move(services.gradientFolder);
+    options.ditherFolder = std::move(services.ditherFolder);
+    options.defaults = &libraryDefaults(services);
+    options.trash = services.trash;
+    return std::make_shared<PresetLibraries>(std::move(options));
+}
+
 } // namespace
 
 ToolManager::ToolManager(Services services)
-    : brushManager(std::move(services.builtInBrushes), std::move(services.brushFolder), &libraryDefaults(services),
-          services.trash)
-    , gradientManager(std::move(services.gradientFolder), &libraryDefaults(services))
-    , ditherManager(std::move(services.ditherFolder), &libraryDefaults(services))
+    : libraries_(librariesOf(services))
+    , brushManager(libraries_->brushes)
+    , gradientManager(libraries_->gradients)
+    , ditherManager(libraries_->dithers)
     , settings_(services.settings ? services.settings : &AppSettings::shared())
     , scheduler_(services.scheduler)
     , self_(std::make_shared<ToolManager*>(this))
@@ -36,6 +49,14 @@ ToolManager::ToolManager(Services services)
 {
     textTool.setServices(TextTool::Services {scheduler_});
     loadTempBrushSlots();
+    // A slot stored from a preset of the folder can only be mended once the
+    // folder has been read.
+    if (!libraries_->isFilled()) {
+        const Weak weakSelf = self_;
+        librariesFilled_ = ScopedConnection(libraries_->filled, libraries_->filled.connect([weakSelf] {
+            if (ToolManager* m = lock(weakSelf)) m->loadTempBrushSlots();
+        }));
+    }
     installMirrors();
     // The initial values of the settings that tools keep a copy of.
     pixelSize.set(pixelSize());

@@ -16,6 +16,7 @@
 #include "libraries/BrushManager.h"
 #include "libraries/DitherManager.h"
 #include "libraries/GradientManager.h"
+#include "libraries/PresetLibraries.h"
 #include "model/Artwork.h"
 #include "model/Ink.h"
 #include "model/SymmetryState.h"
@@ -59,6 +60,11 @@ class AppSettings;
 class HistoryManager;
 
 class ToolManager {
+    // The brush, gradient and dither libraries: the program's shared set, or
+    // the manager's own when none is given. First, so the references below
+    // bind to them.
+    std::shared_ptr<PresetLibraries> libraries_;
+
 public:
     // Who the hub works with; every part may be left out (the program's
     // shared preferences, no scheduler: the dither follower copies at once,
@@ -76,6 +82,9 @@ public:
         DefaultsStore* defaults = nullptr;
         // Where deleted brush tip images go; without one they stay in place.
         Trash* trash = nullptr;
+        // The program's libraries, shared by every document; when set, the
+        // folders above are not read again.
+        std::shared_ptr<PresetLibraries> libraries;
     };
 
     // One layer effect whose handles are edited on the canvas.
@@ -100,7 +109,7 @@ public:
     EraserTool eraserTool;
     FillTool fillTool;
     EyedropperTool eyedropperTool;
-    BrushManager brushManager;
+    BrushManager& brushManager;
     MoveTool moveTool;
     TransformTool transformTool;
     SliceTool sliceTool;
@@ -115,8 +124,8 @@ public:
     RectangleTool rectangleTool;
     EllipseTool ellipseTool;
     GradientTool gradientTool;
-    GradientManager gradientManager;
-    DitherManager ditherManager;
+    GradientManager& gradientManager;
+    DitherManager& ditherManager;
     HandTool handTool;
     ZoomTool zoomTool;
     SwatchTool swatchTool;
@@ -348,6 +357,7 @@ private:
     std::optional<PixelColor> fgBeforeDrag_;
     std::optional<PixelColor> bgBeforeDrag_;
     std::optional<Signal<>::ConnectionId> ditherConnection_;
+    ScopedConnection librariesFilled_;
 };
 
 } // namespace ferno

@@ -10,6 +10,38 @@ namespace ferno {
 
 // ---- Temporary brush slots ------------------------------------------------------
 
+namespace {
+
+// One stored slot. Slots stored by earlier versions took the brush size as
+// the grid of any tip that was not a "Custom" one with a mask, so a tip
+// carrying stamp bytes of its own grid came back with a grid its bytes do not
+// fill. Such a slot is mended where its grid can be known: from the library
+// preset it was stored from (same id, same bytes), or, for a tip that paints
+// by its shape, by dropping the bytes it never paints with. A "Custom" stamp
+// whose grid cannot be known stays empty: laying its bytes out on a guessed
+// grid would paint a scrambled tip.
+std::optional<BrushPreset> readSlot(const Json& json, const std::string& path, BrushManager& library)
+{
+    if (json.is_null()) return std::nullopt;
+    BrushPreset p = readBrushPresetFields(json, path);
+    if (!p.stampGridProblem()) return p;
+    if (const BrushPreset* source = library.preset(p.id);
+        source && source->customPixels == p.customPixels && source->customColorPixels == p.customColorPixels
+        && !source->stampGridProblem()) {
+        p.width = source->width;
+        p.height = source->height;
+        return p;
+    }
+    if (p.shape != rawValue(BrushShape::custom)) {
+        p.customPixels.reset();
+        p.customColorPixels.reset();
+        return p;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void ToolManager::loadTempBrushSlots()
 {
     std::array<std::optional<BrushPreset>, slotCount> slots;
@@ -19,10 +51,13 @@ void ToolManager::loadTempBrushSlots()
         if (text) {
             const Json json = parseJson(*text);
             if (json.is_array() && json.size() == std::size_t(slotCount)) {
-                std::array<std::optional<BrushPreset>, slotCount> read;
-                for (std::size_t i = 0; i < read.size(); ++i)
-                    if (!json[i].is_null()) read[i] = readJson<BrushPreset>(json[i], "[" + std::to_string(i) + "]");
-                slots = std::move(read);
+                // Slot by slot: one that cannot be read leaves the others.
+                for (std::size_t i = 0; i < slots.size(); ++i) {
+                    try {
+                        slots[i] = readSlot(json[i], "[" + std::to_string(i) + "]", brushManager);
+                    } catch (const std::exception&) {
+                    }
+                }
             }
         }
     } catch (const std::exception&) {
@@ -53,9 +88,9 @@ void ToolManager::storeTempBrushSlot(int slot)
     if (slot < 0 || slot >= slotCount) return;
     auto preset = brushManager.selectedPreset();
     if (!preset) return;
-    // A custom tip keeps its own size: its pixels are laid out by it.
-    const bool customTip = preset->shape == rawValue(BrushShape::custom) && preset->customPixels;
-    if (!customTip) {
+    // A tip with pixels of its own keeps their grid: they are laid out by it.
+    const bool ownPixels = preset->customPixels || preset->customColorPixels;
+    if (!ownPixels) {
         const int size = &currentTool() == &brushTool ? brushSize() : pixelSize();
         preset->width = size;
         preset->height = size;

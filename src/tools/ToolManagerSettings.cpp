@@ -119,21 +119,25 @@ void ToolManager::installMirrors()
 
 void ToolManager::applyBrushPreset(const BrushPreset& p)
 {
+    // Whatever a preset claims, the tools get sizes of 1...128 and only
+    // pixels that fill the grid they are laid out on.
+    const auto side = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, 1, BrushPreset::maxSide)); };
+    const bool pixelsFit = !p.stampGridProblem();
     const BrushShape shape = brushShapeFromRawValue(p.shape).value_or(BrushShape::circle);
     brushShape.set(shape);
-    if (shape == BrushShape::custom && p.customPixels) {
+    if (shape == BrushShape::custom && p.customPixels && pixelsFit) {
         brushCustomPixels.set(p.customPixels);
         brushCustomColorPixels.set(p.customColorPixels);
         brushCustomWidth.set(int(p.width));
         brushCustomHeight.set(int(p.height));
     }
-    const int size = int(std::max<std::int64_t>({p.width, p.height, 1}));
+    const int size = std::max(side(p.width), side(p.height));
     brushSize.set(size);
     pencilShape.set(shape);
-    pencilTool.customPixels = p.customPixels;
-    pencilTool.customColorPixels = p.customColorPixels;
-    pencilTool.customWidth = int(p.width);
-    pencilTool.customHeight = int(p.height);
+    pencilTool.customPixels = pixelsFit ? p.customPixels : std::nullopt;
+    pencilTool.customColorPixels = pixelsFit ? p.customColorPixels : std::nullopt;
+    pencilTool.customWidth = side(p.width);
+    pencilTool.customHeight = side(p.height);
     pixelSize.set(size);
 }
 

@@ -1,5 +1,6 @@
 #include "base/Geometry.h"
 #include "base/Json.h"
+#include "base/JsonKeyFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,39 @@ TEST(StrictJson, ParsingRefusesTextThatWouldBuildBeyondItsLimits)
         EXPECT_NE(std::string(e.what()).find("invalid JSON: [json.exception.parse_error"), std::string::npos)
             << e.what();
     }
+}
+
+TEST(StrictJson, AKeyFilterPassesOverMembersNobodyReadsWithoutCountingThem)
+{
+    static const JsonKeyFilter filter {{"a", "b", "map", "n"}, {"map"}};
+    const JsonLimits limits {.maxValues = 12};
+    const struct {
+        const char* name;
+        std::string text;
+        std::string kept; // empty: refused over the value budget
+    } cases[] = {
+        {"unknown scalars, arrays and objects, nested", R"({"a":1,"x":2,"y":[1,[2,{"a":3}],{}],"z":{"a":{"b":[4]}},"b":[5]})",
+            R"({"a":1,"b":[5]})"},
+        {"filtered inside arrays and kept objects", R"([{"a":{"q":1,"b":2}},{"w":null}])", R"([{"a":{"b":2}},{}])"},
+        {"a map keeps its data keys, and filters the objects in them", R"({"map":{"7":{"n":1,"zz":2},"x":3}})",
+            R"({"map":{"7":{"n":1},"x":3}})"},
+        {"a kept name inside a map's value is no map", R"({"map":{"1":{"a":{"k":1}}}})", R"({"map":{"1":{"a":{}}}})"},
+        {"a known key repeated keeps the last value", R"({"a":1,"skip":{"a":9},"a":2})", R"({"a":2})"},
+        {"unknown members count nothing", R"({"a":[1,2,3],"u":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})",
+            R"({"a":[1,2,3]})"},
+        {"kept members do", R"({"a":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            EXPECT_EQ(dumpJson(parseJsonKeeping(c.text, filter, limits)), c.kept);
+        } catch (const JsonError& e) {
+            EXPECT_EQ(c.kept, "") << e.what();
+            EXPECT_NE(std::string(e.what()).find("more than 12 values"), std::string::npos) << e.what();
+        }
+    }
+    // Syntax in a skipped member is still checked.
+    EXPECT_THROW(parseJsonKeeping(R"({"x":[1,}],"a":1})", filter, limits), JsonError);
 }
 
 TEST(StrictJson, ObjectsWithManyKeysKeepOrderAndTheLastOfARepeatedKey)

@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <fstream>
+#include <tuple>
 
 namespace ferno {
 namespace {
@@ -40,11 +41,19 @@ struct Fixture {
     OnePanel panel;
     ToastCenter toasts;
     std::vector<std::string> errors;
+    // The questions asked before a file is replaced, and the answer given.
+    std::vector<std::string> questions;
+    bool replace = true;
     std::shared_ptr<EditorSession> session;
 
     Fixture(int width = 16, int height = 8)
     {
-        registerExportCommands(env.routes, {&panel, [this](const std::string& m) { errors.push_back(m); }});
+        registerExportCommands(env.routes,
+            {&panel, [this](const std::string& m) { errors.push_back(m); },
+                [this](const std::string& message, const std::string&) {
+                    questions.push_back(message);
+                    return replace;
+                }});
         EditorServices services = env.services();
         services.tasks = &worker;
         services.toasts = &toasts;
@@ -219,6 +228,82 @@ TEST(RepeatLastExportCommand, AMovieReplaysAsAJobAndCancelLeavesTheOldFile)
     EXPECT_EQ(f.read(out), first) << "the old movie is intact";
     EXPECT_EQ(f.filesBeside(out), 1u) << "no partial movie left";
     EXPECT_FALSE(f.toasts.message());
+}
+
+// The stored record is outside input: it may name any file. One whose
+// extension is not the recorded format's is never written, and a file this
+// run did not write is replaced only when the user agrees.
+TEST(RepeatLastExportCommand, ADestinationOfAnotherKindOrNotWrittenThisRunIsGuarded)
+{
+    Fixture f(10, 10);
+    // An artwork named as a PNG frame's destination: untouched, the record
+    // dropped, the user told; a second repeat does nothing at all.
+    const fs::path artwork = f.file("scene.frn");
+    std::ofstream(artwork) << "artwork bytes";
+    f.storeRecord("Frame", "PNG", 1, artwork);
+    f.repeat();
+    EXPECT_EQ(readFile(artwork), "artwork bytes");
+    EXPECT_FALSE(f.record()) << "the record is dropped";
+    ASSERT_TRUE(f.toasts.message());
+    EXPECT_EQ(*f.toasts.message(),
+        "The last export can't be repeated: “scene.frn” is not a PNG file. Export again to choose the file.");
+    EXPECT_TRUE(f.questions.empty());
+    EXPECT_EQ(f.worker.pendingCount(), 0u);
+    f.toasts.showMessage("");
+    f.repeat();
+    EXPECT_EQ(f.toasts.message(), "");
+
+    // A still JPEG record onto an animation's file; an animation as GIF onto a PNG.
+    for (const auto& [mode, format, name] : {std::tuple {"Frame", "JPEG", "walk.gif"}, {"Animation", "GIF", "still.png"}}) {
+        const fs::path other = f.file(name);
+        std::ofstream(other) << "other";
+        f.storeRecord(mode, format, 1, other);
+        f.repeat();
+        EXPECT_EQ(readFile(other), "other") << name;
+        EXPECT_FALSE(f.record()) << name;
+    }
+
+    // A picture of the right kind that this run did not write: asked; no
+    // leaves it, yes replaces it.
+    const fs::path picture = f.file("Picture.PNG");
+    std::ofstream(picture) << "someone's picture";
+    f.storeRecord("Frame", "PNG", 1, picture);
+    f.replace = false;
+    f.repeat();
+    ASSERT_EQ(f.questions, (std::vector<std::string> {"Replace “Picture.PNG”?"}));
+    EXPECT_EQ(readFile(picture), "someone's picture");
+    EXPECT_TRUE(f.record()) << "a declined replay keeps the record";
+    f.replace = true;
+    f.repeat();
+    EXPECT_EQ(f.questions.size(), 2u);
+    EXPECT_EQ(decodePng(f.read(picture)).width, 10);
+
+    // Written once in this run (by the replay or by an export): not asked again.
+    f.repeat();
+    EXPECT_EQ(f.questions.size(), 2u);
+    const fs::path exported = f.file("exported.png");
+    f.exportAs("Frame", exported);
+    f.repeat();
+    EXPECT_EQ(f.questions.size(), 2u);
+    EXPECT_EQ(decodePng(f.read(exported)).width, 10);
+
+    // A new file is written without a question.
+    const fs::path fresh = f.file("fresh.png");
+    f.storeRecord("Frame", "PNG", 1, fresh);
+    f.repeat();
+    EXPECT_EQ(f.questions.size(), 2u);
+    EXPECT_TRUE(fs::exists(fresh));
+}
+
+// Without anyone to ask, a file this run did not write stays as it is.
+TEST(RepeatLastExportCommand, WithoutAQuestionAnExistingFileIsLeft)
+{
+    Fixture f(10, 10);
+    const fs::path picture = f.file("theirs.png");
+    std::ofstream(picture) << "theirs";
+    f.storeRecord("Frame", "PNG", 1, picture);
+    EXPECT_FALSE(repeatLastExport(*f.session, {}));
+    EXPECT_EQ(readFile(picture), "theirs");
 }
 
 } // namespace

@@ -95,6 +95,23 @@ TEST(SpriteSheetImport, RequestChecksThePostBeforeWritingAnything)
     EXPECT_EQ(s.engine.detections, 0);
 }
 
+// A sheet beyond the card's side says why nothing opens, instead of nothing at all.
+TEST(SpriteSheetImport, ASheetOver4096ASideIsToldNotDropped)
+{
+    editortest::EditorTestEnvironment env;
+    ToastCenter toasts;
+    EditorServices services = env.services();
+    services.toasts = &toasts;
+    const auto session = EditorSession::make(env.documents.makeDocument(8, 8), services);
+    FakeEngine engine;
+    EXPECT_FALSE(requestSpriteSheetImport(*session, engine.port(), sheetPost(5000, 10, 5000 * 10 * 4)));
+    ASSERT_TRUE(toasts.message());
+    EXPECT_EQ(*toasts.message(), spriteSheetTooLargeMessage(5000, 10));
+    EXPECT_NE(toasts.message()->find("5000 \u00d7 10 px"), std::string::npos);
+    EXPECT_FALSE(session->dialogs().showImportSpriteSheet.get());
+    EXPECT_EQ(engine.detections, 0);
+}
+
 TEST(SpriteSheetImport, RequestFillsTheCardFromTheGuessAndKeepsTheLastMode)
 {
     SheetSession s;

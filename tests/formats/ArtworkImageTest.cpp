@@ -6,6 +6,7 @@
 
 #include "formats/ArtworkImageExport.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/FernoFileDocument.h"
 #include "render/FlattenFrame.h"
 #include "platform/image/ImageCodec.h"
 
@@ -134,15 +135,24 @@ TEST(ImageArtworkTest, GifImportsEveryFrameWithItsDuration)
     EXPECT_EQ(still->frames[0].duration, 100);
     EXPECT_FALSE(importImageAsArtwork(Bytes(gif.begin(), gif.begin() + 20)));
     EXPECT_FALSE(importImageAsArtwork(Bytes {'n', 'o', 'p', 'e'}));
-    // The canvas may be 4096 pixels wide or high, not more.
+    // The canvas may be 4096 pixels wide or high, not more; beyond, the
+    // refusal names the size.
+    const auto opens = [](const Bytes& file) {
+        try {
+            return importImageAsArtwork(file).has_value();
+        } catch (const FileReadTooLargeError& e) {
+            EXPECT_NE(std::string(e.what()).find("4097"), std::string::npos) << e.what();
+            return false;
+        }
+    };
     for (int side : {4096, 4097}) {
         GifFrameSpec wide = pixelFrame(1, 5);
         wide.width = side;
         wide.indices.assign(std::size_t(side), 1);
-        EXPECT_EQ(importImageAsArtwork(makeGif(side, 1, kPalette, {wide, wide})).has_value(), side == 4096);
+        EXPECT_EQ(opens(makeGif(side, 1, kPalette, {wide, wide})), side == 4096);
         GifFrameSpec tall = wide;
         std::swap(tall.width, tall.height);
-        EXPECT_EQ(importImageAsArtwork(makeGif(1, side, kPalette, {tall})).has_value(), side == 4096);
+        EXPECT_EQ(opens(makeGif(1, side, kPalette, {tall})), side == 4096);
     }
 }
 
@@ -292,8 +302,14 @@ TEST(ImageArtworkTest, ImportedDelaysAreCutToWholeMilliseconds)
 TEST(ImageArtworkTest, GifOfThousandsOfFullSizeFramesIsRefused)
 {
     // 3000 one-pixel frames on a 4096 x 4096 screen would compose to 3000 full
-    // canvases (about 200 GB); the file is refused before any is decoded.
+    // canvases (about 200 GB); the file is refused before any is decoded,
+    // with the reason named.
     std::vector<GifFrameSpec> frames(3000, pixelFrame(1, 5));
     const Bytes gif = makeGif(4096, 4096, kPalette, frames);
-    EXPECT_FALSE(importImageAsArtwork(gif));
+    try {
+        (void)importImageAsArtwork(gif);
+        ADD_FAILURE() << "opened";
+    } catch (const FileReadTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("3000 frames"), std::string::npos) << e.what();
+    }
 }

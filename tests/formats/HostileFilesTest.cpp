@@ -295,16 +295,19 @@ TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
 
 TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
 {
-    // An unknown key holding an array of zeros: two bytes of text a value,
-    // some forty of memory once built. Millions of them compress to a few
-    // hundred kilobytes; here the limit is lowered to match a short array.
+    // A member a record reads, holding an array of zeros: two bytes of text
+    // a value, some forty of memory once built. Millions of them compress to
+    // a few hundred kilobytes; here the limit is lowered to match a short array.
     ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
     std::string layerText = dumpJson(writeJson(layer));
     std::string zeros = "0";
     for (int i = 1; i < 2000; ++i) zeros += ",0";
-    layerText.insert(1, "\"junk\":[" + zeros + "],");
+    layerText.insert(1, "\"pixels\":[" + zeros + "],");
+    // Keys of a map keyed by data are all kept, and counted.
     std::string celText = celJson(emptyPicture(4, 4));
-    for (int i = 0; i < 65; ++i) celText.insert(1, "\"k" + std::to_string(i) + "\":0,");
+    std::string keyframes = "\"keyframes\":{";
+    for (int i = 0; i < 65; ++i) keyframes += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+    celText.insert(1, keyframes + "},");
 
     aff::Limits limits;
     limits.json.maxValues = 1000;
@@ -316,7 +319,7 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
         const char* refusal;
     } cases[] = {
         {"layer with an array of 2000 zeros", base + chunk("LAYR", text(layerText)), "more than 1000 values"},
-        {"cel with 65 unknown keys", base + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celText),
+        {"cel with a map of 65 keys", base + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celText),
             "an object holds more than 64 keys"},
     };
     for (const auto& c : cases) {
@@ -330,6 +333,42 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
         EXPECT_THROW(open(lzfse::encode(c.stream), limits), FileReadCorruptFileError);
         EXPECT_NO_THROW(open(lzfse::encode(c.stream), {})) << "within the program's own limits";
     }
+}
+
+TEST(HostileFiles, MembersNoRecordReadsArePassedOverUnbuilt)
+{
+    // The same shapes under names no record reads: nothing of them is built
+    // or counted, so the document opens within the lowered limits.
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
+    std::string layerText = dumpJson(writeJson(layer));
+    std::string zeros = "0";
+    for (int i = 1; i < 2000; ++i) zeros += ",0";
+    layerText.insert(1, "\"junk\":[" + zeros + ",{\"pixels\":[" + zeros + "]},[[\"x\"]]],\"more\":{\"a\":[1]},");
+    std::string celText = celJson(emptyPicture(4, 4));
+    for (int i = 0; i < 65; ++i) celText.insert(1, "\"k" + std::to_string(i) + "\":0,");
+    aff::Limits limits;
+    limits.json.maxValues = 1000;
+    limits.json.maxObjectKeys = 64;
+    const Bytes stream = streamHead + head(4, 4) + chunk("LAYR", text(layerText)) + frameChunk(0)
+        + celChunk(0, layer.id, celText);
+    const Artwork read = aff::decodeStream(stream, limits);
+    ASSERT_EQ(read.layers.size(), 1u);
+    EXPECT_EQ(dumpJson(writeJson(read.layers[0])), dumpJson(writeJson(layer))) << "every member a record reads is kept";
+    EXPECT_TRUE(read.frames[0].trace(layer.id));
+
+    // A file's worth: more values under an unknown name than the program's
+    // whole budget allows, generated here (the file it stands for was 344 KB
+    // compressed). It opens.
+    const std::size_t count = JsonLimits {}.maxValues + 1;
+    std::string big;
+    big.reserve(count * 2 + 64);
+    big += "{\"unknownMember\":[0";
+    for (std::size_t i = 1; i < count; ++i) big += ",0";
+    big += "],";
+    std::string layerBig = dumpJson(writeJson(layer));
+    layerBig.replace(0, 1, big);
+    const Artwork opened = aff::decodeStream(streamHead + head(4, 4) + chunk("LAYR", text(layerBig)), {});
+    EXPECT_EQ(dumpJson(writeJson(opened.layers.at(0))), dumpJson(writeJson(layer)));
 }
 
 TEST(HostileFiles, DocumentsHoldingMorePixelsThanAllowedAreRefusedNamingTheLimit)

@@ -141,6 +141,37 @@ TEST(BrushPresetJsonTest, AStampsGridMustMatchItsBytes)
     }
 }
 
+// Every stored number is checked in full against what a tip can be, so a
+// stored slot or file cannot ask a click for gigabytes.
+TEST(BrushPresetJsonTest, FieldsOutsideTheirRangesAreRefusedNotNarrowed)
+{
+    const struct {
+        const char* key;
+        Json value;
+        bool reads;
+    } cases[] = {
+        {"width", 128, true},
+        {"width", 129, false},
+        {"width", 30000, false},
+        {"width", 4294967297, false}, // 1 once narrowed to 32 bits
+        {"height", 0, false},
+        {"height", -1, false},
+        {"jitter", 0.5, true},
+        {"jitter", -0.5, false},
+        {"jitter", 1e300, false},
+        {"rotationMin", -360, true},
+        {"rotationMax", 361, false},
+        {"rotationMin", std::numeric_limits<std::int64_t>::min(), false},
+        {"source", parseJson(R"({"artwork":{"layerID":"0A1B2C3D-4E5F-4061-8273-94A5B6C7D8E9","originX":9223372036854775807,
+            "originY":0,"width":4,"height":4}})"), false},
+    };
+    for (const auto& c : cases) {
+        Json j = required11();
+        j[c.key] = c.value;
+        EXPECT_EQ(readError(j).empty(), c.reads) << c.key << " " << c.value.dump() << ": " << readError(j);
+    }
+}
+
 TEST(BrushPresetJsonTest, SourceNamesExactlyOneCase)
 {
     const auto read = [](const char* source) {

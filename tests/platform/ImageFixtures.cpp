@@ -202,6 +202,18 @@ Bytes makeJpeg(const RgbaImage& image, const JpegSpec& spec)
         cinfo.comp_info[i].v_samp_factor = 1;
     }
     if (spec.progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    if (spec.scanPerComponent) {
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            jpeg_scan_info scan {};
+            scan.comps_in_scan = 1;
+            scan.component_index[0] = i;
+            scan.Se = 63;
+            scans.push_back(scan);
+        }
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (!spec.app1.empty()) {
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, spec.app1.data(), static_cast<unsigned>(spec.app1.size()));

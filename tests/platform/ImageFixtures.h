@@ -53,6 +53,8 @@ struct JpegSpec {
     bool grayscale = false;
     bool cmyk = false; // the pixels' R, G, B, A bytes are stored as C, M, Y, K
     bool progressive = false;
+    // Sequential, one scan a component: the decoder keeps every coefficient.
+    bool scanPerComponent = false;
     int quality = 100;
     Bytes app1;
 };

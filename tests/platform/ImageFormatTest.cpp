@@ -1,6 +1,9 @@
 #include "ImageFixtures.h"
 
+#include "platform/image/BmpCodec.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -152,4 +155,56 @@ TEST(ImageHostileInputTest, TruncatedAndCorruptedFilesOfEveryFormatFailCleanly)
             attempt(bytes);
         }
     }
+}
+
+// The caller's byte budget holds in every decoder before it allocates: a
+// small file may declare a picture far larger than the caller's use allows.
+TEST(ImageHostileInputTest, EveryDecoderHoldsTheCallersByteBudget)
+{
+    const RgbaImage image = patternImage(64, 64, true); // 16 KiB of pixels
+    const struct {
+        const char* name;
+        Bytes file;
+        std::uint64_t needs; // beyond the pixels, for the decoder's own work
+    } cases[] = {
+        {"png", encodePng(image), 0},
+        {"jpeg", makeJpeg(image), 0},
+        // Every coefficient kept while the scans arrive: 2 bytes a sample of 3 components.
+        {"progressive jpeg", makeJpeg(image, {.progressive = true}), 64 * 64 * 3 * 2},
+        {"bmp", encodeBmp(image), 0},
+        {"gif", makeGif(64, 64, {{0, 0, 0}, {255, 0, 0}}, {GifFrameSpec {0, 0, 64, 64, Bytes(64 * 64, 1)}}), 0},
+        {"webp", makeWebpLossless(image), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageDecodeLimits limits;
+        limits.maxTotalBytes = 64 * 64 * 4 - 1 + c.needs;
+        try {
+            (void)decodeImage(c.file, limits);
+            ADD_FAILURE() << "decoded beyond the budget";
+        } catch (const ImageCodingError& e) {
+            EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge) << e.what();
+        }
+        limits.maxTotalBytes = 64 * 64 * 4 + c.needs;
+        EXPECT_EQ(decodeImage(c.file, limits).width, 64);
+    }
+}
+
+// A sequential JPEG of one scan a component keeps every coefficient too,
+// which its header does not tell: the library is held to what the budget
+// leaves beside the pixels, and passing it is a size refusal, not damage.
+TEST(ImageHostileInputTest, AJpegOfSeparateScansHoldsTheBudget)
+{
+    const Bytes file = makeJpeg(patternImage(1024, 1024, true), {.scanPerComponent = true});
+    const std::uint64_t pixels = 1024 * 1024 * 4;
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = pixels;
+    try {
+        (void)decodeImage(file, limits);
+        ADD_FAILURE() << "decoded beyond the budget";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::tooLarge) << e.what();
+    }
+    limits.maxTotalBytes = pixels + 1024 * 1024 * 3 * 2;
+    EXPECT_EQ(decodeImage(file, limits).width, 1024);
 }

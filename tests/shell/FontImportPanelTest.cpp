@@ -53,7 +53,7 @@ TEST(FontImportPanel, ImportsTheChosenFileAndReportsIt)
     panel.answer = root / "Lone.fnt";
     presentFontImportPanel(panel, fonts, report);
     EXPECT_EQ(reported, (std::vector<std::string> {"Imported 'Tiny'",
-                            "Import failed: PNG sprite-sheet fonts require a sidecar .json with glyph positions."}));
+                            "Import failed: The font's page image \"Lone.png\" wasn't found beside it."}));
     EXPECT_EQ(toasts.message(), reported.back());
     fs::remove_all(root);
 }

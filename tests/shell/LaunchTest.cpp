@@ -44,14 +44,20 @@ TEST(OpenRequestTest, RoundTripAndRefusals)
 #include "base/NotificationCenter.h"
 #include "shell/PendingOpens.h"
 
-TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
-{
+// Pending opens over a hand-driven scheduler, with the paths they post.
+struct OpensFixture {
     ManualScheduler scheduler;
     NotificationCenter center;
     std::vector<std::string> opened;
-    auto c = center.observe(PendingOpens::openNotification,
-        [&](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
-    PendingOpens opens(center, scheduler);
+    ScopedConnection c = center.observe(PendingOpens::openNotification,
+        [this](const Notification& n) { opened.push_back(n.info<std::string>("path").value_or("?")); });
+    PendingOpens opens {center, scheduler};
+};
+
+TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
+{
+    OpensFixture f;
+    auto& [scheduler, center, opened, c, opens] = f;
     opens.request({"/a.png", "/b.frn"});
     opens.finishLaunching();
     scheduler.advance(0.1);
@@ -59,6 +65,32 @@ TEST(PendingOpensTest, QueuedUntilAQuarterSecondAfterLaunchThenAtOnce)
     opens.request({"/c.png"}); // after launching: at once, ahead of the queued ones
     scheduler.advance(0.15);
     EXPECT_EQ(opened, (std::vector<std::string>{"/c.png", "/a.png", "/b.frn"}));
+}
+
+// One request of a few KB once named one picture 64 times: 64 tabs. Each
+// file opens once, and one request opens a bounded number of files.
+TEST(PendingOpensTest, ARequestOpensEachFileOnceAndABoundedNumber)
+{
+    OpensFixture f;
+    auto& [scheduler, center, opened, c, opens] = f;
+    std::vector<std::string> told;
+    opens.tell = [&](const std::string& m) { told.push_back(m); };
+    opens.finishLaunching();
+    scheduler.advance(1);
+
+    opens.request(std::vector<std::string>(64, "/art/cat.png"));
+    opens.request({"/art/a.png", "/art/./a.png", "/art/x/../a.png", "/art/b.png"});
+    EXPECT_EQ(opened, (std::vector<std::string> {"/art/cat.png", "/art/a.png", "/art/b.png"}));
+    EXPECT_TRUE(told.empty());
+
+    opened.clear();
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("/art/" + std::to_string(i) + ".png");
+    opens.request(many);
+    ASSERT_EQ(opened.size(), PendingOpens::maxFilesPerRequest);
+    EXPECT_EQ(opened.front(), "/art/0.png");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Ferno opened the first 32 of the 40 files it was asked to open at once.");
 }
 
 TEST(LaunchTest, AnXDisplayIsPreferredUnlessTheUserChoseAPlatform)

@@ -123,5 +123,57 @@ TEST(BdfFontReader, Errors)
     EXPECT_EQ(font.baseline, 0);
 }
 
+// The opening of fonts that systems ship: comments first, as a console VGA
+// font written by the X11 tools has them (laid out by hand, 8 x 16 cells).
+TEST(BdfFontReader, CommentsBeforeStartFont)
+{
+    const std::string vga = "COMMENT Converted from a console font\r\nCOMMENT\r\nCOMMENT\tlicence text\r\n"
+                            "STARTFONT 2.1\r\nFONT -misc-vga-medium-r-normal--16-160-75-75-c-80-iso10646-1\r\n"
+                            "SIZE 16 75 75\r\nFONTBOUNDINGBOX 8 16 0 -4\r\nSTARTPROPERTIES 2\r\nFONT_ASCENT 12\r\n"
+                            "FONT_DESCENT 4\r\nENDPROPERTIES\r\nCHARS 1\r\nSTARTCHAR exclam\r\nENCODING 33\r\n"
+                            "SWIDTH 500 0\r\nDWIDTH 8 0\r\nBBX 8 16 0 -4\r\nBITMAP\r\n"
+                            "00\r\n00\r\n18\r\n3C\r\n3C\r\n3C\r\n18\r\n18\r\n18\r\n00\r\n18\r\n18\r\n00\r\n00\r\n00\r\n00\r\n"
+                            "ENDCHAR\r\nENDFONT\r\n";
+    const PixelFont font = read(vga);
+    EXPECT_EQ(font.nativeHeight, 16);
+    EXPECT_EQ(font.baseline, 12);
+    const Glyph& g = font.glyphs.at(U'!');
+    EXPECT_EQ(g.width, 8);
+    EXPECT_EQ(g.height, 16);
+    EXPECT_EQ(g.yOffset, 0);
+    EXPECT_TRUE(g.pixel(3, 2) && g.pixel(4, 10) && !g.pixel(3, 9));
+
+    // Only leading COMMENT lines are passed over.
+    const std::string glyph = glyphBlock("65", "1 1 0 0", "80\n");
+    const std::pair<std::string, bool> cases[] = {
+        {"COMMENT a\nCOMMENT b\nSTARTFONT 2.1\n" + glyph, true},
+        {"COMMENT\nSTARTFONT 2.1\n" + glyph, true},
+        {"COMMENTS\nSTARTFONT 2.1\n" + glyph, false},
+        {"\nSTARTFONT 2.1\n" + glyph, false},
+        {"COMMENT a\n\nSTARTFONT 2.1\n" + glyph, false},
+        {" COMMENT a\nSTARTFONT 2.1\n" + glyph, false},
+        {"COMMENT only\nCOMMENT\n", false},
+    };
+    for (const auto& [text, reads] : cases)
+        EXPECT_EQ(parseError(text), reads ? "read" : "Font parse failed: BDF: missing STARTFONT") << text;
+}
+
+// What a file may make the reader build: a block's bitmap rows beyond what
+// a glyph can use are not kept, and a line's pieces beyond the first few are
+// not split out.
+TEST(BdfFontReader, BoundsWhatAFileCanAsk)
+{
+    EXPECT_EQ(bdfHexBytes("A1B2C3", 2), (std::vector<std::uint8_t> {0xA1, 0xB2}));
+    // Pairs are taken by character: a character beyond ASCII spoils its pair only.
+    EXPECT_EQ(bdfHexBytes("\xC3\xA9" "0A1"), (std::vector<std::uint8_t> {0xA1}));
+
+    std::string rows;
+    for (int i = 0; i < 100000; ++i) rows += "80FF\n";
+    const PixelFont font = read("STARTFONT 2.1\nFONTBOUNDINGBOX 1 2 0 0 " + std::string(200000, '7') + "\n"
+        + glyphBlock("65", "1 2 0 0", rows));
+    EXPECT_EQ(font.nativeHeight, 2);
+    EXPECT_EQ(font.glyphs.at(U'A').bitmap, std::vector<std::uint8_t> {0xC0}) << "rows 0 and 1: 80 and FF";
+}
+
 } // namespace
 } // namespace ferno

@@ -6,6 +6,7 @@
 #include "model/Artwork.h"
 #include "platform/image/PngCodec.h"
 #include "text/FontImportError.h"
+#include "text/TextRasterizer.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST_F(FontFolders, CompanionFilesAndFailures)
         const char* message;
     };
     const Case cases[] = {
-        {write(source / "Lonely.fnt", kFnt), "PNG sprite-sheet fonts require a sidecar .json with glyph positions."},
+        {write(source / "Lonely.fnt", kFnt), "The font's page image \"Lonely.png\" wasn't found beside it."},
         {write(source / "Alone.png", pagePng()), "PNG sprite-sheet fonts require a sidecar .json with glyph positions."},
         {write(source / "Face.ttf", "true type"), "Unsupported font format."},
         {write(source / "Broken.bdf", "nope"), "Font parse failed: BDF: missing STARTFONT"},
@@ -177,6 +178,97 @@ TEST_F(FontFolders, CompanionFilesAndFailures)
     EXPECT_THROW(manager.importFont(source / "Missing.bdf"), FontFileReadError);
     EXPECT_EQ(manager.availableFonts().size(), 2u);
     EXPECT_EQ(storedFiles().size(), 4u);
+}
+
+// A font in the layout the usual exporters write: its page is named by the
+// "page" line (Mono12_0.png beside Mono12.fnt), narrow glyphs sit inside
+// wide advances by their x offsets, and every glyph hangs from the top of the
+// line by its y offset. The page: "!" one column of 9 rows with a gap, "("
+// two columns over 9 rows, "_" three columns of one row.
+struct RealLayoutFnt {
+    static std::string text()
+    {
+        return "info face=\"Mono\" size=12 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
+               "padding=0,0,0,0 spacing=1,1 outline=0\r\n"
+               "common lineHeight=14 base=11 scaleW=16 scaleH=16 pages=1 packed=0 alphaChnl=0 redChnl=4 greenChnl=4 "
+               "blueChnl=4\r\n"
+               "page id=0 file=\"Mono12_0.png\"\r\n"
+               "chars count=3\r\n"
+               "char id=33   x=0     y=0     width=1     height=9     xoffset=3     yoffset=2     xadvance=7     page=0  chnl=15\r\n"
+               "char id=40   x=2     y=0     width=2     height=9     xoffset=2     yoffset=2     xadvance=7     page=0  chnl=15\r\n"
+               "char id=95   x=5     y=0     width=3     height=1     xoffset=2     yoffset=12    xadvance=7     page=0  chnl=15\r\n";
+    }
+    static RgbaImage page()
+    {
+        RgbaImage page(16, 16);
+        const auto ink = [&](int x, int y) { page.pixel(x, y)[0] = page.pixel(x, y)[1] = page.pixel(x, y)[2] = page.pixel(x, y)[3] = 255; };
+        for (int y = 0; y < 9; ++y)
+            if (y != 7) ink(0, y); // "!"
+        for (int y = 2; y < 7; ++y) ink(2, y); // "(": the curve's left column...
+        for (int y : {0, 1, 7, 8}) ink(3, y); // ...and its ends
+        for (int x = 5; x < 8; ++x) ink(x, 0); // "_"
+        return page;
+    }
+};
+
+TEST_F(FontFolders, AFontsPageIsTheFileItsPageLineNames)
+{
+    const auto png = encodePng(RealLayoutFnt::page());
+    write(source / "Mono12_0.png", std::string(png.begin(), png.end()));
+    const FontRef ref = manager.importFont(write(source / "Mono12.fnt", RealLayoutFnt::text()));
+    EXPECT_EQ(ref.name, "Mono12");
+    // Stored with its page under the name the next launch looks for first.
+    EXPECT_TRUE(fs::exists(fonts / "Mono12.png"));
+    FontManager again(FontManager::Options {fonts, {}, [] { return std::string(); }});
+    again.reload();
+    EXPECT_TRUE(again.find(ref)) << "read again from the fonts folder";
+
+    // Drawn by the text tool's path: every inked page pixel of each glyph
+    // appears, where the format puts it.
+    TextContent t;
+    t.runs = {{ref, {0, 0, 0, 255}}};
+    for (const char* c : {"!", "(", "_"}) t.content.push_back({c, 0});
+    const TextRasterizer::Result r = renderText(t, manager);
+    const auto inked = [&](int x, int y) { return r.rgba[(std::size_t(y) * r.width + x) * 4 + 3] != 0; };
+    int count = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) count += inked(x, y);
+    EXPECT_EQ(count, 8 + 9 + 3) << "no pixel of a narrow glyph is cut";
+    // "!" 3 columns right of its cell, its top 2 rows below the line's top.
+    EXPECT_TRUE(inked(3, 2) && inked(3, 10) && !inked(3, 9) && !inked(3, 1));
+    // "(" in the second cell (the first advances 3 + 1 + 1): its ends one
+    // column right of its curve.
+    EXPECT_TRUE(inked(5 + 2, 4) && inked(5 + 3, 2) && inked(5 + 3, 10));
+    // "_" on the last row of the line, not lifted to its top.
+    const int third = 5 + 4 + 1;
+    EXPECT_TRUE(inked(third + 2, 12) && inked(third + 4, 12));
+}
+
+TEST_F(FontFolders, AFontsPageLineCannotReachOutsideItsFolder)
+{
+    const auto png = encodePng(RealLayoutFnt::page());
+    write(root / "Outside.png", std::string(png.begin(), png.end()));
+    write(source / "Named_0.png", std::string(png.begin(), png.end()));
+    const std::string chars = "char id=33 x=0 y=0 width=1 height=9 xoffset=3 yoffset=2 xadvance=7\n";
+    struct Case {
+        std::string pageLine;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"page id=0 file=\"../Outside.png\"\n", "The font's page image \"Far.png\" wasn't found beside it."},
+        {"page id=0 file=\"" + (root / "Outside.png").string() + "\"\n", "The font's page image \"Far.png\" wasn't found beside it."},
+        {"page id=0 file=\"Gone_0.png\"\n", "The font's page image \"Gone_0.png\" wasn't found beside it."},
+        {"page id=0 file=Named_0.png\npage id=1 file=\"Gone.png\"\n", "imported"},
+        {"", "The font's page image \"Far.png\" wasn't found beside it."},
+    };
+    for (const Case& c : cases) {
+        FontManager fresh(FontManager::Options {fonts, {}, [] { return std::string(); }});
+        EXPECT_EQ(failure([&] { fresh.importFont(write(source / "Far.fnt", c.pageLine + chars)); }), c.message)
+            << c.pageLine;
+    }
+    // The binary form says so rather than that it has no characters.
+    EXPECT_EQ(failure([&] { manager.importFont(write(source / "Bin.fnt", std::string("BMF\x03\x01\x14\0\0\0", 9))); }),
+        "Font parse failed: FNT: binary fonts are not supported; save the font in the text format");
 }
 
 TEST_F(FontFolders, LaunchScanAndDefaultFont)
@@ -244,7 +336,7 @@ TEST_F(FontFolders, ToastsOfImportsAndDrops)
 
     EXPECT_EQ(fontImportResultMessage(importFontReportingFailure(manager, good)), "Imported 'Good'");
     EXPECT_EQ(fontImportResultMessage(importFontReportingFailure(manager, write(source / "Lone.fnt", kFnt))),
-        "Import failed: PNG sprite-sheet fonts require a sidecar .json with glyph positions.");
+        "Import failed: The font's page image \"Lone.png\" wasn't found beside it.");
 
     struct Case {
         fs::path file;
@@ -253,6 +345,7 @@ TEST_F(FontFolders, ToastsOfImportsAndDrops)
     const Case cases[] = {
         {good, "Imported 'Good'"},
         {write(source / "Drop.png", pagePng()), "PNG fonts require a sidecar .json with glyph positions."},
+        {write(source / "DropLone.fnt", kFnt), "Couldn't import font: The font's page image \"DropLone.png\" wasn't found beside it."},
         {write(source / "Good__00000000.bdf", kOtherBdf), "Couldn't import font: Font 'Good' already exists with different contents."},
         {write(source / "Picture.gif", "GIF89a"), std::nullopt},
     };

@@ -39,7 +39,7 @@ template <class Read> std::string failure(Read read)
 
 PixelFont fnt(const std::string& text, std::function<std::vector<std::uint8_t>()> page = pagePng)
 {
-    return parseFNTFont(bytesOf(text), page, "P", "sum");
+    return parseFNTFont(bytesOf(text), [&](const std::string&) { return page(); }, "P", "sum");
 }
 
 TEST(FntFontReader, IntValues)
@@ -72,12 +72,13 @@ TEST(FntFontReader, CutsGlyphsByAlpha)
     EXPECT_EQ(font.tabAdvance, 20);
     EXPECT_EQ(font.missingBox, solidMissingBox(10));
     ASSERT_EQ(font.glyphs.size(), 3u) << "no xadvance, a surrogate and a negative width are skipped";
-    // The second A wins: opaque red and alpha 1 ink, one row.
-    EXPECT_EQ(font.glyphs.at(U'A'), (Glyph {{0xC0}, 2, 1, 1, -2}));
+    // The second A wins: opaque red and alpha 1 ink, one row, after the
+    // blank column of its x offset; lifted 10 - 1 + 2 from the line's bottom.
+    EXPECT_EQ(font.glyphs.at(U'A'), (Glyph {{0x60}, 3, 1, 0, 11}));
     // Past the right and bottom edges: clear.
-    EXPECT_EQ(font.glyphs.at(U'B'), (Glyph {{0x00}, 3, 2, 0, 0}));
+    EXPECT_EQ(font.glyphs.at(U'B'), (Glyph {{0x00}, 3, 2, 0, 8}));
     // Left of the page: clear, then column 0 inks.
-    EXPECT_EQ(font.glyphs.at(U'E'), (Glyph {{0x40}, 2, 1, 0, 0}));
+    EXPECT_EQ(font.glyphs.at(U'E'), (Glyph {{0x40}, 2, 1, 0, 9}));
 }
 
 TEST(FntFontReader, DefaultsAndErrors)

@@ -1,4 +1,5 @@
 #include "platform/media/AudioFileDecoder.h"
+#include "platform/media/AudioFileProbe.h"
 #include "platform/media/AudioWaveform.h"
 #include "timeline/AudioWaveformStore.h"
 
@@ -53,6 +54,56 @@ TEST(AudioWaveformSamples, UnreadableInputsGiveNothingAndDoNotHang)
     EXPECT_FALSE(waveformSamples(good, -1, 12));
     std::atomic<bool> cancelled{true};
     EXPECT_FALSE(waveformSamples(good, 10, 12, &cancelled));
+}
+
+// FFmpeg's playlist reader would open whatever a text file named like a
+// sound lists, itself included (until the stack overflowed), or the same
+// sound over and over. Only the sound formats Ferno imports are read.
+TEST(AudioFileDecoderTest, PlaylistsAndOtherFormatsAreNotOpened)
+{
+    test::AudioScratchDir dir;
+    const std::string tone = dir.path("tone.wav");
+    test::writeToneWav(tone, 1.0);
+    const std::string selfNaming = dir.path("loop.mp3");
+    std::ofstream(selfNaming) << "ffconcat version 1.0\nfile 'empty.wav'\nfile 'loop.mp3'\n";
+    std::ofstream(dir.path("empty.wav")) << "";
+    const std::string longer = dir.path("long.mp3");
+    std::ofstream(longer) << "ffconcat version 1.0\nfile 'tone.wav'\nfile 'tone.wav'\nfile 'long.mp3'\n";
+    // Formats FFmpeg reads but Ferno does not import: a raw video stream and
+    // a subtitle file.
+    const std::string subtitles = dir.path("words.mp3");
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:01,000\nhello\n\n";
+
+    for (const std::string& p : {selfNaming, longer, subtitles}) {
+        SCOPED_TRACE(p);
+        EXPECT_FALSE(AudioFileDecoder::open(p, {}));
+        const AudioProbeResult probe = probeAudioFile(p);
+        EXPECT_FALSE(probe.info);
+        EXPECT_EQ(probe.message, "The file could not be read as audio.");
+        EXPECT_FALSE(waveformSamples(p, 10, 12));
+    }
+    EXPECT_TRUE(AudioFileDecoder::open(tone, {}));
+    EXPECT_TRUE(probeAudioFile(tone).info);
+}
+
+// A probe gives up when its budget runs out or it is cancelled, so neither
+// the one background worker nor Quit waits on a file for minutes.
+TEST(AudioFileDecoderTest, AProbeStopsAtItsBudgetOrWhenCancelled)
+{
+    test::AudioScratchDir dir;
+    const std::string tone = dir.path("tone.wav");
+    test::writeToneWav(tone, 1.0);
+    ManualScheduler clock;
+    AudioFileLimits spent;
+    spent.clock = &clock.clock();
+    spent.maxProbeSeconds = -1; // already past
+    EXPECT_EQ(probeAudioFile(tone, spent).message, "Reading the audio file took too long.");
+    std::atomic<bool> cancelled {true};
+    AudioFileLimits cancelling;
+    cancelling.cancel = &cancelled;
+    EXPECT_EQ(probeAudioFile(tone, cancelling).message, "Reading the audio file was cancelled.");
+    cancelled = false;
+    EXPECT_TRUE(probeAudioFile(tone, cancelling).info);
 }
 
 TEST(AudioFileDecoderTest, SeeksExactlyAndReadsToTheEnd)

@@ -1,3 +1,4 @@
+#include "base/Json.h"
 #include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
 
@@ -667,6 +668,83 @@ TEST(ToolManager, DamagedSlotListsLoadEmpty)
         for (const auto& slot : m.tempBrushSlots()) EXPECT_FALSE(slot) << stored;
         EXPECT_EQ(h.settings().store().string(ToolManager::tempBrushSlotsKey), stored); // nothing written back
     }
+}
+
+// Slots stored by earlier versions took the brush size as the grid of any
+// tip but a masked "Custom" one; slots are read one by one, each checked.
+TEST(ToolManager, OlderAndHostileSlotsReadOneByOne)
+{
+    const BrushPreset library = customPreset(5, 9);
+    ToolHarness h;
+    Json slots = Json::array();
+    for (int i = 0; i < ToolManager::slotCount; ++i) slots.push_back(nullptr);
+    // 0: stored from the library tip at brush size 6: mended to its 5 x 9.
+    BrushPreset fromLibrary = library;
+    fromLibrary.width = fromLibrary.height = 6;
+    slots[0] = writeJson(fromLibrary);
+    // 1: a square carrying stray bytes of another grid: they are dropped.
+    BrushPreset square;
+    square.name = "Square";
+    square.shape = "Square";
+    square.width = square.height = 4;
+    square.customPixels = std::vector<std::uint8_t>(9, 255);
+    slots[1] = writeJson(square);
+    // 2: a stamp whose grid nothing knows: left empty.
+    BrushPreset lost = customPreset(3, 3);
+    lost.width = lost.height = 7;
+    slots[2] = writeJson(lost);
+    // 3, 4: sizes no tip may have; 5: the same 30000 circle the window refused.
+    Json huge = writeJson(square);
+    huge["customPixels"] = nullptr;
+    huge["width"] = huge["height"] = 30000;
+    slots[3] = huge;
+    huge["width"] = huge["height"] = 4294967297;
+    slots[4] = huge;
+    slots[5] = writeJson(customPreset(2, 2));
+    h.settings().store().set(ToolManager::tempBrushSlotsKey, dumpJson(slots));
+
+    ToolManager m(ToolManager::Services {&h.settings(), nullptr, {library}});
+    const auto& read = m.tempBrushSlots();
+    ASSERT_TRUE(read[0]);
+    EXPECT_EQ(read[0]->width, 5);
+    EXPECT_EQ(read[0]->height, 9);
+    ASSERT_TRUE(read[1]);
+    EXPECT_EQ(read[1]->width, 4);
+    EXPECT_FALSE(read[1]->customPixels);
+    EXPECT_FALSE(read[2]);
+    EXPECT_FALSE(read[3]);
+    EXPECT_FALSE(read[4]);
+    ASSERT_TRUE(read[5]) << "a bad slot leaves the others";
+    EXPECT_EQ(read[5]->width, 2);
+}
+
+// Whatever a preset claims, applying it gives the tools sizes they can
+// draw with: a stroke of a 30000-pixel circle is a 128-pixel one.
+TEST(ToolManager, AHostilePresetIsClampedAndDraws)
+{
+    ManagerFixture f;
+    ToolManager& m = *f.m;
+    BrushPreset circle;
+    circle.name = "Huge";
+    circle.shape = "Circle";
+    circle.width = circle.height = 30000;
+    BrushPreset stamp = customPreset(3, 3);
+    stamp.width = 100000; // bytes of a 3 x 3 grid laid out on 100000 x 3
+    for (const BrushPreset& p : {circle, stamp}) {
+        m.applyBrushPreset(p);
+        EXPECT_EQ(m.brushSize(), 128) << p.name;
+        EXPECT_EQ(m.pixelSize(), 128) << p.name;
+        EXPECT_LE(m.pencilTool.customWidth, 128) << p.name;
+    }
+    EXPECT_FALSE(m.pencilTool.customPixels) << "bytes that do not fill the grid are not used";
+    m.applyBrushPreset(circle);
+    m.setCurrentTool(m.pencilTool);
+    f.h.press(m.currentTool(), 8, 8);
+    f.h.release(m.currentTool(), 8, 8);
+    f.h.settle();
+    const Uuid layer = f.h.artwork().layers[0].id;
+    EXPECT_EQ(f.h.artwork().pixel(layer, 0, 0).a, 255) << "the 16 x 16 canvas is covered";
+    EXPECT_EQ(f.h.artwork().pixel(layer, 15, 15).a, 255);
 }
 
 struct CaptureFixture : ManagerFixture {

@@ -1,8 +1,11 @@
 #include "platform/image/ImageLimits.h"
 
+#include "platform/image/ImageBudget.h"
+
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/RgbaImage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -25,6 +28,21 @@ void checkImageSize(std::int64_t width, std::int64_t height, const ImageDecodeLi
         throw ImageCodingError(ImageCodingError::Kind::tooLarge,
             "Image too large (" + decimalText(width) + "x" + decimalText(height) + "). Maximum dimension is "
                 + decimalText(limits.maxDimension));
+    }
+    // The caller's byte budget holds before the picture is allocated: a tiny
+    // file may declare a picture far larger than its use allows.
+    checkImageBytes(width, height, 0, limits);
+}
+
+void checkImageBytes(std::int64_t width, std::int64_t height, std::uint64_t extraBytes, const ImageDecodeLimits& limits)
+{
+    const std::uint64_t pixels = std::uint64_t(std::max<std::int64_t>(width, 0)) * std::uint64_t(std::max<std::int64_t>(height, 0));
+    const std::uint64_t bytes = pixels * 4 + extraBytes;
+    if (bytes > limits.maxTotalBytes) {
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge,
+            "Image too large (" + decimalText(width) + "x" + decimalText(height) + "): it needs "
+                + decimalText(std::int64_t(bytes >> 20)) + " MB, more than the "
+                + decimalText(std::int64_t(limits.maxTotalBytes >> 20)) + " MB allowed here");
     }
 }
 

@@ -1,11 +1,14 @@
 #include "platform/image/JpegCodec.h"
 
 #include "platform/image/ExifOrientation.h"
+#include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include <jerror.h>
@@ -34,6 +37,7 @@ struct JpegSession {
     bool cmyk = false;
     bool adobe = false;
     int orientation = 1;
+    bool outOfMemory = false; // the library passed the memory it was given
     char message[JMSG_LENGTH_MAX] = {};
 };
 
@@ -46,6 +50,8 @@ void onErrorExit(j_common_ptr cinfo)
 {
     JpegSession& s = sessionOf(cinfo);
     (*cinfo->err->format_message)(cinfo, s.message);
+    const int code = cinfo->err->msg_code;
+    s.outOfMemory = code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE;
     std::longjmp(s.jump, 1);
 }
 
@@ -132,6 +138,8 @@ private:
 
 [[noreturn]] void failCorrupt(const JpegSession& s)
 {
+    if (s.outOfMemory)
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The JPEG image needs more memory than allowed here.");
     throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The JPEG image is damaged: ") + s.message);
 }
 
@@ -160,6 +168,21 @@ RgbaImage decodeJpeg(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
     DecompressOwner owner(s);
     if (!readHeader(s, bytes)) failCorrupt(s);
     checkImageSize(s.cinfo.image_width, s.cinfo.image_height, limits);
+    // A progressive file keeps every coefficient of the picture while its
+    // scans arrive: two bytes a sample of each component, at most.
+    const std::uint64_t coefficients = s.cinfo.progressive_mode || s.cinfo.buffered_image
+        ? std::uint64_t(s.cinfo.image_width) * s.cinfo.image_height * std::uint64_t(std::max(s.cinfo.num_components, 1)) * 2
+        : 0;
+    checkImageBytes(s.cinfo.image_width, s.cinfo.image_height, coefficients, limits);
+    // And the library itself stays within what is left beside the pixels
+    // (a sequential file of several scans also keeps every coefficient),
+    // with room for its own tables and row buffers, which do not grow with
+    // the picture's height.
+    constexpr std::uint64_t libraryWorkingBytes = 4u << 20;
+    const std::uint64_t pixelBytes = std::uint64_t(s.cinfo.image_width) * s.cinfo.image_height * 4;
+    const std::uint64_t left = limits.maxTotalBytes - std::min(limits.maxTotalBytes, pixelBytes);
+    const std::uint64_t most = std::uint64_t(std::numeric_limits<long>::max()) - libraryWorkingBytes;
+    s.cinfo.mem->max_memory_to_use = static_cast<long>(std::min(left, most) + libraryWorkingBytes);
     RgbaImage image(static_cast<int>(s.cinfo.image_width), static_cast<int>(s.cinfo.image_height));
     if (!readPixels(s, image.pixels.data(), image.rowBytes())) failCorrupt(s);
     if (s.cmyk) cmykToRgba(image, s.adobe);

@@ -16,6 +16,7 @@ extern "C" {
 namespace ferno {
 
 struct AudioFileDecoder::State {
+    AudioReadGuard guard; // the format context's interrupt callback points here
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwrContext* swr = nullptr;
@@ -50,7 +51,8 @@ std::unique_ptr<AudioFileDecoder> AudioFileDecoder::open(const std::string& path
     if (!std::filesystem::is_regular_file(path, ec) || ec)
         return nullptr;
     auto s = std::make_unique<State>();
-    if (avformat_open_input(&s->format, path.c_str(), nullptr, nullptr) < 0)
+    s->guard = output.guard;
+    if (openAudioInput(&s->format, path, &s->guard) < 0)
         return nullptr;
     if (avformat_find_stream_info(s->format, nullptr) < 0)
         return nullptr;

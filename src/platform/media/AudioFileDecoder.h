@@ -4,6 +4,8 @@
 // decoded packet by packet and converted by libswresample, so a file of any
 // length is read with a small, fixed amount of memory.
 
+#include "platform/media/AudioInputFormat.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,9 +21,12 @@ public:
     struct Output {
         int channels = 2;
         int sampleRate = 0;
+        // Stops the open and every later read when it says so; copied in.
+        AudioReadGuard guard {};
     };
 
-    // Nothing when the path is not a regular file or holds no decodable audio.
+    // Nothing when the path is not a regular file, is not one of the sound
+    // formats Ferno imports, holds no decodable audio, or the guard stopped it.
     static std::unique_ptr<AudioFileDecoder> open(const std::string& path, Output output);
     ~AudioFileDecoder();
     AudioFileDecoder(const AudioFileDecoder&) = delete;

@@ -2,6 +2,8 @@
 
 #include "platform/media/AudioFileDecoder.h"
 
+#include "base/Clock.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -21,7 +23,14 @@ std::string wholeNumber(double v)
 
 AudioProbeResult probeAudioFile(const std::string& path, const AudioFileLimits& limits)
 {
-    auto decoder = AudioFileDecoder::open(path, {.channels = 1, .sampleRate = 0});
+    const Clock& clock = limits.clock ? *limits.clock : SteadyClock::shared();
+    const AudioReadGuard guard {limits.cancel, &clock, clock.now() + limits.maxProbeSeconds};
+    const auto stopped = [&] {
+        return refused(limits.cancel && limits.cancel->load() ? "Reading the audio file was cancelled."
+                                                              : "Reading the audio file took too long.");
+    };
+    auto decoder = AudioFileDecoder::open(path, {.channels = 1, .sampleRate = 0, .guard = guard});
+    if (guard.stopped()) return stopped();
     if (!decoder) return refused("The file could not be read as audio.");
     AudioFileInfo info;
     info.channels = decoder->sourceChannels();
@@ -41,6 +50,7 @@ AudioProbeResult probeAudioFile(const std::string& path, const AudioFileLimits& 
         std::int64_t frames = 0;
         std::vector<float> block;
         while (frames <= maxFrames) {
+            if (guard.stopped()) return stopped();
             block.clear();
             const std::size_t got = decoder->read(block, 8192);
             if (got == 0) break;

@@ -5,15 +5,23 @@
 // timeline handles. The file is outside input; the probe runs off the main
 // thread and never reads more than the longest allowed file.
 
+#include <atomic>
 #include <optional>
 #include <string>
 
 namespace ferno {
 
+class Clock;
+
 struct AudioFileLimits {
     double maxSeconds = 3600.0;
     int maxChannels = 32;
     int maxSampleRate = 384000;
+    // The probe gives up after this long on `clock` (none: the steady
+    // clock), or as soon as `cancel` turns true.
+    double maxProbeSeconds = 20.0;
+    const Clock* clock = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct AudioFileInfo {

@@ -1,6 +1,7 @@
 #include "platform/media/AudioMuxInput.h"
 
 #include "platform/media/AudioFileDecoder.h"
+#include "platform/media/AudioInputFormat.h"
 #include "platform/media/VideoEncoder.h"
 
 extern "C" {
@@ -21,7 +22,7 @@ namespace {
 std::optional<AudioFileFacts> probe(const std::string& path)
 {
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+    if (openAudioInput(&format, path, nullptr) < 0) return std::nullopt;
     std::optional<AudioFileFacts> facts;
     if (avformat_find_stream_info(format, nullptr) >= 0) {
         const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

@@ -11,7 +11,7 @@ std::optional<std::vector<float>> waveformSamples(const std::string& path, std::
 {
     if (frameCount < 0 || frameCount > waveformMaxSlices || !(fps > 0) || !std::isfinite(fps))
         return std::nullopt;
-    auto decoder = AudioFileDecoder::open(path, {.channels = 1, .sampleRate = 0});
+    auto decoder = AudioFileDecoder::open(path, {.channels = 1, .sampleRate = 0, .guard = {.cancel = cancel}});
     if (!decoder)
         return std::nullopt;
     std::vector<float> values(std::size_t(frameCount), 0.0f);

@@ -1,0 +1,27 @@
+#pragma once
+
+// Parsing that keeps only the object members a reader looks for. A member
+// whose key is not in `keys` is read past while parsing: nothing of it is
+// built, and it counts against no limit, so a small file cannot make the
+// reader build a large value nobody reads. The members of an object held
+// under a key of `dataMaps` are all kept, since their keys are data (frame
+// numbers, colour indices, names) rather than field names; objects inside
+// them are filtered again.
+
+#include "base/Json.h"
+
+#include <string_view>
+#include <unordered_set>
+
+namespace ferno {
+
+struct JsonKeyFilter {
+    std::unordered_set<std::string_view> keys;
+    std::unordered_set<std::string_view> dataMaps;
+};
+
+// As parseJson, with the filter's members alone built and counted. The
+// filter must outlive the call.
+Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits = {});
+
+} // namespace ferno

@@ -1,0 +1,50 @@
+#include "formats/ArtworkJsonKeys.h"
+
+#include "support/TestDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace ferno {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A record member whose name the filter lacks would vanish from every file
+// opened, silently: each quoted name in the sources of the records' codecs
+// and of the artwork file's readers must be kept.
+TEST(ArtworkJsonKeys, EveryNameTheRecordsCodecsUseIsKept)
+{
+    const fs::path top = fs::path(FERNO_TEST_DATA_DIR) / ".." / "..";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(top / "src" / "model")) files.push_back(entry.path());
+    for (const char* f : {"ArtworkFileReader.cpp", "ArtworkCelReader.cpp", "ArtworkFileFormat.cpp"})
+        files.push_back(top / "src" / "formats" / f);
+    ASSERT_GT(files.size(), 20u) << top;
+
+    const JsonKeyFilter& filter = artworkFileFormat::recordJsonKeys();
+    const std::regex quoted("\"([A-Za-z_][A-Za-z0-9_]*)\"");
+    std::size_t names = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (std::sregex_iterator it(source.begin(), source.end(), quoted), end; it != end; ++it) {
+            ++names;
+            EXPECT_TRUE(filter.keys.contains((*it)[1].str())) << (*it)[1] << " in " << file.filename();
+        }
+    }
+    EXPECT_GT(names, 300u);
+    // The effect fields, named through a macro, and the maps keyed by data.
+    for (const char* key : {"outlineThickness", "fillColor", "keyframes", "colorNames", "metadata"})
+        EXPECT_TRUE(filter.keys.contains(key)) << key;
+    for (const char* map : {"keyframes", "colorNames", "metadata"}) EXPECT_TRUE(filter.dataMaps.contains(map)) << map;
+}
+
+} // namespace
+} // namespace ferno
