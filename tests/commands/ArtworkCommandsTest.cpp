@@ -1,6 +1,7 @@
 #include "../editor/EditorTestSupport.h"
 
 #include "commands/ArtworkCommands.h"
+#include "commands/ArtworkTransforms.h"
 #include "commands/CanvasCommands.h"
 #include "commands/ColorModeCommands.h"
 #include "commands/DocumentJob.h"
@@ -182,13 +183,120 @@ TEST(ArtworkCommands, CanvasScaleRecordsOneStepAndUndoRestoresSizeAndPixels)
 {
     Artwork art = Artwork::make(10, 10);
     art.setPixel(0, 9, 9, PixelColor {3, 3, 3, 255});
-    Fixture f(art);
+    Fixture f(art, false);
     ASSERT_TRUE(scaleCanvas(*f.session, 10000, 10, ScalingAlgorithm::nearestNeighbor));
     EXPECT_EQ(f.lastStep(), "Canvas Scale");
     EXPECT_EQ(f.art().width, 4096);
     f.history().undo();
     EXPECT_EQ(f.art().width, 10);
     EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(9, 9).r, 3);
+}
+
+TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobAndKeepsSelectionSlicesAndGuides)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.setPixel(0, 1, 1, PixelColor {9, 9, 9, 255});
+    art.insertFrame(1, 100);
+    art.selection = Selection {Rect {Point {1, 2}, Size {3, 4}}};
+    Slice slice;
+    slice.bounds = Rect {Point {2, 2}, Size {4, 4}};
+    slice.pivot = Point {3, 3};
+    art.slices.push_back(slice);
+    Fixture f(art);
+    CanvasViewModel& canvas = f.session->canvasViewModel();
+    CanvasGuide guide;
+    guide.orientation = GuideOrientation::vertical;
+    guide.position = 5;
+    canvas.setGuides({guide});
+    f.session->toolManager().activeLayerIndex.set(0);
+
+    ASSERT_TRUE(scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor));
+    const auto operation = f.session->document().currentOperation();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->title(), canvasScaleJobTitle);
+    EXPECT_TRUE(operation->cancellable());
+    // Nothing changes until the job lands, and nothing else edits meanwhile.
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_FALSE(rotateArtwork(*f.session, 90));
+    EXPECT_FALSE(scaleCanvas(*f.session, 32, 32, ScalingAlgorithm::nearestNeighbor));
+
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_DOUBLE_EQ(operation->progress(), 1.0);
+    EXPECT_EQ(f.art().width, 16);
+    EXPECT_EQ(f.lastStep(), "Canvas Scale");
+    EXPECT_EQ(f.history().entries().size(), 1u);
+    const PixelBuffer& scaled = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    EXPECT_EQ(scaled.pixelColor(2, 2).r, 9);
+    EXPECT_EQ(scaled.pixelColor(3, 3).r, 9);
+    // The selection, the slices and the guides keep their coordinates.
+    ASSERT_TRUE(f.art().selection);
+    EXPECT_EQ(f.art().selection->bounds, (Rect {Point {1, 2}, Size {3, 4}}));
+    ASSERT_EQ(f.art().slices.size(), 1u);
+    EXPECT_EQ(f.art().slices[0], slice);
+    ASSERT_EQ(canvas.guides().size(), 1u);
+    EXPECT_DOUBLE_EQ(canvas.guides()[0].position, 5);
+
+    f.history().undo();
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(1, 1).r, 9);
+
+    // A cancelled scale changes nothing and records nothing.
+    f.history().clear();
+    const Artwork unscaled = f.art();
+    ASSERT_TRUE(scaleCanvas(*f.session, 24, 24, ScalingAlgorithm::nearestNeighbor));
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_TRUE(sameDocumentContent(f.art(), unscaled));
+    EXPECT_TRUE(f.history().entries().empty());
+}
+
+TEST(ArtworkCommands, CanvasScaleIsRefusedWithTheSizeWhenItsPicturesWouldNotFitInMemory)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.setPixel(0, 0, 0, PixelColor {1, 1, 1, 255});
+    art.insertFrame(1, 100);
+    art.frames[1].traces[art.layers[0].id].image = PixelBuffer(8, 8); // empty: needs no pixels of its own
+    Fixture f(art);
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    // One cel of 4096 x 4096 that holds anything: its flat array and its tiles.
+    const std::uint64_t needed = scaledCanvasMemory(f.art(), 4096, 4096);
+    EXPECT_EQ(needed, std::uint64_t(4096) * 4096 * 4 * 2);
+    EXPECT_EQ(canvasScaleMemoryMessage(needed, needed / 2),
+        "Canvas Scale needs 134 MB of memory, more than half of this computer’s memory (134 MB).");
+
+    const Artwork before = f.art();
+    EXPECT_FALSE(scaleCanvas(*f.session, 4096, 4096, ScalingAlgorithm::nearestNeighbor, needed - 1));
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.worker.pendingCount(), 0u);
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_TRUE(sameDocumentContent(f.art(), before));
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        canvasScaleMemoryMessage(needed, needed - 1));
+
+    // Within the budget it runs; the empty cel stays without pixels.
+    ASSERT_TRUE(scaleCanvas(*f.session, 4096, 4096, ScalingAlgorithm::nearestNeighbor, needed));
+    f.finishJobs();
+    EXPECT_EQ(f.art().width, 4096);
+    EXPECT_EQ(f.art().frames[1].trace(f.art().layers[0].id)->image.nonEmptyTileCount(), 0u);
+}
+
+TEST(ArtworkCommands, ACanvasScaleIsDiscardedWhenTheDocumentChangedMeanwhile)
+{
+    Fixture f(paintedArtwork(8, 8, 5));
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    ASSERT_TRUE(scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::scale2x));
+    Artwork edited = f.art();
+    edited.setPixel(0, 0, 0, PixelColor {1, 2, 3, 255});
+    CommandFrame(*f.session).write(edited);
+    f.finishJobs();
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 0), (PixelColor {1, 2, 3, 255}));
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_EQ(warnings.seen.size(), 1u);
 }
 
 // ---- Colour mode -------------------------------------------------------------------
