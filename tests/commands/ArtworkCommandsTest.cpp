@@ -1,5 +1,6 @@
 #include "../editor/EditorTestSupport.h"
 
+#include "canvas/LayerThumbnails.h"
 #include "commands/ArtworkCommands.h"
 #include "commands/ArtworkTransforms.h"
 #include "commands/CanvasCommands.h"
@@ -9,13 +10,16 @@
 #include "documents/CommandNames.h"
 #include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
+#include "formats/ArtworkFileCodec.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
+#include "render/Compositor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace ferno {
@@ -402,6 +406,112 @@ TEST(ArtworkCommands, WithoutAWorkerTheConversionRunsAtOnce)
     ASSERT_TRUE(convertColorMode(*f.session, ColorMode::rgba, std::nullopt, DitherOption::none));
     EXPECT_EQ(f.lastStep(), "Color Mode: RGBA Color");
     EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(grey));
+}
+
+// ---- Thumbnails after changes that replace cels -------------------------------------
+
+// What a layer row must show: the composited frame (the only visible layer),
+// reduced as thumbnails are.
+std::vector<std::uint8_t> expectedThumbnail(const Artwork& art)
+{
+    const std::vector<std::uint8_t> frame = compositeFrame(art, art.activeFrameIndex);
+    const ThumbnailDimensions size = thumbnailDimensions(art.width, art.height);
+    return nearestNeighborResize(frame, art.width, art.height, size.width, size.height);
+}
+
+std::vector<std::uint8_t> rowThumbnail(const Artwork& art, int layer, LayerThumbnailCache& cache)
+{
+    const LayerThumbnail t = layerRowThumbnail(art, layer, cache);
+    return t.pixels ? *t.pixels : std::vector<std::uint8_t> {};
+}
+
+// An 8 x 8 artwork whose second layer is a tilemap of 4 x 4 tiles with one
+// tile stamped; the first layer is hidden, so the frame shows the tilemap alone.
+Artwork tilemapArtwork()
+{
+    Artwork art = Artwork::make(8, 8);
+    art.layers[0].isVisible = false;
+    art.addTilemapLayer(std::string("Tiles"), 4, 4);
+    Tileset& tileset = art.tilesets.back();
+    PixelBuffer tile(4, 4);
+    for (int i = 0; i < 4; ++i) tile.writePixel(i, i, PixelColor {200, 40, 40, 255});
+    const auto index = tileset.addTile(tile);
+    art.frames[0].trace(art.layers[1].id)->setTilemapCell(0, 0, std::uint32_t(index));
+    art.activeLayerIndex = 1;
+    return art;
+}
+
+TEST(ArtworkCommands, EveryChangeThatReplacesCelsGivesTheRowsAFreshThumbnail)
+{
+    using Change = std::function<void(Fixture&)>;
+    const auto edit = [](std::function<void(Artwork&)> change) {
+        return [change](Fixture& f) {
+            Artwork art = f.art();
+            change(art);
+            CommandFrame(*f.session).write(std::move(art));
+        };
+    };
+    const auto stampTile = [](Artwork& art) {
+        Tileset& tileset = art.tilesets.back();
+        const auto index = tileset.addTile(PixelBuffer::filled(4, 4, PixelColor {20, 200, 20, 255}.packed()));
+        art.frames[0].trace(art.layers[1].id)->setTilemapCell(1, 1, std::uint32_t(index));
+    };
+    const auto repaintTile = [](Artwork& art) {
+        // A tile edit: the cells stay, the tile's picture changes.
+        art.tilesets.back().tiles[1] = PixelBuffer::filled(4, 4, PixelColor {20, 20, 220, 255}.packed());
+        ++art.tilesets.back().contentGeneration;
+    };
+    struct Case {
+        const char* name;
+        bool tilemap;
+        bool changesPicture;
+        Change change;
+    };
+    const Case cases[] = {
+        {"indexed conversion", false, true,
+            [](Fixture& f) { convertColorMode(*f.session, ColorMode::indexed, std::nullopt, DitherOption::bayer2); }},
+        {"grayscale conversion", false, true,
+            [](Fixture& f) { convertColorMode(*f.session, ColorMode::grayscale, std::nullopt, DitherOption::none); }},
+        {"quantise", false, true,
+            [](Fixture& f) { quantizeActiveLayer(*f.session, 2, QuantizeAlgorithm::medianCut, QuantizeDither::none); }},
+        {"rotate", false, true, [](Fixture& f) { rotateArtwork(*f.session, 90); }},
+        {"flip", false, true, [](Fixture& f) { flipArtwork(*f.session, true); }},
+        {"canvas scale", false, true,
+            [](Fixture& f) { scaleCanvas(*f.session, 16, 12, ScalingAlgorithm::nearestNeighbor); }},
+        {"undo of a conversion", false, false,
+            [](Fixture& f) {
+                convertColorMode(*f.session, ColorMode::indexed, std::nullopt, DitherOption::none);
+                f.finishJobs();
+                f.history().undo();
+            }},
+        {"tile stamped", true, true, edit(stampTile)},
+        {"tile repainted", true, true, edit(repaintTile)},
+        {"tilemap scaled", true, true, [](Fixture& f) { scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor); }},
+        {"tile edit undone", true, false,
+            [edit, repaintTile](Fixture& f) {
+                const Artwork before = f.art();
+                edit(repaintTile)(f);
+                CommandFrame(*f.session).write(before);
+            }},
+        {"tilemap reopened", true, false,
+            [](Fixture& f) {
+                const ArtworkFileCodec& codec = ArtworkFileCodec::standard();
+                CommandFrame(*f.session).write(codec.decode(codec.encode(f.art())));
+            }},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.tilemap ? tilemapArtwork() : paintedArtwork(8, 8, 6));
+        const int layer = c.tilemap ? 1 : 0;
+        LayerThumbnailCache cache;
+        // The rows have shown the document before the change.
+        EXPECT_EQ(rowThumbnail(f.art(), layer, cache), expectedThumbnail(f.art())) << c.name << " (before)";
+        const std::vector<std::uint8_t> shown = expectedThumbnail(f.art());
+        c.change(f);
+        f.finishJobs();
+        // Each change but the undoes and the reopening shows a new picture.
+        EXPECT_EQ(expectedThumbnail(f.art()) != shown, c.changesPicture) << c.name;
+        EXPECT_EQ(rowThumbnail(f.art(), layer, cache), expectedThumbnail(f.art())) << c.name;
+    }
 }
 
 // ---- Quantize and generate palette ---------------------------------------------------
