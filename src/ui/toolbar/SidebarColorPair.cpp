@@ -162,6 +162,9 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
         auto* field = new HexField(this);
         field->setObjectName(background ? QStringLiteral("backgroundHex") : QStringLiteral("foregroundHex"));
         field->setFrame(false);
+        // Typed into only when clicked: the window's first focus and Tab
+        // stay with the canvas, whose tool keys are letters and digits.
+        field->setFocusPolicy(Qt::ClickFocus);
         field->setAlignment(Qt::AlignCenter);
         field->setFont(kitFont(ThemeFont {9, ThemeFontWeight::regular, ThemeFontDesign::monospaced}));
         field->setTextMargins(2, 1, 2, 1);
