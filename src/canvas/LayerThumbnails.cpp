@@ -2,6 +2,7 @@
 
 #include "render/LayerStack.h"
 #include "render/TextRasterCache.h"
+#include "render/TilemapPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,7 @@ std::size_t LayerThumbnailKeyHash::operator()(const LayerThumbnailKey& key) cons
     mix(key.generation);
     mix(std::uint64_t(std::uint32_t(key.offsetX)) << 32 | std::uint32_t(key.offsetY));
     mix(std::uint64_t(std::uint32_t(key.layerWidth)) << 32 | std::uint32_t(key.layerHeight));
+    mix(key.tilemapContent);
     return std::size_t(h);
 }
 
@@ -117,13 +119,85 @@ LayerThumbnailKey layerThumbnailKey(const Trace& cel, int layerWidth, int layerH
         celPixelOffset(cel.position.y), layerWidth, layerHeight};
 }
 
+namespace {
+
+// The thumbnail of a layer of width x height: each thumbnail pixel takes
+// pixelAt(x, y) of the layer pixel under it (packed RGBA).
+template <class PixelAt> LayerThumbnail sampledThumbnail(int width, int height, PixelAt pixelAt)
+{
+    const ThumbnailDimensions size = thumbnailDimensions(width, height);
+    std::vector<std::uint8_t> out(std::size_t(size.width) * std::size_t(size.height) * 4, 0);
+    std::vector<int> columns(std::size_t(size.width), 0);
+    for (int x = 0; x < size.width; ++x) columns[std::size_t(x)] = sourceIndex(width, size.width, x);
+    for (int y = 0; y < size.height; ++y) {
+        const int ly = sourceIndex(height, size.height, y);
+        std::uint8_t* dst = out.data() + std::size_t(y) * std::size_t(size.width) * 4;
+        for (int x = 0; x < size.width; ++x) {
+            const std::uint32_t p = pixelAt(columns[std::size_t(x)], ly);
+            dst[std::size_t(x) * 4 + 0] = std::uint8_t(p & 255);
+            dst[std::size_t(x) * 4 + 1] = std::uint8_t((p >> 8) & 255);
+            dst[std::size_t(x) * 4 + 2] = std::uint8_t((p >> 16) & 255);
+            dst[std::size_t(x) * 4 + 3] = std::uint8_t(p >> 24);
+        }
+    }
+    return {size.width, size.height, std::make_shared<const std::vector<std::uint8_t>>(std::move(out))};
+}
+
+LayerThumbnail transparentThumbnail(int width, int height)
+{
+    const ThumbnailDimensions size = thumbnailDimensions(width, height);
+    const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
+    return {size.width, size.height, std::make_shared<const std::vector<std::uint8_t>>(bytes, 0)};
+}
+
+// What a tilemap layer's cel draws with, as the compositor reads it.
+struct TilemapSource {
+    const std::vector<std::uint32_t>* grid = nullptr;
+    int gridWidth = 0;
+    int gridHeight = 0;
+    int tileWidth = 0;
+    int tileHeight = 0;
+    const std::vector<PixelBuffer>* tiles = nullptr;
+};
+
+// None when the compositor draws nothing of the cel (no grid, no tileset).
+std::optional<TilemapSource> tilemapSource(const Artwork& artwork, const ArtworkLayer& layer, const Trace& cel)
+{
+    if (!cel.tilemapGrid || !layer.tilesetID) return std::nullopt;
+    const auto tileset = std::ranges::find(artwork.tilesets, *layer.tilesetID, &Tileset::id);
+    if (tileset == artwork.tilesets.end()) return std::nullopt;
+    TilemapSource source {&*cel.tilemapGrid, cel.tilemapGridWidth.value_or(0), cel.tilemapGridHeight.value_or(0),
+        layer.tileWidth.value_or(0), layer.tileHeight.value_or(0), &tileset->tiles};
+    if (source.gridWidth < 1 || source.gridHeight < 1 || source.tileWidth < 1 || source.tileHeight < 1)
+        return std::nullopt;
+    return source;
+}
+
+// Names what a tilemap shows: its cells and the pictures of its tiles. Grid
+// and tileset counters are not enough: they start again on every open and
+// two undone edits can reach the same count with different content.
+std::uint64_t tilemapContentKey(const TilemapSource& source)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    mix(std::uint64_t(std::uint32_t(source.gridWidth)) << 32 | std::uint32_t(source.gridHeight));
+    mix(std::uint64_t(std::uint32_t(source.tileWidth)) << 32 | std::uint32_t(source.tileHeight));
+    for (const std::uint32_t cell : *source.grid) mix(cell);
+    for (const PixelBuffer& tile : *source.tiles) {
+        mix(tile.bufferId());
+        mix(tile.generation());
+    }
+    // 0 names "no tilemap".
+    return h ? h : 1;
+}
+
+} // namespace
+
 LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight, LayerThumbnailCache& cache)
 {
     const int width = std::max(layerWidth, 1);
     const int height = std::max(layerHeight, 1);
-    const ThumbnailDimensions size = thumbnailDimensions(width, height);
-    const std::size_t bytes = std::size_t(size.width) * std::size_t(size.height) * 4;
-    if (!cel) return {size.width, size.height, std::make_shared<const std::vector<std::uint8_t>>(bytes, 0)};
+    if (!cel) return transparentThumbnail(width, height);
 
     const LayerThumbnailKey key = layerThumbnailKey(*cel, width, height);
     if (std::optional<LayerThumbnail> cached = cache.find(key)) return *cached;
@@ -132,24 +206,30 @@ LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight,
     // pixel, so a cel smaller than the layer (or moved) is read within its
     // bounds and a tiled picture is not flattened for the thumbnail.
     const PixelBuffer& image = cel->image;
-    std::vector<std::uint8_t> out(bytes, 0);
-    std::vector<int> columns(std::size_t(size.width), 0);
-    for (int x = 0; x < size.width; ++x) columns[std::size_t(x)] = sourceIndex(width, size.width, x) - key.offsetX;
-    for (int y = 0; y < size.height; ++y) {
-        const int cy = sourceIndex(height, size.height, y) - key.offsetY;
-        if (cy < 0 || cy >= image.height()) continue;
-        std::uint8_t* dst = out.data() + std::size_t(y) * std::size_t(size.width) * 4;
-        for (int x = 0; x < size.width; ++x) {
-            const int cx = columns[std::size_t(x)];
-            if (cx < 0 || cx >= image.width()) continue;
-            const std::uint32_t p = image.pixel(cx, cy);
-            dst[std::size_t(x) * 4 + 0] = std::uint8_t(p & 255);
-            dst[std::size_t(x) * 4 + 1] = std::uint8_t((p >> 8) & 255);
-            dst[std::size_t(x) * 4 + 2] = std::uint8_t((p >> 16) & 255);
-            dst[std::size_t(x) * 4 + 3] = std::uint8_t(p >> 24);
-        }
-    }
-    LayerThumbnail made {size.width, size.height, std::make_shared<const std::vector<std::uint8_t>>(std::move(out))};
+    LayerThumbnail made = sampledThumbnail(width, height, [&](int lx, int ly) -> std::uint32_t {
+        const int cx = lx - key.offsetX, cy = ly - key.offsetY;
+        if (cx < 0 || cy < 0 || cx >= image.width() || cy >= image.height()) return 0;
+        return image.pixel(cx, cy);
+    });
+    cache.store(key, made);
+    return made;
+}
+
+LayerThumbnail tilemapLayerThumbnail(const Artwork& artwork, const ArtworkLayer& layer, const Trace* cel,
+    int layerWidth, int layerHeight, LayerThumbnailCache& cache)
+{
+    const int width = std::max(layerWidth, 1);
+    const int height = std::max(layerHeight, 1);
+    const std::optional<TilemapSource> source = cel ? tilemapSource(artwork, layer, *cel) : std::nullopt;
+    if (!source) return transparentThumbnail(width, height);
+
+    LayerThumbnailKey key = layerThumbnailKey(*cel, width, height);
+    key.tilemapContent = tilemapContentKey(*source);
+    if (std::optional<LayerThumbnail> cached = cache.find(key)) return *cached;
+    LayerThumbnail made = sampledThumbnail(width, height, [&](int lx, int ly) {
+        return tilemapPixel(*source->grid, source->gridWidth, source->gridHeight, source->tileWidth,
+            source->tileHeight, *source->tiles, std::int64_t(lx) - key.offsetX, std::int64_t(ly) - key.offsetY);
+    });
     cache.store(key, made);
     return made;
 }
@@ -160,7 +240,8 @@ void renderLayerThumbnailsInBackground(BackgroundWorker& worker, const Artwork& 
     if (f < 0 || std::size_t(f) >= artwork.frames.size()) return;
     std::vector<Trace> cels;
     for (const ArtworkLayer& layer : artwork.layers) {
-        if (layer.isGroup || drawnText(layer)) continue;
+        // Tilemaps are drawn from their tileset: their rows make them.
+        if (layer.isGroup || drawnText(layer) || layer.isTilemap) continue;
         if (const Trace* cel = artwork.frames[std::size_t(f)].trace(layer.id)) cels.push_back(*cel);
     }
     if (cels.empty()) return;
@@ -185,6 +266,8 @@ LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerTh
         = f >= 0 && std::size_t(f) < artwork.frames.size() ? artwork.frames[std::size_t(f)].trace(layer.id) : nullptr;
     // The thumbnail shows the canvas: a layer of another size (a pasted
     // picture) shows its cel where it lies there, not from the corner.
+    if (layer.isTilemap && layer.tilesetID)
+        return tilemapLayerThumbnail(artwork, layer, cel, artwork.width, artwork.height, cache);
     return layerThumbnail(cel, artwork.width, artwork.height, cache);
 }
 

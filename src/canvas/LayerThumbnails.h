@@ -5,8 +5,9 @@
 // most 512 pictures, least recently used first out.
 //
 // A thumbnail is keyed on the cel's picture (its process-wide buffer id and
-// generation), the cel's place in the layer and the layer's size, so each
-// content is reduced once however often the rows repaint, two cels never
+// generation; a tilemap's cells and tiles), the cel's place in the layer and
+// the layer's size, so each content is reduced once however often the rows
+// repaint, two cels never
 // share an entry unless they share their picture, and an edit (a new
 // generation) or a move makes a new entry. The cache answers lookups and
 // stores from any thread: thumbnails of an opened document are made on a
@@ -60,6 +61,8 @@ struct LayerThumbnailKey {
     int offsetY = 0;
     int layerWidth = 0;
     int layerHeight = 0;
+    // A tilemap's cells and tiles (0: the cel's own picture is shown).
+    std::uint64_t tilemapContent = 0;
     friend bool operator==(const LayerThumbnailKey&, const LayerThumbnailKey&) = default;
 };
 
@@ -99,6 +102,13 @@ LayerThumbnailKey layerThumbnailKey(const Trace& cel, int layerWidth, int layerH
 // at the layer pixel under it (transparent outside the cel). Served from the
 // cache when it holds the cel's key, else made and stored there.
 LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight, LayerThumbnailCache& cache);
+
+// The thumbnail of a tilemap layer's cel: its grid drawn with the layer's
+// tileset as the canvas draws it (a cel without a grid or a tileset shows
+// nothing). Keyed as a cel's, plus its cells and its tiles' pictures, so a
+// cell or tile edit, an undo and a reopened document each find their own.
+LayerThumbnail tilemapLayerThumbnail(const Artwork& artwork, const ArtworkLayer& layer, const Trace* cel,
+    int layerWidth, int layerHeight, LayerThumbnailCache& cache);
 
 // Makes the thumbnails of the active frame's cels of every layer but groups
 // and text layers (whose pictures come from the main thread's text cache)

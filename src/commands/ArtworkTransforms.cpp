@@ -447,40 +447,91 @@ bool resizeArtworkCanvas(
 
 // ---- Canvas scale --------------------------------------------------------------
 
+namespace {
+
+// Whether a cel's scaled picture is transparent and carries nothing: it
+// needs no pixels of its own.
+bool scalesToNothing(const PixelBuffer& image)
+{
+    return image.nonEmptyTileCount() == 0 && !image.hasPixelIndices() && !image.hasPixelIndicesWide();
+}
+
+// Calls f(cel, layer) for every cel the scale resamples.
+template <class F> void forEachScaledCel(const Artwork& artwork, F&& f)
+{
+    for (const Frame& frame : artwork.frames)
+        for (const ArtworkLayer& layer : artwork.layers) {
+            if (layer.isReference) continue;
+            const Trace* cel = frame.trace(layer.id);
+            // Tile cells cannot be resampled; the grid is fitted to the new canvas.
+            if (cel && !hasGrid(*cel, layer)) f(*cel, layer);
+        }
+}
+
+} // namespace
+
+std::uint64_t scaledCanvasMemory(const Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight)
+{
+    const auto width = clampedCanvasSide(requestedWidth);
+    const auto height = clampedCanvasSide(requestedHeight);
+    if (!width || !height) return 0;
+    const std::uint64_t area = std::uint64_t(*width) * std::uint64_t(*height);
+    const std::uint64_t tiles = std::uint64_t(PixelBuffer::tilesAcross(*width)) * std::uint64_t(PixelBuffer::tilesDown(*height));
+    // The flat array and, at most, every tile of the mirror.
+    const std::uint64_t picture = area * 4 + tiles * PixelTile::byteCount;
+    std::uint64_t total = 0;
+    forEachScaledCel(artwork, [&](const Trace& cel, const ArtworkLayer&) {
+        const PixelBuffer& image = cel.image;
+        if (scalesToNothing(image)) return;
+        total += picture;
+        if (image.hasPixelIndicesWide()) total += area * 2;
+        else if (image.hasPixelIndices()) total += area;
+    });
+    return total;
+}
+
+std::size_t scaledCelCount(const Artwork& artwork)
+{
+    std::size_t count = 0;
+    forEachScaledCel(artwork, [&](const Trace&, const ArtworkLayer&) { ++count; });
+    return count;
+}
+
 bool scaleArtworkCanvas(Artwork& artwork, std::int64_t requestedWidth, std::int64_t requestedHeight,
-    ScalingAlgorithm algorithm, std::vector<CanvasGuide>* guides)
+    ScalingAlgorithm algorithm, const std::function<bool()>& isCancelled, const std::function<void(double)>& report)
 {
     const auto width = clampedCanvasSide(requestedWidth);
     const auto height = clampedCanvasSide(requestedHeight);
     if (!width || !height) return false;
     const int oldWidth = artwork.width, oldHeight = artwork.height;
+    const std::size_t total = scaledCelCount(artwork);
+    std::size_t done = 0;
     for (Frame& frame : artwork.frames)
         for (const ArtworkLayer& layer : artwork.layers) {
             if (layer.isReference) continue;
             Trace* cel = frame.trace(layer.id);
-            // Tile cells cannot be resampled; the grid is fitted to the new canvas below.
             if (!cel || hasGrid(*cel, layer)) continue;
+            if (isCancelled && isCancelled()) return false;
             PixelBuffer image = cel->image;
-            if (image.width() != oldWidth || image.height() != oldHeight || cel->position != Point {0, 0})
-                image = placedKeepingIndices(
-                    image, oldWidth, oldHeight, int(cel->position.x), int(cel->position.y));
-            const bool doubles = algorithm == ScalingAlgorithm::scale2x && std::int64_t(*width) == 2 * image.width()
-                && std::int64_t(*height) == 2 * image.height();
-            cel->image = doubles ? scale2xKeepingIndices(image) : resizedKeepingIndices(image, *width, *height);
+            if (scalesToNothing(image)) {
+                // Nothing to sample: a transparent picture that takes no memory until drawn on.
+                cel->image = PixelBuffer(*width, *height);
+            } else {
+                if (image.width() != oldWidth || image.height() != oldHeight || cel->position != Point {0, 0})
+                    image = placedKeepingIndices(
+                        image, oldWidth, oldHeight, int(cel->position.x), int(cel->position.y));
+                const bool doubles = algorithm == ScalingAlgorithm::scale2x
+                    && std::int64_t(*width) == 2 * image.width() && std::int64_t(*height) == 2 * image.height();
+                cel->image = doubles ? scale2xKeepingIndices(image) : resizedKeepingIndices(image, *width, *height);
+            }
             cel->position = Point {0, 0};
+            if (report) report(double(++done) / double(total));
         }
-    if (oldWidth > 0 && oldHeight > 0) {
-        const double sx = double(*width) / oldWidth, sy = double(*height) / oldHeight;
-        const auto scale = [sx, sy](Point p) { return Point {p.x * sx, p.y * sy}; };
-        mapSlices(artwork, scale);
-        if (guides)
-            for (CanvasGuide& guide : *guides)
-                guide.position *= guide.orientation == GuideOrientation::horizontal ? sy : sx;
-    }
-    artwork.selection.reset();
+    // The selection, slices, cutouts and guides keep their coordinates.
     artwork.width = *width;
     artwork.height = *height;
     artwork.conformLayersToCanvasSize();
+    if (report) report(1.0);
     return true;
 }
 

@@ -5,14 +5,17 @@
 // every cel of every frame and keeps what a cel carries besides its pixels:
 // the palette-index planes (so indexed art keeps following palette edits),
 // links, tilemap cells (moved, and re-flagged under turns and mirrors) and
-// cel effects. Slices and the guides move with the picture; the selection is
-// dropped. Pure value edits: no history, no notices.
+// cel effects. Under turns, mirrors and size changes the slices and the
+// guides move with the picture and the selection is dropped; a scale keeps
+// all three where they were. Pure value edits: no history, no notices.
 
 #include "canvas/CanvasDisplayOptions.h"
 #include "documents/DialogState.h"
 #include "model/Artwork.h"
 #include "model/ScalingAlgorithm.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -53,9 +56,17 @@ std::optional<int> clampedCanvasSide(std::int64_t requested);
 // above maxCanvasSide are clamped before anything is allocated.
 bool resizeArtworkCanvas(Artwork& artwork, std::int64_t width, std::int64_t height, AnchorPoint anchor,
     std::vector<CanvasGuide>* guides = nullptr);
-// False for a side below 1. Scale2x doubles a cel exactly twice its size
-// each way; every other case is nearest neighbour.
+// False for a side below 1, or when cancelled (the artwork is then half
+// done: scale a copy). Scale2x doubles a cel exactly twice its size each
+// way; every other case is nearest neighbour. Progress goes from 0 to 1 by
+// cels.
 bool scaleArtworkCanvas(Artwork& artwork, std::int64_t width, std::int64_t height, ScalingAlgorithm algorithm,
-    std::vector<CanvasGuide>* guides = nullptr);
+    const std::function<bool()>& isCancelled = {}, const std::function<void(double)>& report = {});
+// The memory the pictures of the scaled artwork take beyond those it keeps:
+// a flat array and its tile mirror for each resampled cel that holds
+// anything, with its index plane. 0 for a side below 1.
+std::uint64_t scaledCanvasMemory(const Artwork& artwork, std::int64_t width, std::int64_t height);
+// The cels a scale resamples.
+std::size_t scaledCelCount(const Artwork& artwork);
 
 } // namespace ferno

@@ -3,9 +3,13 @@
 #include "canvas/CanvasViewModel.h"
 #include "commands/ArtworkSnapshotStep.h"
 #include "commands/ArtworkTransforms.h"
+#include "commands/DocumentJob.h"
 #include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "tools/ToolManager.h"
+
+#include <memory>
 
 namespace ferno {
 
@@ -65,16 +69,57 @@ bool resizeCanvas(EditorSession& session, std::int64_t width, std::int64_t heigh
     return true;
 }
 
-bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height, ScalingAlgorithm algorithm)
+std::string canvasScaleMemoryMessage(std::uint64_t neededBytes, std::uint64_t budgetBytes)
+{
+    return "Canvas Scale needs " + fileLimits::byteSizeText(neededBytes)
+        + " of memory, more than half of this computer’s memory (" + fileLimits::byteSizeText(budgetBytes * 2)
+        + ").";
+}
+
+bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height, ScalingAlgorithm algorithm,
+    std::uint64_t memoryBudget)
 {
     if (isDocumentBusy(session)) return false;
+    if (!clampedCanvasSide(width) || !clampedCanvasSide(height)) return false;
+    CommandFrame frame(session);
+    // Asked before anything is built: a refused scale changes nothing.
+    if (const std::uint64_t needed = scaledCanvasMemory(frame.artwork(), width, height); needed > memoryBudget) {
+        frame.warn(canvasScaleMemoryMessage(needed, memoryBudget));
+        return false;
+    }
     session.toolManager().commitActiveTransform();
-    ArtworkSnapshot before = ArtworkSnapshot::of(session);
-    ArtworkSnapshot after = before;
-    if (!scaleArtworkCanvas(after.artwork, width, height, algorithm, &after.guides)) return false;
-    recordArtworkSnapshotStep(session,
-        CommandStep {"Canvas Scale", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"},
-        std::move(before), std::move(after), SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
+    auto before = std::make_shared<ArtworkSnapshot>(ArtworkSnapshot::of(session));
+    const CommandStep step {"Canvas Scale", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"};
+    const SnapshotRestore restore {.activeLayerOnUndo = true, .announce = true};
+    const auto land = [step, restore](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled) {
+        ArtworkSnapshot after = from;
+        after.artwork = std::move(scaled);
+        // The working state the scale does not own stays as it is now.
+        after.artwork.selection = CommandFrame(s).artwork().selection;
+        recordArtworkSnapshotStep(s, step, from, std::move(after), restore);
+    };
+
+    if (!session.services().tasks || !session.services().scheduler) {
+        Artwork scaled = before->artwork;
+        scaleArtworkCanvas(scaled, width, height, algorithm);
+        land(session, *before, std::move(scaled));
+        return true;
+    }
+    // The job scales its own copy; the cover keeps edits out until it lands.
+    auto work = std::make_shared<Artwork>(before->artwork);
+    startDocumentJob(
+        session, canvasScaleJobTitle,
+        [work, width, height, algorithm](const auto& isCancelled, const auto& report) {
+            return scaleArtworkCanvas(*work, width, height, algorithm, isCancelled, report);
+        },
+        [work, before, land](EditorSession& s, bool completed) {
+            if (!completed) return;
+            if (!sameDocumentContent(CommandFrame(s).artwork(), before->artwork)) {
+                CommandFrame(s).warn("The canvas scale was discarded because the document changed.");
+                return;
+            }
+            land(s, *before, std::move(*work));
+        });
     return true;
 }
 

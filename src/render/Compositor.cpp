@@ -2,6 +2,7 @@
 
 #include "render/LayerBlend.h"
 #include "render/ParallelRows.h"
+#include "render/TilemapPixels.h"
 #include "model/Trace.h"
 
 #include <algorithm>
@@ -63,10 +64,7 @@ void fillTilemapRow(const LayerStackEntry& e, const TilesetTiles& tiles, int y, 
         const std::uint32_t cell = grid[cx];
         const std::uint32_t index = tilemapCell::tileIndex(cell);
         if (index == 0 || index >= tiles.tiles.size()) continue;
-        int sx = int(lx % tw), sy = r;
-        if (cell & tilemapCell::flipDiagonal) std::swap(sx, sy);
-        if (cell & tilemapCell::flipHorizontal) sx = tw - 1 - sx;
-        if (cell & tilemapCell::flipVertical) sy = th - 1 - sy;
+        const auto [sx, sy] = tileSourcePixel(cell, int(lx % tw), r, tw, th);
         const PixelBuffer& tile = tiles.tiles[index];
         if (sx < 0 || sy < 0 || sx >= tile.width() || sy >= tile.height()) continue;
         std::memcpy(out + std::size_t(x - x0) * 4,

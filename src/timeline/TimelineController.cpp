@@ -1,5 +1,6 @@
 #include "timeline/TimelineController.h"
 
+#include "base/Scheduler.h"
 #include "canvas/CanvasViewModel.h"
 #include "commands/CelBlockCommands.h"
 #include "commands/CelCommands.h"
@@ -46,6 +47,52 @@ TimelineController::TimelineController(EditorSession& session, TraceClipboard* c
     : session_(session)
     , clipboard_(clipboard ? *clipboard : TraceClipboard::shared())
 {
+    seenFrame_ = artwork().activeFrameIndex;
+    seenLayer_ = session_.toolManager().activeLayerIndex();
+    DocumentState& document = session_.document();
+    connections_.emplace_back(document.changed, document.changed.connect([this](DocumentState::Property p) {
+        if (p == DocumentState::Property::document) activeCelMayHaveChanged();
+    }));
+    auto& activeLayer = session_.toolManager().activeLayerIndex.changed;
+    connections_.emplace_back(activeLayer, activeLayer.connect([this] { activeCelMayHaveChanged(); }));
+}
+
+TimelineController::~TimelineController()
+{
+    connections_.clear();
+    if (pendingFollow_) session_.services().scheduler->cancel(*pendingFollow_);
+}
+
+void TimelineController::activeCelMayHaveChanged()
+{
+    if (artwork().activeFrameIndex == seenFrame_ && session_.toolManager().activeLayerIndex() == seenLayer_) return;
+    Scheduler* scheduler = session_.services().scheduler;
+    if (!scheduler) {
+        followActiveCel();
+        return;
+    }
+    if (!pendingFollow_) pendingFollow_ = scheduler->post([this] {
+        pendingFollow_.reset();
+        followActiveCel();
+    });
+}
+
+void TimelineController::followActiveCel()
+{
+    const Artwork& art = artwork();
+    const int frame = art.activeFrameIndex;
+    const int layer = session_.toolManager().activeLayerIndex();
+    const bool frameMoved = std::exchange(seenFrame_, frame) != frame;
+    const bool layerMoved = std::exchange(seenLayer_, layer) != layer;
+    if (layerMoved) selectionSourceIsFrame_ = false;
+    if (!frameMoved && !layerMoved) return;
+    // A frame change leaves a selection made in the frame header alone;
+    // two or more cels are the user's own choice either way.
+    if (selectionSourceIsFrame_ || art.selectedTraceCoordinates.size() >= 2) return;
+    if (layer < 0 || std::size_t(layer) >= art.layers.size()) return;
+    const TraceCoordinate cel {layer, frame};
+    traceSelectionAnchor_ = cel;
+    selectCels({cel});
 }
 
 const Artwork& TimelineController::artwork() const

@@ -8,6 +8,7 @@
 // the document. The session outlives its controller (the timeline of the
 // session's window owns it). Main thread only.
 
+#include "base/Signal.h"
 #include "kit/MenuModels.h"
 #include "model/Artwork.h"
 #include "tools/ModifierFlags.h"
@@ -72,6 +73,9 @@ class TimelineController {
 public:
     // The clipboard defaults to the process-wide one.
     explicit TimelineController(EditorSession& session, TraceClipboard* clipboard = nullptr);
+    ~TimelineController();
+    TimelineController(const TimelineController&) = delete;
+    TimelineController& operator=(const TimelineController&) = delete;
 
     // Stops playback before the edits that must not run under it; empty
     // until the timeline has a playback clock.
@@ -181,6 +185,12 @@ public:
 
 private:
     void stop() const;
+    // A single selected cel follows the active frame and layer, however
+    // they moved (frame steps, playback, the layers panel, a click here),
+    // once the change that moved them is over: the follow-up runs on the
+    // next turn of the main loop, as the click rules have had their say.
+    void activeCelMayHaveChanged();
+    void followActiveCel();
     // Writes working state (no step, no dirty mark); a new active frame is
     // announced.
     void writeWorkingState(const std::function<void(Artwork&)>& change);
@@ -195,6 +205,12 @@ private:
     std::optional<int> dragFrameAnchor_;
     std::optional<TraceCoordinate> traceSelectionAnchor_;
     bool selectionSourceIsFrame_ = false;
+
+    // The active frame and layer the follow-up saw last.
+    int seenFrame_ = 0;
+    int seenLayer_ = 0;
+    std::optional<std::uint64_t> pendingFollow_;
+    std::vector<ScopedConnection> connections_;
 
     std::uint64_t mutationToken_ = 0;
     struct RowCache {

@@ -1,5 +1,6 @@
 #include "timeline/TimelineDeck.h"
 
+#include "canvas/CanvasViewModel.h"
 #include "commands/AudioTrackCommands.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
@@ -54,6 +55,15 @@ TimelineDeck::TimelineDeck(EditorSession& session, AudioPlayerFactory& players)
     DocumentState& document = session.document();
     connections_.emplace_back(document.changed, document.changed.connect([this](DocumentState::Property p) {
         if (p == DocumentState::Property::document) documentChanged();
+    }));
+    // The view's speed and playhead style reach the clock at once, a
+    // running playback included (the clock re-plans in place).
+    CanvasViewModel& canvas = session.canvasViewModel();
+    playback_->setContinuous(canvas.continuousPlayback());
+    playback_->setSpeed(canvas.playbackSpeed());
+    connections_.emplace_back(canvas.changed, canvas.changed.connect([this, &canvas](CanvasViewModel::Property p) {
+        if (p == CanvasViewModel::Property::playbackSpeed) playback_->setSpeed(canvas.playbackSpeed());
+        if (p == CanvasViewModel::Property::continuousPlayback) playback_->setContinuous(canvas.continuousPlayback());
     }));
     connections_.emplace_back(playback_->frameChanged, playback_->frameChanged.connect([this] { frameChanged(); }));
     connections_.emplace_back(

@@ -1,6 +1,8 @@
 #include "../editor/EditorTestSupport.h"
 
+#include "canvas/LayerThumbnails.h"
 #include "commands/ArtworkCommands.h"
+#include "commands/ArtworkTransforms.h"
 #include "commands/CanvasCommands.h"
 #include "commands/ColorModeCommands.h"
 #include "commands/DocumentJob.h"
@@ -8,13 +10,16 @@
 #include "documents/CommandNames.h"
 #include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
+#include "formats/ArtworkFileCodec.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
+#include "render/Compositor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 namespace ferno {
@@ -182,13 +187,120 @@ TEST(ArtworkCommands, CanvasScaleRecordsOneStepAndUndoRestoresSizeAndPixels)
 {
     Artwork art = Artwork::make(10, 10);
     art.setPixel(0, 9, 9, PixelColor {3, 3, 3, 255});
-    Fixture f(art);
+    Fixture f(art, false);
     ASSERT_TRUE(scaleCanvas(*f.session, 10000, 10, ScalingAlgorithm::nearestNeighbor));
     EXPECT_EQ(f.lastStep(), "Canvas Scale");
     EXPECT_EQ(f.art().width, 4096);
     f.history().undo();
     EXPECT_EQ(f.art().width, 10);
     EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(9, 9).r, 3);
+}
+
+TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobAndKeepsSelectionSlicesAndGuides)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.setPixel(0, 1, 1, PixelColor {9, 9, 9, 255});
+    art.insertFrame(1, 100);
+    art.selection = Selection {Rect {Point {1, 2}, Size {3, 4}}};
+    Slice slice;
+    slice.bounds = Rect {Point {2, 2}, Size {4, 4}};
+    slice.pivot = Point {3, 3};
+    art.slices.push_back(slice);
+    Fixture f(art);
+    CanvasViewModel& canvas = f.session->canvasViewModel();
+    CanvasGuide guide;
+    guide.orientation = GuideOrientation::vertical;
+    guide.position = 5;
+    canvas.setGuides({guide});
+    f.session->toolManager().activeLayerIndex.set(0);
+
+    ASSERT_TRUE(scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor));
+    const auto operation = f.session->document().currentOperation();
+    ASSERT_TRUE(operation);
+    EXPECT_EQ(operation->title(), canvasScaleJobTitle);
+    EXPECT_TRUE(operation->cancellable());
+    // Nothing changes until the job lands, and nothing else edits meanwhile.
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_FALSE(rotateArtwork(*f.session, 90));
+    EXPECT_FALSE(scaleCanvas(*f.session, 32, 32, ScalingAlgorithm::nearestNeighbor));
+
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_DOUBLE_EQ(operation->progress(), 1.0);
+    EXPECT_EQ(f.art().width, 16);
+    EXPECT_EQ(f.lastStep(), "Canvas Scale");
+    EXPECT_EQ(f.history().entries().size(), 1u);
+    const PixelBuffer& scaled = f.art().frames[0].trace(f.art().layers[0].id)->image;
+    EXPECT_EQ(scaled.pixelColor(2, 2).r, 9);
+    EXPECT_EQ(scaled.pixelColor(3, 3).r, 9);
+    // The selection, the slices and the guides keep their coordinates.
+    ASSERT_TRUE(f.art().selection);
+    EXPECT_EQ(f.art().selection->bounds, (Rect {Point {1, 2}, Size {3, 4}}));
+    ASSERT_EQ(f.art().slices.size(), 1u);
+    EXPECT_EQ(f.art().slices[0], slice);
+    ASSERT_EQ(canvas.guides().size(), 1u);
+    EXPECT_DOUBLE_EQ(canvas.guides()[0].position, 5);
+
+    f.history().undo();
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(1, 1).r, 9);
+
+    // A cancelled scale changes nothing and records nothing.
+    f.history().clear();
+    const Artwork unscaled = f.art();
+    ASSERT_TRUE(scaleCanvas(*f.session, 24, 24, ScalingAlgorithm::nearestNeighbor));
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_TRUE(sameDocumentContent(f.art(), unscaled));
+    EXPECT_TRUE(f.history().entries().empty());
+}
+
+TEST(ArtworkCommands, CanvasScaleIsRefusedWithTheSizeWhenItsPicturesWouldNotFitInMemory)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.setPixel(0, 0, 0, PixelColor {1, 1, 1, 255});
+    art.insertFrame(1, 100);
+    art.frames[1].traces[art.layers[0].id].image = PixelBuffer(8, 8); // empty: needs no pixels of its own
+    Fixture f(art);
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    // One cel of 4096 x 4096 that holds anything: its flat array and its tiles.
+    const std::uint64_t needed = scaledCanvasMemory(f.art(), 4096, 4096);
+    EXPECT_EQ(needed, std::uint64_t(4096) * 4096 * 4 * 2);
+    EXPECT_EQ(canvasScaleMemoryMessage(needed, needed / 2),
+        "Canvas Scale needs 134 MB of memory, more than half of this computer’s memory (134 MB).");
+
+    const Artwork before = f.art();
+    EXPECT_FALSE(scaleCanvas(*f.session, 4096, 4096, ScalingAlgorithm::nearestNeighbor, needed - 1));
+    EXPECT_FALSE(f.session->document().currentOperation());
+    EXPECT_EQ(f.worker.pendingCount(), 0u);
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_TRUE(sameDocumentContent(f.art(), before));
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        canvasScaleMemoryMessage(needed, needed - 1));
+
+    // Within the budget it runs; the empty cel stays without pixels.
+    ASSERT_TRUE(scaleCanvas(*f.session, 4096, 4096, ScalingAlgorithm::nearestNeighbor, needed));
+    f.finishJobs();
+    EXPECT_EQ(f.art().width, 4096);
+    EXPECT_EQ(f.art().frames[1].trace(f.art().layers[0].id)->image.nonEmptyTileCount(), 0u);
+}
+
+TEST(ArtworkCommands, ACanvasScaleIsDiscardedWhenTheDocumentChangedMeanwhile)
+{
+    Fixture f(paintedArtwork(8, 8, 5));
+    editortest::Posts warnings(f.env.center(), "Ferno.canvasWarning");
+    ASSERT_TRUE(scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::scale2x));
+    Artwork edited = f.art();
+    edited.setPixel(0, 0, 0, PixelColor {1, 2, 3, 255});
+    CommandFrame(*f.session).write(edited);
+    f.finishJobs();
+    EXPECT_EQ(f.art().width, 8);
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 0), (PixelColor {1, 2, 3, 255}));
+    EXPECT_TRUE(f.history().entries().empty());
+    EXPECT_EQ(warnings.seen.size(), 1u);
 }
 
 // ---- Colour mode -------------------------------------------------------------------
@@ -294,6 +406,112 @@ TEST(ArtworkCommands, WithoutAWorkerTheConversionRunsAtOnce)
     ASSERT_TRUE(convertColorMode(*f.session, ColorMode::rgba, std::nullopt, DitherOption::none));
     EXPECT_EQ(f.lastStep(), "Color Mode: RGBA Color");
     EXPECT_TRUE(f.art().frames[0].trace(f.art().layers[0].id)->image.sharesPixelsWith(grey));
+}
+
+// ---- Thumbnails after changes that replace cels -------------------------------------
+
+// What a layer row must show: the composited frame (the only visible layer),
+// reduced as thumbnails are.
+std::vector<std::uint8_t> expectedThumbnail(const Artwork& art)
+{
+    const std::vector<std::uint8_t> frame = compositeFrame(art, art.activeFrameIndex);
+    const ThumbnailDimensions size = thumbnailDimensions(art.width, art.height);
+    return nearestNeighborResize(frame, art.width, art.height, size.width, size.height);
+}
+
+std::vector<std::uint8_t> rowThumbnail(const Artwork& art, int layer, LayerThumbnailCache& cache)
+{
+    const LayerThumbnail t = layerRowThumbnail(art, layer, cache);
+    return t.pixels ? *t.pixels : std::vector<std::uint8_t> {};
+}
+
+// An 8 x 8 artwork whose second layer is a tilemap of 4 x 4 tiles with one
+// tile stamped; the first layer is hidden, so the frame shows the tilemap alone.
+Artwork tilemapArtwork()
+{
+    Artwork art = Artwork::make(8, 8);
+    art.layers[0].isVisible = false;
+    art.addTilemapLayer(std::string("Tiles"), 4, 4);
+    Tileset& tileset = art.tilesets.back();
+    PixelBuffer tile(4, 4);
+    for (int i = 0; i < 4; ++i) tile.writePixel(i, i, PixelColor {200, 40, 40, 255});
+    const auto index = tileset.addTile(tile);
+    art.frames[0].trace(art.layers[1].id)->setTilemapCell(0, 0, std::uint32_t(index));
+    art.activeLayerIndex = 1;
+    return art;
+}
+
+TEST(ArtworkCommands, EveryChangeThatReplacesCelsGivesTheRowsAFreshThumbnail)
+{
+    using Change = std::function<void(Fixture&)>;
+    const auto edit = [](std::function<void(Artwork&)> change) {
+        return [change](Fixture& f) {
+            Artwork art = f.art();
+            change(art);
+            CommandFrame(*f.session).write(std::move(art));
+        };
+    };
+    const auto stampTile = [](Artwork& art) {
+        Tileset& tileset = art.tilesets.back();
+        const auto index = tileset.addTile(PixelBuffer::filled(4, 4, PixelColor {20, 200, 20, 255}.packed()));
+        art.frames[0].trace(art.layers[1].id)->setTilemapCell(1, 1, std::uint32_t(index));
+    };
+    const auto repaintTile = [](Artwork& art) {
+        // A tile edit: the cells stay, the tile's picture changes.
+        art.tilesets.back().tiles[1] = PixelBuffer::filled(4, 4, PixelColor {20, 20, 220, 255}.packed());
+        ++art.tilesets.back().contentGeneration;
+    };
+    struct Case {
+        const char* name;
+        bool tilemap;
+        bool changesPicture;
+        Change change;
+    };
+    const Case cases[] = {
+        {"indexed conversion", false, true,
+            [](Fixture& f) { convertColorMode(*f.session, ColorMode::indexed, std::nullopt, DitherOption::bayer2); }},
+        {"grayscale conversion", false, true,
+            [](Fixture& f) { convertColorMode(*f.session, ColorMode::grayscale, std::nullopt, DitherOption::none); }},
+        {"quantise", false, true,
+            [](Fixture& f) { quantizeActiveLayer(*f.session, 2, QuantizeAlgorithm::medianCut, QuantizeDither::none); }},
+        {"rotate", false, true, [](Fixture& f) { rotateArtwork(*f.session, 90); }},
+        {"flip", false, true, [](Fixture& f) { flipArtwork(*f.session, true); }},
+        {"canvas scale", false, true,
+            [](Fixture& f) { scaleCanvas(*f.session, 16, 12, ScalingAlgorithm::nearestNeighbor); }},
+        {"undo of a conversion", false, false,
+            [](Fixture& f) {
+                convertColorMode(*f.session, ColorMode::indexed, std::nullopt, DitherOption::none);
+                f.finishJobs();
+                f.history().undo();
+            }},
+        {"tile stamped", true, true, edit(stampTile)},
+        {"tile repainted", true, true, edit(repaintTile)},
+        {"tilemap scaled", true, true, [](Fixture& f) { scaleCanvas(*f.session, 16, 16, ScalingAlgorithm::nearestNeighbor); }},
+        {"tile edit undone", true, false,
+            [edit, repaintTile](Fixture& f) {
+                const Artwork before = f.art();
+                edit(repaintTile)(f);
+                CommandFrame(*f.session).write(before);
+            }},
+        {"tilemap reopened", true, false,
+            [](Fixture& f) {
+                const ArtworkFileCodec& codec = ArtworkFileCodec::standard();
+                CommandFrame(*f.session).write(codec.decode(codec.encode(f.art())));
+            }},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.tilemap ? tilemapArtwork() : paintedArtwork(8, 8, 6));
+        const int layer = c.tilemap ? 1 : 0;
+        LayerThumbnailCache cache;
+        // The rows have shown the document before the change.
+        EXPECT_EQ(rowThumbnail(f.art(), layer, cache), expectedThumbnail(f.art())) << c.name << " (before)";
+        const std::vector<std::uint8_t> shown = expectedThumbnail(f.art());
+        c.change(f);
+        f.finishJobs();
+        // Each change but the undoes and the reopening shows a new picture.
+        EXPECT_EQ(expectedThumbnail(f.art()) != shown, c.changesPicture) << c.name;
+        EXPECT_EQ(rowThumbnail(f.art(), layer, cache), expectedThumbnail(f.art())) << c.name;
+    }
 }
 
 // ---- Quantize and generate palette ---------------------------------------------------

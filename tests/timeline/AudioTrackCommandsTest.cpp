@@ -2,6 +2,7 @@
 #include "FakeAudioPlayer.h"
 #include "TimelineTestSupport.h"
 
+#include "canvas/CanvasViewModel.h"
 #include "commands/AudioTrackCommands.h"
 #include "documents/CommandNames.h"
 #include "history/BackgroundWorker.h"
@@ -385,6 +386,36 @@ TEST(TimelineDeck, AudioPlaysWithTheClockAndLetsGoOfRemovedTracks)
 
     removeAudioTrack(*f.session, 0, f.track(0).id);
     EXPECT_EQ(f.deck->audio().playerCount(), 0u);
+}
+
+
+TEST(TimelineDeck, PlayingMovesTheSelectedCelAndSpeedAndStyleApplyAtOnce)
+{
+    DeckFixture f;
+    f.timeline->selectTraceCell(0, 0, ModifierFlags {});
+    f.deck->togglePlayback();
+    ASSERT_TRUE(f.deck->playback().isPlaying());
+    f.env.documents.scheduler.advance(0.35); // frames of 100, 110, 120 ms
+    EXPECT_EQ(f.art().activeFrameIndex, 3);
+    f.env.documents.scheduler.advance(0);
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{0, 3}}));
+
+    // A new speed re-plans the running clock; the playhead style follows too.
+    CanvasViewModel& canvas = f.session->canvasViewModel();
+    const double cycle = f.deck->playback().cycleDuration();
+    canvas.setPlaybackSpeed(2.0);
+    EXPECT_DOUBLE_EQ(f.deck->playback().speed(), 2.0);
+    EXPECT_NEAR(f.deck->playback().cycleDuration(), cycle / 2, 1e-9);
+    EXPECT_TRUE(f.deck->playback().isPlaying());
+    EXPECT_EQ(f.deck->playback().currentFrame(), 3);
+    canvas.setContinuousPlayback(false);
+    EXPECT_FALSE(f.deck->playback().continuous());
+    f.deck->togglePlayback();
+
+    // A new deck starts from the view's settings.
+    TimelineDeck fresh(*f.session, f.players);
+    EXPECT_DOUBLE_EQ(fresh.playback().speed(), 2.0);
+    EXPECT_FALSE(fresh.playback().continuous());
 }
 
 } // namespace

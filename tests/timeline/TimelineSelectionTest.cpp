@@ -1,5 +1,6 @@
 #include "TimelineTestSupport.h"
 
+#include "timeline/TimelineToolbarActions.h"
 #include "timeline/TraceCellState.h"
 #include "tools/ToolManager.h"
 
@@ -245,6 +246,73 @@ TEST(TimelineLayerRows, ClicksByModifier)
         EXPECT_EQ(tools.activeLayerIndex(), c.wantActive) << "click " << c.click;
         EXPECT_EQ(f.history().currentIndex(), 0);
     }
+}
+
+
+// ---- The single selected cel follows the active frame and layer ------------------
+
+TEST(TimelineCelFollow, OneSelectedCelFollowsFrameStepsAndLayerPicksTwoStayPut)
+{
+    TimelineFixture f(6, 3);
+    const auto turn = [&f] { f.env.documents.scheduler.advance(0); };
+    const auto cels = [&f] { return f.art().selectedTraceCoordinates; };
+    f.timeline->selectTraceCell(0, 1, none);
+    turn();
+    ASSERT_EQ(cels(), (std::set<TraceCoordinate> {{0, 1}}));
+
+    // A frame step of the toolbar (or the keyboard) moves the cel along.
+    showFrameInDocument(*f.session, 3);
+    turn();
+    EXPECT_EQ(cels(), (std::set<TraceCoordinate> {{0, 3}}));
+    EXPECT_EQ(f.timeline->selection().celAnchor, (TraceCoordinate {0, 3}));
+
+    // A layer picked elsewhere (the layers panel sets the tool manager and
+    // the document's record of it).
+    f.session->toolManager().activeLayerIndex.set(2);
+    f.edit([](Artwork& a) { a.activeLayerIndex = 2; });
+    turn();
+    EXPECT_EQ(cels(), (std::set<TraceCoordinate> {{2, 3}}));
+
+    // No cel selected: the active one becomes selected.
+    f.timeline->selectCels({});
+    showFrameInDocument(*f.session, 4);
+    turn();
+    EXPECT_EQ(cels(), (std::set<TraceCoordinate> {{2, 4}}));
+
+    // Two or more cels are left alone.
+    f.timeline->selectCels({{0, 0}, {1, 0}});
+    showFrameInDocument(*f.session, 5);
+    f.session->toolManager().activeLayerIndex.set(1);
+    turn();
+    EXPECT_EQ(cels(), (std::set<TraceCoordinate> {{0, 0}, {1, 0}}));
+
+    // Working state only: no step.
+    EXPECT_EQ(f.history().currentIndex(), 0);
+}
+
+TEST(TimelineCelFollow, AFrameHeaderSelectionIsKeptUntilTheLayerChangesAndClickRulesRunFirst)
+{
+    TimelineFixture f(6, 3);
+    const auto turn = [&f] { f.env.documents.scheduler.advance(0); };
+    f.timeline->selectTraceCell(1, 0, none);
+    turn();
+    f.timeline->handleFrameHeaderClick(2, none);
+    turn();
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{1, 0}}));
+    EXPECT_TRUE(f.timeline->selection().selectionSourceIsFrame);
+    f.session->toolManager().activeLayerIndex.set(0);
+    turn();
+    EXPECT_FALSE(f.timeline->selection().selectionSourceIsFrame);
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{0, 2}}));
+
+    // A Shift-click on a cel of another frame makes that frame active first;
+    // the range still runs from the cel clicked before.
+    f.timeline->selectTraceCell(0, 1, none);
+    turn();
+    f.timeline->activateFrame(4);
+    f.timeline->selectTraceCell(0, 4, shift);
+    turn();
+    EXPECT_EQ(f.art().selectedTraceCoordinates, (std::set<TraceCoordinate> {{0, 1}, {0, 2}, {0, 3}, {0, 4}}));
 }
 
 } // namespace

@@ -146,14 +146,8 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     deck_->actions = std::make_unique<TimelineToolbarActions>(*session, playback, timeline_->controller());
     timeline_->controller().stopPlayback = [&playback] { playback.stop(); };
     CanvasViewModel& canvas = session->canvasViewModel();
-    deck_->playWatch = ScopedConnection(playback.playingChanged, playback.playingChanged.connect([this, &playback, &canvas] {
-        // The speed and loop switch of the view apply from each start.
-        if (playback.isPlaying()) {
-            playback.setSpeed(canvas.playbackSpeed());
-            playback.setContinuous(canvas.continuousPlayback());
-        }
-        showPlayState();
-    }));
+    deck_->playWatch
+        = ScopedConnection(playback.playingChanged, playback.playingChanged.connect([this] { showPlayState(); }));
     // The deck shows the clock's frames in the document; the grid follows.
     deck_->frameWatch = ScopedConnection(playback.frameChanged, playback.frameChanged.connect([this] { showPlayState(); }));
     auto* toolbar = new TimelineToolbar(*deck_->actions, canvas, scheduler, this);
