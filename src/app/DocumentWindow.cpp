@@ -30,6 +30,7 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
+#include "ui/panels/color/ColorPickerPanel.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
@@ -93,6 +94,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
     panelContents_->setContent(panelTitle::timeline, [](FocusHolder& focus) { return new TimelinePanel(focus); });
     panelContents_->setContent(panelTitle::layers, [](FocusHolder& focus) { return new LayersPanel(focus); });
+    panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });

@@ -201,6 +201,8 @@ public:
         const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
     void swapForegroundBackground();
     void resetColors();
+    // The same without a step, to the given pair (the Color panel's reset).
+    void resetColors(PixelColor foreground, PixelColor background);
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);
     void endPanelColorPick();
 

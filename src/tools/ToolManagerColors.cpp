@@ -182,9 +182,14 @@ void ToolManager::swapForegroundBackground()
 
 void ToolManager::resetColors()
 {
+    resetColors(defaultColor(true), defaultColor(false));
+}
+
+void ToolManager::resetColors(PixelColor foreground, PixelColor background)
+{
     suppressGradientHistory_ = true;
-    setForegroundColor(defaultColor(true));
-    setBackgroundColor(defaultColor(false));
+    setForegroundColor(foreground);
+    setBackgroundColor(background);
     suppressGradientHistory_ = false;
 }
 
