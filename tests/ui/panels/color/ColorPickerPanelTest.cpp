@@ -5,8 +5,10 @@
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/panels/color/ColorPickerPanel.h"
 #include "ui/panels/color/ColorSquare2D.h"
+#include "docking/DockablePanel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 
@@ -190,6 +192,29 @@ TEST(ColorPickerPanel, WithTwoDocumentsOnlyTheFocusedOneIsEdited)
     rig.focus->setState(rig.session);
     rig.settle();
     EXPECT_EQ(rig.panel->shownSession(), rig.session.get());
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(ColorPickerPanel, ValueFieldsShowTheirWholeTextAtTheDefaultSidebarWidth)
+{
+    PanelRig rig;
+    rig.panel->resize(int(DockingEnvironment::defaultSidebarWidth), 600);
+    rig.settle();
+    CompactColorPicker* picker = rig.panel->picker();
+    ASSERT_TRUE(picker);
+    const int needed = picker->valueArea()->minimumSizeHint().width();
+    EXPECT_LE(needed, picker->width());
+    for (QLineEdit* field : {rig.panel->colorPair()->foregroundField(), rig.panel->colorPair()->backgroundField()})
+        EXPECT_GE(field->width(), QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("FF0080")) + 4);
+    for (ColorField f : {ColorField::red, ColorField::saturation, ColorField::alpha}) {
+        QLineEdit* field = picker->field(f);
+        EXPECT_GE(field->width(), QFontMetrics(field->font()).horizontalAdvance(QStringLiteral("255")) + 4);
+    }
 }
 
 } // namespace
