@@ -324,6 +324,8 @@ private:
     ObservableValue<Tool*, NotifyOn::everyWrite>* familyOf(const Tool* tool);
     PixelColor defaultColor(bool foreground) const;
     void recordColorStep(const std::string& name, int index, PixelColor before, PixelColor after, bool background);
+    // "Set Foreground Color" or "Set Background Color" for the colour alone.
+    void recordPlainColorStep(bool background, PixelColor before, PixelColor after);
     void applyStopFromHistory(int index, PixelColor color, bool background);
     void assignColor(bool background, PixelColor color);
     ToolSetting<int>& sizeSettingOfCurrentTool();
