@@ -4,6 +4,7 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "model/LayerMerge.h"
 #include "render/ParallelRows.h"
 #include "tools/ToolManager.h"
 
@@ -145,9 +146,7 @@ bool mergeSelectedLayers(EditorSession& session)
     ToolManager& tools = session.toolManager();
     const std::set<int> selected = tools.selectedLayerIndices();
     Artwork art = frame.artwork();
-    if (selected.size() < 2) return false;
-    for (const int i : selected)
-        if (i < 0 || std::size_t(i) >= art.layers.size() || !mergeable(art.layers[std::size_t(i)])) return false;
+    if (!canMergeLayers(art, selected)) return false;
     const std::vector<int> order(selected.begin(), selected.end());
     const int b = order.front();
     const Uuid topId = art.layers[std::size_t(order.back())].id;

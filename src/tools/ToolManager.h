@@ -199,9 +199,13 @@ public:
     // One "swatch" step of a stop edit; nothing without a history manager.
     void recordGradientStops(
         const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
+    // Swap and reset write both colours in one action that records no step:
+    // the drawing colours are not document content.
     void swapForegroundBackground();
+    // The default colours of the preferences.
     void resetColors();
-    // The same without a step, to the given pair (the Color panel's reset).
+    // A reset to a chosen pair, without a step either (the sidebar's
+    // alternating reset, the Color panel's black over white).
     void resetColors(PixelColor foreground, PixelColor background);
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);
     void endPanelColorPick();

@@ -193,10 +193,7 @@ void ToolManager::swapForegroundBackground()
     suppressGradientHistory_ = false;
 }
 
-void ToolManager::resetColors()
-{
-    resetColors(defaultColor(true), defaultColor(false));
-}
+void ToolManager::resetColors() { resetColors(defaultColor(true), defaultColor(false)); }
 
 void ToolManager::resetColors(PixelColor foreground, PixelColor background)
 {
