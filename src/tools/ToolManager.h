@@ -204,8 +204,7 @@ public:
     void swapForegroundBackground();
     // The default colours of the preferences.
     void resetColors();
-    // A reset to a chosen pair, without a step either (the sidebar's
-    // alternating reset, the Color panel's black over white).
+    // A reset to a chosen pair (the sidebar's alternating reset).
     void resetColors(PixelColor foreground, PixelColor background);
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);
     void endPanelColorPick();
@@ -328,8 +327,6 @@ private:
     ObservableValue<Tool*, NotifyOn::everyWrite>* familyOf(const Tool* tool);
     PixelColor defaultColor(bool foreground) const;
     void recordColorStep(const std::string& name, int index, PixelColor before, PixelColor after, bool background);
-    // "Set Foreground Color" or "Set Background Color" for the colour alone.
-    void recordPlainColorStep(bool background, PixelColor before, PixelColor after);
     void applyStopFromHistory(int index, PixelColor color, bool background);
     void assignColor(bool background, PixelColor color);
     ToolSetting<int>& sizeSettingOfCurrentTool();

@@ -56,17 +56,11 @@ void ToolManager::setForegroundColor(PixelColor c)
     const auto stops = gradientTool.gradientColors();
     const auto selected = selectedStop(gradientTool);
     if (!suppressGradientHistory_ && !suppressFgBgHistory_) {
-        bool recorded = false;
         if (selected) {
-            recorded = stops[*selected] != c;
-            if (recorded) recordColorStep("Set Gradient Color", int(*selected), stops[*selected], c, false);
-        } else if (!userModifiedGradient() && !stops.empty()) {
-            recorded = stops[0] != c;
-            if (recorded) recordColorStep("Set Foreground Color", 0, stops[0], c, false);
+            if (stops[*selected] != c) recordColorStep("Set Gradient Color", int(*selected), stops[*selected], c, false);
+        } else if (!userModifiedGradient() && !stops.empty() && stops[0] != c) {
+            recordColorStep("Set Foreground Color", 0, stops[0], c, false);
         }
-        // No stop follows (none, or the user's own gradient): the colour
-        // change is still one step of its own.
-        if (!recorded && c != foregroundColor()) recordPlainColorStep(false, foregroundColor(), c);
     }
     foregroundColor_.set(c);
     if (suppressGradientSync_) return;
@@ -82,13 +76,9 @@ void ToolManager::setForegroundColor(PixelColor c)
 void ToolManager::setBackgroundColor(PixelColor c)
 {
     const auto stops = gradientTool.gradientColors();
-    if (!suppressGradientHistory_ && !suppressFgBgHistory_) {
-        const bool followed = !userModifiedGradient() && stops.size() >= 2;
-        if (followed && stops[1] != c)
-            recordColorStep("Set Background Color", 1, stops[1], c, true);
-        else if (!followed && c != backgroundColor())
-            recordPlainColorStep(true, backgroundColor(), c);
-    }
+    if (!suppressGradientHistory_ && !suppressFgBgHistory_ && !userModifiedGradient() && stops.size() >= 2
+        && stops[1] != c)
+        recordColorStep("Set Background Color", 1, stops[1], c, true);
     backgroundColor_.set(c);
     if (suppressGradientSync_) return;
     if (!userModifiedGradient() && stops.size() >= 2) {
@@ -163,12 +153,9 @@ void ToolManager::endColorDrag()
     if (!historyManager) return;
     const bool foreground = foregroundColor() != fgBefore;
     if (!foreground && backgroundColor() == bgBefore) return;
-    recordPlainColorStep(!foreground, foreground ? fgBefore : bgBefore, foreground ? foregroundColor() : backgroundColor());
-}
-
-void ToolManager::recordPlainColorStep(bool background, PixelColor before, PixelColor after)
-{
-    if (!historyManager) return;
+    const bool background = !foreground;
+    const PixelColor before = foreground ? fgBefore : bgBefore;
+    const PixelColor after = foreground ? foregroundColor() : backgroundColor();
     const Weak weak = self_;
     const auto assign = [weak, background](PixelColor c) {
         return [weak, background, c] {
@@ -179,7 +166,7 @@ void ToolManager::recordPlainColorStep(bool background, PixelColor before, Pixel
             m->suppressGradientHistory_ = false;
         };
     };
-    historyManager->record(background ? "Set Background Color" : "Set Foreground Color", colorIcon,
+    historyManager->record(foreground ? "Set Foreground Color" : "Set Background Color", colorIcon,
         HistoryActionCategory::swatch, std::nullopt, std::nullopt, assign(before), assign(after));
 }
 

@@ -8,6 +8,7 @@
 #include "shell/AppCommand.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShortcutManager.h"
+#include "shell/ToolShortcuts.h"
 #include "tools/ToolManager.h"
 #include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/color/CompactColorSwatches.h"
@@ -20,15 +21,6 @@ namespace ferno {
 namespace {
 
 constexpr int padding = 10;
-
-// "Swap Colors (X)": the key the command is bound to now, none when unbound.
-QString buttonTip(const char* title, const ShortcutManager* shortcuts, AppCommand command)
-{
-    QString tip = QString::fromUtf8(title);
-    const std::string keys = shortcuts ? shortcuts->shortcutText(command) : std::string();
-    if (!keys.empty()) tip += QStringLiteral(" (%1)").arg(QString::fromStdString(keys));
-    return tip;
-}
 
 PickerColorBinding toolColor(ToolManager& tools, bool background)
 {
@@ -142,8 +134,8 @@ void ColorPickerPanel::rebuildPicker()
         // One action each, without a step, as the keys do.
         actions.onSwap = [tm] { tm->swapForegroundBackground(); };
         actions.onReset = [tm] { tm->resetColors({0, 0, 0, 255}, {255, 255, 255, 255}); };
-        actions.swapTip = buttonTip("Swap Colors", shortcuts, AppCommand::swapColors);
-        actions.resetTip = buttonTip("Reset Colors", shortcuts, AppCommand::resetColors);
+        actions.swapTip = QString::fromStdString(titleWithShortcut("Swap Colors", shortcuts, AppCommand::swapColors));
+        actions.resetTip = QString::fromStdString(titleWithShortcut("Reset Colors", shortcuts, AppCommand::resetColors));
         auto* pair = new CompactColorSwatches(toolColor(*tm, false), toolColor(*tm, true), std::move(actions), true, parent);
         pair_ = pair;
         return pair;

@@ -89,6 +89,9 @@ TEST(CompactColorPicker, DestroyedOrRebuiltMidDragStillEndsTheDrag)
     rig.scheduler.runPending();
     ASSERT_EQ(rig.steps().size(), 1u); // the drag ended, so its one step is there
     // A later colour change records its own step again: the drag flag is off.
+    // (Plain colour changes record through the gradient's stops, which the
+    // harness starts without.)
+    rig.tm->gradientTool.gradientColors.set({rig.tm->foregroundColor(), rig.tm->backgroundColor()});
     rig.tm->setForegroundColor({1, 2, 3, 255});
     EXPECT_EQ(rig.steps().size(), 2u);
 
