@@ -99,8 +99,11 @@ void PaletteManager::moveSwatches(const std::set<int>& indices, int to)
     recordMove("Move Swatches", before, std::move(after), map, inverseIndexRemap(map));
 }
 
-void PaletteManager::moveSwatchesToSlot(const std::set<int>& indices, int slot)
+void PaletteManager::moveSwatchesToSlot(const std::set<int>& selected, int slot)
 {
+    // A copy: the indices are often this manager's own selection, which
+    // forking a built-in palette below clears.
+    const std::set<int> indices = selected;
     if (indices.empty()) return;
     int i = activePaletteIndex();
     if (!inside(i)) return;

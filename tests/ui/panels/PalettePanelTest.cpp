@@ -316,5 +316,23 @@ TEST(PalettePanel, EditingABuiltInSwatchEditsItsCustomCopyInOneStep)
     EXPECT_EQ(f.steps().back(), "Edit Swatch");
 }
 
+TEST(PalettePanel, ABlockOfABuiltInPaletteMovesInItsCustomCopy)
+{
+    PanelFixture f;
+    Palette builtIn = Palette::builtInPalettes().front();
+    builtIn.isLocked = true;
+    f.manager().addPalette(builtIn);
+    f.settle();
+    const std::vector<PixelColor> block(builtIn.colors.begin(), builtIn.colors.begin() + 3);
+    // The selection itself is handed over, as the grid's block drag does;
+    // forking the palette clears it midway.
+    f.manager().selectedIndices.set({0, 1, 2});
+    f.manager().moveSwatchesToSlot(f.manager().selectedIndices(), int(builtIn.colors.size()));
+    EXPECT_EQ(f.active().name, builtIn.name + " (Custom)");
+    ASSERT_EQ(f.active().colors.size(), builtIn.colors.size());
+    EXPECT_EQ(std::vector<PixelColor>(f.active().colors.end() - 3, f.active().colors.end()), block);
+    EXPECT_EQ(f.active().colors.front(), builtIn.colors[3]);
+}
+
 } // namespace
 } // namespace ferno
