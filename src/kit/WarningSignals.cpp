@@ -2,6 +2,12 @@
 
 namespace ferno {
 
+bool panelAnswersWarning(std::string_view panelTitle, std::string_view object)
+{
+    if (object == panelTitle) return true;
+    return panelTitle == "Color" && object == "Color Picker";
+}
+
 void WarningFlag::raise()
 {
     set(true);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ferno {
 
@@ -31,6 +32,11 @@ private:
     std::shared_ptr<WarningFlag*> self_ = std::make_shared<WarningFlag*>(this);
 };
 
+// Whether the panel of that title answers a warning naming the object: its
+// own title, and for the Color panel also the picker it shows ("Color
+// Picker"), whose refusals would otherwise light nothing.
+bool panelAnswersWarning(std::string_view panelTitle, std::string_view object);
+
 class PanelWarningHighlightState {
 public:
     static constexpr double seconds = 0.8;
@@ -42,7 +48,7 @@ public:
     // A warning from the panel of that title (exact match) lights it.
     void warning(const std::optional<std::string>& panelTitle)
     {
-        if (panelTitle && *panelTitle == title_) flag_.raise();
+        if (panelTitle && panelAnswersWarning(title_, *panelTitle)) flag_.raise();
     }
     bool isHighlighted() const { return flag_.isOn(); }
     WarningFlag& flag() { return flag_; }

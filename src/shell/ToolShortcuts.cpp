@@ -16,4 +16,12 @@ ShortcutLookup toolShortcutLookup(const ShortcutManager& shortcuts)
     };
 }
 
+std::string titleWithShortcut(std::string_view title, const ShortcutManager* shortcuts, AppCommand command)
+{
+    std::string tip(title);
+    const std::string keys = shortcuts ? shortcuts->shortcutText(command) : std::string();
+    if (!keys.empty()) tip += " (" + keys + ")";
+    return tip;
+}
+
 } // namespace ferno

@@ -17,6 +17,8 @@ struct Rig {
     PixelColor color {255, 0, 0, 255};
     std::optional<Palette> palette;
     std::vector<PixelColor> writes;
+    // The flag as each write reaches the binding.
+    std::vector<bool> internalAtWrite;
     std::vector<PixelColor> continuous;
     int warnings = 0;
     ColorPickerModel model;
@@ -30,6 +32,7 @@ struct Rig {
                       const PixelColor old = color;
                       color = c;
                       writes.push_back(c);
+                      internalAtWrite.push_back(model.isInternalCommit());
                       model.selectedColorChanged(old, c); // the binding reports back, as a tool hub does
                   },
                   [this] { return palette; },
@@ -121,8 +124,15 @@ TEST(ColorPickerModel, CommitsAreDeferredAndNotReadBack)
     EXPECT_EQ(rig.color.a, 100);
     EXPECT_EQ(rig.color.r, rig.color.g);
     EXPECT_NE(rig.model.channels().hue, 0); // kept as the user set it
+    // Each commit reaches the binding flagged as the picker's own, so its
+    // report back is not read; the flag clears on a later turn.
+    ASSERT_EQ(rig.internalAtWrite.size(), rig.writes.size());
+    for (bool internal : rig.internalAtWrite) EXPECT_TRUE(internal);
+    EXPECT_FALSE(rig.model.isInternalCommit());
+    rig.model.setAlpha(90);
+    rig.scheduler.post([&rig] { EXPECT_TRUE(rig.model.isInternalCommit()); }); // after the commit, same turn
     rig.turn();
-    EXPECT_FALSE(rig.model.isInternalCommit()); // cleared a turn after the commit
+    EXPECT_FALSE(rig.model.isInternalCommit());
     EXPECT_EQ(rig.continuous.back(), rig.color);
 
     // An outside set to the same value does not resync; a different one does.

@@ -160,14 +160,31 @@ TEST(IndexedBands, OneBandCentresTheThumbAndEveryPickWritesIt)
     EXPECT_FALSE(pickBand({}, ColorPickerMode::hue, c, 0.5));
 
     // Bands run top first by descending value; tint/shade drives the hue.
-    const std::vector three {PixelColor {0, 0, 255, 255}, red, PixelColor {0, 255, 0, 255}};
+    // Hues 300, 150 and 0 lie more than the gap (1/3 for three colours)
+    // apart: three bands.
+    const std::vector three {PixelColor {255, 0, 255, 255}, red, PixelColor {0, 255, 128, 255}};
     const auto hues = indexedBands(three, ColorPickerMode::tintShade);
-    ASSERT_FALSE(hues.empty());
+    ASSERT_EQ(hues.size(), 3u);
+    EXPECT_DOUBLE_EQ(hues[0].componentValue, 300.0 / 360);
+    EXPECT_EQ(hues[1].displayColor, (PixelColor {0, 255, 128, 255}));
+    EXPECT_DOUBLE_EQ(hues[2].componentValue, 0);
     ColorChannels h {};
     pickBand(hues, ColorPickerMode::tintShade, h, 0);
-    EXPECT_DOUBLE_EQ(h.hue, hues[0].componentValue); // the top band is the highest hue
-    EXPECT_GE(hues[0].componentValue, hues.back().componentValue);
-    EXPECT_DOUBLE_EQ(bandThumbPosition(hues, ColorPickerMode::tintShade, h), 0.5 / double(hues.size()));
+    EXPECT_DOUBLE_EQ(h.hue, 300.0 / 360);
+    EXPECT_DOUBLE_EQ(bandThumbPosition(hues, ColorPickerMode::tintShade, h), 0.5 / 3);
+
+    // Blue (240) and green (120) differ by exactly the gap, which is not
+    // more than it: they share the band of the group's first entry, with
+    // their mean value and the first of the equally vivid colours.
+    const std::vector grouped {PixelColor {0, 0, 255, 255}, red, PixelColor {0, 255, 0, 255}};
+    const auto pairs = indexedBands(grouped, ColorPickerMode::tintShade);
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_DOUBLE_EQ(pairs[0].componentValue, 0.5);
+    EXPECT_EQ(pairs[0].displayColor, (PixelColor {0, 0, 255, 255}));
+    EXPECT_DOUBLE_EQ(pairs[1].componentValue, 0);
+    pickBand(pairs, ColorPickerMode::tintShade, h, 0.9);
+    EXPECT_DOUBLE_EQ(h.hue, 0);
+    EXPECT_DOUBLE_EQ(bandThumbPosition(pairs, ColorPickerMode::tintShade, h), 0.75);
 }
 
 TEST(GreySteps, MarkersAndDrags)

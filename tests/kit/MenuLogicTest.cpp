@@ -135,3 +135,15 @@ TEST(WarningSignals, HighlightMatchesExactTitlesAndResetsFromTheFirstWarning)
     EXPECT_FALSE(pulse.isShowing());
 }
 
+TEST(WarningSignals, TheColorPanelAnswersItsPickersWarningsOnly)
+{
+    EXPECT_TRUE(panelAnswersWarning("Color", "Color"));
+    EXPECT_TRUE(panelAnswersWarning("Color", "Color Picker"));
+    EXPECT_FALSE(panelAnswersWarning("Palette", "Color Picker"));
+    EXPECT_FALSE(panelAnswersWarning("Color", "color picker"));
+    ManualScheduler scheduler;
+    PanelWarningHighlightState color(scheduler, "Color");
+    color.warning(std::string("Color Picker"));
+    EXPECT_TRUE(color.isHighlighted());
+}
+

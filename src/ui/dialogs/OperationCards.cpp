@@ -5,6 +5,7 @@
 #include "commands/SelectionCommands.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
+#include "shell/PaletteLibrary.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
+#include "ui/panels/color/InlineColorSwatch.h"
 #include "ui/window/CardHost.h"
 
 #include <QCheckBox>
@@ -261,8 +263,8 @@ QWidget* modifySelectionBody(EditorSession&, DialogState& d)
     return body;
 }
 
-QWidget* sourceFields(
-    QVBoxLayout* column, DialogState::Field<FillSource>& source, DialogState::Field<PixelColor>& custom)
+QWidget* sourceFields(EditorSession& session, QVBoxLayout* column, DialogState::Field<FillSource>& source,
+    DialogState::Field<PixelColor>& custom)
 {
     column->addWidget(captionLabel(QStringLiteral("Source")));
     auto* toggle = enumToggle<FillSource>(
@@ -270,20 +272,33 @@ QWidget* sourceFields(
             {FillSource::custom, QStringLiteral("Custom")}},
         source);
     column->addWidget(toggle);
-    column->addWidget(
-        hexColorField(QStringLiteral("Custom color"), custom(), [&custom](PixelColor c) { custom.set(c); }));
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(captionLabel(QStringLiteral("Custom color")));
+    line->addStretch(1);
+    InlineColorSwatch::Options options;
+    options.paletteManager = &session.palettes().manager();
+    options.documentColorMode = session.document().shownArtwork().colorMode;
+    auto* swatch = new InlineColorSwatch(*session.services().scheduler,
+        PickerColorBinding {[&custom] { return custom(); }, [&custom](PixelColor c) { custom.set(c); }, &custom.changed},
+        std::move(options), row);
+    swatch->setObjectName(QStringLiteral("Custom color"));
+    line->addWidget(swatch);
+    column->addWidget(row);
     return toggle;
 }
 
-QWidget* fillSelectionBody(EditorSession&, DialogState& d)
+QWidget* fillSelectionBody(EditorSession& session, DialogState& d)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(10, &column);
-    sourceFields(column, d.fillSource, d.fillCustomColor);
+    sourceFields(session, column, d.fillSource, d.fillCustomColor);
     return body;
 }
 
-QWidget* strokeSelectionBody(EditorSession&, DialogState& d, CardHost& host)
+QWidget* strokeSelectionBody(EditorSession& session, DialogState& d, CardHost& host)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(10, &column);
@@ -303,7 +318,7 @@ QWidget* strokeSelectionBody(EditorSession&, DialogState& d, CardHost& host)
     column->addWidget(enumToggle<StrokeLocation>(
         {{StrokeLocation::outside, QStringLiteral("Outside")}, {StrokeLocation::inside, QStringLiteral("Inside")}},
         d.strokeLocation));
-    sourceFields(column, d.strokeSource, d.strokeCustomColor);
+    sourceFields(session, column, d.strokeSource, d.strokeCustomColor);
     followConfirmRule(body, host, DialogCard::strokeSelection, d.strokeEnabledEdges.changed);
     return body;
 }

@@ -7,12 +7,14 @@
 #include "editor/EditorSession.h"
 #include "kit/ToastCenter.h"
 #include "shell/FontImportPanel.h"
+#include "shell/PaletteLibrary.h"
 #include "text/FontManager.h"
 #include "tools/TextToolBridge.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/color/InlineColorSwatch.h"
 #include "ui/toolbar/SettingsRowParts.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
@@ -21,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <utility>
 
 namespace ferno {
 
@@ -98,6 +102,21 @@ TextToolOptions::TextToolOptions(
 
     rebuildFontPicker();
     row->addWidget(picker_, 0, Qt::AlignVCenter);
+    InlineColorSwatch::Options swatch;
+    swatch.paletteManager = &session.palettes().manager();
+    swatch.size = QSize(iconSide + 4, iconSide);
+    swatch.onClosed = [this] {
+        const std::optional<PixelColor> picked = std::exchange(pickedColor_, std::nullopt);
+        if (picked && *picked != textColor())
+            withTextTool([c = *picked](TextTool& tool, const ToolContext& context) { tool.applyColor(c, context); });
+        refresh();
+    };
+    color_ = new InlineColorSwatch(scheduler,
+        PickerColorBinding {[this] { return pickedColor_.value_or(textColor()); },
+            [this](PixelColor c) { pickedColor_ = c; }, nullptr},
+        std::move(swatch), this);
+    color_->setToolTip(QStringLiteral("Text color"));
+    row->addWidget(color_, 0, Qt::AlignVCenter);
     row->addWidget(new RowDivider(this), 0, Qt::AlignVCenter);
 
     const auto field = [this](const char* label, int value, int lower, int upper, int width) {
@@ -239,6 +258,13 @@ std::optional<TextContent> TextToolOptions::activeTextContent() const
     return layer.text;
 }
 
+PixelColor TextToolOptions::textColor() const
+{
+    const auto text = activeTextContent();
+    if (text && !text->runs.empty()) return text->runs.front().color;
+    return tools_.foregroundColor();
+}
+
 std::string TextToolOptions::currentFontName() const
 {
     const auto text = activeTextContent();
@@ -302,6 +328,9 @@ void TextToolOptions::refresh()
         picker_->setSelection(int(shown - pickerNames_.begin()));
     }
 
+    color_->setEnabled(hasText);
+    color_->setDocumentColorMode(session_.document().shownArtwork().colorMode);
+    color_->update();
     size_->setValue(hasText ? text->fontSize : 1);
     tracking_->setValue(hasText ? text->letterSpacing : 0);
     leading_->setValue(hasText ? text->lineSpacing : 0);

@@ -10,6 +10,7 @@
 // own ("Align text").
 
 #include "base/Signal.h"
+#include "model/PixelColor.h"
 #include "model/TextContent.h"
 
 #include <QWidget>
@@ -26,6 +27,7 @@ namespace ferno {
 
 class EditorSession;
 class FontManager;
+class InlineColorSwatch;
 class Scheduler;
 class ScrubField;
 class StyledDropdown;
@@ -46,7 +48,11 @@ public:
     // Its first run's font name, else the default font's.
     std::string currentFontName() const;
 
+    // The colour of the active text layer's first run, else the foreground.
+    PixelColor textColor() const;
+
     StyledDropdown* fontPicker() const { return picker_; }
+    InlineColorSwatch* colorSwatch() const { return color_; }
     ScrubField* sizeField() const { return size_; }
     ScrubField* trackingField() const { return tracking_; }
     ScrubField* leadingField() const { return leading_; }
@@ -73,6 +79,10 @@ private:
     FontManager& fonts_;
     Scheduler& scheduler_;
     StyledDropdown* picker_ = nullptr;
+    InlineColorSwatch* color_ = nullptr;
+    // The colour picked while the swatch's picker is open: applied once,
+    // as one step, when it closes.
+    std::optional<PixelColor> pickedColor_;
     std::vector<std::string> pickerNames_;
     ScrubField* size_;
     ScrubField* tracking_;

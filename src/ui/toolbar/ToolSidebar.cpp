@@ -259,12 +259,10 @@ void ToolSidebar::build()
         {[model] { model->swapColors(); }, [model] { model->resetColors(); }, [model] { model->revealColorPanel(); }},
         content_);
     // The keys the tips name are the ones bound now (X and Shift+X by default).
-    const auto keyed = [this](const char* title, AppCommand command) {
-        const std::string key = shortcuts_ ? shortcuts_->shortcutText(command) : std::string();
-        return QString::fromStdString(key.empty() ? std::string(title) : std::string(title) + " (" + key + ")");
-    };
-    colors_->swapButton()->setToolTip(keyed("Swap Colors", AppCommand::swapColors));
-    colors_->resetButton()->setToolTip(keyed("Reset Colors", AppCommand::resetColors));
+    colors_->swapButton()->setToolTip(
+        QString::fromStdString(titleWithShortcut("Swap Colors", shortcuts_, AppCommand::swapColors)));
+    colors_->resetButton()->setToolTip(
+        QString::fromStdString(titleWithShortcut("Reset Colors", shortcuts_, AppCommand::resetColors)));
     auto* colorHolder = new QWidget(content_);
     auto* colorLayout = new QVBoxLayout(colorHolder);
     colorLayout->setContentsMargins(6, 0, 6, 8);

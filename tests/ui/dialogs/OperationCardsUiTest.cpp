@@ -14,11 +14,15 @@
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/panels/color/InlineColorSwatch.h"
+#include "shell/PaletteLibrary.h"
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QPointer>
 #include <QPushButton>
 
@@ -149,6 +153,34 @@ TEST(OperationCardsUi, StrokeApplyFollowsTheEdges)
     cell->click();
     EXPECT_EQ(h.dialogs().strokeEnabledEdges(), (std::set<std::int64_t> {7}));
     EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
+}
+
+TEST(OperationCardsUi, FillAndStrokeCustomColourSwatchesOpenThePicker)
+{
+    for (const auto show : {command::showFillSelectionDialog, command::showStrokeSelectionDialog}) {
+        Host h;
+        h.session->run(show);
+        ASSERT_TRUE(h.host->dialog());
+        auto* swatch = h.host->dialog()->findChild<InlineColorSwatch*>(QStringLiteral("Custom color"));
+        ASSERT_TRUE(swatch);
+        test::sendMouse(swatch, QEvent::MouseButtonPress, QPointF(4, 4));
+        ASSERT_TRUE(swatch->pickerDialog());
+        EXPECT_EQ(swatch->pickerDialog()->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(&swatch->paletteManager(), &h.session->palettes().manager());
+        QLineEdit* red = swatch->picker()->field(ColorField::red);
+        red->setFocus();
+        red->selectAll();
+        QTest::keyClicks(red, "12");
+        QTest::keyClick(red, Qt::Key_Return);
+        h.env.documents.scheduler.runPending();
+        swatch->applyButton()->click();
+        EXPECT_FALSE(swatch->pickerDialog());
+        const PixelColor custom
+            = show == command::showFillSelectionDialog ? h.dialogs().fillCustomColor() : h.dialogs().strokeCustomColor();
+        EXPECT_EQ(custom.r, 12);
+        EXPECT_EQ(swatch->color(), custom);
+        EXPECT_EQ(h.session->history().entryCount(), 0u);
+    }
 }
 
 TEST(OperationCardsUi, NewPaletteCreateFollowsTheName)

@@ -7,6 +7,9 @@
 #include "tools/TextToolBridge.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/panels/color/InlineColorSwatch.h"
+#include "ui/panels/color/PickerSurface.h"
 #include "ui/toolbar/TextToolOptions.h"
 
 #include <QGraphicsOpacityEffect>
@@ -194,6 +197,36 @@ TEST(TextToolOptions, FieldsAndTurnsGoThroughTheTextToolClampedOneStepPerChange)
     EXPECT_FALSE(f.session->document().shownArtwork().layers[1].isText);
     EXPECT_EQ(f.steps().back(), "Flatten Text");
     EXPECT_FALSE(f.row->flattenButton()->isEnabled());
+}
+
+TEST(TextToolOptions, TheColourSwatchRecoloursTheWholeTextInOneStepWhenItsPickerCloses)
+{
+    TextRowFixture f;
+    AppSettings::shared().setColorPickerAreaStyle("square");
+    InlineColorSwatch* swatch = f.row->colorSwatch();
+    ASSERT_TRUE(swatch);
+    EXPECT_TRUE(swatch->isEnabled());
+    EXPECT_EQ(swatch->color(), (PixelColor {0, 0, 0, 255}));
+    f.row->show();
+    swatch->openPicker();
+    ASSERT_TRUE(swatch->picker());
+    // A drag writes many colours; the text changes once, on closing.
+    test::drag(swatch->picker()->mainSurface(), {5, 5}, {{40, 20}, {60, 30}, {90, 10}});
+    f.env.documents.scheduler.runPending();
+    EXPECT_TRUE(f.steps().empty());
+    const PixelColor picked = swatch->color();
+    EXPECT_NE(picked, (PixelColor {0, 0, 0, 255}));
+    swatch->applyButton()->click();
+    EXPECT_EQ(f.text().runs.front().color, picked);
+    EXPECT_EQ(f.steps(), (std::vector<std::string> {"Style text"}));
+    EXPECT_EQ(swatch->color(), picked);
+    f.session->history().undo();
+    EXPECT_EQ(f.text().runs.front().color, (PixelColor {0, 0, 0, 255}));
+    EXPECT_EQ(swatch->color(), (PixelColor {0, 0, 0, 255}));
+    // Closing without a change records nothing.
+    swatch->openPicker();
+    swatch->closePicker();
+    EXPECT_EQ(f.session->history().entryCount(), 1u);
 }
 
 TEST(TextToolOptions, AlignmentIsOneStepPostingTextAndUndoFindsTheLayerById)

@@ -14,6 +14,7 @@
 #include "ui/panels/color/ColorWheelView.h"
 #include "ui/panels/color/IndexedPickerViews.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,9 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ferno {
 
@@ -38,6 +42,9 @@ class PickerLineEdit : public QLineEdit {
 public:
     PickerLineEdit(std::function<void()> onEscape, QWidget* parent) : QLineEdit(parent), onEscape_(std::move(onEscape))
     {
+        // Only a click edits: focus handed on when a card or window closes
+        // must not land here and take the tool keys.
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:
@@ -67,14 +74,13 @@ private:
     std::function<void()> onEscape_;
 };
 
-PickerLineEdit* makeField(QWidget* parent, double width, double fontSize, std::function<void()> onEscape = nullptr)
+PickerLineEdit* makeField(QWidget* parent, double width, double fontSize, const QString& widest,
+    std::function<void()> onEscape = nullptr)
 {
     auto* edit = new PickerLineEdit(std::move(onEscape), parent);
     edit->setFrame(false);
-    edit->setFixedWidth(int(width));
-    QFont font = kitSystemFont(fontSize);
-    font.setStyleHint(QFont::Monospace);
-    font.setFamily(QStringLiteral("monospace"));
+    const QFont font = pickerDigitsFont(fontSize);
+    edit->setFixedWidth(fieldWidthFor(font, widest, int(width)));
     edit->setFont(font);
     edit->setTextMargins(1, 0, 1, 0);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -210,8 +216,7 @@ private:
 QLabel* suffixLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font = kitSystemFont(8);
-    font.setFamily(QStringLiteral("monospace"));
+    const QFont font = pickerDigitsFont(8);
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText, 0.6));
@@ -227,6 +232,23 @@ struct RowSpec {
 };
 
 } // namespace
+
+QFont pickerDigitsFont(double size, QFont::Weight weight)
+{
+    QFont font = kitSystemFont(size, weight);
+    font.setStyleHint(QFont::Monospace);
+    font.setFamily(QStringLiteral("monospace"));
+    font.setPixelSize(int(std::lround(size)));
+    return font;
+}
+
+int fieldWidthFor(const QFont& font, const QString& sample, int least)
+{
+    // The line edit's own 2-pixel inner margins, the 1-pixel text margins
+    // and the cursor.
+    const int needed = QFontMetrics(font).horizontalAdvance(sample) + 2 * 2 + 2 * 1 + 1;
+    return std::max(least, needed);
+}
 
 CompactColorPicker::CompactColorPicker(Scheduler& scheduler, PickerColorBinding color, PaletteManager& paletteManager,
     CompactColorPickerOptions options, QWidget* parent)
@@ -520,14 +542,14 @@ void CompactColorPicker::rebuildValueArea()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(4);
     auto* top = new QHBoxLayout;
-    top->setSpacing(12);
+    top->setSpacing(6);
     top->setContentsMargins(0, 0, 0, 0);
     stack->addLayout(top);
     const bool grey = model_->colorMode() == ColorMode::grayscale;
     ToolManager* tm = options_.toolManager;
 
     auto channelField = [this](ColorField f, QWidget* parent) {
-        auto* edit = makeField(parent, 22, 10);
+        auto* edit = makeField(parent, 22, 10, QStringLiteral("888"));
         fields_[static_cast<int>(f)] = edit;
         connect(edit, &QLineEdit::textEdited, this, [this, f, edit](const QString& text) {
             model_->editText(f, text.toStdString());
@@ -547,7 +569,7 @@ void CompactColorPicker::rebuildValueArea()
 
     if (!grey) {
         auto* columns = new QHBoxLayout;
-        columns->setSpacing(6);
+        columns->setSpacing(4);
         columns->setContentsMargins(0, 4, 0, 0);
         const RowSpec left[] = {{ColorField::red, ColorPickerMode::red, "R", nullptr},
             {ColorField::green, ColorPickerMode::green, "G", nullptr},
@@ -560,7 +582,7 @@ void CompactColorPicker::rebuildValueArea()
             col->setSpacing(4);
             for (const RowSpec& spec : rows) {
                 auto* line = new QHBoxLayout;
-                line->setSpacing(2);
+                line->setSpacing(1);
                 const ColorPickerMode mode = *spec.mode;
                 auto* radio = new ModeRadio([this, mode] { return model_->pickerMode() == mode; },
                     [this, mode] {
@@ -571,7 +593,7 @@ void CompactColorPicker::rebuildValueArea()
                 radios_[static_cast<int>(spec.field)] = radio;
                 line->addWidget(radio);
                 auto* label = scrub(spec.field, spec.letter, valueArea_);
-                label->setFixedWidth(9);
+                label->setFixedWidth(std::max(9, label->sizeHint().width()));
                 line->addWidget(label);
                 line->addWidget(channelField(spec.field, valueArea_));
                 if (spec.suffix) line->addWidget(suffixLabel(QString::fromUtf8(spec.suffix), valueArea_));
@@ -591,8 +613,7 @@ void CompactColorPicker::rebuildValueArea()
             },
             valueArea_));
         auto* tst = new QLabel(QStringLiteral("TST"), valueArea_);
-        QFont tstFont = kitSystemFont(9, QFont::Medium);
-        tstFont.setFamily(QStringLiteral("monospace"));
+        const QFont tstFont = pickerDigitsFont(9, QFont::Medium);
         tst->setFont(tstFont);
         tst->setToolTip(QStringLiteral("Tint / Shade / Tone"));
         QPalette pal = tst->palette();
@@ -606,7 +627,7 @@ void CompactColorPicker::rebuildValueArea()
         alphaRow->setSpacing(0);
         alphaRow->addSpacing(14);
         auto* a = scrub(ColorField::alpha, "A", valueArea_);
-        a->setFixedWidth(9);
+        a->setFixedWidth(std::max(9, a->sizeHint().width()));
         alphaRow->addWidget(a);
         alphaRow->addWidget(channelField(ColorField::alpha, valueArea_));
         alphaRow->addStretch();
@@ -625,7 +646,7 @@ void CompactColorPicker::rebuildValueArea()
         grayScrub_ = level;
         connect(level, &ScrubLabel::valueChanged, this, [this](int v) { model_->setGrayLevel(v); });
         levelRow->addWidget(level);
-        grayField_ = makeField(valueArea_, 25, 10);
+        grayField_ = makeField(valueArea_, 25, 10, QStringLiteral("888"));
         connect(grayField_, &QLineEdit::textEdited, this, [this](const QString& text) {
             model_->applyGrayLevelText(text.toStdString());
             const QString shown = QString::number(model_->grayLevel());
@@ -649,7 +670,7 @@ void CompactColorPicker::rebuildValueArea()
 
     // The button column.
     auto* buttonsRow = new QHBoxLayout;
-    buttonsRow->setSpacing(10);
+    buttonsRow->setSpacing(6);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     buttons->setContentsMargins(0, grey ? 2 : 4, 0, 0);
@@ -681,7 +702,7 @@ void CompactColorPicker::rebuildValueArea()
         previewColumn->setContentsMargins(0, 4, 0, 0);
         preview_ = new PreviewSwatch([this] { return color_.get(); }, valueArea_);
         previewColumn->addWidget(preview_, 0, Qt::AlignHCenter);
-        hexField_ = makeField(valueArea_, 38, 10, [this] { model_->revertHexText(); });
+        hexField_ = makeField(valueArea_, 38, 10, QStringLiteral("888888"), [this] { model_->revertHexText(); });
         connect(hexField_, &QLineEdit::textEdited, this, [this](const QString& text) {
             model_->editHexText(text.toStdString());
             const QString shown = QString::fromStdString(model_->displayedHexText(false));

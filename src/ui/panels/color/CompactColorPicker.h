@@ -5,6 +5,7 @@
 #include "model/ColorMode.h"
 #include "model/PixelColor.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <functional>
@@ -30,6 +31,14 @@ struct PickerColorBinding {
     std::function<void(PixelColor)> set;
     Signal<>* changed = nullptr;
 };
+
+// The width a frameless line edit needs to show the sample in the font, and
+// at least `least`: the layout's widths are pixels, the fonts real points,
+// so a width drawn for the design's font cuts digits off here.
+int fieldWidthFor(const QFont& font, const QString& sample, int least);
+// The monospaced font of the picker's numbers, sized in the layout's own
+// unit so the digits fit the picker's compact rows.
+QFont pickerDigitsFont(double size, QFont::Weight weight = QFont::Normal);
 
 struct CompactColorPickerOptions {
     ColorMode colorMode = ColorMode::rgba;
@@ -74,6 +83,7 @@ public:
     PickerArrangement arrangement() const { return choice_.arrangement; }
     QLineEdit* field(ColorField field) const;
     QLineEdit* hexField() const { return hexField_; }
+    QWidget* valueArea() const { return valueArea_; }
     QLabel* warningLabel() const { return warning_; }
     QWidget* eyedropperButton() const { return eyedropper_; }
     QWidget* snapButton() const { return snapToggle_; }

@@ -94,7 +94,9 @@ public:
     HexField(std::function<bool()> active, QWidget* parent) : QLineEdit(parent), active_(std::move(active))
     {
         setFrame(false);
-        setFixedWidth(34);
+        setFocusPolicy(Qt::ClickFocus);
+        // Six digits at the active field's semibold weight.
+        setFixedWidth(fieldWidthFor(pickerDigitsFont(9, QFont::DemiBold), QStringLiteral("888888"), 34));
         setTextMargins(1, 0, 1, 0);
     }
 
@@ -110,8 +112,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         const bool on = active_();
-        QFont font = kitSystemFont(9, on ? QFont::DemiBold : QFont::Normal);
-        font.setFamily(QStringLiteral("monospace"));
+        const QFont font = pickerDigitsFont(9, on ? QFont::DemiBold : QFont::Normal);
         if (this->font() != font) setFont(font);
         QPalette pal = palette();
         const QColor text = kitColor(this, on ? kitTheme().primaryText : kitTheme().secondaryText);

@@ -88,6 +88,12 @@ TEST(CompactColorPicker, DestroyedOrRebuiltMidDragStillEndsTheDrag)
     rig.picker.reset(); // closed while the button is held
     rig.scheduler.runPending();
     ASSERT_EQ(rig.steps().size(), 1u); // the drag ended, so its one step is there
+    // A later colour change records its own step again: the drag flag is off.
+    // (Plain colour changes record through the gradient's stops, which the
+    // harness starts without.)
+    rig.tm->gradientTool.gradientColors.set({rig.tm->foregroundColor(), rig.tm->backgroundColor()});
+    rig.tm->setForegroundColor({1, 2, 3, 255});
+    EXPECT_EQ(rig.steps().size(), 2u);
 
     rig.picker = rig.makePicker({.toolManager = rig.tm.get()});
     const auto count = rig.steps().size();
@@ -98,6 +104,8 @@ TEST(CompactColorPicker, DestroyedOrRebuiltMidDragStillEndsTheDrag)
     rig.scheduler.runPending();
     EXPECT_EQ(rig.picker->arrangement(), PickerArrangement::grayscale);
     EXPECT_EQ(rig.steps().size(), count + 1);
+    rig.tm->setForegroundColor({9, 9, 9, 255});
+    EXPECT_EQ(rig.steps().size(), count + 2);
 }
 
 TEST(CompactColorPicker, EyedropperTwiceRestoresTheToolAndKeepsTheColour)
