@@ -1,5 +1,6 @@
 #include "ui/toolbar/SidebarColorPair.h"
 
+#include "kit/ColorPickerModel.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
@@ -123,13 +124,7 @@ protected:
 
 QString SidebarColorPair::filteredHex(const QString& typed)
 {
-    QString kept;
-    for (QChar ch : typed) {
-        if (kept.size() == 6) break;
-        const char16_t u = ch.unicode();
-        if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F')) kept.append(ch.toUpper());
-    }
-    return kept;
+    return QString::fromStdString(swatchHexFilter(typed.toStdString()));
 }
 
 SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget* parent)
@@ -175,14 +170,13 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
             if (kept != text) field->setText(kept);
         });
         connect(field, &QLineEdit::returnPressed, this, [this, field, background] {
-            const std::optional<PixelColor> parsed = field->text().size() == 6
-                ? PixelColor::fromHex(field->text().toStdString())
-                : std::nullopt;
-            if (parsed) {
+            const PixelColor current = background ? tools_.backgroundColor() : tools_.foregroundColor();
+            const PixelColor next = swatchHexCommit(field->text().toStdString(), current);
+            if (next != current) {
                 if (background)
-                    tools_.setBackgroundColor(*parsed);
+                    tools_.setBackgroundColor(next);
                 else
-                    tools_.setForegroundColor(*parsed);
+                    tools_.setForegroundColor(next);
             }
             field->clearFocus();
         });
