@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 
 namespace ferno {
@@ -160,11 +161,15 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
     const auto makeField = [this](bool background) {
         auto* field = new HexField(this);
         field->setObjectName(background ? QStringLiteral("backgroundHex") : QStringLiteral("foregroundHex"));
-        field->setFixedWidth(38);
         field->setFrame(false);
+        // Typed into only when clicked: the window's first focus and Tab
+        // stay with the canvas, whose tool keys are letters and digits.
+        field->setFocusPolicy(Qt::ClickFocus);
         field->setAlignment(Qt::AlignCenter);
         field->setFont(kitFont(ThemeFont {9, ThemeFontWeight::regular, ThemeFontDesign::monospaced}));
         field->setTextMargins(2, 1, 2, 1);
+        // Six digits always show whole, whatever the monospaced font's advance.
+        field->setFixedWidth(std::max(38, field->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDD")) + 10));
         connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
             const QString kept = filteredHex(text);
             if (kept != text) field->setText(kept);

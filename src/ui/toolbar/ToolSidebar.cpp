@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
+#include "shell/ShortcutManager.h"
 #include "shell/ToolShortcuts.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/AnchoredPopupHost.h"
@@ -15,6 +16,7 @@
 #include "ui/toolbar/SymmetrySubMenu.h"
 #include "ui/toolbar/ToolSubMenu.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -256,6 +258,13 @@ void ToolSidebar::build()
     colors_ = new SidebarColorPair(tools,
         {[model] { model->swapColors(); }, [model] { model->resetColors(); }, [model] { model->revealColorPanel(); }},
         content_);
+    // The keys the tips name are the ones bound now (X and Shift+X by default).
+    const auto keyed = [this](const char* title, AppCommand command) {
+        const std::string key = shortcuts_ ? shortcuts_->shortcutText(command) : std::string();
+        return QString::fromStdString(key.empty() ? std::string(title) : std::string(title) + " (" + key + ")");
+    };
+    colors_->swapButton()->setToolTip(keyed("Swap Colors", AppCommand::swapColors));
+    colors_->resetButton()->setToolTip(keyed("Reset Colors", AppCommand::resetColors));
     auto* colorHolder = new QWidget(content_);
     auto* colorLayout = new QVBoxLayout(colorHolder);
     colorLayout->setContentsMargins(6, 0, 6, 8);

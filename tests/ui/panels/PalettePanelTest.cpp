@@ -11,6 +11,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/palette/PaletteGridRows.h"
 #include "ui/panels/palette/PaletteGridView.h"
 #include "ui/panels/palette/PaletteToolbar.h"
@@ -265,6 +266,54 @@ TEST(PalettePanel, TheEditPopoverRecordsOneStepWhenItCloses)
     f.view().openEditPopover(2);
     f.view().closePopover("swatch.edit");
     EXPECT_EQ(f.steps().size(), steps) << "closing unchanged records nothing";
+}
+
+TEST(PalettePanel, TheEditPopoverShowsThePickerBoundToTheSwatch)
+{
+    PanelFixture f;
+    f.view().openEditPopover(1);
+    auto* popover = dynamic_cast<SwatchEditPopover*>(f.view().popover("swatch.edit"));
+    ASSERT_TRUE(popover);
+    auto* picker = dynamic_cast<CompactColorPicker*>(popover->picker());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->hexField());
+    EXPECT_EQ(picker->hexField()->text().toUpper(), "0A0A0A");
+    picker->hexField()->selectAll();
+    QTest::keyClicks(picker->hexField(), "ff8000");
+    QTest::keyClick(picker->hexField(), Qt::Key_Return);
+    f.settle();
+    EXPECT_EQ(f.active().colors[1], (PixelColor {255, 128, 0, 255}));
+    f.view().closePopover("swatch.edit");
+    EXPECT_EQ(f.steps().back(), "Edit Swatch");
+    f.session->history().undo();
+    EXPECT_EQ(f.active().colors[1], PanelFixture::grey(10));
+}
+
+TEST(PalettePanel, EditingABuiltInSwatchEditsItsCustomCopyInOneStep)
+{
+    PanelFixture f;
+    Palette builtIn = Palette::builtInPalettes().front();
+    builtIn.isLocked = true;
+    f.manager().addPalette(builtIn);
+    f.settle();
+    ASSERT_EQ(f.active().name, builtIn.name);
+    SwatchPickerBinding captured;
+    f.view().setSwatchPickerFactory([&](SwatchPickerBinding binding) {
+        captured = binding;
+        return new QWidget;
+    });
+    f.view().openEditPopover(1);
+    ASSERT_TRUE(captured.setColor);
+    captured.setColor(PixelColor {1, 2, 3, 255});
+    f.settle();
+    captured.setColor(PixelColor {4, 5, 6, 255});
+    f.settle();
+    EXPECT_EQ(f.active().name, builtIn.name + " (Custom)");
+    EXPECT_EQ(f.active().colors[1], (PixelColor {4, 5, 6, 255}));
+    EXPECT_EQ(captured.color(), (PixelColor {4, 5, 6, 255}));
+    EXPECT_TRUE(f.view().popover("swatch.edit")) << "the fork keeps the popover open";
+    f.view().closePopover("swatch.edit");
+    EXPECT_EQ(f.steps().back(), "Edit Swatch");
 }
 
 } // namespace

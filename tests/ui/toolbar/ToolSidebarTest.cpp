@@ -128,6 +128,14 @@ TEST(ToolSidebar, ColorPairSwapsResetsAndTakesHexText)
     bg->setText("FF0080");
     test::sendKey(bg, Qt::Key_Return);
     EXPECT_EQ(h.tools().backgroundColor(), (PixelColor {255, 0, 128, 255}));
+
+    // The tips name the keys bound now; six digits fit their field.
+    EXPECT_EQ(pair->swapButton()->toolTip().toStdString(),
+        "Swap Colors (" + h.env.shortcuts.shortcutText(AppCommand::swapColors) + ")");
+    EXPECT_EQ(pair->resetButton()->toolTip().toStdString(),
+        "Reset Colors (" + h.env.shortcuts.shortcutText(AppCommand::resetColors) + ")");
+    EXPECT_FALSE(pair->resetButton()->toolTip().contains("(D)"));
+    EXPECT_GE(bg->contentsRect().width(), bg->fontMetrics().horizontalAdvance(bg->text()));
 }
 
 TEST(ToolSidebar, FollowsTheFocusedDocument)

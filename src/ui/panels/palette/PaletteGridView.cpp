@@ -625,7 +625,13 @@ void PaletteGridView::openEditPopover(int index)
         const auto p = manager->activePalette();
         return p && std::size_t(index) < p->colors.size() ? p->colors[std::size_t(index)] : PixelColor {0, 0, 0, 0};
     };
-    binding.setColor = [manager, index](PixelColor c) { manager->setSwatchColor(c, index); };
+    binding.setColor = [manager, index, self](PixelColor c) {
+        manager->setSwatchColor(c, index);
+        // The first edit of a built-in palette forks its custom copy, which
+        // becomes active: the edit (and its popover) carries on there.
+        const auto active = manager->activePalette();
+        if (self && active) self->statesPaletteID_ = active->id;
+    };
     binding.colorMode = [self, index] { return self ? self->swatchState(index).editColorMode : ColorMode::rgba; };
     binding.setColorMode = [self, index](ColorMode mode) {
         if (self) self->swatchState(index).editColorMode = mode;

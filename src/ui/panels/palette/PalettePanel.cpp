@@ -9,6 +9,7 @@
 #include "shell/PaletteLibrary.h"
 #include "timeline/TimelinePlayback.h"
 #include "tools/ToolManager.h"
+#include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/palette/PaletteGridView.h"
 
 #include <QVBoxLayout>
@@ -75,7 +76,19 @@ PaletteGridView* PalettePanel::makeGridView(FocusHolder& focus, const std::share
     services.isPlaying = [] { return isTimelinePlaying(); };
     services.colorSignals = {&tools.foregroundColorChanged(), &tools.backgroundColorChanged()};
     services.owner = session;
-    return new PaletteGridView(std::move(model), std::move(services));
+    auto* view = new PaletteGridView(std::move(model), std::move(services));
+    // The edit popover's picker edits the swatch alone: no tool hub, no
+    // snapping to the palette it is changing, no eyedropper.
+    Scheduler* scheduler = session->services().scheduler;
+    PaletteManager* manager = &session->palettes().manager();
+    view->setSwatchPickerFactory([scheduler, manager](SwatchPickerBinding binding) -> QWidget* {
+        CompactColorPickerOptions options;
+        options.colorMode = binding.colorMode ? binding.colorMode() : ColorMode::rgba;
+        options.showsSnapToPaletteToggle = false;
+        return new CompactColorPicker(
+            *scheduler, PickerColorBinding {std::move(binding.color), std::move(binding.setColor)}, *manager, options);
+    });
+    return view;
 }
 
 void PalettePanel::follow(const std::shared_ptr<EditorSession>& session)
