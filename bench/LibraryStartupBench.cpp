@@ -103,7 +103,9 @@ void BM_LibraryStartupMemcpyBaseline(benchmark::State& state) { bench::memcpyBas
 
 } // namespace
 
-BENCHMARK(BM_FirstDocumentWithEmptyLibraryFolders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstDocumentWithHeavyLibraryFolders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadHeavyLibraryFolders)->Unit(benchmark::kMillisecond);
+// Each round waits (untimed) for its reader, which takes seconds over the
+// heavy folders: a few rounds, the same for both.
+BENCHMARK(BM_FirstDocumentWithEmptyLibraryFolders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstDocumentWithHeavyLibraryFolders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadHeavyLibraryFolders)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibraryStartupMemcpyBaseline)->Unit(benchmark::kMillisecond);
