@@ -24,6 +24,7 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
@@ -411,6 +412,85 @@ TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
     script.stop();
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(status, 0);
+}
+
+// With an opened file (edited, unsaved) and a new artwork from the home
+// button in one window, Ctrl+W on the new tab closes only that tab: no
+// question about the other, which keeps its edit and its window. File >
+// Close then closes the last tab, asking about it, and the window with it.
+TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const Bytes original = fileBytes(file);
+
+    FernoApplication* app = nullptr;
+    DocumentState* opened = nullptr;
+    std::shared_ptr<DocumentState> added;
+    int prompts = 0;
+    const auto window = [&] { return app->windows().front().get(); };
+    const auto focusedCanvas = [&]() -> CanvasView* {
+        DocumentWindow* w = window();
+        SessionCanvas* canvas = w->canvasFor(w->session().id());
+        return canvas ? canvas->existingView() : nullptr;
+    };
+    Script script;
+    script.add("the file opens", [&] {
+        opened = documentOf(*app);
+        return opened && opened->fileURL() == file && !opened->suppressDirty();
+    });
+    script.add("it is edited", [&] {
+        opened->markDirty();
+        return opened->isDirty();
+    });
+    script.add("a new artwork from the home button", [&] {
+        window()->tabStrip().onNewTab();
+        return true;
+    });
+    script.add("the new tab has the focus", [&] {
+        const auto& tabs = window()->tabs().tabs();
+        if (tabs.size() != 2 || window()->tabs().focusedState().get() == opened) return false;
+        added = window()->tabs().focusedState();
+        app->mainWindow().activateWindow();
+        return focusedCanvas() && QApplication::activeWindow() == &app->mainWindow();
+    });
+    script.add("Ctrl+W", [&] {
+        QTimer::singleShot(0, [&] { QTest::keyClick(focusedCanvas(), Qt::Key_W, Qt::ControlModifier); });
+        return true;
+    });
+    script.add("only the new tab goes", [&] {
+        if (window()->tabs().tabs().size() != 1) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        EXPECT_EQ(window()->tabs().tabs().front().state.get(), opened);
+        EXPECT_EQ(added.use_count(), 1); // nothing else holds the closed document
+        EXPECT_TRUE(opened->isDirty());
+        EXPECT_EQ(app->mainWindow().findChild<SaveCheckDialog*>(), nullptr);
+        return true;
+    });
+    script.add("File > Close", [&] {
+        QTimer::singleShot(0, [&] { app->menus()->action("file.close")->trigger(); });
+        return true;
+    });
+    script.add("the question about the last tab", [&] {
+        auto* prompt = app->mainWindow().findChild<SaveCheckDialog*>();
+        if (!prompt || prompt->answer()) return false;
+        ++prompts;
+        prompt->respond(SaveCheckResponse::discard);
+        return true;
+    });
+
+    const int status = runEditor(LaunchMode::normal, {file.string()}, nullptr, [&](FernoApplication& launched) {
+        app = &launched;
+        script.start();
+    });
+    script.stop();
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(fileBytes(file), original);
 }
 
 } // namespace
