@@ -57,7 +57,11 @@ public:
     {
         LayerActionsState actions;
         actions.canMergeDown = session_.toolManager().activeLayerIndex() > 0;
-        actions.canDeleteLayer = session_.document().shownArtwork().layers.size() > 1;
+        const Artwork& art = session_.document().shownArtwork();
+        actions.canDeleteLayer = art.layers.size() > 1;
+        const int active = session_.toolManager().activeLayerIndex();
+        actions.canFlattenText = active >= 0 && std::size_t(active) < art.layers.size()
+            && art.layers[std::size_t(active)].isText && art.layers[std::size_t(active)].text.has_value();
         return actions;
     }
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }

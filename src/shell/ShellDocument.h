@@ -17,6 +17,7 @@ class MenuPaletteLibrary;
 struct LayerActionsState {
     bool canMergeDown = false; // the active layer is not the bottom one
     bool canDeleteLayer = false; // the artwork has more than one layer
+    bool canFlattenText = false; // the active layer is a text layer with its text
     bool operator==(const LayerActionsState&) const = default;
 };
 

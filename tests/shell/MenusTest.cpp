@@ -165,7 +165,7 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
 {
     MenusFixture f;
     f.doc.selection = true;
-    f.doc.layers = LayerActionsState {true, true};
+    f.doc.layers = LayerActionsState {true, true, true};
     f.doc.recorder = TimelapseState {false, true};
     f.clip.set({1, 2, 3, 4}, 1, 1);
     f.openWindow(1, &f.doc);
@@ -343,6 +343,10 @@ TEST(MenusTest, LayerItemsFollowTheEditorsLayerFlags)
     f.doc.layers = LayerActionsState {true, true};
     EXPECT_TRUE(f.get("layer.delete").enabled);
     EXPECT_TRUE(f.get("layer.mergeDown").enabled);
+    // Flatten Text Layer only on a text layer.
+    EXPECT_FALSE(f.get("layer.flattenText").enabled);
+    f.doc.layers = LayerActionsState {true, true, true};
+    EXPECT_TRUE(f.get("layer.flattenText").enabled);
 }
 
 TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)
