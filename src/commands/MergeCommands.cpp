@@ -35,17 +35,21 @@ void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
     for (Frame& frame : art.frames) {
         Trace* cel = frame.trace(layer.id);
         if (!cel || (!cel->traceContentID && !layerWideLink)) continue;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == cel->traceContentID; });
-        if (it == groups.end()) it = groups.insert(groups.end(), {cel->traceContentID, {}});
+        auto it
+            = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == cel->traceContentID; });
+        if (it == groups.end()) it = groups.emplace(groups.end(), cel->traceContentID, std::vector<Trace*> {});
         it->second.push_back(cel);
     }
     for (auto& [contentId, cels] : groups) {
         // Cels with equal pictures, in frame order.
         std::vector<std::vector<Trace*>> alike;
         for (Trace* cel : cels) {
-            auto it = std::find_if(alike.begin(), alike.end(), [&](const auto& a) { return sameImage(a.front()->image, cel->image); });
-            if (it == alike.end()) alike.push_back({cel});
-            else it->push_back(cel);
+            auto it = std::find_if(
+                alike.begin(), alike.end(), [&](const auto& a) { return sameImage(a.front()->image, cel->image); });
+            if (it == alike.end())
+                alike.push_back({cel});
+            else
+                it->push_back(cel);
         }
         if (alike.size() < 2) continue;
         if (!contentId) {
@@ -152,7 +156,8 @@ std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
     if (a - 1 < count && art.layers[std::size_t(a - 1)].isReference) return "Cannot merge into reference layer";
     // The layer a mask masks would lose it.
     if (a - 1 < count && art.layers[std::size_t(a - 1)].isMask) return "Cannot merge into a mask layer";
-    if (a < count && art.layers[std::size_t(a)].isMask && art.layers[std::size_t(a - 1)].maskLayerID != art.layers[std::size_t(a)].id)
+    if (a < count && art.layers[std::size_t(a)].isMask
+        && art.layers[std::size_t(a - 1)].maskLayerID != art.layers[std::size_t(a)].id)
         return "Cannot merge a mask into another layer";
     return std::nullopt;
 }

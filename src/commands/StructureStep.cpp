@@ -4,8 +4,8 @@
 
 namespace ferno {
 
-void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before,
-    int activeBefore, StructureSnapshot after, int activeAfter, std::function<void(EditorSession&, Artwork&, bool redo)> settle)
+void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before, int activeBefore,
+    StructureSnapshot after, int activeAfter, std::function<void(EditorSession&, Artwork&, bool redo)> settle)
 {
     const auto swap = [before, after, settle](bool redo, int active) {
         return [before, after, settle, redo, active](EditorSession& s) {

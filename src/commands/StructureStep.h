@@ -14,8 +14,7 @@ namespace ferno {
 // `settle` runs in each undo (false) and redo (true) before the artwork is
 // written, for what the snapshots do not hold (a selection, the artwork's
 // own active layer).
-void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before,
-    int activeBefore, StructureSnapshot after, int activeAfter,
-    std::function<void(EditorSession&, Artwork&, bool redo)> settle = {});
+void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before, int activeBefore,
+    StructureSnapshot after, int activeAfter, std::function<void(EditorSession&, Artwork&, bool redo)> settle = {});
 
 } // namespace ferno

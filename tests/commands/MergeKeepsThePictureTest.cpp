@@ -123,9 +123,10 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
     for (const Scene& scene : scenes) {
         for (const Merge merge : {Merge::down, Merge::visible, Merge::selected}) {
             if (merge == Merge::visible && !scene.visibleMerge) continue;
-            SCOPED_TRACE(std::string(scene.name) + (merge == Merge::down ? ", Merge Down"
-                                                       : merge == Merge::visible ? ", Merge Visible"
-                                                                                 : ", Merge Selected"));
+            SCOPED_TRACE(std::string(scene.name)
+                + (merge == Merge::down           ? ", Merge Down"
+                        : merge == Merge::visible ? ", Merge Visible"
+                                                  : ", Merge Selected"));
             LayerSession s;
             Artwork art = twoLayers();
             scene.build(art);
@@ -138,7 +139,9 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
                 s.tools().activeLayerIndex.set(1);
                 merged = mergeDown(*s.session);
                 break;
-            case Merge::visible: merged = mergeVisible(*s.session); break;
+            case Merge::visible:
+                merged = mergeVisible(*s.session);
+                break;
             case Merge::selected:
                 s.tools().selectedLayerIndices.set({0, 1});
                 merged = mergeSelectedLayers(*s.session);
