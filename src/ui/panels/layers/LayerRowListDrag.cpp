@@ -9,6 +9,7 @@
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerDragMime.h"
 #include "ui/panels/layers/LayersPanel.h"
+#include "ui/timeline/HintButton.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
