@@ -159,6 +159,18 @@ private:
     std::string failure_;
 };
 
+// Runs the editor on the files with the script on its event loop; the
+// run's exit status.
+int runScript(Script& script, const std::vector<std::string>& files, FernoApplication*& app)
+{
+    const int status = runEditor(LaunchMode::normal, files, nullptr, [&](FernoApplication& launched) {
+        app = &launched;
+        script.start();
+    });
+    script.stop();
+    return status;
+}
+
 enum class QuitBy { menu, ctrlQ, ctrlW };
 
 struct QuitCase {
@@ -247,11 +259,7 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
         return true;
     });
 
-    const int status = runEditor(LaunchMode::normal, {file.string()}, nullptr, [&](FernoApplication& launched) {
-        app = &launched;
-        script.start();
-    });
-    script.stop();
+    const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(status, 0);
@@ -481,11 +489,7 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
         return true;
     });
 
-    const int status = runEditor(LaunchMode::normal, {file.string()}, nullptr, [&](FernoApplication& launched) {
-        app = &launched;
-        script.start();
-    });
-    script.stop();
+    const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(status, 0);

@@ -8,6 +8,7 @@
 #include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
 #include "editor/EditorSession.h"
+#include "PanelDropEvents.h"
 #include "support/QtTestApp.h"
 #include "ui/docking/CanvasDropOverlay.h"
 #include "ui/docking/DockedGroupColumn.h"
@@ -230,17 +231,6 @@ void dragPanel(DockedPanelTab* tab, const std::function<void(const QMimeData*)>&
     DockedGroupView::dragRunner() = nullptr;
 }
 
-bool deliverDrop(QWidget* target, const QMimeData* mime, QPoint at)
-{
-    QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
 // A point of the canvas area close to the edge of a side.
 QPoint nearEdge(const QWidget* area, DockingSide side)
 {
@@ -312,10 +302,10 @@ TEST(DockedWindow, APanelMovesFromEverySideToEverySideByMenuAndByDrag)
                                 DockedGroupColumn* column = main.dockedColumn(to);
                                 QWidget* target = column && column->endZone() ? static_cast<QWidget*>(column->endZone())
                                                                               : main.dockedSide(to);
-                                taken = deliverDrop(target, mime, {10, 10});
+                                taken = test::deliverPanelDrop(target, mime, {10, 10});
                             } else {
                                 QWidget* overlay = window.canvasArea().primaryPane()->dropOverlay();
-                                taken = deliverDrop(overlay, mime, nearEdge(overlay, to));
+                                taken = test::deliverPanelDrop(overlay, mime, nearEdge(overlay, to));
                             }
                         });
                         EXPECT_TRUE(taken);
