@@ -24,6 +24,8 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "editor/EditorSession.h"
+#include "ui/window/DocumentTabStrip.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 
