@@ -5,9 +5,13 @@
 // output: frames stream through the encoder, so the peak should stay under
 // two flattened frames plus the output and the encoder's own state.
 #include "MovingPatternAnimation.h"
+#include "MovingSpritesAnimation.h"
 #include "ProcessMemory.h"
 
 #include "export/AnimationExport.h"
+#include "export/ExportFrames.h"
+#include "export/GifAnimationEncoder.h"
+#include "platform/image/ApngEncoder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,3 +84,76 @@ static void BM_ExportBaselineMemcpy100x256(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(frameBytes) * frameCount);
 }
 BENCHMARK(BM_ExportBaselineMemcpy100x256)->Unit(benchmark::kMillisecond);
+
+// Sizes of the coding of changes: 64 frames of 256 x 256, four sprites
+// walking over a still floor (13 colours). Each row codes the animation
+// through the export and, once in the same run, every frame whole (the whole
+// screen, its own palette; for PNG the whole canvas, blend source) as the
+// reference: ratio_to_whole is the export's bytes over the whole frames'.
+namespace {
+
+const Artwork& sprites()
+{
+    static const Artwork art = ferno::bench::movingSpritesAnimation(256, 64);
+    return art;
+}
+
+std::size_t wholeFrameGifBytes(const Artwork& art)
+{
+    const ExportFrames frames(art, 1, maxGifDimension, "GIF");
+    GifAnimationEncoder whole(frames.width(), frames.height(), 0, GifAnimationEncoder::Coding::wholeFrames);
+    for (int i = 0; i < frames.count(); ++i) whole.addFrame(frames.frame(i), 8);
+    return whole.finish().size();
+}
+
+std::size_t wholeFrameApngBytes(const Artwork& art)
+{
+    const ExportFrames frames(art, 1, 1 << 20, "PNG");
+    ApngWriter whole(frames.width(), frames.height(), 0);
+    for (int i = 0; i < frames.count(); ++i) whole.addFrame(frames.frame(i), {80, 1000});
+    return whole.finish().size();
+}
+
+template <typename Encode> void spriteRun(benchmark::State& state, Encode encode, std::size_t wholeBytes)
+{
+    const Artwork& art = sprites();
+    const auto bytes = encode(art);
+    for (auto _ : state) benchmark::DoNotOptimize(encode(art));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 256 * 256 * 4 * 64);
+    state.counters["output_KiB"] = bytes ? double(bytes->size()) / 1024.0 : -1;
+    state.counters["whole_KiB"] = double(wholeBytes) / 1024.0;
+    state.counters["ratio_to_whole"] = bytes ? double(bytes->size()) / double(wholeBytes) : -1;
+}
+
+} // namespace
+
+static void BM_ExportGifSprites64x256(benchmark::State& state)
+{
+    spriteRun(state, [](const Artwork& a) { return encodeGIF(a, {}); }, wholeFrameGifBytes(sprites()));
+}
+BENCHMARK(BM_ExportGifSprites64x256)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportApngSprites64x256(benchmark::State& state)
+{
+    spriteRun(state, [](const Artwork& a) { return encodeAPNG(a, {}); }, wholeFrameApngBytes(sprites()));
+}
+BENCHMARK(BM_ExportApngSprites64x256)->Unit(benchmark::kMillisecond);
+
+// The whole-frame codings themselves, for their time.
+static void BM_ExportGifSpritesWholeFrames64x256(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(wholeFrameGifBytes(sprites()));
+}
+BENCHMARK(BM_ExportGifSpritesWholeFrames64x256)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportApngSpritesWholeFrames64x256(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(wholeFrameApngBytes(sprites()));
+}
+BENCHMARK(BM_ExportApngSpritesWholeFrames64x256)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportApng100x256(benchmark::State& state)
+{
+    exportRun(state, [](const Artwork& a) { return encodeAPNG(a, {}); });
+}
+BENCHMARK(BM_ExportApng100x256)->Unit(benchmark::kMillisecond);

@@ -75,4 +75,19 @@ int nearestPaletteIndex(std::uint8_t r, std::uint8_t g, std::uint8_t b, const Pa
     return best;
 }
 
+std::optional<int> nearestPickerPaletteIndex(
+    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::span<const PixelColor> colors)
+{
+    std::optional<int> best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const PixelColor c = colors[i];
+        if (Palette::isEmptySlot(c)) continue;
+        const int dr = int(r) - c.r, dg = int(g) - c.g, db = int(b) - c.b;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) bestDistance = d, best = int(i);
+    }
+    return best;
+}
+
 } // namespace ferno

@@ -1,7 +1,9 @@
 #include "export/AnimationExport.h"
 
 #include "effects/Quantize.h"
+#include "export/ApngAnimationEncoder.h"
 #include "export/ExportError.h"
+#include "export/GifAnimationEncoder.h"
 #include "platform/image/ApngEncoder.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/GifEncoder.h"
@@ -155,13 +157,12 @@ std::optional<std::vector<std::uint8_t>> encodeGIF(
     return translatingCodingErrors([&]() -> std::optional<std::vector<std::uint8_t>> {
         const ExportFrames frames(artwork, options.scale, maxGifDimension, "GIF");
         // A loop count of 1 makes many viewers play twice: a single play has no loop block.
-        GifAnimationWriter writer(frames.width(), frames.height(), options.loop ? std::optional<int>(0) : std::nullopt);
+        GifAnimationEncoder writer(frames.width(), frames.height(), options.loop ? std::optional<int>(0) : std::nullopt);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
-            const IndexedFrame indexed = indexFrameForGif(frames.frame(i), frames.width(), frames.height());
             const double d = animationDelaySeconds(frames.durationMs(i), options.speedMultiplier,
                 minimumGifDelaySeconds, options.lastFrameHoldMs, i == frames.count() - 1);
-            writer.addFrame(indexed.indices, indexed.palette, indexed.transparentIndex, gifDelayCentiseconds(d));
+            writer.addFrame(frames.frame(i), gifDelayCentiseconds(d));
             control.report(double(i + 1) / frames.count());
         }
         return writer.finish();
@@ -174,7 +175,7 @@ std::optional<std::vector<std::uint8_t>> encodeAPNG(
     if (artwork.width < 1 || artwork.height < 1 || artwork.frames.empty()) return std::nullopt;
     return translatingCodingErrors([&]() -> std::optional<std::vector<std::uint8_t>> {
         const ExportFrames frames(artwork, options.scale, noSideLimit, "PNG");
-        ApngWriter writer(frames.width(), frames.height(), options.loop ? 0 : 1);
+        ApngAnimationEncoder writer(frames.width(), frames.height(), options.loop ? 0 : 1);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
             const double d = animationDelaySeconds(frames.durationMs(i), options.speedMultiplier,

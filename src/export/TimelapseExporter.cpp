@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
+#include "export/GifAnimationEncoder.h"
 #include "export/TimelapseRecorder.h"
 #include "platform/image/GifEncoder.h"
 #include "platform/image/ImageCodingError.h"
@@ -73,7 +74,7 @@ std::optional<std::vector<std::uint8_t>> exportTimelapseGif(
     if (frames == 0) return std::nullopt;
     const int total = timelapsePictureCount(std::size_t(frames), TimelapseFormat::gif, settings.holdSeconds);
     const int delay = gifDelayCentiseconds(timelapseGifDelaySeconds(settings.frameRate));
-    std::optional<GifAnimationWriter> writer;
+    std::optional<GifAnimationEncoder> writer;
     int width = 0, height = 0, done = 0;
     const auto add = [&](const TimelapsePicture& picture, int centiseconds) {
         if (!writer) {
@@ -83,8 +84,7 @@ std::optional<std::vector<std::uint8_t>> exportTimelapseGif(
             writer.emplace(width, height, 0);
         }
         const std::vector<std::uint8_t> rgba = stretched(picture, width, height);
-        const IndexedFrame indexed = indexFrameForGif(rgba, width, height);
-        writer->addFrame(indexed.indices, indexed.palette, indexed.transparentIndex, centiseconds);
+        writer->addFrame(rgba, centiseconds);
     };
     try {
         for (int i = 0; i < frames; ++i) {

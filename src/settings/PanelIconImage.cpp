@@ -192,6 +192,11 @@ constexpr IconFile iconFiles[] = {
     // Transform row: quarter turns.
     {"rotate.left", "rotate.svg", false},
     {"rotate.right", "rotate-clockwise.svg", false},
+    // The colour picker: picker-type menu and radio buttons.
+    {"checkmark", "check.svg", false},
+    {"square", "square.svg", false},
+    {"circle", "circle.svg", false},
+    {"circle.inset.filled", "circle-dot-filled.svg", false},
     // The layer row menu.
     {"eye", "eye.svg", false},
     {"eye.slash", "eye-off.svg", false},

@@ -214,7 +214,11 @@ TEST(AnimationExportTest, ApngDecodesBackFrameForFrameUnderTheChunkRules)
         const auto& f = r.frames[std::size_t(i)];
         EXPECT_EQ(f.width, 48u);
         EXPECT_EQ(f.height, 24u);
-        EXPECT_EQ(f.x + f.y + f.dispose + f.blend, 0u) << "full canvas, dispose none, blend source";
+        // Every pixel but the transparent corner changes each frame: the whole
+        // canvas, left in place; the corner, the same in every frame, is left
+        // transparent in later frames, which are drawn over.
+        EXPECT_EQ(f.x + f.y + f.dispose, 0u) << "full canvas, dispose none";
+        EXPECT_EQ(f.blend, i == 0 ? 0u : 1u) << i;
         EXPECT_EQ(std::make_pair(int(f.delayNumerator), int(f.delayDenominator)), delays[i]) << i;
         EXPECT_EQ(normalised(f.image.pixels), expectedFrame(a, i, 3)) << i;
     }

@@ -1,6 +1,6 @@
 #include "support/ApngReader.h"
 
-#include "platform/image/PngCodec.h"
+#include <png.h>
 
 #include <stdexcept>
 #include <string>
@@ -105,7 +105,15 @@ ApngRecord readApng(std::span<const std::uint8_t> bytes)
         putChunk(png, "IHDR", header);
         putChunk(png, "IDAT", data[i]);
         putChunk(png, "IEND", {});
-        f.image = decodePng(png);
+        // libpng's own reader, so the frames are checked by a decoder other than ours.
+        png_image image {};
+        image.version = PNG_IMAGE_VERSION;
+        need(png_image_begin_read_from_memory(&image, png.data(), png.size()) != 0, "libpng cannot read a frame");
+        image.format = PNG_FORMAT_RGBA;
+        f.image = RgbaImage(int(image.width), int(image.height));
+        const bool read = png_image_finish_read(&image, nullptr, f.image.pixels.data(), 0, nullptr) != 0;
+        png_image_free(&image);
+        need(read, "libpng cannot decode a frame");
     }
     return record;
 }

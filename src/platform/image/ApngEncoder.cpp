@@ -93,10 +93,16 @@ void ApngWriter::putChunk(const char type[4], std::span<const std::uint8_t> data
     put32(out_, std::uint32_t(crc));
 }
 
-void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, std::pair<std::uint16_t, std::uint16_t> delay)
+void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay)
 {
     if (finished_) fail("The animated PNG is already finished");
-    const std::vector<std::uint8_t> png = encodePng(pixels, width_, height_);
+    if (region.width < 1 || region.height < 1 || region.x < 0 || region.y < 0 || region.x > width_ - region.width
+        || region.y > height_ - region.height)
+        fail("A frame of the animated PNG lies outside its canvas");
+    if (frames_ == 0 && (region.width != width_ || region.height != height_))
+        fail("The first frame of an animated PNG must cover the whole canvas");
+    const std::vector<std::uint8_t> png = encodePng(pixels, region.width, region.height);
     const std::vector<Chunk> chunks = chunksOf(png);
     if (frames_ == 0) {
         out_.insert(out_.end(), pngSignature.begin(), pngSignature.end());
@@ -110,14 +116,15 @@ void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, std::pair<std::u
     }
     std::vector<std::uint8_t> fctl;
     put32(fctl, sequence_++);
-    put32(fctl, std::uint32_t(width_));
-    put32(fctl, std::uint32_t(height_));
-    put32(fctl, 0);
-    put32(fctl, 0);
+    put32(fctl, std::uint32_t(region.width));
+    put32(fctl, std::uint32_t(region.height));
+    put32(fctl, std::uint32_t(region.x));
+    put32(fctl, std::uint32_t(region.y));
     put16(fctl, delay.first);
     put16(fctl, delay.second == 0 ? 100 : delay.second);
-    fctl.push_back(0); // dispose none: every frame covers the whole canvas
-    fctl.push_back(0); // blend source: transparent pixels replace what was there
+    fctl.push_back(0); // dispose none, until clearPreviousFrame says otherwise
+    fctl.push_back(region.blendOver ? 1 : 0);
+    lastFctlOffset_ = out_.size();
     putChunk("fcTL", fctl);
     for (const Chunk& chunk : chunks) {
         if (chunk.type != "IDAT") continue;
@@ -132,6 +139,16 @@ void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, std::pair<std::u
         }
     }
     ++frames_;
+}
+
+// Rewrites the last fcTL's dispose_op and its CRC in place.
+void ApngWriter::clearPreviousFrame()
+{
+    if (finished_ || frames_ == 0) fail("The animated PNG has no frame to clear");
+    std::uint8_t* fctl = out_.data() + lastFctlOffset_;
+    fctl[8 + 24] = 1; // dispose background
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), fctl + 4, 4 + 26);
+    for (int i = 0; i < 4; ++i) fctl[8 + 26 + i] = std::uint8_t(crc >> (24 - 8 * i));
 }
 
 std::vector<std::uint8_t> ApngWriter::finish()

@@ -12,21 +12,44 @@ namespace ferno {
 // for delays beyond 65.535 s, capped at 65535 s.
 std::pair<std::uint16_t, std::uint16_t> apngDelayFraction(double seconds);
 
+// How a frame of an animated PNG lies on the canvas and is drawn: at its
+// offset, either replacing what lies below (source) or drawn over it (over:
+// fully transparent pixels leave it as it was).
+struct ApngRegion {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool blendOver = false;
+};
+
 // Writes an animated PNG one frame at a time. Each frame is compressed by
 // libpng into a PNG of its own; its image data becomes the IDAT chunks of
 // the first frame or the fdAT chunks of a later one, behind an acTL chunk
-// after IHDR and one fcTL chunk per frame (the whole canvas, dispose none,
-// blend source). The first frame is also the default image, so a viewer
-// without animation shows it.
+// after IHDR and one fcTL chunk per frame. The first frame covers the whole
+// canvas and is also the default image, so a viewer without animation shows
+// it. A frame is left as it is when the next one is drawn unless
+// clearPreviousFrame says otherwise.
 class ApngWriter {
 public:
     // numPlays 0 repeats forever, n plays the animation n times. Throws
     // ImageCodingError (invalidInput) for a size below 1.
     ApngWriter(int width, int height, std::uint32_t numPlays);
 
-    // Adds width x height straight-alpha RGBA pixels shown for
-    // delayNumerator / delayDenominator seconds. Throws ImageCodingError.
-    void addFrame(std::span<const std::uint8_t> pixels, std::pair<std::uint16_t, std::uint16_t> delay);
+    // Adds region.width x region.height straight-alpha RGBA pixels shown for
+    // delayNumerator / delayDenominator seconds. Throws ImageCodingError for
+    // a region outside the canvas, or a first frame that is not the whole
+    // canvas.
+    void addFrame(std::span<const std::uint8_t> pixels, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay);
+    // The whole canvas, drawn as source.
+    void addFrame(std::span<const std::uint8_t> pixels, std::pair<std::uint16_t, std::uint16_t> delay)
+    {
+        addFrame(pixels, {0, 0, width_, height_, false}, delay);
+    }
+    // The last frame added is cleared to transparent black before the next
+    // one is drawn.
+    void clearPreviousFrame();
     // The file's bytes; the writer takes no more frames afterwards. Throws
     // ImageCodingError when no frame was added.
     std::vector<std::uint8_t> finish();
@@ -40,6 +63,7 @@ private:
     std::uint32_t frames_ = 0;
     std::uint32_t sequence_ = 0;
     std::size_t actlOffset_ = 0;
+    std::size_t lastFctlOffset_ = 0;
     bool finished_ = false;
     std::vector<std::uint8_t> out_;
 };

@@ -22,6 +22,13 @@
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ToastView.h"
+#include "libraries/PaletteManager.h"
+#include "support/tools/ToolHarness.h"
+#include "tools/ToolManager.h"
+#include "ui/panels/color/AlphaBar.h"
+#include "ui/panels/color/CompactColorPicker.h"
+#include "ui/panels/color/ColorSquare2D.h"
+#include "ui/panels/color/ColorWheelView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -189,5 +196,81 @@ TEST(KitGallery, DISABLED_MenusAndControls)
         test::sendMouse(dropdown, QEvent::MouseButtonRelease, {5, 5});
     }
     (void)contextPresenter;
+    keepUp();
+}
+
+// The picker surfaces on one colour: the RYB wheel with triadic guides and
+// its brightness bar, a tint/shade square with its strip and the alpha bar.
+TEST(KitGallery, DISABLED_ColorPickerSurfaces)
+{
+    test::qtApp();
+    ColorChannels channels {0.58, 0.7, 0.9, 69, 149, 229};
+    double alpha = 200;
+    auto resync = [&] {
+        const RGBBytes rgb = hsbToRGB(channels.hue * 360, channels.saturation, channels.brightness);
+        channels.red = rgb.r, channels.green = rgb.g, channels.blue = rgb.b;
+    };
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Picker surfaces"));
+    window.resize(620, 360);
+    auto* row = new QHBoxLayout(&window);
+    std::vector<QWidget*> views;
+    ChannelBinding binding {[&] { return channels; },
+        [&](const ColorChannels& c) {
+            channels = c;
+            resync();
+            for (QWidget* v : views) v->update();
+        }};
+    auto* wheel = new ColorWheelView(binding, ColorWheelKind::ryb, ColorHarmony::triadic);
+    wheel->setFixedSize(220, 220);
+    auto* bar = new WheelBrightnessBar(binding);
+    bar->setFixedSize(14, 220);
+    auto* square = new ColorSquare2D(binding, ColorPickerMode::tintShade);
+    square->setFixedSize(220, 220);
+    auto* strip = new ColorSlider1D(binding, ColorPickerMode::tintShade);
+    strip->setFixedSize(14, 220);
+    auto* alphaBar = new AlphaBar([&] { return alpha; },
+        [&](double a) {
+            alpha = a;
+            for (QWidget* v : views) v->update();
+        },
+        [&] { return RGBBytes {std::uint8_t(channels.red), std::uint8_t(channels.green), std::uint8_t(channels.blue)}; });
+    alphaBar->setFixedSize(240, 14);
+    views = {wheel, bar, square, strip, alphaBar};
+    auto* left = new QVBoxLayout;
+    auto* wheels = new QHBoxLayout;
+    wheels->addWidget(wheel);
+    wheels->addWidget(bar);
+    left->addLayout(wheels);
+    left->addWidget(alphaBar);
+    row->addLayout(left);
+    row->addWidget(square);
+    row->addWidget(strip);
+    window.show();
+    keepUp();
+}
+
+// The compact colour picker on a tool hub's foreground colour, in the
+// picker type the preferences hold (right click to change it).
+TEST(KitGallery, DISABLED_CompactColorPicker)
+{
+    test::qtApp();
+    QtScheduler scheduler;
+    ferno::testing::ToolHarness harness;
+    ToolManager tools(ToolManager::Services {&harness.settings(), &harness.mainQueue(), {}});
+    tools.historyManager = &harness.history();
+    tools.setForegroundColor({40, 120, 220, 255});
+    PaletteManager palettes;
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Compact colour picker"));
+    window.resize(360, 480);
+    auto* column = new QVBoxLayout(&window);
+    auto* picker = new CompactColorPicker(scheduler,
+        PickerColorBinding {[&] { return tools.foregroundColor(); }, [&](PixelColor c) { tools.setForegroundColor(c); },
+            &tools.foregroundColorChanged()},
+        palettes, {.toolManager = &tools, .sidebarWidth = 300});
+    column->addWidget(picker);
+    column->addStretch();
+    window.show();
     keepUp();
 }

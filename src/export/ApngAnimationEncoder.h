@@ -1,0 +1,41 @@
+#pragma once
+
+// Animated PNG from straight RGBA frames: after the first, each frame is
+// coded as the smallest rectangle that differs from what a viewer shows
+// after the frame before, clearing that frame first where that makes the
+// rectangle smaller, and drawn over what lies below where that is exact, so
+// unchanged pixels inside it can be left transparent.
+
+#include "platform/image/ApngEncoder.h"
+
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace ferno {
+
+class ApngAnimationEncoder {
+public:
+    // numPlays as ApngWriter takes it. Throws ImageCodingError for a size
+    // below 1.
+    ApngAnimationEncoder(int width, int height, std::uint32_t numPlays);
+
+    // width x height straight RGBA pixels; fully transparent pixels all show
+    // alike, and are written as transparent black. Throws ImageCodingError.
+    void addFrame(std::span<const std::uint8_t> rgba, std::pair<std::uint16_t, std::uint16_t> delay);
+    std::vector<std::uint8_t> finish() { return writer_.finish(); }
+
+private:
+    int width_;
+    int height_;
+    ApngWriter writer_;
+    // What the viewer shows after the last frame is drawn, and that frame's
+    // rectangle.
+    std::vector<std::uint32_t> shown_;
+    std::vector<std::uint32_t> next_;
+    ApngRegion last_;
+    bool started_ = false;
+};
+
+} // namespace ferno
