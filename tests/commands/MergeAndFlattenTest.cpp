@@ -64,7 +64,8 @@ TEST(MergeDown, OpacityAndRefusals)
     EXPECT_EQ(s.steps(), 0u);
     s.tools().activeLayerIndex.set(1);
     ASSERT_TRUE(mergeDown(*s.session));
-    EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {255, 0, 0, 127}));
+    // As the canvas showed it: half of 255 rounds to 128.
+    EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {255, 0, 0, 128}));
 }
 
 TEST(MergeDown, RefusesGroupsOnEitherSide)

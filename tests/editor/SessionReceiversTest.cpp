@@ -457,8 +457,8 @@ TEST(SessionReceiversLiveEdit, ACommandRightAfterAStrokeKeepsBothInOrder)
         const char* step;
         int frames, layers;
     } cases[] = {
-        {"addFrame", "New Frame", 2, 1},
-        {"addLayer", "New Layer", 1, 2},
+        {"addFrame", "Add Frame", 2, 1},
+        {"addLayer", "Add Layer", 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -478,7 +478,9 @@ TEST(SessionReceiversLiveEdit, ACommandRightAfterAStrokeKeepsBothInOrder)
         const Artwork& art = f.s.document().document().artwork;
         EXPECT_EQ(int(art.frames.size()), c.frames);
         EXPECT_EQ(int(art.layers.size()), c.layers);
-        EXPECT_EQ(art.pixel(painted, 1, 1).a, 255) << "the stroke is in the document";
+        Artwork firstFrame = art; // New Frame makes the new frame active
+        firstFrame.activeFrameIndex = 0;
+        EXPECT_EQ(firstFrame.pixel(painted, 1, 1).a, 255) << "the stroke is in the document";
         EXPECT_EQ(f.s.document().shownArtwork().frames.size(), art.frames.size()) << "the canvas shows the command";
         ASSERT_EQ(f.s.history().entries().size(), before + 2);
         EXPECT_EQ(f.s.history().entries()[before].actionName, stroke);

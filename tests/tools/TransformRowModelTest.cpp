@@ -50,9 +50,13 @@ std::vector<std::uint8_t> movedAndTurned(Point move, bool byDrag)
     TransformTool& tool = tools.transformTool;
     tool.beginTransform(h.context());
     if (byDrag) {
-        h.press(tool, 6, 7); // inside the box, off its pivot
-        h.drag(tool, 6 + std::int64_t(move.x), 7 + std::int64_t(move.y));
-        h.release(tool, 6 + std::int64_t(move.x), 7 + std::int64_t(move.y));
+        // Inside the box, clear of its pivot, edges and corner handles, at a
+        // zoom where the small box has such a point.
+        h.defaults().zoomLevel = 8;
+        EXPECT_EQ(tool.hitTestHandle(10, 8, 8), BoundingHandle::interior);
+        h.press(tool, 10, 8);
+        h.drag(tool, 10 + std::int64_t(move.x), 8 + std::int64_t(move.y));
+        h.release(tool, 10 + std::int64_t(move.x), 8 + std::int64_t(move.y));
     } else {
         row.setX(row.x() + move.x);
         row.setY(row.y() + move.y);
