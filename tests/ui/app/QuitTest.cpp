@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -497,6 +499,77 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(fileBytes(file), original);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// An artwork that opens as a new tab (a paste, an import, a sprite from
+// the selection, the home button) is fitted to the canvas area as an
+// opened file of the same size is, not left at the zoom of a canvas that
+// had not been laid out yet.
+TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+
+    FernoApplication* app = nullptr;
+    double fitted = 0;
+    const auto window = [&] { return app->windows().front().get(); };
+    // The focused tab's zoom once its canvas is laid out and shown.
+    const auto shownZoom = [&]() -> std::optional<double> {
+        DocumentWindow* w = window();
+        SessionCanvas* canvas = w->canvasFor(w->session().id());
+        CanvasView* view = canvas ? canvas->existingView() : nullptr;
+        if (!view || !view->isVisible() || view->width() < 200) return std::nullopt;
+        return w->session().canvasViewModel().zoomLevel;
+    };
+    const auto newTabFitted = [&](std::size_t tabs) {
+        if (window()->tabs().tabs().size() != tabs) return false;
+        const std::optional<double> zoom = shownZoom();
+        if (!zoom || window()->tabs().focusedState() != window()->tabs().tabs().back().state) return false;
+        EXPECT_EQ(*zoom, fitted) << "tab " << tabs;
+        return true;
+    };
+    Script script;
+    script.add("the file opens, fitted", [&] {
+        DocumentState* opened = documentOf(*app);
+        const std::optional<double> zoom = shownZoom();
+        if (!opened || opened->fileURL() != file || !zoom) return false;
+        fitted = *zoom;
+        EXPECT_GT(fitted, 2);
+        NotificationCenter::shared().post("pasteAsNewArtwork", nullptr, {{"artwork", Artwork::make(16, 16)}});
+        return true;
+    });
+    script.add("the pasted artwork's tab", [&] { return newTabFitted(2); });
+    script.add("a new tab from the home button", [&] {
+        window()->tabStrip().onNewTab();
+        return true;
+    });
+    script.add("the new artwork's tab", [&] {
+        const std::optional<double> zoom = shownZoom();
+        if (window()->tabs().tabs().size() != 3 || !zoom) return false;
+        const Artwork& art = window()->session().document().shownArtwork();
+        const CanvasView* view = window()->canvasFor(window()->session().id())->existingView();
+        const double fit
+            = std::floor(0.8 * std::min(double(view->width()) / art.width, double(view->height()) / art.height));
+        EXPECT_EQ(*zoom, std::clamp(fit, 1.0, window()->session().canvasViewModel().maximumZoom()));
+        return true;
+    });
+    script.add("done", [&] {
+        for (const auto& w : app->windows())
+            for (const DocumentTab& tab : w->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {file.string()}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace
