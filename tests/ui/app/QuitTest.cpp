@@ -112,6 +112,14 @@ Bytes fileBytes(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// "Sprite.frn" in the home: a blank 16 x 16 artwork.
+fs::path writeSpriteFile(ProgramHome& home)
+{
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    return file;
+}
+
 int paintedPixels(const fs::path& file)
 {
     const Artwork artwork = ArtworkFileCodec::standard().decode(fileBytes(file));
@@ -202,8 +210,7 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
 {
     SCOPED_TRACE(c.name);
     ProgramHome home;
-    const fs::path file = home.file("Sprite.frn");
-    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path file = writeSpriteFile(home);
     const Bytes original = fileBytes(file);
 
     FernoApplication* app = nullptr;
@@ -297,8 +304,7 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
 {
     test::qtApp();
     ProgramHome home;
-    const fs::path good = home.file("Sprite.frn");
-    writeBytes(good, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path good = writeSpriteFile(home);
     const Bytes artworkFile = fileBytes(good);
     const struct {
         const char* name;
@@ -434,8 +440,7 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
 {
     test::qtApp();
     ProgramHome home;
-    const fs::path file = home.file("Sprite.frn");
-    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path file = writeSpriteFile(home);
     const Bytes original = fileBytes(file);
 
     FernoApplication* app = nullptr;
@@ -501,12 +506,6 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
     EXPECT_EQ(fileBytes(file), original);
 }
 
-} // namespace
-} // namespace ferno
-
-namespace ferno {
-namespace {
-
 // An artwork that opens as a new tab (a paste, an import, a sprite from
 // the selection, the home button) is fitted to the canvas area as an
 // opened file of the same size is, not left at the zoom of a canvas that
@@ -515,8 +514,7 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
 {
     test::qtApp();
     ProgramHome home;
-    const fs::path file = home.file("Sprite.frn");
-    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path file = writeSpriteFile(home);
 
     FernoApplication* app = nullptr;
     double fitted = 0;
