@@ -5,6 +5,7 @@
 // the fuzzer reaches the chunks without having to form LZFSE streams.
 #include "FuzzLimits.h"
 #include "formats/ArtworkFileFormat.h"
+#include "model/ColorModeConverter.h"
 #include "platform/compression/Lzfse.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(artwork.nextLayerNumber >= 1 && artwork.nextGroupNumber >= 1);
 
     if (pixelCount(artwork) > maxRoundTripPixels) return 0;
+    // Planes are written in step with their pixels.
+    ColorModeConverter::syncIndexPlanes(artwork);
     const std::string once = keyedForm(artwork);
     const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork), limits));
     check(once == twice);

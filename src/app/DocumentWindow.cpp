@@ -31,9 +31,13 @@
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
 #include "ui/panels/layers/LayersPanel.h"
+#include "ui/panels/palette/PalettePanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
+#include "ui/panels/history/HistoryPanel.h"
+#include "ui/panels/preview/PreviewPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
+#include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include <QLayout>
@@ -93,6 +97,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_ = std::make_unique<DockedPanelContents>(*focus_);
     panelContents_->setContent(panelTitle::timeline, [](FocusHolder& focus) { return new TimelinePanel(focus); });
     panelContents_->setContent(panelTitle::layers, [](FocusHolder& focus) { return new LayersPanel(focus); });
+    panelContents_->setContent(panelTitle::history, [](FocusHolder& focus) { return new HistoryPanel(focus); });
+    panelContents_->setContent(panelTitle::preview, [](FocusHolder& focus) { return new PreviewPanel(focus); });
+    panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
@@ -100,6 +107,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     // The tool options bar across the top follows the focused document.
     window_->topBar()->layout()->addWidget(
         new ToolOptionsBar(*focus_, standardToolOptionsRows(), *services.settings, window_->topBar()));
+    // The tool strip beside the canvas follows it too.
+    window_->toolStrip()->layout()->addWidget(new ToolSidebar(
+        *focus_, *services.settings, *services.scheduler, services.shortcuts, window_->toolStrip()));
 
     // Sessions follow the tabs before the canvas area shows them.
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {

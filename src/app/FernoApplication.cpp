@@ -27,6 +27,8 @@
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentStateRegistry.h"
+#include "documents/OpenDocumentLookup.h"
+#include "canvas/LayerThumbnails.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "commands/ArtworkCommands.h"
@@ -529,6 +531,24 @@ void FernoApplication::openFile(const std::filesystem::path& file)
         const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
         scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
     };
+    // A file open already shows its tab: two documents of one file would
+    // save over each other.
+    if (const auto open = openDocumentForFile(DocumentStateRegistry::shared(), file)) {
+        for (const auto& w : windows_) {
+            if (!w->sessionFor(*open)) continue;
+            TabManager& tabs = w->tabs();
+            for (const DocumentTab& tab : tabs.tabs())
+                if (tab.state && tab.state->id() == *open) {
+                    tabs.selectTab(tab.id);
+                    tabs.focusDocument(*open);
+                    break;
+                }
+            w->window().show();
+            w->window().raise();
+            w->window().activateWindow();
+            return;
+        }
+    }
     // An untouched new document gives its place to the file. A picture
     // opened a moment ago is untitled too, but has its name: it stays.
     DocumentWindow* target = focusedWindow();
@@ -538,6 +558,8 @@ void FernoApplication::openFile(const std::filesystem::path& file)
             && target->session().history().entryCount() == 0;
         if (untouched) {
             if (auto error = target->session().open(file)) return report(*error);
+            renderLayerThumbnailsInBackground(
+                *tasks_, target->session().document().shownArtwork(), LayerThumbnailCache::shared());
             target->canvas().documentReplaced();
             target->updateTitle();
             return;
@@ -549,6 +571,7 @@ void FernoApplication::openFile(const std::filesystem::path& file)
     } catch (const std::exception& error) {
         return report(error.what());
     }
+    renderLayerThumbnailsInBackground(*tasks_, state->shownArtwork(), LayerThumbnailCache::shared());
     // A new tab of the focused window; a window of its own when there is none.
     if (target) {
         const Uuid id = state->id();

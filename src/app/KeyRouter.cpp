@@ -1,7 +1,7 @@
 #include "app/KeyRouter.h"
 
-#include "app/QtKeys.h"
 #include "shell/ShortcutManager.h"
+#include "ui/kit/QtKeys.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

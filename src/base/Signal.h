@@ -35,6 +35,16 @@ public:
         std::erase_if(list, [id](const Entry& e) { return e.id == id; });
     }
 
+    // A disconnect that stays safe after this signal is gone: it holds the
+    // slot list weakly, so an observer may outlive what it watches.
+    std::function<void()> disconnector(ConnectionId id) const
+    {
+        return [list = std::weak_ptr<std::vector<Entry>>(slots_), id] {
+            if (const auto alive = list.lock())
+                std::erase_if(*alive, [id](const Entry& e) { return e.id == id; });
+        };
+    }
+
     void disconnectAll() { slots_->clear(); }
     std::size_t connectionCount() const { return slots_->size(); }
 
@@ -72,7 +82,7 @@ public:
     explicit ScopedConnection(std::function<void()> disconnect) : disconnect_(std::move(disconnect)) {}
     template <class... Args>
     ScopedConnection(Signal<Args...>& signal, typename Signal<Args...>::ConnectionId id)
-        : disconnect_([&signal, id] { signal.disconnect(id); }) {}
+        : disconnect_(signal.disconnector(id)) {}
     ScopedConnection(ScopedConnection&& other) noexcept : disconnect_(std::exchange(other.disconnect_, {})) {}
     ScopedConnection& operator=(ScopedConnection&& other) noexcept
     {

@@ -1,5 +1,7 @@
 #include "canvas/CanvasCompositor.h"
 
+#include "render/BakedGeneration.h"
+
 #include <algorithm>
 
 namespace ferno {
@@ -76,6 +78,10 @@ PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
         area.unite(PixelRect {tx * size, ty * size, std::min((tx + 1) * size, after.width()) - 1,
             std::min((ty + 1) * size, after.height()) - 1});
     }
+    // The dirty rectangle tells what was drawn into a cel. Between a cel and
+    // a picture baked from it (an effect added or taken away) it tells
+    // nothing: the effect reaches beyond what was drawn.
+    if (isBakedGeneration(before.generation()) || isBakedGeneration(after.generation())) return area;
     const PixelRect dirty = after.dirtyRect();
     if (!area.isEmpty() && !dirty.isEmpty()) {
         const PixelRect within {std::max(area.minX, dirty.minX), std::max(area.minY, dirty.minY),

@@ -182,4 +182,18 @@ void CanvasViewModel::setCompositeImage(std::optional<PixelBuffer> image)
     compositeImageChanged(compositeImage_);
 }
 
+void CanvasViewModel::addPreviewReadbackDemand()
+{
+    if (++readbackDemands_ != 1) return;
+    previewReadbackRequested = true;
+    if (onPreviewReadbackDemandChanged) onPreviewReadbackDemandChanged(true);
+}
+
+void CanvasViewModel::removePreviewReadbackDemand()
+{
+    if (readbackDemands_ == 0 || --readbackDemands_ != 0) return;
+    previewReadbackRequested = false;
+    if (onPreviewReadbackDemandChanged) onPreviewReadbackDemandChanged(false);
+}
+
 } // namespace ferno

@@ -119,9 +119,18 @@ public:
     Size panOffset {0, 0};
     Size documentCanvasSize {0, 0};
     Size canvasViewSize {0, 0};
+    // True while some preview wants the canvas's composites published;
+    // written through the demand below.
     bool previewReadbackRequested = false;
     std::function<void()> onViewportChanged;
     std::function<void(bool)> onPreviewReadbackDemandChanged;
+    // Each live preview holds one demand: the flag stays up until the last
+    // is withdrawn, and the callback hears only the flag's flips.
+    void addPreviewReadbackDemand();
+    void removePreviewReadbackDemand();
+    int previewReadbackDemandCount() const { return readbackDemands_; }
+    // The main queue the model times its work on (previews throttle on it).
+    Scheduler& scheduler() const { return scheduler_; }
 
     // ---- Zoom and pan ----------------------------------------------------
     const std::vector<double>& snapLevels();
@@ -170,6 +179,7 @@ private:
     double lastDisplaySyncTime_ = 0;
     bool haveSynced_ = false;
     std::optional<PixelBuffer> compositeImage_;
+    int readbackDemands_ = 0;
     EffectBakeCache bakes_;
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
 

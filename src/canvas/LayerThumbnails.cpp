@@ -69,6 +69,7 @@ LayerThumbnailCache& LayerThumbnailCache::shared()
 
 std::optional<LayerThumbnail> LayerThumbnailCache::find(const LayerThumbnailKey& key)
 {
+    const std::lock_guard lock(mutex_);
     const auto it = index_.find(key);
     if (it == index_.end()) return std::nullopt;
     entries_.splice(entries_.begin(), entries_, it->second);
@@ -77,6 +78,7 @@ std::optional<LayerThumbnail> LayerThumbnailCache::find(const LayerThumbnailKey&
 
 void LayerThumbnailCache::store(const LayerThumbnailKey& key, LayerThumbnail thumbnail)
 {
+    const std::lock_guard lock(mutex_);
     if (const auto it = index_.find(key); it != index_.end()) {
         it->second->second = std::move(thumbnail);
         entries_.splice(entries_.begin(), entries_, it->second);
@@ -90,8 +92,21 @@ void LayerThumbnailCache::store(const LayerThumbnailKey& key, LayerThumbnail thu
     }
 }
 
+std::size_t LayerThumbnailCache::size() const
+{
+    const std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+bool LayerThumbnailCache::contains(const LayerThumbnailKey& key) const
+{
+    const std::lock_guard lock(mutex_);
+    return index_.count(key) != 0;
+}
+
 void LayerThumbnailCache::clear()
 {
+    const std::lock_guard lock(mutex_);
     index_.clear();
     entries_.clear();
 }
@@ -139,6 +154,21 @@ LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight,
     return made;
 }
 
+void renderLayerThumbnailsInBackground(BackgroundWorker& worker, const Artwork& artwork, LayerThumbnailCache& cache)
+{
+    const int f = artwork.activeFrameIndex;
+    if (f < 0 || std::size_t(f) >= artwork.frames.size()) return;
+    std::vector<Trace> cels;
+    for (const ArtworkLayer& layer : artwork.layers) {
+        if (layer.isGroup || drawnText(layer)) continue;
+        if (const Trace* cel = artwork.frames[std::size_t(f)].trace(layer.id)) cels.push_back(*cel);
+    }
+    if (cels.empty()) return;
+    worker.submit([cels = std::move(cels), width = artwork.width, height = artwork.height, &cache] {
+        for (const Trace& cel : cels) layerThumbnail(&cel, width, height, cache);
+    });
+}
+
 LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache)
 {
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
@@ -148,12 +178,14 @@ LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerTh
         Trace cel;
         cel.image = std::move(picture.buffer);
         cel.position = {double(picture.origin.x), double(picture.origin.y)};
-        return layerThumbnail(&cel, layer.width, layer.height, cache);
+        return layerThumbnail(&cel, artwork.width, artwork.height, cache);
     }
     const int f = artwork.activeFrameIndex;
     const Trace* cel
         = f >= 0 && std::size_t(f) < artwork.frames.size() ? artwork.frames[std::size_t(f)].trace(layer.id) : nullptr;
-    return layerThumbnail(cel, layer.width, layer.height, cache);
+    // The thumbnail shows the canvas: a layer of another size (a pasted
+    // picture) shows its cel where it lies there, not from the corner.
+    return layerThumbnail(cel, artwork.width, artwork.height, cache);
 }
 
 } // namespace ferno

@@ -8,8 +8,11 @@
 // generation), the cel's place in the layer and the layer's size, so each
 // content is reduced once however often the rows repaint, two cels never
 // share an entry unless they share their picture, and an edit (a new
-// generation) or a move makes a new entry. Main thread only.
+// generation) or a move makes a new entry. The cache answers lookups and
+// stores from any thread: thumbnails of an opened document are made on a
+// worker (renderLayerThumbnailsInBackground) while the rows look them up.
 
+#include "history/BackgroundWorker.h"
 #include "model/Artwork.h"
 #include "model/Trace.h"
 
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -75,12 +79,13 @@ public:
     // Stores (or replaces) the picture; the least recently used entry goes
     // when the cache is full.
     void store(const LayerThumbnailKey& key, LayerThumbnail thumbnail);
-    std::size_t size() const { return entries_.size(); }
-    bool contains(const LayerThumbnailKey& key) const { return index_.count(key) != 0; }
+    std::size_t size() const;
+    bool contains(const LayerThumbnailKey& key) const;
     void clear();
 
 private:
     using Entry = std::pair<LayerThumbnailKey, LayerThumbnail>;
+    mutable std::mutex mutex_;
     std::list<Entry> entries_; // most recent first
     std::unordered_map<LayerThumbnailKey, std::list<Entry>::iterator, LayerThumbnailKeyHash> index_;
 };
@@ -95,8 +100,16 @@ LayerThumbnailKey layerThumbnailKey(const Trace& cel, int layerWidth, int layerH
 // cache when it holds the cel's key, else made and stored there.
 LayerThumbnail layerThumbnail(const Trace* cel, int layerWidth, int layerHeight, LayerThumbnailCache& cache);
 
+// Makes the thumbnails of the active frame's cels of every layer but groups
+// and text layers (whose pictures come from the main thread's text cache)
+// on the worker, into the cache, from copies of the cels (which share their
+// pixels): the rows of a newly opened document then find them made. Nothing
+// is handed back; the cache must outlive the work (the shared one does).
+void renderLayerThumbnailsInBackground(BackgroundWorker& worker, const Artwork& artwork, LayerThumbnailCache& cache);
+
 // The thumbnail a layer row shows for the artwork's active frame: a text
-// layer's drawn text (it has no cels), else the layer's cel there.
+// layer's drawn text (it has no cels), else the layer's cel there, over the
+// canvas area whatever the layer's own size, each cel at its position.
 LayerThumbnail layerRowThumbnail(const Artwork& artwork, int layerIndex, LayerThumbnailCache& cache);
 
 } // namespace ferno

@@ -1,6 +1,5 @@
 #include "commands/EffectDropCommands.h"
 
-#include "commands/LayerDropTarget.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
@@ -98,7 +97,7 @@ bool applyEffectDrop(
         if (N == SE) return false;
         Artwork art = current;
         art.moveEffect(L, SE, N);
-        if (shownEffects(art, L) == shownEffects(current, L)) return false;
+        if (art.effectiveEffects(L, art.activeFrameIndex) == current.effectiveEffects(L, current.activeFrameIndex)) return false;
         frame.write(std::move(art));
         frame.announce(aspect::effects);
         frame.record(

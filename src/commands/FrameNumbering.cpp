@@ -152,6 +152,10 @@ void renumberForMove(Artwork& artwork, const std::vector<int>& newIndexOf)
         cycle.frameRange.lower = newLower;
         cycle.frameRange.upper = newUpper;
     }
+    // A track starts with the frame it started on, wherever that frame goes.
+    for (AudioTrack& track : artwork.audioTracks)
+        if (track.startFrame >= 0 && track.startFrame < count)
+            track.startFrame = newIndexOf[std::size_t(track.startFrame)];
     remapKeyframes(artwork, [&](std::int64_t frame) -> std::optional<std::int64_t> {
         if (frame < 0 || frame >= count) return frame;
         return newIndexOf[std::size_t(frame)];

@@ -5,8 +5,8 @@
 // its frames: after a move it spans from the lowest to the highest new
 // place of its frames, after a deletion it keeps the frames that are left
 // and goes when none are. An audio track starts on its frame number shifted
-// by the frames inserted or deleted before it; reordering frames leaves it
-// where it is, since it plays in time, not with a frame's picture. Effect
+// by the frames inserted or deleted before it, and moves with its starting
+// frame when frames are moved; reversing frames leaves it where it is. Effect
 // keyframes (of layers and of cels' own lists) move with their frames and
 // go with a deleted frame.
 

@@ -38,6 +38,7 @@ void registerLayerCommands(CommandRoutes& routes, LayerCommandPorts ports)
     plain(editorCommand::addLayer, addLayer);
     plain(editorCommand::duplicateLayer, duplicateLayer);
     plain(editorCommand::mergeDown, mergeDown);
+    plain(editorCommand::mergeSelected, mergeSelectedLayers);
     plain(command::convertToReference, convertToReference);
     plain(command::toggleLayerLock, toggleLayerLock);
     plain(command::isolateLayer, isolateLayer);

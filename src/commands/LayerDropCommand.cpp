@@ -8,10 +8,16 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace ferno {
 
 namespace {
+
+bool names(const Artwork& art, int i)
+{
+    return i >= 0 && std::size_t(i) < art.layers.size();
+}
 
 // The layer list as the step keeps it: ids in order with their groups.
 struct LayerPlace {
@@ -85,6 +91,40 @@ std::optional<Uuid> parentAt(const std::vector<ArtworkLayer>& layers, int t, boo
 }
 
 } // namespace
+
+std::vector<int> layersMovedByDrop(const Artwork& artwork, int draggedIndex, const std::set<int>& selected)
+{
+    if (!names(artwork, draggedIndex)) return {};
+    if (selected.size() >= 2 && selected.contains(draggedIndex)) {
+        std::vector<int> moved;
+        for (const int i : selected)
+            if (names(artwork, i)) moved.push_back(i);
+        return moved;
+    }
+    const ArtworkLayer& layer = artwork.layers[std::size_t(draggedIndex)];
+    if (!layer.isGroup) return {draggedIndex};
+    std::vector<int> block = artwork.descendantIndices(layer.id);
+    block.push_back(draggedIndex);
+    std::sort(block.begin(), block.end());
+    block.erase(std::unique(block.begin(), block.end()), block.end());
+    return block;
+}
+
+bool dropIntoGroupMakesCycle(const Artwork& artwork, const std::vector<int>& moved, int groupIndex)
+{
+    if (!names(artwork, groupIndex)) return false;
+    std::set<Uuid> movedIds;
+    for (const int i : moved)
+        if (names(artwork, i)) movedIds.insert(artwork.layers[std::size_t(i)].id);
+    // Up the chain from the group; bounded, as a damaged chain may loop.
+    std::optional<Uuid> at = artwork.layers[std::size_t(groupIndex)].id;
+    for (std::size_t steps = 0; at && steps <= artwork.layers.size(); ++steps) {
+        if (movedIds.contains(*at)) return true;
+        const int i = indexOfLayer(artwork, *at);
+        at = i < 0 ? std::nullopt : artwork.layers[std::size_t(i)].parentGroupId;
+    }
+    return false;
+}
 
 LayerDropResult performLayerDrop(EditorSession& session, const LayerDragState& drag)
 {

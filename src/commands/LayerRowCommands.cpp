@@ -193,7 +193,8 @@ bool toggleLayerVisibility(EditorSession& session, int layerIndex)
     const Artwork& current = CommandFrame(session).artwork();
     if (!names(current, layerIndex)) return false;
     const bool hide = current.layers[std::size_t(layerIndex)].isVisible;
-    return CommandFrame(session).run(hide ? CommandStep {"Hide Layer", "eye.slash"} : CommandStep {"Show Layer", "eye"},
+    return CommandFrame(session).run(hide ? CommandStep {"Hide Layer", "eye.slash", HistoryActionCategory::layerOperation}
+                     : CommandStep {"Show Layer", "eye", HistoryActionCategory::layerOperation},
         [&](Artwork& art, int&) {
             ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
             layer.isVisible = !hide;

@@ -4,6 +4,7 @@
 #include "commands/LayerRecords.h"
 #include "commands/StructureStep.h"
 #include "editor/EditorSession.h"
+#include "model/LayerMerge.h"
 #include "render/MergedPicture.h"
 #include "tools/ToolManager.h"
 
@@ -190,12 +191,9 @@ bool mergeSelectedLayers(EditorSession& session)
     ToolManager& tools = session.toolManager();
     const std::set<int> selected = tools.selectedLayerIndices();
     Artwork art = frame.artwork();
-    if (selected.size() < 2) return false;
+    if (!canMergeLayers(art, selected)) return false;
     std::unordered_set<Uuid> chosen;
-    for (const int i : selected) {
-        if (i < 0 || std::size_t(i) >= art.layers.size() || !mergeable(art.layers[std::size_t(i)])) return false;
-        chosen.insert(art.layers[std::size_t(i)].id);
-    }
+    for (const int i : selected) chosen.insert(art.layers[std::size_t(i)].id);
     const std::vector<int> order(selected.begin(), selected.end());
     const int b = order.front();
     // The base takes the picture: no mask; a mask goes only with its layer.

@@ -3,6 +3,7 @@
 #include "commands/CanvasCommands.h"
 #include "commands/QuantizeCommands.h"
 #include "commands/SelectionCommands.h"
+#include "commands/TextFlattenCommand.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
@@ -207,9 +208,7 @@ void dismissTabletNotice(EditorSession& session)
 
 void convertBlockedTextLayer(EditorSession& session)
 {
-    ToolManager& tools = session.toolManager();
-    if (tools.makeToolContext)
-        if (const auto context = tools.makeToolContext()) tools.textTool.flattenText(*context);
+    flattenTextFromEditor(session);
     closeCard(session, DialogCard::textLayerToolBlocked);
 }
 

@@ -82,21 +82,6 @@ struct ReferenceFields {
     std::string name;
 };
 
-void setReferenceFields(EditorSession& s, const Uuid& id, const ReferenceFields& fields)
-{
-    CommandFrame f(s);
-    Artwork art = f.artwork();
-    const int i = indexOfLayer(art, id);
-    if (i < 0) return;
-    ArtworkLayer& layer = art.layers[std::size_t(i)];
-    layer.isReference = fields.isReference;
-    layer.isLocked = fields.isLocked;
-    layer.opacity = fields.opacity;
-    layer.name = fields.name;
-    f.write(art);
-    announceLayers(f);
-}
-
 const char* const referenceImageExtensions[] = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
 
 // Runs the edit on the layer with the id; writes and announces when it is there.
@@ -167,29 +152,14 @@ bool importReference(
     return true;
 }
 
-bool convertToReference(EditorSession& session)
-{
-    CommandFrame frame(session);
-    const int i = frame.activeLayerIndex();
-    Artwork art = frame.artwork();
-    if (i < 0 || std::size_t(i) >= art.layers.size()) return false;
-    ArtworkLayer& layer = art.layers[std::size_t(i)];
-    const ReferenceFields before {layer.isReference, layer.isLocked, layer.opacity, layer.name};
-    const ReferenceFields after {true, true, 0.5, hasReferencePrefix(layer.name) ? layer.name : "Ref: " + layer.name};
-    layer.isReference = after.isReference;
-    layer.isLocked = after.isLocked;
-    layer.opacity = after.opacity;
-    layer.name = after.name;
-    const Uuid id = layer.id;
-    frame.write(art);
-    frame.record(
-        {"Convert to Reference", "photo"}, [id, before](EditorSession& s) { setReferenceFields(s, id, before); },
-        [id, after](EditorSession& s) { setReferenceFields(s, id, after); });
-    announceLayers(frame);
-    return true;
-}
+namespace {
 
-ReferenceConversion convertToReferenceLayer(EditorSession& session, int i)
+// The one conversion behind the Layer menu's "Convert to Reference" (the
+// active layer, also locked, at half opacity and named "Ref: …") and the
+// layers panel's "Convert to Reference Layer" (the flag only). Either way
+// the layer loses its effects, as reference layers take none; undo gives
+// back the fields and the effects.
+ReferenceConversion convertLayerToReference(EditorSession& session, int i, bool lockDimAndName)
 {
     CommandFrame frame(session);
     Artwork art = frame.artwork();
@@ -197,26 +167,53 @@ ReferenceConversion convertToReferenceLayer(EditorSession& session, int i)
     const KeptEffects kept = keepEffects(art, i);
     const bool removed = kept.holdsAny();
     if (removed) art.removeAllEffects(i);
-    art.layers[std::size_t(i)].isReference = true;
-    const Uuid id = art.layers[std::size_t(i)].id;
+    ArtworkLayer& layer = art.layers[std::size_t(i)];
+    const ReferenceFields before {layer.isReference, layer.isLocked, layer.opacity, layer.name};
+    ReferenceFields after = before;
+    after.isReference = true;
+    if (lockDimAndName) {
+        after.isLocked = true;
+        after.opacity = 0.5;
+        if (!hasReferencePrefix(layer.name)) after.name = "Ref: " + layer.name;
+    }
+    const auto assign = [](ArtworkLayer& l, const ReferenceFields& fields) {
+        l.isReference = fields.isReference;
+        l.isLocked = fields.isLocked;
+        l.opacity = fields.opacity;
+        l.name = fields.name;
+    };
+    assign(layer, after);
+    const Uuid id = layer.id;
     const bool needsPicture = showsNothing(art.activeCelImage(i));
     frame.write(std::move(art));
-    frame.record(
-        {"Convert to Reference Layer", "photo", HistoryActionCategory::layerOperation},
-        [id, removed, kept](EditorSession& s) {
-            onLayer(s, id, [&](Artwork& a, ArtworkLayer& layer) {
-                layer.isReference = false;
+    frame.record(lockDimAndName ? CommandStep {"Convert to Reference", "photo"}
+                                : CommandStep {"Convert to Reference Layer", "photo", HistoryActionCategory::layerOperation},
+        [id, removed, kept, before, assign](EditorSession& s) {
+            onLayer(s, id, [&](Artwork& a, ArtworkLayer& l) {
+                assign(l, before);
                 if (removed) putBackEffects(a, indexOfLayer(a, id), kept);
             });
         },
-        [id, removed](EditorSession& s) {
-            onLayer(s, id, [&](Artwork& a, ArtworkLayer& layer) {
-                layer.isReference = true;
+        [id, removed, after, assign](EditorSession& s) {
+            onLayer(s, id, [&](Artwork& a, ArtworkLayer& l) {
+                assign(l, after);
                 if (removed) a.removeAllEffects(indexOfLayer(a, id));
             });
         });
     announceLayers(frame);
     return {true, removed, needsPicture};
+}
+
+} // namespace
+
+bool convertToReference(EditorSession& session)
+{
+    return convertLayerToReference(session, CommandFrame(session).activeLayerIndex(), true).converted;
+}
+
+ReferenceConversion convertToReferenceLayer(EditorSession& session, int i)
+{
+    return convertLayerToReference(session, i, false);
 }
 
 bool convertToNormalLayer(EditorSession& session, int i)

@@ -29,7 +29,8 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel);
 bool importReference(
     EditorSession& session, const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& name);
 // Makes the active layer a locked reference layer at half opacity, its name
-// prefixed "Ref: " unless it already begins with "Ref:".
+// prefixed "Ref: " unless it already begins with "Ref:"; like the panel's
+// conversion below it removes the layer's effects.
 bool convertToReference(EditorSession& session);
 
 inline constexpr int maxReferenceSide = 4096;

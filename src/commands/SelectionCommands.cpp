@@ -181,15 +181,21 @@ std::optional<int> addPastedLayer(Artwork& art, const PastedLayer& paste)
     return index;
 }
 
+// How undo of a pasted layer picks the active layer: the layer below the
+// removed one, or the one that was active before the command.
+enum class UndoActiveLayer { below, previous };
+
 // Adds the layer as one step: undo removes that layer (by id), redo adds a
 // fresh one (a new id and, for numbered names, a new number).
-void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer paste, const char* icon = pasteIcon)
+void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer paste, const char* icon = pasteIcon,
+    UndoActiveLayer undoActive = UndoActiveLayer::below)
 {
     CommandFrame frame(session);
     if (layerCapReached(frame.artwork())) {
         frame.warn(layerCapWarning);
         return;
     }
+    const int previous = frame.activeLayerIndex();
     auto id = std::make_shared<Uuid>();
     const auto add = [id, paste](EditorSession& s) {
         CommandFrame f(s);
@@ -203,7 +209,7 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
     };
     if (!add(session)) return;
     frame.record({actionName, icon, HistoryActionCategory::general},
-        [id](EditorSession& s) {
+        [id, previous, undoActive](EditorSession& s) {
             CommandFrame f(s);
             Artwork art = f.artwork();
             const auto index = art.layerIndex(*id);
@@ -211,7 +217,8 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
             art.deleteLayer(int(*index));
             const int count = int(art.layers.size());
             f.write(std::move(art));
-            f.setActiveLayerIndex(std::min(count - 1, int(*index) - 1));
+            const int below = int(*index) - 1;
+            f.setActiveLayerIndex(std::min(count - 1, undoActive == UndoActiveLayer::previous ? previous : below));
         },
         [add](EditorSession& s) { add(s); });
 }
@@ -633,7 +640,10 @@ std::optional<RgbaImage> cutoutImage(const Artwork& art, int layerIndex)
 bool saveCutoutTo(EditorSession& session, const std::filesystem::path& file)
 {
     CommandFrame frame(session);
-    const auto image = cutoutImage(frame.artwork(), frame.activeLayerIndex());
+    const Artwork& art = frame.artwork();
+    // A selection over a layer with no cel in the frame ends quietly.
+    if (art.selection && !art.activeCelImage(frame.activeLayerIndex())) return false;
+    const auto image = cutoutImage(art, frame.activeLayerIndex());
     const auto png = image ? encodeClipboardPng(*image) : std::nullopt;
     if (!png) {
         toast(session, "The cutout could not be made.");
@@ -655,6 +665,7 @@ void saveCutout(EditorSession& session)
     CommandFrame frame(session);
     const Artwork& art = frame.artwork();
     if (art.selection && (art.selection->integerWidth() < 1 || art.selection->integerHeight() < 1)) return;
+    if (art.selection && !art.activeCelImage(frame.activeLayerIndex())) return;
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::save;
     request.title = "Save as Cutout";
@@ -717,7 +728,7 @@ bool loadCutoutFrom(EditorSession& session, const std::filesystem::path& file)
     layer.height = image->height;
     layer.position = Point {double((art.width - image->width) / 2), double((art.height - image->height) / 2)};
     layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(image->pixels));
-    runPasteLayer(session, "Load Cutout", std::move(layer), "square.and.arrow.down");
+    runPasteLayer(session, "Load Cutout", std::move(layer), "square.and.arrow.down", UndoActiveLayer::previous);
     return true;
 }
 

@@ -128,16 +128,22 @@ bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts)
     return flattenTextLayer(session, id, fonts);
 }
 
+bool flattenTextFromEditor(EditorSession& session, const FontManager* fonts)
+{
+    const FontManager& library = fonts ? *fonts : FontManager::shared();
+    // No edit session is left on a layer that is no longer text.
+    ToolManager& tools = session.toolManager();
+    const std::optional<Uuid> edited = tools.textTool.editingLayerId();
+    if (tools.textTool.isEditing() && tools.makeToolContext)
+        if (const auto context = tools.makeToolContext()) tools.textTool.commitEditing(*context);
+    if (edited) return flattenTextLayer(session, *edited, library);
+    return flattenActiveTextLayer(session, library);
+}
+
 void registerTextFlattenCommand(CommandRoutes& routes)
 {
-    routes.receive(command::flattenTextLayer, [](EditorSession& session, const Notification&) {
-        // An open text edit ends first: the text flattened is the text shown,
-        // and no edit session is left on a layer that is no longer text.
-        ToolManager& tools = session.toolManager();
-        if (tools.textTool.isEditing() && tools.makeToolContext)
-            if (const auto context = tools.makeToolContext()) tools.textTool.commitEditing(*context);
-        flattenActiveTextLayer(session, FontManager::shared());
-    });
+    routes.receive(command::flattenTextLayer,
+        [](EditorSession& session, const Notification&) { flattenTextFromEditor(session); });
 }
 
 } // namespace ferno

@@ -22,6 +22,11 @@ class FontManager;
 bool flattenTextLayer(EditorSession& session, Uuid layerId, const FontManager& fonts);
 // Flattens the active layer.
 bool flattenActiveTextLayer(EditorSession& session, const FontManager& fonts);
+// What the menu, the text tool's row and the text-layer card run: an open
+// text edit ends first (the text flattened is the text shown), then the
+// layer being edited, else the active layer, is flattened (with the shared
+// font library unless another is given).
+bool flattenTextFromEditor(EditorSession& session, const FontManager* fonts = nullptr);
 
 // Receives "flattenTextLayer" (the shared font library).
 void registerTextFlattenCommand(CommandRoutes& routes);

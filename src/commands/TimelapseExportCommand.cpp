@@ -9,6 +9,7 @@
 #include "shell/FilePorts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace ferno {
@@ -66,13 +67,33 @@ bool exportTimelapseWithDefaults(
     std::shared_ptr<const TimelapseSnapshot> snapshot = recorder.snapshot();
     TimelapseExportSettings settings;
     settings.codec = destination->codec;
-    recorder.beginExport(
-        timelapsePictureCount(snapshot->frames().size(), destination->format, settings.holdSeconds),
-        session.services().scheduler ? session.services().scheduler->clock().now() : 0.0);
+    const int total = timelapsePictureCount(snapshot->frames().size(), destination->format, settings.holdSeconds);
+    Scheduler* scheduler = session.services().scheduler;
+    recorder.beginExport(total, scheduler ? scheduler->clock().now() : 0.0);
+    std::weak_ptr<EditorSession> weak = session.weak_from_this();
+    TimelapseRecorder* target = &recorder;
+    const bool onWorker = session.services().tasks && scheduler;
+    // The recorder's counters move on the main thread, from the share of
+    // pictures each export reports after every one.
+    const auto count = [weak, target, total, scheduler, onWorker](double fraction) {
+        const int done = int(std::lround(clampedJobProgress(fraction) * total));
+        auto apply = [weak, target, done] {
+            // The recorder lives as long as its session.
+            if (weak.lock()) target->exportProgressed(done);
+        };
+        if (onWorker)
+            scheduler->post(std::move(apply));
+        else
+            apply();
+    };
     auto failure = std::make_shared<std::string>();
-    const auto work = [snapshot, settings, destination = *destination, failure](
+    const auto work = [snapshot, settings, destination = *destination, failure, count](
                           const std::function<bool()>& isCancelled, const std::function<void(double)>& report) {
-        const ExportControl control {report, isCancelled};
+        const ExportControl control {[&report, &count](double fraction) {
+                                         report(fraction);
+                                         count(fraction);
+                                     },
+            isCancelled};
         try {
             if (destination.format == TimelapseFormat::pngSequence)
                 return exportTimelapsePngSequence(*snapshot, destination.path, settings, control);
@@ -94,10 +115,7 @@ bool exportTimelapseWithDefaults(
         }
         return false;
     };
-    std::weak_ptr<EditorSession> weak = session.weak_from_this();
-    TimelapseRecorder* target = &recorder;
     const auto finish = [tell, failure, weak, target](EditorSession&, bool) {
-        // The recorder lives as long as its session.
         if (weak.lock()) target->endExport();
         if (!failure->empty()) tell(*failure);
     };

@@ -35,6 +35,7 @@ constexpr Listed listed[] {
     {editorCommand::duplicateLayer, Kind::pending, "layer and frame commands"},
     {editorCommand::deleteLayer, Kind::pending, "layer and frame commands"},
     {editorCommand::mergeDown, Kind::pending, "layer and frame commands"},
+    {editorCommand::mergeSelected, Kind::pending, "layer and frame commands"},
     {command::addFrame, Kind::pending, "layer and frame commands"},
     {command::duplicateFrame, Kind::pending, "layer and frame commands"},
     {command::deleteFrame, Kind::pending, "layer and frame commands"},
@@ -74,7 +75,7 @@ constexpr Listed listed[] {
     // Receivers of tools, frame steps, dialog openers and panel focus.
     {command::activateTransformTool, Kind::pending, "session receivers"},
     {command::cancelTransformIfActive, Kind::pending, "session receivers"},
-    {command::flattenTextLayer, Kind::pending, "session receivers"},
+    {command::flattenTextLayer, Kind::pending, "text flattening"},
     {command::frameForward, Kind::pending, "session receivers"},
     {command::frameBackward, Kind::pending, "session receivers"},
     {command::setSelectionMode, Kind::pending, "session receivers"},

@@ -86,6 +86,7 @@ inline constexpr std::string_view addReferenceLayer = "addReferenceLayer";
 inline constexpr std::string_view duplicateLayer = "duplicateLayer";
 inline constexpr std::string_view deleteLayer = "deleteLayer";
 inline constexpr std::string_view mergeDown = "mergeDown";
+inline constexpr std::string_view mergeSelected = "mergeSelected";
 inline constexpr std::string_view selectAll = "selectAll";
 inline constexpr std::string_view deselect = "deselect";
 inline constexpr std::string_view deleteSelection = "deleteSelection";

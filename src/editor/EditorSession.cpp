@@ -14,6 +14,7 @@
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
+#include "model/LayerMerge.h"
 #include "settings/AppSettings.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
@@ -59,6 +60,7 @@ public:
         actions.canMergeDown = session_.toolManager().activeLayerIndex() > 0;
         const Artwork& art = session_.document().shownArtwork();
         actions.canDeleteLayer = art.layers.size() > 1;
+        actions.canMergeSelected = canMergeLayers(art, session_.toolManager().selectedLayerIndices());
         const int active = session_.toolManager().activeLayerIndex();
         actions.canFlattenText = active >= 0 && std::size_t(active) < art.layers.size()
             && art.layers[std::size_t(active)].isText && art.layers[std::size_t(active)].text.has_value();
@@ -137,6 +139,9 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
 
     reactions_ = std::make_unique<EditorReactions>(
         *state_, *toolManager_, *canvasViewModel_, *palettes_, *services_.settings, *services_.notifications);
+    // Where long work may run in turns (the program), repainting a large
+    // indexed document from its palette never holds the window.
+    if (services_.tasks && services_.scheduler) reactions_->paletteSync().setScheduler(services_.scheduler);
     reactions_->revealPanel = [this](std::string_view title) {
         if (revealPanel)
             revealPanel(title);
@@ -149,6 +154,8 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     connections_.emplace_back(state_->historyManager().changed,
         state_->historyManager().changed.connect([tell](HistoryManager::Property) { tell(); }));
     connections_.emplace_back(toolManager_->activeLayerIndex.changed, toolManager_->activeLayerIndex.changed.connect(tell));
+    connections_.emplace_back(
+        toolManager_->selectedLayerIndices.changed, toolManager_->selectedLayerIndices.changed.connect(tell));
     connections_.emplace_back(toolManager_->ditherMode.changed, toolManager_->ditherMode.changed.connect(tell));
     connections_.emplace_back(timelapse_->isEnabled.changed, timelapse_->isEnabled.changed.connect(tell));
     lastHistoryIndex_ = state_->historyManager().currentIndex();

@@ -9,27 +9,21 @@
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 
 namespace ferno {
 
 namespace {
 
-bool sameCelPixels(const Artwork& a, const Artwork& b)
+bool isIndexedCel(const PixelBuffer& buffer)
 {
-    if (a.frames.size() != b.frames.size()) return false;
-    for (std::size_t f = 0; f < a.frames.size(); ++f) {
-        const auto& before = a.frames[f].traces;
-        const auto& after = b.frames[f].traces;
-        if (before.size() != after.size()) return false;
-        for (auto i = before.begin(), j = after.begin(); i != before.end(); ++i, ++j) {
-            if (i->first != j->first) return false;
-            const PixelBuffer& x = i->second.image;
-            const PixelBuffer& y = j->second.image;
-            if (x.sharesPixelsWith(y)) continue;
-            if (!std::ranges::equal(x.pixels(), y.pixels())) return false;
-        }
-    }
-    return true;
+    return buffer.hasPixelIndices() || buffer.hasPixelIndicesWide();
+}
+
+std::pair<std::uint64_t, std::uint64_t> contentKey(const PixelBuffer& buffer)
+{
+    return {buffer.bufferId(), buffer.generation()};
 }
 
 PixelColor greyOf(PixelColor color)
@@ -39,6 +33,15 @@ PixelColor greyOf(PixelColor color)
 }
 
 } // namespace
+
+struct PaletteSync::RecolorJob {
+    Palette palette;
+    // The colours the cels were last seen to show: pixels not yet in their
+    // plane (a stroke being folded in) were drawn with these.
+    Palette drawnWith;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> cels;
+    std::size_t next = 0;
+};
 
 std::optional<Palette> activeArtworkPalette(const Artwork& artwork)
 {
@@ -74,15 +77,102 @@ void PaletteSync::syncDocumentPalette()
 
     // Selecting may have written the library's copy into the document: take
     // the artwork's palette as it is now.
-    FernoFileDocument shown = document_.artwork();
-    if (shown.artwork.colorMode != ColorMode::indexed) return;
-    const auto current = activeArtworkPalette(shown.artwork);
+    job_.reset();
+    const Artwork& art = document_.shownArtwork();
+    if (art.colorMode != ColorMode::indexed) return;
+    const auto current = activeArtworkPalette(art);
     if (!current) return;
-    ColorModeConverter::recolorIndexedCels(shown.artwork, *current);
-    // Cels that already show the palette stay as they are: showing a
-    // document must not make it dirty.
-    if (sameCelPixels(shown.artwork, document_.shownArtwork())) return;
-    document_.clearSilentArtwork(std::move(shown));
+    Palette drawnWith = *current;
+    if (current->colors != verifiedColors_) {
+        if (!verifiedColors_.empty()) drawnWith.colors = verifiedColors_;
+        verified_.clear();
+        verifiedColors_ = current->colors;
+    }
+    // The cels to look at: each content once (linked cels share one), none
+    // already seen to show these colours. What the document no longer
+    // holds is forgotten.
+    auto job = std::make_shared<RecolorJob>();
+    job->palette = *current;
+    job->drawnWith = std::move(drawnWith);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> present;
+    for (const Frame& frame : art.frames)
+        for (const auto& [id, cel] : frame.traces) {
+            if (!isIndexedCel(cel.image)) continue;
+            const auto key = contentKey(cel.image);
+            if (!present.insert(key).second || verified_.contains(key)) continue;
+            job->cels.push_back(key);
+        }
+    std::erase_if(verified_, [&](const auto& key) { return !present.contains(key); });
+    if (job->cels.empty()) return;
+    job_ = job;
+    if (!scheduler_) {
+        while (job_ == job) recolorStep(job);
+        return;
+    }
+    scheduler_->post([this, weak = std::weak_ptr<RecolorJob>(job)] {
+        // Only while this sync is alive and the job still current.
+        if (const auto running = weak.lock()) recolorStep(running);
+    });
+}
+
+PaletteSync::~PaletteSync()
+{
+    // A posted step finds the job gone: it only runs while this one is current.
+    job_.reset();
+}
+
+void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
+{
+    if (job_ != job) return; // superseded, or the sync went away
+    const Artwork& art = document_.shownArtwork();
+    const auto current = activeArtworkPalette(art);
+    if (art.colorMode != ColorMode::indexed || !current || current->colors != job->palette.colors) {
+        job_.reset();
+        return;
+    }
+    // One cel content a turn: a cel edited or removed meanwhile is not found
+    // and is left for the synchronisation its change brings.
+    const auto key = job->cels[job->next++];
+    const PixelBuffer* found = nullptr;
+    for (const Frame& frame : art.frames) {
+        for (const auto& [id, cel] : frame.traces)
+            if (contentKey(cel.image) == key) {
+                found = &cel.image;
+                break;
+            }
+        if (found) break;
+    }
+    // A stroke still being folded in is in its pixels, not yet in its plane:
+    // bring the plane into step, against the colours it was drawn with,
+    // before judging or repainting from it.
+    // A plane already renumbered for these colours (a reindex) is in step.
+    std::optional<PixelBuffer> synced;
+    if (found) {
+        synced = *found;
+        if (!showsPalette(*synced, job->palette)) syncPaletteIndices(*synced, job->drawnWith);
+    }
+    if (synced && showsPalette(*synced, job->palette)) {
+        verified_.insert(key);
+    } else if (synced) {
+        PixelBuffer repainted = std::move(*synced);
+        applyPalette(repainted, job->palette);
+        FernoFileDocument shown = document_.artwork();
+        for (Frame& frame : shown.artwork.frames)
+            for (auto& [id, cel] : frame.traces)
+                if (contentKey(cel.image) == key) cel.image = repainted;
+        verified_.insert(contentKey(repainted));
+        if (job->next >= job->cels.size()) job_.reset();
+        document_.clearSilentArtwork(std::move(shown));
+    }
+    if (job_ != job) return;
+    if (job->next >= job->cels.size()) {
+        job_.reset();
+        return;
+    }
+    if (scheduler_)
+        scheduler_->post([this, weak = std::weak_ptr<RecolorJob>(job)] {
+            if (const auto running = weak.lock()) recolorStep(running);
+        });
 }
 
 void PaletteSync::colorModeDidChange(ColorMode mode)
@@ -139,6 +229,7 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
     setActivePalette(shown.artwork, *library);
@@ -152,6 +243,7 @@ void PaletteSync::indicesRemapped(const std::vector<int>& map)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id || current->colors == library->colors) return;
+    ColorModeConverter::syncIndexPlanes(shown.artwork);
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
     setActivePalette(shown.artwork, *library);

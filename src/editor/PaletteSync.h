@@ -12,7 +12,11 @@
 #include "model/Palette.h"
 #include "model/PixelColor.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -20,6 +24,7 @@ namespace ferno {
 struct Artwork;
 class DocumentState;
 class PaletteLibrary;
+class Scheduler;
 class ToolManager;
 
 // The palette at activePaletteIndex when that index lies inside the list.
@@ -34,11 +39,20 @@ public:
     {
     }
 
+    ~PaletteSync();
+
     // Without an artwork palette: refreshes the "Artwork Colors" palette and
     // selects it, putting it at the front of the library the first time.
     // With one: selects it in the library (adding it when missing) and, in
-    // indexed mode, repaints the indexed cels from it.
+    // indexed mode, repaints the indexed cels from it. Cels known to show
+    // the palette already are not looked at again. With a scheduler the
+    // cels are checked one a turn of the main loop, so a large document
+    // never holds the window; a cel that changed meanwhile is left to the
+    // next synchronisation.
     void syncDocumentPalette();
+    void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
+    // Whether cels are still waiting to be checked.
+    bool isRecoloring() const { return job_ != nullptr; }
     // Indexed: the synchronisation above. Grayscale: both tool colours become
     // their grey, (r + g + b) / 3 with the remainder dropped, alpha kept.
     void colorModeDidChange(ColorMode mode);
@@ -55,9 +69,17 @@ public:
     void indicesRemapped(const std::vector<int>& map);
 
 private:
+    struct RecolorJob;
+    void recolorStep(const std::shared_ptr<RecolorJob>& job);
+
     DocumentState& document_;
     ToolManager& tools_;
     PaletteLibrary& palettes_;
+    Scheduler* scheduler_ = nullptr;
+    std::shared_ptr<RecolorJob> job_;
+    // Cel contents (buffer id, generation) seen to show these colours.
+    std::vector<PixelColor> verifiedColors_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> verified_;
 };
 
 } // namespace ferno

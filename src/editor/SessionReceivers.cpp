@@ -40,13 +40,6 @@ void cancelTransformIfActive(EditorSession& session)
     if (const auto context = tools.makeToolContext()) tools.transformTool.cancelTransform(*context);
 }
 
-void flattenTextLayer(EditorSession& session)
-{
-    ToolManager& tools = session.toolManager();
-    if (!tools.makeToolContext) return;
-    if (const auto context = tools.makeToolContext()) tools.textTool.flattenText(*context);
-}
-
 void setSelectionMode(EditorSession& session, const Notification& n)
 {
     const auto operation = n.info<SelectionOperation>(objectKey);
@@ -206,7 +199,6 @@ void registerSessionReceivers(CommandRoutes& routes)
     };
     plain(command::activateTransformTool, activateTransformTool);
     plain(command::cancelTransformIfActive, cancelTransformIfActive);
-    plain(command::flattenTextLayer, flattenTextLayer);
     withPost(command::setSelectionMode, setSelectionMode);
     plain(command::frameForward, frameForward);
     plain(command::frameBackward, frameBackward);

@@ -22,12 +22,17 @@ AudioMux::AudioMux(AudioMux&&) noexcept = default;
 AudioMux& AudioMux::operator=(AudioMux&&) noexcept = default;
 AudioMux::~AudioMux() = default;
 
-AudioMux AudioMux::prepare(const Artwork& artwork)
+AudioMux AudioMux::prepare(const Artwork& artwork, std::span<const std::int64_t> frameTimes)
 {
     AudioMux mux;
     const auto index = audioTrackForMovie(artwork);
     if (!index) return mux;
     const AudioTrack& track = artwork.audioTracks[*index];
+    // A start frame from a file may lie anywhere: before the first frame is
+    // frame 0, past the last the sound never starts.
+    const std::size_t before
+        = std::size_t(std::clamp<std::int64_t>(track.startFrame, 0, std::int64_t(frameTimes.size())));
+    for (std::size_t i = 0; i < before; ++i) mux.startMs_ += std::max<std::int64_t>(frameTimes[i], 0);
     const auto path = resolveAudioTrackURL(track);
     if (!path) return mux;
     AudioMuxInput::Opened opened = AudioMuxInput::open(*path);
@@ -45,6 +50,17 @@ void AudioMux::copyUntil(VideoFileWriter& writer, std::int64_t endMs)
     // (No file lasts the 35 years the clamp allows, so it cuts nothing.)
     const std::int64_t ms = std::clamp<std::int64_t>(endMs, 0, std::int64_t {1} << 40);
     const std::int64_t target = (ms * movieAudioSampleRate + 500) / 1000;
+    // Silence until the track's start, then the file.
+    const std::int64_t start = std::min(
+        (std::clamp<std::int64_t>(startMs_, 0, std::int64_t {1} << 40) * movieAudioSampleRate + 500) / 1000, target);
+    if (writer.audioSamples() < start) {
+        const std::vector<float> silence(
+            std::size_t(std::min<std::int64_t>(start - writer.audioSamples(), 8192)) * 2, 0.0f);
+        while (writer.audioSamples() < start) {
+            const std::size_t frames = std::size_t(std::min<std::int64_t>(start - writer.audioSamples(), 8192));
+            writer.addAudio(std::span<const float>(silence).first(frames * 2));
+        }
+    }
     std::vector<float> chunk;
     while (writer.audioSamples() < target) {
         chunk.clear();

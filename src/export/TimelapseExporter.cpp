@@ -133,7 +133,10 @@ std::int64_t timelapseVideoBitRate(int width, int height)
 
 std::int64_t timelapseFrameDuration(double frameRate)
 {
-    return std::max<std::int64_t>(std::llround(videoTimeScale / std::max(frameRate, 1.0)), 1);
+    if (!(frameRate > 0)) return videoTimeScale;
+    // Slow rates give long pictures; the 1/600 s scale holds them whole.
+    const double units = std::min(double(videoTimeScale) / frameRate, double(std::int64_t {1} << 40));
+    return std::max<std::int64_t>(std::llround(units), 1);
 }
 
 const char* timelapseVideoContainer(TimelapseVideoCodec codec)
@@ -176,8 +179,8 @@ bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesys
 {
     const int frames = int(source.frames().size());
     if (frames == 0) return false;
-    if (!(settings.frameRate >= 1.0))
-        throw ExportError("The movie's frame rate must be at least 1 frame a second.");
+    if (!(settings.frameRate > 0) || !std::isfinite(settings.frameRate))
+        throw ExportError("The movie's frame rate must be above 0 frames a second.");
     const int total = timelapsePictureCount(std::size_t(frames), TimelapseFormat::video, settings.holdSeconds);
     if (control.cancelled()) return false;
     const TimelapsePicture first = renderOrThrow(source, 0, settings);
@@ -191,7 +194,8 @@ bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesys
     video.width = width;
     video.height = height;
     video.bitRate = timelapseVideoBitRate(width, height);
-    video.expectedFrameRate = int(std::lround(settings.frameRate));
+    // Only a hint to the encoder; a rate below 1 is still one a second.
+    video.expectedFrameRate = int(std::clamp<long>(std::lround(settings.frameRate), 1, 1000));
     const std::int64_t duration = timelapseFrameDuration(settings.frameRate);
 
     TemporaryFile temporary {destination.parent_path()

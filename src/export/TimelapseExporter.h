@@ -60,7 +60,8 @@ int timelapseVideoSide(int side);
 // Average bits a second of an H.264 or HEVC movie: 24 a pixel a second, at
 // least 2,000,000.
 std::int64_t timelapseVideoBitRate(int width, int height);
-// A picture's length in 1/600 s at a frame rate (at least 1).
+// A picture's length in 1/600 s at a frame rate above 0 (one second for
+// a rate that is not), at least one unit.
 std::int64_t timelapseFrameDuration(double frameRate);
 // The container a codec is written in: "mov" for ProRes 422, else "mp4".
 const char* timelapseVideoContainer(TimelapseVideoCodec codec);
@@ -70,7 +71,7 @@ const char* timelapseVideoContainer(TimelapseVideoCodec codec);
 // and cancel. Pictures are laid on opaque black (also for a transparent
 // background) or white and stretched to the even size of the first one.
 // False without frames or when cancelled; throws ExportError for a frame
-// rate below 1, an encoder failure or a picture that cannot be read back,
+// rate that is not above 0, an encoder failure or a picture that cannot be read back,
 // and FileWriteError when the file cannot be put in place.
 bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesystem::path& destination,
     const TimelapseExportSettings& settings, const ExportControl& control = {});

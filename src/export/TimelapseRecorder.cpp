@@ -50,6 +50,7 @@ void TimelapseRecorder::appendFrame(TimelapseFrame frame)
     ++inlineCount_;
     frames_.push_back(std::move(frame));
     keepWithinWindow();
+    framesChanged();
 }
 
 void TimelapseRecorder::keepWithinWindow()
@@ -73,6 +74,7 @@ void TimelapseRecorder::recordAction(
 
 void TimelapseRecorder::reset()
 {
+    const bool had = !frames_.empty();
     frames_.clear();
     actionCount_ = 0;
     spillCursor_ = 0;
@@ -80,6 +82,7 @@ void TimelapseRecorder::reset()
     inlineCount_ = 0;
     estimatedDiskBytes_ = 0;
     removeSpillFile();
+    if (had) framesChanged();
 }
 
 bool TimelapseRecorder::openSpillFile()
@@ -273,6 +276,15 @@ void TimelapseRecorder::beginExport(int total, double nowSeconds)
     exportTotalFrames_ = total;
     exportFramesDone_ = 0;
     exportStart_ = nowSeconds;
+    exportChanged();
+}
+
+void TimelapseRecorder::exportProgressed(int done)
+{
+    const int next = std::clamp(done, exportFramesDone_, std::max(exportTotalFrames_, exportFramesDone_));
+    if (next == exportFramesDone_) return;
+    exportFramesDone_ = next;
+    exportChanged();
 }
 
 void TimelapseRecorder::endExport()
@@ -281,6 +293,7 @@ void TimelapseRecorder::endExport()
     exportFramesDone_ = 0;
     exportTotalFrames_ = 0;
     exportStart_.reset();
+    exportChanged();
 }
 
 double TimelapseRecorder::exportProgress() const

@@ -99,6 +99,8 @@ public:
     std::filesystem::path spillFolder;
 
     const std::vector<TimelapseFrame>& frames() const override { return frames_; }
+    // Told after a picture is added and after a reset that dropped some.
+    Signal<> framesChanged;
     // Captures the artwork's active frame now, enabled or not.
     void captureFrame(std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
     // One history move: while enabled, counted, and captured every
@@ -129,8 +131,13 @@ public:
     int exportTotalFrames() const { return exportTotalFrames_; }
     int exportFramesDone() const { return exportFramesDone_; }
     void beginExport(int total, double nowSeconds);
-    void frameExported() { ++exportFramesDone_; }
+    void frameExported() { exportProgressed(exportFramesDone_ + 1); }
+    // The pictures handled so far, as a running export reports them: never
+    // backwards and never past the total.
+    void exportProgressed(int done);
     void endExport();
+    // Emitted when an export begins, moves on or ends.
+    Signal<> exportChanged;
     double exportProgress() const;
     double estimatedSecondsRemaining(double nowSeconds) const;
     // Length in seconds of an export of the current pictures.

@@ -120,7 +120,7 @@ bool encodeMP4(const Artwork& artwork, const VideoExportOptions& options, const 
     video.container = lowerExtension(destination) == ".mov" ? "mov" : "mp4";
 
     AudioMux audio;
-    if (options.includeAudio) audio = AudioMux::prepare(artwork);
+    if (options.includeAudio) audio = AudioMux::prepare(artwork, times);
     video.withAudio = audio.hasSound();
 
     TemporaryMovie temporary {destination.parent_path()

@@ -5,6 +5,7 @@
 #include "formats/ArtworkCelWriter.h"
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
+#include "model/ColorModeConverter.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
@@ -288,8 +289,23 @@ private:
 
 } // namespace
 
-std::vector<std::uint8_t> encodeStream(const Artwork& a)
+namespace {
+
+// The artwork as it is written: index planes that lag behind their pixels
+// would bring old colours back when the file is opened and repainted from
+// its palette, so every plane is checked against its pixels first.
+Artwork withPlanesInStep(const Artwork& a)
 {
+    Artwork written = a;
+    ColorModeConverter::syncIndexPlanes(written);
+    return written;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeStream(const Artwork& artwork)
+{
+    const Artwork a = withPlanesInStep(artwork);
     const StreamParts parts = planStream(a);
     std::vector<std::uint8_t> out(parts.size());
     parts.write(out.data());
@@ -298,7 +314,8 @@ std::vector<std::uint8_t> encodeStream(const Artwork& a)
 
 std::vector<std::uint8_t> encode(const Artwork& artwork)
 {
-    const StreamParts parts = planStream(artwork);
+    const Artwork a = withPlanesInStep(artwork);
+    const StreamParts parts = planStream(a);
     StreamMemory stream(parts.size());
     parts.write(stream.data());
     return lzfse::encode(stream.span());

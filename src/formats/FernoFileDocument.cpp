@@ -7,6 +7,7 @@
 #include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
+#include "model/ColorModeConverter.h"
 #include "platform/image/ImageFormat.h"
 
 #include <iostream>
@@ -94,6 +95,9 @@ template <class Reader> FernoFileDocument readWith(Reader reader, const Document
     try {
         document.artwork = reader();
         document.migrateLayerEffectsToCels();
+        // A file may hold planes that lag behind their pixels (written before
+        // planes were kept in step): the pixels are what was drawn.
+        ColorModeConverter::syncIndexPlanes(document.artwork);
     } catch (const FileReadCorruptFileError&) {
         throw;
     } catch (const std::exception&) {

@@ -64,19 +64,20 @@ StyledMenuRow styledMenuDivider()
     return row;
 }
 
-namespace {
-
-StyledMenuRow menuItem(std::string title, std::optional<std::string> icon, std::function<void()> action)
+StyledMenuRow styledMenuItem(
+    std::string title, std::optional<std::string> icon, std::function<void()> action, bool destructive, bool disabled)
 {
     StyledMenuRow row;
     row.title = std::move(title);
     row.icon = std::move(icon);
     row.iconSize = 11;
-    row.action = std::move(action);
+    row.isDestructive = destructive;
+    row.disabled = disabled;
+    row.action = [action = std::move(action)] {
+        if (action) action();
+    };
     return row;
 }
-
-} // namespace
 
 std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<std::int64_t>& frameDurations,
     const std::set<int>& selectedFrames, const FrameHeaderMenuActions& actions)
@@ -105,16 +106,16 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
             ? "Frame " + std::to_string(std::int64_t(clickedFrame) + 1) + " (" + std::to_string(clickedDuration) + "ms)"
             : std::to_string(valid.size()) + " frames selected (" + std::to_string(total) + "ms)"));
     rows.push_back(styledMenuDivider());
-    rows.push_back(menuItem("Duplicate Frame", "doc.on.doc", call(actions.duplicateFrame, clickedFrame)));
-    rows.push_back(menuItem("Insert Frame After", "plus.rectangle", call(actions.insertFrameAfter, clickedFrame)));
+    rows.push_back(styledMenuItem("Duplicate Frame", "doc.on.doc", call(actions.duplicateFrame, clickedFrame)));
+    rows.push_back(styledMenuItem("Insert Frame After", "plus.rectangle", call(actions.insertFrameAfter, clickedFrame)));
     if (valid.size() >= 2)
-        rows.push_back(menuItem("Reverse " + std::to_string(valid.size()) + " Frames", "arrow.left.arrow.right",
+        rows.push_back(styledMenuItem("Reverse " + std::to_string(valid.size()) + " Frames", "arrow.left.arrow.right",
             call(actions.reverseFrames, valid)));
     // A one-frame delete removes the frame that was right-clicked, even
     // when one other frame is selected.
     StyledMenuRow remove = targets.size() < 2
-        ? menuItem("Delete Frame", "trash", call(actions.deleteFrames, std::vector<int> {clickedFrame}))
-        : menuItem(
+        ? styledMenuItem("Delete Frame", "trash", call(actions.deleteFrames, std::vector<int> {clickedFrame}))
+        : styledMenuItem(
             "Delete " + std::to_string(targets.size()) + " Frames", "trash", call(actions.deleteFrames, targets));
     remove.isDestructive = true;
     remove.disabled = count < 2;
@@ -122,11 +123,11 @@ std::vector<StyledMenuRow> frameHeaderMenu(int clickedFrame, const std::vector<s
     rows.push_back(styledMenuDivider());
     rows.push_back(styledMenuCaption("Set Duration"));
     for (const FrameDurationPreset& preset : frameDurationPresets)
-        rows.push_back(menuItem(std::to_string(preset.milliseconds) + "ms (" + std::string(preset.label) + ")",
+        rows.push_back(styledMenuItem(std::to_string(preset.milliseconds) + "ms (" + std::string(preset.label) + ")",
             std::nullopt, call(actions.setDuration, targets, preset.milliseconds)));
-    rows.push_back(menuItem("Custom\u2026", "pencil", call(actions.openCustomDuration, targets)));
+    rows.push_back(styledMenuItem("Custom\u2026", "pencil", call(actions.openCustomDuration, targets)));
     rows.push_back(
-        menuItem("Reset to Default", "arrow.counterclockwise", call(actions.setDuration, targets, std::int64_t(100))));
+        styledMenuItem("Reset to Default", "arrow.counterclockwise", call(actions.setDuration, targets, std::int64_t(100))));
     return rows;
 }
 

@@ -77,6 +77,9 @@ struct StyledMenuRow {
 // A section heading and a separator line of a menu model.
 StyledMenuRow styledMenuCaption(std::string title);
 StyledMenuRow styledMenuDivider();
+// An item with an 11-point icon; an empty action leaves the row listed but idle.
+StyledMenuRow styledMenuItem(std::string title, std::optional<std::string> icon, std::function<void()> action,
+    bool destructive = false, bool disabled = false);
 
 struct FrameDurationPreset {
     std::int64_t milliseconds;

@@ -85,4 +85,14 @@ PaneRect placeAnchoredPopup(
     return {x, y, width, height};
 }
 
+PaneRect placeBesideAnchor(const PaneRect& anchor, double width, double height, const PaneRect& visible)
+{
+    constexpr double gap = 6, margin = 4;
+    double x = anchor.right() + gap;
+    if (x + width > visible.right() - margin && anchor.x - gap - width >= visible.x + margin) x = anchor.x - gap - width;
+    double y = std::min(anchor.y, visible.bottom() - margin - height);
+    y = std::max(y, visible.y + margin);
+    return {x, y, width, height};
+}
+
 } // namespace ferno

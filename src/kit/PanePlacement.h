@@ -40,4 +40,10 @@ PanePlacement placeAtPointer(double pointerX, double pointerY, double width, dou
 PaneRect placeAnchoredPopup(
     const PaneRect& anchor, double width, double height, const PaneRect& visible, const std::vector<PaneRect>& others);
 
+// A flyout beside its anchor: right of it with a 6-point gap, left of it
+// when the right has no room (an anchor at the screen's right edge), its
+// top level with the anchor's and kept on the screen 4 points from its
+// edges.
+PaneRect placeBesideAnchor(const PaneRect& anchor, double width, double height, const PaneRect& visible);
+
 } // namespace ferno

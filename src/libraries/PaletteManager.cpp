@@ -299,7 +299,11 @@ void PaletteManager::writePaletteFile(const Palette& palette)
     } catch (const std::exception&) {
         return;
     }
-    if (const auto file = paletteFileURL(palette)) library::writeFile(*file, text);
+    const auto file = paletteFileURL(palette);
+    if (!file) return;
+    // The palette stays in memory; the user learns that its file is behind.
+    if (!library::writeFile(*file, text) && showMessage)
+        showMessage("The palette \u201C" + palette.name + "\u201D could not be saved.");
 }
 
 void PaletteManager::loadUserPalettes()
@@ -498,6 +502,11 @@ void PaletteManager::restorePaletteSnapshot(const Uuid& id, const Palette& snaps
     if (!at) return;
     setEntry(*at, snapshot);
     mirrorRampsToDocumentPalette(*at);
+    if (snapshot.id == documentPaletteID && documentPalette() && documentPalette()->colorNames != snapshot.colorNames) {
+        Palette doc = *documentPalette();
+        doc.colorNames = snapshot.colorNames;
+        documentPalette.set(std::move(doc));
+    }
     writePaletteFile(snapshot);
 }
 
@@ -675,13 +684,18 @@ void PaletteManager::renameSwatch(int index, std::string_view name)
             blank = false;
         }
     }
+    Palette before = p;
     if (blank)
         p.colorNames.erase(index);
     else
         p.colorNames[index] = std::move(rest);
+    // An unchanged name is no edit.
+    if (p.colorNames == before.colorNames) return;
     setEntry(i, p);
     if (p.id == documentPaletteID) documentPalette.set(p);
     writePaletteFile(p);
+    // A name is saved content: one step, like every other swatch edit.
+    recordSnapshots("Rename Swatch", "pencil", std::move(before), std::move(p));
 }
 
 // ---- Empty slots ---------------------------------------------------------

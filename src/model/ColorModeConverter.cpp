@@ -327,4 +327,15 @@ void remapIndexedCels(Artwork& artwork, const Palette& palette)
     });
 }
 
+void syncIndexPlanes(Artwork& artwork)
+{
+    const auto active = artwork.activePaletteIndex;
+    if (!active || *active < 0 || std::size_t(*active) >= artwork.palettes.size()) return;
+    const Palette& palette = artwork.palettes[std::size_t(*active)];
+    // A plane is copied only where an entry changes, so linked cels whose
+    // planes already agree keep sharing them.
+    for (Frame& frame : artwork.frames)
+        for (auto& entry : frame.traces) syncPaletteIndices(entry.second.image, palette);
+}
+
 } // namespace ferno::ColorModeConverter

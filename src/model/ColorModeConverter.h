@@ -60,6 +60,11 @@ void convertToRGBA(Artwork& artwork);
 void recolorIndexedCels(Artwork& artwork, const Palette& palette);
 // Rebuilds the planes of indexed cels from their pixels.
 void remapIndexedCels(Artwork& artwork, const Palette& palette);
+// Brings the planes of indexed cels in step with their pixels against the
+// artwork's active palette (syncPaletteIndices); nothing without an active
+// palette. Pixels never change. Done before anything repaints cels from
+// their planes, after reading a file and before writing one.
+void syncIndexPlanes(Artwork& artwork);
 
 // The threshold of the Bayer matrix at a pixel, M[y mod n][x mod n] / n².
 double ditherThreshold(int matrixSize, int x, int y);

@@ -66,21 +66,41 @@ std::vector<Entry> buildPlane(std::span<const std::uint8_t> pixels, std::size_t 
     return plane;
 }
 
-template <class Entry>
-void paintFromPlane(std::span<std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+// Visits every pixel whose plane entry names a colour (0 transparent
+// black, k swatch k - 1; entries beyond the palette are skipped) with the
+// pixel's byte offset; stops when the visitor returns false.
+template <class Entry, class Visit>
+bool forEachPlaneColor(std::size_t pixelBytes, const std::vector<Entry>& plane, const Palette& palette, Visit visit)
 {
     const std::size_t swatchCount = palette.colors.size();
     for (std::size_t i = 0; i < plane.size(); ++i) {
         const std::size_t at = i * 4;
-        if (at + 3 >= pixels.size()) break;
+        if (at + 3 >= pixelBytes) break;
         const std::size_t k = plane[i];
         if (k > swatchCount) continue;
-        const PixelColor c = k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1];
+        if (!visit(at, k == 0 ? PixelColor {0, 0, 0, 0} : palette.colors[k - 1])) return false;
+    }
+    return true;
+}
+
+template <class Entry>
+void paintFromPlane(std::span<std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+{
+    forEachPlaneColor(pixels.size(), plane, palette, [&](std::size_t at, PixelColor c) {
         pixels[at] = c.r;
         pixels[at + 1] = c.g;
         pixels[at + 2] = c.b;
         pixels[at + 3] = c.a;
-    }
+        return true;
+    });
+}
+
+template <class Entry>
+bool planeShown(std::span<const std::uint8_t> pixels, const std::vector<Entry>& plane, const Palette& palette)
+{
+    return forEachPlaneColor(pixels.size(), plane, palette, [&](std::size_t at, PixelColor c) {
+        return pixels[at] == c.r && pixels[at + 1] == c.g && pixels[at + 2] == c.b && pixels[at + 3] == c.a;
+    });
 }
 
 template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int> mapping)
@@ -93,7 +113,68 @@ template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int
     }
 }
 
+template <class Entry>
+bool syncPlane(PixelBuffer& buffer, const Palette& palette, const std::vector<Entry>* (PixelBuffer::*plane)() const,
+    std::vector<Entry>* (PixelBuffer::*mutablePlane)())
+{
+    constexpr unsigned limit = std::numeric_limits<Entry>::max();
+    const auto width = static_cast<std::size_t>(buffer.width());
+    const std::size_t count = width * static_cast<std::size_t>(buffer.height());
+    const std::size_t swatchCount = palette.colors.size();
+    const LabSwatches swatches(palette);
+    const auto unnamed = static_cast<Entry>(std::min<std::size_t>(swatchCount + 1, limit));
+    std::unordered_map<std::uint32_t, Entry> nearest;
+    const bool flat = buffer.hasBuiltPixels();
+    const std::vector<Entry>* read = (buffer.*plane)();
+    std::vector<Entry>* write = nullptr;
+    bool changed = false;
+    if (read->size() < count) {
+        write = (buffer.*mutablePlane)();
+        write->resize(count, 0);
+        read = write;
+        changed = true;
+    }
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            const std::uint32_t packed = flat ? buffer.pixel(x, y) : buffer.pixelFromTiles(x, y);
+            const std::size_t entry = (*read)[i];
+            if (entry >= 1 && entry <= swatchCount && palette.colors[entry - 1].packed() == packed) continue;
+            Entry wanted = 0;
+            if (packed >> 24 != 0) {
+                if (swatches.swatches.empty()) {
+                    wanted = unnamed;
+                } else if (const auto hit = nearest.find(packed); hit != nearest.end()) {
+                    wanted = hit->second;
+                } else {
+                    const int index = *swatches.nearest(PixelColor::fromPacked(packed));
+                    wanted = static_cast<Entry>(std::min<unsigned>(static_cast<unsigned>(index) + 1, limit));
+                    nearest.emplace(packed, wanted);
+                }
+            }
+            if (entry == wanted) continue;
+            if (!write) {
+                write = (buffer.*mutablePlane)();
+                read = write;
+            }
+            (*write)[i] = wanted;
+            changed = true;
+        }
+    return changed;
+}
+
 } // namespace
+
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette)
+{
+    if (buffer.width() < 1 || buffer.height() < 1) return false;
+    if (buffer.hasPixelIndicesWide())
+        return syncPlane<std::uint16_t>(
+            buffer, palette, &PixelBuffer::pixelIndicesWide, &PixelBuffer::mutablePixelIndicesWide);
+    if (buffer.hasPixelIndices())
+        return syncPlane<std::uint8_t>(buffer, palette, &PixelBuffer::pixelIndices, &PixelBuffer::mutablePixelIndices);
+    return false;
+}
 
 void convertToIndexed(PixelBuffer& buffer, const Palette& palette)
 {
@@ -119,6 +200,13 @@ void applyPalette(PixelBuffer& buffer, const Palette& palette)
     }
     buffer.remakeTilesFromPixels();
     buffer.advanceGeneration();
+}
+
+bool showsPalette(const PixelBuffer& buffer, const Palette& palette)
+{
+    if (const auto* wide = buffer.pixelIndicesWide()) return planeShown(buffer.pixels(), *wide, palette);
+    if (const auto* narrow = buffer.pixelIndices()) return planeShown(buffer.pixels(), *narrow, palette);
+    return true;
 }
 
 bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color)

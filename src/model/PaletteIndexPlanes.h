@@ -24,12 +24,27 @@ void convertToIndexed(PixelBuffer& buffer, const Palette& palette);
 // the palette unchanged. Rebuilds the tiles, flags them all and raises
 // `generation` by one; nothing without a plane.
 void applyPalette(PixelBuffer& buffer, const Palette& palette);
+// Whether applyPalette would leave every pixel as it is (true without a
+// plane); reads only.
+bool showsPalette(const PixelBuffer& buffer, const Palette& palette);
 
 // Writes `color` (packed RGBA) into exactly the pixels whose entry names
 // swatch `index`, by the pixel-write rule, raising `generation` once per
 // pixel. False when no pixel matched, when there is no plane, or when index
 // is not a swatch index (below 0, or beyond what a plane can name).
 bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color);
+
+// Brings the plane back in step with the pixels. Pixel writes leave the
+// plane alone, so after a stroke, fill, paste or effect the plane may name
+// old colours; repainting from it would bring them back. An entry that names
+// the pixel's exact colour stays (so a palette holding one colour twice keeps
+// the swatch that was chosen), a transparent pixel gets 0, any other pixel the
+// index of its nearest swatch as convertToIndexed chooses it (without
+// swatches, an entry beyond the palette, which repainting leaves alone). A
+// plane shorter than the picture is lengthened. Pixels never change; the
+// plane is copied only when an entry changes. True when one did. Nothing
+// without a plane.
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette);
 
 // Renumbers the plane: an entry k of 1...mapping.size() becomes
 // mapping[k - 1] + 1, held within the plane's range (a mapping of -1, a

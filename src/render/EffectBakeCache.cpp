@@ -1,5 +1,7 @@
 #include "render/EffectBakeCache.h"
 
+#include "render/BakedGeneration.h"
+
 #include "effects/EffectsPipeline.h"
 
 #include <atomic>
@@ -26,7 +28,7 @@ PixelBuffer bakeLayerEffects(const std::vector<LayerEffect>& effects, const Pixe
 
 std::uint64_t nextBakedBufferGeneration()
 {
-    return (std::uint64_t(1) << 62) + (bakedCounter.fetch_add(1) + 1);
+    return bakedGenerationBase + (bakedCounter.fetch_add(1) + 1);
 }
 
 std::size_t EffectCacheKeyHash::operator()(const EffectCacheKey& key) const noexcept

@@ -83,6 +83,10 @@ constexpr IconFile iconFiles[] = {
     {"guidepoint.vertical.arrowtriangle.forward", "timeline.svg", false},
     {"square.grid.2x2", "layout-grid.svg", false},
     {"dither.mode", "grid-dots.svg", false},
+    // The mode cells of the tool sidebar.
+    {"focus.mode", "focus-centered.svg", false},
+    {"isometry.mode", "cube.svg", false},
+    {"square.grid.2x2.fill", "layout-grid-filled.svg", false},
     {"square.dashed", "square-dashed.svg", false},
     {"arrow.down.circle", "circle-arrow-down.svg", false},
     // Inline operation cards.
@@ -222,6 +226,25 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up.and.down", "arrows-vertical.svg", false},
     {"arrow.down.to.line", "arrow-bar-to-down.svg", false},
     {"plus", "plus.svg", false},
+    // The History panel: its origin and load rows, spill mark and footer.
+    {"doc", "file.svg", false},
+    {"arrow.backward.circle", "circle-arrow-left.svg", false},
+    {"arrow.up.circle", "circle-arrow-up.svg", false},
+    {"externaldrive", "database.svg", false},
+    {"record.circle", "circle-dot.svg", false},
+    {"stop.circle.fill", "player-stop-filled.svg", false},
+    {"square.and.arrow.up", "upload.svg", false},
+    // The Preview panel's toolbar and speed menu.
+    {"viewfinder", "maximize.svg", false},
+    // The palette panel: header, warning row, swatch menus and lock button.
+    {"chevron.up.chevron.down", "selector.svg", false},
+    {"exclamationmark.triangle.fill", "alert-triangle-filled.svg", false},
+    {"pencil", "pencil.svg", false},
+    {"plus.square.dashed", "square-plus-2.svg", false},
+    {"arrow.down.app.dashed", "square-arrow-down.svg", false},
+    {"trash.fill", "trash-filled.svg", false},
+    {"locked", "lock.svg", true},
+    {"unlocked", "lock-open.svg", true},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -30,6 +30,7 @@ std::vector<MenuItem> layerMenu(const MenuEnvironment& env)
         separator(),
         bound(layerAction("layer.mergeDown", "Merge Down", "mergeDown", actions && layers->canMergeDown),
             AppCommand::mergeDown, env),
+        layerAction("layer.mergeSelected", "Merge Selected", "mergeSelected", actions && layers->canMergeSelected),
         withKey(documentCommand(env, "layer.mergeVisible", "Merge Visible", "mergeVisible"), "e", cmd | shift),
         documentCommand(env, "layer.flatten", "Flatten Artwork", "flattenArtwork"),
         item("layer.flattenText", "Flatten Text Layer", post(env, "flattenTextLayer"), actions && layers->canFlattenText),

@@ -7,8 +7,14 @@ namespace ferno {
 void postDocumentCommand(const MenuEnvironment& env, const std::string& name, const void* object,
     std::map<std::string, std::any> userInfo)
 {
-    if (auto id = env.focus.focusedDocumentId()) userInfo.emplace("documentStateID", *id);
-    env.center.post(name, object, std::move(userInfo));
+    postDocumentCommand(env.center, name, env.focus.focusedDocumentId(), object, std::move(userInfo));
+}
+
+void postDocumentCommand(NotificationCenter& center, const std::string& name, std::optional<Uuid> documentID,
+    const void* object, std::map<std::string, std::any> userInfo)
+{
+    if (documentID) userInfo.emplace("documentStateID", *documentID);
+    center.post(name, object, std::move(userInfo));
 }
 
 namespace {

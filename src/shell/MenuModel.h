@@ -117,6 +117,10 @@ struct MenuEnvironment {
 // carries its id under "documentStateID" so that only it acts.
 void postDocumentCommand(const MenuEnvironment& env, const std::string& name, const void* object = nullptr,
     std::map<std::string, std::any> userInfo = {});
+// The same for a given document (a panel's own), or the focused one's
+// receiver when none is given.
+void postDocumentCommand(NotificationCenter& center, const std::string& name, std::optional<Uuid> documentID,
+    const void* object = nullptr, std::map<std::string, std::any> userInfo = {});
 
 // The tool tip of an item whose command nothing receives yet.
 inline constexpr std::string_view notAvailableYetToolTip = "Not available yet";

@@ -17,6 +17,8 @@ class MenuPaletteLibrary;
 struct LayerActionsState {
     bool canMergeDown = false; // the active layer is not the bottom one
     bool canDeleteLayer = false; // the artwork has more than one layer
+    // Two or more layers are selected, none of them a reference or a group.
+    bool canMergeSelected = false;
     bool canFlattenText = false; // the active layer is a text layer with its text
     bool operator==(const LayerActionsState&) const = default;
 };

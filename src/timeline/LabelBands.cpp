@@ -160,21 +160,10 @@ BandMenu LabelBandsController::bandContextMenu()
     const bool isLabel = c.kind == CycleKind::tag;
     EditorSession& session = session_;
     const auto item = [](std::string title, std::optional<std::string> icon, std::function<void()> action) {
-        StyledMenuRow row;
-        row.title = std::move(title);
-        row.icon = std::move(icon);
-        row.iconSize = 11;
-        row.action = std::move(action);
-        return row;
+        return styledMenuItem(std::move(title), std::move(icon), std::move(action));
     };
-    StyledMenuRow divider;
-    divider.kind = StyledMenuRow::Kind::divider;
-    const auto caption = [](std::string title) {
-        StyledMenuRow row;
-        row.kind = StyledMenuRow::Kind::caption;
-        row.title = std::move(title);
-        return row;
-    };
+    const StyledMenuRow divider = styledMenuDivider();
+    const auto caption = styledMenuCaption;
 
     menu.rows.push_back(item(isLabel ? "Edit Label..." : "Edit Cycle...", "pencil", [this, id = c.id] {
         openEditPopover(id);

@@ -709,20 +709,10 @@ LayerHeaderMenu TimelineController::layerHeaderMenu(int layerIndex)
     if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return menu;
     const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
     const auto item = [](std::string title, std::string icon, std::function<void()> action) {
-        StyledMenuRow row;
-        row.title = std::move(title);
-        row.icon = std::move(icon);
-        row.iconSize = 11;
-        row.action = std::move(action);
-        return row;
+        return styledMenuItem(std::move(title), std::move(icon), std::move(action));
     };
-    const auto caption = [](std::string text) {
-        StyledMenuRow row;
-        row.kind = StyledMenuRow::Kind::caption;
-        row.title = std::move(text);
-        return row;
-    };
-    const StyledMenuRow divider {StyledMenuRow::Kind::divider};
+    const auto caption = styledMenuCaption;
+    const StyledMenuRow divider = styledMenuDivider();
     const int i = layerIndex;
     menu.rows.push_back(caption(layer.name));
     menu.rows.push_back(divider);

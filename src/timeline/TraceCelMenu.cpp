@@ -13,33 +13,18 @@ namespace {
 
 StyledMenuRow caption(std::string text)
 {
-    StyledMenuRow row;
-    row.kind = StyledMenuRow::Kind::caption;
-    row.title = std::move(text);
-    return row;
+    return styledMenuCaption(std::move(text));
 }
 
 StyledMenuRow divider()
 {
-    StyledMenuRow row;
-    row.kind = StyledMenuRow::Kind::divider;
-    return row;
+    return styledMenuDivider();
 }
 
 StyledMenuRow item(std::string title, std::optional<std::string> icon, std::function<void()> action,
     bool destructive = false, bool disabled = false)
 {
-    StyledMenuRow row;
-    row.title = std::move(title);
-    row.icon = std::move(icon);
-    row.iconSize = 11;
-    row.isDestructive = destructive;
-    row.disabled = disabled;
-    // An absent callback leaves the row listed but idle.
-    row.action = [action = std::move(action)] {
-        if (action) action();
-    };
-    return row;
+    return styledMenuItem(std::move(title), std::move(icon), std::move(action), destructive, disabled);
 }
 
 template <class F, class... Args> std::function<void()> bound(const F& f, Args... args)

@@ -63,10 +63,14 @@ void PencilSelectTool::previewUpdate(const ToolContext& context)
 {
     if (!context.updateArtwork) return;
     Artwork copy = context.artwork;
-    if (std::optional<Selection> stroke = strokeSelection())
-        copy.selection = combineSelection(mode, baseSelection, std::move(*stroke), context.inverseSelection,
-            context.artwork.width, context.artwork.height);
-    else
+    if (std::optional<Selection> stroke = strokeSelection()) {
+        // Inverse turns the combination over, not the stroke: inverting the
+        // stroke first would add or subtract the pixels the user did not paint.
+        copy.selection = combineSelection(
+            mode, baseSelection, std::move(*stroke), false, context.artwork.width, context.artwork.height);
+        if (context.inverseSelection && copy.selection)
+            copy.selection = selectionInvertedInCanvas(*copy.selection, context.artwork.width, context.artwork.height);
+    } else
         copy.selection = mode == SelectionOperation::subtract ? baseSelection : std::nullopt;
     context.updateArtwork(std::move(copy));
 }

@@ -223,9 +223,6 @@ public:
     void setLetterSpacing(int spacing, const ToolContext& context);
     void setLineSpacing(int spacing, const ToolContext& context);
     void rotateText(int degrees, const ToolContext& context);
-    // The target text drawn into a canvas-size cel of the active frame; the
-    // layer an ordinary layer. One "Flatten Text" step.
-    void flattenText(const ToolContext& context);
 
     // ---- Services in use ----------------------------------------------------------------
     const FontManager& fonts() const;

@@ -199,8 +199,13 @@ public:
     // One "swatch" step of a stop edit; nothing without a history manager.
     void recordGradientStops(
         const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
+    // Swap and reset write both colours in one action that records no step:
+    // the drawing colours are not document content.
     void swapForegroundBackground();
+    // The default colours of the preferences.
     void resetColors();
+    // A reset to a chosen pair (the sidebar's alternating reset).
+    void resetColors(PixelColor foreground, PixelColor background);
     void beginPanelColorPick(std::function<void(PixelColor)> override = nullptr);
     void endPanelColorPick();
 

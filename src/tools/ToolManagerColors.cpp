@@ -180,11 +180,13 @@ void ToolManager::swapForegroundBackground()
     suppressGradientHistory_ = false;
 }
 
-void ToolManager::resetColors()
+void ToolManager::resetColors() { resetColors(defaultColor(true), defaultColor(false)); }
+
+void ToolManager::resetColors(PixelColor foreground, PixelColor background)
 {
     suppressGradientHistory_ = true;
-    setForegroundColor(defaultColor(true));
-    setBackgroundColor(defaultColor(false));
+    setForegroundColor(foreground);
+    setBackgroundColor(background);
     suppressGradientHistory_ = false;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,30 @@ TEST(SignalTest, ConnectEmitDisconnectDuringEmit)
     }
     signal.emit(4);
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "a3", "scoped", "a4"}));
+}
+
+TEST(SignalTest, AScopedConnectionMayOutliveItsSignal)
+{
+    // Observers are often torn down after what they watch (deferred widget
+    // deletes); their disconnect must then do nothing rather than touch it.
+    ScopedConnection scoped;
+    int calls = 0;
+    {
+        auto signal = std::make_unique<Signal<>>();
+        scoped = ScopedConnection(*signal, signal->connect([&] { ++calls; }));
+        signal->emit();
+    }
+    scoped.reset();
+    EXPECT_EQ(calls, 1);
+
+    // A moved signal keeps its observers and their scoped disconnects.
+    Signal<> first;
+    ScopedConnection follow(first, first.connect([&] { ++calls; }));
+    Signal<> moved = std::move(first);
+    moved.emit();
+    follow.reset();
+    moved.emit();
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(NotificationCenterTest, FiltersByNameAndObject)

@@ -175,3 +175,32 @@ TEST(LayerThumbnails, ATextLayerRowShowsItsDrawnText)
 
 } // namespace
 } // namespace ferno
+
+namespace ferno {
+namespace {
+
+// A pasted picture is a layer of its own size whose cel lies somewhere on
+// the canvas: its row shows it there, whole, over the canvas area.
+TEST(LayerThumbnails, APastedLayerShowsItsCelWhereItLiesOnTheCanvas)
+{
+    Artwork art = Artwork::make(8, 4);
+    art.layers.push_back(ArtworkLayer::make("Pasted", 3, 2));
+    const Uuid id = art.layers.back().id;
+    Trace cel;
+    cel.image = PixelBuffer::filled(3, 2, 0xFF0000FFu);
+    cel.position = {4, 1};
+    art.frames[0].traces.emplace(id, cel);
+    LayerThumbnailCache cache;
+    const LayerThumbnail shown = layerRowThumbnail(art, 1, cache);
+    ASSERT_EQ(std::tie(shown.width, shown.height), std::make_tuple(8, 4));
+    std::string alpha;
+    for (int i = 0; i < 32; ++i) alpha += (*shown.pixels)[std::size_t(i) * 4 + 3] ? '#' : '.';
+    EXPECT_EQ(alpha,
+        "........"
+        "....###."
+        "....###."
+        "........");
+}
+
+} // namespace
+} // namespace ferno

@@ -6,8 +6,8 @@
 
 #include "commands/EffectDragPayload.h"
 #include "commands/EffectDropCommands.h"
-#include "commands/LayersController.h"
 #include "editor/CommandFrame.h"
+#include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
 

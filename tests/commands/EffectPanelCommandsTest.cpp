@@ -2,11 +2,11 @@
 
 #include "commands/EffectPanelCommands.h"
 #include "commands/LayerEffectCommand.h"
-#include "commands/LayersController.h"
 #include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
 #include "history/BackgroundWorker.h"
 #include "model/EffectClipboard.h"
+#include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
 

@@ -325,6 +325,17 @@ TEST(FrameCommands, AudioStartShiftsByFramesInsertedOrDeletedBeforeIt)
     EXPECT_EQ(start(), 3); // it plays in time, not with a frame
     for (int i = 0; i < 5; ++i) f.history().undo();
     EXPECT_EQ(start(), 4);
+
+    // A move takes the start with its frame, inside the same step.
+    ASSERT_TRUE(moveFrames(*f.session, {4}, 1)); // frame 4 lands before frame 1
+    EXPECT_EQ(start(), 1);
+    ASSERT_TRUE(moveFrames(*f.session, {0}, 6)); // frame 0 to the end: the start's frame moves up
+    EXPECT_EQ(start(), 0);
+    f.history().undo();
+    f.history().undo();
+    EXPECT_EQ(start(), 4);
+    f.history().redo();
+    EXPECT_EQ(start(), 1);
 }
 
 std::vector<std::int64_t> keys(const std::vector<LayerEffect>& effects)

@@ -37,15 +37,20 @@ TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
     effect.keyframes->emplace(1, LayerEffectKeyframe {});
     effect.keyframes->emplace(7, LayerEffectKeyframe {});
     artwork.layers[0].effects.push_back(effect);
-    AudioTrack track;
-    track.startFrame = 1;
-    artwork.audioTracks.push_back(track);
+    // Audio starts move with their frame; numbers outside the list stay.
+    for (const std::int64_t start : {1, 4, 0, 9, -2}) {
+        AudioTrack track;
+        track.startFrame = start;
+        artwork.audioTracks.push_back(track);
+    }
     renumberForMove(artwork, newIndexOf);
     const auto& keys = *artwork.layers[0].effects[0].keyframes;
     EXPECT_EQ(keys.count(3), 1u); // B's keyframe went with B
     EXPECT_EQ(keys.count(7), 1u); // past the list: kept
     EXPECT_EQ(keys.size(), 2u);
-    EXPECT_EQ(artwork.audioTracks[0].startFrame, 1); // audio plays in time
+    std::vector<std::int64_t> starts;
+    for (const AudioTrack& t : artwork.audioTracks) starts.push_back(t.startFrame);
+    EXPECT_EQ(starts, (std::vector<std::int64_t> {3, 2, 0, 9, -2}));
 }
 
 } // namespace

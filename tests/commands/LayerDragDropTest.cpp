@@ -5,10 +5,10 @@
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/LayerDropCommand.h"
-#include "commands/LayerDropTarget.h"
 #include "commands/LayerRecords.h"
-#include "commands/LayersController.h"
 #include "editor/CommandFrame.h"
+#include "panels/layers/LayerDropTarget.h"
+#include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include "commands/LayerCommands.h"
 #include "commands/LayerRowCommands.h"
 #include "commands/LayerStateCommands.h"
-#include "commands/LayersController.h"
 #include "commands/MergeCommands.h"
 #include "documents/CommandNames.h"
+#include "panels/layers/LayersController.h"
 
 #include <gtest/gtest.h>
 
@@ -483,6 +483,14 @@ TEST(PanelToolbar, EnablingAndTheAddLayerMenu)
     EXPECT_TRUE(state.mergeDownEnabled);
     EXPECT_FALSE(state.effectEnabled);
     s.tools().activeLayerIndex.set(5); // names no layer
+    EXPECT_TRUE(controller.toolbarState().effectEnabled);
+    // A text layer takes no effects either.
+    Artwork text = artworkWith({"A", "caption"});
+    text.layers[1].isText = true;
+    s.load(text);
+    s.tools().activeLayerIndex.set(1);
+    EXPECT_FALSE(controller.toolbarState().effectEnabled);
+    s.tools().activeLayerIndex.set(0);
     EXPECT_TRUE(controller.toolbarState().effectEnabled);
 
     const std::vector<StyledMenuRow> menu = controller.addLayerMenu();

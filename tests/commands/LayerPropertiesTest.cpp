@@ -1,10 +1,10 @@
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/LayerRowCommands.h"
-#include "commands/LayersController.h"
-#include "kit/MenuModels.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "kit/MenuModels.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +87,22 @@ TEST(LayerProperties, HidingAGroupHidesItsLayersAndUndoGivesEachItsOwn)
     s.history().undo();
     s.history().undo();
     EXPECT_EQ(s.visible(), (std::vector<bool> {true, false, true, true, true}));
+}
+
+// Show, Hide and Solo are layer operations: with their recording off the
+// flags change and no step is stored; Lock is a general step and stays.
+TEST(LayerProperties, VisibilityStepsFollowTheLayerOperationsSwitch)
+{
+    BarSession s(grouped());
+    s.env.documents.settings->setHistoryRecordLayerOps(false);
+    s.panel->toggleVisibilityOrSolo(3, plain);
+    EXPECT_EQ(s.visible(), (std::vector<bool> {true, false, false, false, true}));
+    s.panel->toggleVisibilityOrSolo(3, plain);
+    s.panel->toggleVisibilityOrSolo(0, alt);
+    EXPECT_EQ(s.visible(), (std::vector<bool> {true, false, false, false, false}));
+    EXPECT_TRUE(s.stepNames().empty());
+    s.panel->toggleLock(4);
+    EXPECT_EQ(s.stepNames(), (std::vector<std::string> {"Lock Layer"}));
 }
 
 TEST(LayerProperties, SoloKeepsTheVisibilityFromBeforeTheFirstSolo)

@@ -139,6 +139,18 @@ TEST(ConvertToReference, PrefixesOnceAndUndoes)
         s.history().redo();
         EXPECT_EQ(s.art().layers[0].name, c.expected);
     }
+
+    // Like the panel's conversion, the menu's takes the effects away, and
+    // its undo gives them back.
+    LayerSession s;
+    Artwork art = artworkWith({"Glow"});
+    art.layers[0].effects.push_back(LayerEffect::make(LayerEffectType::outline));
+    s.load(art);
+    ASSERT_TRUE(convertToReference(*s.session));
+    EXPECT_TRUE(s.art().layers[0].effects.empty());
+    s.history().undo();
+    EXPECT_EQ(s.art().layers[0].effects.size(), 1u);
+    EXPECT_EQ(s.art().layers[0].name, "Glow");
 }
 
 TEST(SetReferenceImage, CentresOneCelInEveryFrameAndUndoGivesEachFrameItsOwnBack)

@@ -611,6 +611,38 @@ TEST(PixelFilterCommands, EffectStepsAndCardFilters)
     EXPECT_EQ(f.celPixel(0, 2, 2), before);
 }
 
+TEST(CutoutCommands, SaveStopsWithoutACelAndUndoOfLoadGivesBackTheActiveLayer)
+{
+    Fixture f(8, 8);
+    f.edit([](Artwork& a) {
+        a.addLayer();
+        a.addLayer();
+        a.frames[0].traces.erase(a.layers[1].id);
+        a.selection = rect(1, 1, 3, 3);
+    });
+    const auto dir = std::filesystem::temp_directory_path() / ("ferno-cutout-" + Uuid::random().toString());
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "piece.png";
+
+    // A selection over a layer with no cel in the frame writes nothing.
+    f.session->toolManager().activeLayerIndex.set(1);
+    EXPECT_FALSE(selection::saveCutoutTo(*f.session, file));
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // Undo of the load makes active the layer that was, not the one below
+    // the removed layer.
+    writeFileAtomically(file, encodePng(RgbaImage(2, 2, opaque(2, 2, 1))));
+    f.session->toolManager().activeLayerIndex.set(0);
+    ASSERT_TRUE(selection::loadCutoutFrom(*f.session, file));
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 3);
+    f.history().undo();
+    EXPECT_EQ(f.art().layers.size(), 3u);
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 0);
+    f.history().redo();
+    EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 3);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CutoutCommands, LayerFromImageSitsAboveTheActiveLayerInEveryFrame)
 {
     Fixture f(8, 8);

@@ -80,6 +80,26 @@ TEST(TimelapseExportCommand, GifThroughTheSavePanelWithTheDefaults)
     EXPECT_EQ(gif.height, 16);
 }
 
+// The dialog reads the recorder's counters: they move with every picture on
+// the main thread and go back to idle when the export ends.
+TEST(TimelapseExportCommand, RecorderCountsThePicturesAsTheyAreWritten)
+{
+    Fixture f;
+    TimelapseRecorder& recorder = f.session->timelapse();
+    std::vector<int> done;
+    ScopedConnection watch(recorder.exportChanged, recorder.exportChanged.connect([&] {
+        done.push_back(recorder.isExporting() ? recorder.exportFramesDone() : -1);
+    }));
+    f.panel.answers.push_back(f.env.documents.file("count.gif"));
+    ASSERT_TRUE(f.session->run(command::exportTimelapse));
+    EXPECT_EQ(recorder.exportTotalFrames(), 4) << "three pictures and the hold";
+    f.worker.runAll();
+    EXPECT_EQ(recorder.exportFramesDone(), 0) << "nothing moves off the main thread";
+    f.env.documents.scheduler.advance(0);
+    EXPECT_EQ(done, (std::vector<int> {0, 1, 2, 3, 4, -1}));
+    EXPECT_FALSE(recorder.isExporting());
+}
+
 TEST(TimelapseExportCommand, DestinationsByFileType)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include "DocumentTestSupport.h"
 
 #include "documents/DocumentStateRegistry.h"
+#include "documents/OpenDocumentLookup.h"
 #include "documents/TabManager.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,29 @@ TEST(DocumentStateRegistry, UnknownIdsAndPendingStates)
     slice.setRevision(0);
     slice.bump();
     EXPECT_EQ(told, 1);
+}
+
+TEST_F(TabManagerTest, AFileOpenInATabIsFoundByAnySpellingOfItsPath)
+{
+    add({"a.frn", "", "b.frn"});
+    writeBytes(env.file("a.frn"), {1});
+    const std::filesystem::path folder = env.file("sub");
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_symlink(env.file("a.frn"), folder / "link.frn");
+    struct Case {
+        std::filesystem::path file;
+        std::optional<Uuid> expected;
+    };
+    const std::vector<Case> cases {
+        {env.file("a.frn"), states[0]->id()},
+        {folder / ".." / "a.frn", states[0]->id()},
+        {folder / "link.frn", states[0]->id()},
+        {env.file("b.frn"), states[2]->id()}, // not on disk (yet): named the same way
+        {env.file("c.frn"), std::nullopt},
+        {env.file("A.frn"), std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(openDocumentForFile(registry, c.file), c.expected) << c.file;
+    // A closed tab's file is no longer open.
+    tabs.closeTab(tabs.tabs()[0].id);
+    EXPECT_EQ(openDocumentForFile(registry, env.file("a.frn")), std::nullopt);
 }

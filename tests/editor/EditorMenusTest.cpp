@@ -72,6 +72,17 @@ TEST(EditorMenus, EnabledStatesFollowThePublishedBundles)
     s.toolManager().activeLayerIndex.set(1);
     EXPECT_TRUE(f.enabled("layer.mergeDown"));
 
+    // Merge Selected wants two selected layers, neither a group nor a reference.
+    f.receive("mergeSelected");
+    EXPECT_FALSE(f.enabled("layer.mergeSelected"));
+    s.toolManager().selectedLayerIndices.set({0, 1});
+    EXPECT_TRUE(f.enabled("layer.mergeSelected"));
+    doc.artwork.layers[1].isReference = true;
+    s.document().setDocument(doc);
+    EXPECT_FALSE(f.enabled("layer.mergeSelected"));
+    doc.artwork.layers[1].isReference = false;
+    s.document().setDocument(doc);
+
     doc.artwork.selection.reset();
     s.document().setDocument(doc);
     EXPECT_FALSE(f.enabled("edit.cut"));

@@ -175,6 +175,48 @@ TEST(PaletteSync, AnIndexedArtworkIsRepaintedFromItsChangedPalette)
     EXPECT_EQ(f.artwork().pixel(layer, 1, 0), green);
 }
 
+// With a scheduler the cels are repainted a turn at a time after the sync
+// returns; cels seen to show the palette are not looked at again.
+TEST(PaletteSync, ALargeIndexedDocumentIsRepaintedInTurns)
+{
+    EditorFixture f;
+    Artwork artwork = withPalette(artworkWith({red, green}), Palette("Indexed", {red, green}));
+    for (int i = 0; i < 3; ++i) artwork.frames.push_back(artwork.frames[0]);
+    for (Frame& frame : artwork.frames) frame.id = Uuid::random();
+    // Four frames, each cel its own picture (a dot in another place).
+    for (int i = 1; i < 4; ++i) {
+        Trace& cel = artwork.frames[std::size_t(i)].traces.begin()->second;
+        PixelBuffer own(4, 1);
+        own.writePixel(i, 0, green);
+        cel.image = own;
+    }
+    ASSERT_TRUE(ColorModeConverter::convertToIndexed(artwork, artwork.palettes[0]));
+    artwork.colorMode = ColorMode::indexed;
+    f.load(std::move(artwork));
+    f.palettes.addPalette(f.artwork().palettes[0]);
+    f.react().paletteSync().setScheduler(&f.env.scheduler);
+    f.reactions->runSetup();
+    f.env.scheduler.runPending();
+    EXPECT_FALSE(f.state->isDirty());
+    EXPECT_FALSE(f.reactions->paletteSync().isRecoloring());
+
+    f.edit([](Artwork& a) { a.palettes[0].colors[1] = blue; });
+    const Uuid layer = f.artwork().layers[0].id;
+    const auto celPixel = [&](int frame, int x) {
+        return f.artwork().frames[std::size_t(frame)].trace(layer)->image.pixelColor(x, 0);
+    };
+    // Nothing repainted while the edit's reaction ran.
+    EXPECT_TRUE(f.reactions->paletteSync().isRecoloring());
+    EXPECT_EQ(celPixel(0, 1), green);
+    f.env.scheduler.runPending();
+    EXPECT_FALSE(f.reactions->paletteSync().isRecoloring());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(celPixel(i, i == 0 ? 1 : i), blue) << i;
+
+    // A sync with nothing new to look at starts no work.
+    f.reactions->paletteSync().syncDocumentPalette();
+    EXPECT_FALSE(f.reactions->paletteSync().isRecoloring());
+}
+
 TEST(PaletteSync, TheForegroundHighlightsItsFirstSwatch)
 {
     EditorFixture f;

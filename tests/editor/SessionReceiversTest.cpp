@@ -89,14 +89,12 @@ TEST(SessionReceiversTools, SelectionModeChangesOnlyOnARealChange)
     EXPECT_EQ(told, 1);
 }
 
-TEST(SessionReceiversTools, TransformAndTextNeedAContext)
+TEST(SessionReceiversTools, TransformNeedsAContext)
 {
     ReceiverFixture f;
     ToolManager& tools = f.session->toolManager();
 
-    // No canvas yet: no context, so nothing is cancelled or flattened.
-    f.post(command::flattenTextLayer);
-    EXPECT_EQ(tools.textTool.state(), TextTool::State {});
+    // No canvas yet: no context, so nothing is cancelled.
     f.post(command::cancelTransformIfActive);
     EXPECT_FALSE(tools.transformTool.isActive());
 
@@ -118,21 +116,6 @@ TEST(SessionReceiversTools, TransformAndTextNeedAContext)
     f.post(command::cancelTransformIfActive);
     EXPECT_FALSE(tools.transformTool.isActive());
     EXPECT_FALSE(tools.transformTool.source.width);
-
-    // With a context the receiver flattens the active text layer through the tool.
-    Artwork held = ReceiverFixture::art(*f.session);
-    held.layers[0].isText = true;
-    held.layers[0].text = TextContent {};
-    f.session->toolContextSource = [&]() -> std::optional<ToolContext> {
-        ToolContext context;
-        context.artwork = held;
-        context.getArtwork = [&] { return held; };
-        context.updateArtwork = [&](Artwork a) { held = std::move(a); };
-        return context;
-    };
-    f.post(command::flattenTextLayer);
-    EXPECT_FALSE(held.layers[0].isText);
-    EXPECT_FALSE(held.layers[0].text);
 }
 
 // ---- Frame steps ----------------------------------------------------------

@@ -11,6 +11,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 
@@ -91,6 +93,8 @@ TEST(TimelapseVideo, SizesRatesAndDurations)
     EXPECT_EQ(timelapseVideoBitRate(100, 100), 2'000'000);
     EXPECT_EQ(timelapseFrameDuration(12), 50);
     EXPECT_EQ(timelapseFrameDuration(7), 86);
+    EXPECT_EQ(timelapseFrameDuration(0.5), 1200) << "two seconds a picture";
+    EXPECT_EQ(timelapseFrameDuration(0.25), 2400);
     EXPECT_EQ(std::string(timelapseVideoContainer(TimelapseVideoCodec::proRes422)), "mov");
     EXPECT_EQ(std::string(timelapseVideoContainer(TimelapseVideoCodec::hevc)), "mp4");
 }
@@ -128,6 +132,22 @@ TEST(TimelapseVideo, EachCodecWritesEvenSizedKeyFramesThatDecodeBack)
     }
 }
 
+// Rates below one picture a second are allowed: each picture lasts longer.
+TEST(TimelapseVideo, ARateBelowOneGivesLongPictures)
+{
+    TimelapseRecorder recorder;
+    record(recorder, 2, 8, 8);
+    TempFolder folder;
+    const fs::path out = folder.path / "slow.mp4";
+    TimelapseExportSettings s = movie(TimelapseVideoCodec::h264, 0);
+    s.frameRate = 0.5;
+    ASSERT_TRUE(exportTimelapseVideo(recorder, out, s));
+    const Probe p = probe(out);
+    ASSERT_EQ(p.durations.size(), 2u);
+    EXPECT_EQ(p.durations[0], 1200);
+    EXPECT_EQ(p.durations[1], 1200);
+}
+
 TEST(TimelapseVideo, CancelAndBadRatesLeaveTheOldFile)
 {
     TimelapseRecorder recorder;
@@ -141,7 +161,7 @@ TEST(TimelapseVideo, CancelAndBadRatesLeaveTheOldFile)
     EXPECT_EQ(fs::file_size(out), 9u) << "the old file survives";
     EXPECT_EQ(folder.count(), 1u) << "the partial movie is gone";
 
-    for (double rate : {0.0, 0.5, -3.0}) {
+    for (double rate : {0.0, -3.0, std::nan("")}) {
         TimelapseExportSettings s = movie(TimelapseVideoCodec::h264, 0);
         s.frameRate = rate;
         EXPECT_THROW(exportTimelapseVideo(recorder, out, s), ExportError) << rate;

@@ -44,6 +44,7 @@ struct Movie {
     int sampleRate = 0, channels = 0;
     std::int64_t audioSamples = 0;
     double audioRms = 0;
+    std::int64_t firstLoudSample = -1; // the first sample of magnitude above 0.1, -1 when none
 };
 
 std::int64_t ms(std::int64_t t, AVRational base)
@@ -97,12 +98,13 @@ Movie readMovie(const fs::path& file)
                         frame->data[0] + row * frame->linesize[0] + frame->width);
                 m.luma.push_back(std::move(y));
             } else {
-                m.audioSamples += frame->nb_samples;
                 for (int c = 0; c < frame->ch_layout.nb_channels; ++c)
                     for (int i = 0; i < frame->nb_samples; ++i) {
                         const float s = reinterpret_cast<const float*>(frame->extended_data[c])[i];
                         sumSquares += double(s) * s;
+                        if (m.firstLoudSample < 0 && std::abs(s) > 0.1f) m.firstLoudSample = m.audioSamples + i;
                     }
+                m.audioSamples += frame->nb_samples;
             }
             av_frame_unref(frame);
         }
@@ -324,8 +326,7 @@ TEST(VideoExport, TheFirstUnmutedTrackIsHeardFromItsStartAndCutAtTheEnd)
     SoundFixture f;
     f.art.audioTracks
         = {track("A", f.folder / "a.wav", true), track("B", f.folder / "b.wav"), track("C", f.folder / "c.wav")};
-    f.art.audioTracks[1].startFrame = 2; // placement plays no part
-    f.art.audioTracks[1].trimStart = 1.0;
+    f.art.audioTracks[1].trimStart = 1.0; // trimming plays no part
     f.art.audioTracks[2].isSolo = true; // nor does solo
     EXPECT_EQ(audioTrackForMovie(f.art), 1u);
     std::vector<std::string> notices;
@@ -355,6 +356,39 @@ TEST(VideoExport, TheFirstUnmutedTrackIsHeardFromItsStartAndCutAtTheEnd)
     f.options.includeAudio = false;
     ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "mute.mp4"));
     EXPECT_FALSE(readMovie(f.folder / "mute.mp4").hasAudio);
+}
+
+TEST(VideoExport, TheSoundStartsAtItsTracksStartFrame)
+{
+    // Three frames of 400 ms; the track starts on the third frame (800 ms).
+    // The encoder's priming adds at most a couple of thousand samples.
+    SoundFixture f;
+    f.art = exporttest::animation(8, 8, {400, 400, 400});
+    f.options = {};
+    struct Case {
+        std::int64_t startFrame;
+        std::int64_t startMs;
+    };
+    for (const Case c : {Case {0, 0}, Case {2, 800}, Case {-4, 0}}) {
+        SCOPED_TRACE(c.startFrame);
+        f.art.audioTracks = {track("A", f.folder / "a.wav")};
+        f.art.audioTracks[0].startFrame = c.startFrame;
+        ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "late.mp4"));
+        const Movie m = readMovie(f.folder / "late.mp4");
+        ASSERT_TRUE(m.hasAudio);
+        const std::int64_t expected = c.startMs * 44100 / 1000;
+        EXPECT_GE(m.firstLoudSample, expected);
+        EXPECT_LE(m.firstLoudSample, expected + 2500);
+        // Cut at the movie's end whatever the start: 1.2 s.
+        EXPECT_NEAR(double(m.audioSamples), 1.2 * 44100, 1100);
+        EXPECT_EQ(m.videoEndMs, 1200);
+    }
+    // A start past the last frame: silence all through.
+    f.art.audioTracks[0].startFrame = 3;
+    ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "never.mp4"));
+    const Movie never = readMovie(f.folder / "never.mp4");
+    EXPECT_EQ(never.firstLoudSample, -1);
+    EXPECT_NEAR(double(never.audioSamples), 1.2 * 44100, 1100);
 }
 
 TEST(VideoExport, TracksWithoutAUsableFileGiveASilentMovie)

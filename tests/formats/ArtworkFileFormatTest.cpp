@@ -4,6 +4,7 @@
 
 #include "formats/BigEndian.h"
 #include "formats/FileEncodingError.h"
+#include "model/ColorModeConverter.h"
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
@@ -169,7 +170,11 @@ TEST(ArtworkFile, RichArtworkRoundTripsExactly)
     const Bytes file = aff::encode(a);
     const Artwork back = aff::decode(file);
     EXPECT_NE(back.id, a.id);
-    EXPECT_EQ(stored(back), stored(a));
+    // Planes go out in step with their pixels (the fixture's are not).
+    Artwork inStep = a;
+    ColorModeConverter::syncIndexPlanes(inStep);
+    EXPECT_NE(stored(inStep), stored(a));
+    EXPECT_EQ(stored(back), stored(inStep));
     EXPECT_EQ(back.frames[3].name, "Hit \xE2\x9C\xA8");
     EXPECT_TRUE(back.frames[1].traces.begin()->second.image.hasPixelIndices());
     EXPECT_TRUE(back.frames[2].traces.begin()->second.image.hasPixelIndicesWide());

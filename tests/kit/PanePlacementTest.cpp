@@ -79,3 +79,24 @@ TEST(PanePlacement, AnchoredPopupsSitBesideTheAnchorAndStepAside)
     // Right edge: 4 points from the screen's.
     EXPECT_EQ(placeAnchoredPopup({950, 300, 40, 20}, 200, 100, screen, {}).right(), 996);
 }
+
+namespace ferno {
+namespace {
+
+TEST(PanePlacement, FlyoutsOpenBesideTheAnchor)
+{
+    const PaneRect screen {0, 0, 1600, 1000};
+    const struct {
+        const char* what;
+        PaneRect anchor;
+        PaneRect expected;
+    } cases[] = {
+        {"right of a left strip", {4, 100, 28, 28}, {38, 100, 150, 120}},
+        {"left of a strip at the right edge", {1568, 100, 28, 28}, {1412, 100, 150, 120}},
+        {"lifted off the bottom", {4, 950, 28, 28}, {38, 876, 150, 120}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(placeBesideAnchor(c.anchor, 150, 120, screen), c.expected) << c.what;
+}
+
+} // namespace
+} // namespace ferno

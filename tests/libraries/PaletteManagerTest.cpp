@@ -334,7 +334,7 @@ TEST(PaletteManager, RenamingASwatch)
     EXPECT_FALSE(lib.active().colorNames.contains(1));
     lib->renameSwatch(2, "\n");
     EXPECT_EQ(lib.active().colorNames.at(2), "\n") << "line breaks are not blanks";
-    EXPECT_TRUE(lib.steps().empty());
+    EXPECT_EQ(lib.steps(), (std::vector<std::string> {"Rename Swatch", "Rename Swatch", "Rename Swatch"}));
 }
 
 TEST(PaletteManager, InsertingEmptySlotsRenumbersNamesAndRamps)

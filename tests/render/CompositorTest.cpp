@@ -582,3 +582,33 @@ TEST(CompositorTest, ANewerBuildOfTheStackRecompositesOnlyTheTilesThatChanged)
     canvas.composite();
     expectShowsTheDocument("after field changes");
 }
+
+TEST(CompositorTest, TakingAnEffectAwayRecompositesAllItCovered)
+{
+    // Lines drawn (a dirty rectangle around them only), then a drop shadow that
+    // reaches beyond them; taking it away again (an undo) must clear the
+    // shadow everywhere, not only within the lines' rectangle.
+    Scene s(150, 130);
+    s.add(PixelBuffer(150, 130));
+    PixelBuffer drawn = s.cel(0).image;
+    for (int x = 20; x <= 60; ++x) drawn.writePixel(x, 40, PixelColor {0, 0, 0, 255});
+    drawn.advanceGeneration();
+    s.cel(0).image = drawn;
+    LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+    shadow.shadowOffsetX = 70;
+    shadow.shadowOffsetY = 50;
+
+    CanvasCompositor canvas;
+    const auto show = [&] {
+        canvas.syncLayerStack(buildLayerStack(s.artwork, 0));
+        canvas.composite();
+        const auto full = compositeStack(buildLayerStack(s.artwork, 0), {.drawReferenceLayers = true});
+        const auto shown = canvas.pixels();
+        return std::equal(shown.begin(), shown.end(), full.begin(), full.end());
+    };
+    EXPECT_TRUE(show());
+    s.artwork.layers[0].effects = {shadow};
+    EXPECT_TRUE(show()) << "with the shadow";
+    s.artwork.layers[0].effects.clear();
+    EXPECT_TRUE(show()) << "after the shadow went";
+}

@@ -39,13 +39,13 @@ TEST(PanelIconImageTest, EveryNameResolvesToABundledFile)
     }
 }
 
-TEST(PanelIconImageTest, TheEditorsOwnIconsAreTheTwentySevenNames)
+TEST(PanelIconImageTest, TheEditorsOwnIconsAreTheTwentyNineNames)
 {
     const std::vector<std::string_view> expected = {"add.layer", "duplicate.layer", "duplicate.frame", "merge.down",
         "layer.from.clipboard", "link.frames", "auto.link", "new.palette", "add.effect", "reference.plus",
         "reference.convert", "tilemap.plus", "tilemap", "tilemap.convert", "image.or.animation", "hue.saturation",
         "gradient.tool", "curves", "blur", "index.shift", "tiling", "add.frame.after", "add.frame.at.start",
-        "add.frame.at.end", "fill.tool", "empty.swatch.1.row", "empty.swatch.3.rows"};
+        "add.frame.at.end", "fill.tool", "empty.swatch.1.row", "empty.swatch.3.rows", "locked", "unlocked"};
     EXPECT_EQ(PanelIconImage::customIconNames(), expected);
     EXPECT_FALSE(PanelIconImage::isCustomIconName("trash"));
 }

@@ -100,7 +100,7 @@ const std::vector<const char*> postedNames = {"cutSelection", "copySelection", "
     "setSelectionMode", "showModifySelectionDialog", "loadCutout", "saveCutout", "showCanvasSizeDialog",
     "showCanvasScaleDialog", "trimContent", "cropToSelection", "changeColorMode", "rotateArtwork", "flipArtwork",
     "showReplaceColorDialog", "addLayer", "addReferenceLayer", "createLayerGroup", "showNewTilemapLayerDialog",
-    "duplicateLayer", "deleteLayer", "toggleLayerLock", "isolateLayer", "mergeDown", "mergeVisible", "flattenArtwork",
+    "duplicateLayer", "deleteLayer", "toggleLayerLock", "isolateLayer", "mergeDown", "mergeSelected", "mergeVisible", "flattenArtwork",
     "flattenTextLayer", "convertToReference", "addFrame", "duplicateFrame", "deleteFrame", "togglePlayback",
     "showEditCyclesDialog", "addTimelineLabel", "reverseFrames", "toggleTimelapse", "exportTimelapse", "applyColorCurves", "applyQuantize",
     "generatePaletteFromCanvas", "pasteAsNewArtwork"};
@@ -165,7 +165,7 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
 {
     MenusFixture f;
     f.doc.selection = true;
-    f.doc.layers = LayerActionsState {true, true, true};
+    f.doc.layers = LayerActionsState {true, true, true, true}; // two plain layers selected, a text layer active
     f.doc.recorder = TimelapseState {false, true};
     f.clip.set({1, 2, 3, 4}, 1, 1);
     f.openWindow(1, &f.doc);
@@ -203,6 +203,7 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
         {"layer.lock", "toggleLayerLock"},
         {"layer.isolate", "isolateLayer"},
         {"layer.mergeDown", "mergeDown"},
+        {"layer.mergeSelected", "mergeSelected"},
         {"layer.mergeVisible", "mergeVisible"},
         {"layer.flatten", "flattenArtwork"},
         {"layer.flattenText", "flattenTextLayer"},
@@ -340,12 +341,16 @@ TEST(MenusTest, LayerItemsFollowTheEditorsLayerFlags)
     EXPECT_TRUE(f.get("layer.mergeVisible").enabled);
     EXPECT_EQ(f.get("layer.delete").shortcut, f.shortcuts.binding(AppCommand::deleteLayer)); // kept while disabled
     EXPECT_EQ(f.get("layer.mergeVisible").shortcut, KeyCombo("e", KeyModifiers::command | KeyModifiers::shift));
+    EXPECT_FALSE(f.get("layer.mergeSelected").enabled);
     f.doc.layers = LayerActionsState {true, true};
     EXPECT_TRUE(f.get("layer.delete").enabled);
     EXPECT_TRUE(f.get("layer.mergeDown").enabled);
+    EXPECT_FALSE(f.get("layer.mergeSelected").enabled); // one layer selected
+    f.doc.layers = LayerActionsState {true, true, true};
+    EXPECT_TRUE(f.get("layer.mergeSelected").enabled);
     // Flatten Text Layer only on a text layer.
     EXPECT_FALSE(f.get("layer.flattenText").enabled);
-    f.doc.layers = LayerActionsState {true, true, true};
+    f.doc.layers = LayerActionsState {true, true, false, true};
     EXPECT_TRUE(f.get("layer.flattenText").enabled);
 }
 

@@ -106,6 +106,34 @@ TEST_F(FfmpegAudioPlayerTest, PlaysOnceToTheEndThenStops)
     EXPECT_TRUE(player->isPlaying());
 }
 
+// The main thread changes a voice while a block is being decoded: nothing
+// waits for the decode (the block runs without the lock), and what was set
+// meanwhile is not overwritten when the block hands its results back.
+TEST_F(FfmpegAudioPlayerTest, SettersRunWhileABlockIsMixedAndAreKept)
+{
+    const auto voice = mixer->addVoice(path);
+    ASSERT_TRUE(voice);
+    voice->play();
+    sink.pull(2);
+    int calls = 0;
+    mixer->whileMixing = [&] {
+        if (calls++ > 0) return;
+        voice->setVolume(0.25f, 0);
+        voice->setCurrentTime(1.5);
+        EXPECT_TRUE(voice->isPlaying());
+        EXPECT_DOUBLE_EQ(voice->currentTime(), 1.5);
+    };
+    sink.pull(1);
+    mixer->whileMixing = nullptr;
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(voice->volume(), 0.25f);
+    EXPECT_DOUBLE_EQ(voice->currentTime(), 1.5) << "the seek waits for the next block";
+    sink.pull(3);
+    float peak = 0;
+    for (const float v : sink.out) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.5f * 0.25f, 0.02f);
+}
+
 TEST_F(FfmpegAudioPlayerTest, FilesThatAreNotSoundMakeNoPlayer)
 {
     const std::string fifo = dir.path("pipe");

@@ -120,6 +120,43 @@ TEST(PencilSelectTool, OptionWithoutASelectionLeavesNone)
     EXPECT_FALSE(h.artwork().selection);
 }
 
+// Inverse turns over the combination of the existing selection and the stroke,
+// so every mode ends with the complement of what the stroke and base make.
+TEST(PencilSelectTool, InverseTurnsOverTheCombinedSelection)
+{
+    struct Row {
+        std::uint64_t keys;
+        std::vector<PixelPoint> inside; // pixels the inverse holds
+        std::vector<PixelPoint> outside; // pixels it leaves out
+    };
+    // Base: the 4 x 4 square at (2, 2); the stroke: one pixel at (4, 4) inside
+    // it and one at (10, 10) outside it (size 1, two clicks in one stroke).
+    const Row rows[] = {
+        {0, {{3, 3}, {0, 0}}, {{4, 4}, {10, 10}}}, // replace: all but the stroke
+        {shift, {{0, 0}}, {{3, 3}, {4, 4}, {10, 10}}}, // add: all but base and stroke
+        {option, {{4, 4}, {10, 10}, {0, 0}}, {{3, 3}}}, // subtract: all but base less stroke
+        {shift | option, {{3, 3}, {10, 10}, {0, 0}}, {{4, 4}}}, // intersect: all but the shared pixel
+    };
+    for (const Row& row : rows) {
+        ToolHarness h(Artwork::make(16, 16));
+        h.artwork().selection = rect(2, 2, 4, 4);
+        h.defaults().inverseSelection = true;
+        h.defaults().modifierFlags = {row.keys};
+        PencilSelectTool tool;
+        h.press(tool, 4, 4);
+        h.drag(tool, 10, 10);
+        h.release(tool, 10, 10);
+        // The drag is a line: test only pixels off the diagonal band.
+        ASSERT_TRUE(h.artwork().selection) << row.keys;
+        const Selection& s = *h.artwork().selection;
+        for (const PixelPoint p : row.inside) EXPECT_TRUE(s.contains(p.x, p.y)) << row.keys << " " << p.x << "," << p.y;
+        for (const PixelPoint p : row.outside)
+            EXPECT_FALSE(s.contains(p.x, p.y)) << row.keys << " " << p.x << "," << p.y;
+        h.undo();
+        EXPECT_EQ(h.artwork().selection->bounds, (Rect {{2, 2}, {4, 4}}));
+    }
+}
+
 // ---- Magic wand ----
 
 struct WandFixture {

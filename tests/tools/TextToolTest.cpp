@@ -564,22 +564,5 @@ TEST(TextToolLifecycle, CaretBlinksEveryHalfSecondAndPausesSteadily)
     EXPECT_EQ(f.stepNames(), (std::vector<std::string> {"Add Text Layer", "Type text"})); // the "a" only
 }
 
-TEST(TextToolFlatten, FlattenCommitsThenMakesOneCelInTheActiveFrame)
-{
-    TextFixture f;
-    f.h.artwork().frames.push_back(Frame {});
-    f.h.artwork().activeFrameIndex = 1;
-    const Uuid id = f.typeNewText("T");
-    f.tool.flattenText(f.h.context());
-    EXPECT_FALSE(f.layer(id).isText);
-    EXPECT_EQ(f.stepNames(), (std::vector<std::string> {"Add Text Layer", "Type text", "Flatten Text"}));
-    EXPECT_FALSE(f.h.artwork().frames[0].trace(id));
-    ASSERT_TRUE(f.h.artwork().frames[1].trace(id));
-    EXPECT_EQ(f.h.artwork().frames[1].trace(id)->image.width(), 64);
-    f.h.undo();
-    EXPECT_TRUE(f.layer(id).isText);
-    EXPECT_FALSE(f.h.artwork().frames[1].trace(id));
-}
-
 } // namespace
 } // namespace ferno

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ferno {
 
@@ -31,11 +32,16 @@ void AudioMixer::removeVoice(const std::shared_ptr<Voice>& voice)
 void AudioMixer::render(float* out, std::size_t frames)
 {
     std::fill(out, out + frames * channels, 0.0f);
-    std::lock_guard guard(lock_);
+    std::vector<std::shared_ptr<Voice>> voices;
+    std::int64_t heard = 0;
+    {
+        std::lock_guard guard(lock_);
+        voices = voices_; // a voice removed meanwhile lives until the block ends
+        heard = heard_;
+    }
     const std::int64_t start = rendered_.load();
-    for (const auto& v : voices_)
-        if (v->playing_)
-            v->renderInto(out, frames, start);
+    if (whileMixing) whileMixing();
+    for (const auto& v : voices) v->renderInto(out, frames, start, heard);
     rendered_.store(start + std::int64_t(frames));
 }
 
@@ -56,56 +62,74 @@ bool AudioMixer::Voice::fill(std::size_t framesNeeded)
     return true;
 }
 
-void AudioMixer::Voice::renderInto(float* out, std::size_t frames, std::int64_t outStart)
+void AudioMixer::Voice::renderInto(float* out, std::size_t frames, std::int64_t outStart, std::int64_t heard)
 {
-    if (pendingSeek_) {
-        decoder_->seek(*pendingSeek_);
-        position_ = sourceStart_ = *pendingSeek_;
+    // The settings this block plays with, taken at its start.
+    std::optional<double> seek;
+    std::uint64_t transport = 0, gainAt = 0, loopsAt = 0;
+    float target = 1, gain = 1, gainStep = 0, pan = 0;
+    std::int64_t rampLeft = 0;
+    double rate = 1;
+    int loops = 0;
+    {
+        std::lock_guard guard(mixer_->lock_);
+        if (!playing_) return;
+        seek = std::exchange(pendingSeek_, std::nullopt);
+        if (seek) marks_.clear();
+        // Forget marks the listener has passed, keeping the one being heard.
+        while (marks_.size() >= 2 && marks_[1].outFrame <= heard) marks_.pop_front();
+        transport = transportChanges_;
+        gainAt = gainChanges_;
+        loopsAt = loopChanges_;
+        target = target_;
+        gain = gain_;
+        gainStep = gainStep_;
+        rampLeft = rampLeft_;
+        pan = pan_;
+        rate = rate_;
+        loops = loops_;
+    }
+
+    // Decoding and mixing, without the lock.
+    if (seek) {
+        decoder_->seek(*seek);
+        sourceStart_ = *seek;
         source_.clear();
         sourceOffset_ = 0;
-        pendingSeek_.reset();
-        marks_.clear();
     }
-    // Forget marks the listener has passed, keeping the one being heard.
-    while (marks_.size() >= 2 && marks_[1].outFrame <= mixer_->heard_)
-        marks_.pop_front();
-    marks_.push_back({outStart, position_, rate_});
-
-    const float left = std::min(1.0f, 1.0f - pan_);
-    const float right = std::min(1.0f, 1.0f + pan_);
+    std::vector<Mark> marks {{outStart, sourceStart_ + sourceOffset_ / sampleRate, rate}};
+    std::optional<std::int64_t> endedAt;
+    const float left = std::min(1.0f, 1.0f - pan);
+    const float right = std::min(1.0f, 1.0f + pan);
     for (std::size_t i = 0; i < frames; ++i) {
         auto idx = std::size_t(sourceOffset_);
         if (!fill(idx + 2)) {
-            if (loops_ != 0) {
-                if (loops_ > 0)
-                    --loops_;
+            if (loops != 0) {
+                if (loops > 0) --loops;
                 decoder_->seek(0);
                 source_.clear();
                 sourceStart_ = sourceOffset_ = 0;
-                marks_.push_back({outStart + std::int64_t(i), 0.0, rate_});
+                marks.push_back({outStart + std::int64_t(i), 0.0, rate});
                 if (!fill(2)) {
-                    playing_ = false;
-                    endedAt_ = outStart + std::int64_t(i);
+                    endedAt = outStart + std::int64_t(i);
                     break;
                 }
                 idx = 0;
             } else {
-                playing_ = false;
-                endedAt_ = outStart + std::int64_t(i);
+                endedAt = outStart + std::int64_t(i);
                 break;
             }
         }
         const double f = sourceOffset_ - double(idx);
         const float* a = source_.data() + idx * channels;
         const float* b = a + channels;
-        if (rampLeft_ > 0) {
-            gain_ += gainStep_;
-            if (--rampLeft_ == 0)
-                gain_ = target_;
+        if (rampLeft > 0) {
+            gain += gainStep;
+            if (--rampLeft == 0) gain = target;
         }
-        out[2 * i] += gain_ * left * float((1 - f) * a[0] + f * b[0]);
-        out[2 * i + 1] += gain_ * right * float((1 - f) * a[1] + f * b[1]);
-        sourceOffset_ += rate_;
+        out[2 * i] += gain * left * float((1 - f) * a[0] + f * b[0]);
+        out[2 * i + 1] += gain * right * float((1 - f) * a[1] + f * b[1]);
+        sourceOffset_ += rate;
     }
     // Drop what has been read so the buffer stays a few blocks long.
     const auto used = std::min(std::size_t(sourceOffset_), source_.size() / channels);
@@ -114,9 +138,22 @@ void AudioMixer::Voice::renderInto(float* out, std::size_t frames, std::int64_t 
         sourceOffset_ -= double(used);
         sourceStart_ += double(used) / sampleRate;
     }
-    position_ = sourceStart_ + sourceOffset_ / sampleRate;
-    if (!playing_)
-        position_ = std::min(position_, duration_ > 0 ? duration_ : position_);
+    double position = sourceStart_ + sourceOffset_ / sampleRate;
+    if (endedAt) position = std::min(position, duration_ > 0 ? duration_ : position);
+
+    // Hand back what the block changed, unless the main thread changed it since.
+    std::lock_guard guard(mixer_->lock_);
+    for (const Mark& m : marks) marks_.push_back(m);
+    position_ = position;
+    if (endedAt && transportChanges_ == transport) {
+        playing_ = false;
+        endedAt_ = endedAt;
+    }
+    if (gainChanges_ == gainAt) {
+        gain_ = gain;
+        rampLeft_ = rampLeft;
+    }
+    if (loopChanges_ == loopsAt) loops_ = loops;
 }
 
 double AudioMixer::Voice::heardTime(std::int64_t heard, double elapsed) const
@@ -145,6 +182,7 @@ void AudioMixer::Voice::play()
     std::lock_guard guard(mixer_->lock_);
     if (playing_)
         return;
+    ++transportChanges_;
     if (!pendingSeek_)
         pendingSeek_ = position_;
     endedAt_.reset();
@@ -155,6 +193,7 @@ void AudioMixer::Voice::stop()
 {
     const double at = currentTime();
     std::lock_guard guard(mixer_->lock_);
+    ++transportChanges_;
     playing_ = false;
     endedAt_.reset();
     // Resume where the listener stopped hearing, not where rendering was.
@@ -185,6 +224,7 @@ void AudioMixer::Voice::setCurrentTime(double seconds)
     if (!std::isfinite(seconds) || seconds < 0)
         seconds = 0;
     std::lock_guard guard(mixer_->lock_);
+    ++transportChanges_;
     pendingSeek_ = seconds;
     endedAt_.reset();
 }
@@ -193,6 +233,7 @@ void AudioMixer::Voice::setVolume(float volume, double fadeSeconds)
 {
     volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
     std::lock_guard guard(mixer_->lock_);
+    ++gainChanges_;
     target_ = volume;
     const auto frames = std::isfinite(fadeSeconds) ? std::int64_t(fadeSeconds * sampleRate) : 0;
     if (frames <= 0 || !playing_) {
@@ -225,6 +266,7 @@ void AudioMixer::Voice::setRate(float rate)
 void AudioMixer::Voice::setLoops(int loops)
 {
     std::lock_guard guard(mixer_->lock_);
+    ++loopChanges_;
     loops_ = loops;
 }
 

@@ -3,8 +3,11 @@
 // Mixes the voices of one audio engine into a single stereo float stream
 // for one output. Voices are driven from the main thread; render() runs on
 // the audio thread and is the only place that decodes, so the main thread
-// never waits for a file. Positions are reported for the sample being
-// heard: the output tells the mixer how many frames it has really played.
+// never waits for a file. The lock guards only the voices' settings: a
+// block takes them at its start and hands back its results at its end,
+// and decodes and mixes in between without the lock, so a setter never
+// waits for a decode. Positions are reported for the sample being heard:
+// the output tells the mixer how many frames it has really played.
 
 #include "base/Clock.h"
 #include "platform/media/AudioFileDecoder.h"
@@ -12,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +41,9 @@ public:
     // Audio thread: how many rendered frames have reached the listener.
     void setHeardFrames(std::int64_t heard);
     std::int64_t renderedFrames() const { return rendered_.load(); }
+    // Runs on the audio thread while each block is decoded and mixed,
+    // without the lock (for tests: what the main thread may do meanwhile).
+    std::function<void()> whileMixing;
 
     class Voice {
     public:
@@ -62,7 +69,10 @@ public:
         AudioMixer* mixer_ = nullptr;
         std::unique_ptr<AudioFileDecoder> decoder_; // audio thread only
         double duration_ = 0;
-        // Guarded by the mixer's lock.
+        // Guarded by the mixer's lock. The counters grow with each
+        // main-thread change of the transport, the gain and the loops, so a
+        // block hands back only what nobody changed while it was mixed.
+        std::uint64_t transportChanges_ = 0, gainChanges_ = 0, loopChanges_ = 0;
         bool playing_ = false;
         std::optional<double> pendingSeek_;
         double position_ = 0; // file seconds of the next frame to render
@@ -73,11 +83,12 @@ public:
         int loops_ = 0;
         std::deque<Mark> marks_;
         std::optional<std::int64_t> endedAt_; // output frame where the sound ran out
+        // Audio thread only.
         std::vector<float> source_; // decoded frames from sourceStart_
         double sourceStart_ = 0;    // file seconds of source_[0]
         double sourceOffset_ = 0;   // fractional read index into source_
 
-        void renderInto(float* out, std::size_t frames, std::int64_t outStart);
+        void renderInto(float* out, std::size_t frames, std::int64_t outStart, std::int64_t heard);
         bool fill(std::size_t framesNeeded);
         double heardTime(std::int64_t heard, double elapsed) const;
     };

@@ -1,6 +1,5 @@
 #include "ui/canvas/CanvasInputBridge.h"
 
-#include "app/QtKeys.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/MeasurementLabels.h"
 #include "documents/DocumentState.h"
@@ -13,6 +12,7 @@
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/QtKeys.h"
 #include "ui/kit/StyledContextMenu.h"
 
 #include <QApplication>

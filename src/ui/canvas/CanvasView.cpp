@@ -124,7 +124,23 @@ CanvasView::CanvasView(
     model_.onViewportChanged = [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) handleViewportChanged();
     };
+    CompositePublisher::Source source;
+    source.pixels = [this] { return compositor_.pixels(); };
+    source.width = [this] { return compositor_.width(); };
+    source.height = [this] { return compositor_.height(); };
+    source.drawsReferenceLayers = [this] {
+        for (const auto& e : compositor_.layerStack().entries)
+            if (e.isReference) return true;
+        return false;
+    };
+    source.compositeWithoutReferenceLayers = [this] { model_.updateCompositeImage(state_.shownArtwork()); };
+    publisher_ = std::make_unique<CompositePublisher>(model_, *env_.scheduler, std::move(source));
+    model_.onPreviewReadbackDemandChanged = [this, alive = std::weak_ptr<bool>(alive_)](bool demanded) {
+        if (alive.lock()) publisher_->setDemanded(demanded);
+    };
     updateCanvas(); // the first update is always a full sync
+    // A preview that asked before this canvas was made.
+    if (model_.previewReadbackRequested) publisher_->setDemanded(true);
 }
 
 CanvasView::~CanvasView()
@@ -133,6 +149,8 @@ CanvasView::~CanvasView()
     *alive_ = false;
     alive_.reset();
     model_.onViewportChanged = nullptr;
+    model_.onPreviewReadbackDemandChanged = nullptr;
+    publisher_.reset();
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
     if (landedBakesRetry_) env_.scheduler->cancel(landedBakesRetry_);
@@ -209,6 +227,8 @@ void CanvasView::syncRendererWith(const Artwork& art)
         lastCompositeRect_ = rect;
         presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
     }
+    // After a stroke the picture may be complete already: it goes anyway.
+    if (publisher_) publisher_->compositeFinished(isMousePressed, !rect.isEmpty());
     model_.documentCanvasSize = {double(art.width), double(art.height)};
     syncRendererViewState();
     redrawCanvas();
@@ -277,6 +297,7 @@ void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffe
     ++composites_;
     lastCompositeRect_ = rect;
     presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    if (publisher_) publisher_->compositeFinished(isMousePressed);
     redrawCanvas();
 }
 

@@ -23,6 +23,7 @@
 #include "base/Uuid.h"
 #include "canvas/CanvasCompositor.h"
 #include "canvas/CanvasUpdateTracker.h"
+#include "canvas/CompositePublisher.h"
 #include "canvas/TracePrewarm.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasPresenter.h"
@@ -161,6 +162,8 @@ private:
     std::unique_ptr<CanvasPresenter> presenterOwner_;
     CanvasPresenter* presenter_ = nullptr;
     CanvasCompositor compositor_;
+    // Publishes the composites to the previews that ask for them.
+    std::unique_ptr<CompositePublisher> publisher_;
     std::unique_ptr<CanvasOverlayPainter> overlay_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 

@@ -229,6 +229,9 @@ DockableSidebar::DockableSidebar(const DockingViewContext& context, DockingSide 
 DockableSidebar::~DockableSidebar()
 {
     watches_.clear();
+    // Children go after this object is no longer a sidebar: their scroll
+    // bar's range changes as the column empties must not reach report().
+    column_->scrollArea()->verticalScrollBar()->disconnect(this);
     // The thumb reads the coordinator: it goes first.
     delete indicatorColumn_;
     indicatorColumn_ = nullptr;

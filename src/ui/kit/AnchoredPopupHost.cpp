@@ -35,7 +35,8 @@ QWidget* AnchoredPopupHost::popup(const std::string& id) const
 }
 
 void AnchoredPopupHost::showPopup(
-    const std::string& id, QWidget* anchor, QWidget* content, std::function<void()> onClose, int width, int height)
+    const std::string& id, QWidget* anchor, QWidget* content, std::function<void()> onClose, int width, int height,
+    Placement placement)
 {
     closePopup(id);
     if (!anchor || !anchor->window()->isVisible()) {
@@ -46,7 +47,10 @@ void AnchoredPopupHost::showPopup(
     std::vector<PaneRect> others;
     for (const auto& [otherId, entry] : entries_)
         if (entry.panel) others.push_back(toPaneRect(entry.panel->frameGeometry()));
-    const PaneRect frame = placeAnchoredPopup(toPaneRect(anchorRect), width, height, visibleAreaAt(anchorRect.center()), others);
+    const PaneRect visible = visibleAreaAt(anchorRect.center());
+    const PaneRect frame = placement == Placement::beside
+        ? placeBesideAnchor(toPaneRect(anchorRect), width, height, visible)
+        : placeAnchoredPopup(toPaneRect(anchorRect), width, height, visible, others);
 
     auto* panel = new QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);

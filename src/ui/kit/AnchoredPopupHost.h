@@ -30,10 +30,14 @@ public:
     ~AnchoredPopupHost() override;
 
     bool isPopupOpen(const std::string& id) const;
+    // Where a popup stands: below or above its anchor, or beside it (the
+    // flyouts of a strip of buttons).
+    enum class Placement { belowOrAbove, beside };
+
     // Shows `content` at exactly width x height beside the anchor. onClose
     // runs once when the popup closes (not when its anchor is destroyed).
     void showPopup(const std::string& id, QWidget* anchor, QWidget* content, std::function<void()> onClose, int width,
-        int height);
+        int height, Placement placement = Placement::belowOrAbove);
     void closePopup(const std::string& id);
     QWidget* popup(const std::string& id) const;
 

@@ -115,7 +115,16 @@ void StyledMenuItem::paintEvent(QPaintEvent*)
     if (!options_.icon.isEmpty()) {
         if (!iconPath.isEmpty()) {
             const int side = static_cast<int>(options_.iconSize);
-            QIcon(iconPath).paint(&painter, QRect(x + (iconColumn() - side) / 2, (height() - side) / 2, side, side));
+            const QRect box(x + (iconColumn() - side) / 2, (height() - side) / 2, side, side);
+            painter.save();
+            if (options_.iconRotationDegrees != 0) {
+                // Turned about its own centre.
+                painter.translate(QRectF(box).center());
+                painter.rotate(options_.iconRotationDegrees);
+                painter.translate(-QRectF(box).center());
+            }
+            QIcon(iconPath).paint(&painter, box);
+            painter.restore();
         }
         x += iconColumn() + 6;
     }
@@ -249,6 +258,7 @@ void addStyledMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>&
             StyledMenuItem::Options options;
             if (row.icon && !panelIconResourcePath(*row.icon).isEmpty()) options.icon = QString::fromStdString(*row.icon);
             options.iconSize = row.iconSize;
+            options.iconRotationDegrees = row.iconRotationDegrees;
             options.isDestructive = row.isDestructive;
             options.disabled = row.disabled;
             options.isChecked = row.isChecked;

@@ -41,6 +41,7 @@ public:
     struct Options {
         QString icon;
         double iconSize = 12;
+        double iconRotationDegrees = 0;
         bool isDestructive = false;
         bool disabled = false;
         bool isChecked = false;

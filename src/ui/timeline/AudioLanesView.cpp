@@ -428,16 +428,9 @@ std::vector<StyledMenuRow> AudioLanesView::laneMenu(int index)
     const auto i = std::size_t(index);
     EditorSession* s = &session_;
     auto item = [](std::string title, std::string icon, std::function<void()> action, bool destructive = false) {
-        StyledMenuRow row;
-        row.title = std::move(title);
-        row.icon = std::move(icon);
-        row.iconSize = 11;
-        row.isDestructive = destructive;
-        row.action = std::move(action);
-        return row;
+        return styledMenuItem(std::move(title), std::move(icon), std::move(action), destructive);
     };
-    StyledMenuRow divider;
-    divider.kind = StyledMenuRow::Kind::divider;
+    const StyledMenuRow divider = styledMenuDivider();
     QPointer<AudioLanesView> self(this);
     return {
         item("Track Options\u2026", "slider.horizontal.3",

@@ -1,8 +1,8 @@
 #include "ui/timeline/TimelinePanel.h"
 
+#include "canvas/CanvasViewModel.h"
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
-#include "canvas/CanvasViewModel.h"
 #include "timeline/TimelineController.h"
 #include "platform/media/AudioMixer.h"
 #include "platform/media/FfmpegAudioPlayer.h"
@@ -10,6 +10,10 @@
 #include "timeline/TimelineDeck.h"
 #include "timeline/TimelinePlayback.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "ui/docking/DockableBar.h"
+#include "ui/docking/DockableSidebar.h"
+#include "ui/docking/DockedGroupColumn.h"
+#include "ui/docking/DockedGroupView.h"
 #include "ui/timeline/AudioLanesView.h"
 #include "ui/timeline/LabelBandStrip.h"
 #include "ui/timeline/TimelineCellViews.h"
@@ -17,7 +21,11 @@
 #include "ui/timeline/TimelineToolbar.h"
 #include "ui/timeline/TimelineWidget.h"
 
+#include <QEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace ferno {
 
@@ -28,12 +36,40 @@ struct TimelinePanel::Deck {
     ScopedConnection playWatch;
 };
 
+namespace {
+
+// The side of the window whose dock shows the widget; none when it floats.
+std::optional<DockingSide> dockingSideOf(const QWidget* widget)
+{
+    for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        if (const auto* group = dynamic_cast<const DockedGroupView*>(w)) return group->side();
+        if (const auto* column = dynamic_cast<const DockedGroupColumn*>(w)) return column->side();
+        if (const auto* sidebar = dynamic_cast<const DockableSidebar*>(w)) return sidebar->side();
+        if (const auto* bar = dynamic_cast<const DockableBar*>(w)) return bar->side();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 TimelinePanel::TimelinePanel(FocusHolder& focus, QWidget* parent)
     : QWidget(parent)
     , focus_(focus)
-    , column_(new QVBoxLayout(this))
+    , outer_(new QVBoxLayout(this))
+    , sideScroll_(new QScrollArea(this))
+    , area_(new QWidget)
+    , column_(new QVBoxLayout(area_))
 {
     setObjectName(QStringLiteral("timelinePanel"));
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(0);
+    sideScroll_->setObjectName(QStringLiteral("timelineSideScroll"));
+    sideScroll_->setFrameShape(QFrame::NoFrame);
+    sideScroll_->setWidgetResizable(true);
+    sideScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideScroll_->setWidget(area_);
+    outer_->addWidget(sideScroll_, 1);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
@@ -61,7 +97,27 @@ void TimelinePanel::setToolbar(QWidget* toolbar)
     if (toolbar_ == toolbar) return;
     delete toolbar_.data();
     toolbar_ = toolbar;
-    if (toolbar) column_->insertWidget(0, toolbar);
+    if (toolbar) {
+        outer_->insertWidget(0, toolbar);
+        if (auto* strip = qobject_cast<TimelineToolbar*>(toolbar)) strip->setDockedLeftOrRight(sideways_);
+    }
+}
+
+bool TimelinePanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) followDockingSide();
+    return QWidget::event(event);
+}
+
+void TimelinePanel::followDockingSide()
+{
+    const std::optional<DockingSide> side = dockingSideOf(this);
+    const bool sideways = side == DockingSide::left || side == DockingSide::right;
+    if (sideways == sideways_) return;
+    sideways_ = sideways;
+    if (auto* strip = qobject_cast<TimelineToolbar*>(toolbar_.data())) strip->setDockedLeftOrRight(sideways);
+    sideScroll_->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    area_->setMinimumWidth(sideways ? sideDockMinimumWidth : 0);
 }
 
 void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
@@ -76,7 +132,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     deck_.reset();
     shown_ = session.get();
     if (!session) return;
-    timeline_ = new TimelineWidget(session, this);
+    timeline_ = new TimelineWidget(session, area_);
     column_->addWidget(timeline_, 1);
 
     Scheduler& scheduler = *session->services().scheduler;
@@ -84,8 +140,9 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     deck_->timeline = std::make_unique<TimelineDeck>(*session, audioPlayers());
     TimelinePlayback& playback = deck_->timeline->playback();
     // The audio lanes sit under the rows and scroll with the grid.
-    lanes_ = new AudioLanesView(*deck_->timeline, *timeline_, this);
-    column_->addWidget(lanes_);
+    auto* lanes = new AudioLanesView(*deck_->timeline, *timeline_, this);
+    lanes_ = lanes;
+    timeline_->setBelowRows(lanes);
     deck_->actions = std::make_unique<TimelineToolbarActions>(*session, playback, timeline_->controller());
     timeline_->controller().stopPlayback = [&playback] { playback.stop(); };
     CanvasViewModel& canvas = session->canvasViewModel();
@@ -103,7 +160,7 @@ void TimelinePanel::follow(const std::shared_ptr<EditorSession>& session)
     setToolbar(toolbar);
     // The cells, their menus and popups, and the scroll bar under the grid and lanes.
     column_->addWidget((new TimelineCellViews(*timeline_, toolbar, playback))->scrollBar());
-    bands_ = attachLabelBandsAndCorner(*column_, *timeline_, *session, playback, this);
+    bands_ = attachLabelBandsAndCorner(*column_, *timeline_, *session, playback, area_);
 }
 
 AudioPlayerFactory& TimelinePanel::audioPlayers()

@@ -7,6 +7,7 @@
 
 #include "base/Signal.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace ferno {
@@ -37,7 +38,18 @@ public:
     TimelineDeck* deck() const;
     AudioLanesView* audioLanes() const;
 
+    // Docked on the window's left or right side the toolbar takes two rows
+    // and the timeline scrolls sideways, never narrower than 400 points;
+    // at the top or bottom, or floating, neither.
+    static constexpr int sideDockMinimumWidth = 400;
+    bool isDockedLeftOrRight() const { return sideways_; }
+    QScrollArea* sideScroll() const { return sideScroll_; }
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void followDockingSide();
     void follow(const std::shared_ptr<EditorSession>& session);
     void showPlayState();
     AudioPlayerFactory& audioPlayers();
@@ -47,7 +59,13 @@ private:
     std::unique_ptr<Deck> deck_;
 
     FocusHolder& focus_;
+    QVBoxLayout* outer_;
+    // The timeline area under the toolbar, in a sideways scroll that only
+    // scrolls when the panel is docked at a side.
+    QScrollArea* sideScroll_;
+    QWidget* area_;
     QVBoxLayout* column_;
+    bool sideways_ = false;
     QPointer<QWidget> toolbar_;
     QPointer<TimelineWidget> timeline_;
     QPointer<QWidget> lanes_;

@@ -12,16 +12,27 @@ TimelineHScrollBar::TimelineHScrollBar(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("timelineHScrollBar"));
-    setFixedHeight(10);
+    setFixedHeight(barHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Shown only while the frames do not fit.
+    setVisible(false);
 }
 
 void TimelineHScrollBar::setFractions(double fraction, double visibleFraction)
 {
+    wanted_ = visibleFraction < 1;
+    // Without a parent a shown bar would open as a window of its own.
+    if (parentWidget() || !wanted_) setVisible(wanted_);
     if (fraction == fraction_ && visibleFraction == visibleFraction_) return;
     fraction_ = fraction;
     visibleFraction_ = visibleFraction;
     update();
+}
+
+bool TimelineHScrollBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange && parentWidget()) setVisible(wanted_);
+    return QWidget::event(event);
 }
 
 void TimelineHScrollBar::setLeadingInset(double inset)
@@ -44,7 +55,7 @@ void TimelineHScrollBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, true);
     const AppTheme theme = kitTheme();
     const HScrollThumb t = thumb();
-    const double y = (height() - 4) / 2.0;
+    const double y = (height() - 4) / 2.0; // a 4-point track in the 6-point bar
     QPainterPath track;
     track.addRoundedRect(QRectF(t.trackX, y, t.trackWidth, 4), 2, 2);
     painter.fillPath(track, kitColor(this, theme.primaryText, 0.06));

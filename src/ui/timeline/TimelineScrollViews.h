@@ -16,10 +16,12 @@ struct AppTheme;
 // The thin scroll indicator of the frame columns: a track with a thumb
 // whose width is the visible share and whose place is the scroll position.
 // It takes no input. The first `leadingInset` points stay empty (under the
-// layer column).
+// layer column). Hidden while the whole content is in view.
 class TimelineHScrollBar : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int barHeight = 6;
+
     explicit TimelineHScrollBar(QWidget* parent = nullptr);
 
     void setFractions(double fraction, double visibleFraction);
@@ -30,9 +32,11 @@ public:
     HScrollThumb thumb() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool wanted_ = false;
     double fraction_ = 0;
     double visibleFraction_ = 1;
     double leading_ = 0;

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -263,14 +264,70 @@ void TimelineWidget::relayout()
     const int gridWidth = std::max(0, viewport()->width() - int(timelineGridLeft));
     const int gridHeight = std::max(0, viewport()->height() - int(timelineHeaderHeight));
     const int contentWidth = int(std::ceil(art.frames.size() * s));
-    const int contentHeight = int(std::ceil(controller_->visibleLayerIndices().size() * s));
+    const int contentHeight = int(std::ceil(controller_->visibleLayerIndices().size() * s)) + belowRowsHeight();
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - gridWidth));
     horizontalScrollBar()->setPageStep(std::max(gridWidth, 1));
     horizontalScrollBar()->setSingleStep(int(s));
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - gridHeight));
     verticalScrollBar()->setPageStep(std::max(gridHeight, 1));
     verticalScrollBar()->setSingleStep(int(s));
+    placeBelowRows();
     viewport()->update();
+}
+
+void TimelineWidget::setBelowRows(QWidget* content)
+{
+    if (below_ == content) return;
+    if (below_) below_->removeEventFilter(this);
+    below_ = content;
+    if (content) {
+        if (!belowClip_) {
+            belowClip_ = new QWidget(viewport());
+            belowClip_->setObjectName(QStringLiteral("timelineBelowRows"));
+        }
+        const bool hidden = content->isHidden();
+        content->setParent(belowClip_);
+        content->setVisible(!hidden);
+        content->installEventFilter(this);
+    }
+    relayout();
+}
+
+int TimelineWidget::belowRowsHeight() const
+{
+    return below_ && !below_->isHidden() ? below_->height() : 0;
+}
+
+void TimelineWidget::placeBelowRows()
+{
+    if (!belowClip_) return;
+    // The clip covers only the shown part of the view, so the grid around
+    // it keeps its clicks; the view moves inside it as the rows scroll.
+    const int w = viewport()->width();
+    const int header = int(timelineHeaderHeight);
+    const int rowsHeight = int(std::ceil(controller_->visibleLayerIndices().size() * cellSize_));
+    const int top = header + rowsHeight - verticalScrollBar()->value();
+    const int h = belowRowsHeight();
+    const int clipTop = std::max(header, top);
+    const int clipBottom = std::min(viewport()->height(), top + h);
+    if (!below_ || h == 0 || clipBottom <= clipTop) {
+        belowClip_->hide();
+        return;
+    }
+    belowClip_->setGeometry(0, clipTop, w, clipBottom - clipTop);
+    below_->setGeometry(0, top - clipTop, w, h);
+    belowClip_->show();
+}
+
+bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // The lanes change their height as tracks come and go: the scroll range follows.
+    if (watched == below_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        relayout();
+    else if (watched == below_ && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent*>(event)->oldSize().height() != below_->height())
+        relayout();
+    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void TimelineWidget::refreshThumbnails()
@@ -298,7 +355,10 @@ void TimelineWidget::resizeEvent(QResizeEvent* event)
 
 void TimelineWidget::scrollContentsBy(int, int dy)
 {
-    if (dy != 0) refreshThumbnails();
+    if (dy != 0) {
+        refreshThumbnails();
+        placeBelowRows();
+    }
     viewport()->update();
 }
 

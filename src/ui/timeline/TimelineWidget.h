@@ -107,6 +107,12 @@ public:
     using HeaderUnderlayPainter = std::function<void(QPainter&, double cellSize)>;
     void setHeaderUnderlayPainter(HeaderUnderlayPainter painter);
 
+    // A view that sits under the last layer row inside the vertical scroll
+    // (the audio lanes), as wide as the viewport and as high as it makes
+    // itself; the header stays above it. The grid takes it over.
+    void setBelowRows(QWidget* content);
+    QWidget* belowRows() const { return below_.data(); }
+
     // The thumbnails the rows show, refreshed from the document when it
     // changes (never while painting).
     void refreshThumbnails();
@@ -121,6 +127,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class Region { none, corner, header, layers, grid };
@@ -136,6 +143,8 @@ private:
     void mutated(const std::string& aspect);
     void viewSettingsChanged();
     void relayout();
+    void placeBelowRows();
+    int belowRowsHeight() const;
     void afterCommand();
     void openMenu(QPoint global, std::vector<StyledMenuRow> rows);
     void openLayerMenu(QPoint global, int layerIndex);
@@ -168,6 +177,9 @@ private:
     std::map<Uuid, LayerThumbnail> thumbnails_; // by layer id
     DropdownPresenter* menus_ = nullptr;
     QPointer<FernoDialog> durationDialog_;
+    // Clips the view under the rows to the area below the header.
+    QWidget* belowClip_ = nullptr;
+    QPointer<QWidget> below_;
 
     Press press_ = Press::none;
     QPointF pressAt_;

@@ -19,8 +19,21 @@ constexpr int previewDimension = 16;
 
 BrushSizeDropdown::BrushSizeDropdown(ToolSetting<BrushShape>& shape, ToolManager* toolManager, QWidget* parent)
     : QAbstractButton(parent)
-    , shape_(shape)
+    , shape_(&shape)
     , tools_(toolManager)
+{
+    setUp();
+}
+
+BrushSizeDropdown::BrushSizeDropdown(BrushShape fixedShape, ToolSetting<int>& size, QWidget* parent)
+    : QAbstractButton(parent)
+    , fixedShape_(fixedShape)
+    , size_(&size)
+{
+    setUp();
+}
+
+void BrushSizeDropdown::setUp()
 {
     setObjectName(QStringLiteral("brushSizeDropdown"));
     setFixedSize(sizeHint());
@@ -30,11 +43,26 @@ BrushSizeDropdown::BrushSizeDropdown(ToolSetting<BrushShape>& shape, ToolManager
     setToolTip(QStringLiteral("Not available yet"));
     setAttribute(Qt::WA_AlwaysShowToolTips);
     auto repaint = [this] { update(); };
-    watches_.emplace_back(shape_.changed, shape_.changed.connect(repaint));
+    if (shape_) watches_.emplace_back(shape_->changed, shape_->changed.connect(repaint));
+    if (size_) watches_.emplace_back(size_->changed, size_->changed.connect(repaint));
     if (tools_)
         for (Signal<>* changed :
             {&tools_->brushCustomPixels.changed, &tools_->brushCustomWidth.changed, &tools_->brushCustomHeight.changed})
             watches_.emplace_back(*changed, changed->connect(repaint));
+}
+
+BrushSizePreview BrushSizeDropdown::preview() const
+{
+    BrushSizePreview tip;
+    tip.shape = shape_ ? shape_->get() : fixedShape_;
+    if (size_) tip.size = size_->get();
+    if (tools_) {
+        tip.customPixels = tools_->brushCustomPixels() ? &*tools_->brushCustomPixels() : nullptr;
+        tip.customWidth = tools_->brushCustomWidth();
+        tip.customHeight = tools_->brushCustomHeight();
+    }
+    tip.previewDimension = previewDimension;
+    return tip;
 }
 
 BrushSizeDropdown::~BrushSizeDropdown()
@@ -59,14 +87,7 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
     for (int y = 0; y < 18; y += 4)
         for (int x = 0; x < 18; x += 4)
             if (((x + y) / 4) % 2 == 0) painter.fillRect(QRectF(preview.left() + x, y, 4, 4), QColor(0, 0, 0, 28));
-    BrushSizePreview tip;
-    tip.shape = shape_.get();
-    if (tools_) {
-        tip.customPixels = tools_->brushCustomPixels() ? &*tools_->brushCustomPixels() : nullptr;
-        tip.customWidth = tools_->brushCustomWidth();
-        tip.customHeight = tools_->brushCustomHeight();
-    }
-    tip.previewDimension = previewDimension;
+    const BrushSizePreview tip = this->preview();
     const RgbaImage image = tip.image();
     const int side = image.width;
     if (side > 0) {

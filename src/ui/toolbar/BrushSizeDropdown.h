@@ -2,6 +2,7 @@
 
 #include "base/Signal.h"
 #include "model/BrushShape.h"
+#include "tools/BrushSizePreviewImage.h"
 #include "tools/ToolSetting.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,13 @@ class BrushSizeDropdown : public QAbstractButton {
     Q_OBJECT
 public:
     BrushSizeDropdown(ToolSetting<BrushShape>& shape, ToolManager* toolManager, QWidget* parent = nullptr);
+    // A tip of one fixed shape that follows a size setting, with no tool
+    // manager: the selection pencil's square stamp.
+    BrushSizeDropdown(BrushShape fixedShape, ToolSetting<int>& size, QWidget* parent = nullptr);
     ~BrushSizeDropdown() override;
+
+    // What the button pictures, as handed to the preview.
+    BrushSizePreview preview() const;
 
     QSize sizeHint() const override { return {32, 18}; }
 
@@ -29,8 +36,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ToolSetting<BrushShape>& shape_;
-    ToolManager* tools_;
+    void setUp();
+
+    ToolSetting<BrushShape>* shape_ = nullptr;
+    BrushShape fixedShape_ = BrushShape::square;
+    ToolSetting<int>* size_ = nullptr;
+    ToolManager* tools_ = nullptr;
     std::vector<ScopedConnection> watches_;
 };
 

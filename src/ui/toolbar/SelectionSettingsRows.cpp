@@ -6,7 +6,7 @@
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
-#include "ui/toolbar/BrushSizePreviewView.h"
+#include "ui/toolbar/BrushSizeDropdown.h"
 #include "ui/toolbar/SettingsRowParts.h"
 
 #include <QCheckBox>
@@ -162,9 +162,8 @@ SelectionToolSettingsView::SelectionToolSettingsView(ToolManager& tools, Kind ki
     row->addWidget(modes_);
     row->addWidget(new RowDivider(this));
     if (kind == Kind::pencil) {
-        // The selection pencil always stamps squares.
-        BrushSizePreviewView* tip = tipView(this);
-        showTip(tip, nullptr, BrushShape::square, 1);
+        // The selection pencil always stamps squares, of its own size.
+        auto* tip = new BrushSizeDropdown(BrushShape::square, tools.pencilSelectSize, this);
         slider_ = rowSlider(60, this);
         field_ = new ScrubNumberField({}, wholeNumber(tools.pencilSelectSize, vm::tipSizeField),
             ScrubNumberRules(1, maxTipSize, 1, "px"), fieldWidth, this);

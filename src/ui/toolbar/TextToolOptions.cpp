@@ -1,6 +1,7 @@
 #include "ui/toolbar/TextToolOptions.h"
 
 #include "commands/TextAlignCommand.h"
+#include "commands/TextFlattenCommand.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
@@ -179,8 +180,7 @@ TextToolOptions::TextToolOptions(
         [this] { withTextTool([](TextTool& tool, const ToolContext& c) { tool.rotateText(-90, c); }); });
     connect(rotateRight_, &QToolButton::clicked, this,
         [this] { withTextTool([](TextTool& tool, const ToolContext& c) { tool.rotateText(90, c); }); });
-    connect(flatten_, &QPushButton::clicked, this,
-        [this] { withTextTool([](TextTool& tool, const ToolContext& c) { tool.flattenText(c); }); });
+    connect(flatten_, &QPushButton::clicked, this, [this] { flattenTextFromEditor(session_, &fonts_); });
     connect(import_, &QToolButton::clicked, this, [this] { importFont(); });
 
     DocumentState& state = session.document();

@@ -85,6 +85,9 @@ void CanvasPane::showCanvas(SessionCanvas* canvas)
         if (view.parentWidget() != canvasSlot_) view.setParent(canvasSlot_);
         view_ = &view;
         view.show();
+        // A window opens with its keys on the canvas (tool letters), not on
+        // the first field of a panel.
+        if (!window()->focusWidget()) view.setFocus(Qt::OtherFocusReason);
         EditorSession& session = canvas_->session();
         cardHost_ = new CardHost(session.dialogs(), *session.services().scheduler, this);
         cardHost_->show();

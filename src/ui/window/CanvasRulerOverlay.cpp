@@ -1,31 +1,18 @@
 #include "ui/window/CanvasRulerOverlay.h"
 
 #include "canvas/CanvasViewModel.h"
+#include "canvas/RulerTicks.h"
 #include "documents/DocumentState.h"
 #include "editor/SplitPanes.h"
 #include "ui/kit/KitStyle.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
-#include <iterator>
 
 namespace ferno {
-
-namespace {
-
-// The smallest step of artwork pixels whose labels stand at least this far
-// apart on screen.
-double labelStep(double zoom, double minimumSpacing)
-{
-    static constexpr double steps[] = {1, 2, 5, 10, 20, 25, 50, 100, 200, 250, 500, 1000, 2000, 2500, 5000, 10000};
-    for (double step : steps)
-        if (step * zoom >= minimumSpacing) return step;
-    return steps[std::size(steps) - 1];
-}
-
-} // namespace
 
 RulerView::RulerView(Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent)
@@ -53,39 +40,39 @@ void RulerView::paintEvent(QPaintEvent*)
         painter.drawLine(QPointF(0, thickness - 0.5), QPointF(length, thickness - 0.5));
     else
         painter.drawLine(QPointF(thickness - 0.5, 0), QPointF(thickness - 0.5, length));
-    if (scale_.canvasExtent <= 0 || !(scale_.zoom > 0)) return;
 
-    // The artwork's origin in strip coordinates, as the canvas places it.
-    const double origin = scale_.viewStart
-        + std::floor((scale_.viewExtent - scale_.canvasExtent * scale_.zoom) / 2 + scale_.pan);
-    const double step = labelStep(scale_.zoom, 48);
-    const double minor = step >= 5 && step / 5 * scale_.zoom >= 6 ? step / 5 : step;
-    const QColor tick = kitColor(this, theme.secondaryText);
-    painter.setFont(kitFont(theme.captionFont));
-    const double first = std::floor(-origin / scale_.zoom / minor) * minor;
-    const double last = (length - origin) / scale_.zoom;
-    for (double value = first; value <= last; value += minor) {
-        const double at = std::round(origin + value * scale_.zoom) + 0.5;
-        const bool major = std::fmod(std::abs(value), step) < 1e-9;
-        const double tickLength = major ? thickness * 0.6 : thickness * 0.25;
-        painter.setPen(tick);
+    RulerInput input {scale_.canvasExtent, scale_.zoom, scale_.pan, scale_.viewExtent, scale_.viewStart, length,
+        scale_.percent ? RulerUnit::percent : RulerUnit::pixels};
+    const RulerScale ruler = rulerScale(input);
+    const QFont labelFont = kitFont(ThemeFont {9, ThemeFontWeight::regular, ThemeFontDesign::monospaced});
+    painter.setFont(labelFont);
+    const QFontMetricsF metrics(labelFont);
+    const QColor tickColor = kitColor(this, theme.secondaryText);
+    QColor dimmed = tickColor;
+    dimmed.setAlphaF(tickColor.alphaF() * 0.3);
+    for (const RulerTick& tick : ruler.ticks) {
+        const QColor color = tick.inside ? tickColor : dimmed;
+        painter.setPen(QPen(color, 0.5, Qt::SolidLine, Qt::FlatCap));
+        const double at = tick.position;
         if (horizontal)
-            painter.drawLine(QPointF(at, thickness - tickLength), QPointF(at, thickness));
+            painter.drawLine(QPointF(at, thickness - tick.length), QPointF(at, thickness));
         else
-            painter.drawLine(QPointF(thickness - tickLength, at), QPointF(thickness, at));
-        if (!major) continue;
-        const QString label = scale_.percent
-            ? QString::number(std::lround(value / scale_.canvasExtent * 100)) + QLatin1Char('%')
-            : QString::number(std::lround(value));
-        if (horizontal) {
-            painter.drawText(QPointF(at + 2, thickness * 0.45), label);
-        } else {
-            painter.save();
-            painter.translate(thickness * 0.45, at - 2);
-            painter.rotate(-90);
-            painter.drawText(QPointF(0, 0), label);
-            painter.restore();
-        }
+            painter.drawLine(QPointF(thickness - tick.length, at), QPointF(thickness, at));
+        if (tick.label.empty()) continue;
+        // The label's top-left corner two points past the tick; vertical
+        // labels read across like the top ruler's.
+        const QPointF topLeft = horizontal ? QPointF(at + 2, 2) : QPointF(2, at + 2);
+        painter.drawText(topLeft + QPointF(0, metrics.ascent()), QString::fromStdString(tick.label));
+    }
+    QColor edge = kitColor(this, theme.accent);
+    edge.setAlphaF(edge.alphaF() * 0.5);
+    painter.setPen(QPen(edge, 0.5, Qt::SolidLine, Qt::FlatCap));
+    for (const std::optional<double>& at : {ruler.startEdge, ruler.endEdge}) {
+        if (!at) continue;
+        if (horizontal)
+            painter.drawLine(QPointF(*at, 0), QPointF(*at, thickness));
+        else
+            painter.drawLine(QPointF(0, *at), QPointF(thickness, *at));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
-#include "app/QtKeys.h"
+#include "ui/kit/QtKeys.h"
 #include "shell/AppCommandRouting.h"
 #include "support/FakeShell.h"
 #include "support/QtTestApp.h"

@@ -9,10 +9,10 @@
 #include "support/QtTestApp.h"
 
 #include "commands/EffectDragPayload.h"
-#include "commands/LayersController.h"
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
+#include "panels/layers/LayersController.h"
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerDragMime.h"
 #include "ui/panels/layers/LayersToolbar.h"

@@ -4,11 +4,11 @@
 #include "support/QtTestApp.h"
 
 #include "commands/LayerRowCommands.h"
-#include "commands/LayersController.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/ScrubField.h"

@@ -22,7 +22,15 @@
 #include "ui/timeline/TimelineSettingsPopover.h"
 #include "ui/timeline/TimelineWidget.h"
 #include "ui/timeline/TimelinePanel.h"
+#include "ui/timeline/AudioLanesView.h"
+#include "ui/docking/DockableBar.h"
+#include "ui/docking/DockableSidebar.h"
+#include "ui/window/PanelContentRegistry.h"
+#include "docking/DockingLayoutEngine.h"
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
 #include "ui/timeline/TimelineToolbar.h"
+#include <QScrollArea>
 #include "ui/timeline/TraceCellPainter.h"
 #include "editor/FocusHolder.h"
 
@@ -344,6 +352,85 @@ TEST(TimelineCellViews, ScrollToLayerBringsTheRowIntoView)
     info[std::string(infoKey::object)] = 11;
     f.session->notifications().post(std::string(timelineScrollToLayerNotification), nullptr, info);
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A docking engine for the dock views a panel can sit in.
+struct SidesContext {
+    ManualScheduler scheduler;
+    NotificationCenter notifications;
+    DockingLayoutEngine engine {scheduler};
+    std::unique_ptr<PanelContentRegistry> contents {std::make_unique<PanelContentRegistry>(engine)};
+    DockingViewContext context {engine, *contents, scheduler, notifications};
+};
+
+// The panel's layout: the thin bar only while the frames do not fit; the
+// audio lanes inside the rows' vertical scroll; at a side dock two toolbar
+// rows and a sideways scroll of at least 400 points.
+TEST(TimelineCellViews, PanelLayoutFollowsTheDockAndTheLanesScrollWithTheRows)
+{
+    CellsFixture f(3, 12);
+    {
+        Artwork art = f.art();
+        AudioTrack track;
+        track.name = "beat";
+        track.durationInSeconds = 1;
+        art.audioTracks.push_back(track);
+        CommandFrame(*f.session).write(std::move(art));
+    }
+    FocusHolder focus(*f.env.documents.settings, f.env.documents.scheduler, f.env.center());
+    QWidget window;
+    window.resize(900, 300);
+    auto* panel = new TimelinePanel(focus, &window);
+    panel->resize(900, 300);
+    focus.setState(f.session);
+    window.show();
+    TimelineWidget* grid = panel->timeline();
+    ASSERT_TRUE(grid);
+    AudioLanesView* lanes = panel->audioLanes();
+    ASSERT_TRUE(lanes && !lanes->isHidden());
+    EXPECT_EQ(lanes->parentWidget()->parentWidget(), grid->viewport());
+
+    // 3 frames fit: no bar; the rows and the lane make the vertical range.
+    auto* bar = panel->findChild<TimelineHScrollBar*>();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_EQ(bar->height(), 6);
+    QScrollBar* v = grid->verticalScrollBar();
+    const int rows = int(12 * grid->cellSize());
+    EXPECT_EQ(v->maximum() + v->pageStep(), rows + lanes->height());
+    v->setValue(v->maximum());
+    const QPoint laneTop = lanes->mapTo(grid->viewport(), QPoint(0, 0));
+    EXPECT_EQ(laneTop.y(), int(timelineHeaderHeight) + rows - v->value());
+    // Scrolled back to the top the lane lies below the view and takes no clicks.
+    v->setValue(0);
+    EXPECT_FALSE(lanes->parentWidget()->isVisible());
+
+    // Docked at the bottom: one toolbar row and no sideways scroll.
+    auto* toolbar = qobject_cast<TimelineToolbar*>(panel->toolbar());
+    ASSERT_TRUE(toolbar);
+    EXPECT_EQ(toolbar->rowCount(), 1);
+    struct Side {
+        DockingSide side;
+        bool sideways;
+    };
+    SidesContext docks;
+    for (const Side c : {Side {DockingSide::right, true}, Side {DockingSide::bottom, false},
+             Side {DockingSide::left, true}}) {
+        SCOPED_TRACE(int(c.side));
+        QWidget* dock = c.sideways ? static_cast<QWidget*>(new DockableSidebar(docks.context, c.side, &window))
+                                   : new DockableBar(docks.context, c.side, nullptr, &window);
+        panel->setParent(dock);
+        panel->resize(300, 300);
+        panel->show();
+        EXPECT_EQ(panel->isDockedLeftOrRight(), c.sideways);
+        EXPECT_EQ(toolbar->rowCount(), c.sideways ? 2 : 1);
+        EXPECT_EQ(panel->sideScroll()->widget()->minimumWidth(), c.sideways ? TimelinePanel::sideDockMinimumWidth : 0);
+        EXPECT_EQ(panel->sideScroll()->horizontalScrollBarPolicy(),
+            c.sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        panel->setParent(&window);
+        delete dock;
+    }
+    delete panel;
 }
 
 TEST(TimelineCellViews, PanelWiresThePopupsAndTheFrameCloses)

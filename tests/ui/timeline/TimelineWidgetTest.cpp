@@ -385,7 +385,7 @@ TEST(TimelinePanel, FollowsTheFocusedDocumentUnderItsToolbar)
     panel.resize(600, 300);
     panel.show();
     EXPECT_EQ(toolbar->geometry().top(), 0);
-    EXPECT_GE(panel.timeline()->geometry().top(), 28);
+    EXPECT_GE(panel.timeline()->mapTo(&panel, QPoint(0, 0)).y(), 28); // the rows sit in their own scroller
 
     auto other = f.env.makeSession(8, 8);
     focus.setState(other);

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ui/toolbar/BrushSizeDropdown.h"
+
 #include <gtest/gtest.h>
 
 namespace ferno::testing {
@@ -136,6 +138,18 @@ TEST(SelectionRows, PencilSelectSizeAndInverse)
     EXPECT_EQ(row.sizeField()->text(), QStringLiteral("32"));
     clickBox(row.inverse());
     EXPECT_TRUE(f.tools.inverseSelection());
+
+    // The tip button stands for the selection pencil's own size, always a
+    // square whatever shape the pencil and the brush use.
+    f.tools.pencilShape.set(BrushShape::circle);
+    f.tools.brushShape.set(BrushShape::diamond);
+    const auto* tip = row.findChild<BrushSizeDropdown*>(QStringLiteral("brushSizeDropdown"));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->preview().shape, BrushShape::square);
+    EXPECT_EQ(tip->preview().size, 32);
+    f.tools.pencilSelectSize.set(7);
+    EXPECT_EQ(tip->preview().size, 7);
+    EXPECT_EQ(tip->preview().image(), (BrushSizePreview {1, BrushShape::square}).image());
 
     SelectionToolSettingsView marquee(f.tools, SelectionToolSettingsView::Kind::shape);
     EXPECT_EQ(marquee.sizeSlider(), nullptr);

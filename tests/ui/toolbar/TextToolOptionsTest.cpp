@@ -303,8 +303,8 @@ TEST(TextToolOptions, EachRowEditsOnlyItsOwnDocument)
     QTest::mouseClick(f.row->rotateRightButton(), Qt::LeftButton);
     emit f.row->fontPicker()->selectionChosen(0);
     QTest::mouseClick(f.row->horizontalButtons()[2], Qt::LeftButton);
-    QTest::mouseClick(f.row->flattenButton(), Qt::LeftButton);
     EXPECT_EQ(f.text().fontSize, 4);
+    QTest::mouseClick(f.row->flattenButton(), Qt::LeftButton); // the layer is text no more
     EXPECT_FALSE(f.session->document().shownArtwork().layers[1].isText);
     EXPECT_EQ(*other->document().shownArtwork().layers[1].text, otherBefore);
     EXPECT_EQ(other->history().entryCount(), 0);

@@ -1,7 +1,7 @@
 #include "ui/panels/layers/EffectRowView.h"
 
 #include "commands/EffectKindIcon.h"
-#include "commands/LayersController.h"
+#include "panels/layers/LayersController.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
 #include "ui/kit/PanelIconResource.h"

@@ -1,9 +1,9 @@
 #include "ui/panels/layers/LayerPropertiesBar.h"
 
-#include "commands/LayersController.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "model/BlendMode.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"

@@ -3,9 +3,9 @@
 // effect sub-rows dragged onto rows. Both travel as QDrag data under
 // private types that only this process's drops take.
 
-#include "commands/LayersController.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "panels/layers/LayersController.h"
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerDragMime.h"
 #include "ui/panels/layers/LayersPanel.h"

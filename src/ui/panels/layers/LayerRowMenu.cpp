@@ -1,6 +1,6 @@
 #include "ui/panels/layers/LayerRowMenu.h"
 
-#include "commands/LayerContextMenu.h"
+#include "panels/layers/LayerContextMenu.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 

@@ -1,8 +1,8 @@
 #include "ui/panels/layers/LayersToolbar.h"
 
-#include "commands/LayersController.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/kit/DropdownPresenter.h"

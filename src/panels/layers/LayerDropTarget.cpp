@@ -1,4 +1,4 @@
-#include "commands/LayerDropTarget.h"
+#include "panels/layers/LayerDropTarget.h"
 
 #include "commands/LayerRecords.h"
 
@@ -24,40 +24,6 @@ double displayedRowHeight(const Artwork& artwork, int layerIndex, const LayerRow
 {
     if (!names(artwork, layerIndex) || !artwork.layers[std::size_t(layerIndex)].isEffectsExpanded) return heights.row;
     return heights.row + heights.effectRow * double(shownEffects(artwork, layerIndex).size());
-}
-
-std::vector<int> layersMovedByDrop(const Artwork& artwork, int draggedIndex, const std::set<int>& selected)
-{
-    if (!names(artwork, draggedIndex)) return {};
-    if (selected.size() >= 2 && selected.contains(draggedIndex)) {
-        std::vector<int> moved;
-        for (const int i : selected)
-            if (names(artwork, i)) moved.push_back(i);
-        return moved;
-    }
-    const ArtworkLayer& layer = artwork.layers[std::size_t(draggedIndex)];
-    if (!layer.isGroup) return {draggedIndex};
-    std::vector<int> block = artwork.descendantIndices(layer.id);
-    block.push_back(draggedIndex);
-    std::sort(block.begin(), block.end());
-    block.erase(std::unique(block.begin(), block.end()), block.end());
-    return block;
-}
-
-bool dropIntoGroupMakesCycle(const Artwork& artwork, const std::vector<int>& moved, int groupIndex)
-{
-    if (!names(artwork, groupIndex)) return false;
-    std::set<Uuid> movedIds;
-    for (const int i : moved)
-        if (names(artwork, i)) movedIds.insert(artwork.layers[std::size_t(i)].id);
-    // Up the chain from the group; bounded, as a damaged chain may loop.
-    std::optional<Uuid> at = artwork.layers[std::size_t(groupIndex)].id;
-    for (std::size_t steps = 0; at && steps <= artwork.layers.size(); ++steps) {
-        if (movedIds.contains(*at)) return true;
-        const int i = indexOfLayer(artwork, *at);
-        at = i < 0 ? std::nullopt : artwork.layers[std::size_t(i)].parentGroupId;
-    }
-    return false;
 }
 
 void updateLayerDropTarget(LayerDragState& state, const Artwork& artwork, const std::set<int>& selected, double dx,

@@ -1,4 +1,4 @@
-#include "app/QtKeys.h"
+#include "ui/kit/QtKeys.h"
 #include "app/SingleInstance.h"
 #include "support/QtTestApp.h"
 

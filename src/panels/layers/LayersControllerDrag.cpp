@@ -3,9 +3,9 @@
 
 #include "commands/EffectDropCommands.h"
 #include "commands/LayerRecords.h"
-#include "commands/LayersController.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 
 #include <charconv>

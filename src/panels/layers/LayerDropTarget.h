@@ -6,10 +6,9 @@
 // the rows' heights and the drag's translation, so the panel's view only
 // reports the pointer (and whether it is on the add button).
 
-#include "base/Uuid.h"
+#include "commands/LayerDropCommand.h"
 #include "model/Artwork.h"
 
-#include <optional>
 #include <set>
 #include <vector>
 
@@ -20,21 +19,6 @@ struct LayerRowHeights {
     double effectRow = 28; // each open effect sub-row under it
 };
 
-// The panel's drag of one layer row; every field is back at its initial
-// value once the drag ends.
-struct LayerDragState {
-    std::optional<Uuid> draggedLayerId;
-    double dragOffset = 0; // vertical translation in points, negative upward
-    double dragOffsetX = 0; // horizontal translation, negative leftward
-    // A layer index counted before the dragged layer is taken out: inserting
-    // at k puts it directly above the layer at k - 1.
-    std::optional<int> insertionIndex;
-    std::optional<Uuid> dropTargetGroupId;
-    bool isDragOverAddButton = false;
-    bool isActive() const { return draggedLayerId.has_value(); }
-    friend bool operator==(const LayerDragState&, const LayerDragState&) = default;
-};
-
 // The drag would put its layer above every layer (not into a group): the
 // line over the list then shows the accent.
 inline bool insertsAboveEveryLayer(const LayerDragState& drag, int layerCount)
@@ -42,23 +26,11 @@ inline bool insertsAboveEveryLayer(const LayerDragState& drag, int layerCount)
     return drag.isActive() && drag.insertionIndex == layerCount && !drag.dropTargetGroupId;
 }
 
-// Leftward movement beyond this never targets a group, and a plain layer
-// dropped so goes to the top level.
-inline constexpr double layerDragOutdent = 30;
-
 // The effects shown under the layer's row when it is open: the active
 // frame's effective effects; none outside the lists.
 std::vector<LayerEffect> shownEffects(const Artwork& artwork, int layerIndex);
 // The height of the layer's displayed row with its open effect sub-rows.
 double displayedRowHeight(const Artwork& artwork, int layerIndex, const LayerRowHeights& heights);
-
-// The layers a drop of the dragged layer moves, ascending: the
-// multi-selection when it holds two or more layers and the dragged one;
-// else a group with everything inside it; else the layer alone.
-std::vector<int> layersMovedByDrop(const Artwork& artwork, int draggedIndex, const std::set<int>& selected);
-// Whether making the moved layers members of the group would put a group
-// inside itself (the group is one of them, or lies inside one of them).
-bool dropIntoGroupMakesCycle(const Artwork& artwork, const std::vector<int>& moved, int groupIndex);
 
 // Recomputes the insertion index, the target group and the add-button flag
 // of the drag of state.draggedLayerId by (dx, dy). A dragged layer that is

@@ -9,10 +9,10 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/LayerRowsModel.h"
-#include "commands/LayerDropCommand.h"
 #include "kit/MenuModels.h"
 #include "model/BlendMode.h"
 #include "model/LayerEffect.h"
+#include "panels/layers/LayerDropTarget.h"
 #include "tools/ModifierFlags.h"
 
 #include <array>

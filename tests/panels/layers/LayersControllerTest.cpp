@@ -1,8 +1,8 @@
-#include "LayerCommandsTestSupport.h"
+#include "commands/LayerCommandsTestSupport.h"
 
 #include "canvas/LayerRowsModel.h"
-#include "commands/LayersController.h"
 #include "editor/EditorSession.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>

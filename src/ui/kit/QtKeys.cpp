@@ -1,4 +1,4 @@
-#include "app/QtKeys.h"
+#include "ui/kit/QtKeys.h"
 
 #include <QKeyEvent>
 

@@ -1,9 +1,9 @@
-#include "commands/LayerContextMenu.h"
+#include "panels/layers/LayerContextMenu.h"
 
-#include "commands/LayersController.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "model/EffectClipboard.h"
+#include "panels/layers/LayersController.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>

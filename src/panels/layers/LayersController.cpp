@@ -1,4 +1,4 @@
-#include "commands/LayersController.h"
+#include "panels/layers/LayersController.h"
 
 #include "commands/EffectKindIcon.h"
 #include "commands/EffectPanelCommands.h"
@@ -528,7 +528,9 @@ LayersController::ToolbarState LayersController::toolbarState() const
     ToolbarState state;
     state.mergeDownEnabled = a >= 1;
     state.deleteEnabled = art.layers.size() >= 2;
-    state.effectEnabled = !(names(art, a) && art.layers[std::size_t(a)].isReference);
+    // Reference and text layers take no effects: the menu would add nothing shown.
+    state.effectEnabled
+        = !(names(art, a) && (art.layers[std::size_t(a)].isReference || art.layers[std::size_t(a)].isText));
     return state;
 }
 

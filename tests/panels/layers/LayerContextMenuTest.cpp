@@ -1,10 +1,10 @@
-#include "LayerCommandsTestSupport.h"
+#include "commands/LayerCommandsTestSupport.h"
 
-#include "commands/LayerContextMenu.h"
-#include "commands/LayersController.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "model/EffectClipboard.h"
+#include "panels/layers/LayerContextMenu.h"
+#include "panels/layers/LayersController.h"
 #include "shell/FilePorts.h"
 
 #include <gtest/gtest.h>

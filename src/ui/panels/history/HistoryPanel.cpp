@@ -1,0 +1,241 @@
+#include "ui/panels/history/HistoryPanel.h"
+
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "editor/FocusHolder.h"
+#include "history/HistoryManager.h"
+#include "settings/AppSettings.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
+#include "ui/panels/PanelIconButton.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+// The listed rows, painted: a click takes the row under the pointer.
+class HistoryRows : public QWidget {
+public:
+    explicit HistoryRows(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("historyRows"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    void setModel(HistoryPanelModel* model)
+    {
+        model_ = model;
+        reload();
+    }
+    void reload()
+    {
+        rows_ = model_ ? model_->rows() : std::vector<HistoryPanelModel::Row> {};
+        setFixedHeight(int(rows_.size()) * HistoryPanel::rowHeight);
+        update();
+    }
+    const std::vector<HistoryPanelModel::Row>& rows() const { return rows_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const AppTheme theme = ThemeService::instance().theme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QFont nameFont = QApplication::font();
+        const int first = std::max(0, event->rect().top() / HistoryPanel::rowHeight);
+        const int last = std::min(int(rows_.size()) - 1, event->rect().bottom() / HistoryPanel::rowHeight);
+        for (int i = first; i <= last; ++i) {
+            const HistoryPanelModel::Row& row = rows_[std::size_t(i)];
+            const QRectF box(0, i * HistoryPanel::rowHeight, width(), HistoryPanel::rowHeight);
+            p.setOpacity(row.isFuture ? 0.4 : 1);
+            if (row.isCurrent) p.fillRect(box, kitColor(this, theme.accent, 0.15));
+            const bool load = row.kind == HistoryPanelModel::Row::Kind::loadOlder;
+            const QColor iconColor = kitColor(this, theme.secondaryText, row.isSpilled ? 0.5 : 1);
+            paintTintedIcon(p, row.icon, QRectF(box.left() + 8, box.center().y() - 6, 12, 12), iconColor);
+            p.setFont(nameFont);
+            p.setPen(kitColor(this, load ? theme.secondaryText : theme.primaryText));
+            const QRectF text(box.left() + 8 + 14 + 6, box.top(), box.width() - 28 - 8 - 16, box.height());
+            p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                p.fontMetrics().elidedText(QString::fromStdString(row.name), Qt::ElideRight, int(text.width())));
+            if (row.isSpilled)
+                paintTintedIcon(p, "externaldrive", QRectF(box.right() - 8 - 8, box.center().y() - 4, 8, 8),
+                    kitColor(this, theme.secondaryText, 0.4));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() != Qt::LeftButton || !model_) return;
+        const int i = int(event->position().y()) / HistoryPanel::rowHeight;
+        if (i < 0 || i >= int(rows_.size())) return;
+        // The model may rebuild the rows while it acts.
+        const HistoryPanelModel::Row row = rows_[std::size_t(i)];
+        model_->activate(row);
+    }
+
+private:
+    HistoryPanelModel* model_ = nullptr;
+    std::vector<HistoryPanelModel::Row> rows_;
+};
+
+} // namespace
+
+HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
+    : QWidget(parent)
+    , focus_(focus)
+{
+    setObjectName(QStringLiteral("historyPanel"));
+    confirmClear = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Clear History"), question, QMessageBox::NoButton, this);
+        QPushButton* clear = box.addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        box.exec();
+        return box.clickedButton() == clear;
+    };
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* holder = new QWidget(scroll_);
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    holderColumn->setSpacing(0);
+    list_ = new HistoryRows(holder);
+    holderColumn->addWidget(list_);
+    holderColumn->addStretch(1);
+    scroll_->setWidget(holder);
+    column->addWidget(scroll_, 1);
+    column->addWidget(kitSeparatorLine(this));
+
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    position_ = new QLabel(footer);
+    position_->setObjectName(QStringLiteral("historyPosition"));
+    memory_ = new QLabel(footer);
+    memory_->setObjectName(QStringLiteral("historyMemory"));
+    ThemeService::follow(footer, [this] {
+        const AppTheme theme = ThemeService::instance().theme();
+        QPalette pal = position_->palette();
+        pal.setColor(QPalette::WindowText, kitColor(position_, theme.secondaryText));
+        position_->setPalette(pal);
+        position_->setFont(kitFont(theme.valueFont));
+        pal.setColor(QPalette::WindowText, kitColor(memory_, theme.secondaryText, 0.7));
+        memory_->setPalette(pal);
+        memory_->setFont(kitFont(theme.captionFont));
+    });
+    row->addWidget(position_);
+    row->addWidget(memory_);
+    row->addStretch(1);
+    auto* record = new PanelIconButton("record.circle", QString(), footer);
+    auto* exporting = new PanelIconButton("square.and.arrow.up", QString(), footer);
+    auto* clear = new PanelIconButton("trash", QStringLiteral("Clear History"), footer);
+    record->setObjectName(QStringLiteral("timelapseRecord"));
+    exporting->setObjectName(QStringLiteral("timelapseExport"));
+    clear->setObjectName(QStringLiteral("clearHistory"));
+    record_ = record;
+    export_ = exporting;
+    clear_ = clear;
+    row->addWidget(record_);
+    row->addWidget(export_);
+    row->addWidget(clear_);
+    column->addWidget(footer);
+
+    connect(record_, &QAbstractButton::clicked, this, [this] { if (model_) model_->toggleRecording(); });
+    connect(export_, &QAbstractButton::clicked, this, [this] { if (model_) model_->exportTimelapse(); });
+    connect(clear_, &QAbstractButton::clicked, this, [this] {
+        if (!model_ || !session_ || !model_->clearButton().enabled) return;
+        const std::string question = HistoryPanelModel::clearQuestion(session_->document().displayName());
+        if (confirmClear && !confirmClear(QString::fromStdString(question))) return;
+        if (model_) model_->clear();
+    });
+
+    focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
+    follow(focus_.state());
+}
+
+HistoryPanel::~HistoryPanel()
+{
+    watches_.clear();
+    static_cast<HistoryRows*>(list_)->setModel(nullptr);
+}
+
+void HistoryPanel::follow(const std::shared_ptr<EditorSession>& session)
+{
+    if (session == session_ && (model_ || !session)) return;
+    watches_.clear();
+    static_cast<HistoryRows*>(list_)->setModel(nullptr);
+    model_.reset();
+    session_ = session;
+    if (session_) {
+        HistoryPanelModel::Services services;
+        services.settings = session_->services().settings;
+        services.recorder = &session_->timelapse();
+        services.notifications = &session_->notifications();
+        services.documentID = session_->document().id();
+        model_ = std::make_unique<HistoryPanelModel>(session_->history(), std::move(services));
+        watches_.emplace_back(model_->changed, model_->changed.connect([this] { refresh(); }));
+        watches_.emplace_back(model_->currentStepMoved, model_->currentStepMoved.connect([this] { centreCurrentRow(); }));
+    }
+    static_cast<HistoryRows*>(list_)->setModel(model_.get());
+    refresh();
+}
+
+void HistoryPanel::refresh()
+{
+    static_cast<HistoryRows*>(list_)->reload();
+    const bool have = model_ != nullptr;
+    position_->setText(have ? QString::fromStdString(model_->positionText()) : QString());
+    const auto memory = have ? model_->memoryText() : std::nullopt;
+    memory_->setVisible(memory.has_value());
+    memory_->setText(memory ? QString::fromStdString(*memory) : QString());
+    const auto apply = [](QAbstractButton* button, const HistoryPanelModel::Button& b) {
+        auto* icon = static_cast<PanelIconButton*>(button);
+        button->setVisible(b.shown);
+        button->setEnabled(b.enabled);
+        if (!b.icon.empty()) icon->setIcon(b.icon);
+        icon->setTint(b.recording ? &AppTheme::danger : &AppTheme::secondaryText);
+        button->setToolTip(QString::fromStdString(b.tooltip));
+    };
+    apply(record_, have ? model_->recordButton() : HistoryPanelModel::Button {});
+    apply(export_, have ? model_->exportButton() : HistoryPanelModel::Button {});
+    HistoryPanelModel::Button clear = have ? model_->clearButton() : HistoryPanelModel::Button {};
+    clear.shown = true;
+    clear.enabled = clear.enabled && have;
+    clear.icon = "trash";
+    clear.tooltip = "Clear History";
+    apply(clear_, clear);
+}
+
+void HistoryPanel::centreCurrentRow()
+{
+    if (!model_) return;
+    // Only a list taller than its viewport scrolls.
+    QWidget* content = scroll_->widget();
+    const int viewport = scroll_->viewport()->height();
+    if (!(viewport + 1 < list_->height()) || !content) return;
+    // The scroll range follows the list's new height first.
+    QApplication::sendPostedEvents(content, QEvent::LayoutRequest);
+    const auto row = model_->currentRow();
+    if (!row) return;
+    const int centre = int(*row) * rowHeight + rowHeight / 2;
+    scroll_->verticalScrollBar()->setValue(centre - viewport / 2);
+}
+
+} // namespace ferno
