@@ -32,6 +32,22 @@ std::vector<std::uint8_t> copyRect(const PixelBuffer& image, std::int64_t x, std
     return out;
 }
 
+// n copies of one packed colour from p: one pixel, then the written part
+// doubled until the run is full.
+void fillPacked(std::uint8_t* p, std::size_t n, std::uint32_t packed)
+{
+    if (n == 0) return;
+    const std::uint8_t rgba[4] = {std::uint8_t(packed), std::uint8_t(packed >> 8), std::uint8_t(packed >> 16),
+        std::uint8_t(packed >> 24)};
+    std::memcpy(p, rgba, 4);
+    const std::size_t total = n * 4;
+    for (std::size_t done = 4; done < total;) {
+        const std::size_t k = std::min(done, total - done);
+        std::memcpy(p + done, p, k);
+        done += k;
+    }
+}
+
 void putPacked(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t packed)
 {
     const PixelColor c = PixelColor::fromPacked(packed);
@@ -43,12 +59,42 @@ void putPacked(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32
 
 } // namespace
 
+void FillChange::addSpanFromRow(int y, int x0, int x1, const std::uint8_t* row)
+{
+    spans_.push_back({y, x0, x1});
+    count_ += std::int64_t(x1) - x0 + 1;
+    bounds_.include(x0, y);
+    bounds_.include(x1, y);
+    const auto packedAt = [row](int x) {
+        const std::uint8_t* p = row + std::size_t(x) * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    };
+    const auto addRun = [this](std::uint32_t packed, std::uint32_t n) {
+        if (!runs_.empty() && runs_.back().color == packed && runs_.back().count <= UINT32_MAX - n)
+            runs_.back().count += n;
+        else
+            runs_.push_back({n, packed});
+    };
+    // A row of one colour (an empty layer's) is one run: each pixel equals
+    // the next exactly when the row equals itself shifted by a pixel.
+    if (x1 > x0 && std::memcmp(row + std::size_t(x0) * 4, row + std::size_t(x0 + 1) * 4, std::size_t(x1 - x0) * 4) == 0) {
+        addRun(packedAt(x0), std::uint32_t(x1 - x0 + 1));
+        return;
+    }
+    for (int x = x0; x <= x1;) {
+        const std::uint8_t* p = row + std::size_t(x) * 4;
+        int end = x + 1;
+        while (end <= x1 && std::memcmp(row + std::size_t(end) * 4, p, 4) == 0) ++end;
+        addRun(packedAt(x), std::uint32_t(end - x));
+        x = end;
+    }
+}
+
 void FillChange::writeTo(PixelBuffer& image, PixelColor color) const
 {
     const int width = image.width();
     const int height = image.height();
     if (spans_.empty() || width <= 0 || height <= 0) return;
-    const std::uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
     const int across = image.tilesAcross();
     std::vector<bool> touched(std::size_t(across) * std::size_t(image.tilesDown()), false);
     PixelRect written;
@@ -58,15 +104,8 @@ void FillChange::writeTo(PixelBuffer& image, PixelColor color) const
         const int x0 = std::max(s.x0, 0);
         const int x1 = std::min(s.x1, width - 1);
         if (x1 < x0) continue;
-        // One pixel, then the written part doubled until the run is full.
-        std::uint8_t* p = flat.data() + (std::size_t(s.y) * std::size_t(width) + std::size_t(x0)) * 4;
-        const std::size_t total = std::size_t(x1 - x0 + 1) * 4;
-        std::memcpy(p, rgba, 4);
-        for (std::size_t done = 4; done < total;) {
-            const std::size_t n = std::min(done, total - done);
-            std::memcpy(p + done, p, n);
-            done += n;
-        }
+        fillPacked(flat.data() + (std::size_t(s.y) * std::size_t(width) + std::size_t(x0)) * 4,
+            std::size_t(x1 - x0 + 1), color.packed());
         const std::size_t rowBase = std::size_t(s.y / PixelBuffer::tileSize) * std::size_t(across);
         for (int t = x0 / PixelBuffer::tileSize; t <= x1 / PixelBuffer::tileSize; ++t) touched[rowBase + std::size_t(t)] = true;
         written.include(x0, s.y);
@@ -99,8 +138,8 @@ void FillChange::record(const std::string& actionName, const std::string& iconNa
     if (density >= HistoryManager::sparseDensity || area <= HistoryManager::sparseArea) {
         auto redo = copyRect(image, minX, minY, w, h);
         auto undo = redo;
-        forEachPixel([&](int x, int y, std::uint32_t old) {
-            putPacked(undo, std::size_t(((y - minY) * w + (x - minX)) * 4), old);
+        forEachRun([&](int y, int x0, int x1, std::uint32_t old) {
+            fillPacked(undo.data() + std::size_t(((y - minY) * w + (x0 - minX)) * 4), std::size_t(x1 - x0 + 1), old);
         });
         recordBoundingBoxStep(actionName, iconName, {minX, minY, w, h, std::move(undo), layerIndex, frameIndex},
             {minX, minY, w, h, std::move(redo), layerIndex, frameIndex}, *check, context);

@@ -12,6 +12,7 @@
 #include "model/PixelBuffer.h"
 #include "model/PixelColor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ public:
         bounds_.include(x1, y);
     }
 
+    // The same, with the old colours read from a row of straight RGBA bytes
+    // (pixel x at row + x * 4); runs of one colour are counted, not walked.
+    void addSpanFromRow(int y, int x0, int x1, const std::uint8_t* row);
+
     bool isEmpty() const { return spans_.empty(); }
     std::int64_t pixelCount() const { return count_; }
     PixelRect bounds() const { return bounds_; }
@@ -54,6 +59,22 @@ public:
                 while (left == 0) left = runs_[++run].count;
                 --left;
                 f(x, s.y, runs_[run].color);
+            }
+    }
+
+    // Calls f(y, x0, x1, oldPacked) for every stretch of a span whose old
+    // pixels share one colour, in the order found.
+    template <class F> void forEachRun(F&& f) const
+    {
+        std::size_t run = 0;
+        std::uint32_t left = runs_.empty() ? 0 : runs_[0].count;
+        for (const FillSpan& s : spans_)
+            for (int x = s.x0; x <= s.x1;) {
+                while (left == 0) left = runs_[++run].count;
+                const int n = int(std::min<std::int64_t>(left, std::int64_t(s.x1) - x + 1));
+                f(s.y, x, x + n - 1, runs_[run].color);
+                left -= std::uint32_t(n);
+                x += n;
             }
     }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace ferno {
@@ -86,20 +87,100 @@ bool FillTool::colorsMatch(PixelColor a, PixelColor b, int tolerance)
     return packedMatch(a.packed(), b.packed(), tolerance);
 }
 
+namespace {
+
+// Packed pixels of the cel as rows of w: straight from the flat array when
+// the cel has the layer's size, else copied once from the tiles (zero
+// outside the image).
+class PackedRows {
+public:
+    PackedRows(const PixelBuffer& image, int w, int h)
+        : w_(w)
+    {
+        if (image.width() == w && image.height() == h) {
+            flat_ = image.pixels().data();
+            return;
+        }
+        const TileReader pixels(image);
+        copy_.resize(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t c = pixels.at(x, y);
+                std::uint8_t* d = copy_.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+                d[0] = std::uint8_t(c), d[1] = std::uint8_t(c >> 8), d[2] = std::uint8_t(c >> 16), d[3] = std::uint8_t(c >> 24);
+            }
+        flat_ = copy_.data();
+    }
+    const std::uint8_t* row(int y) const { return flat_ + std::size_t(y) * std::size_t(w_) * 4; }
+    static std::uint32_t at(const std::uint8_t* row, int x)
+    {
+        const std::uint8_t* d = row + std::size_t(x) * 4;
+        return std::uint32_t(d[0]) | std::uint32_t(d[1]) << 8 | std::uint32_t(d[2]) << 16 | std::uint32_t(d[3]) << 24;
+    }
+
+private:
+    int w_;
+    const std::uint8_t* flat_ = nullptr;
+    std::vector<std::uint8_t> copy_;
+};
+
+// One bit a pixel, set a run at a time and read a word at a time.
+class VisitedBits {
+public:
+    VisitedBits(int w, int h)
+        : wordsPerRow_((std::size_t(w) + 63) / 64)
+        , words_(wordsPerRow_ * std::size_t(h), 0)
+    {
+    }
+    bool test(int x, int y) const { return (word(x, y) >> (x & 63)) & 1; }
+    // All of the 64 pixels from x (a multiple of 64) are set.
+    bool fullWord(int x, int y) const { return word(x, y) == ~std::uint64_t(0); }
+    void setRun(int y, int x0, int x1)
+    {
+        std::uint64_t* row = words_.data() + std::size_t(y) * wordsPerRow_;
+        for (int x = x0; x <= x1;) {
+            const int bit = x & 63;
+            const int n = std::min(64 - bit, x1 - x + 1);
+            const std::uint64_t mask = n == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << n) - 1) << bit;
+            row[std::size_t(x) >> 6] |= mask;
+            x += n;
+        }
+    }
+
+private:
+    std::uint64_t word(int x, int y) const { return words_[std::size_t(y) * wordsPerRow_ + (std::size_t(x) >> 6)]; }
+    std::size_t wordsPerRow_;
+    std::vector<std::uint64_t> words_;
+};
+
+} // namespace
+
 FillChange FillTool::floodFill(const PixelBuffer& image, int w, int h, int startX, int startY, PixelColor target,
     int tolerance, const Selection* selection, int cx, int cy)
 {
     FillChange out;
     if (w <= 0 || h <= 0 || startX < 0 || startY < 0 || startX >= w || startY >= h) return out;
-    const TileReader pixels(image);
+    const PackedRows rows(image, w, h);
     const std::uint32_t wanted = target.packed();
-    const auto index = [w](int x, int y) { return std::size_t(y) * std::size_t(w) + std::size_t(x); };
-    std::vector<bool> visited(std::size_t(w) * std::size_t(h), false);
-    const auto open = [&](int x, int y) {
-        if (visited[index(x, y)]) return false;
+    VisitedBits visited(w, h);
+    const auto matches = [&](std::uint32_t c) { return tolerance <= 0 ? c == wanted : packedMatch(c, wanted, tolerance); };
+    const auto open = [&](const std::uint8_t* row, int x, int y) {
+        if (visited.test(x, y)) return false;
         if (selection && !selection->contains(std::int64_t(x) + cx, std::int64_t(y) + cy)) return false;
-        return packedMatch(pixels.at(x, y), wanted, tolerance);
+        return matches(PackedRows::at(row, x));
     };
+
+    // A layer of one colour (an empty one) is filled whole, without a walk:
+    // its pixels equal each other exactly when the picture equals itself
+    // shifted by a pixel.
+    if (!selection && std::size_t(w) * std::size_t(h) > 1) {
+        const std::uint8_t* first = rows.row(0);
+        const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+        if (matches(PackedRows::at(first, 0)) && std::memcmp(first, first + 4, bytes - 4) == 0) {
+            for (int y = 0; y < h; ++y) out.addSpanFromRow(y, 0, w - 1, rows.row(y));
+            return out;
+        }
+    }
 
     // Scanlines: each seed grows into the whole run of open pixels on its
     // row, and every run of open pixels just above and below it becomes a
@@ -108,22 +189,28 @@ FillChange FillTool::floodFill(const PixelBuffer& image, int w, int h, int start
     seeds.reserve(std::size_t(std::min<std::int64_t>(std::int64_t(w) * h, 4096)));
     seeds.emplace_back(startX, startY);
     while (!seeds.empty()) {
-        // Plain names, not a structured binding: the lambda below captures y.
-        const int x = seeds.back().first;
-        const int y = seeds.back().second;
+        const auto [x, y] = seeds.back();
         seeds.pop_back();
-        if (!open(x, y)) continue;
+        const std::uint8_t* row = rows.row(y);
+        if (!open(row, x, y)) continue;
         int left = x;
-        while (left > 0 && open(left - 1, y)) --left;
+        while (left > 0 && open(row, left - 1, y)) --left;
         int right = x;
-        while (right < w - 1 && open(right + 1, y)) ++right;
-        for (int i = left; i <= right; ++i) visited[index(i, y)] = true;
-        out.addSpan(y, left, right, [&](int i) { return pixels.at(i, y); });
+        while (right < w - 1 && open(row, right + 1, y)) ++right;
+        visited.setRun(y, left, right);
+        out.addSpanFromRow(y, left, right, row);
         for (const int ny : {y - 1, y + 1}) {
             if (ny < 0 || ny >= h) continue;
+            const std::uint8_t* next = rows.row(ny);
             bool inRun = false;
             for (int nx = left; nx <= right; ++nx) {
-                const bool isOpen = open(nx, ny);
+                // A row already taken is passed over 64 pixels at a time.
+                if ((nx & 63) == 0 && nx + 63 <= right && visited.fullWord(nx, ny)) {
+                    nx += 63;
+                    inRun = false;
+                    continue;
+                }
+                const bool isOpen = open(next, nx, ny);
                 if (isOpen && !inRun) seeds.emplace_back(nx, ny);
                 inRun = isOpen;
             }

@@ -182,11 +182,16 @@ TEST(FillTool, ScanlineRegionEqualsAPlainWalk)
 {
     std::mt19937 random(7);
     const int w = 70, h = 67;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 28; ++round) {
         PixelBuffer image(w, h);
         const PixelColor palette[] = {{0, 0, 0, 0}, {10, 0, 0, 255}, {14, 0, 0, 255}, {90, 0, 0, 255}};
+        // The last rounds: pictures of one colour, whole or with a few odd
+        // pixels, which take the shortcuts for uniform layers and rows.
+        const int odd = round < 20 ? -1 : (round - 20) / 2;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) image.writePixel(x, y, palette[random() % 4]);
+            for (int x = 0; x < w; ++x)
+                image.writePixel(x, y, odd < 0 ? palette[random() % 4] : palette[round % 4]);
+        for (int k = 0; k < odd; ++k) image.writePixel(int(random() % w), int(random() % h), {90, 90, 0, 255});
         Selection selection {Rect {{3, 5}, {60, 50}}};
         const bool withSelection = round % 2;
         const int sx = 10 + int(random() % 40), sy = 10 + int(random() % 40);

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace ferno {
 
@@ -322,17 +323,21 @@ void PaletteSwatchGrid::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    const auto n = cellAt(event->position());
+    // Cells past the grid's last one count too: they mean the end.
+    const auto cell = model_.cellAt(
+        event->position().x(), event->position().y(), model_.frame(), std::numeric_limits<int>::max());
     const int count = model_.frame().count();
-    if (!n || *n == 0 || *n > count + 1) {
+    if (!cell || *cell == 0) {
         model_.setDragTarget(std::nullopt);
         event->ignore(QRect());
         update();
         return;
     }
-    model_.setDragTarget(*n - 1);
+    // Anywhere past the last swatch means the end, as the add cell does.
+    const int n = std::min(*cell, count + 1);
+    model_.setDragTarget(n - 1);
     event->setDropAction(Qt::MoveAction);
-    event->accept(cellRect(*n).toRect());
+    event->accept(cellRect(n).toRect());
     update();
 }
 
@@ -348,13 +353,13 @@ void PaletteSwatchGrid::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const auto n = cellAt(event->position());
     const PaletteGridModel::Frame frame = model_.frame();
+    const auto n = model_.cellAt(event->position().x(), event->position().y(), frame, std::numeric_limits<int>::max());
     const int count = frame.count();
     bool taken = false;
     if (n && *n >= 1 && *n <= count)
         taken = model_.dropOnSwatch(*n - 1);
-    else if (n && *n == count + 1 && frame.hasAddCell())
+    else if (n && *n > count && frame.hasAddCell())
         taken = model_.dropOnAddCell();
     else
         model_.setDragTarget(std::nullopt);
