@@ -288,6 +288,7 @@ void DocumentWindow::syncSessions()
             for (const auto& [title, panel] : registered) engine.registerPanel(panel, views(panel).content);
         }
         entry->connections.push_back(followPanelVisibility(engine, panes));
+        entry->connections.push_back(followLayoutPresets(engine, panes));
         entry->panelViews = std::make_unique<PanelContentRegistry>(engine);
         if (const EditorServices& services = session.services(); services.scheduler && services.notifications)
             entry->dockingView = std::make_unique<DockingViewContext>(

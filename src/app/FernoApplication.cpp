@@ -62,6 +62,7 @@
 #include "shell/MenuModel.h"
 #include "shell/MenuStateWatch.h"
 #include "shell/DocumentStateShell.h"
+#include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
@@ -315,6 +316,9 @@ FernoApplication::FernoApplication(LaunchMode mode)
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
         keys_->setTypingQuery([this] { return focusedTextToolTypes(); });
+        // Ctrl+W closes the focused tab as File > Close does, once the key
+        // press (whose canvas may go with the tab) is over.
+        keys_->setCloseKeyHandler([this] { scheduler_->post([this] { menus::closeFocusedTab(*environment_); }); });
         clipboard_->onChange = [this] { menus_->scheduleRefresh(); };
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);

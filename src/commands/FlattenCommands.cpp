@@ -4,8 +4,10 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerCommands.h"
 #include "commands/LayerRecords.h"
+#include "commands/StructureStep.h"
 #include "editor/EditorSession.h"
 #include "render/LayerStack.h"
+#include "render/MergedPicture.h"
 #include "render/ParallelRows.h"
 #include "tools/ToolManager.h"
 
@@ -45,33 +47,6 @@ std::vector<Trace> compositeFrames(const Artwork& art, const std::vector<int>& l
         }
     });
     return cels;
-}
-
-// A step whose undo and redo swap the whole layer list and frames, each only
-// while the document still has the structure the other left.
-void recordStructureStep(const CommandFrame& frame, const CommandStep& step, StructureSnapshot before, int activeBefore,
-    StructureSnapshot after, int activeAfter)
-{
-    frame.record(
-        step,
-        [before, after, activeBefore](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!after.matches(a)) return;
-            before.applyTo(a);
-            f.write(a);
-            f.setActiveLayerIndex(activeBefore);
-            announceLayers(f);
-        },
-        [before, after, activeAfter](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!before.matches(a)) return;
-            after.applyTo(a);
-            f.write(a);
-            f.setActiveLayerIndex(activeAfter);
-            announceLayers(f);
-        });
 }
 
 bool hasOnlyReferences(const Artwork& art)
@@ -120,21 +95,35 @@ bool flattenLayers(Artwork& art)
 
 bool mergeVisibleLayers(Artwork& art)
 {
-    std::vector<int> shown;
-    for (std::size_t i = 0; i < art.layers.size(); ++i)
-        if (art.layers[i].isVisible && !art.layers[i].isReference) shown.push_back(int(i));
+    // What the canvas shows, without reference layers: each layer drawn as
+    // the canvas draws it, text and all; the masks of shown layers are baked
+    // in and go with them. A layer in a hidden group is not shown: it stays.
+    std::vector<Uuid> shown;
+    std::unordered_set<Uuid> maskIds;
+    int b = -1;
+    for (std::size_t i = 0; i < art.layers.size(); ++i) {
+        const ArtworkLayer& layer = art.layers[i];
+        if (layer.isReference || layer.isMask || !art.isLayerEffectivelyVisible(int(i))) continue;
+        if (b < 0) b = int(i);
+        shown.push_back(layer.id);
+        if (layer.maskLayerID) maskIds.insert(*layer.maskLayerID);
+    }
     if (shown.size() < 2) return false;
-    const int b = shown.front();
     const Uuid targetId = art.layers[std::size_t(b)].id;
 
-    std::vector<Trace> cels = compositeFrames(art, shown);
-    std::unordered_set<Uuid> gone;
-    for (const int i : shown)
-        if (i != b) gone.insert(art.layers[std::size_t(i)].id);
+    MergedPicture pictures(art, shown);
+    const int w = std::max(art.width, 0);
+    const int h = std::max(art.height, 0);
+    std::unordered_set<Uuid> gone(shown.begin() + 1, shown.end());
+    for (const ArtworkLayer& layer : art.layers)
+        if (layer.isMask && maskIds.contains(layer.id)) gone.insert(layer.id);
     for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        const std::vector<std::uint8_t> bytes = pictures.frame(int(f));
         Frame& frame = art.frames[f];
         for (const Uuid& id : gone) frame.traces.erase(id);
-        frame.traces.insert_or_assign(targetId, std::move(cels[f]));
+        Trace cel;
+        cel.image = bytes.empty() ? PixelBuffer(w, h) : PixelBuffer(w, h, std::span<const std::uint8_t>(bytes));
+        frame.traces.insert_or_assign(targetId, std::move(cel));
     }
     art.layers[std::size_t(b)] = mergedLayer(targetId, "Merged", art.width, art.height);
     std::erase_if(art.layers, [&](const ArtworkLayer& l) { return gone.contains(l.id); });

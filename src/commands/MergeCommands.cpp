@@ -1,93 +1,145 @@
 #include "commands/MergeCommands.h"
 
-#include "commands/CompositeCelOver.h"
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
+#include "commands/StructureStep.h"
 #include "editor/EditorSession.h"
 #include "model/LayerMerge.h"
-#include "render/ParallelRows.h"
+#include "render/MergedPicture.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace ferno {
 
 namespace {
 
-// The base layer's cel of every frame after the layers above are laid over
-// it, in ascending order. A frame where none of them has a cel keeps its
-// cel as it is; where the base has none, it gets one of the layer's size.
-// Frames are merged on several threads; the artwork is only read.
-CelColumn mergedColumn(const Artwork& art, int base, const std::vector<int>& uppers)
+bool sameImage(const PixelBuffer& a, const PixelBuffer& b)
 {
-    const ArtworkLayer& baseLayer = art.layers[std::size_t(base)];
-    CelColumn column = keepCelColumn(art, baseLayer.id);
-    parallelRows(int(art.frames.size()), 1, [&](int begin, int end) {
-        for (int f = begin; f < end; ++f) {
-            const Frame& frame = art.frames[std::size_t(f)];
-            std::vector<const Trace*> above;
-            std::vector<double> opacities;
-            for (const int k : uppers)
-                if (const Trace* cel = frame.trace(art.layers[std::size_t(k)].id)) {
-                    above.push_back(cel);
-                    opacities.push_back(art.layers[std::size_t(k)].opacity);
-                }
-            if (above.empty()) continue;
-            auto& slot = column[std::size_t(f)].second;
-            Trace cel;
-            if (slot) {
-                cel = *slot;
-            } else {
-                cel.image = PixelBuffer(baseLayer.width, baseLayer.height);
-            }
-            const int w = cel.image.width();
-            const int h = cel.image.height();
-            const auto source = cel.image.pixels();
-            std::vector<std::uint8_t> bytes(source.begin(), source.end());
-            for (std::size_t n = 0; n < above.size(); ++n) {
-                const PixelBuffer& upper = above[n]->image;
-                mergePictureOver(bytes, w, h, upper.pixels(), upper.width(), upper.height(), opacities[n]);
-            }
-            cel.image = PixelBuffer(w, h, std::span<const std::uint8_t>(bytes));
-            slot = std::move(cel);
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    const auto pa = a.pixels();
+    const auto pb = b.pixels();
+    return std::equal(pa.begin(), pa.end(), pb.begin(), pb.end());
+}
+
+// Cels of the layer that were linked (by a content id, or all cels of a
+// linked layer) stay linked only with those the merge gave the same
+// picture: a later edit of one must not overwrite a different picture.
+void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
+{
+    ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+    // Link groups: content id -> cels; the cels without one, when the whole
+    // layer is linked, form a group of their own (key: none).
+    std::vector<std::pair<std::optional<Uuid>, std::vector<Trace*>>> groups;
+    for (Frame& frame : art.frames) {
+        Trace* cel = frame.trace(layer.id);
+        if (!cel || (!cel->traceContentID && !layerWideLink)) continue;
+        auto it
+            = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == cel->traceContentID; });
+        if (it == groups.end()) it = groups.emplace(groups.end(), cel->traceContentID, std::vector<Trace*> {});
+        it->second.push_back(cel);
+    }
+    for (auto& [contentId, cels] : groups) {
+        // Cels with equal pictures, in frame order.
+        std::vector<std::vector<Trace*>> alike;
+        for (Trace* cel : cels) {
+            auto it = std::find_if(
+                alike.begin(), alike.end(), [&](const auto& a) { return sameImage(a.front()->image, cel->image); });
+            if (it == alike.end())
+                alike.push_back({cel});
+            else
+                it->push_back(cel);
         }
-    });
-    return column;
+        if (alike.size() < 2) continue;
+        if (!contentId) {
+            // The layer-wide link would spread any edit to every cel.
+            layer.isLinked = false;
+            layer.isAutoLink = false;
+        }
+        for (std::size_t i = 0; i < alike.size(); ++i) {
+            // The first pictures keep the link they had; the others are
+            // linked among themselves only.
+            if (i == 0 && contentId) continue;
+            const std::optional<Uuid> id = alike[i].size() > 1 ? std::optional(Uuid::random()) : std::nullopt;
+            for (Trace* cel : alike[i]) {
+                cel->traceContentID = id;
+                if (!id) {
+                    cel->isShared = false;
+                    cel->sharedSourceID.reset();
+                }
+            }
+        }
+    }
 }
 
-struct MergeResult {
-    Uuid baseId;
-    CelColumn baseBefore;
-    CelColumn baseAfter;
-    std::vector<LayerRecord> removed;
-};
-
-// Merges and removes the uppers in art; the step's values.
-MergeResult merge(Artwork& art, int base, const std::vector<int>& uppers)
+// Merges the layers at `uppers` into the layer at `base`, in every frame,
+// as the canvas draws them all: the base takes their picture and draws it
+// plainly (full opacity, normal mode, no effects or mask, a plain raster
+// layer), the uppers and the masks of merged layers go. When the canvas
+// shows none of them (all hidden), they are merged as if shown and the
+// base stays hidden, so their pictures are kept.
+void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
 {
-    MergeResult result;
-    result.baseId = art.layers[std::size_t(base)].id;
-    result.baseBefore = keepCelColumn(art, result.baseId);
-    result.baseAfter = mergedColumn(art, base, uppers);
-    result.removed = keepLayers(art, uppers);
-    restoreCelColumn(art, result.baseId, result.baseAfter);
-    removeLayers(art, layerIds(result.removed));
-    return result;
-}
+    std::vector<int> merged {base};
+    merged.insert(merged.end(), uppers.begin(), uppers.end());
+    std::vector<Uuid> shown, all, gone;
+    std::unordered_set<Uuid> ids;
+    for (const int i : merged) ids.insert(art.layers[std::size_t(i)].id);
+    for (const int i : merged) {
+        const ArtworkLayer& layer = art.layers[std::size_t(i)];
+        if (i != base) gone.push_back(layer.id);
+        // A merged layer's mask is baked in; it goes too.
+        if (layer.maskLayerID && !ids.contains(*layer.maskLayerID))
+            if (const auto m = art.layerIndex(*layer.maskLayerID); m && art.layers[*m].isMask)
+                gone.push_back(*layer.maskLayerID);
+        if (layer.isMask) continue;
+        all.push_back(layer.id);
+        if (art.isLayerEffectivelyVisible(i)) shown.push_back(layer.id);
+    }
+    MergedPicture pictures(art, shown.empty() ? all : shown);
 
-bool undoMerge(const MergeResult& m, Artwork& art)
-{
-    if (indexOfLayer(art, m.baseId) < 0 || !restoreLayers(art, m.removed)) return false;
-    restoreCelColumn(art, m.baseId, m.baseBefore);
-    return true;
-}
-
-bool redoMerge(const MergeResult& m, Artwork& art)
-{
-    if (indexOfLayer(art, m.baseId) < 0 || !removeLayers(art, layerIds(m.removed))) return false;
-    restoreCelColumn(art, m.baseId, m.baseAfter);
-    return true;
+    ArtworkLayer& target = art.layers[std::size_t(base)];
+    const bool layerWideLink = target.isLinked || target.isAutoLink;
+    const int w = std::max(art.width, 0);
+    const int h = std::max(art.height, 0);
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        Frame& frame = art.frames[f];
+        if (!pictures.hasContent(int(f))) {
+            frame.traces.erase(target.id);
+            continue;
+        }
+        const std::vector<std::uint8_t> bytes = pictures.frame(int(f));
+        const Trace* old = frame.trace(target.id);
+        Trace cel = old ? *old : Trace {};
+        cel.image = PixelBuffer(w, h, std::span<const std::uint8_t>(bytes));
+        cel.position = {};
+        cel.opacity = 1.0;
+        cel.effects.reset();
+        cel.tilemapGrid.reset();
+        cel.tilemapGridWidth.reset();
+        cel.tilemapGridHeight.reset();
+        cel.tilesetID.reset();
+        frame.traces.insert_or_assign(target.id, std::move(cel));
+    }
+    target.width = w;
+    target.height = h;
+    target.opacity = 1.0;
+    target.blendMode = BlendMode::normal;
+    target.effects.clear();
+    target.maskLayerID.reset();
+    target.isText = false;
+    target.text.reset();
+    target.isTilemap = false;
+    target.tilesetID.reset();
+    target.tileWidth.reset();
+    target.tileHeight.reset();
+    target.gridWidth.reset();
+    target.gridHeight.reset();
+    if (!shown.empty()) target.isVisible = true;
+    unlinkWhatDiffers(art, base, layerWideLink);
+    removeLayers(art, gone);
 }
 
 bool mergeable(const ArtworkLayer& layer)
@@ -103,6 +155,11 @@ std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
     if (a <= 0) return "No layer below to merge into";
     if (a < count && art.layers[std::size_t(a)].isReference) return "Cannot merge reference layer";
     if (a - 1 < count && art.layers[std::size_t(a - 1)].isReference) return "Cannot merge into reference layer";
+    // The layer a mask masks would lose it.
+    if (a - 1 < count && art.layers[std::size_t(a - 1)].isMask) return "Cannot merge into a mask layer";
+    if (a < count && art.layers[std::size_t(a)].isMask
+        && art.layers[std::size_t(a - 1)].maskLayerID != art.layers[std::size_t(a)].id)
+        return "Cannot merge a mask into another layer";
     return std::nullopt;
 }
 
@@ -113,29 +170,17 @@ bool mergeDown(EditorSession& session)
     Artwork art = frame.artwork();
     if (u <= 0 || std::size_t(u) >= art.layers.size()) return false;
     const int l = u - 1;
-    if (!mergeable(art.layers[std::size_t(u)]) || !mergeable(art.layers[std::size_t(l)])) return false;
-    const MergeResult m = merge(art, l, {u});
+    const ArtworkLayer& upper = art.layers[std::size_t(u)];
+    const ArtworkLayer& lower = art.layers[std::size_t(l)];
+    if (!mergeable(upper) || !mergeable(lower)) return false;
+    // A mask merges only into the layer it masks; nothing merges into a
+    // mask (the layer it masks would lose it).
+    if (lower.isMask || (upper.isMask && lower.maskLayerID != upper.id)) return false;
+    const StructureSnapshot before = StructureSnapshot::of(art);
+    mergeInto(art, l, {u});
     frame.write(art);
     frame.setActiveLayerIndex(l);
-    const Uuid upperId = m.removed.front().layer.id;
-    frame.record(
-        {"Merge Down", "merge.down"},
-        [m, upperId](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!undoMerge(m, a)) return;
-            f.write(a);
-            f.setActiveLayerIndex(indexOfLayer(a, upperId));
-            announceLayers(f);
-        },
-        [m](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!redoMerge(m, a)) return;
-            f.write(a);
-            f.setActiveLayerIndex(indexOfLayer(a, m.baseId));
-            announceLayers(f);
-        });
+    recordStructureStep(frame, {"Merge Down", "merge.down"}, before, u, StructureSnapshot::of(art), l);
     announceLayers(frame);
     return true;
 }
@@ -147,34 +192,31 @@ bool mergeSelectedLayers(EditorSession& session)
     const std::set<int> selected = tools.selectedLayerIndices();
     Artwork art = frame.artwork();
     if (!canMergeLayers(art, selected)) return false;
+    std::unordered_set<Uuid> chosen;
+    for (const int i : selected) chosen.insert(art.layers[std::size_t(i)].id);
     const std::vector<int> order(selected.begin(), selected.end());
     const int b = order.front();
-    const Uuid topId = art.layers[std::size_t(order.back())].id;
-    const MergeResult m = merge(art, b, std::vector<int>(order.begin() + 1, order.end()));
-    const auto settle = [](const CommandFrame& f, Artwork& a, EditorSession& s, int index) {
-        a.activeLayerIndex = index;
-        f.write(a);
+    // The base takes the picture: no mask; a mask goes only with its layer.
+    if (art.layers[std::size_t(b)].isMask) return false;
+    for (const int i : order)
+        if (art.layers[std::size_t(i)].isMask
+            && std::none_of(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) {
+                   return chosen.contains(l.id) && l.maskLayerID == art.layers[std::size_t(i)].id;
+               }))
+            return false;
+    const StructureSnapshot before = StructureSnapshot::of(art);
+    const int top = order.back();
+    mergeInto(art, b, std::vector<int>(order.begin() + 1, order.end()));
+    const int n = std::min(b, int(art.layers.size()) - 1);
+    const auto settle = [n](EditorSession& s, Artwork& a, bool redo) {
+        if (!redo) return;
+        a.activeLayerIndex = n;
         s.toolManager().selectedLayerIndices.set({});
-        f.setActiveLayerIndex(index);
     };
-    settle(frame, art, session, std::min(b, int(art.layers.size()) - 1));
-    frame.record(
-        {"Merge Selected", "merge.down"},
-        [m, topId](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!undoMerge(m, a)) return;
-            f.write(a);
-            f.setActiveLayerIndex(indexOfLayer(a, topId));
-            announceLayers(f);
-        },
-        [m, settle](EditorSession& s) {
-            CommandFrame f(s);
-            Artwork a = f.artwork();
-            if (!redoMerge(m, a)) return;
-            settle(f, a, s, indexOfLayer(a, m.baseId));
-            announceLayers(f);
-        });
+    settle(session, art, true);
+    frame.write(art);
+    frame.setActiveLayerIndex(n);
+    recordStructureStep(frame, {"Merge Selected", "merge.down"}, before, top, StructureSnapshot::of(art), n, settle);
     announceLayers(frame);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "docking/DefaultPanelLayout.h"
 
+#include <algorithm>
 #include <string>
 
 namespace ferno {
@@ -101,6 +102,38 @@ void syncPanelVisibility(PanelLayoutEngine& engine, std::string_view title, bool
     // A shown panel comes back as a group of its own, not into its old group.
     DockablePanelGroup group {Uuid::random(), {known->second}, 0, false};
     engine.addGroup(std::move(group), sideForPanel(title));
+}
+
+bool arrangeAsDefaultLayout(PanelLayoutEngine& engine)
+{
+    std::array<std::vector<DockablePanel>, 4> wanted;
+    const auto take = [&](std::string_view title, DockingSide side) {
+        if (std::optional<DockablePanel> panel = engine.findPanel(title)) wanted[std::size_t(side)].push_back(*panel);
+    };
+    for (const PanelPlacement& placement : defaultPanelPlacements()) take(placement.title, placement.side);
+    for (const auto& [title, panel] : engine.registeredPanels()) {
+        const auto& placements = defaultPanelPlacements();
+        const bool placed = std::any_of(
+            placements.begin(), placements.end(), [&](const PanelPlacement& p) { return p.title == title; });
+        if (!placed) take(title, sideForPanel(title));
+    }
+
+    bool same = true;
+    for (std::size_t side = 0; side < wanted.size() && same; ++side) {
+        const std::vector<DockablePanelGroup>& groups = engine.groups(DockingSide(side));
+        same = groups.size() == wanted[side].size();
+        for (std::size_t i = 0; same && i < groups.size(); ++i)
+            same = groups[i].panels.size() == 1 && groups[i].panels[0].id == wanted[side][i].id
+                && !groups[i].isCollapsed;
+    }
+    if (same) return false;
+
+    for (const auto& side : wanted)
+        for (const DockablePanel& panel : side) engine.removeFloatingPanel(panel.id);
+    for (std::size_t side = 0; side < wanted.size(); ++side)
+        for (const DockablePanel& panel : wanted[side])
+            engine.addGroup({Uuid::random(), {panel}, 0, false}, DockingSide(side));
+    return true;
 }
 
 bool buildDefaultPanelLayout(PanelLayoutEngine& engine, const std::function<bool(std::string_view title)>& wanted,

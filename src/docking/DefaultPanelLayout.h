@@ -51,6 +51,12 @@ const std::array<PanelPlacement, 10>& defaultPanelPlacements();
 // onPanelRemoved hook is told. Dither and unregistered titles change nothing.
 void syncPanelVisibility(PanelLayoutEngine& engine, std::string_view title, bool visible);
 
+// Puts every panel the layout shows (docked or floating) where the default
+// layout has them: docked, one group each, in the default order and sides;
+// a shown panel the default layout never places goes to the end of its
+// side. A layout already in that form is left alone. True when it changed.
+bool arrangeAsDefaultLayout(PanelLayoutEngine& engine);
+
 struct PanelViews {
     PanelViewBuilder content;
     PanelViewBuilder menu; // registered only for panels that have a menu

@@ -60,6 +60,7 @@ template <class T> void DocumentState::setField(Property property, T& storage, T
 void DocumentState::setDocument(FernoFileDocument document)
 {
     document_ = std::move(document);
+    liveEditUntold_ = false; // told now
     changed(Property::document);
     markDirty();
 }
@@ -183,16 +184,23 @@ void DocumentState::scheduleSilentSync()
     });
 }
 
+void DocumentState::takeInLiveEdit()
+{
+    if (!silentArtwork_) return;
+    document_.artwork = std::move(*silentArtwork_);
+    silentArtwork_.reset();
+    liveEditUntold_ = true;
+}
+
 void DocumentState::foldSilentArtwork()
 {
     silentSyncTask_.reset();
-    if (!silentArtwork_) return;
-    Artwork folded = std::move(*silentArtwork_);
-    silentArtwork_.reset();
+    takeInLiveEdit();
+    if (!liveEditUntold_) return;
+    liveEditUntold_ = false;
     // The commit already marked the edit; the fold itself is none.
     const bool wasSuppressed = suppressDirty_;
     suppressDirty_ = true;
-    document_.artwork = std::move(folded);
     changed(Property::document);
     suppressDirty_ = wasSuppressed;
 }

@@ -171,6 +171,12 @@ public:
     void commitArtworkSilently(Artwork artwork);
     // Restarts the 0.25 s fold timer.
     void scheduleSilentSync();
+    // A command arrives while a stroke waits for its fold: the stroke
+    // becomes part of `document` now, so the command edits the picture with
+    // the stroke in it and the fold can no longer overwrite what the command
+    // writes. Nobody is told here (a view may be reading as it paints); the
+    // pending fold still tells the document's observers once, when it is due.
+    void takeInLiveEdit();
 
     // ---- Opening ------------------------------------------------------------
     // Makes the state a new untitled, clean document holding the artwork.
@@ -293,6 +299,8 @@ private:
     MetaSlice meta_;
     std::optional<Artwork> silentArtwork_;
     std::optional<Scheduler::TaskId> silentSyncTask_;
+    // A live edit taken into `document` that its observers have not heard of.
+    bool liveEditUntold_ = false;
     bool suppressDirty_ = false;
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;

@@ -8,7 +8,12 @@
 
 namespace ferno {
 
-CommandFrame::CommandFrame(EditorSession& session) : session_(session) {}
+CommandFrame::CommandFrame(EditorSession& session) : session_(session)
+{
+    // A stroke still waiting for its fold is part of what commands see and
+    // edit; without this the fold would later overwrite their writes.
+    session_.document().takeInLiveEdit();
+}
 
 const Artwork& CommandFrame::artwork() const { return session_.document().document().artwork; }
 

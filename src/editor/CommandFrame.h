@@ -31,6 +31,7 @@ struct CommandStep {
 
 class CommandFrame {
 public:
+    // Takes a pending live edit (a stroke not yet folded) into the document.
     explicit CommandFrame(EditorSession& session);
 
     EditorSession& session() const { return session_; }

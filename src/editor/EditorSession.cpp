@@ -63,6 +63,9 @@ public:
         const Artwork& art = session_.document().shownArtwork();
         actions.canDeleteLayer = art.layers.size() > 1;
         actions.canMergeSelected = canMergeLayers(art, session_.toolManager().selectedLayerIndices());
+        const int active = session_.toolManager().activeLayerIndex();
+        actions.canFlattenText = active >= 0 && std::size_t(active) < art.layers.size()
+            && art.layers[std::size_t(active)].isText && art.layers[std::size_t(active)].text.has_value();
         return actions;
     }
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }

@@ -80,6 +80,14 @@ ScopedConnection followPanelVisibility(PanelLayoutEngine& engine, PaneVisibility
     return ScopedConnection(visibility.changed, id);
 }
 
+ScopedConnection followLayoutPresets(PanelLayoutEngine& engine, PaneVisibilityState& visibility)
+{
+    const auto id = visibility.presetApplied.connect([&engine](LayoutPreset) {
+        if (!engine.registeredPanels().empty()) arrangeAsDefaultLayout(engine);
+    });
+    return ScopedConnection(visibility.presetApplied, id);
+}
+
 std::vector<std::string_view> shownPanelTitles(const PaneVisibilityState& visibility, DockingSide side)
 {
     std::vector<std::string_view> titles;

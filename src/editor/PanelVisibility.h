@@ -36,6 +36,10 @@ bool setupDefaultPanels(
 // connection goes.
 ScopedConnection followPanelVisibility(PanelLayoutEngine& engine, PaneVisibilityState& visibility);
 
+// After every layout preset, until the connection goes: the engine's panels
+// go where the default layout places them (the preset chose which show).
+ScopedConnection followLayoutPresets(PanelLayoutEngine& engine, PaneVisibilityState& visibility);
+
 // The titles of the panels one side shows by the flags alone, in the order
 // of the default layout.
 std::vector<std::string_view> shownPanelTitles(const PaneVisibilityState& visibility, DockingSide side);

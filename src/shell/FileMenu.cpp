@@ -1,4 +1,7 @@
+#include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "documents/TabManager.h"
 #include "formats/DocumentFile.h"
 #include "render/FlattenFrame.h"
 #include "formats/ArtworkImageImport.h"
@@ -120,6 +123,17 @@ std::optional<std::filesystem::path> runDocumentSavePanel(
     return env.files->panel.run(request);
 }
 
+void closeFocusedTab(const MenuEnvironment& env)
+{
+    if (const TabManager* tabs = env.focus.focusedTabManager())
+        if (const auto& active = tabs->activeTabID(); active && tabs->tab(*active)) {
+            env.center.post(std::string(command::closeTabWithSaveCheck), nullptr,
+                {{std::string(infoKey::object), *active}});
+            return;
+        }
+    env.services.closeActiveWindow();
+}
+
 std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
 {
     const bool present = documentPresent(env);
@@ -146,7 +160,7 @@ std::vector<MenuItem> fileMenu(const MenuEnvironment& env)
         };
     };
     // The close key is answered before the menus; the item only shows it.
-    MenuItem close = withKey(item("file.close", "Close", [&env] { env.services.closeActiveWindow(); }), "w", cmd);
+    MenuItem close = withKey(item("file.close", "Close", [&env] { closeFocusedTab(env); }), "w", cmd);
     close.shortcutShownOnly = true;
 
     return {

@@ -25,6 +25,11 @@ bool clipboardHasImage(const MenuEnvironment& env);
 // is no usable image.
 void newArtworkFromClipboard(const MenuEnvironment& env);
 
+// "Close" and its key: the active tab of the focused window closes after
+// the unsaved-changes check ("closeTabWithSaveCheck" with its id), the
+// window only with its last tab; a window without tabs is asked to close.
+void closeFocusedTab(const MenuEnvironment& env);
+
 // The focused document's state, when a document is present.
 DocumentState* focusedDocumentState(const MenuEnvironment& env);
 

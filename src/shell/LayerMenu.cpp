@@ -33,7 +33,7 @@ std::vector<MenuItem> layerMenu(const MenuEnvironment& env)
         layerAction("layer.mergeSelected", "Merge Selected", "mergeSelected", actions && layers->canMergeSelected),
         withKey(documentCommand(env, "layer.mergeVisible", "Merge Visible", "mergeVisible"), "e", cmd | shift),
         documentCommand(env, "layer.flatten", "Flatten Artwork", "flattenArtwork"),
-        documentCommand(env, "layer.flattenText", "Flatten Text Layer", "flattenTextLayer"),
+        item("layer.flattenText", "Flatten Text Layer", post(env, "flattenTextLayer"), actions && layers->canFlattenText),
         editorCommand("layer.convertToReference", "Convert to Reference", "convertToReference"),
     };
 }

@@ -41,6 +41,7 @@ void PaneVisibilityState::applyPreset(LayoutPreset preset)
         {Pane::timeline, {true, false, true, false}},
     };
     for (const Row& row : rows) setShown(row.pane, row.shown[std::size_t(preset)]);
+    presetApplied(preset);
 }
 
 } // namespace ferno

@@ -46,10 +46,13 @@ public:
     void toggle(Pane pane) { setShown(pane, !isShown(pane)); }
     // Sets the nine panels a preset governs (tools, colour picker, palette,
     // colour panel, effects, layers, history, preview, timeline, in that
-    // order); ramps, dither, pixel doctor, tilemap and slices stay.
+    // order); ramps, dither, pixel doctor, tilemap and slices stay. Then
+    // tells `presetApplied`, whether or not a flag changed: the windows put
+    // their panels where the preset's layout has them.
     void applyPreset(LayoutPreset preset);
 
     Signal<Pane> changed;
+    Signal<LayoutPreset> presetApplied;
 
 private:
     std::array<bool, paneCount> shown_ {};

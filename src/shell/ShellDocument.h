@@ -19,6 +19,7 @@ struct LayerActionsState {
     bool canDeleteLayer = false; // the artwork has more than one layer
     // Two or more layers are selected, none of them a reference or a group.
     bool canMergeSelected = false;
+    bool canFlattenText = false; // the active layer is a text layer with its text
     bool operator==(const LayerActionsState&) const = default;
 };
 

@@ -68,10 +68,17 @@ TEST(LayerDropTarget, InsertPositionsGroupTargetsAndTheAddButton)
         std::optional<int> insertion;
         int group; // -1: none
         bool addButton;
+        bool onButton = false; // the view reports the pointer on the add button
     };
     const Case cases[] = {
-        {"bottom row, any way down", 0, 0, 3, std::nullopt, -1, true},
-        {"past the last row", 2, 0, 70, std::nullopt, -1, true},
+        // Below the list is its bottom, not the add button: the layer moves
+        // there (the bottom row stays where it is).
+        {"bottom row, any way down", 0, 0, 3, std::nullopt, -1, false},
+        {"past the last row", 2, 0, 70, 0, -1, false},
+        {"far past the last row", 4, 0, 400, 0, -1, false},
+        // Only a pointer on the button itself duplicates.
+        {"on the add button", 2, 0, 70, std::nullopt, -1, true, true},
+        {"on the add button, bottom row", 0, 0, 3, std::nullopt, -1, true, true},
         {"top row further up", 4, 0, -10, 5, -1, false},
         {"over the group row", 4, 0, 20, std::nullopt, 3, false},
         {"over the group row, up to 30 left", 4, -30, 20, std::nullopt, 3, false},
@@ -87,7 +94,7 @@ TEST(LayerDropTarget, InsertPositionsGroupTargetsAndTheAddButton)
         SCOPED_TRACE(c.what);
         LayerDragState state;
         state.draggedLayerId = art.layers[std::size_t(c.dragged)].id;
-        updateLayerDropTarget(state, art, {}, c.dx, c.dy);
+        updateLayerDropTarget(state, art, {}, c.dx, c.dy, {}, c.onButton);
         EXPECT_EQ(state.insertionIndex, c.insertion);
         EXPECT_EQ(state.dropTargetGroupId,
             c.group < 0 ? std::nullopt : std::optional<Uuid>(art.layers[std::size_t(c.group)].id));
@@ -253,12 +260,21 @@ TEST(LayerDrop, TheAddButtonDuplicatesAndNoDropLeavesNoStep)
 {
     DragSession s;
     s.load(artworkWith({"0", "1", "2"}));
-    s.controller.layerDragChanged(s.art().layers[0].id, 0, 6);
+    s.controller.layerDragChanged(s.art().layers[0].id, 0, 6, true);
     EXPECT_TRUE(s.controller.layerDrag().isDragOverAddButton);
     EXPECT_EQ(s.controller.layerDragEnded(), LayerDropResult::duplicated);
     EXPECT_EQ(s.names().size(), 4u);
     EXPECT_EQ(lastStep(s), "Duplicate Layer");
     EXPECT_FALSE(s.controller.layerDrag().isDragOverAddButton);
+
+    // Dropped below the last row, off the button: the top layer moves to the
+    // bottom, one step, no copy.
+    DragSession b;
+    b.load(artworkWith({"0", "1", "2"}));
+    EXPECT_EQ(b.drag(2, 0, 300), LayerDropResult::moved);
+    EXPECT_EQ(b.names(), (std::vector<std::string> {"2", "0", "1"}));
+    EXPECT_EQ(lastStep(b), "Reorder Layers");
+    EXPECT_EQ(b.steps(), 1u);
 
     // Back to where it was, the top row further up, a locked row: nothing
     // moves and nothing is recorded.

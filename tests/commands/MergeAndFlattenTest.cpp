@@ -64,7 +64,8 @@ TEST(MergeDown, OpacityAndRefusals)
     EXPECT_EQ(s.steps(), 0u);
     s.tools().activeLayerIndex.set(1);
     ASSERT_TRUE(mergeDown(*s.session));
-    EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {255, 0, 0, 127}));
+    // As the canvas showed it: half of 255 rounds to 128.
+    EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {255, 0, 0, 128}));
 }
 
 TEST(MergeDown, RefusesGroupsOnEitherSide)
@@ -171,7 +172,7 @@ TEST(Flatten, RefusesOnlyReferencesAndSingleLayers)
     EXPECT_EQ(s.steps(), 0u);
 }
 
-TEST(MergeVisible, KeepsHiddenLayersAndMergesMembersOfHiddenGroups)
+TEST(MergeVisible, KeepsHiddenLayersAndTheMembersOfHiddenGroups)
 {
     LayerSession s;
     Artwork art = artworkWith({"Base", "Hidden", "Member", "Ref"}, 2);
@@ -190,12 +191,16 @@ TEST(MergeVisible, KeepsHiddenLayersAndMergesMembersOfHiddenGroups)
     ASSERT_EQ(s.names(), (std::vector<std::string> {"Base", "Hidden", "Shown", "Member", "Off", "Ref"}));
     s.tools().activeLayerIndex.set(5);
     ASSERT_TRUE(mergeVisible(*s.session));
-    EXPECT_EQ(s.names(), (std::vector<std::string> {"Merged", "Hidden", "Off", "Ref"}));
-    EXPECT_EQ(pixelOf(s.art(), 0, 1), red); // the hidden group's member is merged
+    // What the canvas shows is merged: a member of a hidden group is not
+    // shown, so it stays, in its group, with its cels.
+    EXPECT_EQ(s.names(), (std::vector<std::string> {"Merged", "Hidden", "Member", "Off", "Ref"}));
+    EXPECT_EQ(pixelOf(s.art(), 0, 1), (PixelColor {0, 0, 0, 0}));
     EXPECT_EQ(pixelOf(s.art(), 1, 1), blue); // the hidden layer keeps its cels
-    // The hidden layer's group became "Merged": it is at the top level now.
+    EXPECT_EQ(pixelOf(s.art(), 2, 1), red);
+    EXPECT_EQ(s.art().layers[2].parentGroupId, s.art().layers[3].id);
+    // The hidden layer's group went into "Merged": it is at the top level now.
     EXPECT_FALSE(s.art().layers[1].parentGroupId);
-    EXPECT_EQ(s.tools().activeLayerIndex(), 3);
+    EXPECT_EQ(s.tools().activeLayerIndex(), 4);
     s.history().undo();
     EXPECT_EQ(s.names(), (std::vector<std::string> {"Base", "Hidden", "Shown", "Member", "Off", "Ref"}));
     EXPECT_EQ(s.art().layers[1].parentGroupId, s.art().layers[2].id);

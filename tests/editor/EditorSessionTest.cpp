@@ -307,6 +307,16 @@ TEST(EditorSessionShell, PublishesSelectionAndLayerActions)
     EXPECT_GE(told, 2);
     EXPECT_EQ(shell.hasSelection(), std::optional<bool>(true));
     EXPECT_EQ(shell.layerActions(), (std::optional<LayerActionsState>(LayerActionsState {true, true})));
+    // Flatten Text Layer only where the active layer is a text layer with text.
+    doc = session->document().document();
+    doc.artwork.layers[1].isText = true;
+    session->document().setDocument(doc);
+    EXPECT_FALSE(shell.layerActions()->canFlattenText);
+    doc.artwork.layers[1].text = TextContent {};
+    session->document().setDocument(doc);
+    EXPECT_TRUE(shell.layerActions()->canFlattenText);
+    session->toolManager().activeLayerIndex.set(0);
+    EXPECT_FALSE(shell.layerActions()->canFlattenText);
     EXPECT_EQ(shell.paletteLibrary(), static_cast<MenuPaletteLibrary*>(&session->palettes()));
     EXPECT_EQ(shell.canvasViewModel(), &session->canvasViewModel());
 }

@@ -181,3 +181,56 @@ TEST(PanelVisibilityTest, PlaceholdersFollowTheFlagsSideBySide)
     EXPECT_FALSE(panelTitleForPane(Pane::pixelDoctor));
     EXPECT_EQ(panelTitleForPane(Pane::adjustments), "Effects");
 }
+
+// A preset sets the flags and puts the shown panels where its layout has
+// them, wherever the user had moved, merged, floated or re-shown them.
+TEST(PanelVisibilityTest, APresetRestoresExactlyItsLayout)
+{
+    PaneVisibilityState panes;
+    FakePanelLayoutEngine engine;
+    ASSERT_TRUE(setupDefaultPanels(engine, panes, Artwork::make(), {}));
+    const ScopedConnection follow = followPanelVisibility(engine, panes);
+    const ScopedConnection presets = followLayoutPresets(engine, panes);
+    const Titles defaultLeft = singles({"Palette", "Color", "Ramps"});
+    const Titles defaultRight = singles({"Layers", "History", "Preview", "Effects"});
+
+    // Minimalist, then Default: shown again at the end of their sides, the
+    // panels would come back as Ramps, Palette, Color and Layers, Effects,
+    // History, Preview.
+    panes.applyPreset(LayoutPreset::minimalist);
+    EXPECT_EQ(engine.titles(DockingSide::left), singles({"Ramps"}));
+    EXPECT_EQ(engine.titles(DockingSide::right), singles({"Layers"}));
+    panes.applyPreset(LayoutPreset::defaultLayout);
+    EXPECT_EQ(engine.titles(DockingSide::left), defaultLeft);
+    EXPECT_EQ(engine.titles(DockingSide::right), defaultRight);
+    EXPECT_EQ(engine.titles(DockingSide::bottom), singles({"Timeline"}));
+
+    // The flags already match: the layout is put back all the same.
+    engine.userFloats("Layers");
+    std::vector<DockablePanelGroup>& left = engine.mutableGroups(DockingSide::left);
+    left[0].panels.push_back(left[1].panels[0]); // Color joins Palette's group
+    left.erase(left.begin() + 1);
+    left[0].isCollapsed = true;
+    engine.userFloats("Timeline");
+    panes.applyPreset(LayoutPreset::defaultLayout);
+    EXPECT_EQ(engine.titles(DockingSide::left), defaultLeft);
+    EXPECT_EQ(engine.titles(DockingSide::right), defaultRight);
+    EXPECT_EQ(engine.titles(DockingSide::bottom), singles({"Timeline"}));
+    EXPECT_TRUE(engine.floating.empty());
+    for (const auto& group : engine.groups(DockingSide::left)) EXPECT_FALSE(group.isCollapsed);
+
+    // Each preset's own layout; a layout already in its form is untouched.
+    panes.applyPreset(LayoutPreset::animation);
+    EXPECT_EQ(engine.titles(DockingSide::left), singles({"Palette", "Ramps"}));
+    EXPECT_EQ(engine.titles(DockingSide::right), singles({"Layers", "Preview"}));
+    EXPECT_EQ(engine.titles(DockingSide::bottom), singles({"Timeline"}));
+    panes.applyPreset(LayoutPreset::painting);
+    EXPECT_EQ(engine.titles(DockingSide::left), defaultLeft);
+    EXPECT_EQ(engine.titles(DockingSide::right), singles({"Layers", "History"}));
+    EXPECT_TRUE(engine.groups(DockingSide::bottom).empty());
+    const std::size_t removals = engine.removed.size();
+    const Uuid firstGroup = engine.groups(DockingSide::left)[0].id;
+    panes.applyPreset(LayoutPreset::painting);
+    EXPECT_EQ(engine.removed.size(), removals);
+    EXPECT_EQ(engine.groups(DockingSide::left)[0].id, firstGroup);
+}

@@ -6,6 +6,7 @@
 #include "canvas/input/CanvasInputHost.h"
 #include "canvas/input/ToolManagerToolSource.h"
 #include "commands/FrameCommands.h"
+#include "commands/LayerCommandRoutes.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
@@ -427,6 +428,56 @@ struct CanvasSessionFixture : ReceiverFixture {
         env.documents.scheduler.advance(0);
     }
 };
+
+// A command that comes while a finished stroke still waits to be folded into
+// the document (the canvas shows it, the document has not heard of it yet)
+// takes the stroke in first, then acts: both stay, in the history in order,
+// and the fold that was due changes nothing afterwards.
+TEST(SessionReceiversLiveEdit, ACommandRightAfterAStrokeKeepsBothInOrder)
+{
+    const struct {
+        const char* command;
+        const char* step;
+        int frames, layers;
+    } cases[] = {
+        {"addFrame", "Add Frame", 2, 1},
+        {"addLayer", "Add Layer", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        CanvasSessionFixture f;
+        registerLayerCommands(f.env.routes, {});
+        const Uuid painted = f.s.document().document().artwork.layers[0].id;
+        const std::size_t before = f.s.history().entries().size();
+        f.dot(1, 1);
+        ASSERT_TRUE(f.s.document().silentArtwork()) << "the stroke waits for its fold";
+        ASSERT_EQ(f.s.history().entries().size(), before + 1);
+        const std::string stroke = f.s.history().entries().back().actionName;
+
+        f.env.documents.scheduler.advance(0.1);
+        f.post(c.command);
+        f.env.documents.scheduler.advance(1); // well past the fold
+
+        const Artwork& art = f.s.document().document().artwork;
+        EXPECT_EQ(int(art.frames.size()), c.frames);
+        EXPECT_EQ(int(art.layers.size()), c.layers);
+        Artwork firstFrame = art; // New Frame makes the new frame active
+        firstFrame.activeFrameIndex = 0;
+        EXPECT_EQ(firstFrame.pixel(painted, 1, 1).a, 255) << "the stroke is in the document";
+        EXPECT_EQ(f.s.document().shownArtwork().frames.size(), art.frames.size()) << "the canvas shows the command";
+        ASSERT_EQ(f.s.history().entries().size(), before + 2);
+        EXPECT_EQ(f.s.history().entries()[before].actionName, stroke);
+        EXPECT_EQ(f.s.history().entries()[before + 1].actionName, c.step);
+
+        // Undo takes the command away and leaves the stroke.
+        f.s.history().undo();
+        f.env.documents.scheduler.advance(0);
+        const Artwork& undone = f.s.document().document().artwork;
+        EXPECT_EQ(undone.frames.size(), 1u);
+        EXPECT_EQ(undone.layers.size(), 1u);
+        EXPECT_EQ(undone.pixel(painted, 1, 1).a, 255);
+    }
+}
 
 TEST(SessionReceiversTimelapse, AStrokeIsCapturedWithItsOwnPixels)
 {

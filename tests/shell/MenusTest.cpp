@@ -165,7 +165,7 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
 {
     MenusFixture f;
     f.doc.selection = true;
-    f.doc.layers = LayerActionsState {true, true, true}; // two plain layers selected
+    f.doc.layers = LayerActionsState {true, true, true, true}; // two plain layers selected, a text layer active
     f.doc.recorder = TimelapseState {false, true};
     f.clip.set({1, 2, 3, 4}, 1, 1);
     f.openWindow(1, &f.doc);
@@ -348,6 +348,10 @@ TEST(MenusTest, LayerItemsFollowTheEditorsLayerFlags)
     EXPECT_FALSE(f.get("layer.mergeSelected").enabled); // one layer selected
     f.doc.layers = LayerActionsState {true, true, true};
     EXPECT_TRUE(f.get("layer.mergeSelected").enabled);
+    // Flatten Text Layer only on a text layer.
+    EXPECT_FALSE(f.get("layer.flattenText").enabled);
+    f.doc.layers = LayerActionsState {true, true, false, true};
+    EXPECT_TRUE(f.get("layer.flattenText").enabled);
 }
 
 TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)

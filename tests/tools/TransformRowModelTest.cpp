@@ -1,6 +1,7 @@
 #include "tools/TransformRowModel.h"
 
 #include "support/tools/ToolHarness.h"
+#include "render/FlattenFrame.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,62 @@ struct TransformRowFixture {
     }
     TransformTool& tool() { return tools.transformTool; }
 };
+
+// The 8 x 4 sprite of the fixture, with a green corner that shows which way
+// it turned, on a 32 x 32 canvas: moved by `move` (the row's fields, or a
+// drag of the box), turned clockwise and applied. The canvas afterwards.
+std::vector<std::uint8_t> movedAndTurned(Point move, bool byDrag)
+{
+    ToolHarness h(Artwork::make(32, 32));
+    ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+    TransformRowModel row {tools};
+    tools.historyManager = &h.history();
+    tools.makeToolContext = [&h] { return std::optional<ToolContext>(h.context()); };
+    for (int y = 6; y < 10; ++y)
+        for (int x = 4; x < 12; ++x) h.artwork().setPixel(0, x, y, {255, 0, 0, 255});
+    h.artwork().setPixel(0, 4, 6, {0, 255, 0, 255});
+    TransformTool& tool = tools.transformTool;
+    tool.beginTransform(h.context());
+    if (byDrag) {
+        // Inside the box, clear of its pivot, edges and corner handles, at a
+        // zoom where the small box has such a point.
+        h.defaults().zoomLevel = 8;
+        EXPECT_EQ(tool.hitTestHandle(10, 8, 8), BoundingHandle::interior);
+        h.press(tool, 10, 8);
+        h.drag(tool, 10 + std::int64_t(move.x), 8 + std::int64_t(move.y));
+        h.release(tool, 10 + std::int64_t(move.x), 8 + std::int64_t(move.y));
+    } else {
+        row.setX(row.x() + move.x);
+        row.setY(row.y() + move.y);
+    }
+    row.rotateClockwise();
+    row.apply();
+    return flattenFrame(0, h.artwork());
+}
+
+// A moved box turns about its own pivot, where the box is now: the applied
+// picture is the one turned in place, moved, and no pixel is lost.
+TEST(TransformRowModel, AMovedBoxTurnsAboutItsOwnPivot)
+{
+    const std::vector<std::uint8_t> inPlace = movedAndTurned({0, 0}, false);
+    const auto opaque = [](const std::vector<std::uint8_t>& picture) {
+        int n = 0;
+        for (std::size_t i = 3; i < picture.size(); i += 4) n += picture[i] != 0;
+        return n;
+    };
+    ASSERT_EQ(opaque(inPlace), 32);
+    for (const bool byDrag : {false, true}) {
+        SCOPED_TRACE(byDrag ? "moved by a drag" : "moved by the fields");
+        const std::vector<std::uint8_t> moved = movedAndTurned({10, 4}, byDrag);
+        EXPECT_EQ(opaque(moved), 32);
+        for (int y = 0; y + 4 < 32; ++y)
+            for (int x = 0; x + 10 < 32; ++x)
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(moved[(std::size_t(y + 4) * 32 + std::size_t(x + 10)) * 4 + std::size_t(k)],
+                        inPlace[(std::size_t(y) * 32 + std::size_t(x)) * 4 + std::size_t(k)])
+                        << "at " << x << ", " << y;
+    }
+}
 
 TEST(TransformRowModel, PositionIsTheBoxPlusTranslationPlusTrace)
 {

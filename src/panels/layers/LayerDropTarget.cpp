@@ -27,7 +27,7 @@ double displayedRowHeight(const Artwork& artwork, int layerIndex, const LayerRow
 }
 
 void updateLayerDropTarget(LayerDragState& state, const Artwork& artwork, const std::set<int>& selected, double dx,
-    double dy, const LayerRowHeights& heights)
+    double dy, const LayerRowHeights& heights, bool overAddButton)
 {
     if (!state.draggedLayerId) return;
     const int d = indexOfLayer(artwork, *state.draggedLayerId);
@@ -72,7 +72,8 @@ void updateLayerDropTarget(LayerDragState& state, const Artwork& artwork, const 
     }
     insertion = std::min(insertion, count);
 
-    state.isDragOverAddButton = insertion < 1 && dy > 0 && acc <= dy;
+    // Below the last row is the bottom of the list: the layer goes there.
+    state.isDragOverAddButton = overAddButton;
     if (state.isDragOverAddButton) {
         state.dropTargetGroupId.reset();
         state.insertionIndex.reset();

@@ -3,8 +3,8 @@
 // Where a dragged layer row would land while the pointer moves: an insert
 // position between rows, a group row that would take the layer in, or the
 // add-layer button below the list (a drop there duplicates). Worked out from
-// the rows' heights and the drag's translation alone, so the panel's view
-// only reports the pointer.
+// the rows' heights and the drag's translation, so the panel's view only
+// reports the pointer (and whether it is on the add button).
 
 #include "commands/LayerDropCommand.h"
 #include "model/Artwork.h"
@@ -36,7 +36,9 @@ double displayedRowHeight(const Artwork& artwork, int layerIndex, const LayerRow
 // of the drag of state.draggedLayerId by (dx, dy). A dragged layer that is
 // gone or not displayed leaves them as they were. A group the drop could
 // only enter by going inside itself is never a target: nothing is targeted.
+// Past the bottom of the list the layer goes to the bottom; only with the
+// pointer on the add button itself (the view says so) does a drop duplicate.
 void updateLayerDropTarget(LayerDragState& state, const Artwork& artwork, const std::set<int>& selected, double dx,
-    double dy, const LayerRowHeights& heights = {});
+    double dy, const LayerRowHeights& heights = {}, bool overAddButton = false);
 
 } // namespace ferno

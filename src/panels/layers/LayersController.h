@@ -183,9 +183,9 @@ public:
     void setRowHeights(LayerRowHeights heights) { rowHeights_ = heights; }
     const LayerRowHeights& rowHeights() const { return rowHeights_; }
     const LayerDragState& layerDrag() const { return drag_; }
-    // A drag of the layer's row has moved by (dx, dy) from where it began;
-    // a locked layer's row does not drag.
-    void layerDragChanged(const Uuid& layerId, double dx, double dy);
+    // A drag of the layer's row has moved by (dx, dy) from where it began,
+    // the pointer on the add button or not; a locked layer's row does not drag.
+    void layerDragChanged(const Uuid& layerId, double dx, double dy, bool overAddButton = false);
     // The release: the drop the last targets describe, then back to idle.
     LayerDropResult layerDragEnded();
     // The drag ended elsewhere or was cancelled: back to idle, nothing moves.

@@ -12,7 +12,7 @@
 
 namespace ferno {
 
-void LayersController::layerDragChanged(const Uuid& layerId, double dx, double dy)
+void LayersController::layerDragChanged(const Uuid& layerId, double dx, double dy, bool overAddButton)
 {
     const Artwork& art = CommandFrame(session_).artwork();
     const int i = indexOfLayer(art, layerId);
@@ -21,7 +21,8 @@ void LayersController::layerDragChanged(const Uuid& layerId, double dx, double d
     if (!drag_.draggedLayerId) drag_.draggedLayerId = layerId;
     drag_.dragOffset = dy;
     drag_.dragOffsetX = dx;
-    updateLayerDropTarget(drag_, art, session_.toolManager().selectedLayerIndices(), dx, dy, rowHeights_);
+    updateLayerDropTarget(
+        drag_, art, session_.toolManager().selectedLayerIndices(), dx, dy, rowHeights_, overAddButton);
     if (!(drag_ == seen)) dragStateChanged.emit();
 }
 

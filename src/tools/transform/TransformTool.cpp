@@ -126,7 +126,9 @@ void TransformTool::updatePivotFromRelative()
 {
     const Rect r = shownBox();
     pivotPoint = {r.origin.x + r.size.width * pivotRelativeX, r.origin.y + r.size.height * pivotRelativeY};
-    originalPivot = pivotPoint;
+    // The map turns the piece before it moves it: its centre is the shown
+    // pivot less the move, so that a moved box turns about its own pivot.
+    originalPivot = {pivotPoint.x - translateOffset.x, pivotPoint.y - translateOffset.y};
 }
 
 double TransformTool::nearestSnapScale(double value)
@@ -478,6 +480,8 @@ void TransformTool::pointerDragged(ToolContext context, double x, double y)
     }
     case BoundingHandle::interior:
         translateOffset = {dragStartTranslate.x + dx, dragStartTranslate.y + dy};
+        // The pivot goes with the box.
+        pivotPoint = {dragStartPivot.x + dx, dragStartPivot.y + dy};
         updatePreview();
         break;
     }
@@ -489,13 +493,18 @@ void TransformTool::pointerUp(ToolContext, double, double)
     if (activeHandle) {
         // Rotating about a moved pivot is a move of the piece as well: keep
         // the piece where it is shown by folding the change into the offset.
+        // The shown pivot is the map's centre plus the move: the piece turns
+        // about the pivot where the box is.
         if (*activeHandle == BoundingHandle::pivot && rotation != 0) {
+            // From centre S to S' with the same map: the move grows by
+            // d - R^-1 d, d = S' - S.
             const double c = std::cos(rotation), s = std::sin(rotation);
-            const double ax = originalPivot.x - pivotPoint.x, ay = originalPivot.y - pivotPoint.y;
-            translateOffset.x += ax - (c * ax - s * ay);
-            translateOffset.y += ay - (s * ax + c * ay);
+            const double dx = pivotPoint.x - (originalPivot.x + translateOffset.x);
+            const double dy = pivotPoint.y - (originalPivot.y + translateOffset.y);
+            translateOffset.x += dx - (c * dx + s * dy);
+            translateOffset.y += dy - (-s * dx + c * dy);
         }
-        originalPivot = pivotPoint;
+        originalPivot = {pivotPoint.x - translateOffset.x, pivotPoint.y - translateOffset.y};
         if (*activeHandle == BoundingHandle::pivot) updatePreview();
     }
     activeHandle.reset();

@@ -6,6 +6,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelDropMenuView.h"
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
@@ -19,7 +20,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ferno {
 
@@ -208,6 +211,13 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         watches_.emplace_back(*signal, signal->connect(resync));
     watches_.emplace_back(
         engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
+    // A revealed panel is brought into sight as well as outlined.
+    if (isSidebar(side))
+        watches_.emplace_back(engine.highlightChanged(), engine.highlightChanged().connect([this] {
+            const std::optional<Uuid> panel = context_.engine.highlightedPanelId();
+            if (!panel) return;
+            if (const auto it = panelGroups_.find(*panel); it != panelGroups_.end()) bringIntoView(viewFor(it->second));
+        }));
     sync();
 }
 
@@ -236,6 +246,30 @@ QSize DockedGroupColumn::sizeHint() const
 {
     if (!isSidebar(side_)) return QWidget::sizeHint();
     return {int(std::lround(offeredWidth())), QWidget::sizeHint().height()};
+}
+
+void DockedGroupColumn::bringIntoView(DockedGroupView* view)
+{
+    if (!scroll_ || !view) return;
+    const bool posted = !toBringIntoView_.empty();
+    toBringIntoView_.emplace_back(view);
+    if (posted) return;
+    // After the layout request the sync caused: the scroll area sizes the
+    // stack then, and only then does the view have its place in it.
+    context_.scheduler.post([column = QPointer<DockedGroupColumn>(this)] {
+        if (!column) return;
+        const std::vector<QPointer<DockedGroupView>> asked = std::exchange(column->toBringIntoView_, {});
+        DockedGroupView* target = nullptr;
+        for (DockedGroupView* view : column->order_)
+            if (std::find(asked.begin(), asked.end(), view) != asked.end()) {
+                target = view;
+                break;
+            }
+        if (!target) return;
+        QCoreApplication::sendPostedEvents(column->stack_, QEvent::LayoutRequest);
+        column->layout_->activate();
+        column->scroll_->ensureWidgetVisible(target, 0, 0);
+    });
 }
 
 bool DockedGroupColumn::isEmpty() const { return context_.engine.groups(side_).empty(); }
@@ -285,9 +319,24 @@ void DockedGroupColumn::sync(bool force)
         layout_->insertWidget(int(i), order[i], isSidebar(side_) ? 0 : 1);
         order[i]->show();
     }
+    // A panel that came to this side, or into another group of it, is
+    // scrolled into sight: docked into a full sidebar it would otherwise
+    // land below the visible area.
+    std::map<Uuid, Uuid> panelGroups;
+    DockedGroupView* arrived = nullptr;
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        for (const DockablePanel& panel : groups[i].panels) {
+            panelGroups[panel.id] = groups[i].id;
+            const auto before = panelGroups_.find(panel.id);
+            if (!arrived && synced_ && (before == panelGroups_.end() || before->second != groups[i].id))
+                arrived = order[i];
+        }
+    panelGroups_ = std::move(panelGroups);
+    synced_ = true;
     views_ = std::move(kept);
     keys_ = std::move(keys);
     order_ = std::move(order);
+    if (arrived) bringIntoView(arrived);
     if (isSidebar(side_)) setFixedWidth(int(std::lround(offered)));
     updateGeometry();
     const bool empty = groups.empty();

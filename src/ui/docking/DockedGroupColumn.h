@@ -82,6 +82,10 @@ public:
 
 private:
     double offeredWidth() const;
+    // Scrolls a sidebar so that the view is in sight, once the layout has
+    // placed it. Of the views asked for meanwhile (a preset re-docks a whole
+    // side at once), the one highest in the side wins.
+    void bringIntoView(DockedGroupView* view);
 
     DockingViewContext context_;
     DockingSide side_;
@@ -92,6 +96,10 @@ private:
     std::map<Uuid, QPointer<DockedGroupView>> views_;
     std::map<Uuid, DockedGroupKey> keys_;
     std::vector<DockedGroupView*> order_;
+    // Each panel of the side and the group that held it at the last sync.
+    std::map<Uuid, Uuid> panelGroups_;
+    bool synced_ = false;
+    std::vector<QPointer<DockedGroupView>> toBringIntoView_;
     bool wasEmpty_ = true;
     std::vector<ScopedConnection> watches_;
 };

@@ -83,8 +83,14 @@ DropdownPresenter::DropdownPresenter(Scheduler& scheduler, QObject* parent)
 DropdownPresenter::~DropdownPresenter()
 {
     // An open pane closes with its owner; nothing of it calls back later.
+    // It may be the pane whose row is running the command that took its
+    // owner away (a panel moved off the side that showed its tab): it hides
+    // now and goes once that event is over.
     watch(false);
-    if (pane_) delete pane_.data();
+    if (DropdownWindow* pane = pane_.data()) {
+        pane->hide();
+        pane->deleteLater();
+    }
 }
 
 void DropdownPresenter::show(QWidget* anchor, QWidget* content)

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -91,8 +92,11 @@ void StyledMenuItem::leaveEvent(QEvent*)
 void StyledMenuItem::mouseReleaseEvent(QMouseEvent* event)
 {
     if (options_.disabled || event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    // The command first; the menu starts to close after it.
+    // The command first; the menu starts to close after it, unless the
+    // command took the row away.
+    QPointer<StyledMenuItem> self(this);
     if (action_) action_();
+    if (!self) return;
     if (const auto* frame = StyledMenuFrame::of(this)) frame->dismissMenu();
 }
 
@@ -178,7 +182,9 @@ void StyledMenuColorRow::mouseReleaseEvent(QMouseEvent* event)
         const QPointF centre = QRectF(swatchRect(i)).center();
         const QPointF d = event->position() - centre;
         if (std::hypot(d.x(), d.y()) > 8) continue; // the click target is the circle
+        QPointer<StyledMenuColorRow> self(this);
         if (onPick_) onPick_(presets_[i]);
+        if (!self) return;
         if (const auto* frame = StyledMenuFrame::of(this)) frame->dismissMenu();
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/window/SessionCanvas.h"
 
+#include "base/Scheduler.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ToolManagerToolSource.h"
 #include "documents/DocumentState.h"
@@ -11,6 +12,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -20,28 +22,50 @@ namespace ferno {
 
 namespace {
 
-// Fits the artwork once the canvas first shows at its laid-out size: until
-// then the view's size says nothing about the room it will get.
+// Fits the artwork once the canvas has the size its window lays out for it.
+// A canvas shown in a new tab first shows at the size of a widget nobody
+// has laid out yet; the layout gives it its room in later resizes. So the
+// fit runs at the first show and at every resize after it, and stops one
+// turn of the event loop after the last of them.
 class FitWhenShown : public QObject {
 public:
-    FitWhenShown(QWidget* view, std::function<void()> fit) : QObject(view), view_(view), fit_(std::move(fit))
+    FitWhenShown(QWidget* view, Scheduler* scheduler, std::function<void()> fit)
+        : QObject(view)
+        , view_(view)
+        , scheduler_(scheduler)
+        , fit_(std::move(fit))
     {
         view->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == view_ && event->type() == QEvent::Show && view_->width() > 0 && view_->height() > 0) {
-            view_->removeEventFilter(this);
-            fit_();
-            deleteLater();
-        }
+        if (watched != view_) return false;
+        const bool show = event->type() == QEvent::Show;
+        if (!show && !(shown_ && event->type() == QEvent::Resize)) return false;
+        if (view_->width() > 0 && view_->height() > 0) fit_();
+        shown_ = true;
+        settleLater();
         return false;
     }
 
 private:
+    void settleLater()
+    {
+        const int generation = ++generation_;
+        if (!scheduler_) return; // keeps fitting as the view is laid out
+        scheduler_->post([self = QPointer<FitWhenShown>(this), generation] {
+            if (!self || self->generation_ != generation) return;
+            self->view_->removeEventFilter(self);
+            self->deleteLater();
+        });
+    }
+
     QWidget* view_;
+    Scheduler* scheduler_;
     std::function<void()> fit_;
+    bool shown_ = false;
+    int generation_ = 0;
 };
 
 } // namespace
@@ -101,7 +125,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             if (view_) view_->presenter().redraw();
         }));
         zoomToFit();
-        new FitWhenShown(view_, [this] { zoomToFit(); });
+        new FitWhenShown(view_, services.scheduler, [this] { zoomToFit(); });
     }
     return *view_;
 }

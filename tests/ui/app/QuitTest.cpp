@@ -24,6 +24,9 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "editor/EditorSession.h"
+#include "ui/window/DocumentTabStrip.h"
+#include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 
 #include <QAction>
@@ -38,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -107,6 +112,14 @@ Bytes fileBytes(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
+// "Sprite.frn" in the home: a blank 16 x 16 artwork.
+fs::path writeSpriteFile(ProgramHome& home)
+{
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    return file;
+}
+
 int paintedPixels(const fs::path& file)
 {
     const Artwork artwork = ArtworkFileCodec::standard().decode(fileBytes(file));
@@ -158,6 +171,18 @@ private:
     std::string failure_;
 };
 
+// Runs the editor on the files with the script on its event loop; the
+// run's exit status.
+int runScript(Script& script, const std::vector<std::string>& files, FernoApplication*& app)
+{
+    const int status = runEditor(LaunchMode::normal, files, nullptr, [&](FernoApplication& launched) {
+        app = &launched;
+        script.start();
+    });
+    script.stop();
+    return status;
+}
+
 enum class QuitBy { menu, ctrlQ, ctrlW };
 
 struct QuitCase {
@@ -185,8 +210,7 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
 {
     SCOPED_TRACE(c.name);
     ProgramHome home;
-    const fs::path file = home.file("Sprite.frn");
-    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path file = writeSpriteFile(home);
     const Bytes original = fileBytes(file);
 
     FernoApplication* app = nullptr;
@@ -246,11 +270,7 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
         return true;
     });
 
-    const int status = runEditor(LaunchMode::normal, {file.string()}, nullptr, [&](FernoApplication& launched) {
-        app = &launched;
-        script.start();
-    });
-    script.stop();
+    const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(status, 0);
@@ -284,8 +304,7 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
 {
     test::qtApp();
     ProgramHome home;
-    const fs::path good = home.file("Sprite.frn");
-    writeBytes(good, ArtworkFileCodec::standard().encode(Artwork::make(16, 16)));
+    const fs::path good = writeSpriteFile(home);
     const Bytes artworkFile = fileBytes(good);
     const struct {
         const char* name;
@@ -409,6 +428,144 @@ TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
             script.start();
         });
     script.stop();
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+}
+
+// With an opened file (edited, unsaved) and a new artwork from the home
+// button in one window, Ctrl+W on the new tab closes only that tab: no
+// question about the other, which keeps its edit and its window. File >
+// Close then closes the last tab, asking about it, and the window with it.
+TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writeSpriteFile(home);
+    const Bytes original = fileBytes(file);
+
+    FernoApplication* app = nullptr;
+    DocumentState* opened = nullptr;
+    std::shared_ptr<DocumentState> added;
+    int prompts = 0;
+    const auto window = [&] { return app->windows().front().get(); };
+    const auto focusedCanvas = [&]() -> CanvasView* {
+        DocumentWindow* w = window();
+        SessionCanvas* canvas = w->canvasFor(w->session().id());
+        return canvas ? canvas->existingView() : nullptr;
+    };
+    Script script;
+    script.add("the file opens", [&] {
+        opened = documentOf(*app);
+        return opened && opened->fileURL() == file && !opened->suppressDirty();
+    });
+    script.add("it is edited", [&] {
+        opened->markDirty();
+        return opened->isDirty();
+    });
+    script.add("a new artwork from the home button", [&] {
+        window()->tabStrip().onNewTab();
+        return true;
+    });
+    script.add("the new tab has the focus", [&] {
+        const auto& tabs = window()->tabs().tabs();
+        if (tabs.size() != 2 || window()->tabs().focusedState().get() == opened) return false;
+        added = window()->tabs().focusedState();
+        app->mainWindow().activateWindow();
+        return focusedCanvas() && QApplication::activeWindow() == &app->mainWindow();
+    });
+    script.add("Ctrl+W", [&] {
+        QTimer::singleShot(0, [&] { QTest::keyClick(focusedCanvas(), Qt::Key_W, Qt::ControlModifier); });
+        return true;
+    });
+    script.add("only the new tab goes", [&] {
+        if (window()->tabs().tabs().size() != 1) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        EXPECT_EQ(window()->tabs().tabs().front().state.get(), opened);
+        EXPECT_EQ(added.use_count(), 1); // nothing else holds the closed document
+        EXPECT_TRUE(opened->isDirty());
+        EXPECT_EQ(app->mainWindow().findChild<SaveCheckDialog*>(), nullptr);
+        return true;
+    });
+    script.add("File > Close", [&] {
+        QTimer::singleShot(0, [&] { app->menus()->action("file.close")->trigger(); });
+        return true;
+    });
+    script.add("the question about the last tab", [&] {
+        auto* prompt = app->mainWindow().findChild<SaveCheckDialog*>();
+        if (!prompt || prompt->answer()) return false;
+        ++prompts;
+        prompt->respond(SaveCheckResponse::discard);
+        return true;
+    });
+
+    const int status = runScript(script, {file.string()}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(fileBytes(file), original);
+}
+
+// An artwork that opens as a new tab (a paste, an import, a sprite from
+// the selection, the home button) is fitted to the canvas area as an
+// opened file of the same size is, not left at the zoom of a canvas that
+// had not been laid out yet.
+TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writeSpriteFile(home);
+
+    FernoApplication* app = nullptr;
+    double fitted = 0;
+    const auto window = [&] { return app->windows().front().get(); };
+    // The focused tab's zoom once its canvas is laid out and shown.
+    const auto shownZoom = [&]() -> std::optional<double> {
+        DocumentWindow* w = window();
+        SessionCanvas* canvas = w->canvasFor(w->session().id());
+        CanvasView* view = canvas ? canvas->existingView() : nullptr;
+        if (!view || !view->isVisible() || view->width() < 200) return std::nullopt;
+        return w->session().canvasViewModel().zoomLevel;
+    };
+    const auto newTabFitted = [&](std::size_t tabs) {
+        if (window()->tabs().tabs().size() != tabs) return false;
+        const std::optional<double> zoom = shownZoom();
+        if (!zoom || window()->tabs().focusedState() != window()->tabs().tabs().back().state) return false;
+        EXPECT_EQ(*zoom, fitted) << "tab " << tabs;
+        return true;
+    };
+    Script script;
+    script.add("the file opens, fitted", [&] {
+        DocumentState* opened = documentOf(*app);
+        const std::optional<double> zoom = shownZoom();
+        if (!opened || opened->fileURL() != file || !zoom) return false;
+        fitted = *zoom;
+        EXPECT_GT(fitted, 2);
+        NotificationCenter::shared().post("pasteAsNewArtwork", nullptr, {{"artwork", Artwork::make(16, 16)}});
+        return true;
+    });
+    script.add("the pasted artwork's tab", [&] { return newTabFitted(2); });
+    script.add("a new tab from the home button", [&] {
+        window()->tabStrip().onNewTab();
+        return true;
+    });
+    script.add("the new artwork's tab", [&] {
+        const std::optional<double> zoom = shownZoom();
+        if (window()->tabs().tabs().size() != 3 || !zoom) return false;
+        const Artwork& art = window()->session().document().shownArtwork();
+        const CanvasView* view = window()->canvasFor(window()->session().id())->existingView();
+        const double fit
+            = std::floor(0.8 * std::min(double(view->width()) / art.width, double(view->height()) / art.height));
+        EXPECT_EQ(*zoom, std::clamp(fit, 1.0, window()->session().canvasViewModel().maximumZoom()));
+        return true;
+    });
+    script.add("done", [&] {
+        for (const auto& w : app->windows())
+            for (const DocumentTab& tab : w->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(status, 0);
 }

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -117,6 +118,77 @@ TEST(DockableSidebar, ThumbShowsWhenTheGroupsOutgrowTheColumnAndFlashesOnScroll)
     const QRectF top = sidebar.indicator()->thumbRect();
     drag(sidebar.indicator(), QPointF(4, top.bottom() + 40), {QPointF(4, top.bottom() + 120)});
     EXPECT_EQ(bar->value(), 0);
+}
+
+// A panel docked into a sidebar that is already full, and one revealed by
+// title, are scrolled into sight; building the sidebar scrolls nothing.
+TEST(DockableSidebar, ADockedOrRevealedPanelIsScrolledIntoSight)
+{
+    SidesFixture f;
+    f.add(DockingSide::left, 6);
+    f.add(DockingSide::right, 1);
+    DockableSidebar sidebar(f.context, DockingSide::left);
+    sidebar.resize(sidebar.width(), 300);
+    sidebar.show();
+    QApplication::processEvents();
+    f.scheduler.advance(0);
+    QScrollArea* area = sidebar.column()->scrollArea();
+    ASSERT_EQ(area->verticalScrollBar()->value(), 0);
+
+    const auto settle = [&] {
+        QApplication::processEvents();
+        f.scheduler.advance(0);
+        QApplication::processEvents();
+    };
+    const auto inSight = [&](const DockablePanel& panel) {
+        for (DockedGroupView* view : sidebar.column()->groupViews()) {
+            if (!view->group().containsPanel(panel.id)) continue;
+            const QRect shown(view->mapTo(area->viewport(), QPoint(0, 0)), view->size());
+            return area->viewport()->rect().contains(shown);
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const DockablePanel* panel;
+    };
+    const Case cases[] = {
+        {"docked at the end", [&] { f.engine.dockPanelAsNewGroup(f.panels[6], std::nullopt, DockingSide::left); },
+            &f.panels[6]},
+        {"moved into the last group",
+            [&] {
+                area->verticalScrollBar()->setValue(0);
+                f.engine.movePanel(f.panels[0], f.engine.groups(DockingSide::left).back().id, PanelDropProposal::merge,
+                    DockingSide::left);
+            },
+            &f.panels[0]},
+        {"revealed by title",
+            [&] {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                f.engine.revealPanel(f.panels[1].title);
+            },
+            &f.panels[1]},
+        {"the whole side docked anew, as a preset does",
+            [&] {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                std::vector<DockablePanel> shown;
+                for (const DockablePanelGroup& group : f.engine.groups(DockingSide::left))
+                    shown.insert(shown.end(), group.panels.begin(), group.panels.end());
+                for (const DockablePanel& panel : shown) f.engine.removeFloatingPanel(panel.id);
+                for (const DockablePanel& panel : shown)
+                    f.engine.addGroup({Uuid::random(), {panel}, 0, false}, DockingSide::left);
+            },
+            &f.panels[1]}, // the side's first group
+
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settle();
+        c.act();
+        settle();
+        EXPECT_TRUE(inSight(*c.panel));
+    }
 }
 
 TEST(DockableSidebar, ContentThatFitsTakesNoThumbColumn)

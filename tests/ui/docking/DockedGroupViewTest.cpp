@@ -5,6 +5,7 @@
 #include "base/NotificationCenter.h"
 #include "docking/DockingLayoutEngine.h"
 #include "settings/AppSettings.h"
+#include "PanelDropEvents.h"
 #include "support/QtTestApp.h"
 #include "ui/docking/DockedGroupColumn.h"
 #include "ui/docking/DockedGroupView.h"
@@ -119,13 +120,7 @@ void dragTab(DockedPanelTab* tab)
 // Delivers a drag's entry, move and drop to a view at a point of it.
 bool dropOn(QWidget* target, const QMimeData* mime, QPoint at)
 {
-    QDragEnterEvent enter(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), Qt::MoveAction, mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
+    return test::deliverPanelDrop(target, mime, at);
 }
 
 struct RunnerGuard {

@@ -8,16 +8,25 @@
 #include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
 #include "editor/EditorSession.h"
+#include "PanelDropEvents.h"
 #include "support/QtTestApp.h"
 #include "ui/docking/CanvasDropOverlay.h"
 #include "ui/docking/DockedGroupColumn.h"
+#include "ui/docking/DockedGroupView.h"
 #include "ui/docking/FloatingPanelWindow.h"
+#include "ui/kit/DropdownPresenter.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/SplitCanvasArea.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +180,152 @@ TEST(DockedWindow, FloatingPanelsGoWithTheirDocumentsEditor)
         EXPECT_EQ(moved->parentWidget(), &other.window());
         EXPECT_TRUE(moved->isVisible());
         EXPECT_LE((moved->geometry().center() - other.window().frameGeometry().center()).manhattanLength(), 2);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+DockedPanelTab* tabOf(const DockedGroupColumn* column, const std::string& title)
+{
+    if (!column) return nullptr;
+    for (DockedGroupView* view : column->groupViews())
+        for (DockedPanelTab* tab : view->tabs())
+            if (tab->panel().title == title) return tab;
+    return nullptr;
+}
+
+// Chooses a row of the tab's panel menu as a person would: a right click on
+// the tab, a click on the row.
+bool chooseFromPanelMenu(DockedPanelTab* tab, const QString& row)
+{
+    sendMouse(tab, QEvent::MouseButtonPress, {30, 11}, Qt::RightButton, Qt::RightButton);
+    sendMouse(tab, QEvent::MouseButtonRelease, {30, 11}, Qt::RightButton, Qt::NoButton);
+    auto* presenter = tab->findChild<DropdownPresenter*>();
+    if (!presenter || !presenter->pane()) return false;
+    QWidget* item = nullptr;
+    for (QWidget* w : presenter->pane()->findChildren<QWidget*>())
+        if (w->accessibleName() == row) item = w;
+    if (!item) return false;
+    const QPoint centre = item->rect().center();
+    sendMouse(item, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(item, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+// Drags the tab by its grip and drops it where `dropOn` says; the runner
+// stands in for the platform's drag loop.
+void dragPanel(DockedPanelTab* tab, const std::function<void(const QMimeData*)>& dropOn)
+{
+    DockedGroupView::dragRunner() = [&](QDrag& drag) {
+        dropOn(drag.mimeData());
+        return Qt::MoveAction;
+    };
+    const QPoint grip = tab->gripRect().center();
+    sendMouse(tab, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(tab, QEvent::MouseMove, grip + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+    DockedGroupView::dragRunner() = nullptr;
+}
+
+// A point of the canvas area close to the edge of a side.
+QPoint nearEdge(const QWidget* area, DockingSide side)
+{
+    const int w = area->width(), h = area->height();
+    switch (side) {
+    case DockingSide::left: return {5, h / 2};
+    case DockingSide::right: return {w - 5, h / 2};
+    case DockingSide::top: return {w / 2, 5};
+    case DockingSide::bottom: return {w / 2, h - 5};
+    }
+    return {};
+}
+
+const char* sideName(DockingSide side)
+{
+    switch (side) {
+    case DockingSide::left: return "left";
+    case DockingSide::right: return "right";
+    case DockingSide::top: return "top";
+    case DockingSide::bottom: return "bottom";
+    }
+    return "";
+}
+
+// Every side to every side, by the tab's menu and by dragging the tab, with
+// the moved panel the last one of the side it leaves (so that side's bar or
+// sidebar goes while the menu or the drag that emptied it is still running).
+TEST(DockedWindow, APanelMovesFromEverySideToEverySideByMenuAndByDrag)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    constexpr DockingSide sides[] = {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom};
+    const QString menuRow[] = {"Left Sidebar", "Right Sidebar", "Top Panel", "Bottom Panel"};
+    {
+        DocumentWindow window(1, env.documents.makeDocument(16, 16),
+            [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+            registry);
+        MainWindow& main = window.window();
+        main.resize(1400, 900);
+        main.show();
+        DockingLayoutEngine& engine = window.session().document().dockingEngine();
+        const DockablePanel moved = *engine.findPanel("History");
+        for (bool byMenu : {true, false}) {
+            for (DockingSide from : sides) {
+                for (DockingSide to : sides) {
+                    SCOPED_TRACE(std::string(byMenu ? "menu " : "drag ") + sideName(from) + " to " + sideName(to));
+                    // The panel alone on its side: every other panel of it
+                    // waits on a side that takes no part in this move.
+                    DockingSide park = DockingSide::left;
+                    for (DockingSide s : sides)
+                        if (s != from && s != to) park = s;
+                    engine.dockPanelAsNewGroup(moved, std::nullopt, from);
+                    for (const auto& group : std::vector(engine.groups(from)))
+                        for (const auto& panel : group.panels)
+                            if (panel.id != moved.id) engine.dockPanelAsNewGroup(panel, std::nullopt, park);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    ASSERT_EQ(engineTitles(engine, from), std::vector<std::string> {moved.title});
+                    DockedPanelTab* tab = tabOf(main.dockedColumn(from), moved.title);
+                    ASSERT_NE(tab, nullptr);
+
+                    if (byMenu) {
+                        ASSERT_TRUE(chooseFromPanelMenu(tab, menuRow[std::size_t(to)]));
+                    } else {
+                        bool taken = false;
+                        dragPanel(tab, [&](const QMimeData* mime) {
+                            if (from == to) {
+                                // Onto the free end of its own side.
+                                DockedGroupColumn* column = main.dockedColumn(to);
+                                QWidget* target = column && column->endZone() ? static_cast<QWidget*>(column->endZone())
+                                                                              : main.dockedSide(to);
+                                taken = test::deliverPanelDrop(target, mime, {10, 10});
+                            } else {
+                                QWidget* overlay = window.canvasArea().primaryPane()->dropOverlay();
+                                taken = test::deliverPanelDrop(overlay, mime, nearEdge(overlay, to));
+                            }
+                        });
+                        EXPECT_TRUE(taken);
+                    }
+                    env.documents.scheduler.advance(1); // a closing menu fades out
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+                    // The panel is the last group of its new side, and the
+                    // window shows what the engine holds.
+                    ASSERT_FALSE(engine.groups(to).empty());
+                    EXPECT_EQ(engine.groups(to).back().panels, std::vector<DockablePanel> {moved});
+                    for (DockingSide side : sides)
+                        EXPECT_EQ(viewTitles(main.dockedColumn(side)), engineTitles(engine, side)) << sideName(side);
+                    EXPECT_EQ(engine.draggingPanel.get(), std::nullopt);
+                    // No menu stays on screen.
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (auto* pane = qobject_cast<DropdownWindow*>(top)) EXPECT_FALSE(pane->isVisible());
+                }
+            }
+        }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -94,7 +94,10 @@ TEST(DropdownPresenterWidget, ShowingAgainClosesTheOldPaneFirst)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
     QPointer<DropdownWindow> second = presenter->pane();
-    presenter.reset(); // the owner goes: its pane goes with it
+    presenter.reset(); // the owner goes: its pane hides at once and goes with it
+    ASSERT_FALSE(second.isNull());
+    EXPECT_FALSE(second->isVisible());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     f.scheduler.advance(1);
 }

@@ -9,6 +9,7 @@
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerDragMime.h"
 #include "ui/panels/layers/LayersPanel.h"
+#include "ui/timeline/HintButton.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -30,6 +31,20 @@ const Uuid& documentIdOf(const EditorSession& session)
     return session.document().document().artwork.id;
 }
 
+// Whether the point (the list's viewport coordinates) lies on the panel's
+// add button, where a dropped row is duplicated.
+bool onAddButton(const LayerRowList& list, QPointF point)
+{
+    for (QWidget* w = list.parentWidget(); w; w = w->parentWidget())
+        if (const auto* panel = qobject_cast<const LayersPanel*>(w)) {
+            const LayersToolbar* toolbar = panel->toolbar();
+            const QWidget* add = toolbar ? toolbar->addButton() : nullptr;
+            if (!add || !add->isVisible()) return false;
+            return add->rect().contains(add->mapFromGlobal(list.viewport()->mapToGlobal(point)).toPoint());
+        }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<QMimeData> LayerRowList::beginLayerDrag(int position, QPointF pressPoint)
@@ -49,7 +64,8 @@ bool LayerRowList::dragMovedTo(const QMimeData& mime, QPointF point)
         // of the same document has its own.
         if (controller_.layerDrag().draggedLayerId != *id) return false;
         const QPointF content = point + QPointF(0, verticalScrollBar()->value());
-        controller_.layerDragChanged(*id, content.x() - dragOrigin_.x(), content.y() - dragOrigin_.y());
+        controller_.layerDragChanged(
+            *id, content.x() - dragOrigin_.x(), content.y() - dragOrigin_.y(), onAddButton(*this, point));
         return true;
     }
     if (!isOwnEffectDrag(mime)) return false;

@@ -1,0 +1,43 @@
+#include "render/MergedPicture.h"
+
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
+#include "render/TextRasterCache.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn)
+    : shown_(artwork)
+    , drawn_(drawn.begin(), drawn.end())
+{
+    // Drawn whether hidden or not: the caller chose them. Out of their
+    // groups, so no hidden group hides them; a group's opacity, mode and
+    // effects never reach its members anyway.
+    for (ArtworkLayer& layer : shown_.layers)
+        if (drawn_.contains(layer.id)) {
+            layer.isVisible = true;
+            layer.parentGroupId.reset();
+        }
+}
+
+bool MergedPicture::hasContent(int frameIndex) const
+{
+    if (frameIndex < 0 || std::size_t(frameIndex) >= shown_.frames.size()) return false;
+    const Frame& frame = shown_.frames[std::size_t(frameIndex)];
+    return std::any_of(shown_.layers.begin(), shown_.layers.end(), [&](const ArtworkLayer& layer) {
+        if (!drawn_.contains(layer.id) || layer.isMask) return false;
+        return layer.isText ? drawnText(layer) != nullptr : frame.trace(layer.id) != nullptr;
+    });
+}
+
+std::vector<std::uint8_t> MergedPicture::frame(int frameIndex)
+{
+    LayerStack stack = buildLayerStack(shown_, frameIndex, &bakes_);
+    // The other layers are left out; masks stay, never drawn themselves.
+    std::erase_if(stack.entries, [&](const LayerStackEntry& e) { return !e.isMask && !drawn_.contains(e.id); });
+    return compositeStack(stack);
+}
+
+} // namespace ferno
