@@ -380,6 +380,10 @@ void CompactColorPicker::setSidebarWidth(double width)
 {
     if (width == options_.sidebarWidth) return;
     options_.sidebarWidth = width;
+    if (buildingArea_) {
+        QTimer::singleShot(0, this, [this] { rebuildArea(); });
+        return;
+    }
     rebuildArea();
 }
 
@@ -409,6 +413,12 @@ void CompactColorPicker::applyPickerMode()
 
 void CompactColorPicker::rebuildArea()
 {
+    if (buildingArea_) return;
+    buildingArea_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {buildingArea_};
     const double s = pickerSquareSide(options_.sidebarWidth);
     const double w = pickerWidth(options_.sidebarWidth);
     setFixedWidth(int(w));

@@ -117,6 +117,9 @@ private:
 
     QVBoxLayout* body_ = nullptr;
     QWidget* area_ = nullptr;
+    // Set while the area is built: a width change arriving from the layout
+    // it sets off (a floating window fitting itself) rebuilds next turn.
+    bool buildingArea_ = false;
     PickerSurface* mainSurface_ = nullptr;
     PickerSurface* barSurface_ = nullptr;
     PickerSurface* alphaSurface_ = nullptr;
