@@ -111,7 +111,9 @@ bool arrangeAsDefaultLayout(PanelLayoutEngine& engine)
         if (std::optional<DockablePanel> panel = engine.findPanel(title)) wanted[std::size_t(side)].push_back(*panel);
     };
     for (const PanelPlacement& placement : defaultPanelPlacements()) take(placement.title, placement.side);
-    for (const auto& [title, panel] : engine.registeredPanels()) {
+    for (const auto& entry : engine.registeredPanels()) {
+        // A plain name, not a structured binding: the lambda below captures it.
+        const auto& title = entry.first;
         const auto& placements = defaultPanelPlacements();
         const bool placed = std::any_of(
             placements.begin(), placements.end(), [&](const PanelPlacement& p) { return p.title == title; });
