@@ -141,6 +141,7 @@ constexpr IconFile iconFiles[] = {
     {"stairs", "stairs.svg", false},
     {"grid", "grid-4x4.svg", false},
     {"chevron.down", "chevron-down.svg", false},
+    {"chevron.right", "chevron-right.svg", false},
     {"slice.tool", "slice.svg", false},
     {"pencil.line", "pencil.svg", false},
     {"paintbrush.pointed.fill", "brush.svg", false},
