@@ -246,6 +246,9 @@ constexpr IconFile iconFiles[] = {
     {"trash.fill", "trash-filled.svg", false},
     {"locked", "lock.svg", true},
     {"unlocked", "lock-open.svg", true},
+    {"paintbrush.fill", "brush.svg", false},
+    {"drop.halffull", "droplet-filled.svg", false},
+    {"number", "stairs.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
