@@ -3,77 +3,78 @@
 #include "app/DocumentWindow.h"
 #include "app/FontDropFilter.h"
 #include "app/KeyRouter.h"
-#include "tools/TextPasteboard.h"
-#include "tools/ToolManager.h"
 #include "app/MenuBarController.h"
-#include "app/QtTrash.h"
 #include "app/QtFilePorts.h"
 #include "app/QtMissingFontPrompt.h"
+#include "app/QtTrash.h"
 #include "app/SingleInstance.h"
-#include "commands/TilemapCommandRoutes.h"
-#include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
-#include "commands/FrameCommands.h"
-#include "commands/TimelapseExportCommand.h"
+#include "canvas/LayerThumbnails.h"
+#include "commands/ArtworkCommands.h"
 #include "commands/ExportCommands.h"
+#include "commands/FrameCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
+#include "commands/OperationCards.h"
 #include "commands/PaletteReindexCommand.h"
+#include "commands/SelectionCommands.h"
 #include "commands/TabCommands.h"
-#include "commands/TimelineToolbarCommands.h"
 #include "commands/TextFlattenCommand.h"
-#include "timeline/TimelinePlayback.h"
-#include "timeline/TimelinePlaybackRoutes.h"
+#include "commands/TilemapCommandRoutes.h"
+#include "commands/TimelapseExportCommand.h"
+#include "commands/TimelineToolbarCommands.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentCloseFlow.h"
+#include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
 #include "documents/OpenDocumentLookup.h"
-#include "canvas/LayerThumbnails.h"
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
-#include "commands/ArtworkCommands.h"
-#include "commands/OperationCards.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
 #include "editor/UpdateCheck.h"
 #include "export/SpriteSheetImporter.h"
 #include "export/TimelapseRecorder.h"
+#include "formats/FernoFileDocument.h"
 #include "history/BackgroundWorker.h"
+#include "history/HistoryDiskStore.h"
 #include "kit/MenuModels.h"
+#include "kit/ToastCenter.h"
 #include "libraries/BrushManager.h"
 #include "libraries/DitherManager.h"
 #include "libraries/GradientManager.h"
 #include "libraries/PaletteManager.h"
 #include "libraries/PresetLibraries.h"
-#include "kit/ToastCenter.h"
-#include "documents/DocumentState.h"
-#include "formats/FernoFileDocument.h"
-#include "history/HistoryDiskStore.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
-#include "ui/docking/DockedGroupView.h"
-#include "ui/kit/InstructionsPopup.h"
-#include "ui/kit/ThemeService.h"
 #include "platform/qt/QtWebFetcher.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
-#include "text/FontManager.h"
-#include "text/TextRasterizer.h"
-#include "shell/MenuModel.h"
-#include "shell/MenuStateWatch.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
+#include "shell/MenuModel.h"
+#include "shell/MenuStateWatch.h"
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
-#include "ui/dialogs/TilemapCards.h"
+#include "text/FontManager.h"
+#include "text/TextRasterizer.h"
+#include "timeline/TimelinePlayback.h"
+#include "timeline/TimelinePlaybackRoutes.h"
+#include "tools/TextPasteboard.h"
+#include "tools/ToolManager.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/dialogs/NewCanvasSheet.h"
+#include "ui/dialogs/TilemapCards.h"
+#include "ui/docking/DockedGroupView.h"
+#include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "ui/kit/ThemeService.h"
 #include "ui/window/FloatingCanvasWindow.h"
-#include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
+#include "ui/window/SessionCanvas.h"
 #include "ui/window/UpdateNoticeCard.h"
 
 #include <QApplication>
@@ -81,6 +82,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
@@ -92,7 +94,12 @@ class QtShellServices : public ShellServices {
 public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
-    void openNewWindow() override { app_.openNewDocumentWindow().window().show(); }
+    // File > New: the new-canvas sheet, then a window for what it made.
+    void openNewWindow() override
+    {
+        app_.presentNewCanvas(QApplication::activeWindow(),
+            [this](std::shared_ptr<DocumentState> state) { app_.openWindow(std::move(state)).window().show(); });
+    }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
@@ -244,13 +251,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // The application opens the files it is asked to open, as tabs of the
     // focused window.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a tab of the focused window");
-    registerTabCommands(*routes_, TabCommandPorts {[this] { return makeNewArtworkState(); },
-        [this](EditorSession& session) {
-            QWidget* over = nullptr;
-            for (const auto& w : windows_)
-                if (w->sessionFor(session.id())) over = &w->window();
-            return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
-        }});
+    registerTabCommands(*routes_,
+        TabCommandPorts {
+            [this](TabCommandPorts::Deliver deliver) { presentNewCanvas(alertParent(), std::move(deliver)); },
+            [this](EditorSession& session) {
+                QWidget* over = nullptr;
+                for (const auto& w : windows_)
+                    if (w->sessionFor(session.id())) over = &w->window();
+                return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
+            }});
     FrameCommandPorts framePorts;
     framePorts.inform = [this](const std::string& message, const std::string& informative) {
         scheduler_->post([message, informative] {
@@ -446,7 +455,9 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         DocumentStateRegistry::shared());
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
-    added.newTabDocument = [this] { return makeNewArtworkState(); };
+    added.newTabDocument = [this, &added](std::function<void(std::shared_ptr<DocumentState>)> deliver) {
+        presentNewCanvas(&added.window(), std::move(deliver));
+    };
     // A torn-off tab: once the drag is over, a window as large as this one
     // takes the waiting document, under the pointer where the platform says
     // where that is.
@@ -516,6 +527,41 @@ std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
 }
 
 DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
+
+void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made)
+{
+    NewCanvasSheet::Services services;
+    services.scheduler = scheduler_.get();
+    services.notifications = &NotificationCenter::shared();
+    services.filePanel = filePanel_.get();
+    // The palettes of the window's focused document, never a library read
+    // anew for the sheet.
+    DocumentWindow* window = nullptr;
+    for (const auto& w : windows_)
+        if (over && &w->window() == over->window()) window = w.get();
+    if (!window) window = focusedWindow();
+    if (window) services.palettes = &window->session().palettes().manager();
+    // The clipboard image's size, once per opening (a large image is not
+    // decoded for it).
+    if (pasteboard_)
+        if (const auto image = pasteboard_->readImage())
+            services.clipboardImageSize = std::pair(double(image->width), double(image->height));
+    QWidget* parent = window ? &window->window() : nullptr;
+    auto* sheet = new NewCanvasSheet(std::move(services), {}, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NewCanvasSheet> guard(sheet);
+    sheet->onCreate = [this, guard, made = std::move(made)](Artwork artwork, std::optional<std::string> name) {
+        auto state = makeDocumentState();
+        state->loadNewArtwork(std::move(artwork), std::move(name));
+        // Closed first: the new document's window or tab takes the focus.
+        if (guard) guard->close();
+        if (made) made(std::move(state));
+    };
+    sheet->onCancel = [guard] {
+        if (guard) guard->close();
+    };
+    sheet->open();
+}
 
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
 {

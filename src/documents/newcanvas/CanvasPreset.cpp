@@ -5,12 +5,18 @@ namespace ferno {
 std::string_view iconName(PresetCategory category)
 {
     switch (category) {
-    case PresetCategory::standard: return "square";
-    case PresetCategory::tilesheets: return "square.split.2x2";
-    case PresetCategory::console: return "gamecontroller";
-    case PresetCategory::portrait: return "rectangle.portrait";
-    case PresetCategory::landscape: return "rectangle";
-    case PresetCategory::filledTiles: return "square.grid.2x2";
+    case PresetCategory::standard:
+        return "square";
+    case PresetCategory::tilesheets:
+        return "square.split.2x2";
+    case PresetCategory::console:
+        return "gamecontroller";
+    case PresetCategory::portrait:
+        return "rectangle.portrait";
+    case PresetCategory::landscape:
+        return "rectangle";
+    case PresetCategory::filledTiles:
+        return "square.grid.2x2";
     }
     return "square";
 }
@@ -68,7 +74,8 @@ const std::vector<CanvasPreset>& CanvasPreset::all()
         std::vector<CanvasPreset> presets;
         presets.reserve(std::size(rows));
         for (const Row& row : rows)
-            presets.push_back(CanvasPreset {Uuid::random(), row.name, row.width, row.height, row.category, row.subtitle});
+            presets.push_back(
+                CanvasPreset {Uuid::random(), row.name, row.width, row.height, row.category, row.subtitle});
         return presets;
     }();
     return table;

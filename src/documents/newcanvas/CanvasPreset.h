@@ -26,9 +26,9 @@ inline constexpr EnumEntry<PresetCategory> presetCategoryTable[] = {
     {PresetCategory::filledTiles, "Filled Tiles"},
 };
 
-inline constexpr std::array<PresetCategory, 6> allPresetCategories = {PresetCategory::standard,
-    PresetCategory::tilesheets, PresetCategory::console, PresetCategory::portrait, PresetCategory::landscape,
-    PresetCategory::filledTiles};
+inline constexpr std::array<PresetCategory, 6> allPresetCategories
+    = {PresetCategory::standard, PresetCategory::tilesheets, PresetCategory::console, PresetCategory::portrait,
+        PresetCategory::landscape, PresetCategory::filledTiles};
 
 // The title shown for the category.
 inline std::string_view rawValue(PresetCategory category)

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <tuple>
@@ -44,8 +44,7 @@ std::string_view trimSpacesAndTabs(std::string_view text)
 
 // Tiles of a buffer, each built by `fill` from its origin and the part of
 // it inside the buffer; `key` names tiles of equal content, which share one.
-template <class Key, class KeyOf, class Fill>
-PixelBuffer tiledBuffer(int width, int height, KeyOf keyOf, Fill fill)
+template <class Key, class KeyOf, class Fill> PixelBuffer tiledBuffer(int width, int height, KeyOf keyOf, Fill fill)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -133,10 +132,14 @@ bool presetFillsTiles(const std::optional<Uuid>& presetID)
 PixelColor backgroundBytes(BackgroundContent content, PixelColor custom)
 {
     switch (content) {
-    case BackgroundContent::transparent: return PixelColor {0, 0, 0, 0};
-    case BackgroundContent::white: return PixelColor {255, 255, 255, 255};
-    case BackgroundContent::black: return PixelColor {0, 0, 0, 255};
-    case BackgroundContent::custom: return custom;
+    case BackgroundContent::transparent:
+        return PixelColor {0, 0, 0, 0};
+    case BackgroundContent::white:
+        return PixelColor {255, 255, 255, 255};
+    case BackgroundContent::black:
+        return PixelColor {0, 0, 0, 255};
+    case BackgroundContent::custom:
+        return custom;
     }
     return PixelColor {0, 0, 0, 0};
 }
@@ -147,8 +150,8 @@ std::optional<NewArtwork> createArtwork(const NewCanvasState& state)
     if (indexed && !state.selectedPalette) return std::nullopt;
     const int w = clampSide(state.width), h = clampSide(state.height);
     const Palette* palette = indexed ? &*state.selectedPalette : nullptr;
-    const PixelColor bg =
-        ColorModeConverter::convertColor(backgroundBytes(state.backgroundContent, state.customBackgroundColor), state.colorMode, palette);
+    const PixelColor bg = ColorModeConverter::convertColor(
+        backgroundBytes(state.backgroundContent, state.customBackgroundColor), state.colorMode, palette);
 
     Artwork a;
     a.width = w;
@@ -249,7 +252,10 @@ bool NewCanvasModel::canCreate() const
     return state_.colorMode != ColorMode::indexed || state_.selectedPalette.has_value();
 }
 
-bool NewCanvasModel::selectedPresetFillsTiles() const { return presetFillsTiles(state_.selectedPreset); }
+bool NewCanvasModel::selectedPresetFillsTiles() const
+{
+    return presetFillsTiles(state_.selectedPreset);
+}
 
 void NewCanvasModel::setArtworkName(std::string name)
 {
@@ -337,8 +343,7 @@ void NewCanvasModel::setCustomBackgroundColor(PixelColor color)
 void NewCanvasModel::toggleAspectLock()
 {
     state_.constrainProportions = !state_.constrainProportions;
-    if (state_.constrainProportions)
-        state_.lastAspectRatio = double(state_.width) / double(std::max(state_.height, 1));
+    if (state_.constrainProportions) state_.lastAspectRatio = double(state_.width) / double(std::max(state_.height, 1));
     changed();
 }
 
@@ -367,7 +372,10 @@ void NewCanvasModel::commitText(Dimension d)
     changed();
 }
 
-void NewCanvasModel::beginScrub(Dimension d) { state_.scrubStartValue = value(d); }
+void NewCanvasModel::beginScrub(Dimension d)
+{
+    state_.scrubStartValue = value(d);
+}
 
 void NewCanvasModel::scrub(Dimension d, double translationX, double translationY)
 {
@@ -386,7 +394,10 @@ void NewCanvasModel::setValue(Dimension d, int v, bool sync)
     if (sync) syncText(d);
 }
 
-void NewCanvasModel::syncText(Dimension d) { (d == Dimension::width ? widthText_ : heightText_) = decimal(value(d)); }
+void NewCanvasModel::syncText(Dimension d)
+{
+    (d == Dimension::width ? widthText_ : heightText_) = decimal(value(d));
+}
 
 void NewCanvasModel::applyLink(Dimension d, int v)
 {

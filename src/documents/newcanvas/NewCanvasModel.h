@@ -31,8 +31,8 @@ inline constexpr EnumEntry<BackgroundContent> backgroundContentTable[] = {
     {BackgroundContent::black, "Black"},
     {BackgroundContent::custom, "Custom"},
 };
-inline constexpr std::array<BackgroundContent, 4> allBackgroundContents = {
-    BackgroundContent::transparent, BackgroundContent::white, BackgroundContent::black, BackgroundContent::custom};
+inline constexpr std::array<BackgroundContent, 4> allBackgroundContents
+    = {BackgroundContent::transparent, BackgroundContent::white, BackgroundContent::black, BackgroundContent::custom};
 
 inline std::string_view rawValue(BackgroundContent content)
 {

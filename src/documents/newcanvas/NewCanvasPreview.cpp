@@ -27,14 +27,20 @@ double previewFitScale(double availableWidth, double availableHeight, int width,
     return any ? std::min(fitted, 64.0) : 0.1;
 }
 
-int previewMagnificationPercent(double scale) { return int(std::round(scale * 100)); }
+int previewMagnificationPercent(double scale)
+{
+    return int(std::round(scale * 100));
+}
 
 std::string previewMagnificationText(double scale)
 {
     return decimal(previewMagnificationPercent(scale)) + "% magnification";
 }
 
-std::string previewSizeText(int width, int height) { return decimal(width) + " \u00D7 " + decimal(height) + " px"; }
+std::string previewSizeText(int width, int height)
+{
+    return decimal(width) + " \u00D7 " + decimal(height) + " px";
+}
 
 std::array<int, 5> previewRulerLabels(int dimension)
 {

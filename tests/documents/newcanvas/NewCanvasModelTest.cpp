@@ -100,7 +100,8 @@ TEST(NewCanvasCreate, BackgroundsBecomeALockedFilledLayerInTheColourMode)
         const auto made = model.create();
         ASSERT_TRUE(made);
         const Artwork& a = made->artwork;
-        EXPECT_EQ(a.backgroundColor, (std::vector<std::uint8_t> {c.expected.r, c.expected.g, c.expected.b, c.expected.a}));
+        EXPECT_EQ(
+            a.backgroundColor, (std::vector<std::uint8_t> {c.expected.r, c.expected.g, c.expected.b, c.expected.a}));
         ASSERT_EQ(a.layers.size(), 1u);
         EXPECT_EQ(a.layers[0].name, c.background ? "Background" : "Layer 1");
         EXPECT_EQ(a.layers[0].isLocked, c.background);
@@ -351,7 +352,8 @@ TEST(NewCanvasDimensions, ScrubbingStepsOnePixelPerTwoPoints)
         double dx, dy;
         int expected;
     };
-    for (const Case c : {Case {21, 0, 74}, Case {-3, 0, 63}, Case {0, 40, 64}, Case {-1000, 0, 1}, Case {1e12, 0, 4096}}) {
+    for (const Case c :
+        {Case {21, 0, 74}, Case {-3, 0, 63}, Case {0, 40, 64}, Case {-1000, 0, 1}, Case {1e12, 0, 4096}}) {
         NewCanvasModel model;
         model.beginScrub(Dimension::width);
         model.scrub(Dimension::width, 1, 0);
