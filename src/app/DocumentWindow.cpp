@@ -170,7 +170,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     strip_ = new DocumentTabStrip(*tabs_, *services.notifications, *services.scheduler);
     strip_->onNewTab = [this] {
         if (newTabDocument)
-            if (auto state = newTabDocument()) addDocument(std::move(state));
+            newTabDocument([this](std::shared_ptr<DocumentState> state) {
+                if (state) addDocument(std::move(state));
+            });
     };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);

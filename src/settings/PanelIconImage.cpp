@@ -115,6 +115,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left", "arrow-left.svg", false},
     {"arrow.right", "arrow-right.svg", false},
     {"doc.on.clipboard", "clipboard.svg", false},
+    // The new-canvas sheet's categories and colour modes.
+    {"square.split.2x2", "grid-4x4.svg", false},
+    {"gamecontroller", "mouse.svg", false},
+    {"rectangle.portrait", "file.svg", false},
+    {"square.grid.4x3.fill", "layout-grid-filled.svg", false},
     {"rectangle.on.rectangle", "copy-plus.svg", false},
     {"plus.rectangle", "column-insert-right.svg", false},
     {"square.on.square", "copy.svg", false},
