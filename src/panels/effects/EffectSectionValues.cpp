@@ -181,4 +181,74 @@ std::string_view effectSliderCaption(EffectSlider slider)
     return "";
 }
 
+std::string mirrorAxisShown(const LayerEffect& e) { return e.mirrorAxis.value_or("+x"); }
+
+double mirrorOpacityPosition(const LayerEffect& e) { return e.mirrorOpacity.value_or(1); }
+
+bool mirrorPalettizeShown(const LayerEffect& e) { return e.mirrorPalettize.value_or(false); }
+
+std::string mirrorFadeCurveShown(const LayerEffect& e) { return e.mirrorFadeCurve.value_or("none"); }
+
+std::string titleCased(std::string_view text)
+{
+    std::string out(text);
+    bool start = true;
+    for (char& c : out) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (letter) c = start ? char(c & ~0x20) : char(c | 0x20);
+        start = !letter && !(c >= '0' && c <= '9');
+    }
+    return out;
+}
+
+bool mirrorShowsLength(const LayerEffect& e) { return mirrorFadeCurveShown(e) == "linear"; }
+
+double mirrorFadeLengthPosition(const LayerEffect& e) { return e.mirrorFadeLength.value_or(1); }
+
+double mirrorFadeLengthWritten(double position) { return std::max(position, 0.01); }
+
+std::string percentValueText(double position) { return fixed(position * 100, 0) + "%"; }
+
+double indexShiftPosition(const LayerEffect& e, IndexShiftSlider slider)
+{
+    switch (slider) {
+    case IndexShiftSlider::shift:
+        return e.indexShiftAmount ? double(*e.indexShiftAmount + 255) / 510 : 128.0 / 255;
+    case IndexShiftSlider::from:
+        return e.indexShiftRangeStart ? double(*e.indexShiftRangeStart - 1) / 255 : 0;
+    case IndexShiftSlider::to:
+        return e.indexShiftRangeEnd ? double(*e.indexShiftRangeEnd) / 255 : 1;
+    }
+    return 0;
+}
+
+std::int64_t indexShiftWritten(IndexShiftSlider slider, double p)
+{
+    switch (slider) {
+    case IndexShiftSlider::shift:
+        return truncatedInt(p * 510) - 255;
+    case IndexShiftSlider::from:
+        return std::max<std::int64_t>(truncatedInt(p * 255) + 1, 1);
+    case IndexShiftSlider::to:
+        return std::max<std::int64_t>(truncatedInt(p * 255), 1);
+    }
+    return 0;
+}
+
+void writeIndexShift(LayerEffect& e, IndexShiftSlider slider, double p)
+{
+    const std::int64_t v = indexShiftWritten(slider, p);
+    switch (slider) {
+    case IndexShiftSlider::shift: e.indexShiftAmount = v; break;
+    case IndexShiftSlider::from: e.indexShiftRangeStart = v; break;
+    case IndexShiftSlider::to: e.indexShiftRangeEnd = v; break;
+    }
+}
+
+std::string indexShiftText(IndexShiftSlider slider, double p)
+{
+    const std::int64_t v = indexShiftWritten(slider, p);
+    return (slider == IndexShiftSlider::shift && v >= 0 ? "+" : "") + decimalText(v);
+}
+
 } // namespace ferno

@@ -73,4 +73,26 @@ void writeEffectSlider(LayerEffect& effect, EffectSlider slider, double position
 std::string effectSliderText(EffectSlider slider, double position);
 std::string_view effectSliderCaption(EffectSlider slider);
 
+// ---- Mirror ------------------------------------------------------------
+inline constexpr std::array<std::string_view, 4> mirrorAxes {"-x", "+x", "-y", "+y"};
+std::string mirrorAxisShown(const LayerEffect& effect);
+double mirrorOpacityPosition(const LayerEffect& effect);
+bool mirrorPalettizeShown(const LayerEffect& effect);
+std::string mirrorFadeCurveShown(const LayerEffect& effect);
+// "none" shows "None": each word's first letter upper case, the rest lower.
+std::string titleCased(std::string_view text);
+bool mirrorShowsLength(const LayerEffect& effect);
+double mirrorFadeLengthPosition(const LayerEffect& effect);
+double mirrorFadeLengthWritten(double position);
+// "%.0f%%" of p × 100.
+std::string percentValueText(double position);
+
+// ---- Index shift -------------------------------------------------------
+enum class IndexShiftSlider { shift, from, to };
+double indexShiftPosition(const LayerEffect& effect, IndexShiftSlider slider);
+std::int64_t indexShiftWritten(IndexShiftSlider slider, double position);
+void writeIndexShift(LayerEffect& effect, IndexShiftSlider slider, double position);
+std::string indexShiftText(IndexShiftSlider slider, double position);
+inline constexpr std::string_view indexShiftWarning = "Index Shift only applies in indexed-color mode.";
+
 } // namespace ferno

@@ -179,5 +179,47 @@ TEST(EffectSectionValues, TheFiveSliders)
     EXPECT_FALSE(e.saturationScale);
 }
 
+TEST(EffectSectionValues, MirrorAndIndexShift)
+{
+    LayerEffect e;
+    EXPECT_EQ(mirrorAxisShown(e), "+x");
+    EXPECT_EQ(percentValueText(mirrorOpacityPosition(e)), "100%");
+    EXPECT_FALSE(mirrorPalettizeShown(e));
+    EXPECT_EQ(titleCased(mirrorFadeCurveShown(e)), "None");
+    EXPECT_FALSE(mirrorShowsLength(e));
+    e.mirrorFadeCurve = "linear";
+    EXPECT_TRUE(mirrorShowsLength(e));
+    e.mirrorFadeCurve = "Linear";
+    EXPECT_FALSE(mirrorShowsLength(e)) << "compared exactly";
+    EXPECT_EQ(mirrorFadeLengthWritten(0), 0.01);
+    EXPECT_EQ(percentValueText(0.01), "1%");
+
+    struct Case {
+        IndexShiftSlider slider;
+        double position;
+        std::int64_t value;
+        const char* text;
+    };
+    LayerEffect absent;
+    const Case cases[] = {
+        {IndexShiftSlider::shift, indexShiftPosition(absent, IndexShiftSlider::shift), 1, "+1"},
+        {IndexShiftSlider::from, indexShiftPosition(absent, IndexShiftSlider::from), 1, "1"},
+        {IndexShiftSlider::to, indexShiftPosition(absent, IndexShiftSlider::to), 255, "255"},
+        {IndexShiftSlider::shift, 0.5, 0, "+0"},
+        {IndexShiftSlider::shift, 0, -255, "-255"},
+        {IndexShiftSlider::from, 1, 256, "256"},
+        {IndexShiftSlider::to, 0, 1, "1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(indexShiftWritten(c.slider, c.position), c.value);
+        EXPECT_EQ(indexShiftText(c.slider, c.position), c.text);
+    }
+    for (std::int64_t v = -255; v <= 255; ++v) {
+        LayerEffect stored;
+        stored.indexShiftAmount = v;
+        ASSERT_EQ(indexShiftWritten(IndexShiftSlider::shift, indexShiftPosition(stored, IndexShiftSlider::shift)), v);
+    }
+}
+
 } // namespace
 } // namespace ferno

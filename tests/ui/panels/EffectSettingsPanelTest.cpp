@@ -44,12 +44,12 @@ TEST(EffectSettingsBody, EachKindShowsItsOwnSection)
         {LayerEffectType::lightnessContrast, "Contrast"},
         {LayerEffectType::gradient, "effectSectionNotAvailable"},
         {LayerEffectType::colorCurves, "effectSectionNotAvailable"},
-        {LayerEffectType::mirror, "effectSectionNotAvailable"},
-        {LayerEffectType::indexShift, "effectSectionNotAvailable"},
+        {LayerEffectType::mirror, "mirrorPalettize"},
+        {LayerEffectType::indexShift, "Shift"},
         {LayerEffectType::dynamicLight, "effectSectionNotAvailable"},
     };
     const char* every[] = {"blurRadius", "outlineMatrixGrid", "shadowCast", "Alpha", "Saturation", "Contrast",
-        "effectSectionNotAvailable"};
+        "mirrorPalettize", "Shift", "effectSectionNotAvailable"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(displayName(c.type)));
         LayerEffect effect = LayerEffect::make(c.type);
@@ -84,6 +84,40 @@ TEST(EffectSettingsBody, ColourChoosersTakeTheDocumentsModeWhenShown)
     EXPECT_EQ(body.stopColorMode(), ColorMode::indexed);
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorTab")));
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorPicker")));
+}
+
+TEST(EffectSettingsBody, MirrorShowsLengthOnlyForALinearFadeAndIndexShiftWarnsOutsideIndexedMode)
+{
+    test::qtApp();
+    LayerSession s;
+    const auto inputsFor = [&](LayerEffect& effect, ColorMode mode) {
+        EffectBodyInputs inputs;
+        inputs.effect.read = [&effect] { return effect; };
+        inputs.effect.write = [&effect](const LayerEffect& e) { effect = e; };
+        inputs.scheduler = &s.env.documents.scheduler;
+        inputs.documentColorMode = mode;
+        return inputs;
+    };
+    LayerEffect mirror = LayerEffect::make(LayerEffectType::mirror);
+    mirror.mirrorAxis.reset();
+    mirror.mirrorFadeCurve.reset();
+    EffectSettingsBody body(inputsFor(mirror, ColorMode::rgba));
+    body.show();
+    auto* length = body.findChild<QWidget*>(QStringLiteral("mirrorLength"));
+    ASSERT_TRUE(length);
+    EXPECT_FALSE(length->isVisible());
+    auto* plusX = body.findChild<QWidget*>(QStringLiteral("mirrorAxis+x"));
+    ASSERT_TRUE(plusX);
+    EXPECT_EQ(plusX->toolTip(), QStringLiteral("Mirror +x"));
+    mirror.mirrorFadeCurve = "linear";
+    body.refresh();
+    EXPECT_TRUE(length->isVisible());
+
+    for (ColorMode mode : {ColorMode::rgba, ColorMode::grayscale, ColorMode::indexed}) {
+        LayerEffect shift = LayerEffect::make(LayerEffectType::indexShift);
+        EffectSettingsBody shown(inputsFor(shift, mode));
+        EXPECT_EQ(bool(shown.findChild<QWidget*>(QStringLiteral("indexShiftWarning"))), mode != ColorMode::indexed);
+    }
 }
 
 struct PanelFixture {

@@ -4,6 +4,7 @@
 #include "model/BlendMode.h"
 #include "panels/effects/EffectSectionValues.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
@@ -201,6 +202,50 @@ private:
     bool selected_ = false;
 };
 
+// A mirror direction: its arrow on a 24 by 20 tile, accent while chosen.
+class AxisButton : public QWidget {
+public:
+    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : QWidget(parent), icon_(icon)
+    {
+        setObjectName(QStringLiteral("mirrorAxis") + axis);
+        setToolTip(QStringLiteral("Mirror ") + axis);
+        setFixedSize(24, 20);
+    }
+    std::function<void()> onClick;
+    void setSelected(bool selected)
+    {
+        selected_ = selected;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme t = kitTheme();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 3, 3);
+        p.fillPath(path, selected_ ? kitColor(this, t.accent) : kitColor(this, t.controlFill));
+        p.setPen(QPen(kitColor(this, t.border), 0.5));
+        p.drawPath(path);
+        const double side = t.minorIconSize;
+        const QPixmap glyph = tintedPanelIcon(
+            icon_, side, devicePixelRatioF(), selected_ ? QColor(Qt::white) : kitColor(this, t.secondaryText));
+        if (!glyph.isNull())
+            p.drawPixmap(QRectF((width() - side) / 2, (height() - side) / 2, side, side), glyph, QRectF(glyph.rect()));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+private:
+    std::string_view icon_;
+    bool selected_ = false;
+};
+
 } // namespace
 
 EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
@@ -230,6 +275,12 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
         break;
     case LayerEffectType::lightnessContrast:
         buildSliders({int(EffectSlider::lightness), int(EffectSlider::contrast)});
+        break;
+    case LayerEffectType::mirror:
+        buildMirror();
+        break;
+    case LayerEffectType::indexShift:
+        buildIndexShift();
         break;
     default: {
         auto* later = rowCaption(QStringLiteral("Not available yet"), this);
@@ -280,20 +331,29 @@ void EffectSettingsBody::gesture(bool editing)
     if (inputs_.effect.gesture) inputs_.effect.gesture(editing);
 }
 
-void EffectSettingsBody::buildBlur()
+PixelSlider* EffectSettingsBody::addSlider(const QString& caption, const QString& name,
+    std::function<double(const LayerEffect&)> position, std::function<void(LayerEffect&, double)> store,
+    std::function<std::string(double)> text, QBoxLayout* into)
 {
-    auto* slider = new PixelSlider(0.05, settingsRow::sliderGrey, QStringLiteral("Radius"), true, this);
-    slider->setObjectName(QStringLiteral("blurRadius"));
-    slider->setValueFormatter([](double p) { return QString::fromStdString(blurValueText(p)); });
+    auto* slider = new PixelSlider(position(read()), settingsRow::sliderGrey, caption, true, this);
+    slider->setObjectName(name);
+    slider->setValueFormatter([text](double p) { return QString::fromStdString(text(p)); });
     connect(slider, &PixelSlider::editingChanged, this, [this](bool editing) { gesture(editing); });
     connect(slider, &PixelSlider::valueChanged, this,
-        [this](double p) { write([p](LayerEffect& e) { e.blurRadius = blurRadiusAt(p); }); });
-    refreshers_.push_back([slider](const LayerEffect& e) {
+        [this, store](double p) { write([&](LayerEffect& e) { store(e, p); }); });
+    refreshers_.push_back([slider, position](const LayerEffect& e) {
         if (slider->isEditing()) return;
         const QSignalBlocker quiet(slider);
-        slider->setValue(blurSliderPosition(e));
+        slider->setValue(position(e));
     });
-    column_->addWidget(slider);
+    (into ? into : column_)->addWidget(slider);
+    return slider;
+}
+
+void EffectSettingsBody::buildBlur()
+{
+    addSlider(QStringLiteral("Radius"), QStringLiteral("blurRadius"), blurSliderPosition,
+        [](LayerEffect& e, double p) { e.blurRadius = blurRadiusAt(p); }, blurValueText);
 }
 
 QWidget* EffectSettingsBody::intRow(const QString& caption, const QString& unit, int lower, int upper,
@@ -477,19 +537,98 @@ void EffectSettingsBody::buildSliders(std::initializer_list<int> sliders)
     for (int which : sliders) {
         const auto kind = EffectSlider(which);
         const std::string_view caption = effectSliderCaption(kind);
-        auto* slider = new PixelSlider(0.5, settingsRow::sliderGrey,
-            QString::fromUtf8(caption.data(), qsizetype(caption.size())), true, this);
-        slider->setObjectName(QString::fromUtf8(caption.data(), qsizetype(caption.size())));
-        slider->setValueFormatter([kind](double p) { return QString::fromStdString(effectSliderText(kind, p)); });
-        connect(slider, &PixelSlider::editingChanged, this, [this](bool editing) { gesture(editing); });
-        connect(slider, &PixelSlider::valueChanged, this,
-            [this, kind](double p) { write([&](LayerEffect& e) { writeEffectSlider(e, kind, p); }); });
-        refreshers_.push_back([slider, kind](const LayerEffect& e) {
-            if (slider->isEditing()) return;
-            const QSignalBlocker quiet(slider);
-            slider->setValue(effectSliderPosition(e, kind));
-        });
-        column_->addWidget(slider);
+        const QString name = QString::fromUtf8(caption.data(), qsizetype(caption.size()));
+        addSlider(name, name, [kind](const LayerEffect& e) { return effectSliderPosition(e, kind); },
+            [kind](LayerEffect& e, double p) { writeEffectSlider(e, kind, p); },
+            [kind](double p) { return effectSliderText(kind, p); });
+    }
+}
+
+void EffectSettingsBody::buildMirror()
+{
+    column_->setSpacing(10);
+    auto* axisLine = new QWidget(this);
+    QHBoxLayout* axisRow = row(axisLine, 6);
+    axisRow->addWidget(rowCaption(QStringLiteral("Axis"), axisLine));
+    axisRow->addStretch(1);
+    constexpr std::string_view icons[] = {"arrow.left", "arrow.right", "arrow.up", "arrow.down"};
+    for (std::size_t i = 0; i < mirrorAxes.size(); ++i) {
+        const std::string axis(mirrorAxes[i]);
+        auto* button = new AxisButton(QString::fromStdString(axis), icons[i], axisLine);
+        button->onClick = [this, axis] { write([&](LayerEffect& e) { e.mirrorAxis = axis; }); };
+        refreshers_.push_back([button, axis](const LayerEffect& e) { button->setSelected(mirrorAxisShown(e) == axis); });
+        axisRow->addWidget(button);
+    }
+    column_->addWidget(axisLine);
+    addSlider(QStringLiteral("Alpha"), QStringLiteral("mirrorAlpha"), mirrorOpacityPosition,
+        [](LayerEffect& e, double p) { e.mirrorOpacity = p; }, percentValueText);
+    column_->addWidget(kitSeparatorLine(this));
+    auto* palettize = captionCheckBox(QStringLiteral("Follow Palette"), this);
+    palettize->setObjectName(QStringLiteral("mirrorPalettize"));
+    palettize->setToolTip(QStringLiteral("Snap reflected pixels to the nearest palette color"));
+    connect(palettize, &QCheckBox::clicked, this,
+        [this](bool on) { write([on](LayerEffect& e) { e.mirrorPalettize = on; }); });
+    refreshers_.push_back([palettize](const LayerEffect& e) {
+        const QSignalBlocker quiet(palettize);
+        palettize->setChecked(mirrorPalettizeShown(e));
+    });
+    column_->addWidget(palettize);
+    column_->addWidget(kitSeparatorLine(this));
+    auto* fadeLine = new QWidget(this);
+    QHBoxLayout* fadeRow = row(fadeLine, 6);
+    fadeRow->addWidget(rowCaption(QStringLiteral("Fade"), fadeLine));
+    fadeRow->addStretch(1);
+    const std::vector<QString> fades {QStringLiteral("None"), QStringLiteral("Linear")};
+    auto* fade = new StyledDropdown(fades, 0, *inputs_.scheduler, {}, fadeLine);
+    fade->setObjectName(QStringLiteral("mirrorFade"));
+    fadeRow->addWidget(fade);
+    column_->addWidget(fadeLine);
+    connect(fade, &StyledDropdown::selectionChosen, this, [this, fades](int index) {
+        if (index < 0 || std::size_t(index) >= fades.size()) return;
+        const std::string curve = fades[std::size_t(index)].toLower().toStdString();
+        write([&](LayerEffect& e) { e.mirrorFadeCurve = curve; });
+    });
+    PixelSlider* length = addSlider(QStringLiteral("Length"), QStringLiteral("mirrorLength"), mirrorFadeLengthPosition,
+        [](LayerEffect& e, double p) { e.mirrorFadeLength = mirrorFadeLengthWritten(p); }, percentValueText);
+    refreshers_.push_back([fade, fades, length](const LayerEffect& e) {
+        const QString shown = QString::fromStdString(titleCased(mirrorFadeCurveShown(e)));
+        const QSignalBlocker quiet(fade);
+        const auto it = std::find(fades.begin(), fades.end(), shown);
+        if (it != fades.end())
+            fade->setSelection(int(it - fades.begin()));
+        else
+            fade->setUnlistedChoice(shown);
+        length->setVisible(mirrorShowsLength(e));
+    });
+}
+
+void EffectSettingsBody::buildIndexShift()
+{
+    column_->setSpacing(10);
+    if (inputs_.documentColorMode != ColorMode::indexed) {
+        auto* warning = new QWidget(this);
+        warning->setObjectName(QStringLiteral("indexShiftWarning"));
+        QHBoxLayout* line = row(warning, 6);
+        auto* icon = new QLabel(warning);
+        icon->setPixmap(tintedPanelIcon("exclamationmark.triangle.fill", 10, devicePixelRatioF(), QColor(255, 149, 0)));
+        line->addWidget(icon, 0, Qt::AlignTop);
+        auto* text = new QLabel(QString::fromUtf8(indexShiftWarning.data(), qsizetype(indexShiftWarning.size())), warning);
+        text->setWordWrap(true);
+        text->setFont(kitSystemFont(10));
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::WindowText, kitColor(text, kitTheme().secondaryText));
+        text->setPalette(pal);
+        line->addWidget(text, 1);
+        column_->addWidget(warning);
+    }
+    const std::pair<IndexShiftSlider, const char*> sliders[] = {
+        {IndexShiftSlider::shift, "Shift"}, {IndexShiftSlider::from, "From"}, {IndexShiftSlider::to, "To"}};
+    for (const auto& [kind, caption] : sliders) {
+        const IndexShiftSlider which = kind;
+        addSlider(QString::fromUtf8(caption), QString::fromUtf8(caption),
+            [which](const LayerEffect& e) { return indexShiftPosition(e, which); },
+            [which](LayerEffect& e, double p) { writeIndexShift(e, which, p); },
+            [which](double p) { return indexShiftText(which, p); });
     }
 }
 

@@ -10,11 +10,13 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QVBoxLayout;
 
 namespace ferno {
 
 class PaletteManager;
+class PixelSlider;
 class Scheduler;
 class ToolManager;
 
@@ -48,7 +50,7 @@ struct EffectBodyInputs {
 
 // The editor inside the effect panel: the one section of the effect's kind
 // (blur, outline, drop shadow, fill, hue and saturation, lightness and
-// contrast; the other kinds read "Not available yet"). Every control shows
+// contrast, mirror, index shift; the other kinds read "Not available yet"). Every control shows
 // an absent field as its default and writes nothing until it is changed.
 class EffectSettingsBody : public QWidget {
     Q_OBJECT
@@ -78,6 +80,11 @@ private:
     void buildDropShadow();
     void buildFill();
     void buildSliders(std::initializer_list<int> sliders);
+    void buildMirror();
+    void buildIndexShift();
+    PixelSlider* addSlider(const QString& caption, const QString& name,
+        std::function<double(const LayerEffect&)> position, std::function<void(LayerEffect&, double)> store,
+        std::function<std::string(double)> text, QBoxLayout* into = nullptr);
     QWidget* intRow(const QString& caption, const QString& unit, int lower, int upper,
         std::function<std::int64_t(const LayerEffect&)> shown, std::function<void(LayerEffect&, int)> store);
     QWidget* blendRow(bool withCaption);
