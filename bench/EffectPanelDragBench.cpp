@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 using namespace ferno;
 
@@ -47,12 +49,15 @@ struct DragRig {
         auto state = std::make_shared<DocumentState>(std::move(env));
         Artwork art = Artwork::make(side, side);
         // A disc in the middle: the blur has edges to work on.
-        picture = PixelBuffer(side, side);
+        std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4, 0);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x) {
                 const int dx = x - side / 2, dy = y - side / 2;
-                if (dx * dx + dy * dy < 300 * 300) picture.setPixelColor(x, y, PixelColor {200, 80, 40, 255});
+                if (dx * dx + dy * dy >= 300 * 300) continue;
+                std::uint8_t* p = &bytes[(std::size_t(y) * side + std::size_t(x)) * 4];
+                p[0] = 200, p[1] = 80, p[2] = 40, p[3] = 255;
             }
+        picture = PixelBuffer(side, side, bytes);
         Trace cel;
         cel.image = picture;
         art.frames[0].traces.insert_or_assign(art.layers[0].id, cel);

@@ -43,13 +43,13 @@ TEST(EffectSettingsBody, EachKindShowsItsOwnSection)
         {LayerEffectType::hueSaturation, "Saturation"},
         {LayerEffectType::lightnessContrast, "Contrast"},
         {LayerEffectType::gradient, "effectSectionNotAvailable"},
-        {LayerEffectType::colorCurves, "effectSectionNotAvailable"},
+        {LayerEffectType::colorCurves, "curveEditor"},
         {LayerEffectType::mirror, "mirrorPalettize"},
         {LayerEffectType::indexShift, "Shift"},
         {LayerEffectType::dynamicLight, "effectSectionNotAvailable"},
     };
     const char* every[] = {"blurRadius", "outlineMatrixGrid", "shadowCast", "Alpha", "Saturation", "Contrast",
-        "mirrorPalettize", "Shift", "effectSectionNotAvailable"};
+        "mirrorPalettize", "Shift", "curveEditor", "effectSectionNotAvailable"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(displayName(c.type)));
         LayerEffect effect = LayerEffect::make(c.type);

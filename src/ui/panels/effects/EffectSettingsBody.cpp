@@ -4,6 +4,7 @@
 #include "model/BlendMode.h"
 #include "panels/effects/EffectSectionValues.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/panels/effects/CurveEditorView.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
@@ -279,6 +280,12 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
     case LayerEffectType::mirror:
         buildMirror();
         break;
+    case LayerEffectType::colorCurves: {
+        auto* curves = new CurveEditorView(inputs_.effect, this);
+        refreshers_.push_back([curves](const LayerEffect&) { curves->refresh(); });
+        column_->addWidget(curves);
+        break;
+    }
     case LayerEffectType::indexShift:
         buildIndexShift();
         break;
