@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -113,6 +114,10 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     scroll_->setWidget(padded);
     const int wanted = padded->sizeHint().height();
     scroll_->setFixedHeight(std::min(wanted, maxContentHeight));
+    // An editor wider than the kind's width (the curves' 220-point square)
+    // widens the panel rather than being cut.
+    const int needed = padded->minimumSizeHint().width() + 2 + scroll_->verticalScrollBar()->sizeHint().width();
+    setFixedWidth(std::max(int(presentation.preferredWidth), needed));
     column->addWidget(scroll_);
     column->addWidget(divider(this));
 
