@@ -33,6 +33,8 @@
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
 #include "ui/panels/color/ColorPickerPanel.h"
+#include "ui/panels/effects/EffectSettingsHost.h"
+#include "ui/panels/effects/EffectSettingsPanel.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/panels/palette/PalettePanel.h"
 #include "ui/timeline/TimelinePanel.h"
@@ -142,6 +144,13 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
         effectPanelWatch_->sessionChanged.connect(documentMayHaveChanged));
     connections_.emplace_back(effectPanelWatch_->documentChanged,
         effectPanelWatch_->documentChanged.connect(documentMayHaveChanged));
+
+    // The effect panel shows over this window's content for its own documents.
+    new EffectSettingsPanelOverlay(window_->centralWidget(), effectPanel,
+        static_cast<QMainWindow*>(window_.get()), *services.scheduler,
+        [this](const EffectPanelManager::Presentation& presentation) {
+            return makeEffectSettingsBody(sessions(), presentation);
+        });
 
     // Sessions follow the tabs before the canvas area shows them.
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {

@@ -114,6 +114,8 @@ constexpr IconFile iconFiles[] = {
     {"xmark.circle", "circle-x.svg", false},
     {"arrow.left", "arrow-left.svg", false},
     {"arrow.right", "arrow-right.svg", false},
+    {"arrow.up", "arrow-up.svg", false},
+    {"arrow.down", "arrow-down.svg", false},
     {"doc.on.clipboard", "clipboard.svg", false},
     // The new-canvas sheet's categories and colour modes.
     {"square.split.2x2", "grid-4x4.svg", false},
