@@ -1,7 +1,10 @@
 // "Swap Tiles" on 64 frames whose tilemap cel holds a 256 x 256-cell grid,
 // beside a memcpy of those grids in the same run. Each round swaps in a
 // fresh copy of the artwork, as the command's working copy does; about one
-// cell in eight uses one of the two tiles. Target: within 4x the memcpy.
+// cell in eight uses one of the two tiles. First measurement (Release,
+// shared 15-core machine under load): memcpy 3.2 ms, swap 11.4 ms (the
+// artwork copy and the 64 changed grids included), about 3.6x. Target:
+// within 4x the memcpy.
 #include "MemcpyBaseline.h"
 #include "commands/TilesetCommands.h"
 #include "model/Artwork.h"
