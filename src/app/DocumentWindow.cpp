@@ -42,6 +42,7 @@
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
+#include "ui/panels/tileset/TilesetPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
@@ -108,6 +109,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
     panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
+    panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
