@@ -161,7 +161,7 @@ TEST(CanvasScaleBody, OpeningPresetsAndTheResult)
         double percent;
         Size expected;
     };
-    for (const Case c :
+    for (const Case& c :
         {Case {100, 50, 12, {12, 6}}, Case {10, 10, 12, {1, 1}}, Case {1000, 1000, 800, {8000, 8000}}}) {
         ScaleCard preset(c.w, c.h);
         preset.model.applyQuickPreset(c.percent);
