@@ -183,6 +183,13 @@ EditCyclesDialogView::EditCyclesDialogView(EditorSession& session, QWidget* pare
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(2);
     list_->addStretch(1);
+    // The list lies on a plain surface of its own, not see-through.
+    for (QWidget* surface : {static_cast<QWidget*>(listWidget), scroll->viewport()}) {
+        surface->setAutoFillBackground(true);
+        QPalette p = surface->palette();
+        p.setColor(QPalette::Window, kitColor(surface, kitTheme().contentBackground));
+        surface->setPalette(p);
+    }
     scroll->setWidget(listWidget);
     left->addWidget(scroll);
     auto* buttons = new QHBoxLayout;
