@@ -12,6 +12,7 @@
 #include "history/HistoryManager.h"
 #include "support/QtTestApp.h"
 #include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/ModalCard.h"
@@ -150,9 +151,10 @@ TEST(OperationCardsUi, StrokeApplyFollowsTheEdges)
     h.dialogs().strokeEnabledEdges.set({});
     EXPECT_FALSE(h.host->dialog()->isConfirmEnabled());
     // Clicking an edge cell of the card's grid turns it back on.
-    auto* cell = h.host->dialog()->findChild<QPushButton*>(QStringLiteral("edge7"));
-    ASSERT_TRUE(cell);
-    cell->click();
+    auto* grid = h.host->dialog()->findChild<CellGridView*>();
+    ASSERT_TRUE(grid);
+    test::sendMouse(grid, QEvent::MouseButtonPress, grid->cellRect(7).center());
+    test::sendMouse(grid, QEvent::MouseButtonRelease, grid->cellRect(7).center());
     EXPECT_EQ(h.dialogs().strokeEnabledEdges(), (std::set<std::int64_t> {7}));
     EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
 }
