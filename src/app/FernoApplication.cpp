@@ -75,6 +75,7 @@
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -97,8 +98,7 @@ public:
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
     }
-    // The settings window comes with its own views; until then, nothing.
-    void showSettings() override {}
+    void showSettings() override { app_.showSettings(); }
     void quit() override
     {
         if (app_.confirmQuit()) QApplication::quit();
@@ -517,6 +517,20 @@ std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
 
 DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
 
+SettingsWindow& FernoApplication::showSettings()
+{
+    // One window for the program, raised when asked for again.
+    if (!settingsWindow_) {
+        SettingsWindowServices services;
+        services.settings = &AppSettings::shared();
+        services.notifications = &NotificationCenter::shared();
+        services.scheduler = scheduler_.get();
+        settingsWindow_ = std::make_unique<SettingsWindow>(services);
+    }
+    settingsWindow_->present();
+    return *settingsWindow_;
+}
+
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
 {
     auto state = makeDocumentState();
@@ -694,6 +708,7 @@ FernoApplication::~FernoApplication()
     // A check still under way ends without an answer.
     updateCheck_.reset();
     webFetcher_.reset();
+    settingsWindow_.reset();
     connections_.clear();
     windowConnections_.clear();
     sessionConnections_.clear();
