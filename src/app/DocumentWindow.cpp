@@ -37,6 +37,7 @@
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
 #include "ui/panels/tileset/TilesetPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
@@ -106,6 +107,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
     panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
     panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
+    panelContents_->setContent(panelTitle::effects, [](FocusHolder& focus) { return new AdjustmentsPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
