@@ -8,7 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -91,14 +91,25 @@ private:
 // The plain chooser: the library's palettes by name, a click picks one.
 QWidget* paletteList(PaletteManager& library, std::function<void(Palette)> pick)
 {
-    auto* list = new QListWidget;
+    auto* list = new QWidget;
     list->setObjectName(QStringLiteral("colorModePalettes"));
-    const std::vector<Palette> palettes = library.palettes();
-    for (const Palette& p : palettes)
-        list->addItem(toQString(p.name) + QStringLiteral("  (") + QString::number(p.colors.size()) + QStringLiteral(")"));
-    QObject::connect(list, &QListWidget::currentRowChanged, list, [palettes, pick](int row) {
-        if (row >= 0 && std::size_t(row) < palettes.size() && pick) pick(palettes[std::size_t(row)]);
-    });
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    for (const Palette& p : library.palettes()) {
+        auto* button = new QPushButton(
+            toQString(p.name) + QStringLiteral("  (") + QString::number(p.colors.size()) + QStringLiteral(")"), list);
+        button->setObjectName(QStringLiteral("colorModePalette"));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setFlat(true);
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
+        QObject::connect(button, &QPushButton::clicked, button, [p, pick] {
+            if (pick) pick(p);
+        });
+        column->addWidget(button);
+    }
+    column->addStretch(1);
     return list;
 }
 
@@ -145,7 +156,8 @@ CardBuilder colorModeSheetBuilder(ColorModeSheetSources sources, ColorModeApply 
                     refresh();
                 });
                 chooser->setParent(body);
-                chooser->setFixedHeight(400);
+                // The library's browser takes 400; the plain list its rows.
+                if (sources.chooser) chooser->setFixedHeight(400);
                 auto* holder = new QHBoxLayout;
                 holder->setContentsMargins(16, 0, 16, 8);
                 holder->addWidget(chooser);

@@ -11,7 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QListWidget>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,7 @@ TEST(ColorModeSheetRules, ChangesDescriptionsAndChoices)
 }
 
 struct SheetHarness {
+    bool app = (test::qtApp(), true); // before the first widget
     ManualScheduler scheduler;
     DialogState dialogs;
     QWidget window;
@@ -57,7 +58,6 @@ struct SheetHarness {
 
     explicit SheetHarness(ColorMode current)
     {
-        test::qtApp();
         window.resize(900, 900);
         window.show();
         library.addPalette(named("Sixteen", 16));
@@ -93,9 +93,9 @@ TEST(ColorModeSheet, OkOnlyForANewModeAndItHandsTheChoiceOn)
     test::sendMouse(gray, QEvent::MouseButtonRelease, {30, 10});
     EXPECT_TRUE(h.dialog()->isConfirmEnabled());
     // Picking a palette moves the mark to Indexed.
-    auto* list = h.dialog()->findChild<QListWidget*>(QStringLiteral("colorModePalettes"));
-    ASSERT_TRUE(list);
-    list->setCurrentRow(list->count() - 1);
+    const auto palettes = h.dialog()->findChildren<QPushButton*>(QStringLiteral("colorModePalette"));
+    ASSERT_FALSE(palettes.isEmpty());
+    palettes.back()->click();
     auto* description = h.row(ColorMode::indexed)->findChild<QLabel*>(QStringLiteral("colorModeDescription"));
     EXPECT_EQ(description->text(), QStringLiteral("Limited color palette \u2014 Sixteen (16 colors)"));
     h.dialog()->confirm();
