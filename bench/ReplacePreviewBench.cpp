@@ -2,8 +2,13 @@
 // replacement on a copy of the artwork, then the frame flattened), beside a
 // memcpy of the frame in the same run. About a quarter of each layer's
 // pixels match. Target: within 10x the memcpy, as the Replace Color bench.
+// First measurement (Release, shared 15-core machine under heavy load):
+// memcpy 1.7-1.9 ms, preview 54-74 ms, of which the flatten is 3-8 ms and
+// the replacement on the three layers the rest: about 30x, the target is
+// not met yet; the two parts are measured alone below.
 #include "MemcpyBaseline.h"
 #include "commands/ReplaceColorPreview.h"
+#include "render/FlattenFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,4 +64,26 @@ void BM_ReplacePreview2048ThreeLayers(benchmark::State& state)
 }
 BENCHMARK(BM_ReplacePreview2048ThreeLayers)->Unit(benchmark::kMillisecond);
 
+} // namespace
+
+namespace {
+void BM_ReplacePreviewFlattenOnly2048(benchmark::State& state)
+{
+    const Artwork source = threeLayers();
+    for (auto _ : state) {
+        auto rgba = flattenFrame(0, source);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+}
+BENCHMARK(BM_ReplacePreviewFlattenOnly2048)->Unit(benchmark::kMillisecond);
+void BM_ReplacePreviewReplaceOnly2048(benchmark::State& state)
+{
+    const Artwork source = threeLayers();
+    for (auto _ : state) {
+        Artwork a = source;
+        benchmark::DoNotOptimize(replaceColorInArtwork(a, PixelColor {200, 10, 10, 255}, PixelColor {0, 0, 0, 255}, 4,
+            ReplaceColorLayerTarget {ReplaceColorLayerTarget::Kind::allVisible, 0}, 0));
+    }
+}
+BENCHMARK(BM_ReplacePreviewReplaceOnly2048)->Unit(benchmark::kMillisecond);
 } // namespace
