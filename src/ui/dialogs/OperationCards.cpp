@@ -1,4 +1,5 @@
 #include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/ReplaceColorDialog.h"
 
 #include "commands/OperationCards.h"
 #include "commands/ReplaceColor.h"
@@ -171,35 +172,7 @@ QWidget* pasteWarningBody(EditorSession&, DialogState& d)
 
 QWidget* replaceColorBody(EditorSession& session, DialogState& d)
 {
-    const Artwork& art = CommandFrame(session).artwork();
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(
-        hexColorField(QStringLiteral("From"), d.replaceFromColor(), [&d](PixelColor c) { d.replaceFromColor.set(c); }));
-    column->addWidget(
-        hexColorField(QStringLiteral("To"), d.replaceToColor(), [&d](PixelColor c) { d.replaceToColor.set(c); }));
-    column->addWidget(intField(QStringLiteral("Tolerance"), d.replaceTolerance, 0, 255));
-    auto* target = new QComboBox;
-    target->setObjectName(QStringLiteral("replaceTarget"));
-    target->addItem(QStringLiteral("Active Layer"));
-    target->addItem(QStringLiteral("All Visible Layers"));
-    for (const ArtworkLayer& layer : art.layers) target->addItem(toQString(layer.name));
-    const ReplaceColorLayerTarget now = d.replaceLayerTarget();
-    if (now.kind == ReplaceColorLayerTarget::Kind::allVisible)
-        target->setCurrentIndex(1);
-    else if (now.kind == ReplaceColorLayerTarget::Kind::specific && now.layerIndex >= 0
-        && std::size_t(now.layerIndex) < art.layers.size())
-        target->setCurrentIndex(2 + now.layerIndex);
-    QObject::connect(target, &QComboBox::currentIndexChanged, target, [&d](int index) {
-        if (index == 0)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget {});
-        else if (index == 1)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget {ReplaceColorLayerTarget::Kind::allVisible, 0});
-        else if (index > 1)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget::specific(index - 2));
-    });
-    column->addWidget(rowOf({captionLabel(QStringLiteral("Layers")), target}));
-    return body;
+    return new ReplaceColorDialogContent(session, d);
 }
 
 QWidget* quantizeBody(EditorSession& session, DialogState& d) { return new QuantizeBody(d, bodyContext(session)); }
