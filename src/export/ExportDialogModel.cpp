@@ -39,13 +39,19 @@ std::int64_t truncated(double v)
 std::pair<std::int64_t, const char*> sizeLimit(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::gif: return {maxGifDimension, "GIF"};
-    case ExportFormat::webp: return {maxWebpDimension, "WebP"};
-    case ExportFormat::jpeg: return {65500, "JPEG"};
-    case ExportFormat::mp4: return {8192, "a movie"};
-    case ExportFormat::bmp: return {INT_MAX, "BMP"};
+    case ExportFormat::gif:
+        return {maxGifDimension, "GIF"};
+    case ExportFormat::webp:
+        return {maxWebpDimension, "WebP"};
+    case ExportFormat::jpeg:
+        return {65500, "JPEG"};
+    case ExportFormat::mp4:
+        return {8192, "a movie"};
+    case ExportFormat::bmp:
+        return {INT_MAX, "BMP"};
     case ExportFormat::png:
-    case ExportFormat::apng: return {INT_MAX, "PNG"};
+    case ExportFormat::apng:
+        return {INT_MAX, "PNG"};
     }
     return {INT_MAX, "PNG"};
 }
@@ -55,7 +61,8 @@ std::pair<std::int64_t, const char*> sizeLimit(ExportFormat format)
 bool joinsPrevious(char32_t c)
 {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x20D0 && c <= 0x20FF)
-        || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0100 && c <= 0xE01EF);
+        || (c >= 0xFE00 && c <= 0xFE0F) || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF)
+        || (c >= 0xE0100 && c <= 0xE01EF);
 }
 
 } // namespace
@@ -64,10 +71,13 @@ std::vector<ExportFormat> availableFormats(ExportMode mode)
 {
     using F = ExportFormat;
     switch (mode) {
-    case ExportMode::animation: return {F::gif, F::apng, F::webp, F::mp4};
-    case ExportMode::spriteSheet: return {F::png};
+    case ExportMode::animation:
+        return {F::gif, F::apng, F::webp, F::mp4};
+    case ExportMode::spriteSheet:
+        return {F::png};
     case ExportMode::currentFrame:
-    case ExportMode::frameSequence: return {F::png, F::jpeg, F::bmp, F::webp};
+    case ExportMode::frameSequence:
+        return {F::png, F::jpeg, F::bmp, F::webp};
     }
     return {F::png};
 }
@@ -85,18 +95,28 @@ bool hasQualitySetting(ExportFormat f)
 std::string_view fileExtension(ExportFormat f)
 {
     switch (f) {
-    case ExportFormat::png: return "png";
-    case ExportFormat::jpeg: return "jpg";
-    case ExportFormat::bmp: return "bmp";
-    case ExportFormat::apng: return "png";
-    case ExportFormat::gif: return "gif";
-    case ExportFormat::webp: return "webp";
-    case ExportFormat::mp4: return "mp4";
+    case ExportFormat::png:
+        return "png";
+    case ExportFormat::jpeg:
+        return "jpg";
+    case ExportFormat::bmp:
+        return "bmp";
+    case ExportFormat::apng:
+        return "png";
+    case ExportFormat::gif:
+        return "gif";
+    case ExportFormat::webp:
+        return "webp";
+    case ExportFormat::mp4:
+        return "mp4";
     }
     return "png";
 }
 
-std::string speedLabel(double speed) { return decimal(truncated(speed * 100)) + "%"; }
+std::string speedLabel(double speed)
+{
+    return decimal(truncated(speed * 100)) + "%";
+}
 
 std::string loopLabel(int count)
 {
@@ -114,7 +134,10 @@ std::string holdLabel(int ms)
     return fixedOne(s) + " sec";
 }
 
-std::string qualityLabel(double quality) { return decimal(truncated(quality * 100)) + "%"; }
+std::string qualityLabel(double quality)
+{
+    return decimal(truncated(quality * 100)) + "%";
+}
 
 std::string audioLabel(std::size_t tracks)
 {
@@ -125,10 +148,14 @@ std::string_view sheetLayoutLabel(SpriteSheetExportConfig::SheetLayout layout)
 {
     using L = SpriteSheetExportConfig::SheetLayout;
     switch (layout) {
-    case L::horizontal: return "Horizontal";
-    case L::vertical: return "Vertical";
-    case L::grid: return "Grid";
-    case L::packed: return "Packed";
+    case L::horizontal:
+        return "Horizontal";
+    case L::vertical:
+        return "Vertical";
+    case L::grid:
+        return "Grid";
+    case L::packed:
+        return "Packed";
     }
     return "Packed";
 }
@@ -142,15 +169,21 @@ std::int64_t estimateExportBytes(std::int64_t width, std::int64_t height, int sc
         * double(std::max<std::int64_t>(frames, 0));
     const std::int64_t raw = truncated(std::min(rawReal, 9.0e18));
     switch (format) {
-    case ExportFormat::png: return std::max<std::int64_t>(raw / 6, 128);
-    case ExportFormat::jpeg: return std::max<std::int64_t>(truncated(quality * double(raw) * 0.12), 128);
-    case ExportFormat::bmp: return std::max<std::int64_t>(raw, 128);
-    case ExportFormat::apng: return std::max<std::int64_t>(raw / 5, 128);
-    case ExportFormat::gif: return std::max<std::int64_t>(raw / 8, 128);
+    case ExportFormat::png:
+        return std::max<std::int64_t>(raw / 6, 128);
+    case ExportFormat::jpeg:
+        return std::max<std::int64_t>(truncated(quality * double(raw) * 0.12), 128);
+    case ExportFormat::bmp:
+        return std::max<std::int64_t>(raw, 128);
+    case ExportFormat::apng:
+        return std::max<std::int64_t>(raw / 5, 128);
+    case ExportFormat::gif:
+        return std::max<std::int64_t>(raw / 8, 128);
     case ExportFormat::webp:
         return lossless ? std::max<std::int64_t>(raw / 10, 128)
                         : std::max<std::int64_t>(truncated(quality * double(raw) * 0.08), 128);
-    case ExportFormat::mp4: return std::max<std::int64_t>(truncated(quality * double(raw) * 0.03), 1024);
+    case ExportFormat::mp4:
+        return std::max<std::int64_t>(truncated(quality * double(raw) * 0.03), 1024);
     }
     return raw;
 }
@@ -164,8 +197,8 @@ std::string formatByteCount(std::int64_t bytes)
 
 std::string sliceBoundsKey(const Rect& b)
 {
-    return decimal(truncated(b.minX())) + "," + decimal(truncated(b.minY())) + "," + decimal(truncated(std::abs(b.size.width)))
-        + "," + decimal(truncated(std::abs(b.size.height)));
+    return decimal(truncated(b.minX())) + "," + decimal(truncated(b.minY())) + ","
+        + decimal(truncated(std::abs(b.size.width))) + "," + decimal(truncated(std::abs(b.size.height)));
 }
 
 std::string sliceNameCut(const std::string& name)
@@ -313,7 +346,8 @@ bool ExportDialogModel::showsOptions() const
 bool ExportDialogModel::showsQualityRow() const
 {
     if (!showsOptions()) return false;
-    return format_ == ExportFormat::jpeg || format_ == ExportFormat::mp4 || (format_ == ExportFormat::webp && !lossless_);
+    return format_ == ExportFormat::jpeg || format_ == ExportFormat::mp4
+        || (format_ == ExportFormat::webp && !lossless_);
 }
 
 bool ExportDialogModel::showsAudioRow() const

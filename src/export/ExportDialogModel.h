@@ -50,9 +50,8 @@ std::string_view sheetLayoutLabel(SpriteSheetExportConfig::SheetLayout layout);
 
 // A rough size of the file, from the raw pixel bytes by a fixed fraction
 // per format; 64 bits throughout, held inside what 64 bits can hold.
-std::int64_t estimateExportBytes(
-    std::int64_t width, std::int64_t height, int scale, std::int64_t frames, ExportFormat format, bool lossless,
-    double quality);
+std::int64_t estimateExportBytes(std::int64_t width, std::int64_t height, int scale, std::int64_t frames,
+    ExportFormat format, bool lossless, double quality);
 // "682 B", "80 KB", "1.0 MB", without the locale.
 std::string formatByteCount(std::int64_t bytes);
 
@@ -90,6 +89,7 @@ public:
     Signal<> changed;
 
     const Artwork& artwork() const { return artwork_; }
+    Scheduler* scheduler() const { return ports_.scheduler; }
     // The document changed (a slice edit came back): the copy follows.
     void setArtwork(Artwork artwork);
     int frameCount() const { return int(artwork_.frames.size()); }

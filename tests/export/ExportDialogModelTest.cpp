@@ -3,8 +3,8 @@
 // byte texts, the preview's debounce and frame timing on a manual clock,
 // the slice actions and the request the settings make.
 
-#include "base/ManualScheduler.h"
 #include "export/ExportDialogModel.h"
+#include "base/ManualScheduler.h"
 #include "history/BackgroundWorker.h"
 
 #include <gtest/gtest.h>
