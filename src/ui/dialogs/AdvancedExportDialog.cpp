@@ -11,6 +11,7 @@
 #include "ui/kit/DialogSection.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
@@ -19,6 +20,7 @@
 #include "ui/kit/StyledDropdown.h"
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -40,7 +42,8 @@ QString qs(std::string_view text)
 QLabel* rowLabel(const QString& text)
 {
     auto* label = bodySecondaryText(text, 10);
-    label->setFixedWidth(50);
+    // 50 points in the design; the desktop's caption font needs a little more.
+    label->setFixedWidth(58);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -532,7 +535,8 @@ void AdvancedExportDialog::refresh()
     preview_->update();
     playback_->setVisible(m.showsPlaybackRow());
     if (auto* toggle = playback_->findChild<QToolButton*>(QStringLiteral("playPreview"))) {
-        toggle->setText(m.isPreviewPlaying() ? QStringLiteral("\u23F8") : QStringLiteral("\u25B6"));
+        toggle->setIcon(QIcon(tintedPanelIcon(m.isPreviewPlaying() ? "pause.fill" : "play.fill", 12,
+            toggle->devicePixelRatioF(), kitColor(toggle, kitTheme().accent))));
         toggle->setToolTip(m.isPreviewPlaying() ? QStringLiteral("Pause preview") : QStringLiteral("Play preview"));
     }
     counter_->setText(qs(m.previewCounterText()));
