@@ -98,6 +98,8 @@ constexpr IconFile iconFiles[] = {
     // Timeline toolbar.
     {"backward.end.fill", "player-skip-back-filled.svg", false},
     {"backward.fill", "player-track-prev-filled.svg", false},
+    {"arrowtriangle.backward.fill", "player-track-prev-filled.svg", false},
+    {"arrowtriangle.forward.fill", "player-track-next-filled.svg", false},
     {"play.fill", "player-play-filled.svg", false},
     {"pause.fill", "player-pause-filled.svg", false},
     {"forward.fill", "player-track-next-filled.svg", false},

@@ -13,6 +13,7 @@
 #include "effects/EffectsPipeline.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/EditCyclesDialogView.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
@@ -340,6 +341,7 @@ void installOperationCards(CardHost& host, EditorSession& session)
     });
     host.setBuilder(DialogCard::editCycles, editCyclesCard(weak));
     host.setBuilder(DialogCard::exportDialog, exportDialogCard(weak));
+    host.setBuilder(DialogCard::timelapseExport, timelapseExportCard(weak));
     installPaletteAndNoticeCards(host, session);
 }
 
