@@ -41,6 +41,7 @@
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "ui/panels/ramps/RampsPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
@@ -106,6 +107,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::preview, [](FocusHolder& focus) { return new PreviewPanel(focus); });
     panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
+    panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
@@ -177,7 +179,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     strip_ = new DocumentTabStrip(*tabs_, *services.notifications, *services.scheduler);
     strip_->onNewTab = [this] {
         if (newTabDocument)
-            if (auto state = newTabDocument()) addDocument(std::move(state));
+            newTabDocument([this](std::shared_ptr<DocumentState> state) {
+                if (state) addDocument(std::move(state));
+            });
     };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);

@@ -117,6 +117,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up", "arrow-up.svg", false},
     {"arrow.down", "arrow-down.svg", false},
     {"doc.on.clipboard", "clipboard.svg", false},
+    // The new-canvas sheet's categories and colour modes.
+    {"square.split.2x2", "grid-4x4.svg", false},
+    {"gamecontroller", "mouse.svg", false},
+    {"rectangle.portrait", "file.svg", false},
+    {"square.grid.4x3.fill", "layout-grid-filled.svg", false},
     {"rectangle.on.rectangle", "copy-plus.svg", false},
     {"plus.rectangle", "column-insert-right.svg", false},
     {"square.on.square", "copy.svg", false},
@@ -248,6 +253,9 @@ constexpr IconFile iconFiles[] = {
     {"trash.fill", "trash-filled.svg", false},
     {"locked", "lock.svg", true},
     {"unlocked", "lock-open.svg", true},
+    {"paintbrush.fill", "brush.svg", false},
+    {"drop.halffull", "droplet-filled.svg", false},
+    {"number", "stairs.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
