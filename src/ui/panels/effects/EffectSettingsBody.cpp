@@ -156,15 +156,10 @@ private:
     OutlineMatrix local_;
 };
 
-// "Outside" or "Inside": a 30-point tile with the body square and the mark.
-class OutlinePositionTile : public QWidget {
+// A tile that is one of a few choices: drawn chosen or not, a click picks it.
+class ChoiceTile : public QWidget {
 public:
-    OutlinePositionTile(bool outside, QWidget* parent) : QWidget(parent), outside_(outside)
-    {
-        setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
-        setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
-        setFixedSize(30, 30);
-    }
+    using QWidget::QWidget;
     std::function<void()> onClick;
     void setSelected(bool selected)
     {
@@ -172,6 +167,25 @@ public:
         update();
     }
     bool isSelected() const { return selected_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+    bool selected_ = false;
+};
+
+// "Outside" or "Inside": a 30-point tile with the body square and the mark.
+class OutlinePositionTile : public ChoiceTile {
+public:
+    OutlinePositionTile(bool outside, QWidget* parent) : ChoiceTile(parent), outside_(outside)
+    {
+        setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
+        setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
+        setFixedSize(30, 30);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -193,32 +207,20 @@ protected:
         p.setPen(QPen(c, 2));
         p.drawRect(outside_ ? body.adjusted(-3, -3, 3, 3) : body.adjusted(3, 3, -3, -3));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && onClick) onClick();
-    }
 
 private:
     bool outside_;
-    bool selected_ = false;
 };
 
 // A mirror direction: its arrow on a 24 by 20 tile, accent while chosen.
-class AxisButton : public QWidget {
+class AxisButton : public ChoiceTile {
 public:
-    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : QWidget(parent), icon_(icon)
+    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : ChoiceTile(parent), icon_(icon)
     {
         setObjectName(QStringLiteral("mirrorAxis") + axis);
         setToolTip(QStringLiteral("Mirror ") + axis);
         setFixedSize(24, 20);
     }
-    std::function<void()> onClick;
-    void setSelected(bool selected)
-    {
-        selected_ = selected;
-        update();
-    }
-    bool isSelected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -237,14 +239,9 @@ protected:
         if (!glyph.isNull())
             p.drawPixmap(QRectF((width() - side) / 2, (height() - side) / 2, side, side), glyph, QRectF(glyph.rect()));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && onClick) onClick();
-    }
 
 private:
     std::string_view icon_;
-    bool selected_ = false;
 };
 
 } // namespace
