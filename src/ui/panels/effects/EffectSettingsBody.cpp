@@ -345,6 +345,9 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
 EffectSettingsBody::~EffectSettingsBody()
 {
     effectWatch_.reset();
+    stopWatch_.reset();
+    // The views (the stop strip) go while the stop list they edit still lives.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     if (inGesture_) gesture(false);
     // The tool manager must not stay on an eyedropper no panel waits for.
     if (inputs_.endColorPick) inputs_.endColorPick();
@@ -604,6 +607,8 @@ void EffectSettingsBody::buildGradient()
     if (inputs_.edit) {
         gradientStops_ = std::make_unique<EffectGradientStops>(inputs_.edit, inputs_.toolManager);
         EffectGradientStops* stops = gradientStops_.get();
+        // The stop colour editor follows the selected stop.
+        stopWatch_ = ScopedConnection(stops->changed, stops->changed.connect([this] { colorChanged_(); }));
         auto* preview = new GradientPreviewBar(this);
         preview->setObjectName(QStringLiteral("gradientEffectPreview"));
         column_->addWidget(preview);

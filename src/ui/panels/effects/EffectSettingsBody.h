@@ -116,6 +116,7 @@ private:
     std::unique_ptr<EffectGradientStops> gradientStops_;
     Signal<> colorChanged_; // the colour pickers follow the effect
     ScopedConnection effectWatch_;
+    ScopedConnection stopWatch_;
 };
 
 } // namespace ferno
