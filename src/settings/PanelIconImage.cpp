@@ -256,6 +256,11 @@ constexpr IconFile iconFiles[] = {
     {"paintbrush.fill", "brush.svg", false},
     {"drop.halffull", "droplet-filled.svg", false},
     {"number", "stairs.svg", false},
+    {"arrow.up.arrow.down", "arrows-vertical.svg", false},
+    {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
+    {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
+    {"folder.badge.minus", "square-minus.svg", false},
+    {"folder", "folder-plus.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -199,7 +199,7 @@ TEST(NewCanvasCreate, SidesAreClampedAndTheNameIsKeptAsTyped)
         double clipboardWidth;
         int expected;
     };
-    for (const Case c : {Case {0, 1}, Case {5000, 4096}, Case {33.9, 33}}) {
+    for (const Case& c : {Case {0, 1}, Case {5000, 4096}, Case {33.9, 33}}) {
         NewCanvasModel model;
         model.setClipboardImageSize(std::pair(c.clipboardWidth, 10.0));
         model.useClipboardSize();
@@ -352,7 +352,7 @@ TEST(NewCanvasDimensions, ScrubbingStepsOnePixelPerTwoPoints)
         double dx, dy;
         int expected;
     };
-    for (const Case c :
+    for (const Case& c :
         {Case {21, 0, 74}, Case {-3, 0, 63}, Case {0, 40, 64}, Case {-1000, 0, 1}, Case {1e12, 0, 4096}}) {
         NewCanvasModel model;
         model.beginScrub(Dimension::width);
