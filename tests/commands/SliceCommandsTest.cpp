@@ -5,7 +5,7 @@
 #include "commands/SliceCommands.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
-#include "shell/FilePorts.h"
+#include "ScriptedFilePanel.h"
 #include "libraries/LibraryTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -125,15 +125,6 @@ TEST(SliceCommands, CropClipsTruncatesAndEqualsTheFrame)
     EXPECT_EQ(exportFileName(" / .. "), "Slice.png");
 }
 
-struct ScriptedPanel : FilePanel {
-    std::optional<std::filesystem::path> answer;
-    FilePanelRequest asked;
-    std::optional<std::filesystem::path> run(const FilePanelRequest& request) override
-    {
-        asked = request;
-        return answer;
-    }
-};
 
 TEST(SliceCommands, ExportWritesTheCropAsPng)
 {
@@ -146,7 +137,7 @@ TEST(SliceCommands, ExportWritesTheCropAsPng)
     art.slices.push_back(outside);
     s.load(std::move(art));
     librarytest::TempFolder temp;
-    ScriptedPanel panel;
+    test::ScriptedFilePanel panel;
     panel.answer = temp.path / "out.png";
     EXPECT_FALSE(exportSliceAsPng(*s.session, panel, slice.id));
     EXPECT_EQ(panel.asked.proposedName, "Slice 3.png");

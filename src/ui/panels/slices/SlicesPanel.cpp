@@ -181,7 +181,6 @@ SlicesPanel::SlicesPanel(FocusHolder& focus, QWidget* parent)
 
 SlicesPanel::~SlicesPanel()
 {
-    *alive_ = false;
     watches_.clear();
     focusWatch_.reset();
 }
@@ -207,13 +206,7 @@ void SlicesPanel::follow(const std::shared_ptr<EditorSession>& session)
 
 void SlicesPanel::scheduleRefresh()
 {
-    if (refreshPending_ || !session_) return;
-    refreshPending_ = true;
-    session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
-        const auto live = alive.lock();
-        if (!live || !*live) return;
-        refreshNow();
-    });
+    if (session_) refresh_.schedule(*session_->services().scheduler);
 }
 
 std::vector<StyledMenuRow> SlicesPanel::rowMenu(const Uuid& id)
@@ -248,7 +241,7 @@ void SlicesPanel::beginRename(const Uuid& id)
 
 void SlicesPanel::refreshNow()
 {
-    refreshPending_ = false;
+    refresh_.ran();
     while (rows_->count() > 1) {
         QLayoutItem* item = rows_->takeAt(0);
         if (QWidget* w = item->widget()) {

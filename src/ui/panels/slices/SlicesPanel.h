@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "base/Signal.h"
+#include "ui/panels/DeferredRefresh.h"
 #include "base/Uuid.h"
 #endif
 
@@ -54,8 +55,7 @@ private:
 
     FocusHolder& focus_;
     std::shared_ptr<EditorSession> session_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool refreshPending_ = false;
+    DeferredRefresh refresh_ {[this] { refreshNow(); }};
     std::optional<Uuid> renamingID_;
     QAbstractButton* create_ = nullptr;
     QAbstractButton* auto_ = nullptr;

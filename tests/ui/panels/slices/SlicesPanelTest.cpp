@@ -7,7 +7,7 @@
 #include "editor/FocusHolder.h"
 #include "kit/MenuModels.h"
 #include "platform/image/PngCodec.h"
-#include "shell/FilePorts.h"
+#include "../../../commands/ScriptedFilePanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,15 +24,6 @@ namespace {
 
 using namespace layertest;
 
-struct ScriptedPanel : FilePanel {
-    std::optional<std::filesystem::path> answer;
-    FilePanelRequest asked;
-    std::optional<std::filesystem::path> run(const FilePanelRequest& request) override
-    {
-        asked = request;
-        return answer;
-    }
-};
 
 TEST(SlicesPanel, AddRenameAndExportFromTheRowMenu)
 {
@@ -44,7 +35,7 @@ TEST(SlicesPanel, AddRenameAndExportFromTheRowMenu)
     FocusHolder focus(*s.env.documents.settings, s.env.documents.scheduler, s.env.center());
     focus.setState(s.session);
     SlicesPanel panel(focus);
-    ScriptedPanel files;
+    test::ScriptedFilePanel files;
     panel.filePanel = [&files] { return &files; };
     panel.show();
     EXPECT_EQ(panel.countLabel()->text(), QStringLiteral("0"));
