@@ -44,6 +44,7 @@
 #include "shell/PaletteLibrary.h"
 #include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
+#include "ui/panels/slices/SlicesPanel.h"
 #include "ui/panels/tileset/TilesetPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
@@ -113,6 +114,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
     panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
     panelContents_->setContent(panelTitle::effects, [](FocusHolder& focus) { return new AdjustmentsPanel(focus); });
+    panelContents_->setContent(panelTitle::slices, [](FocusHolder& focus) { return new SlicesPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
