@@ -30,6 +30,7 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
+#include "ui/panels/browsers/DitherPanel.h"
 #include "ui/panels/color/ColorPickerPanel.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/panels/palette/PalettePanel.h"
@@ -102,6 +103,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::preview, [](FocusHolder& focus) { return new PreviewPanel(focus); });
     panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
+    panelContents_->setContent(panelTitle::dither, [](FocusHolder& focus) { return new DitherPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
