@@ -8,6 +8,8 @@
 #include "ui/panels/browsers/PresetBrowserFrame.h"
 
 #include <QFontDatabase>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,17 +27,6 @@ constexpr double padX = 8;
 constexpr double padY = 4;
 constexpr double headerHeight = 16;
 constexpr int rowCell = 14;
-const QColor favoriteOrange(255, 149, 0);
-
-QFont nameFont(bool active) { return kitSystemFont(11, active ? QFont::DemiBold : QFont::Normal); }
-
-QFont smallMono()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(8);
-    return f;
-}
-
 LevelClickModifiers modifiersOf(Qt::KeyboardModifiers m)
 {
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
@@ -84,10 +75,20 @@ DitherLevelStrip::DitherLevelStrip(std::set<int> chosen, std::function<void(int,
     , onClick_(std::move(onClick))
 {
     setObjectName(QStringLiteral("ditherLevelStrip"));
-    setFixedSize(12 + DitherBrowser::levelCount * cellSide + 12, cellSide);
+    // Full-sized cells where there is room; a narrow docked panel squeezes them.
+    setMinimumSize(12 + DitherBrowser::levelCount * 6 + 12, cellSide);
+    setMaximumWidth(12 + DitherBrowser::levelCount * cellSide + 12);
+    setFixedHeight(cellSide);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QRect DitherLevelStrip::cellRect(int level) const { return {12 + level * cellSide, 0, cellSide, cellSide}; }
+QSize DitherLevelStrip::sizeHint() const { return {12 + DitherBrowser::levelCount * cellSide + 12, cellSide}; }
+
+QRect DitherLevelStrip::cellRect(int level) const
+{
+    const int side = std::clamp((width() - 24) / DitherBrowser::levelCount, 6, int(cellSide));
+    return {12 + level * side, (height() - side) / 2, side, side};
+}
 
 void DitherLevelStrip::paintEvent(QPaintEvent*)
 {
@@ -135,7 +136,7 @@ DitherRowView::DitherRowView(DitherPreset preset, bool active, bool favorite, QW
     setObjectName(QStringLiteral("ditherPresetRow"));
     setFixedHeight(int(padY + headerHeight + 4 + rowCell + padY));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMinimumWidth(int(2 * padX + DitherBrowser::levelCount * rowCell));
+    setMinimumWidth(int(2 * padX + DitherBrowser::levelCount * 6));
 }
 
 DitherRowView::DitherRowView(CustomDitherPattern pattern, bool active, QWidget* parent)
@@ -161,20 +162,20 @@ void DitherRowView::paintEvent(QPaintEvent*)
     const AppTheme theme = kitTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(card, active_ ? kitColor(this, theme.accent, 0.2) : kitColor(this, theme.primaryText, 0.03));
+    paintBrowserRowCard(p, this, active_);
 
     const QRectF header(padX, padY, width() - 2 * padX, headerHeight);
     const QString name = QString::fromStdString(preset_ ? preset_->name : pattern_->name);
     const QString detail = QString::fromStdString(preset_ ? ditherLevelCountText(*preset_) : patternSizeText(*pattern_));
-    p.setFont(nameFont(active_));
+    p.setFont(browserRowNameFont(active_));
     const QFontMetricsF metrics(p.font());
-    const double room = std::max(20.0, header.width() - 110);
+    // The name gives way to the count and the buttons on the right.
+    const double controls = preset_ ? 12 + 6 + 12 + 6 : 18;
+    const double room = std::max(20.0, header.width() - controls - QFontMetricsF(browserRowDetailFont()).horizontalAdvance(detail) - 6);
     const QString shown = metrics.elidedText(name, Qt::ElideRight, room);
     p.setPen(kitColor(this, theme.primaryText));
     p.drawText(QRectF(header.left(), header.top(), room, header.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    p.setFont(smallMono());
+    p.setFont(browserRowDetailFont());
     p.setPen(kitColor(this, theme.secondaryText));
     p.drawText(QRectF(header.left() + metrics.horizontalAdvance(shown) + 6, header.top(), 160, header.height()),
         Qt::AlignLeft | Qt::AlignVCenter, detail);
@@ -182,20 +183,21 @@ void DitherRowView::paintEvent(QPaintEvent*)
     const double top = header.bottom() + 4;
     if (preset_) {
         paintTintedIcon(p, favorite_ ? "star.fill" : "star", starRect(),
-            favorite_ ? favoriteOrange : kitColor(this, theme.secondaryText));
+            favorite_ ? browserFavoriteColor() : kitColor(this, theme.secondaryText));
         if (const auto trash = trashRect())
             paintTintedIcon(p, "trash", *trash, kitColor(this, theme.secondaryText));
         else
             paintTintedIcon(p, "locked", QRectF(width() - padX - 11, padY + 3, 10, 10), kitColor(this, theme.secondaryText, 0.6));
         // The preset's levels, emptiest on the left; its own ones bright.
+        const int side = std::clamp(int((width() - 2 * padX) / DitherBrowser::levelCount), 6, rowCell);
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(padX, top, DitherBrowser::levelCount * rowCell, rowCell), 2, 2);
+        clip.addRoundedRect(QRectF(padX, top, DitherBrowser::levelCount * side, side), 2, 2);
         p.save();
         p.setClipPath(clip);
         p.setRenderHint(QPainter::Antialiasing, false);
         for (int i = 0; i < DitherBrowser::levelCount; ++i) {
             const bool in = preset_->indices.contains(i);
-            const QRect cell(int(padX) + i * rowCell, int(top), rowCell, rowCell);
+            const QRect cell(int(padX) + i * side, int(top), side, side);
             p.setOpacity(in ? 1.0 : 0.2);
             p.fillRect(cell, in ? kitColor(this, theme.accent, 0.3) : kitColor(this, theme.controlFill));
             paintDitherPattern(p, cell, i, kitColor(this, theme.primaryText));

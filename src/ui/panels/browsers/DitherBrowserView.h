@@ -28,6 +28,7 @@ public:
     static constexpr int cellSide = 16;
     DitherLevelStrip(std::set<int> chosen, std::function<void(int, LevelClickModifiers)> onClick, QWidget* parent = nullptr);
     QRect cellRect(int level) const;
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -26,25 +26,6 @@ namespace {
 constexpr double padX = 10;
 constexpr double padY = 6;
 constexpr double headerHeight = 16;
-const QColor favoriteOrange(255, 149, 0);
-
-QFont nameFont(bool selected) { return kitSystemFont(11, selected ? QFont::DemiBold : QFont::Normal); }
-
-QFont countFont()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPointSizeF(8);
-    return f;
-}
-
-void paintCard(QPainter& p, const QWidget* w, bool selected)
-{
-    const AppTheme theme = kitTheme();
-    QPainterPath card;
-    card.addRoundedRect(QRectF(w->rect()), 4, 4);
-    p.fillPath(card, selected ? kitColor(w, theme.accent, 0.2) : kitColor(w, theme.primaryText, 0.03));
-}
-
 // The "No Palette" choice.
 class NoPaletteRow : public QWidget {
 public:
@@ -63,10 +44,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        paintCard(p, this, selected_);
+        paintBrowserRowCard(p, this, selected_);
         const AppTheme theme = kitTheme();
         paintTintedIcon(p, "slash.circle", QRectF(padX, (height() - 12) / 2.0, 12, 12), kitColor(this, theme.secondaryText));
-        p.setFont(nameFont(selected_));
+        p.setFont(browserRowNameFont(selected_));
         p.setPen(kitColor(this, theme.primaryText));
         p.drawText(QRectF(padX + 18, 0, width() - padX * 2 - 18, height()), Qt::AlignLeft | Qt::AlignVCenter,
             QStringLiteral("No Palette"));
@@ -134,26 +115,26 @@ void PaletteBrowserRowView::paintEvent(QPaintEvent*)
     const AppTheme theme = kitTheme();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintCard(p, this, row_.isSelected);
+    paintBrowserRowCard(p, this, row_.isSelected);
     const QRectF h = headerRect();
     const QString name = QString::fromStdString(row_.palette.name);
-    p.setFont(nameFont(row_.isSelected));
+    p.setFont(browserRowNameFont(row_.isSelected));
     p.setPen(kitColor(this, theme.primaryText));
     const QFontMetricsF nameMetrics(p.font());
     const double controls = row_.isArtworkColorsRow ? 0 : 60;
     const QString countText = QString::fromStdString(colorCountText(row_.palette.colors.size()));
-    const QFontMetricsF countMetrics(countFont());
+    const QFontMetricsF countMetrics(browserRowDetailFont());
     const double nameRoom = std::max(20.0, h.width() - controls - countMetrics.horizontalAdvance(countText) - 8);
     const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, nameRoom);
     p.drawText(QRectF(h.left(), h.top(), nameRoom, h.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    p.setFont(countFont());
+    p.setFont(browserRowDetailFont());
     p.setPen(kitColor(this, theme.secondaryText));
     p.drawText(QRectF(h.left() + nameMetrics.horizontalAdvance(shown) + 6, h.top(), 200, h.height()),
         Qt::AlignLeft | Qt::AlignVCenter, countText);
 
     if (const auto star = starRect())
         paintTintedIcon(p, row_.isFavorite ? "star.fill" : "star", *star,
-            row_.isFavorite ? favoriteOrange : kitColor(this, theme.secondaryText));
+            row_.isFavorite ? browserFavoriteColor() : kitColor(this, theme.secondaryText));
     if (const auto pencil = pencilRect()) paintTintedIcon(p, "pencil", *pencil, kitColor(this, theme.secondaryText));
     if (row_.palette.isLocked && !row_.isArtworkColorsRow)
         paintTintedIcon(p, "locked", QRectF(h.right() - 10, h.top() + 3, 10, 10), kitColor(this, theme.secondaryText, 0.6));

@@ -4,6 +4,7 @@
 #include "ui/kit/BrowserChrome.h"
 #include "ui/kit/KitStyle.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -51,6 +52,25 @@ private:
 };
 
 } // namespace
+
+QFont browserRowNameFont(bool chosen) { return kitSystemFont(11, chosen ? QFont::DemiBold : QFont::Normal); }
+
+QFont browserRowDetailFont()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSizeF(8);
+    return f;
+}
+
+QColor browserFavoriteColor() { return {255, 149, 0}; }
+
+void paintBrowserRowCard(QPainter& painter, const QWidget* row, bool chosen)
+{
+    const AppTheme theme = kitTheme();
+    QPainterPath card;
+    card.addRoundedRect(QRectF(row->rect()), 4, 4);
+    painter.fillPath(card, chosen ? kitColor(row, theme.accent, 0.2) : kitColor(row, theme.primaryText, 0.03));
+}
 
 QLabel* browserSectionHeader(const QString& title, QWidget* parent)
 {
@@ -100,7 +120,6 @@ PresetBrowserFrame::PresetBrowserFrame(Options options, QWidget* parent)
     linePalette.setColor(QPalette::Window, kitColor(this, kitTheme().separator));
     scroll->line_.setPalette(linePalette);
     content_->setAutoFillBackground(false);
-    content_->setAttribute(Qt::WA_TranslucentBackground);
     list_->setContentsMargins(options_.listPadding);
     list_->setSpacing(options_.listSpacing);
     list_->addStretch(1);

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -77,6 +78,14 @@ private:
 // A section title of a browser's list: bold caption, secondary colour,
 // padded 10 left and right and 4 on top.
 QLabel* browserSectionHeader(const QString& title, QWidget* parent = nullptr);
+
+// The looks every browser row shares: the name (semibold when chosen), the
+// small monospaced count beside it, the favourite star's orange and the
+// card behind (accent at 20 % when chosen, a faint primary tint otherwise).
+QFont browserRowNameFont(bool chosen);
+QFont browserRowDetailFont();
+QColor browserFavoriteColor();
+void paintBrowserRowCard(QPainter& painter, const QWidget* row, bool chosen);
 
 // A painted row that knows the rectangles of its small buttons: a click in
 // one runs its action, a click elsewhere the row's own.

@@ -9,7 +9,9 @@ std::optional<std::string> QtNamePrompt::ask(const NamePromptRequest& request)
 {
     QInputDialog dialog(window_ ? window_->window() : nullptr);
     dialog.setWindowTitle(QString::fromStdString(request.message));
-    dialog.setLabelText(QString::fromStdString(request.informativeText));
+    // The message heads the label too: a window title is not shown everywhere.
+    dialog.setLabelText(QString::fromStdString(request.message) + QStringLiteral("\n\n")
+        + QString::fromStdString(request.informativeText));
     dialog.setTextValue(QString::fromStdString(request.initialText));
     dialog.setOkButtonText(QString::fromStdString(request.confirmLabel));
     dialog.setCancelButtonText(QString::fromStdString(request.cancelLabel));
