@@ -204,6 +204,7 @@ constexpr IconFile iconFiles[] = {
     {"folder", "folder.svg", false},
     {"slash.circle", "circle-off.svg", false},
     {"xmark.circle.fill", "circle-x-filled.svg", false},
+    {"square.and.arrow.down", "download.svg", false},
     {"square", "square.svg", false},
     {"circle", "circle.svg", false},
     {"circle.inset.filled", "circle-dot-filled.svg", false},

@@ -97,6 +97,7 @@ PresetBrowserFrame::PresetBrowserFrame(Options options, QWidget* parent)
 {
     tab_ = BrowserTabState::read(options_.defaults, options_.tabKey).stored;
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
 
@@ -149,6 +150,11 @@ PresetBrowserFrame::PresetBrowserFrame(Options options, QWidget* parent)
     const BrowserTabState state {tab_};
     browse_->setActive(state.browseMarked());
     library_->setActive(state.libraryMarked());
+}
+
+void PresetBrowserFrame::addBelowList(QWidget* widget)
+{
+    column_->insertWidget(column_->indexOf(scroll_) + 1, widget);
 }
 
 void PresetBrowserFrame::setTab(std::int64_t tab)

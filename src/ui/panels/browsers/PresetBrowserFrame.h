@@ -52,6 +52,9 @@ public:
     QHBoxLayout* footerRow() const { return footer_; }
     QWidget* listContent() const { return content_; }
 
+    // Puts a widget between the list and the footer's divider.
+    void addBelowList(QWidget* widget);
+
     // Replaces the list's widgets. The old ones go on the next turn, so a
     // row may rebuild the list from inside its own click.
     void setListWidgets(const std::vector<QWidget*>& widgets);
@@ -71,6 +74,7 @@ private:
     QScrollArea* scroll_;
     QWidget* content_;
     QVBoxLayout* list_;
+    QVBoxLayout* column_;
     QHBoxLayout* header_;
     QHBoxLayout* footer_;
 };
