@@ -32,6 +32,7 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
+#include "ui/panels/browsers/DitherPanel.h"
 #include "ui/panels/color/ColorPickerPanel.h"
 #include "ui/panels/effects/EffectSettingsHost.h"
 #include "ui/panels/effects/EffectSettingsPanel.h"
@@ -115,6 +116,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
     panelContents_->setContent(panelTitle::effects, [](FocusHolder& focus) { return new AdjustmentsPanel(focus); });
     panelContents_->setContent(panelTitle::slices, [](FocusHolder& focus) { return new SlicesPanel(focus); });
+    panelContents_->setContent(panelTitle::dither, [](FocusHolder& focus) { return new DitherPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });

@@ -208,6 +208,13 @@ constexpr IconFile iconFiles[] = {
     {"rotate.right", "rotate-clockwise.svg", false},
     // The colour picker: picker-type menu and radio buttons.
     {"checkmark", "check.svg", false},
+    // The preset browsers' rows, footers and search fields.
+    {"star", "star.svg", false},
+    {"star.fill", "star-filled.svg", false},
+    {"folder", "folder.svg", false},
+    {"slash.circle", "circle-off.svg", false},
+    {"xmark.circle.fill", "circle-x-filled.svg", false},
+    {"square.and.arrow.down", "download.svg", false},
     {"square", "square.svg", false},
     {"circle", "circle.svg", false},
     {"circle.inset.filled", "circle-dot-filled.svg", false},
