@@ -12,6 +12,7 @@
 #include "editor/EditorSession.h"
 #include "effects/EffectsPipeline.h"
 #include "tools/ToolManager.h"
+#include "ui/dialogs/AdvancedExportDialog.h"
 #include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/EditCyclesDialogView.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
@@ -338,6 +339,7 @@ void installOperationCards(CardHost& host, EditorSession& session)
         return content;
     });
     host.setBuilder(DialogCard::editCycles, editCyclesCard(weak));
+    host.setBuilder(DialogCard::exportDialog, exportDialogCard(weak));
     installPaletteAndNoticeCards(host, session);
 }
 
