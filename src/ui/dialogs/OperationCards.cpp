@@ -96,32 +96,12 @@ void followConfirmRule(QWidget* body, CardHost& host, DialogCard card, Signal<>&
 
 namespace {
 
-ScrubField* intField(const QString& label, DialogState::Field<std::int64_t>& field, int lower, int upper)
-{
-    const int value = int(std::clamp<std::int64_t>(field(), lower, upper));
-    auto* scrub = new ScrubField(label, value, lower, upper, 2);
-    scrub->setObjectName(label);
-    QObject::connect(scrub, &ScrubField::valueChanged, scrub, [&field](int v) { field.set(v); });
-    return scrub;
-}
-
 QCheckBox* boolField(const QString& label, DialogState::Field<bool>& field)
 {
     auto* box = new QCheckBox(label);
     box->setChecked(field());
     QObject::connect(box, &QCheckBox::toggled, box, [&field](bool on) { field.set(on); });
     return box;
-}
-
-QWidget* rowOf(std::initializer_list<QWidget*> widgets)
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (QWidget* w : widgets) layout->addWidget(w);
-    layout->addStretch(1);
-    return row;
 }
 
 // The session's values the bodies show.
