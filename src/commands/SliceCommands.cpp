@@ -4,6 +4,7 @@
 #include "commands/SliceUpdateCommand.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "commands/DocumentJob.h"
 #include "export/AutoSlice.h"
 #include "model/Artwork.h"
 #include "platform/image/PngCodec.h"
@@ -97,15 +98,45 @@ std::vector<Slice> autoSlicesFor(const Artwork& artwork)
     return added;
 }
 
-bool autoSlice(EditorSession& session)
+namespace {
+
+void addAutoSlices(EditorSession& session, std::vector<Slice> added)
 {
-    const Artwork& art = CommandFrame(session).artwork();
-    std::vector<Slice> added = autoSlicesFor(art);
-    if (added.empty()) return false;
-    std::vector<Slice> slices = art.slices;
+    std::vector<Slice> slices = CommandFrame(session).artwork().slices;
     const std::size_t n = added.size();
     slices.insert(slices.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     updateSlices(session, std::move(slices), "Auto-Slice (" + std::to_string(n) + ")");
+}
+
+} // namespace
+
+bool autoSlice(EditorSession& session)
+{
+    const Artwork& art = CommandFrame(session).artwork();
+    const EditorServices& services = session.services();
+    if (services.tasks && services.scheduler && std::int64_t(art.width) * art.height >= autoSliceJobPixels) {
+        // A large frame is searched on the worker over a copy, under the
+        // document's cancellable progress cover; what it finds lands only
+        // on the document it was searched in.
+        auto copy = std::make_shared<const Artwork>(art);
+        auto found = std::make_shared<std::vector<Slice>>();
+        startDocumentJob(
+            session, "Detecting Sprites",
+            [copy, found](const std::function<bool()>& isCancelled, const std::function<void(double)>&) {
+                *found = autoSlicesFor(*copy);
+                return !isCancelled();
+            },
+            [copy, found](EditorSession& landed, bool completed) {
+                if (!completed || found->empty()) return;
+                const Artwork& now = CommandFrame(landed).artwork();
+                if (!sameDocumentContent(now, *copy) || now.slices != copy->slices) return;
+                addAutoSlices(landed, std::move(*found));
+            });
+        return true;
+    }
+    std::vector<Slice> added = autoSlicesFor(art);
+    if (added.empty()) return false;
+    addAutoSlices(session, std::move(added));
     return true;
 }
 

@@ -35,8 +35,12 @@ std::string boundsKey(const Rect& bounds);
 
 // "Add Slice".
 bool addSlice(EditorSession& session);
+// Frames of this many pixels or more are searched as a document job.
+inline constexpr std::int64_t autoSliceJobPixels = std::int64_t(1024) * 1024;
 // "Auto-Slice (N)": the sprites of the flattened active frame not yet
-// sliced (by key), in reading order. False when none was added.
+// sliced (by key), in reading order. False when none was added. A large
+// frame (with a worker) is searched in a cancellable job and true means
+// the search started; the step lands with its result.
 bool autoSlice(EditorSession& session);
 // The slices found for an artwork, as autoSlice adds them.
 std::vector<Slice> autoSlicesFor(const Artwork& artwork);

@@ -3,6 +3,8 @@
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/SliceCommands.h"
+#include "documents/ProgressOperation.h"
+#include "history/BackgroundWorker.h"
 #include "platform/image/PngCodec.h"
 #include "render/FlattenFrame.h"
 #include "ScriptedFilePanel.h"
@@ -92,6 +94,49 @@ TEST(SliceCommands, AutoSliceFindsSpritesInReadingOrderOnce)
     const auto steps = s.steps();
     EXPECT_FALSE(autoSlice(*s.session)) << "every sprite has its slice already";
     EXPECT_EQ(s.steps(), steps);
+}
+
+// A frame of 1024² or more is searched on the worker under the document's
+// progress cover; a cancelled search adds nothing.
+TEST(SliceCommands, AutoSliceOfALargeFrameRunsAsACancellableJob)
+{
+    editortest::EditorTestEnvironment env;
+    ManualWorker worker;
+    EditorServices services = env.services();
+    services.tasks = &worker;
+    auto session = EditorSession::make(env.documents.makeDocument(4, 4), services);
+    Artwork art = artworkWith({"Sheet"}, 1, 1024, 1024);
+    Trace cel;
+    cel.image = PixelBuffer(1024, 1024);
+    for (int k = 0; k < 3; ++k)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) cel.image.writePixel(100 + k * 300 + x, 500 + y, PixelColor {9, 9, 9, 255});
+    art.frames[0].traces[art.layers[0].id] = cel;
+    session->document().loadNewArtwork(std::move(art), std::nullopt);
+    env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    const auto& slices = [&]() -> const std::vector<Slice>& { return session->document().document().artwork.slices; };
+
+    ASSERT_TRUE(autoSlice(*session));
+    EXPECT_TRUE(session->document().currentOperation()) << "the progress cover shows";
+    EXPECT_TRUE(slices().empty());
+    worker.runAll();
+    env.documents.scheduler.advance(0);
+    ASSERT_EQ(slices().size(), 3u);
+    EXPECT_EQ(session->history().entries().back().actionName, "Auto-Slice (3)");
+    EXPECT_FALSE(session->document().currentOperation());
+
+    // Cancelled: nothing lands.
+    const auto steps = session->history().entries().size();
+    Artwork cleared = session->document().document().artwork;
+    cleared.slices.clear();
+    session->document().commitArtworkSilently(cleared);
+    ASSERT_TRUE(autoSlice(*session));
+    ASSERT_TRUE(session->document().currentOperation());
+    session->document().currentOperation()->token().cancel();
+    worker.runAll();
+    env.documents.scheduler.advance(0);
+    EXPECT_TRUE(slices().empty());
+    EXPECT_EQ(session->history().entries().size(), steps);
 }
 
 TEST(SliceCommands, CropClipsTruncatesAndEqualsTheFrame)
