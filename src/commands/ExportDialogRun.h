@@ -15,11 +15,6 @@ namespace ferno {
 class EditorSession;
 class ExportDialogModel;
 
-// The typed name as a file name that stays in the chosen folder: path
-// separators and ".." taken out, surrounding spaces trimmed; "export" when
-// nothing is left.
-std::string safeExportName(const std::string& typed);
-
 // The panel the mode asks with: a save panel proposing the name and the
 // format's extension (the sheet's "NAME_sheet.png"), or a folder panel for
 // the frames.
