@@ -74,7 +74,8 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
 }
 
 void startExportJob(EditorSession& session, const ExportRequest& request,
-    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded)
+    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded,
+    std::function<void(EditorSession&)> ended)
 {
     // Edits made while the export runs are not exported; a lifted
     // transform is put down first.
@@ -102,15 +103,16 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
         }
         return false;
     };
-    const auto finish = [failed = std::move(failed), succeeded = std::move(succeeded), failure, notices, wrote](
-                            EditorSession& done, bool) {
+    const auto finish = [failed = std::move(failed), succeeded = std::move(succeeded), ended = std::move(ended),
+                            failure, notices, wrote](EditorSession& done, bool) {
         if (!failure->empty()) {
             if (failed) failed(*failure);
-            return;
+        } else {
+            if (ToastCenter* toasts = done.services().toasts)
+                for (const std::string& n : *notices) toasts->showMessage(n);
+            if (*wrote && succeeded) succeeded(done);
         }
-        if (ToastCenter* toasts = done.services().toasts)
-            for (const std::string& n : *notices) toasts->showMessage(n);
-        if (*wrote && succeeded) succeeded(done);
+        if (ended) ended(done);
     };
     if (!session.services().tasks || !session.services().scheduler) {
         // Without a worker (previews, tests) the export runs at once.

@@ -48,6 +48,8 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
     const ExportRequest request = model.request(*chosen);
     auto failed = ports.failed;
     auto succeeded = ports.succeeded;
+    auto ended = ports.ended;
+    if (ports.started) ports.started();
     startExportJob(
         session, request,
         [failed](const std::string& message) {
@@ -60,8 +62,10 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
                 if (AppSettings* settings = done.services().settings)
                     RepeatLastExport::store(settings->store(), RepeatLastExport::recordOf(request));
             if (succeeded) succeeded();
+        },
+        [ended](EditorSession&) {
+            if (ended) ended();
         });
-    if (ports.started) ports.started();
     return true;
 }
 

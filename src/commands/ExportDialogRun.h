@@ -22,12 +22,14 @@ FilePanelRequest exportDialogPanelRequest(const ExportDialogModel& model);
 
 struct ExportDialogRunPorts {
     FilePanel* panel = nullptr;
-    // After the job has started.
+    // Just before the job starts (a job without a worker ends at once).
     std::function<void()> started;
     // The export wrote its files.
     std::function<void()> succeeded;
     // The message of an export that failed.
     std::function<void(const std::string&)> failed;
+    // Every end of the job, a cancel included (after the two above).
+    std::function<void()> ended;
 };
 
 // False when the panel was cancelled (nothing started).

@@ -605,6 +605,12 @@ void ExportDialogModel::setExporting(bool exporting)
     changed();
 }
 
+void ExportDialogModel::setExportError(std::string message)
+{
+    exportError_ = std::move(message);
+    changed();
+}
+
 std::string ExportDialogModel::exportingTitle() const
 {
     return "Exporting " + std::string(rawValue(format_)) + "\u2026";
