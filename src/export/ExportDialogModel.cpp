@@ -624,6 +624,7 @@ ExportRequest ExportDialogModel::request(std::filesystem::path destination) cons
     r.scale = scale_;
     r.speedMultiplier = speed_;
     r.loop = loopAnimation_;
+    if (loopCount_ >= 2) r.playCount = loopCount_;
     r.lastFrameHoldMs = holdMs_;
     r.quality = quality_;
     r.lossless = lossless_;

@@ -68,6 +68,7 @@ AnimationExportOptions optionsOf(const ExportRequest& r)
 {
     AnimationExportOptions o;
     o.loop = r.loop;
+    if (r.loop && r.playCount && *r.playCount >= 2) o.plays = std::min(*r.playCount, 65535);
     o.scale = r.scale;
     o.lastFrameHoldMs = r.lastFrameHoldMs;
     o.speedMultiplier = r.speedMultiplier;

@@ -6,6 +6,7 @@
 #include "export/ExportDialogModel.h"
 #include "export/ExportFixtures.h"
 #include "export/ExportRequest.h"
+#include "export/RepeatLastExport.h"
 #include "platform/image/PngCodec.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,37 @@ TEST(ExportDialogRuns, TheSheetIsNamedAfterTheExport)
     model.setSheet(c);
     ASSERT_TRUE(runExport(model.artwork(), 0, model.request(plain.path / "hero.png")));
     EXPECT_EQ(plain.names(), (std::set<std::string> {"hero.png"}));
+}
+
+TEST(ExportDialogRuns, LoopCountsReachTheGifAndTheRecordKeepsTheLoop)
+{
+    Folder f;
+    ExportDialogModel::Ports ports;
+    ExportDialogModel model(exporttest::animation(4, 2, {100, 100}), ExportMode::animation, ports);
+    model.setLoopCount(3);
+    model.setScale(2);
+    const ExportRequest r = model.request(f.path / "walk.gif");
+    ASSERT_TRUE(runExport(model.artwork(), 0, r));
+    const auto bytes = readBytes(f.path / "walk.gif");
+    const std::string text(bytes.begin(), bytes.end());
+    const auto at = text.find("NETSCAPE2.0");
+    ASSERT_NE(at, std::string::npos);
+    // Three plays: two repeats after the first.
+    EXPECT_EQ(std::uint8_t(text[at + 11]), 3);
+    EXPECT_EQ(std::uint8_t(text[at + 12]), 1);
+    EXPECT_EQ(std::uint8_t(text[at + 13]) | std::uint8_t(text[at + 14]) << 8, 2);
+
+    const RepeatLastExport::Record record = RepeatLastExport::recordOf(r);
+    EXPECT_EQ(record.mode, "Animation");
+    EXPECT_EQ(record.format, "GIF");
+    EXPECT_EQ(record.scale, 2);
+    EXPECT_TRUE(record.loop);
+    model.setLoopCount(1);
+    EXPECT_FALSE(RepeatLastExport::recordOf(model.request(f.path / "once.gif")).loop);
+    // One play: no loop block at all.
+    ASSERT_TRUE(runExport(model.artwork(), 0, model.request(f.path / "once.gif")));
+    const auto once = readBytes(f.path / "once.gif");
+    EXPECT_EQ(std::string(once.begin(), once.end()).find("NETSCAPE2.0"), std::string::npos);
 }
 
 } // namespace
