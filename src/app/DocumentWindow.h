@@ -28,6 +28,7 @@ class DockedPanelContents;
 struct DockingViewContext;
 class DocumentTabStrip;
 class FocusHolder;
+class FocusedDocumentWatch;
 class InlineModalManager;
 class MainWindow;
 class SessionCanvas;
@@ -115,6 +116,9 @@ private:
     std::unique_ptr<CursorState> cursor_;
     std::unique_ptr<InlineModalManager> inlineModal_;
     std::unique_ptr<MainWindow> window_;
+    // The window's document, as the effect panel last saw it.
+    std::unique_ptr<FocusedDocumentWatch> effectPanelWatch_;
+    std::optional<Uuid> shownArtworkID_;
     std::map<Uuid, std::unique_ptr<Entry>> entries_; // by document state id
     std::shared_ptr<EditorSession> focused_;
     // The first session, made before its tab.

@@ -76,6 +76,7 @@
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -104,8 +105,7 @@ public:
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
     }
-    // The settings window comes with its own views; until then, nothing.
-    void showSettings() override {}
+    void showSettings() override { app_.showSettings(); }
     void quit() override
     {
         if (app_.confirmQuit()) QApplication::quit();
@@ -563,6 +563,20 @@ void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::s
     sheet->open();
 }
 
+SettingsWindow& FernoApplication::showSettings()
+{
+    // One window for the program, raised when asked for again.
+    if (!settingsWindow_) {
+        SettingsWindowServices services;
+        services.settings = &AppSettings::shared();
+        services.notifications = &NotificationCenter::shared();
+        services.scheduler = scheduler_.get();
+        settingsWindow_ = std::make_unique<SettingsWindow>(services);
+    }
+    settingsWindow_->present();
+    return *settingsWindow_;
+}
+
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
 {
     auto state = makeDocumentState();
@@ -740,6 +754,7 @@ FernoApplication::~FernoApplication()
     // A check still under way ends without an answer.
     updateCheck_.reset();
     webFetcher_.reset();
+    settingsWindow_.reset();
     connections_.clear();
     windowConnections_.clear();
     sessionConnections_.clear();

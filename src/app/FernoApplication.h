@@ -43,6 +43,7 @@ class QtScheduler;
 class QtShellServices;
 class RecentDocuments;
 class RecentlyClosedFiles;
+class SettingsWindow;
 class ShortcutManager;
 class SingleInstance;
 class SystemAppearanceWatcher;
@@ -78,6 +79,9 @@ public:
     FocusTracker& focus() { return focus_; }
     PendingOpens& opens() { return *opens_; }
     MenuBarController* menus() { return menus_.get(); }
+    // Opens the settings window, or raises it.
+    SettingsWindow& showSettings();
+    SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
     // The quit walk over every dirty document; true when the program may end.
     bool confirmQuit();
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QtWebFetcher> webFetcher_;
     std::unique_ptr<UpdateCheck> updateCheck_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
     void closeWindow(WindowId id);
     EditorServices editorServices();
     const std::shared_ptr<PresetLibraries>& presetLibraries();

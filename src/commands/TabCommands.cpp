@@ -6,6 +6,7 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 
 namespace ferno {
 
@@ -32,6 +33,8 @@ void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
             if (!tabs || !tabID) return;
             const DocumentTab* tab = tabs->tab(*tabID);
             if (!tab || !tab->state || tab->state->id() != session.id()) return;
+            // Before the tab is asked about, whatever the effect panel shows.
+            EffectPanelManager::shared().close();
             closeTabWithSaveCheck(*tabs, *tabID, shared->closeQuestions ? shared->closeQuestions(session) : CloseQuestions {});
         },
         CommandGate::every);

@@ -21,6 +21,7 @@
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/panels/color/InlineColorSwatch.h"
+#include "ui/panels/effects/EffectSettingsBody.h"
 #include "ui/window/CardHost.h"
 
 #include <QCheckBox>
@@ -297,6 +298,35 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     auto* values = captionLabel(effectValueLines(effect).join(QStringLiteral("\n")));
     values->setObjectName(QStringLiteral("effectValues"));
     column->addWidget(values);
+    // The draft's editor: its edits change the draft only; Apply uses it.
+    EffectBodyInputs inputs;
+    inputs.effect.read = [&d] { return d.menuEffectDraft(); };
+    inputs.effect.write = [&d](const LayerEffect& edited) { d.menuEffectDraft.set(edited); };
+    inputs.scheduler = session.services().scheduler;
+    inputs.toolManager = &session.toolManager();
+    inputs.paletteManager = &session.palettes().manager();
+    const Artwork& art = session.document().document().artwork;
+    inputs.documentColorMode = art.colorMode;
+    inputs.canvasWidth = art.width;
+    inputs.canvasHeight = art.height;
+    inputs.onBeforeEyedropper = [] {};
+    inputs.contentWidth = 220;
+    Weak weak = session.weak_from_this();
+    inputs.endColorPick = [weak] {
+        if (const auto live = weak.lock()) live->toolManager().endPanelColorPick();
+    };
+    QPointer<QLabel> shownPreview(preview), shownValues(values);
+    inputs.watchEffect = [&d, weak, shownPreview, shownValues](std::function<void()> changed) {
+        return ScopedConnection(d.menuEffectDraft.changed, d.menuEffectDraft.changed.connect([=, &d] {
+            changed();
+            const LayerEffect draft = d.menuEffectDraft();
+            if (shownValues) shownValues->setText(effectValueLines(draft).join(QStringLiteral("\n")));
+            if (const auto live = weak.lock(); live && shownPreview) shownPreview->setPixmap(effectPreview(*live, draft));
+        }));
+    };
+    auto* editor = new EffectSettingsBody(std::move(inputs));
+    editor->setObjectName(QStringLiteral("menuEffectEditor"));
+    column->addWidget(editor);
     return body;
 }
 
