@@ -90,6 +90,9 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
         try {
             const auto notice = [notices](const std::string& n) { notices->push_back(n); };
             *wrote = runExport(artwork, frame, request, ExportControl {report, isCancelled, notice});
+            // An export that made nothing, uncancelled, is told, not silent.
+            if (!*wrote && !isCancelled()) *failure = "The export made nothing to write: the artwork has no frames "
+                                                      "in the chosen range, or its pictures could not be encoded.";
             return *wrote;
         } catch (const ExportError& e) {
             *failure = e.what();
