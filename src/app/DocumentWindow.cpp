@@ -32,6 +32,7 @@
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
 #include "docking/TabDragRules.h"
+#include "ui/panels/browsers/DitherPanel.h"
 #include "ui/panels/color/ColorPickerPanel.h"
 #include "ui/panels/effects/EffectSettingsHost.h"
 #include "ui/panels/effects/EffectSettingsPanel.h"
@@ -41,7 +42,10 @@
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "shell/PaletteLibrary.h"
+#include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
+#include "ui/panels/slices/SlicesPanel.h"
 #include "ui/panels/tileset/TilesetPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
@@ -110,6 +114,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
     panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
     panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
+    panelContents_->setContent(panelTitle::effects, [](FocusHolder& focus) { return new AdjustmentsPanel(focus); });
+    panelContents_->setContent(panelTitle::slices, [](FocusHolder& focus) { return new SlicesPanel(focus); });
+    panelContents_->setContent(panelTitle::dither, [](FocusHolder& focus) { return new DitherPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
@@ -163,15 +170,28 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     area_ = new SplitCanvasArea(*tabs_, env, [this](const Uuid& stateID) { return canvasFor(stateID); });
     area_->onCardHostMade = [this](CardHost& host, SessionCanvas& canvas) {
         std::weak_ptr<EditorSession> weak = canvas.session().weak_from_this();
+        ColorModeSheetSources sources;
+        sources.currentMode = [weak] {
+            auto session = weak.lock();
+            return session ? session->document().document().artwork.colorMode : ColorMode::rgba;
+        };
+        sources.artworkPalette = [weak]() -> std::optional<Palette> {
+            auto session = weak.lock();
+            if (!session) return std::nullopt;
+            const Artwork& art = session->document().document().artwork;
+            const auto i = art.activePaletteIndex;
+            if (!i || *i < 0 || std::size_t(*i) >= art.palettes.size()) return std::nullopt;
+            return art.palettes[std::size_t(*i)];
+        };
+        sources.library = [weak]() -> PaletteManager* {
+            auto session = weak.lock();
+            return session ? &session->palettes().manager() : nullptr;
+        };
+        sources.scheduler = canvas.session().services().scheduler;
         host.setBuilder(DialogCard::colorMode,
-            colorModeSheetBuilder(
-                [weak] {
-                    auto session = weak.lock();
-                    return session ? session->document().document().artwork.colorMode : ColorMode::rgba;
-                },
-                [weak](ColorMode mode, DitherOption dither) {
-                    if (auto session = weak.lock()) convertColorMode(*session, mode, std::nullopt, dither);
-                }));
+            colorModeSheetBuilder(std::move(sources), [weak](ColorMode mode, std::optional<Palette> palette, DitherOption dither) {
+                if (auto session = weak.lock()) convertColorMode(*session, mode, std::move(palette), dither);
+            }));
         installOperationCards(host, canvas.session());
         if (onCardHostMade_) onCardHostMade_(host, canvas.session());
     };

@@ -14,7 +14,6 @@
 #include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
 #include "commands/FrameCommands.h"
-#include "commands/TimelapseExportCommand.h"
 #include "commands/ExportCommands.h"
 #include "commands/LayerCommandRoutes.h"
 #include "commands/LayerEffectCommand.h"
@@ -270,12 +269,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
         });
     };
     framePorts.timelapse = [](EditorSession& session) -> TimelapseExport* { return &session.timelapse(); };
-    framePorts.presentTimelapseExport = [this](EditorSession& session) {
-        TimelapseExportPorts ports {filePanel_.get(), [this](const std::string& message) {
-            scheduler_->post([this, message] { alerts_->showError(message); });
-        }};
-        exportTimelapseWithDefaults(session, session.timelapse(), ports);
-    };
+    // No presenter: the menu item opens the Export Timelapse card.
     registerFrameCommands(*routes_, std::move(framePorts));
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);

@@ -139,7 +139,8 @@ std::optional<BrushPreset> readPNGTip(std::span<const std::uint8_t> bytes, const
             const std::uint8_t* src = image.pixel(sx, sy);
             const std::size_t at = std::size_t(y) * std::size_t(w) + std::size_t(x);
             const unsigned a = src[3];
-            for (int c = 0; c < 3; ++c) colours[at * 4 + std::size_t(c)] = std::uint8_t((src[c] * a + 127) / 255);
+            // Straight colour, as the stroke and the selection tips keep it.
+            for (int c = 0; c < 3; ++c) colours[at * 4 + std::size_t(c)] = src[c];
             colours[at * 4 + 3] = std::uint8_t(a);
             mask[at] = std::uint8_t(a);
             anyShown = anyShown || a != 0;

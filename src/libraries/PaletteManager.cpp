@@ -288,11 +288,22 @@ std::optional<fs::path> PaletteManager::paletteFileURL(const Palette& palette)
     return *folder_ / name;
 }
 
+bool PaletteManager::isBuiltInPalette(const Palette& palette)
+{
+    static const std::set<Uuid> ids = [] {
+        std::set<Uuid> out;
+        for (const Palette& p : Palette::builtInPalettes()) out.insert(p.id);
+        return out;
+    }();
+    return ids.contains(palette.id);
+}
+
 void PaletteManager::writePaletteFile(const Palette& palette)
 {
     // The slot is made from the artwork, and built-ins keep their orders in
-    // the defaults store.
-    if (!folder_ || palette.id == documentPaletteID || isBuiltInName(palette.name)) return;
+    // the defaults store. Built-ins are told by their ids: a user palette
+    // renamed to a built-in's name is still the user's and keeps its file.
+    if (!folder_ || palette.id == documentPaletteID || isBuiltInPalette(palette)) return;
     std::string text;
     try {
         text = palette.jsonData();

@@ -71,6 +71,8 @@ public:
     // The names of the model's built-in palettes.
     static const std::set<std::string>& builtInPaletteNames();
     static bool isBuiltInName(std::string_view name) { return builtInPaletteNames().contains(std::string(name)); }
+    // One of the model's built-in palettes, by its id (derived from its name).
+    static bool isBuiltInPalette(const Palette& palette);
 
     // The map from old to new swatch index when the swatches `moved` are
     // taken out and put back as one block before `target`, in their order.

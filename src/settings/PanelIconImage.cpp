@@ -98,6 +98,8 @@ constexpr IconFile iconFiles[] = {
     // Timeline toolbar.
     {"backward.end.fill", "player-skip-back-filled.svg", false},
     {"backward.fill", "player-track-prev-filled.svg", false},
+    {"arrowtriangle.backward.fill", "player-track-prev-filled.svg", false},
+    {"arrowtriangle.forward.fill", "player-track-next-filled.svg", false},
     {"play.fill", "player-play-filled.svg", false},
     {"pause.fill", "player-pause-filled.svg", false},
     {"forward.fill", "player-track-next-filled.svg", false},
@@ -206,6 +208,13 @@ constexpr IconFile iconFiles[] = {
     {"rotate.right", "rotate-clockwise.svg", false},
     // The colour picker: picker-type menu and radio buttons.
     {"checkmark", "check.svg", false},
+    // The preset browsers' rows, footers and search fields.
+    {"star", "star.svg", false},
+    {"star.fill", "star-filled.svg", false},
+    {"folder", "folder.svg", false},
+    {"slash.circle", "circle-off.svg", false},
+    {"xmark.circle.fill", "circle-x-filled.svg", false},
+    {"square.and.arrow.down", "download.svg", false},
     {"square", "square.svg", false},
     {"circle", "circle.svg", false},
     {"circle.inset.filled", "circle-dot-filled.svg", false},

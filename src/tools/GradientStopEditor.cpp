@@ -31,11 +31,6 @@ std::optional<int> GradientStopEditor::selectedIndex() const
     return tools_.gradientTool.selectedColorIndex();
 }
 
-bool GradientStopEditor::holdsStop(int cell) const
-{
-    return cell >= 0 && std::size_t(cell) < stops().size();
-}
-
 bool GradientStopEditor::canDuplicate(int cell) const
 {
     return holdsStop(cell) && stops().size() < std::size_t(cellCount);
@@ -87,10 +82,7 @@ void GradientStopEditor::removeStop(int index)
     after.erase(after.begin() + index);
     writeStops(after);
     auto& selection = tools_.gradientTool.selectedColorIndex;
-    if (selection() == index)
-        selection.set(std::nullopt);
-    else if (selection() && *selection() > index)
-        selection.set(*selection() - 1);
+    selection.set(selectionAfterRemoval(selection(), index, int(stops().size()), false));
     tools_.recordGradientStops("Remove Gradient Stop", "minus.square", {before, {}}, {std::move(after), {}});
 }
 
@@ -114,68 +106,31 @@ void GradientStopEditor::copyStopToToolColor(int index, ToolColor target)
 bool GradientStopEditor::beginStopDrag(int cell)
 {
     if (!holdsStop(cell)) return false;
-    draggedIndex_ = cell;
-    originalSourceIndex_ = cell;
-    initialColors_ = stops();
-    hasDoneWork_ = false;
+    drag_ = GradientStopDrag {cell, cell, stops(), false};
     tools_.gradientTool.selectedColorIndex.set(cell);
     return true;
 }
 
 void GradientStopEditor::dragEntered(int cell, bool duplicate)
 {
-    if (!draggedIndex_ || !initialColors_ || !originalSourceIndex_ || *draggedIndex_ == cell) return;
-    const int dragged = *draggedIndex_;
-    const auto& initial = *initialColors_;
-    if (cell < 0 || cell >= cellCount) return;
-    if (!duplicate && std::size_t(cell) > initial.size()) return;
-
-    std::vector<PixelColor> next;
-    int landed = cell;
-    if (!duplicate) {
-        next = stops();
-        if (dragged < 0 || std::size_t(dragged) >= next.size()) return;
-        const PixelColor moved = next[std::size_t(dragged)];
-        next.erase(next.begin() + dragged);
-        if (std::size_t(cell) < next.size()) {
-            next.insert(next.begin() + cell, moved);
-        } else {
-            next.push_back(moved);
-            landed = int(next.size()) - 1;
-        }
-    } else {
-        const int origin = *originalSourceIndex_;
-        std::vector<PixelColor> rest = initial;
-        const PixelColor copy = rest[std::size_t(origin)];
-        rest.erase(rest.begin() + origin);
-        const int lo = std::min(cell, origin);
-        const int hi = std::max(cell, origin);
-        // The run shrinks rather than push the other stops past the 16 cells.
-        const int copies = std::min(hi - lo + 1, cellCount - int(rest.size()));
-        next.assign(rest.begin(), rest.begin() + lo);
-        next.insert(next.end(), std::size_t(copies), copy);
-        next.insert(next.end(), rest.begin() + lo, rest.end());
-        // The pointer's end of the run.
-        landed = cell > origin ? lo + copies - 1 : lo;
-    }
-    const bool followsSelection = selectedIndex() == dragged;
-    draggedIndex_ = landed;
-    hasDoneWork_ = true;
-    writeStops(std::move(next));
-    if (followsSelection) tools_.gradientTool.selectedColorIndex.set(landed);
+    if (!drag_) return;
+    std::optional<GradientStopDragStep> step = gradientStopDragStep(*drag_, stops(), cell, duplicate);
+    if (!step) return;
+    const bool followsSelection = selectedIndex() == drag_->dragged;
+    drag_->dragged = step->landed;
+    drag_->hasDoneWork = true;
+    writeStops(std::move(step->stops));
+    if (followsSelection) tools_.gradientTool.selectedColorIndex.set(step->landed);
 }
 
 void GradientStopEditor::finishStopDrag()
 {
-    if (hasDoneWork_ && initialColors_ && *initialColors_ != stops()) {
-        const bool added = stops().size() > initialColors_->size();
+    if (drag_ && drag_->hasDoneWork && drag_->initial != stops()) {
+        const bool added = stops().size() > drag_->initial.size();
         tools_.recordGradientStops(added ? duplicateName : "Reorder Gradient Stops",
-            added ? duplicateIcon : "arrow.left.and.right.square", {*initialColors_, {}}, {stops(), {}});
+            added ? duplicateIcon : "arrow.left.and.right.square", {drag_->initial, {}}, {stops(), {}});
     }
-    draggedIndex_.reset();
-    originalSourceIndex_.reset();
-    initialColors_.reset();
-    hasDoneWork_ = false;
+    drag_.reset();
 }
 
 void GradientStopEditor::applyDroppedSwatches(const std::vector<PixelColor>& colors, int cell)

@@ -10,6 +10,8 @@
 // undo step; the row's actions record none. Main thread only.
 
 #include "model/PixelColor.h"
+#include "tools/GradientStopList.h"
+#include "tools/GradientStopSource.h"
 
 #include <optional>
 #include <string_view>
@@ -19,49 +21,53 @@ namespace ferno {
 
 class ToolManager;
 
-class GradientStopEditor {
+class GradientStopEditor : public GradientStopSource {
 public:
-    static constexpr int cellCount = 16;
+    static constexpr int cellCount = gradientStopCellCount;
     enum class ToolColor { foreground, background };
 
     explicit GradientStopEditor(ToolManager& tools);
 
-    const std::vector<PixelColor>& stops() const;
-    std::optional<int> selectedIndex() const;
-    bool holdsStop(int cell) const;
+    const std::vector<PixelColor>& stops() const override;
+    std::optional<int> selectedIndex() const override;
     // What the cell's menu offers.
-    bool canDuplicate(int cell) const;
-    bool canRemove(int cell) const;
+    bool canDuplicate(int cell) const override;
+    bool canRemove(int cell) const override;
+    std::string cellTooltip(int) const override { return {}; }
 
     // ---- Cells -----------------------------------------------------------------
     // A click: with Option held removes the stop; on the first empty slot
     // appends the foreground colour and selects it; on the selected stop
     // clears the selection; on another stop selects it.
-    void tapCell(int cell, bool optionHeld);
+    void tapCell(int cell, bool optionHeld) override;
     // Only while 2 or more stops remain.
-    void removeStop(int index);
+    void removeStop(int index) override;
     // Only below 16 stops; the copy follows the stop and is selected.
-    void duplicateStop(int index);
+    void duplicateStop(int index) override;
     void copyStopToToolColor(int index, ToolColor target);
+    void copyStopToToolColor(int index, bool background) override
+    {
+        copyStopToToolColor(index, background ? ToolColor::background : ToolColor::foreground);
+    }
 
     // ---- Stop drags --------------------------------------------------------------
     // Starts a drag of the stop in `cell` and selects it; false (and
     // nothing changed) on an empty slot.
-    bool beginStopDrag(int cell);
+    bool beginStopDrag(int cell) override;
     // The drag's pointer over `cell`: moves the dragged stop there, or with
     // `duplicate` fills the run between its start cell and `cell` with
     // copies of it (at most 16 stops in all; the other stops stay). Nothing
     // outside a drag begun here.
-    void dragEntered(int cell, bool duplicate);
+    void dragEntered(int cell, bool duplicate) override;
     // Ends the drag, on the strip or anywhere else: one step when the stops
     // differ from those at its start, then the drag state is cleared.
-    void finishStopDrag();
-    bool isDraggingStop() const { return draggedIndex_.has_value(); }
-    std::optional<int> draggedIndex() const { return draggedIndex_; }
+    void finishStopDrag() override;
+    bool isDraggingStop() const { return drag_.has_value(); }
+    std::optional<int> draggedIndex() const override { return drag_ ? std::optional(drag_->dragged) : std::nullopt; }
 
     // Palette colours dropped on `cell`: they overwrite the stops from there
     // on and continue after the last stop; colours beyond cell 15 are lost.
-    void applyDroppedSwatches(const std::vector<PixelColor>& colors, int cell);
+    void applyDroppedSwatches(const std::vector<PixelColor>& colors, int cell) override;
 
     // ---- Row actions ---------------------------------------------------------------
     // The gradient bar's colours: foreground to background without stops,
@@ -84,10 +90,7 @@ private:
     void writeStops(std::vector<PixelColor> stops);
 
     ToolManager& tools_;
-    std::optional<int> draggedIndex_;
-    std::optional<int> originalSourceIndex_;
-    std::optional<std::vector<PixelColor>> initialColors_;
-    bool hasDoneWork_ = false;
+    std::optional<GradientStopDrag> drag_;
 };
 
 } // namespace ferno

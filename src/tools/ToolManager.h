@@ -341,6 +341,9 @@ private:
     ToolSetting<int>& sizeSettingOfCurrentTool();
     void loadTempBrushSlots();
     void saveTempBrushSlots();
+    // The ten slots as stored; none when nothing readable is stored.
+    std::optional<std::array<std::optional<BrushPreset>, slotCount>> storedTempBrushSlots();
+    std::array<std::optional<BrushPreset>, slotCount> currentTempBrushSlots();
     void refreshDitherTargets();
 
     AppSettings* settings_;

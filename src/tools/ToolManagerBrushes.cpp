@@ -42,28 +42,40 @@ std::optional<BrushPreset> readSlot(const Json& json, const std::string& path, B
 
 } // namespace
 
-void ToolManager::loadTempBrushSlots()
+std::optional<std::array<std::optional<BrushPreset>, ToolManager::slotCount>> ToolManager::storedTempBrushSlots()
 {
     std::array<std::optional<BrushPreset>, slotCount> slots;
     try {
         const auto stored = settings_->store().object(tempBrushSlotsKey);
         const std::string* text = stored ? std::get_if<std::string>(&*stored) : nullptr;
-        if (text) {
-            const Json json = parseJson(*text);
-            if (json.is_array() && json.size() == std::size_t(slotCount)) {
-                // Slot by slot: one that cannot be read leaves the others.
-                for (std::size_t i = 0; i < slots.size(); ++i) {
-                    try {
-                        slots[i] = readSlot(json[i], "[" + std::to_string(i) + "]", brushManager);
-                    } catch (const std::exception&) {
-                    }
-                }
+        if (!text) return std::nullopt;
+        const Json json = parseJson(*text);
+        if (!json.is_array() || json.size() != std::size_t(slotCount)) return std::nullopt;
+        // Slot by slot: one that cannot be read leaves the others.
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            try {
+                slots[i] = readSlot(json[i], "[" + std::to_string(i) + "]", brushManager);
+            } catch (const std::exception&) {
             }
         }
     } catch (const std::exception&) {
-        // A damaged stored list gives ten empty slots.
+        // A damaged stored list counts as none.
+        return std::nullopt;
     }
-    tempBrushSlots_.set(std::move(slots));
+    return slots;
+}
+
+void ToolManager::loadTempBrushSlots()
+{
+    tempBrushSlots_.set(storedTempBrushSlots().value_or(std::array<std::optional<BrushPreset>, slotCount> {}));
+}
+
+std::array<std::optional<BrushPreset>, ToolManager::slotCount> ToolManager::currentTempBrushSlots()
+{
+    // The slots are shared by every open document: another one may have
+    // written them since, so a change goes onto what is stored now (or onto
+    // this manager's own slots when nothing readable is stored).
+    return storedTempBrushSlots().value_or(tempBrushSlots());
 }
 
 void ToolManager::saveTempBrushSlots()
@@ -97,7 +109,7 @@ void ToolManager::storeTempBrushSlot(int slot)
     }
     preset->algorithmicDitherPatterns.reset();
     preset->isLocked = false;
-    auto slots = tempBrushSlots();
+    auto slots = currentTempBrushSlots();
     slots[std::size_t(slot)] = std::move(preset);
     setTempBrushSlots(std::move(slots));
 }
@@ -113,7 +125,7 @@ void ToolManager::applyTempBrushSlot(int slot)
 void ToolManager::clearTempBrushSlot(int slot)
 {
     if (slot < 0 || slot >= slotCount) return;
-    auto slots = tempBrushSlots();
+    auto slots = currentTempBrushSlots();
     slots[std::size_t(slot)].reset();
     setTempBrushSlots(std::move(slots));
 }

@@ -70,14 +70,14 @@ TEST(BrushTipFilesTest, PngSizesColourAndTransparency)
     EXPECT_EQ((*grey->customPixels)[0], 128);
     EXPECT_FALSE(grey->effectiveCapabilities().hasColorData);
 
-    // One coloured pixel keeps the whole premultiplied buffer.
+    // One coloured pixel keeps the whole buffer, in straight colour.
     RgbaImage image(2, 1);
     image.pixel(0, 0)[3] = 255;
     const std::array<std::uint8_t, 4> coloured {200, 100, 0, 128};
     std::copy(coloured.begin(), coloured.end(), image.pixel(1, 0));
     const auto tip = readPNGTip(encodePng(image), file);
     ASSERT_TRUE(tip && tip->customColorPixels);
-    EXPECT_EQ(*tip->customColorPixels, (std::vector<std::uint8_t> {0, 0, 0, 255, 100, 50, 0, 128}));
+    EXPECT_EQ(*tip->customColorPixels, (std::vector<std::uint8_t> {0, 0, 0, 255, 200, 100, 0, 128}));
 
     EXPECT_FALSE(readPNGTip(std::vector<std::uint8_t> {1, 2, 3}, file));
 }

@@ -81,7 +81,7 @@ struct Library {
     const Palette& user(std::string name, std::vector<PixelColor> colors)
     {
         manager->addPalette(Palette(std::move(name), std::move(colors)));
-        return *manager->activePalette();
+        return active();
     }
     const Palette& active() { return manager->palettes()[std::size_t(manager->activePaletteIndex())]; }
     std::vector<std::string> steps() const

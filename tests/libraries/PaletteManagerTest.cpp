@@ -478,17 +478,18 @@ TEST(PaletteManager, FileNamesStayInsideTheFolderAndNeverCollide)
     lib.user("../..", {grey(3)});
     lib.user(std::string(400, 'x'), {grey(4)});
     lib.user("Grün", {grey(5)});
-    lib.user("Sweetie 16", {grey(6)}); // a built-in name: never written
+    // A built-in's name on a user palette: still the user's, so written.
+    lib.user("Sweetie 16", {grey(6)});
     const auto files = fileNames(lib.folder);
     EXPECT_EQ(files,
-        (std::vector<std::string> {"Grün.json", "_____.json", "a_b 2.json", "a_b.json",
+        (std::vector<std::string> {"Grün.json", "Sweetie 16.json", "_____.json", "a_b 2.json", "a_b.json",
             std::string(PaletteManager::maxFileStemBytes, 'x') + ".json"}));
 
     // Each palette keeps its own file across a restart.
     lib.open();
     std::set<std::string> loaded;
     for (const Palette& p : lib->userPalettes()) loaded.insert(p.name);
-    EXPECT_EQ(loaded, (std::set<std::string> {"a/b", "a:b", "../..", std::string(400, 'x'), "Grün"}));
+    EXPECT_EQ(loaded, (std::set<std::string> {"a/b", "a:b", "../..", std::string(400, 'x'), "Grün", "Sweetie 16"}));
     lib->selectPalette(7);
     lib->addSwatch(grey(9));
     EXPECT_EQ(fileNames(lib.folder), files);

@@ -658,6 +658,39 @@ TEST(ToolManager, TemporaryBrushSlots)
     m.clearTempBrushSlot(10); // out of range
 }
 
+TEST(ToolManager, TwoDocumentsKeepEachOthersSlots)
+{
+    ManagerFixture f;
+    ToolManager& first = *f.m;
+    ToolManager second(ToolManager::Services {&f.h.settings()});
+    BrushPreset circle;
+    circle.name = "Round";
+    circle.shape = "Circle";
+    first.brushManager.addPreset(circle);
+    first.brushManager.selectedPresetId.set(circle.id);
+    first.setCurrentTool(first.brushTool);
+    first.brushSize.set(12);
+    first.storeTempBrushSlot(3);
+    EXPECT_EQ(first.tempBrushSlots()[3]->width, 12);
+    EXPECT_EQ(first.tempBrushSlots()[3]->height, 12);
+    second.brushManager.addPreset(circle);
+    second.brushManager.selectedPresetId.set(circle.id);
+    second.storeTempBrushSlot(5);
+    // The second document's save kept the first one's slot 3.
+    EXPECT_TRUE(second.tempBrushSlots()[3]);
+    first.clearTempBrushSlot(0);
+    EXPECT_TRUE(first.tempBrushSlots()[5]) << "the first document's write keeps the second one's slot";
+    ToolManager third(ToolManager::Services {&f.h.settings()});
+    EXPECT_TRUE(third.tempBrushSlots()[3]);
+    EXPECT_TRUE(third.tempBrushSlots()[5]);
+    // A click applies a slot and leaves the slots as they were.
+    const auto slots = third.tempBrushSlots();
+    third.applyTempBrushSlot(3);
+    EXPECT_EQ(third.tempBrushSlots(), slots);
+    first.clearTempBrushSlot(3);
+    EXPECT_FALSE(first.tempBrushSlots()[3]);
+}
+
 TEST(ToolManager, DamagedSlotListsLoadEmpty)
 {
     for (const char* stored : {"[null,null,null,null,null,null,null,null,null]", "{}", "not json",

@@ -100,7 +100,7 @@ LayerEffect EffectEditSession::effect() const
     return effectInCel(art, layerID_, *frame, snapshot_.id).value_or(snapshot_);
 }
 
-bool EffectEditSession::write(const LayerEffect& value)
+bool EffectEditSession::writeLive(const LayerEffect& value)
 {
     const std::shared_ptr<EditorSession> session = editor_.lock();
     if (!session || finished_ || cancelled_) return false;
@@ -109,11 +109,52 @@ bool EffectEditSession::write(const LayerEffect& value)
     CommandFrame frame(*session);
     Artwork art = frame.artwork();
     const std::optional<Uuid> frameID = activeFrameID(art);
-    if (!frameID) return false;
-    const std::optional<LayerEffect> before = effectInCel(art, layerID_, *frameID, snapshot_.id);
-    if (!before || !putEffectInCel(art, layerID_, *frameID, after)) return false;
+    if (!frameID || !putEffectInCel(art, layerID_, *frameID, after)) return false;
     frame.write(std::move(art));
     frame.announce(aspect::effects);
+    return true;
+}
+
+void EffectEditSession::noteOwnStep(std::int64_t recordedBefore)
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return;
+    HistoryManager& history = session->history();
+    if (history.actionsRecordedTotal() != recordedBefore && !history.entries().empty())
+        ownSteps_.push_back(history.entries().back().id);
+}
+
+void EffectEditSession::recordChange(const LayerEffect& before, const LayerEffect& after, CommandStep step,
+    std::optional<int> selectionBefore, std::optional<int> selectionAfter)
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session || finished_ || cancelled_ || before == after) return;
+    const std::optional<Uuid> frameID = activeFrameID(session->document().document().artwork);
+    if (!frameID) return;
+    const Uuid layer = layerID_, at = *frameID;
+    std::weak_ptr<EffectEditSession> self = weak_from_this();
+    const auto putBack = [layer, at, self](LayerEffect effect, std::optional<int> selection) {
+        return [layer, at, self, effect = std::move(effect), selection](EditorSession& s) {
+            applyEffectInCel(s, layer, at, effect);
+            if (const auto live = self.lock(); live && selection) live->editingStopIndex.set(*selection);
+        };
+    };
+    const std::int64_t recorded = session->history().actionsRecordedTotal();
+    CommandFrame(*session).record(step, putBack(before, selectionBefore), putBack(after, selectionAfter));
+    noteOwnStep(recorded);
+}
+
+bool EffectEditSession::write(const LayerEffect& value)
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session || finished_ || cancelled_) return false;
+    const std::optional<Uuid> frameID = activeFrameID(session->document().document().artwork);
+    if (!frameID) return false;
+    const std::optional<LayerEffect> before
+        = effectInCel(session->document().document().artwork, layerID_, *frameID, snapshot_.id);
+    if (!before || !writeLive(value)) return false;
+    LayerEffect after = value;
+    after.id = snapshot_.id;
 
     if (!inGesture_) ++gesture_;
     CommandStep step;
@@ -121,15 +162,13 @@ bool EffectEditSession::write(const LayerEffect& value)
     step.iconName = std::string(effectKindIcon(snapshot_.type));
     step.category = HistoryActionCategory::layerOperation;
     step.coalescingKey = "effect-" + snapshot_.id.toString() + "-" + decimalText(std::int64_t(gesture_));
-    HistoryManager& history = session->history();
-    const std::int64_t recorded = history.actionsRecordedTotal();
     const Uuid layer = layerID_;
     const Uuid at = *frameID;
-    frame.record(
+    const std::int64_t recorded = session->history().actionsRecordedTotal();
+    CommandFrame(*session).record(
         step, [layer, at, before = *before](EditorSession& s) { applyEffectInCel(s, layer, at, before); },
         [layer, at, after](EditorSession& s) { applyEffectInCel(s, layer, at, after); });
-    if (history.actionsRecordedTotal() != recorded && !history.entries().empty())
-        ownSteps_.push_back(history.entries().back().id);
+    noteOwnStep(recorded);
     return true;
 }
 

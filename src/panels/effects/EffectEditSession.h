@@ -15,7 +15,9 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "commands/EffectSteps.h"
+#include "base/ObservableValue.h"
 #include "docking/DockablePanel.h"
+#include "editor/CommandFrame.h"
 #include "editor/EffectPanelManager.h"
 
 #include <cstdint>
@@ -59,12 +61,23 @@ public:
     // A press to its release (a drag, a scrub): the writes between make one step.
     void beginGesture();
     void endGesture();
+    // Writes without a step (a stop drag under way); posts "effects".
+    bool writeLive(const LayerEffect& effect);
+    // One step of its own for a change already written (the gradient
+    // editor's stop edits); undo and redo also put the selected stop back
+    // when given one.
+    void recordChange(const LayerEffect& before, const LayerEffect& after, CommandStep step,
+        std::optional<int> selectionBefore = std::nullopt, std::optional<int> selectionAfter = std::nullopt);
+
+    // The stop the gradient editor has selected.
+    ObservableValue<int> editingStopIndex {0};
 
     void cancel() override;
     void finish() override;
 
 private:
     void watchDocument();
+    void noteOwnStep(std::int64_t recordedBefore);
     bool effectIsGone() const;
     bool ownStepsAreNewest(std::int64_t& first) const;
 

@@ -181,6 +181,19 @@ std::string_view effectSliderCaption(EffectSlider slider)
     return "";
 }
 
+double gradientAngleFraction(const LayerEffect& e) { return e.gradientAngle ? *e.gradientAngle / 360 : 0; }
+
+void writeGradientAngle(LayerEffect& e, double position)
+{
+    e.gradientAngle = position * 360;
+    e.gradientStartX.reset();
+    e.gradientStartY.reset();
+    e.gradientEndX.reset();
+    e.gradientEndY.reset();
+}
+
+std::string gradientAngleText(double position) { return decimalText(truncatedInt(position * 360)) + "\u00B0"; }
+
 std::string mirrorAxisShown(const LayerEffect& e) { return e.mirrorAxis.value_or("+x"); }
 
 double mirrorOpacityPosition(const LayerEffect& e) { return e.mirrorOpacity.value_or(1); }

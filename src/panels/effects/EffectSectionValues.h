@@ -73,6 +73,12 @@ void writeEffectSlider(LayerEffect& effect, EffectSlider slider, double position
 std::string effectSliderText(EffectSlider slider, double position);
 std::string_view effectSliderCaption(EffectSlider slider);
 
+// ---- Gradient ----------------------------------------------------------
+double gradientAngleFraction(const LayerEffect& effect); // angle / 360, 0 when absent
+// The angle p·360; the explicit start and end points go (the angle rules).
+void writeGradientAngle(LayerEffect& effect, double position);
+std::string gradientAngleText(double position); // "359°", truncated
+
 // ---- Mirror ------------------------------------------------------------
 inline constexpr std::array<std::string_view, 4> mirrorAxes {"-x", "+x", "-y", "+y"};
 std::string mirrorAxisShown(const LayerEffect& effect);

@@ -1,4 +1,5 @@
 #include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/ReplaceColorDialog.h"
 
 #include "commands/OperationCards.h"
 #include "commands/ReplaceColor.h"
@@ -12,6 +13,7 @@
 #include "effects/EffectsPipeline.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/EditCyclesDialogView.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
@@ -172,35 +174,7 @@ QWidget* pasteWarningBody(EditorSession&, DialogState& d)
 
 QWidget* replaceColorBody(EditorSession& session, DialogState& d)
 {
-    const Artwork& art = CommandFrame(session).artwork();
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(
-        hexColorField(QStringLiteral("From"), d.replaceFromColor(), [&d](PixelColor c) { d.replaceFromColor.set(c); }));
-    column->addWidget(
-        hexColorField(QStringLiteral("To"), d.replaceToColor(), [&d](PixelColor c) { d.replaceToColor.set(c); }));
-    column->addWidget(intField(QStringLiteral("Tolerance"), d.replaceTolerance, 0, 255));
-    auto* target = new QComboBox;
-    target->setObjectName(QStringLiteral("replaceTarget"));
-    target->addItem(QStringLiteral("Active Layer"));
-    target->addItem(QStringLiteral("All Visible Layers"));
-    for (const ArtworkLayer& layer : art.layers) target->addItem(toQString(layer.name));
-    const ReplaceColorLayerTarget now = d.replaceLayerTarget();
-    if (now.kind == ReplaceColorLayerTarget::Kind::allVisible)
-        target->setCurrentIndex(1);
-    else if (now.kind == ReplaceColorLayerTarget::Kind::specific && now.layerIndex >= 0
-        && std::size_t(now.layerIndex) < art.layers.size())
-        target->setCurrentIndex(2 + now.layerIndex);
-    QObject::connect(target, &QComboBox::currentIndexChanged, target, [&d](int index) {
-        if (index == 0)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget {});
-        else if (index == 1)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget {ReplaceColorLayerTarget::Kind::allVisible, 0});
-        else if (index > 1)
-            d.replaceLayerTarget.set(ReplaceColorLayerTarget::specific(index - 2));
-    });
-    column->addWidget(rowOf({captionLabel(QStringLiteral("Layers")), target}));
-    return body;
+    return new ReplaceColorDialogContent(session, d);
 }
 
 QWidget* quantizeBody(EditorSession& session, DialogState& d) { return new QuantizeBody(d, bodyContext(session)); }
@@ -367,6 +341,7 @@ void installOperationCards(CardHost& host, EditorSession& session)
     });
     host.setBuilder(DialogCard::editCycles, editCyclesCard(weak));
     host.setBuilder(DialogCard::exportDialog, exportDialogCard(weak));
+    host.setBuilder(DialogCard::timelapseExport, timelapseExportCard(weak));
     installPaletteAndNoticeCards(host, session);
 }
 

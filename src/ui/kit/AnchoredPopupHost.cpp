@@ -71,6 +71,16 @@ void AnchoredPopupHost::showPopup(
 
 void AnchoredPopupHost::closePopup(const std::string& id) { close(id, true); }
 
+void AnchoredPopupHost::takeKeyboard(const std::string& id)
+{
+    QWidget* panel = popup(id);
+    if (!panel) return;
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    panel->show();
+    panel->activateWindow();
+}
+
 void AnchoredPopupHost::close(const std::string& id, bool callBack)
 {
     const auto it = entries_.find(id);

@@ -40,6 +40,9 @@ public:
         int height, Placement placement = Placement::belowOrAbove);
     void closePopup(const std::string& id);
     QWidget* popup(const std::string& id) const;
+    // Lets the open popup's window take the keyboard (a popup with a text
+    // field); popups show without it otherwise.
+    void takeKeyboard(const std::string& id);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

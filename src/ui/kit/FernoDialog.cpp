@@ -101,6 +101,7 @@ void FernoDialog::areaResized()
     if (options_.idealHeight) setIdealCardHeight(static_cast<int>(*options_.idealHeight));
     setCardWidth(static_cast<int>(size.width));
     setMaxCardHeight(static_cast<int>(size.maxHeight));
+    setEscapeNeedsControl(options_.escapeNeedsControl);
 }
 
 void FernoDialog::setConfirmEnabled(bool enabled)

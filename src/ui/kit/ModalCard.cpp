@@ -210,7 +210,8 @@ bool ModalCardOverlay::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Escape) {
             // Escape belongs to the card wherever the keyboard focus is.
             event->accept();
-            if (event->type() == QEvent::KeyPress) cancelRequested();
+            const bool control = key->modifiers().testFlag(Qt::ControlModifier);
+            if (event->type() == QEvent::KeyPress && (control || !escapeNeedsControl_)) cancelRequested();
             return true;
         }
         auto* target = qobject_cast<QWidget*>(watched);

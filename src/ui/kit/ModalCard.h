@@ -80,6 +80,9 @@ protected:
     QVBoxLayout* buildCard(const QPixmap& icon, const QString& title);
     void setCardWidth(int width) { cardWidth_ = width; relayout(); }
     void setMaxCardHeight(int height) { maxCardHeight_ = height; relayout(); }
+    // Plain Escape then does nothing; only Ctrl+Escape cancels (a sheet whose
+    // choices a stray Escape must not throw away).
+    void setEscapeNeedsControl(bool needs) { escapeNeedsControl_ = needs; }
     // Taken instead of the content's natural height (still capped).
     void setIdealCardHeight(std::optional<int> height) { idealCardHeight_ = height; relayout(); }
     int areaWidth() const { return width(); }
@@ -116,6 +119,7 @@ private:
     double cardOpacity_ = 0;
     Tween entrance_;
     bool filtering_ = false;
+    bool escapeNeedsControl_ = false;
 };
 
 } // namespace ferno

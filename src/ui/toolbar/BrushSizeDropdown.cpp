@@ -2,7 +2,9 @@
 
 #include "tools/BrushSizePreviewImage.h"
 #include "tools/ToolManager.h"
+#include "ui/kit/AnchoredPopupHost.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/panels/browsers/TipBrowserView.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/toolbar/SettingsRowParts.h"
 
@@ -38,10 +40,8 @@ void BrushSizeDropdown::setUp()
     setObjectName(QStringLiteral("brushSizeDropdown"));
     setFixedSize(sizeHint());
     setFocusPolicy(Qt::NoFocus);
-    // The tip browser is not there yet.
+    // Enabled once it has the tip browser's services.
     setEnabled(false);
-    setToolTip(QStringLiteral("Not available yet"));
-    setAttribute(Qt::WA_AlwaysShowToolTips);
     auto repaint = [this] { update(); };
     if (shape_) watches_.emplace_back(shape_->changed, shape_->changed.connect(repaint));
     if (size_) watches_.emplace_back(size_->changed, size_->changed.connect(repaint));
@@ -63,6 +63,42 @@ BrushSizePreview BrushSizeDropdown::preview() const
     }
     tip.previewDimension = previewDimension;
     return tip;
+}
+
+void BrushSizeDropdown::setTipBrowser(TipBrowserServices services)
+{
+    if (!services.scheduler || !shape_) return;
+    services_ = std::move(services);
+    if (!popups_) popups_ = new AnchoredPopupHost(*services_.scheduler, this);
+    setEnabled(true);
+    connect(this, &QAbstractButton::clicked, this, [this] { openTipBrowser(); });
+}
+
+void BrushSizeDropdown::openTipBrowser()
+{
+    if (!popups_) return;
+    if (popups_->isPopupOpen(tipBrowserPopupID)) {
+        popups_->closePopup(tipBrowserPopupID);
+        return;
+    }
+    TipBrowserView::Options options;
+    options.tools = tools_;
+    ToolSetting<BrushShape>* shape = shape_;
+    options.setShape = [shape](BrushShape s) { shape->set(s); };
+    ToolManager* tools = tools_;
+    options.onApplyPreset = [tools](const BrushPreset& preset) {
+        if (tools) tools->applyBrushPreset(preset);
+    };
+    options.defaults = services_.defaults;
+    options.scheduler = services_.scheduler;
+    options.readClipboardImage = services_.readClipboardImage;
+    options.revealFolder = services_.revealFolder;
+    BrushManager* library = tools_ ? &tools_->brushManager : nullptr;
+    if (!library) return;
+    auto* browser = new TipBrowserView(*library, std::move(options));
+    popups_->showPopup(tipBrowserPopupID, this, browser, {}, TipBrowserView::popoverWidth, TipBrowserView::popoverHeight);
+    // Its search field takes typing.
+    popups_->takeKeyboard(tipBrowserPopupID);
 }
 
 BrushSizeDropdown::~BrushSizeDropdown()

@@ -3,21 +3,28 @@
 #include "base/Signal.h"
 #include "model/BrushShape.h"
 #include "tools/BrushSizePreviewImage.h"
+#include "platform/image/RgbaImage.h"
 #include "tools/ToolSetting.h"
 
 #include <QAbstractButton>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace ferno {
 
+class AnchoredPopupHost;
+class DefaultsStore;
+class Scheduler;
 class ToolManager;
 
 // The tip button of the pencil, brush, eraser and selection-pencil rows: a
 // chevron segment and a picture of the tip (the shape setting, and the
-// custom tip pixels of the brush settings). It would open the brush tip
-// browser; until that browser exists the button shows the tip and stays
-// disabled, saying so in its tooltip.
+// custom tip pixels of the brush settings). Given the browser's services it
+// opens the brush tip browser; without them it only shows the tip and stays
+// disabled.
 class BrushSizeDropdown : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +36,18 @@ public:
 
     // What the button pictures, as handed to the preview.
     BrushSizePreview preview() const;
+
+    // With these the button opens the brush tip browser under it.
+    struct TipBrowserServices {
+        Scheduler* scheduler = nullptr;
+        DefaultsStore* defaults = nullptr;
+        std::function<std::optional<RgbaImage>()> readClipboardImage;
+        std::function<void(const std::filesystem::path&)> revealFolder;
+    };
+    void setTipBrowser(TipBrowserServices services);
+    static constexpr const char* tipBrowserPopupID = "tip.browser";
+    AnchoredPopupHost* popups() const { return popups_; }
+    void openTipBrowser();
 
     QSize sizeHint() const override { return {32, 18}; }
 
@@ -42,6 +61,8 @@ private:
     BrushShape fixedShape_ = BrushShape::square;
     ToolSetting<int>* size_ = nullptr;
     ToolManager* tools_ = nullptr;
+    TipBrowserServices services_;
+    AnchoredPopupHost* popups_ = nullptr;
     std::vector<ScopedConnection> watches_;
 };
 

@@ -147,6 +147,8 @@ DitherDensityButton::DitherDensityButton(ToolManager& tools, QWidget* parent)
         cells_.push_back(cell);
     }
     showNotAvailable(this);
+    // The dither browser opens from here once the gradient row hosts it.
+    setToolTip(QStringLiteral("Dither Browser (coming soon)"));
     setOpacity(this, 0.4);
     watches_.emplace_back(
         tools.gradientOtherIndices.changed, tools.gradientOtherIndices.changed.connect([this] { refresh(); }));

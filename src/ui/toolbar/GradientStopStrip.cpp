@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,7 +27,8 @@ QString swatchMimeType()
 
 GradientStopStrip::GradientStopStrip(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
     : QWidget(parent)
-    , editor_(tools)
+    , ownEditor_(std::make_unique<GradientStopEditor>(tools))
+    , source_(ownEditor_.get())
     , menu_(new DropdownPresenter(scheduler, this))
 {
     setObjectName(QStringLiteral("gradientStopStrip"));
@@ -36,6 +38,34 @@ GradientStopStrip::GradientStopStrip(ToolManager& tools, Scheduler& scheduler, Q
     for (Signal<>* changed :
         {&tools.gradientTool.gradientColors.changed, &tools.gradientTool.selectedColorIndex.changed})
         watches_.emplace_back(*changed, changed->connect(repaint));
+}
+
+GradientStopStrip::GradientStopStrip(
+    GradientStopSource& source, Signal<>& changed, Scheduler& scheduler, QWidget* parent)
+    : QWidget(parent)
+    , source_(&source)
+    , menu_(new DropdownPresenter(scheduler, this))
+{
+    setObjectName(QStringLiteral("gradientStopStrip"));
+    // The smaller cells of the effect panel.
+    row_.cellSize = 12;
+    setFixedSize(row_.size());
+    setAcceptDrops(true);
+    watches_.emplace_back(changed, changed.connect([this] { update(); }));
+}
+
+bool GradientStopStrip::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const int cell = row_.cellAt(static_cast<QHelpEvent*>(event)->pos());
+        const std::string tip = cell >= 0 ? source_->cellTooltip(cell) : std::string();
+        setToolTip(QString::fromStdString(tip));
+        if (tip.empty()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 GradientStopStrip::~GradientStopStrip()
@@ -50,13 +80,13 @@ QSize GradientStopStrip::sizeHint() const
 
 void GradientStopStrip::paintEvent(QPaintEvent*)
 {
-    const auto& stops = editor_.stops();
+    const auto& stops = source_->stops();
     std::vector<ColorCell> cells(std::size_t(row_.count));
     for (int i = 0; i < row_.count; ++i) {
         ColorCell& cell = cells[std::size_t(i)];
         if (std::size_t(i) < stops.size()) cell.color = stops[std::size_t(i)];
-        cell.selected = editor_.selectedIndex() == i;
-        cell.opacity = editor_.draggedIndex() == i ? 0.3 : 1.0;
+        cell.selected = source_->selectedIndex() == i;
+        cell.opacity = source_->draggedIndex() == i ? 0.3 : 1.0;
     }
     QPainter painter(this);
     paintColorCells(painter, *this, row_, cells);
@@ -92,7 +122,7 @@ void GradientStopStrip::mouseReleaseEvent(QMouseEvent* event)
     const int cell = *pressedCell_;
     pressedCell_.reset();
     if (row_.cellAt(event->position()) != cell) return;
-    editor_.tapCell(cell, event->modifiers() & Qt::AltModifier);
+    source_->tapCell(cell, event->modifiers() & Qt::AltModifier);
 }
 
 QMimeData* GradientStopStrip::stopDragData(int cell)
@@ -104,8 +134,8 @@ QMimeData* GradientStopStrip::stopDragData(int cell)
 
 void GradientStopStrip::dragStop(int cell)
 {
-    if (!editor_.beginStopDrag(cell)) return;
-    const PixelColor c = editor_.stops()[std::size_t(cell)];
+    if (!source_->beginStopDrag(cell)) return;
+    const PixelColor c = source_->stops()[std::size_t(cell)];
     QPixmap picture(int(row_.cellSize), int(row_.cellSize));
     picture.fill(QColor(c.r, c.g, c.b, c.a));
     auto* drag = new QDrag(this);
@@ -116,7 +146,7 @@ void GradientStopStrip::dragStop(int cell)
     drag->exec(Qt::MoveAction);
     // A drag dropped outside the strip (or cancelled) keeps its live
     // arrangement as one step; a drop on the strip has already finished it.
-    editor_.finishStopDrag();
+    source_->finishStopDrag();
     hoveredCell_ = -1;
     update();
 }
@@ -144,7 +174,7 @@ void GradientStopStrip::dragMoveEvent(QDragMoveEvent* event)
     if (cell == hoveredCell_) return;
     hoveredCell_ = cell;
     // Only this strip's own stop drags rearrange live.
-    if (cell >= 0 && event->source() == this) editor_.dragEntered(cell, event->modifiers() & Qt::ShiftModifier);
+    if (cell >= 0 && event->source() == this) source_->dragEntered(cell, event->modifiers() & Qt::ShiftModifier);
 }
 
 void GradientStopStrip::dragLeaveEvent(QDragLeaveEvent*)
@@ -170,16 +200,16 @@ void GradientStopStrip::takeDrop(const QMimeData& data, QPointF position)
         if (cell >= 0 && std::size_t(bytes.size()) <= paletteSwatchDrag::maxPayloadBytes) {
             if (const auto colors
                 = decodePaletteSwatches(std::string_view(bytes.constData(), std::size_t(bytes.size()))))
-                editor_.applyDroppedSwatches(*colors, cell);
+                source_->applyDroppedSwatches(*colors, cell);
         }
     }
-    editor_.finishStopDrag();
+    source_->finishStopDrag();
     update();
 }
 
 void GradientStopStrip::fillMenu(StyledMenuFrame& frame, int cell)
 {
-    GradientStopEditor* editor = &editor_;
+    GradientStopSource* editor = source_;
     const auto item
         = [&](const char* title, const char* icon, bool disabled, bool destructive, std::function<void()> action) {
               StyledMenuItem::Options options;
@@ -191,16 +221,15 @@ void GradientStopStrip::fillMenu(StyledMenuFrame& frame, int cell)
               row->setObjectName(QString::fromLatin1(title));
               frame.addRow(row);
           };
-    const bool empty = !editor_.holdsStop(cell);
-    using Target = GradientStopEditor::ToolColor;
-    item("Duplicate Swatch", "plus.square.on.square", !editor_.canDuplicate(cell), false,
+    const bool empty = !source_->holdsStop(cell);
+    item("Duplicate Swatch", "plus.square.on.square", !source_->canDuplicate(cell), false,
         [editor, cell] { editor->duplicateStop(cell); });
     item("Set Foreground", "paintbrush", empty, false,
-        [editor, cell] { editor->copyStopToToolColor(cell, Target::foreground); });
+        [editor, cell] { editor->copyStopToToolColor(cell, false); });
     item("Set Background", "paintbrush.pointed", empty, false,
-        [editor, cell] { editor->copyStopToToolColor(cell, Target::background); });
+        [editor, cell] { editor->copyStopToToolColor(cell, true); });
     frame.addRow(new StyledMenuDivider);
-    item("Delete Swatch", "trash", !editor_.canRemove(cell), true, [editor, cell] { editor->removeStop(cell); });
+    item("Delete Swatch", "trash", !source_->canRemove(cell), true, [editor, cell] { editor->removeStop(cell); });
 }
 
 } // namespace ferno

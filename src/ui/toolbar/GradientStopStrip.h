@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,14 +25,19 @@ class ToolManager;
 // cell's menu ("Delete Swatch" there removes too, for desktops that take
 // Alt-clicks). Dragging a stop moves it, with Shift fills cells with copies
 // of it; palette swatches dropped on a cell overwrite the stops from there.
-// The strip edits through its GradientStopEditor, which the row shares.
+// The strip edits the gradient tool's stops through its own
+// GradientStopEditor, which the row shares, or any other stop source (a
+// gradient effect's), repainting on `changed`.
 class GradientStopStrip : public QWidget {
     Q_OBJECT
 public:
     GradientStopStrip(ToolManager& tools, Scheduler& scheduler, QWidget* parent = nullptr);
+    GradientStopStrip(GradientStopSource& source, Signal<>& changed, Scheduler& scheduler, QWidget* parent = nullptr);
     ~GradientStopStrip() override;
 
-    GradientStopEditor& editor() { return editor_; }
+    // The tool's editor (the strip made for the gradient tool only).
+    GradientStopEditor& editor() { return *ownEditor_; }
+    GradientStopSource& source() const { return *source_; }
     const ColorCellRow& row() const { return row_; }
     DropdownPresenter& menuPresenter() const { return *menu_; }
 
@@ -53,13 +59,15 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void fillMenu(StyledMenuFrame& frame, int cell);
     void dragStop(int cell);
     bool accepts(const QMimeData* data) const;
 
-    GradientStopEditor editor_;
+    std::unique_ptr<GradientStopEditor> ownEditor_;
+    GradientStopSource* source_ = nullptr;
     ColorCellRow row_;
     DropdownPresenter* menu_;
     std::vector<ScopedConnection> watches_;

@@ -50,6 +50,7 @@ class PixelSettingsView : public SettingsRowBase {
     Q_OBJECT
 public:
     PixelSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent = nullptr);
+    BrushSizeDropdown* tipButton() const { return tip_; }
 
     PixelSlider* sizeSlider() const { return slider_; }
     ScrubNumberField* sizeField() const { return field_; }
@@ -74,6 +75,7 @@ class BrushSettingsView : public SettingsRowBase {
     Q_OBJECT
 public:
     BrushSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent = nullptr);
+    BrushSizeDropdown* tipButton() const { return tip_; }
 
     PixelSlider* sizeSlider() const { return slider_; }
     ScrubNumberField* sizeField() const { return field_; }

@@ -1,7 +1,10 @@
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include "editor/EditorSession.h"
+#include "documents/SelectionClipboard.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
+#include "ui/toolbar/BrushSizeDropdown.h"
 #include "ui/toolbar/GradientSettingsView.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/PaintSettingsRows.h"
@@ -16,15 +19,40 @@ namespace ferno {
 
 namespace {
 
+// What the tip button's browser needs of the window and the document.
+BrushSizeDropdown::TipBrowserServices tipBrowserServices(const ToolOptionsRowContext& c)
+{
+    BrushSizeDropdown::TipBrowserServices services;
+    services.scheduler = &c.scheduler;
+    services.defaults = &c.settings.store();
+    SystemPasteboard* pasteboard = c.session.services().pasteboard;
+    services.readClipboardImage = [pasteboard]() -> std::optional<RgbaImage> {
+        if (!pasteboard) return std::nullopt;
+        try {
+            return pasteboard->readImage();
+        } catch (const std::exception&) {
+            return std::nullopt; // an oversized or broken picture makes no tip
+        }
+    };
+    services.revealFolder = c.session.services().revealPaletteFolder;
+    return services;
+}
+
 // One line per settings view, in the bar's table order:
 //     rows.registerRow("Pencil", [](const ToolOptionsRowContext& c) { return new PixelSettingsView(c); });
 // The text tool's options register with the text tool.
 void registerStandardRows(ToolOptionsRowRegistry& rows)
 {
-    rows.registerRow(
-        "Pencil", [](const ToolOptionsRowContext& c) { return new PixelSettingsView(c.toolManager, c.scheduler); });
-    rows.registerRow(
-        "Brush", [](const ToolOptionsRowContext& c) { return new BrushSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Pencil", [](const ToolOptionsRowContext& c) {
+        auto* view = new PixelSettingsView(c.toolManager, c.scheduler);
+        view->tipButton()->setTipBrowser(tipBrowserServices(c));
+        return view;
+    });
+    rows.registerRow("Brush", [](const ToolOptionsRowContext& c) {
+        auto* view = new BrushSettingsView(c.toolManager, c.scheduler);
+        view->tipButton()->setTipBrowser(tipBrowserServices(c));
+        return view;
+    });
     rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });

@@ -290,3 +290,24 @@ TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)
     h.press(h.host->dialog()->cancelButton());
     EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
 }
+
+TEST(OperationCardsUi, PaletteExportOpensOnThePaletteAndKeepsTheFormatUntilReopened)
+{
+    Host h;
+    h.session->palettes().addPalette(Palette("Retro Night", {PixelColor {1, 2, 3, 255}}));
+    h.session->run(command::showExportPaletteDialog);
+    FernoDialog* dialog = h.host->dialog();
+    ASSERT_TRUE(dialog);
+    auto* heading = dialog->findChild<QLabel*>(QStringLiteral("exportPaletteHeading"));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("exportName"));
+    ASSERT_TRUE(heading && field);
+    EXPECT_EQ(heading->text(), QStringLiteral("Retro Night"));
+    EXPECT_EQ(field->text(), QStringLiteral("Retro Night"));
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Filename"));
+    EXPECT_EQ(h.dialogs().exportPaletteFormat(), PaletteExportFormat::gpl);
+    h.dialogs().exportPaletteFormat.set(PaletteExportFormat::json);
+    h.press(dialog->cancelButton());
+    EXPECT_EQ(h.dialogs().exportPaletteFormat(), PaletteExportFormat::json) << "kept after Cancel";
+    h.session->run(command::showExportPaletteDialog);
+    EXPECT_EQ(h.dialogs().exportPaletteFormat(), PaletteExportFormat::gpl) << "reset when reopened";
+}

@@ -6,6 +6,7 @@
 #include "support/QtTestApp.h"
 
 #include "documents/DocumentNotifications.h"
+#include "editor/CommandFrame.h"
 #include "editor/EffectPanelManager.h"
 #include "panels/effects/EffectEditSession.h"
 #include "shell/PaletteLibrary.h"
@@ -16,6 +17,7 @@
 #include "ui/panels/effects/EffectSettingsPanel.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -42,14 +44,14 @@ TEST(EffectSettingsBody, EachKindShowsItsOwnSection)
         {LayerEffectType::fill, "Alpha"},
         {LayerEffectType::hueSaturation, "Saturation"},
         {LayerEffectType::lightnessContrast, "Contrast"},
-        {LayerEffectType::gradient, "effectSectionNotAvailable"},
+        {LayerEffectType::gradient, "gradientDither"},
         {LayerEffectType::colorCurves, "curveEditor"},
         {LayerEffectType::mirror, "mirrorPalettize"},
         {LayerEffectType::indexShift, "Shift"},
         {LayerEffectType::dynamicLight, "effectSectionNotAvailable"},
     };
     const char* every[] = {"blurRadius", "outlineMatrixGrid", "shadowCast", "Alpha", "Saturation", "Contrast",
-        "mirrorPalettize", "Shift", "curveEditor", "effectSectionNotAvailable"};
+        "mirrorPalettize", "Shift", "curveEditor", "gradientDither", "effectSectionNotAvailable"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(displayName(c.type)));
         LayerEffect effect = LayerEffect::make(c.type);
@@ -219,6 +221,27 @@ TEST(EffectSettingsPanel, DoneKeepsAndCancelRestores)
         EXPECT_FALSE(f.panel());
         EXPECT_EQ(f.thickness(), way.keeps ? before + 2 : before);
     }
+}
+
+TEST(EffectSettingsPanel, AGradientShowsItsStripWhoseAddCellAppendsAStop)
+{
+    PanelFixture f;
+    Artwork art = f.s.art();
+    LayerEffect gradient = LayerEffect::make(LayerEffectType::gradient);
+    gradient.gradientColors = std::vector<PixelColor> {red, green, blue};
+    art.addEffect(0, gradient);
+    CommandFrame(*f.s.session).write(art);
+    f.open(2);
+    ASSERT_TRUE(f.panel());
+    auto* strip = f.panel()->findChild<QWidget*>(QStringLiteral("gradientEffectStrip"));
+    ASSERT_TRUE(strip);
+    const QPoint addCell(3 * 13 + 6, 6);
+    QTest::mouseClick(strip, Qt::LeftButton, {}, addCell);
+    EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[2].gradientColors->size(), 4u);
+    EXPECT_EQ(f.s.history().entries().back().actionName, "Add Gradient Effect Stop");
+    auto* dither = f.panel()->findChild<QCheckBox*>(QStringLiteral("gradientDither"));
+    ASSERT_TRUE(dither);
+    EXPECT_TRUE(dither->isChecked()) << "absent dithering reads as on";
 }
 
 TEST(EffectSettingsPanel, ABlurDragWritesLiveWithOnePostPerMoveAndOneStep)

@@ -226,10 +226,10 @@ TEST(GradientSettingsRow, ChoicesReverseAndTheControlsNotThereYet)
     f.tools.gradientTool.applicationMode.set(GradientTool::ApplicationMode::destructive);
     EXPECT_EQ(row.modeDropdown()->selection(), 0);
 
-    for (QWidget* control : {static_cast<QWidget*>(row.preview()), static_cast<QWidget*>(row.densityButton())}) {
-        EXPECT_FALSE(control->isEnabled());
-        EXPECT_EQ(control->toolTip(), QStringLiteral("Not available yet"));
-    }
+    EXPECT_FALSE(row.preview()->isEnabled());
+    EXPECT_EQ(row.preview()->toolTip(), QStringLiteral("Not available yet"));
+    EXPECT_FALSE(row.densityButton()->isEnabled());
+    EXPECT_EQ(row.densityButton()->toolTip(), QStringLiteral("Dither Browser (coming soon)"));
 
     // Showing the row brings the library's active pattern into the tool.
     f.tools.gradientTool.customPattern.set(CustomDitherPattern {});

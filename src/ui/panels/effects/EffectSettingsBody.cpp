@@ -3,7 +3,10 @@
 #include "base/Scheduler.h"
 #include "model/BlendMode.h"
 #include "panels/effects/EffectSectionValues.h"
+#include "panels/effects/EffectGradientStops.h"
+#include "tools/GradientTool.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/toolbar/GradientStopStrip.h"
 #include "ui/panels/effects/CurveEditorView.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
@@ -15,6 +18,8 @@
 #include "ui/toolbar/SettingsRowParts.h"
 
 #include <QCheckBox>
+#include <QGraphicsOpacityEffect>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,15 +161,47 @@ private:
     OutlineMatrix local_;
 };
 
-// "Outside" or "Inside": a 30-point tile with the body square and the mark.
-class OutlinePositionTile : public QWidget {
+// The gradient's colours, evenly spaced, over a checkerboard.
+class GradientPreviewBar : public QWidget {
 public:
-    OutlinePositionTile(bool outside, QWidget* parent) : QWidget(parent), outside_(outside)
+    explicit GradientPreviewBar(QWidget* parent) : QWidget(parent) { setFixedHeight(14); }
+    void setColors(std::vector<PixelColor> colors)
     {
-        setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
-        setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
-        setFixedSize(30, 30);
+        colors_ = std::move(colors);
+        update();
     }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 3, 3);
+        p.setClipPath(clip);
+        for (int x = 0; x < width(); x += 4)
+            for (int y = 0; y < height(); y += 4)
+                p.fillRect(x, y, 4, 4, ((x + y) / 4) % 2 ? QColor(204, 204, 204) : Qt::white);
+        QLinearGradient g(0, 0, width(), 0);
+        const std::size_t n = colors_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const PixelColor c = colors_[i];
+            g.setColorAt(n > 1 ? double(i) / double(n - 1) : 0, QColor(c.r, c.g, c.b, c.a));
+        }
+        if (n) p.fillRect(rect(), g);
+        p.setClipping(false);
+        p.setPen(QPen(kitColor(this, kitTheme().border), 0.5));
+        p.drawPath(clip);
+    }
+
+private:
+    std::vector<PixelColor> colors_;
+};
+
+// A tile that is one of a few choices: drawn chosen or not, a click picks it.
+class ChoiceTile : public QWidget {
+public:
+    using QWidget::QWidget;
     std::function<void()> onClick;
     void setSelected(bool selected)
     {
@@ -172,6 +209,25 @@ public:
         update();
     }
     bool isSelected() const { return selected_; }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+    bool selected_ = false;
+};
+
+// "Outside" or "Inside": a 30-point tile with the body square and the mark.
+class OutlinePositionTile : public ChoiceTile {
+public:
+    OutlinePositionTile(bool outside, QWidget* parent) : ChoiceTile(parent), outside_(outside)
+    {
+        setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
+        setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
+        setFixedSize(30, 30);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -193,32 +249,20 @@ protected:
         p.setPen(QPen(c, 2));
         p.drawRect(outside_ ? body.adjusted(-3, -3, 3, 3) : body.adjusted(3, 3, -3, -3));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && onClick) onClick();
-    }
 
 private:
     bool outside_;
-    bool selected_ = false;
 };
 
 // A mirror direction: its arrow on a 24 by 20 tile, accent while chosen.
-class AxisButton : public QWidget {
+class AxisButton : public ChoiceTile {
 public:
-    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : QWidget(parent), icon_(icon)
+    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : ChoiceTile(parent), icon_(icon)
     {
         setObjectName(QStringLiteral("mirrorAxis") + axis);
         setToolTip(QStringLiteral("Mirror ") + axis);
         setFixedSize(24, 20);
     }
-    std::function<void()> onClick;
-    void setSelected(bool selected)
-    {
-        selected_ = selected;
-        update();
-    }
-    bool isSelected() const { return selected_; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -237,14 +281,9 @@ protected:
         if (!glyph.isNull())
             p.drawPixmap(QRectF((width() - side) / 2, (height() - side) / 2, side, side), glyph, QRectF(glyph.rect()));
     }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (rect().contains(event->position().toPoint()) && onClick) onClick();
-    }
 
 private:
     std::string_view icon_;
-    bool selected_ = false;
 };
 
 } // namespace
@@ -280,6 +319,9 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
     case LayerEffectType::mirror:
         buildMirror();
         break;
+    case LayerEffectType::gradient:
+        buildGradient();
+        break;
     case LayerEffectType::colorCurves: {
         auto* curves = new CurveEditorView(inputs_.effect, this);
         refreshers_.push_back([curves](const LayerEffect&) { curves->refresh(); });
@@ -303,6 +345,9 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
 EffectSettingsBody::~EffectSettingsBody()
 {
     effectWatch_.reset();
+    stopWatch_.reset();
+    // The views (the stop strip) go while the stop list they edit still lives.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     if (inGesture_) gesture(false);
     // The tool manager must not stay on an eyedropper no panel waits for.
     if (inputs_.endColorPick) inputs_.endColorPick();
@@ -421,6 +466,14 @@ void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab,
     std::function<PixelColor(const LayerEffect&)> shown, std::function<void(LayerEffect&, PixelColor)> store,
     bool divider)
 {
+    addColorChooser(
+        mode, tab, [this, shown] { return shown(read()); },
+        [this, store](PixelColor c) { write([&](LayerEffect& e) { store(e, c); }); }, divider);
+}
+
+void EffectSettingsBody::addColorChooser(
+    ColorMode& mode, int& tab, std::function<PixelColor()> get, std::function<void(PixelColor)> setColor, bool divider)
+{
     if (!inputs_.paletteManager) return;
     if (divider) column_->addWidget(kitSeparatorLine(this));
     auto* toggle = SegmentedToggle::binary(QStringLiteral("Color"), QStringLiteral("Palette"), tab != 0, this);
@@ -430,18 +483,17 @@ void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab,
     auto* holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     column_->addWidget(holder);
-    const auto setColor = [this, store](PixelColor c) { write([&](LayerEffect& e) { store(e, c); }); };
     auto shownPicker = std::make_shared<QPointer<CompactColorPicker>>();
     modeRefreshers_.push_back([shownPicker, &mode] {
         if (*shownPicker) (*shownPicker)->setColorMode(mode);
     });
-    const auto build = [this, holder, holderColumn, &mode, &tab, shown, setColor, shownPicker] {
+    const auto build = [this, holder, holderColumn, &mode, &tab, get, setColor, shownPicker] {
         while (QLayoutItem* item = holderColumn->takeAt(0)) {
             delete item->widget();
             delete item;
         }
         if (tab == 0) {
-            PickerColorBinding binding {[this, shown] { return shown(read()); }, setColor, &colorChanged_};
+            PickerColorBinding binding {get, setColor, &colorChanged_};
             CompactColorPickerOptions options;
             options.colorMode = mode;
             options.toolManager = inputs_.toolManager;
@@ -455,8 +507,7 @@ void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab,
             *shownPicker = picker;
             holderColumn->addWidget(picker);
         } else {
-            auto* picker = new CompactPalettePicker(
-                *inputs_.paletteManager, [this, shown] { return shown(read()); }, setColor, 19, holder);
+            auto* picker = new CompactPalettePicker(*inputs_.paletteManager, get, setColor, 19, holder);
             picker->setObjectName(QStringLiteral("effectPalettePicker"));
             holderColumn->addWidget(picker);
         }
@@ -549,6 +600,104 @@ void EffectSettingsBody::buildSliders(std::initializer_list<int> sliders)
             [kind](LayerEffect& e, double p) { writeEffectSlider(e, kind, p); },
             [kind](double p) { return effectSliderText(kind, p); });
     }
+}
+
+void EffectSettingsBody::buildGradient()
+{
+    if (inputs_.edit) {
+        gradientStops_ = std::make_unique<EffectGradientStops>(inputs_.edit, inputs_.toolManager);
+        EffectGradientStops* stops = gradientStops_.get();
+        // The stop colour editor follows the selected stop.
+        stopWatch_ = ScopedConnection(stops->changed, stops->changed.connect([this] { colorChanged_(); }));
+        auto* preview = new GradientPreviewBar(this);
+        preview->setObjectName(QStringLiteral("gradientEffectPreview"));
+        column_->addWidget(preview);
+        auto* line = new QWidget(this);
+        QHBoxLayout* layout = row(line, 4);
+        auto* strip = new GradientStopStrip(*stops, stops->changed, *inputs_.scheduler, line);
+        strip->setObjectName(QStringLiteral("gradientEffectStrip"));
+        layout->addWidget(strip);
+        layout->addStretch(1);
+        auto* add = new QPushButton(QStringLiteral("+"), line);
+        add->setObjectName(QStringLiteral("gradientAddStop"));
+        add->setFlat(true);
+        add->setToolTip(QStringLiteral("Add stop"));
+        add->setFixedSize(18, 18);
+        connect(add, &QPushButton::clicked, this, [stops] { stops->insertStopAfterSelection(); });
+        auto* reverse = new QPushButton(QStringLiteral("\u21C4"), line);
+        reverse->setObjectName(QStringLiteral("gradientReverse"));
+        reverse->setFlat(true);
+        reverse->setToolTip(QStringLiteral("Reverse"));
+        reverse->setFixedSize(18, 18);
+        connect(reverse, &QPushButton::clicked, this, [stops] { stops->reverseStops(); });
+        layout->addWidget(add);
+        layout->addWidget(reverse);
+        column_->addWidget(line);
+        refreshers_.push_back([preview, strip, add](const LayerEffect& e) {
+            const std::vector<PixelColor> colors = e.gradientColors.value_or(std::vector<PixelColor> {});
+            preview->setColors(colors);
+            add->setEnabled(colors.size() <= 15);
+            strip->update();
+        });
+        addColorChooser(
+            stopColorMode_, colorPickerTab_,
+            [stops] { return stops->selectedStopColor().value_or(PixelColor {255, 255, 255, 255}); },
+            [stops](PixelColor c) { stops->setSelectedStopColor(c); }, true);
+    }
+    column_->addWidget(kitSeparatorLine(this));
+    auto* ditherLine = new QWidget(this);
+    QHBoxLayout* ditherRow = row(ditherLine, 6);
+    auto* dither = captionCheckBox(QStringLiteral("Dither"), ditherLine);
+    dither->setObjectName(QStringLiteral("gradientDither"));
+    connect(dither, &QCheckBox::clicked, this,
+        [this](bool on) { write([on](LayerEffect& e) { e.gradientUseDithering = on; }); });
+    ditherRow->addWidget(dither);
+    std::vector<QString> patterns;
+    for (auto pattern : {GradientTool::DitherPattern::bayer4x4, GradientTool::DitherPattern::bayer8x8,
+             GradientTool::DitherPattern::noise, GradientTool::DitherPattern::smooth, GradientTool::DitherPattern::other}) {
+        const std::string_view raw = GradientTool::rawValue(pattern);
+        patterns.push_back(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
+    }
+    auto* pattern = new StyledDropdown(patterns, 0, *inputs_.scheduler, {}, ditherLine);
+    pattern->setObjectName(QStringLiteral("gradientDitherPattern"));
+    connect(pattern, &StyledDropdown::selectionChosen, this, [this, patterns](int index) {
+        if (index < 0 || std::size_t(index) >= patterns.size()) return;
+        const std::string raw = patterns[std::size_t(index)].toStdString();
+        write([&](LayerEffect& e) { e.gradientDitherPattern = raw; });
+    });
+    ditherRow->addWidget(pattern);
+    QWidget* browser = nullptr;
+    if (inputs_.toolManager) {
+        auto* grid = new QPushButton(QStringLiteral("\u25A6"), ditherLine);
+        grid->setObjectName(QStringLiteral("gradientDitherBrowser"));
+        grid->setFlat(true);
+        grid->setEnabled(false);
+        grid->setToolTip(QStringLiteral("Dither Browser (coming soon)"));
+        auto* faded = new QGraphicsOpacityEffect(grid);
+        faded->setOpacity(0.4);
+        grid->setGraphicsEffect(faded);
+        ditherRow->addWidget(grid);
+        browser = grid;
+    }
+    ditherRow->addStretch(1);
+    column_->addWidget(ditherLine);
+    refreshers_.push_back([dither, pattern, patterns, browser](const LayerEffect& e) {
+        const bool on = e.gradientUseDithering.value_or(true);
+        const QSignalBlocker quiet(dither);
+        dither->setChecked(on);
+        pattern->setVisible(on);
+        const QString shown = QString::fromStdString(e.gradientDitherPattern.value_or("Bayer 4\u00D74"));
+        const auto it = std::find(patterns.begin(), patterns.end(), shown);
+        const QSignalBlocker quietPattern(pattern);
+        if (it != patterns.end())
+            pattern->setSelection(int(it - patterns.begin()));
+        else
+            pattern->setUnlistedChoice(shown);
+        if (browser) browser->setVisible(on && shown == QStringLiteral("Other"));
+    });
+    addSlider(QStringLiteral("Angle"), QStringLiteral("gradientAngle"), gradientAngleFraction,
+        [](LayerEffect& e, double p) { writeGradientAngle(e, p); }, gradientAngleText);
+    column_->addWidget(blendRow(true));
 }
 
 void EffectSettingsBody::buildMirror()

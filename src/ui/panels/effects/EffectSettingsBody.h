@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace ferno {
 
+class EffectEditSession;
+class EffectGradientStops;
 class PaletteManager;
 class PixelSlider;
 class Scheduler;
@@ -44,6 +46,9 @@ struct EffectBodyInputs {
     double contentWidth = 196;
     // Ends an eyedropper pick the editor started (the editor is going).
     std::function<void()> endColorPick;
+    // The effect panel's live edit (none for the Effects menu's draft): the
+    // gradient's stop edits record their own steps through it.
+    std::shared_ptr<EffectEditSession> edit;
     // Calls back after each change of the document the effect lives in.
     std::function<ScopedConnection(std::function<void()>)> watchEffect;
 };
@@ -90,6 +95,9 @@ private:
     QWidget* blendRow(bool withCaption);
     void addColorChooser(ColorMode& mode, int& tab, std::function<PixelColor(const LayerEffect&)> shown,
         std::function<void(LayerEffect&, PixelColor)> store, bool divider = true);
+    void addColorChooser(ColorMode& mode, int& tab, std::function<PixelColor()> get,
+        std::function<void(PixelColor)> set, bool divider);
+    void buildGradient();
 
     EffectBodyInputs inputs_;
     LayerEffectType type_;
@@ -104,8 +112,11 @@ private:
     int outlineColorPickerTab_ = 0;
     int shadowColorPickerTab_ = 0;
     int fillColorPickerTab_ = 0;
+    int colorPickerTab_ = 0;
+    std::unique_ptr<EffectGradientStops> gradientStops_;
     Signal<> colorChanged_; // the colour pickers follow the effect
     ScopedConnection effectWatch_;
+    ScopedConnection stopWatch_;
 };
 
 } // namespace ferno

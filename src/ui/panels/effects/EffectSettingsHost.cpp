@@ -31,6 +31,7 @@ QWidget* makeEffectSettingsBody(
         inputs.effect.gesture = [weakEdit](bool editing) {
             if (const auto live = weakEdit.lock()) editing ? live->beginGesture() : live->endGesture();
         };
+        inputs.edit = edit;
         inputs.scheduler = session->services().scheduler;
         inputs.toolManager = &session->toolManager();
         inputs.paletteManager = &session->palettes().manager();

@@ -569,9 +569,14 @@ bool PaletteGridView::eventFilter(QObject* watched, QEvent* event)
 
 void PaletteGridView::openBrowser()
 {
-    if (browser_) {
-        if (QWidget* browser = browser_(); browser && menus_) {
-            menus_->show(header_, browser);
+    if (browser_ && popovers_) {
+        QPointer<PaletteGridView> self(this);
+        if (QWidget* browser = browser_([self] {
+                if (self) self->closePopover(browserPopoverID);
+            })) {
+            popovers_->showPopup(browserPopoverID, header_, browser, {}, browserWidth, browserHeight);
+            // Its search field takes typing.
+            popovers_->takeKeyboard(browserPopoverID);
             return;
         }
     }
@@ -638,13 +643,8 @@ void PaletteGridView::showPopover(
     }
     const QSize size = content->sizeHint().expandedTo(content->minimumSizeHint());
     popovers_->showPopup(id, anchorOn(index), content, std::move(onClose), size.width(), size.height());
-    QWidget* panel = popovers_->popup(id);
-    if (!panel || !typing) return;
     // The pane shows without activating; a text field in it still takes typing.
-    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    panel->show();
-    panel->activateWindow();
+    if (typing) popovers_->takeKeyboard(id);
 }
 
 QWidget* PaletteGridView::popover(const char* id) const

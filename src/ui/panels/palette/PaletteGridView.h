@@ -130,9 +130,13 @@ public:
     // Refreshes on document changes, so far (a test probe).
     int refreshCount() const { return refreshes_; }
 
-    // The palette browser the header button opens; none: it says that the
-    // browser is not available yet.
-    void setPaletteBrowser(std::function<QWidget*()> factory) { browser_ = std::move(factory); }
+    // The palette browser the header button opens in a popover, given how to
+    // close that popover; none: it says that the browser is not available yet.
+    using BrowserFactory = std::function<QWidget*(std::function<void()> dismiss)>;
+    void setPaletteBrowser(BrowserFactory factory) { browser_ = std::move(factory); }
+    static constexpr const char* browserPopoverID = "palette.browser";
+    static constexpr int browserWidth = 376;
+    static constexpr int browserHeight = 488;
     // The right-click menu of a cell (Ctrl or Meta held on a colour, any
     // right click on an empty slot), at the pointer.
     void showCellMenu(int paletteIndex, QPoint globalPointer);
@@ -185,7 +189,7 @@ private:
     PaletteToolbar* toolbar_ = nullptr;
     AnchoredPopupHost* popovers_ = nullptr;
     QPointer<QWidget> anchor_;
-    std::function<QWidget*()> browser_;
+    BrowserFactory browser_;
     SwatchPickerFactory pickerFactory_;
     std::map<int, SwatchState> swatchStates_;
     std::optional<Uuid> statesPaletteID_;

@@ -9,6 +9,8 @@
 #include "shell/PaletteLibrary.h"
 #include "timeline/TimelinePlayback.h"
 #include "tools/ToolManager.h"
+#include "settings/AppSettings.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
 #include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/palette/PaletteGridView.h"
 
@@ -87,6 +89,29 @@ PaletteGridView* PalettePanel::makeGridView(FocusHolder& focus, const std::share
         options.showsSnapToPaletteToggle = false;
         return new CompactColorPicker(
             *scheduler, PickerColorBinding {std::move(binding.color), std::move(binding.setColor)}, *manager, options);
+    });
+    // Choosing in the browser makes that palette the active one and closes it.
+    AppSettings* settings = session->services().settings;
+    view->setPaletteBrowser([manager, scheduler, settings](std::function<void()> dismiss) -> QWidget* {
+        PaletteBrowserView::Binding binding;
+        binding.get = [manager] { return manager->activePalette(); };
+        binding.set = [manager, dismiss](const std::optional<Palette>& chosen) {
+            if (chosen) {
+                const auto& list = manager->palettes();
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    if (list[i].id == chosen->id) {
+                        manager->selectPalette(int(i));
+                        break;
+                    }
+            }
+            if (dismiss) dismiss();
+        };
+        PaletteBrowserView::Options options;
+        options.allowNone = false;
+        options.onDismiss = dismiss;
+        options.defaults = settings ? &settings->store() : nullptr;
+        options.scheduler = scheduler;
+        return new PaletteBrowserView(*manager, std::move(binding), std::move(options));
     });
     return view;
 }

@@ -531,7 +531,6 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
 
 RampsPanel::~RampsPanel()
 {
-    *alive_ = false;
     watches_.clear();
     focusWatch_.reset();
 }
@@ -598,17 +597,12 @@ void RampsPanel::follow(const std::shared_ptr<EditorSession>& session)
 
 void RampsPanel::scheduleRefresh()
 {
-    if (refreshPending_ || !session_) return;
-    refreshPending_ = true;
-    session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
-        if (!alive.lock() || !*alive.lock()) return;
-        refreshNow();
-    });
+    if (session_) refresh_.schedule(*session_->services().scheduler);
 }
 
 void RampsPanel::refreshNow()
 {
-    refreshPending_ = false;
+    refresh_.ran();
     setEnabled(session_ != nullptr);
     refreshHeader();
     refreshCreation();

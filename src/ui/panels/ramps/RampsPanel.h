@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "base/Signal.h"
+#include "ui/panels/DeferredRefresh.h"
 #include "kit/MenuModels.h"
 #include "model/Palette.h"
 #endif
@@ -128,8 +129,7 @@ private:
 
     FocusHolder& focus_;
     std::shared_ptr<EditorSession> session_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool refreshPending_ = false;
+    DeferredRefresh refresh_ {[this] { refreshNow(); }};
     std::optional<Uuid> renamingID_;
     std::optional<Uuid> hoveredRampID_;
     QWidget* note_ = nullptr;

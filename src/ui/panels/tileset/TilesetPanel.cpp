@@ -396,7 +396,6 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
 
 TilesetPanel::~TilesetPanel()
 {
-    *alive_ = false;
     watches_.clear();
     focusWatch_.reset();
 }
@@ -469,18 +468,12 @@ void TilesetPanel::follow(const std::shared_ptr<EditorSession>& session)
 
 void TilesetPanel::scheduleRefresh()
 {
-    if (refreshPending_ || !session_) return;
-    refreshPending_ = true;
-    session_->services().scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
-        const auto live = alive.lock();
-        if (!live || !*live) return;
-        refreshNow();
-    });
+    if (session_) refresh_.schedule(*session_->services().scheduler);
 }
 
 void TilesetPanel::refreshNow()
 {
-    refreshPending_ = false;
+    refresh_.ran();
     const Artwork* art = artwork();
     const Tileset* shown = shownTileset();
     content_->setVisible(shown != nullptr);

@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "base/Signal.h"
+#include "ui/panels/DeferredRefresh.h"
 #include "panels/tileset/TilesetController.h"
 #endif
 
@@ -122,8 +123,7 @@ private:
 
     FocusHolder& focus_;
     std::shared_ptr<EditorSession> session_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool refreshPending_ = false;
+    DeferredRefresh refresh_ {[this] { refreshNow(); }};
     bool menuInstalled_ = false;
     tilesetPanel::GridState state_;
     std::set<std::int64_t> pendingZoneTiles_;

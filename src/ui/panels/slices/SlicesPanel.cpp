@@ -1,0 +1,313 @@
+#include "ui/panels/slices/SlicesPanel.h"
+
+#include "base/Scheduler.h"
+#include "commands/SliceCommands.h"
+#include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
+#include "editor/EditorSession.h"
+#include "editor/FocusHolder.h"
+#include "kit/MenuModels.h"
+#include "kit/ToastCenter.h"
+#include "model/Artwork.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/StyledContextMenu.h"
+#include "ui/panels/PanelIconButton.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+// The colour swatch of a row: a click cycles the colour.
+class SliceSwatch : public QAbstractButton {
+public:
+    SliceSwatch(PixelColor color, QWidget* parent)
+        : QAbstractButton(parent)
+        , color_(color)
+    {
+        setFixedSize(14, 14);
+        setToolTip(QStringLiteral("Cycle slice color"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(color_.r, color_.g, color_.b));
+        p.setPen(QPen(kitColor(this, kitTheme().border), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    }
+
+private:
+    PixelColor color_;
+};
+
+// A name that opens the rename field on a double click.
+class SliceName : public QLabel {
+public:
+    SliceName(const QString& text, std::function<void()> rename, QWidget* parent)
+        : QLabel(text, parent)
+        , rename_(std::move(rename))
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override
+    {
+        if (rename_) rename_();
+    }
+
+private:
+    std::function<void()> rename_;
+};
+
+// Return commits, Escape cancels, losing focus commits.
+class RenameField : public QLineEdit {
+public:
+    std::function<void(bool commit)> done;
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) return finish(false);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return finish(true);
+        QLineEdit::keyPressEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusOutEvent(event);
+        finish(true);
+    }
+
+private:
+    void finish(bool commit)
+    {
+        if (!done) return;
+        auto call = std::move(done);
+        done = nullptr;
+        call(commit);
+    }
+};
+
+QPushButton* headerButton(const QString& text, const QString& tooltip, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setToolTip(tooltip);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+SlicesPanel::SlicesPanel(FocusHolder& focus, QWidget* parent)
+    : QWidget(parent)
+    , focus_(focus)
+{
+    setObjectName(QStringLiteral("slicesPanel"));
+    filePanel = [this]() -> FilePanel* { return session_ ? session_->services().filePanel : nullptr; };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    create_ = headerButton(QStringLiteral("Add Slice"), QString(), header);
+    create_->setObjectName(QStringLiteral("sliceCreate"));
+    auto_ = headerButton(QStringLiteral("Auto"),
+        QStringLiteral("Auto-detect sprite regions on the current frame and create a slice for each"), header);
+    auto_->setObjectName(QStringLiteral("sliceAuto"));
+    count_ = new QLabel(QStringLiteral("0"), header);
+    count_->setObjectName(QStringLiteral("sliceCount"));
+    count_->setFont(QFont(QStringLiteral("monospace"), 9));
+    row->addWidget(create_);
+    row->addWidget(auto_);
+    row->addStretch(1);
+    row->addWidget(count_);
+    column->addWidget(header);
+    column->addWidget(kitSeparatorLine(this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    list_ = new QWidget(scroll);
+    rows_ = new QVBoxLayout(list_);
+    rows_->setContentsMargins(6, 4, 6, 4);
+    rows_->setSpacing(2);
+    rows_->addStretch(1);
+    scroll->setWidget(list_);
+    scroll_ = scroll;
+    column->addWidget(scroll_, 1);
+    empty_ = new QWidget(this);
+    empty_->setObjectName(QStringLiteral("slicesEmpty"));
+    auto* emptyColumn = new QVBoxLayout(empty_);
+    emptyColumn->setContentsMargins(20, 20, 20, 20);
+    emptyColumn->setSpacing(6);
+    emptyColumn->addStretch(1);
+    auto* icon = new PanelIconButton("square.dashed", QString(), empty_, 24, 24);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyColumn->addWidget(icon, 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(new QLabel(QStringLiteral("No slices"), empty_), 0, Qt::AlignHCenter);
+    hint_ = new QLabel(empty_);
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignHCenter);
+    hint_->setFont(kitFont(kitTheme().captionFont));
+    emptyColumn->addWidget(hint_);
+    emptyColumn->addStretch(1);
+    column->addWidget(empty_, 1);
+
+    connect(create_, &QAbstractButton::clicked, this, [this] {
+        if (session_) sliceEdit::addSlice(*session_);
+    });
+    connect(auto_, &QAbstractButton::clicked, this, [this] {
+        if (session_) sliceEdit::autoSlice(*session_);
+    });
+    focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
+    follow(focus_.state());
+}
+
+SlicesPanel::~SlicesPanel()
+{
+    watches_.clear();
+    focusWatch_.reset();
+}
+
+int SlicesPanel::rowCount() const
+{
+    return rows_->count() - 1;
+}
+
+void SlicesPanel::follow(const std::shared_ptr<EditorSession>& session)
+{
+    if (session == session_ && !watches_.empty()) return;
+    watches_.clear();
+    session_ = session;
+    renamingID_.reset();
+    if (session_) {
+        DocumentState& state = session_->document();
+        watches_.emplace_back(
+            state.changed, state.changed.connect([this](DocumentState::Property) { scheduleRefresh(); }));
+    }
+    refreshNow();
+}
+
+void SlicesPanel::scheduleRefresh()
+{
+    if (session_) refresh_.schedule(*session_->services().scheduler);
+}
+
+std::vector<StyledMenuRow> SlicesPanel::rowMenu(const Uuid& id)
+{
+    std::weak_ptr<EditorSession> weak = session_;
+    return {
+        styledMenuItem("Rename", "pencil", [this, id] { beginRename(id); }),
+        styledMenuItem("Cycle Color", "paintpalette", [weak, id] {
+            if (auto s = weak.lock()) sliceEdit::cycleColor(*s, id);
+        }),
+        styledMenuItem("Export as PNG\u2026", "square.and.arrow.up", [this, id] { exportSlice(id); }),
+        styledMenuDivider(),
+        styledMenuItem("Delete", "trash", [weak, id] {
+            if (auto s = weak.lock()) sliceEdit::deleteSlice(*s, id);
+        }, true),
+    };
+}
+
+void SlicesPanel::exportSlice(const Uuid& id)
+{
+    FilePanel* panel = filePanel ? filePanel() : nullptr;
+    if (!session_ || !panel) return;
+    if (const auto message = sliceEdit::exportSliceAsPng(*session_, *panel, id))
+        if (ToastCenter* toasts = session_->services().toasts) toasts->showMessage(*message);
+}
+
+void SlicesPanel::beginRename(const Uuid& id)
+{
+    renamingID_ = id;
+    refreshNow();
+}
+
+void SlicesPanel::refreshNow()
+{
+    refresh_.ran();
+    while (rows_->count() > 1) {
+        QLayoutItem* item = rows_->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    renameField_ = nullptr;
+    const Artwork* art = session_ ? &CommandFrame(*session_).artwork() : nullptr;
+    const bool selection = art && art->selection.has_value();
+    create_->setText(selection ? QStringLiteral("From Selection") : QStringLiteral("Add Slice"));
+    create_->setToolTip(selection ? QStringLiteral("Create a slice from the current canvas selection")
+                                  : QStringLiteral("Create a centered default-size slice"));
+    hint_->setText(selection ? QStringLiteral("Click \u201CFrom Selection\u201D to create one.")
+                             : QStringLiteral("Make a canvas selection or click \u201CAdd Slice\u201D."));
+    const std::vector<Slice> slices = art ? art->slices : std::vector<Slice> {};
+    count_->setText(QString::number(slices.size()));
+    scroll_->setVisible(!slices.empty());
+    empty_->setVisible(slices.empty());
+    int at = 0;
+    for (const Slice& slice : slices) {
+        auto* row = new QWidget(list_);
+        row->setObjectName(QStringLiteral("sliceRow"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 3, 6, 3);
+        line->setSpacing(6);
+        auto* swatch = new SliceSwatch(slice.color, row);
+        const Uuid id = slice.id;
+        connect(swatch, &QAbstractButton::clicked, this, [this, id] {
+            if (session_) sliceEdit::cycleColor(*session_, id);
+        });
+        line->addWidget(swatch);
+        if (renamingID_ == id) {
+            auto* field = new RenameField(QString::fromStdString(slice.name), row);
+            field->setObjectName(QStringLiteral("sliceRenameField"));
+            field->done = [this, id](bool commit) {
+                const QString text = renameField_ ? renameField_->text() : QString();
+                renamingID_.reset();
+                if (commit && session_) sliceEdit::renameSlice(*session_, id, text.toStdString());
+                scheduleRefresh();
+            };
+            renameField_ = field;
+            line->addWidget(field, 1);
+        } else {
+            auto* name = new SliceName(QString::fromStdString(slice.name), [this, id] { beginRename(id); }, row);
+            line->addWidget(name, 1);
+        }
+        auto* size = new QLabel(QString::fromStdString(sliceEdit::sizeText(slice.bounds)), row);
+        size->setFont(QFont(QStringLiteral("monospace"), 9));
+        line->addWidget(size);
+        auto* remove = new PanelIconButton("trash", QStringLiteral("Delete slice"), row, 16, 16);
+        connect(remove, &QAbstractButton::clicked, this, [this, id] {
+            if (session_) sliceEdit::deleteSlice(*session_, id);
+        });
+        line->addWidget(remove);
+        if (session_)
+            installStyledContextMenu(row, *session_->services().scheduler, [this, id](StyledMenuFrame& frame) {
+                addStyledMenuRows(frame, rowMenu(id));
+            });
+        rows_->insertWidget(at++, row);
+    }
+    if (renameField_) {
+        renameField_->setFocus();
+        renameField_->selectAll();
+    }
+}
+
+} // namespace ferno

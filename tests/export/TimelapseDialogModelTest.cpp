@@ -1,0 +1,203 @@
+// The Export Timelapse dialog's state: estimates, texts, the custom scale,
+// the opening format and the stepping player on a manual clock.
+
+#include "base/ManualScheduler.h"
+#include "export/TimelapseDialogModel.h"
+#include "export/TimelapseRecorder.h"
+#include "model/Artwork.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ferno {
+namespace {
+
+using namespace timelapseDialog;
+
+struct Dialog {
+    ManualScheduler scheduler;
+    TimelapseRecorder recorder;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::unique_ptr<TimelapseDialogModel> model;
+
+    explicit Dialog(int frames, int width = 64, int height = 64)
+    {
+        const Artwork art = Artwork::make(width, height);
+        for (int i = 0; i < frames; ++i) recorder.captureFrame(i, art, "Step", "doc");
+        model = std::make_unique<TimelapseDialogModel>(recorder, alive, scheduler);
+    }
+};
+
+TEST(TimelapseDialogModel, TextsAndEstimates)
+{
+    EXPECT_EQ(formatBytes(1023), "1023 B");
+    EXPECT_EQ(formatBytes(1024), "1 KB");
+    EXPECT_EQ(formatBytes(2047), "1 KB");
+    EXPECT_EQ(formatBytes(1048576), "1.0 MB");
+    EXPECT_EQ(formatBytes(1073741824), "1.00 GB");
+    EXPECT_EQ(formatDuration(0.4), "0.4s");
+    EXPECT_EQ(formatDuration(59.96), "60.0s");
+    EXPECT_EQ(formatDuration(60), "1m 0s");
+    EXPECT_EQ(formatDuration(125.9), "2m 5s");
+    const std::pair<double, const char*> remaining[] = {
+        {0, "Starting…"}, {0.4, "<1s remaining"}, {1, "~1s remaining"}, {59.6, "~60s remaining"},
+        {60, "~1m 0s remaining"}, {125.9, "~2m 5s remaining"}};
+    for (const auto& [r, text] : remaining) EXPECT_EQ(remainingTimeText(3, 10, r), text) << r;
+    EXPECT_EQ(remainingTimeText(10, 10, 5), "Finishing…");
+    EXPECT_EQ(holdLabel(0), "None");
+    EXPECT_EQ(holdLabel(2), "2.0 s");
+    EXPECT_EQ(holdLabel(0.5), "0.5 s");
+
+    // 64², ×4, 100 frames, GIF, 2 s hold at 12 fps: 65 536 · 124 · 0.4.
+    Dialog d(100);
+    d.model->format = TimelapseFormat::gif;
+    EXPECT_EQ(d.model->byteEstimate(), 3250585u);
+    EXPECT_EQ(d.model->outputSizeLine(), "256 × 256 px  •  ≈3.1 MB");
+    EXPECT_EQ(d.model->formatSummary(), "≈3.1 MB — broadly shareable, 256-color palette per frame.");
+    EXPECT_EQ(d.model->counterText(), "100 frames");
+    EXPECT_EQ(d.model->durationLine(), "Duration: 10.3s");
+    // ProRes under a megapixel is not "0 B".
+    d.model->format = TimelapseFormat::video;
+    d.model->codec = TimelapseVideoCodec::proRes422;
+    EXPECT_GT(d.model->byteEstimate(), 0u);
+    EXPECT_EQ(d.model->proposedFileName(), "timelapse.mov");
+    d.model->codec = TimelapseVideoCodec::h264;
+    EXPECT_EQ(d.model->proposedFileName(), "timelapse.mp4");
+    EXPECT_NE(d.model->formatSummary().find("H.264, no transparency"), std::string::npos);
+
+    Dialog none(0);
+    EXPECT_EQ(none.model->outputSizeLine(), "");
+    EXPECT_EQ(none.model->byteEstimate(), 0u);
+    EXPECT_EQ(none.model->positionText(), "1/1");
+    EXPECT_EQ(none.model->counterText(), "0 frames");
+    EXPECT_EQ(none.model->durationLine(), "Duration: 0.0s");
+    EXPECT_FALSE(none.model->canConfirm());
+    Dialog one(1);
+    EXPECT_EQ(one.model->counterText(), "1 frame");
+}
+
+TEST(TimelapseDialogModel, GifWarningOpeningFormatAndSizeRefusal)
+{
+    for (const auto& [frames, opens, warns] :
+        {std::tuple {300, TimelapseFormat::gif, false}, {301, TimelapseFormat::video, false}}) {
+        Dialog d(frames, 2, 2);
+        d.model->appear();
+        EXPECT_EQ(d.model->format, opens) << frames;
+        EXPECT_EQ(d.model->showsGifSizeWarning(), warns);
+    }
+    Dialog many(501, 2, 2);
+    many.model->appear();
+    many.model->format = TimelapseFormat::gif;
+    EXPECT_TRUE(many.model->showsGifSizeWarning());
+    EXPECT_NE(many.model->formatSummary().find("GIF will be huge at 501 frames"), std::string::npos);
+    // The opening rule runs once per dialog.
+    many.model->appear();
+    EXPECT_EQ(many.model->format, TimelapseFormat::gif);
+    many.model->format = TimelapseFormat::pngSequence;
+    EXPECT_EQ(many.model->formatSummary().substr(0, 15), "501 PNG files (");
+
+    // Past the renderer's side the export is refused with a message.
+    Dialog big(2, 2048, 16);
+    big.model->choosePresetScale(16);
+    EXPECT_FALSE(big.model->sizeProblem());
+    big.model->choosePresetScale(32);
+    ASSERT_TRUE(big.model->sizeProblem());
+    EXPECT_NE(big.model->sizeProblem()->find("65536 × 512"), std::string::npos);
+    EXPECT_FALSE(big.model->canConfirm());
+}
+
+TEST(TimelapseDialogModel, CustomScaleAndSafeNames)
+{
+    Dialog d(2);
+    const std::pair<const char*, int> accepted[] = {{" 5 ", 5}, {"+7", 7}, {"64", 64}, {"\t3", 3}};
+    for (const auto& [text, value] : accepted) {
+        d.model->setCustomScaleText(text);
+        EXPECT_EQ(d.model->scale, value) << text;
+        EXPECT_EQ(d.model->customScaleText(), text) << "the text is kept as typed";
+    }
+    for (const char* text : {"65", "0", "-3", "5.5", "abc", "", "99999999999999999999999"}) {
+        d.model->setCustomScaleText(text);
+        EXPECT_EQ(d.model->scale, 3) << text;
+    }
+    d.model->choosePresetScale(8);
+    EXPECT_EQ(d.model->scale, 8);
+    EXPECT_EQ(d.model->customScaleText(), "");
+
+    const std::pair<const char*, const char*> names[] = {{"timelapse", "timelapse"}, {"../../etc", "etc"},
+        {"a/b\\c", "abc"}, {"", "timelapse"}, {"  ..  ", "timelapse"}, {".hidden", "hidden"}, {"My Art", "My Art"}};
+    for (const auto& [name, safe] : names) EXPECT_EQ(safeExportName(name), safe) << name;
+    d.model->exportName = "../up";
+    EXPECT_EQ(d.model->pngSequenceFolder("/tmp/out"), std::filesystem::path("/tmp/out/up"));
+}
+
+TEST(TimelapseDialogModel, PlayerStepsAndTimesOnTheClock)
+{
+    Dialog d(5);
+    int renders = 0;
+    ScopedConnection watch(d.model->previewChanged, d.model->previewChanged.connect([&] { ++renders; }));
+    d.model->appear();
+    EXPECT_TRUE(d.model->isPlaying());
+    EXPECT_EQ(renders, 1);
+    // 12 fps: a frame every twelfth of a second.
+    d.scheduler.advance(1.0 / 12 + 1e-9);
+    EXPECT_EQ(d.model->currentFrame(), 1);
+    d.scheduler.advance(3.0 / 12 + 1e-6);
+    EXPECT_EQ(d.model->currentFrame(), 4);
+    // The last frame stays the hold longer.
+    EXPECT_NEAR(d.model->playInterval(), 1.0 / 12 + 2, 1e-12);
+    d.scheduler.advance(1.0 / 12 + 1.9);
+    EXPECT_EQ(d.model->currentFrame(), 4);
+    d.scheduler.advance(0.11);
+    EXPECT_EQ(d.model->currentFrame(), 0) << "round to the start";
+
+    // Back from the first shows the last and pauses.
+    d.model->stepBack();
+    EXPECT_EQ(d.model->positionText(), "5/5");
+    EXPECT_FALSE(d.model->isPlaying());
+    d.scheduler.advance(10);
+    EXPECT_EQ(d.model->currentFrame(), 4) << "paused";
+    d.model->stepForward();
+    EXPECT_EQ(d.model->currentFrame(), 0);
+    // A rate change while paused starts nothing.
+    d.model->frameRate = 120;
+    d.model->timingChanged();
+    d.scheduler.advance(1);
+    EXPECT_EQ(d.model->currentFrame(), 0);
+    d.model->togglePlayback();
+    // 1/120 s lies under the 0.016 s floor.
+    EXPECT_DOUBLE_EQ(d.model->playInterval(), 0.016);
+    d.scheduler.advance(0.016 + 1e-9);
+    EXPECT_EQ(d.model->currentFrame(), 1);
+    d.model->frameRate = 0.05;
+    d.model->timingChanged();
+    EXPECT_DOUBLE_EQ(d.model->playInterval(), 10);
+    d.model->disappear();
+    d.scheduler.advance(100);
+    EXPECT_EQ(d.model->currentFrame(), 1) << "the timer goes with the dialog";
+
+    // The recorder's editor gone: no frames, nothing to export.
+    d.alive.reset();
+    EXPECT_EQ(d.model->frameCount(), 0u);
+    EXPECT_FALSE(d.model->canConfirm());
+}
+
+TEST(TimelapseDialogModel, CancelOnceAndTitles)
+{
+    Dialog d(3);
+    d.model->isExporting = true;
+    d.model->exportCancel = std::make_shared<std::atomic<bool>>(false);
+    EXPECT_EQ(d.model->progressTitle(), "Exporting GIF…");
+    EXPECT_EQ(d.model->confirmLabel(), "Exporting...");
+    int told = 0;
+    ScopedConnection watch(d.model->changed, d.model->changed.connect([&] { ++told; }));
+    d.model->requestCancel();
+    d.model->requestCancel();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(d.model->exportCancel->load());
+    EXPECT_EQ(d.model->progressTitle(), "Cancelling GIF…");
+    EXPECT_EQ(d.model->cancelLabel(), "Cancelling…");
+}
+
+} // namespace
+} // namespace ferno

@@ -1,0 +1,116 @@
+// The Export Timelapse dialog's view: the preview follows the player, keys
+// step it only while the dialog shows and no text field is typed in, and
+// the options write the model.
+
+#include "support/QtTestApp.h"
+
+#include "base/ManualScheduler.h"
+#include "export/TimelapseDialogModel.h"
+#include "export/TimelapseRecorder.h"
+#include "model/Artwork.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
+#include "ui/kit/FernoProgressOverlay.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+struct View {
+    ManualScheduler scheduler;
+    TimelapseRecorder recorder;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::shared_ptr<TimelapseDialogModel> model;
+    std::unique_ptr<QWidget> window;
+    TimelapseExportDialog* dialog = nullptr;
+
+    explicit View(int frames)
+    {
+        test::qtApp();
+        const Artwork art = Artwork::make(16, 8);
+        for (int i = 0; i < frames; ++i) recorder.captureFrame(i, art, "Step", "doc");
+        model = std::make_shared<TimelapseDialogModel>(recorder, alive, scheduler);
+        window = std::make_unique<QWidget>();
+        dialog = new TimelapseExportDialog(model, scheduler, window.get());
+        window->show();
+        QApplication::processEvents();
+    }
+    QString position() const { return dialog->positionLabel()->text(); }
+};
+
+TEST(TimelapseExportDialog, KeysStepThePreviewWhileItShowsAndNotWhileTyping)
+{
+    View v(5);
+    EXPECT_TRUE(v.model->isPlaying());
+    ASSERT_FALSE(v.dialog->previewImage().isNull());
+    // The export's 4x scale: the preview renders at most 4x.
+    v.model->choosePresetScale(16);
+    EXPECT_EQ(v.dialog->previewImage().width(), 16 * 4);
+
+    QTest::keyClick(v.window.get(), Qt::Key_Left);
+    EXPECT_EQ(v.position(), QStringLiteral("5/5"));
+    EXPECT_FALSE(v.model->isPlaying());
+    QTest::keyClick(v.window.get(), Qt::Key_Right);
+    EXPECT_EQ(v.position(), QStringLiteral("1/5"));
+    QTest::keyClick(v.window.get(), Qt::Key_Space);
+    EXPECT_TRUE(v.model->isPlaying());
+
+    // In a text field the keys type.
+    v.window->activateWindow();
+    v.dialog->customScaleField()->setFocus();
+    QApplication::processEvents();
+    if (QApplication::focusWidget() == v.dialog->customScaleField()) {
+        QTest::keyClicks(v.dialog->customScaleField(), QStringLiteral(" 5"));
+        EXPECT_TRUE(v.model->isPlaying()) << "the space was typed";
+        EXPECT_EQ(v.model->scale, 5);
+        EXPECT_EQ(v.dialog->customScaleField()->text(), QStringLiteral(" 5"));
+    }
+
+    // Gone: the keys reach the rest of the program again.
+    v.dialog->customScaleField()->clearFocus();
+    delete v.dialog;
+    v.dialog = nullptr;
+    QWidget other;
+    other.show();
+    const int before = v.model->currentFrame();
+    QTest::keyClick(&other, Qt::Key_Right);
+    EXPECT_EQ(v.model->currentFrame(), before);
+}
+
+TEST(TimelapseExportDialog, CodecGroupOverlayRowsAndTheProgressCard)
+{
+    View v(3);
+    EXPECT_FALSE(v.dialog->codecSection()->isVisibleTo(v.dialog));
+    v.model->format = TimelapseFormat::video;
+    v.model->changed();
+    EXPECT_TRUE(v.dialog->codecSection()->isVisibleTo(v.dialog));
+    EXPECT_FALSE(v.dialog->overlayRows()->isVisibleTo(v.dialog));
+    v.model->overlayEnabled = true;
+    v.model->optionsChanged();
+    EXPECT_TRUE(v.dialog->overlayRows()->isVisibleTo(v.dialog));
+
+    // The recorder exporting for this dialog shows the progress card.
+    EXPECT_FALSE(v.dialog->progressCard()->isVisibleTo(v.dialog));
+    v.model->isExporting = true;
+    v.recorder.beginExport(3, 0);
+    EXPECT_TRUE(v.dialog->progressCard()->isVisibleTo(v.dialog));
+    EXPECT_EQ(v.dialog->progressCard()->state().title, QStringLiteral("Exporting MP4 Video…"));
+    EXPECT_EQ(v.dialog->progressCard()->state().detailLeft, QStringLiteral("0 / 3 frames"));
+    EXPECT_EQ(v.dialog->progressCard()->state().detailRight, QStringLiteral("Starting…"));
+    v.recorder.exportProgressed(3);
+    EXPECT_EQ(v.dialog->progressCard()->state().detailRight, QStringLiteral("Finishing…"));
+    v.recorder.endExport();
+    v.model->isExporting = false;
+    v.model->message = "The export was cancelled; nothing was written.";
+    v.model->changed();
+    EXPECT_FALSE(v.dialog->progressCard()->isVisibleTo(v.dialog));
+    EXPECT_EQ(v.dialog->messageLabel()->text(), QStringLiteral("The export was cancelled; nothing was written."));
+}
+
+} // namespace
+} // namespace ferno
