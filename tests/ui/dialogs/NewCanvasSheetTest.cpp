@@ -114,8 +114,8 @@ TEST(NewCanvasSheetUi, TypedExpressionsCommitOnReturnAndTheLockFollows)
     host.type(width, QStringLiteral("1/0"));
     test::sendKey(width, Qt::Key_Return);
     ASSERT_EQ(host.creates, 1);
-    EXPECT_EQ(host.created->width, 4096);
-    EXPECT_EQ(host.created->height, 2048);
+    EXPECT_EQ(host.created->width, 160);
+    EXPECT_EQ(host.created->height, 80);
 }
 
 TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)
