@@ -74,7 +74,8 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
 }
 
 void startExportJob(EditorSession& session, const ExportRequest& request,
-    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded)
+    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded,
+    std::function<void(EditorSession&)> ended)
 {
     // Edits made while the export runs are not exported; a lifted
     // transform is put down first.
@@ -89,6 +90,9 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
         try {
             const auto notice = [notices](const std::string& n) { notices->push_back(n); };
             *wrote = runExport(artwork, frame, request, ExportControl {report, isCancelled, notice});
+            // An export that made nothing, uncancelled, is told, not silent.
+            if (!*wrote && !isCancelled()) *failure = "The export made nothing to write: the artwork has no frames "
+                                                      "in the chosen range, or its pictures could not be encoded.";
             return *wrote;
         } catch (const ExportError& e) {
             *failure = e.what();
@@ -102,15 +106,16 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
         }
         return false;
     };
-    const auto finish = [failed = std::move(failed), succeeded = std::move(succeeded), failure, notices, wrote](
-                            EditorSession& done, bool) {
+    const auto finish = [failed = std::move(failed), succeeded = std::move(succeeded), ended = std::move(ended),
+                            failure, notices, wrote](EditorSession& done, bool) {
         if (!failure->empty()) {
             if (failed) failed(*failure);
-            return;
+        } else {
+            if (ToastCenter* toasts = done.services().toasts)
+                for (const std::string& n : *notices) toasts->showMessage(n);
+            if (*wrote && succeeded) succeeded(done);
         }
-        if (ToastCenter* toasts = done.services().toasts)
-            for (const std::string& n : *notices) toasts->showMessage(n);
-        if (*wrote && succeeded) succeeded(done);
+        if (ended) ended(done);
     };
     if (!session.services().tasks || !session.services().scheduler) {
         // Without a worker (previews, tests) the export runs at once.

@@ -34,8 +34,10 @@ bool exportWithDefaults(EditorSession& session, ExportMode mode, const ExportCom
 // `failed` gets the message of an export that threw, `succeeded` follows
 // one that wrote its file, and what the export noticed on the way goes to
 // the session's toasts.
+// `ended` follows every end, a cancel included.
 void startExportJob(EditorSession& session, const ExportRequest& request,
-    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded);
+    std::function<void(const std::string& message)> failed, std::function<void(EditorSession&)> succeeded,
+    std::function<void(EditorSession&)> ended = {});
 
 // Also receives "repeatLastExport" (see RepeatLastExportCommand.h).
 void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports);

@@ -3,23 +3,11 @@
 #include "commands/ExportCommands.h"
 #include "editor/EditorSession.h"
 #include "export/ExportDialogModel.h"
+#include "export/ExportRequest.h"
 #include "export/RepeatLastExport.h"
 #include "settings/AppSettings.h"
 
 namespace ferno {
-
-std::string safeExportName(const std::string& typed)
-{
-    std::string name;
-    name.reserve(typed.size());
-    for (char c : typed)
-        if (c != '/' && c != '\\' && c != '\0') name += c;
-    for (auto at = name.find(".."); at != std::string::npos; at = name.find("..")) name.erase(at, 2);
-    const auto first = name.find_first_not_of(" \t");
-    if (first == std::string::npos) return "export";
-    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
-    return name.empty() ? "export" : name;
-}
 
 FilePanelRequest exportDialogPanelRequest(const ExportDialogModel& model)
 {
@@ -52,11 +40,16 @@ FilePanelRequest exportDialogPanelRequest(const ExportDialogModel& model)
 bool runExportDialog(EditorSession& session, const ExportDialogModel& model, ExportDialogRunPorts ports)
 {
     if (!ports.panel) return false;
+    // A range wholly past the frames has nothing to write: no folder is asked for.
+    const ExportRequest planned = model.request({});
+    if (planned.sequence && !sequenceFrames(*planned.sequence, model.frameCount())) return false;
     const auto chosen = ports.panel->run(exportDialogPanelRequest(model));
     if (!chosen) return false;
     const ExportRequest request = model.request(*chosen);
     auto failed = ports.failed;
     auto succeeded = ports.succeeded;
+    auto ended = ports.ended;
+    if (ports.started) ports.started();
     startExportJob(
         session, request,
         [failed](const std::string& message) {
@@ -69,8 +62,10 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
                 if (AppSettings* settings = done.services().settings)
                     RepeatLastExport::store(settings->store(), RepeatLastExport::recordOf(request));
             if (succeeded) succeeded();
+        },
+        [ended](EditorSession&) {
+            if (ended) ended();
         });
-    if (ports.started) ports.started();
     return true;
 }
 

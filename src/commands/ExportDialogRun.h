@@ -15,11 +15,6 @@ namespace ferno {
 class EditorSession;
 class ExportDialogModel;
 
-// The typed name as a file name that stays in the chosen folder: path
-// separators and ".." taken out, surrounding spaces trimmed; "export" when
-// nothing is left.
-std::string safeExportName(const std::string& typed);
-
 // The panel the mode asks with: a save panel proposing the name and the
 // format's extension (the sheet's "NAME_sheet.png"), or a folder panel for
 // the frames.
@@ -27,12 +22,14 @@ FilePanelRequest exportDialogPanelRequest(const ExportDialogModel& model);
 
 struct ExportDialogRunPorts {
     FilePanel* panel = nullptr;
-    // After the job has started.
+    // Just before the job starts (a job without a worker ends at once).
     std::function<void()> started;
     // The export wrote its files.
     std::function<void()> succeeded;
     // The message of an export that failed.
     std::function<void(const std::string&)> failed;
+    // Every end of the job, a cancel included (after the two above).
+    std::function<void()> ended;
 };
 
 // False when the panel was cancelled (nothing started).

@@ -157,7 +157,10 @@ std::optional<std::vector<std::uint8_t>> encodeGIF(
     return translatingCodingErrors([&]() -> std::optional<std::vector<std::uint8_t>> {
         const ExportFrames frames(artwork, options.scale, maxGifDimension, "GIF");
         // A loop count of 1 makes many viewers play twice: a single play has no loop block.
-        GifAnimationEncoder writer(frames.width(), frames.height(), options.loop ? std::optional<int>(0) : std::nullopt);
+        // n plays are n - 1 repeats after the first.
+        const std::optional<int> repeats
+            = options.plays ? std::optional<int>(*options.plays - 1) : options.loop ? std::optional<int>(0) : std::nullopt;
+        GifAnimationEncoder writer(frames.width(), frames.height(), repeats);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
             const double d = animationDelaySeconds(frames.durationMs(i), options.speedMultiplier,
@@ -175,7 +178,7 @@ std::optional<std::vector<std::uint8_t>> encodeAPNG(
     if (artwork.width < 1 || artwork.height < 1 || artwork.frames.empty()) return std::nullopt;
     return translatingCodingErrors([&]() -> std::optional<std::vector<std::uint8_t>> {
         const ExportFrames frames(artwork, options.scale, noSideLimit, "PNG");
-        ApngAnimationEncoder writer(frames.width(), frames.height(), options.loop ? 0 : 1);
+        ApngAnimationEncoder writer(frames.width(), frames.height(), options.plays ? *options.plays : options.loop ? 0 : 1);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
             const double d = animationDelaySeconds(frames.durationMs(i), options.speedMultiplier,
@@ -195,7 +198,8 @@ std::optional<std::vector<std::uint8_t>> encodeWebP(
         const ExportFrames frames(artwork, options.scale, maxWebpDimension, "WebP");
         const WebpEncoding encoding {options.lossless ? 1.0 : options.quality, options.lossless};
         // Frames go into the encoder as they are made, never all at once.
-        WebpAnimationWriter writer(frames.width(), frames.height(), options.loop ? 0 : 1, encoding);
+        WebpAnimationWriter writer(
+            frames.width(), frames.height(), options.plays ? *options.plays : options.loop ? 0 : 1, encoding);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
             writer.addFrame(frames.frame(i),

@@ -17,6 +17,8 @@ namespace ferno {
 
 struct AnimationExportOptions {
     bool loop = true; // repeat forever; otherwise play once
+    // How many times the animation plays (2 or more); none: as `loop` says.
+    std::optional<int> plays;
     int scale = 1; // below 2 means 1
     int lastFrameHoldMs = 0; // added to the last frame when above 0
     double speedMultiplier = 1.0; // delays are divided by it; not above 0 counts as 1

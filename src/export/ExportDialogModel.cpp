@@ -381,13 +381,7 @@ void ExportDialogModel::setSeqPad(int pad)
 
 std::string ExportDialogModel::sequenceFileName(int offset) const
 {
-    std::string digits = decimal(std::int64_t(seqStart_) + offset);
-    if (seqPad_ >= 1 && digits.size() < std::size_t(seqPad_)) {
-        const bool negative = !digits.empty() && digits.front() == '-';
-        const std::size_t body = digits.size() - (negative ? 1 : 0);
-        if (body < std::size_t(seqPad_)) digits.insert(negative ? 1 : 0, std::size_t(seqPad_) - body, '0');
-    }
-    return exportName_ + digits + "." + std::string(fileExtension(format_));
+    return ferno::sequenceFileName(exportName_, seqStart_, seqPad_, offset, fileExtension(format_));
 }
 
 std::string ExportDialogModel::sequenceExample() const
@@ -611,6 +605,12 @@ void ExportDialogModel::setExporting(bool exporting)
     changed();
 }
 
+void ExportDialogModel::setExportError(std::string message)
+{
+    exportError_ = std::move(message);
+    changed();
+}
+
 std::string ExportDialogModel::exportingTitle() const
 {
     return "Exporting " + std::string(rawValue(format_)) + "\u2026";
@@ -624,11 +624,15 @@ ExportRequest ExportDialogModel::request(std::filesystem::path destination) cons
     r.scale = scale_;
     r.speedMultiplier = speed_;
     r.loop = loopAnimation_;
+    if (loopCount_ >= 2) r.playCount = loopCount_;
     r.lastFrameHoldMs = holdMs_;
     r.quality = quality_;
     r.lossless = lossless_;
     r.includeAudio = includeAudio_;
     r.sheet = sheetConfig();
+    if (mode_ == ExportMode::frameSequence)
+        r.sequence = ExportRequest::Sequence {seqFrom_, seqTo_, seqStart_, seqPad_, safeExportName(exportName_)};
+    r.sheetBaseName = safeExportName(exportName_);
     r.destination = std::move(destination);
     return r;
 }

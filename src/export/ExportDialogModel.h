@@ -197,6 +197,9 @@ public:
     // ---- Export -------------------------------------------------------------------
     bool isExporting() const { return isExporting_; }
     void setExporting(bool exporting);
+    // Why the last export wrote nothing; empty after a new start.
+    const std::string& exportError() const { return exportError_; }
+    void setExportError(std::string message);
     // "Exporting GIF…".
     std::string exportingTitle() const;
     // The request the settings make, for `destination`.
@@ -230,6 +233,7 @@ private:
     int gridColumns_ = 4;
     std::string exportName_ = "export";
     bool isExporting_ = false;
+    std::string exportError_;
 
     std::vector<ExportPreviewImage> previewFrames_;
     int currentPreviewFrame_ = 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace ferno {
 
@@ -67,6 +68,7 @@ AnimationExportOptions optionsOf(const ExportRequest& r)
 {
     AnimationExportOptions o;
     o.loop = r.loop;
+    if (r.loop && r.playCount && *r.playCount >= 2) o.plays = std::min(*r.playCount, 65535);
     o.scale = r.scale;
     o.lastFrameHoldMs = r.lastFrameHoldMs;
     o.speedMultiplier = r.speedMultiplier;
@@ -158,6 +160,38 @@ std::string exportedSequenceName(std::size_t index)
     return "frame_" + number + ".png";
 }
 
+std::string safeExportName(const std::string& typed)
+{
+    std::string name;
+    name.reserve(typed.size());
+    for (char c : typed)
+        if (c != '/' && c != '\\' && c != '\0') name += c;
+    for (auto at = name.find(".."); at != std::string::npos; at = name.find("..")) name.erase(at, 2);
+    const auto first = name.find_first_not_of(" \t");
+    if (first == std::string::npos) return "export";
+    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    return name.empty() ? "export" : name;
+}
+
+std::string sequenceFileName(
+    const std::string& baseName, std::int64_t start, int pad, std::int64_t offset, std::string_view extension)
+{
+    char buffer[24];
+    std::string digits(buffer, std::to_chars(buffer, buffer + sizeof buffer, start + offset).ptr);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    const std::size_t body = digits.size() - (negative ? 1 : 0);
+    if (pad >= 1 && body < std::size_t(pad)) digits.insert(negative ? 1 : 0, std::size_t(pad) - body, '0');
+    return baseName + digits + "." + std::string(extension);
+}
+
+std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence& sequence, int frameCount)
+{
+    if (frameCount < 1) return std::nullopt;
+    const int lo = std::min(sequence.from, sequence.to), hi = std::max(sequence.from, sequence.to);
+    if (lo > frameCount) return std::nullopt;
+    return std::pair(std::clamp(lo, 1, frameCount) - 1, std::clamp(hi, 1, frameCount) - 1);
+}
+
 bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
 {
     const AnimationExportOptions options = optionsOf(request);
@@ -194,6 +228,25 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
     }
     case ExportMode::frameSequence: {
         if (artwork.frames.empty() || artwork.width < 1 || artwork.height < 1) return false;
+        if (request.sequence) {
+            const auto range = sequenceFrames(*request.sequence, int(artwork.frames.size()));
+            if (!range) return false;
+            const StillFormat format = stillFormat(request.format);
+            const std::string_view extension = request.format == ExportFormat::jpeg ? "jpg"
+                : request.format == ExportFormat::bmp                               ? "bmp"
+                : request.format == ExportFormat::webp                              ? "webp"
+                                                                                    : "png";
+            const int count = range->second - range->first + 1;
+            for (int offset = 0; offset < count; ++offset) {
+                if (control.cancelled()) return false;
+                const auto bytes = encodeStill(artwork, range->first + offset, format, options);
+                if (!bytes) return false;
+                const ExportRequest::Sequence& s = *request.sequence;
+                write(request.destination / sequenceFileName(s.baseName, s.start, s.pad, offset, extension), *bytes);
+                control.report(double(offset + 1) / double(count));
+            }
+            return true;
+        }
         for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
             if (control.cancelled()) return false;
             const auto bytes = encodeStill(artwork, int(i), StillFormat::png, options);
@@ -204,7 +257,7 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
         return true;
     }
     case ExportMode::spriteSheet: {
-        const std::string base = "sprite";
+        const std::string& base = request.sheetBaseName;
         auto result = ExportEngine::exportSpriteSheet(artwork, request.sheet, base, control);
         if (!result || control.cancelled()) return false;
         std::vector<std::uint8_t> png;

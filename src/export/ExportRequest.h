@@ -10,10 +10,12 @@
 #include "export/SpriteSheetExport.h"
 #include "model/Artwork.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -33,11 +35,27 @@ struct ExportRequest {
     int scale = 1;
     double speedMultiplier = 1.0;
     bool loop = true;
+    // Plays of a looped animation when counted (2 or more); none: forever
+    // (or once without `loop`). The remembered record keeps only `loop`.
+    std::optional<int> playCount;
     int lastFrameHoldMs = 0;
     double quality = 0.9; // JPEG, lossy WebP and the movie's bit rate
     bool lossless = true; // WebP
     bool includeAudio = true; // the movie's sound
     SpriteSheetExportConfig sheet = SpriteSheetExportConfig::defaults();
+    // The frames export of the Export dialog: which frames (1-based, in
+    // either order, held to the artwork's frames) and how the files are
+    // named; none writes every frame as "frame_0000.png" on.
+    struct Sequence {
+        int from = 1;
+        int to = 1;
+        int start = 1;
+        int pad = 0;
+        std::string baseName = "export";
+    };
+    std::optional<Sequence> sequence;
+    // The base of the frame names inside a sprite sheet's metadata.
+    std::string sheetBaseName = "sprite";
     // The file written, or for the frames the folder they go into.
     std::filesystem::path destination;
 };
@@ -55,6 +73,17 @@ std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesyst
 
 // The names of the frame files, "frame_0000.png" on.
 std::string exportedSequenceName(std::size_t index);
+// The typed export name as a file name that stays in the chosen folder:
+// path separators and ".." taken out, surrounding spaces trimmed; "export"
+// when nothing is left.
+std::string safeExportName(const std::string& typed);
+// A named sequence's file: the base, the number (start + offset) with at
+// least `pad` digits, "." and the extension ("export000.png").
+std::string sequenceFileName(
+    const std::string& baseName, std::int64_t start, int pad, std::int64_t offset, std::string_view extension);
+// The 0-based frames a sequence writes in an artwork of `frameCount`
+// frames, first and last; none when the range lies wholly past them.
+std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence& sequence, int frameCount);
 
 // Writes the export, every file whole. frameIndex is the frame a still
 // export shows. False when there is nothing to write (no pixels, no

@@ -11,6 +11,7 @@
 #include "documents/CommandNames.h"
 #include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
+#include "export/ExportRequest.h"
 #include "export/SpriteSheetMetadata.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifCodec.h"
@@ -157,6 +158,26 @@ TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)
     f.finishJobs();
     EXPECT_FALSE(fs::exists(f.file("out.webp")));
     EXPECT_TRUE(f.errors.empty());
+}
+
+TEST(ExportCommandsTest, AnExportThatMakesNothingIsTold)
+{
+    Fixture f;
+    ExportRequest request;
+    request.mode = ExportMode::frameSequence;
+    request.destination = f.env.documents.file("nothing");
+    // Frames 7 to 9 of a three-frame artwork: nothing to write.
+    request.sequence = ExportRequest::Sequence {7, 9, 1, 0, "export"};
+    std::vector<std::string> failures;
+    bool succeeded = false, ended = false;
+    startExportJob(
+        *f.session, request, [&](const std::string& m) { failures.push_back(m); },
+        [&](EditorSession&) { succeeded = true; }, [&](EditorSession&) { ended = true; });
+    f.finishJobs();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("nothing to write"), std::string::npos);
+    EXPECT_FALSE(succeeded);
+    EXPECT_TRUE(ended);
 }
 
 TEST(ExportCommandsTest, EachModeWritesWhatItsFileTypeAsksFor)

@@ -236,8 +236,9 @@ std::optional<std::int64_t> parsePlainInteger(std::string_view text)
 
 std::optional<int> committedSide(double result)
 {
-    if (std::isnan(result)) return std::nullopt;
-    // std::round rounds halves away from zero; infinities clamp to the bounds.
+    // A division by zero or an overflow is no size: the value stays.
+    if (!std::isfinite(result)) return std::nullopt;
+    // std::round rounds halves away from zero; the bounds hold huge values.
     return clampSideReal(std::round(result));
 }
 

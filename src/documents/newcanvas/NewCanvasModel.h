@@ -102,7 +102,7 @@ enum class Dimension { width, height };
 // 64 bits; none for anything else.
 std::optional<std::int64_t> parsePlainInteger(std::string_view text);
 // A committed expression's result rounded half away from zero and clamped
-// to 1...4096; none when it is no number (NaN).
+// to 1...4096; none when it is not finite (1/0, 0/0, 2^2000).
 std::optional<int> committedSide(double result);
 
 class NewCanvasModel {

@@ -2,17 +2,21 @@
 
 #include "commands/ExportDialogRun.h"
 #include "commands/SliceUpdateCommand.h"
+#include "documents/DocumentState.h"
+#include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
 #include "editor/EditorSession.h"
 #include "kit/ToastCenter.h"
 #include "settings/AppSettings.h"
 #include "ui/dialogs/bodies/BodyControls.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/kit/DialogSection.h"
 #include "ui/kit/FernoDialog.h"
+#include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/KitStyle.h"
-#include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
@@ -20,8 +24,9 @@
 #include "ui/kit/StyledDropdown.h"
 
 #include <QCheckBox>
-#include <QIcon>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -169,7 +174,11 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     , model_(std::move(model))
 {
     ExportDialogModel& m = *model_;
-    auto* columns = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget;
+    outer->addWidget(content_);
+    auto* columns = new QHBoxLayout(content_);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(16);
     columns->setAlignment(Qt::AlignTop);
@@ -452,8 +461,21 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     sc->addStretch(1);
     columns->addWidget(settings);
 
+    // While an export runs: the content dimmed and out of reach, the overlay
+    // with its Cancel over it.
+    overlay_ = new FernoProgressOverlay(*m.scheduler(), this);
+    overlay_->hide();
+
     modelWatch_ = ScopedConnection(m.changed, m.changed.connect([this] { refresh(); }));
     refresh();
+}
+
+void AdvancedExportDialog::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize hint = overlay_->sizeHint();
+    overlay_->setGeometry(
+        QRect(QPoint((width() - hint.width()) / 2, std::max(0, (height() - hint.height()) / 3)), hint));
 }
 
 AdvancedExportDialog::~AdvancedExportDialog() = default;
@@ -611,10 +633,37 @@ void AdvancedExportDialog::refresh()
     tags_->setVisible(!m.artwork().cycles.empty());
     setQuietly(tags_, c.includeTags);
 
-    // The frame's confirm follows the size rule.
+    showError(qs(m.exportError()));
+    const bool exporting = m.isExporting();
+    content_->setEnabled(!exporting);
+    if (exporting && !content_->graphicsEffect()) {
+        auto* dim = new QGraphicsOpacityEffect(content_);
+        dim->setOpacity(0.25);
+        content_->setGraphicsEffect(dim);
+    } else if (!exporting && content_->graphicsEffect()) {
+        content_->setGraphicsEffect(nullptr);
+    }
+    if (exporting) {
+        ProgressOverlayState state;
+        state.icon = QStringLiteral("square.and.arrow.up");
+        state.title = qs(m.exportingTitle());
+        // The Cancel stops the job; nothing is written.
+        state.onCancel = [this] {
+            if (onCancelExport) onCancelExport();
+        };
+        overlay_->setState(std::move(state));
+        resizeEvent(nullptr);
+        overlay_->raise();
+    }
+    overlay_->setVisible(exporting);
+
+    // The frame's confirm follows the size rule and the exporting state.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* dialog = qobject_cast<FernoDialog*>(w)) {
             dialog->setConfirmEnabled(m.canConfirm());
+            if (dialog->confirmButton())
+                dialog->confirmButton()->setText(
+                    exporting ? QStringLiteral("Exporting...") : QStringLiteral("Export..."));
             break;
         }
 }
@@ -650,10 +699,20 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
                 CommandFrame(*session).artwork(), dialogs.exportInitialMode(), std::move(ports));
         }
         std::shared_ptr<ExportDialogModel> model = *held;
+        content.options.confirmLabel
+            = model->isExporting() ? QStringLiteral("Exporting...") : QStringLiteral("Export...");
         content.options.confirmEnabled = model->canConfirm();
         DialogState* d = &dialogs;
-        auto close = [held, d] {
-            if (*held) (*held)->stopPreview();
+        auto cancelJob = [weak] {
+            if (auto s = weak.lock())
+                if (const auto& operation = s->document().currentOperation()) operation->token().cancel();
+        };
+        auto close = [held, d, cancelJob] {
+            if (*held) {
+                // Closing while an export runs stops it.
+                if ((*held)->isExporting()) cancelJob();
+                (*held)->stopPreview();
+            }
             held->reset();
             dismissCard(DialogCard::exportDialog, *d);
         };
@@ -663,16 +722,19 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
             if (!s) return;
             ExportDialogRunPorts ports;
             ports.panel = s->services().filePanel;
-            // The export runs under the document's progress cover, which
-            // has its own Cancel; the dialog has done its part.
-            ports.started = close;
-            ports.failed = [weak](const std::string& message) {
-                if (auto done = weak.lock())
-                    if (ToastCenter* toasts = done->services().toasts) toasts->showMessage(message);
+            ports.started = [model] {
+                model->setExportError({});
+                model->setExporting(true);
             };
+            // A failure keeps the dialog open with the message, nothing remembered.
+            ports.failed = [model](const std::string& message) { model->setExportError(message); };
+            ports.succeeded = close;
+            ports.ended = [model] { model->setExporting(false); };
             runExportDialog(*s, *model, std::move(ports));
         };
-        content.body = new AdvancedExportDialog(model);
+        auto* body = new AdvancedExportDialog(model);
+        body->onCancelExport = cancelJob;
+        content.body = body;
         return content;
     };
 }

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -50,6 +51,12 @@ public:
     QLabel* errorLabel() const { return error_; }
     // A message of a failed export, shown under the settings.
     void showError(const QString& message);
+    // The overlay's Cancel while an export runs: stops the job.
+    std::function<void()> onCancelExport;
+    class FernoProgressOverlay* exportingOverlay() const { return overlay_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -108,6 +115,8 @@ private:
     QWidget* jsonRows_ = nullptr;
     SegmentedToggle* jsonStyle_ = nullptr;
     QCheckBox* tags_ = nullptr;
+    QWidget* content_ = nullptr;
+    class FernoProgressOverlay* overlay_ = nullptr;
     ScopedConnection modelWatch_;
 };
 

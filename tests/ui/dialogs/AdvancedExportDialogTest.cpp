@@ -9,17 +9,24 @@
 #include "commands/ExportCommands.h"
 #include "commands/OperationCards.h"
 #include "documents/CommandNames.h"
+#include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
+#include "export/RepeatLastExport.h"
+#include "history/BackgroundWorker.h"
 #include "platform/image/GifCodec.h"
+#include "settings/AppSettings.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
 #include "ui/dialogs/OperationCards.h"
 #include "ui/dialogs/bodies/BodyControls.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/kit/FernoDialog.h"
+#include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/window/CardHost.h"
+#include <QPushButton>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,13 +46,16 @@ struct Host {
     QWidget window;
     std::unique_ptr<CardHost> host;
 
-    explicit Host(Artwork artwork)
+    ManualWorker worker;
+
+    explicit Host(Artwork artwork, bool withWorker = false)
     {
         registerSessionReceivers(env.routes);
         registerOperationCardCommands(env.routes);
         registerExportCommands(env.routes, {&panel, {}});
         EditorServices services = env.services();
         services.filePanel = &panel;
+        if (withWorker) services.tasks = &worker;
         session = EditorSession::make(env.documents.makeDocument(artwork.width, artwork.height), services);
         env.focused = session->id();
         CommandFrame(*session).write(std::move(artwork));
@@ -129,6 +139,59 @@ TEST(AdvancedExportDialogUi, ConfirmWritesTheGifAtTheChosenScale)
     EXPECT_EQ(gif.width, 32);
     EXPECT_EQ(gif.height, 16);
     EXPECT_EQ(gif.frames.size(), 3u);
+}
+
+TEST(AdvancedExportDialogUi, AFailedWriteKeepsTheDialogAndRemembersNothing)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    h.open("Animation");
+    h.panel.answers.push_back(std::filesystem::path("/nonexistent-ferno-folder/out.gif"));
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.env.documents.scheduler.advance(0);
+    EXPECT_TRUE(h.session->dialogs().showExportDialog());
+    ASSERT_TRUE(h.dialog());
+    EXPECT_FALSE(h.dialog()->model().isExporting());
+    EXPECT_TRUE(h.dialog()->errorLabel()->isVisibleTo(h.dialog()));
+    EXPECT_FALSE(h.dialog()->errorLabel()->text().isEmpty());
+    EXPECT_FALSE(RepeatLastExport::load(h.env.documents.settings->store()));
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent-ferno-folder"));
+}
+
+TEST(AdvancedExportDialogUi, WhileExportingTheOverlaysCancelStopsTheJobAndWritesNothing)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}), true);
+    h.open("Animation");
+    const auto file = h.env.documents.file("stopped.gif");
+    h.panel.answers.push_back(file);
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(h.dialog());
+    EXPECT_TRUE(h.dialog()->model().isExporting());
+    EXPECT_FALSE(h.host->dialog()->isConfirmEnabled());
+    EXPECT_EQ(h.host->dialog()->confirmButton()->text(), QStringLiteral("Exporting..."));
+    ASSERT_TRUE(h.dialog()->exportingOverlay()->isVisibleTo(h.dialog()));
+    EXPECT_EQ(h.dialog()->exportingOverlay()->titleLabel()->text(), QStringLiteral("Exporting GIF\u2026"));
+    h.dialog()->exportingOverlay()->state().onCancel();
+    h.worker.runAll();
+    h.env.documents.scheduler.advance(0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    ASSERT_TRUE(h.dialog());
+    EXPECT_FALSE(h.dialog()->model().isExporting());
+    EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
+    EXPECT_FALSE(RepeatLastExport::load(h.env.documents.settings->store()));
+
+    // Exported for real: the dialog goes and the record is kept.
+    h.panel.answers.push_back(file);
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.worker.runAll();
+    h.env.documents.scheduler.advance(0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(h.session->dialogs().showExportDialog());
+    const auto record = RepeatLastExport::load(h.env.documents.settings->store());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->format, "GIF");
 }
 
 } // namespace

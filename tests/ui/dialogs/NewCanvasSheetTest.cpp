@@ -110,12 +110,13 @@ TEST(NewCanvasSheetUi, TypedExpressionsCommitOnReturnAndTheLockFollows)
     EXPECT_EQ(width->text(), QStringLiteral("160"));
     EXPECT_EQ(height->text(), QStringLiteral("80"));
     EXPECT_EQ(host.sheet->readoutText(), QStringLiteral("12800 pixels  2:1 ratio"));
-    // Return in a size field commits and creates.
+    // Return in a size field commits and creates. "1" applied as it was
+    // typed; the commit of 1/0 (no number) keeps it.
     host.type(width, QStringLiteral("1/0"));
     test::sendKey(width, Qt::Key_Return);
     ASSERT_EQ(host.creates, 1);
-    EXPECT_EQ(host.created->width, 4096);
-    EXPECT_EQ(host.created->height, 2048);
+    EXPECT_EQ(host.created->width, 1);
+    EXPECT_EQ(host.created->height, 1);
 }
 
 TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)
