@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QScrollArea;
@@ -16,6 +18,8 @@ class QVBoxLayout;
 namespace ferno {
 
 class AppSettings;
+class BackgroundWorker;
+class HistoryUsageMeter;
 class DialogButton;
 class NotificationCenter;
 class PaletteManager;
@@ -27,6 +31,18 @@ struct SettingsWindowServices {
     AppSettings* settings = nullptr;
     NotificationCenter* notifications = nullptr;
     Scheduler* scheduler = nullptr;
+    // Measures the spilled history off the main thread; none: the window
+    // makes a thread of its own.
+    BackgroundWorker* worker = nullptr;
+    // The names of the font library's fonts, in library order; none: the
+    // shared library's.
+    std::function<std::vector<std::string>()> fontNames;
+    // The spill folders of the documents open now; none: those of the
+    // document registry.
+    std::function<std::vector<std::filesystem::path>()> openSpillFolders;
+    // A yes/no question and a notice over the window; none: message boxes.
+    std::function<bool(const QString& question, const QString& detail, const QString& confirm)> confirm;
+    std::function<void(const QString& message, const QString& detail)> inform;
 };
 
 // What a page is built with. The palette library of the colour buttons is
@@ -36,6 +52,10 @@ struct SettingsPageContext {
     NotificationCenter& notifications;
     Scheduler& scheduler;
     std::function<PaletteManager&()> palettes;
+    // The window's Revert.
+    Signal<>& reverted;
+    HistoryUsageMeter& historyUsage;
+    const SettingsWindowServices& services;
 };
 
 // A tab of the sidebar: its title, on the accent while selected.
@@ -126,6 +146,8 @@ private:
 
     SettingsWindowServices services_;
     std::unique_ptr<SettingsBaseline> baseline_;
+    std::unique_ptr<BackgroundWorker> ownWorker_;
+    std::unique_ptr<HistoryUsageMeter> historyUsage_;
     std::unique_ptr<SettingsPageContext> context_;
     std::unique_ptr<PaletteManager> palettes_;
     QString selected_;
