@@ -527,6 +527,8 @@ SettingsWindow& FernoApplication::showSettings()
         services.settings = &AppSettings::shared();
         services.notifications = &NotificationCenter::shared();
         services.scheduler = scheduler_.get();
+        services.shortcuts = shortcuts_.get();
+        services.filePanel = filePanel_.get();
         settingsWindow_ = std::make_unique<SettingsWindow>(services);
     }
     settingsWindow_->present();

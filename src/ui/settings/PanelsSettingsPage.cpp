@@ -39,45 +39,16 @@ QWidget* alignedNote(const QString& text)
 
 } // namespace
 
-PanelSelectorEntry::PanelSelectorEntry(SettingsPanelKind kind, QWidget* parent) : QAbstractButton(parent), kind_(kind)
+PanelSelectorEntry::PanelSelectorEntry(SettingsPanelKind kind, QWidget* parent)
+    : SettingsTabButton(qText(panelKindName(kind)), parent, 10,
+        panelKindComingSoon(kind) ? QStringLiteral("soon") : QString())
+    , kind_(kind)
 {
-    setText(qText(panelKindName(kind)));
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void PanelSelectorEntry::setSelected(bool selected)
-{
-    if (selected_ == selected) return;
-    selected_ = selected;
-    update();
 }
 
 QSize PanelSelectorEntry::sizeHint() const
 {
     return {150, QFontMetrics(kitSystemFont(12, QFont::DemiBold)).height() + 10};
-}
-
-void PanelSelectorEntry::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme theme = kitTheme();
-    if (selected_) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), theme.controlCornerRadius, theme.controlCornerRadius);
-        painter.fillPath(shape, kitColor(this, theme.accent));
-    }
-    const QRect inner = rect().adjusted(10, 0, -10, 0);
-    painter.setFont(kitSystemFont(12, selected_ ? QFont::DemiBold : QFont::Normal));
-    painter.setPen(kitColor(this, selected_ ? theme.onAccent : theme.primaryText));
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (panelKindComingSoon(kind_)) {
-        painter.setFont(kitSystemFont(9, QFont::Medium));
-        painter.setPen(selected_ ? kitColor(this, theme.onAccent, 0.75) : kitColor(this, theme.secondaryText));
-        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("soon"));
-    }
 }
 
 SwatchPreview::SwatchPreview(QWidget* parent) : QWidget(parent)

@@ -2,6 +2,7 @@
 
 #include "base/Signal.h"
 #include "shell/SettingsPageModels.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -20,21 +21,15 @@ struct SettingsPageContext;
 
 // An entry of the panels page's selector: the panel's name, "soon" for the
 // panels without settings yet, on the accent while selected.
-class PanelSelectorEntry : public QAbstractButton {
+class PanelSelectorEntry : public SettingsTabButton {
     Q_OBJECT
 public:
     PanelSelectorEntry(SettingsPanelKind kind, QWidget* parent = nullptr);
     SettingsPanelKind kind() const { return kind_; }
-    bool isSelected() const { return selected_; }
-    void setSelected(bool selected);
     QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     SettingsPanelKind kind_;
-    bool selected_ = false;
 };
 
 // Eight colour swatches at a size, in one row of eight or two of four, in a

@@ -88,5 +88,6 @@ QWidget* buildCanvasEditorPage(SettingsPageContext& context);
 QWidget* buildToolsPage(SettingsPageContext& context);
 QWidget* buildPanelsPage(SettingsPageContext& context);
 QWidget* buildHistoryPage(SettingsPageContext& context);
+QWidget* buildShortcutsPage(SettingsPageContext& context);
 
 } // namespace ferno

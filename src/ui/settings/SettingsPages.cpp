@@ -71,6 +71,7 @@ QWidget* buildSettingsPage(const QString& tab, SettingsPageContext& context)
     if (tab == QStringLiteral("Tools")) return buildToolsPage(context);
     if (tab == QStringLiteral("Panels")) return buildPanelsPage(context);
     if (tab == QStringLiteral("History")) return buildHistoryPage(context);
+    if (tab == QStringLiteral("Shortcuts") && context.services.shortcuts) return buildShortcutsPage(context);
     bool known = false;
     for (const QString& title : SettingsWindow::tabs()) known = known || title == tab;
     if (!known) return nullptr;

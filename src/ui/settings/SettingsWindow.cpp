@@ -102,7 +102,8 @@ void fillDefaultServices(SettingsWindowServices& services)
 
 } // namespace
 
-SettingsTabButton::SettingsTabButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+SettingsTabButton::SettingsTabButton(const QString& title, QWidget* parent, int padding, QString badge)
+    : QAbstractButton(parent), padding_(padding), badge_(std::move(badge))
 {
     setText(title);
     setFocusPolicy(Qt::NoFocus);
@@ -120,7 +121,7 @@ void SettingsTabButton::setSelected(bool selected)
 QSize SettingsTabButton::sizeHint() const
 {
     const QFontMetrics metrics(kitSystemFont(12, QFont::DemiBold));
-    return {sidebarWidth - 16, metrics.height() + 12};
+    return {sidebarWidth - 16, metrics.height() + 2 * (padding_ / 2)};
 }
 
 void SettingsTabButton::paintEvent(QPaintEvent*)
@@ -136,7 +137,12 @@ void SettingsTabButton::paintEvent(QPaintEvent*)
     painter.setFont(kitSystemFont(12, selected_ ? QFont::DemiBold : QFont::Normal));
     painter.setPen(kitColor(this, selected_ ? theme.onAccent : theme.primaryText));
     // The whole width past the leading padding: a semibold title keeps its last letters.
-    painter.drawText(rect().adjusted(12, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(rect().adjusted(padding_, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!badge_.isEmpty()) {
+        painter.setFont(kitSystemFont(9, QFont::Medium));
+        painter.setPen(selected_ ? kitColor(this, theme.onAccent, 0.75) : kitColor(this, theme.secondaryText));
+        painter.drawText(rect().adjusted(padding_, 0, -padding_, 0), Qt::AlignRight | Qt::AlignVCenter, badge_);
+    }
 }
 
 SettingsStatusIndicator::SettingsStatusIndicator(QWidget* parent) : QWidget(parent)
@@ -237,7 +243,7 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     historyUsage_ = std::make_unique<HistoryUsageMeter>(*services_.worker, *services_.scheduler);
     context_ = std::make_unique<SettingsPageContext>(SettingsPageContext {*services_.settings,
         *services_.notifications, *services_.scheduler, [this]() -> PaletteManager& { return paletteManager(); },
-        baseline_->reverted, *historyUsage_, services_});
+        baseline_->reverted, *historyUsage_, services_, [this] { close(); }, {}, {}});
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(contentWidth, contentHeight);
@@ -389,6 +395,8 @@ void SettingsWindow::buildPage()
 {
     // The old page goes first, so whatever it does on leaving is done
     // before the new one reads the settings.
+    context_->returnKey = {};
+    context_->escapeKey = {};
     if (QWidget* old = scroll_->takeWidget()) delete old;
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("settingsPageHolder"));
@@ -398,8 +406,8 @@ void SettingsWindow::buildPage()
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     QWidget* built = buildSettingsPage(selected_, *context_);
-    if (built) layout->addWidget(built);
-    layout->addStretch(1);
+    if (built) layout->addWidget(built, margin == 0 ? 1 : 0);
+    if (margin != 0) layout->addStretch(1);
     page_ = built;
     scroll_->setWidget(holder);
     setFocus(Qt::OtherFocusReason);
@@ -481,9 +489,11 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
     const bool plainReturn = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plainReturn && !typingFocused()) {
-        closeIfSaved();
+        if (!context_->returnKey || !context_->returnKey()) closeIfSaved();
         return true;
     }
+    const bool plainEscape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (plainEscape && !typingFocused() && context_->escapeKey && context_->escapeKey()) return true;
     return QWidget::eventFilter(watched, event);
 }
 

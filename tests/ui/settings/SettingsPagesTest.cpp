@@ -244,6 +244,8 @@ TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->selected(), SettingsPanelKind::palette);
     EXPECT_TRUE(page->entry(SettingsPanelKind::palette)->isSelected());
+    for (const auto kind : settingsPanelKinds)
+        EXPECT_EQ(page->entry(kind)->badge(), panelKindComingSoon(kind) ? "soon" : "");
     auto* palette = dynamic_cast<PalettePanelSettings*>(page->detail());
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->sizeText(), "24px");
