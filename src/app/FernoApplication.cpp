@@ -68,6 +68,7 @@
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
+#include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
@@ -82,6 +83,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
@@ -93,7 +95,12 @@ class QtShellServices : public ShellServices {
 public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
-    void openNewWindow() override { app_.openNewDocumentWindow().window().show(); }
+    // File > New: the new-canvas sheet, then a window for what it made.
+    void openNewWindow() override
+    {
+        app_.presentNewCanvas(QApplication::activeWindow(),
+            [this](std::shared_ptr<DocumentState> state) { app_.openWindow(std::move(state)).window().show(); });
+    }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
@@ -246,13 +253,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // The application opens the files it is asked to open, as tabs of the
     // focused window.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a tab of the focused window");
-    registerTabCommands(*routes_, TabCommandPorts {[this] { return makeNewArtworkState(); },
-        [this](EditorSession& session) {
-            QWidget* over = nullptr;
-            for (const auto& w : windows_)
-                if (w->sessionFor(session.id())) over = &w->window();
-            return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
-        }});
+    registerTabCommands(*routes_,
+        TabCommandPorts {
+            [this](TabCommandPorts::Deliver deliver) { presentNewCanvas(alertParent(), std::move(deliver)); },
+            [this](EditorSession& session) {
+                QWidget* over = nullptr;
+                for (const auto& w : windows_)
+                    if (w->sessionFor(session.id())) over = &w->window();
+                return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
+            }});
     FrameCommandPorts framePorts;
     framePorts.inform = [this](const std::string& message, const std::string& informative) {
         scheduler_->post([message, informative] {
@@ -448,7 +457,9 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         DocumentStateRegistry::shared());
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
-    added.newTabDocument = [this] { return makeNewArtworkState(); };
+    added.newTabDocument = [this, &added](std::function<void(std::shared_ptr<DocumentState>)> deliver) {
+        presentNewCanvas(&added.window(), std::move(deliver));
+    };
     // A torn-off tab: once the drag is over, a window as large as this one
     // takes the waiting document, under the pointer where the platform says
     // where that is.
@@ -518,6 +529,41 @@ std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
 }
 
 DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
+
+void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made)
+{
+    NewCanvasSheet::Services services;
+    services.scheduler = scheduler_.get();
+    services.notifications = &NotificationCenter::shared();
+    services.filePanel = filePanel_.get();
+    // The palettes of the window's focused document, never a library read
+    // anew for the sheet.
+    DocumentWindow* window = nullptr;
+    for (const auto& w : windows_)
+        if (over && &w->window() == over->window()) window = w.get();
+    if (!window) window = focusedWindow();
+    if (window) services.palettes = &window->session().palettes().manager();
+    // The clipboard image's size, once per opening (a large image is not
+    // decoded for it).
+    if (pasteboard_)
+        if (const auto image = pasteboard_->readImage())
+            services.clipboardImageSize = std::pair(double(image->width), double(image->height));
+    QWidget* parent = window ? &window->window() : nullptr;
+    auto* sheet = new NewCanvasSheet(std::move(services), {}, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NewCanvasSheet> guard(sheet);
+    sheet->onCreate = [this, guard, made = std::move(made)](Artwork artwork, std::optional<std::string> name) {
+        auto state = makeDocumentState();
+        state->loadNewArtwork(std::move(artwork), std::move(name));
+        // Closed first: the new document's window or tab takes the focus.
+        if (guard) guard->close();
+        if (made) made(std::move(state));
+    };
+    sheet->onCancel = [guard] {
+        if (guard) guard->close();
+    };
+    sheet->open();
+}
 
 SettingsWindow& FernoApplication::showSettings()
 {

@@ -64,6 +64,9 @@ public:
     DocumentWindow& openWindow(std::shared_ptr<DocumentState> state);
     // A new window with a new, untitled artwork.
     DocumentWindow& openNewDocumentWindow();
+    // Shows the new-canvas sheet over the window (free-standing without
+    // one); Create hands `made` the new, clean document, Cancel nothing.
+    void presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made);
     // An artwork of its own (a paste): untitled, unsaved, in a new window.
     DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
     // Opens the file: in place of the focused window's document when that

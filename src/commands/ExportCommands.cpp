@@ -128,8 +128,9 @@ void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
         const auto raw = n.info<std::string>("mode");
         const ExportMode mode = raw ? exportModeFromRawValue(*raw).value_or(ExportMode::currentFrame)
                                     : ExportMode::currentFrame;
+        // The Export dialog opens on the mode; its confirm exports.
         session.dialogs().exportInitialMode.set(mode);
-        exportWithDefaults(session, mode, ports);
+        session.dialogs().showExportDialog.set(true);
     });
     receiveRepeatLastExport(routes, ports.confirmReplace);
 }

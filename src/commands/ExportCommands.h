@@ -1,8 +1,9 @@
 #pragma once
 
-// The export commands' receiver: "showExportDialog" asks for a file (a
-// folder for the frames) and exports the document with the export
-// defaults, as a cancellable job on a copy of the document.
+// The export commands' receiver: "showExportDialog" opens the Export
+// dialog on the mode it names; exportWithDefaults asks for a file (a folder
+// for the frames) and exports the document with the export defaults, as a
+// cancellable job on a copy of the document.
 
 #include "documents/DialogState.h"
 

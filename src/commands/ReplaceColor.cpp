@@ -134,15 +134,12 @@ std::int64_t replaceColorInImage(
     return count;
 }
 
-bool replaceColor(
-    EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance, ReplaceColorLayerTarget target)
+std::int64_t replaceColorInArtwork(Artwork& art, PixelColor from, PixelColor to, std::int64_t tolerance,
+    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced)
 {
-    CommandFrame frame(session);
-    Artwork art = frame.artwork();
-    if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return false;
-    const Uuid frameId = art.frames[std::size_t(art.activeFrameIndex)].id;
-    std::vector<CelChange> changes;
-    for (int index : replaceTargetLayers(art, target, frame.activeLayerIndex())) {
+    if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return 0;
+    std::int64_t total = 0;
+    for (int index : replaceTargetLayers(art, target, activeLayerIndex)) {
         if (isLockedForEdits(art, index)) continue;
         const ArtworkLayer& layer = art.layers[std::size_t(index)];
         const Uuid layerId = layer.id;
@@ -170,14 +167,30 @@ bool replaceColor(
         }
         // The layer's area in canvas pixels, moved into the cel's image.
         const PixelRect region {-px, -py, layer.width - 1 - px, layer.height - 1 - py};
-        if (replaceColorInImage(cel.image, region, from, to, tolerance) == 0) {
+        const std::int64_t count = replaceColorInImage(cel.image, region, from, to, tolerance);
+        if (count == 0) {
             if (!before) art.frames[std::size_t(art.activeFrameIndex)].traces.erase(layerId);
             continue;
         }
+        total += count;
         art.setActiveCel(cel, layerId);
-        changes.push_back({layerId, frameId, std::move(before), std::move(cel)});
+        if (replaced) replaced->push_back({layerId, std::move(before), std::move(cel)});
     }
-    if (changes.empty()) return false;
+    return total;
+}
+
+bool replaceColor(
+    EditorSession& session, PixelColor from, PixelColor to, std::int64_t tolerance, ReplaceColorLayerTarget target)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return false;
+    const Uuid frameId = art.frames[std::size_t(art.activeFrameIndex)].id;
+    std::vector<ReplacedCel> replaced;
+    replaceColorInArtwork(art, from, to, tolerance, target, frame.activeLayerIndex(), &replaced);
+    if (replaced.empty()) return false;
+    std::vector<CelChange> changes;
+    for (ReplacedCel& r : replaced) changes.push_back({r.layer, frameId, std::move(r.before), std::move(r.after)});
     frame.write(std::move(art));
     frame.announce(aspect::drawing);
     frame.record(

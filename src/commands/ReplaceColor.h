@@ -11,6 +11,7 @@
 #include "model/PixelColor.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace ferno {
@@ -31,6 +32,19 @@ std::vector<int> replaceTargetLayers(const Artwork& artwork, ReplaceColorLayerTa
 // of pixels replaced (0 leaves the image untouched, sharing its bytes).
 std::int64_t replaceColorInImage(
     PixelBuffer& image, const PixelRect& region, PixelColor from, PixelColor to, std::int64_t tolerance);
+
+// One cel the replacement changed: the layer, its cel before (none: it had
+// none) and after.
+struct ReplacedCel {
+    Uuid layer;
+    std::optional<Trace> before;
+    Trace after;
+};
+// The replacement on an artwork value, exactly as the command makes it (the
+// preview runs it on a copy, so its count is what Replace changes). Returns
+// the number of pixels replaced; the changed cels go to `replaced`.
+std::int64_t replaceColorInArtwork(Artwork& artwork, PixelColor from, PixelColor to, std::int64_t tolerance,
+    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced = nullptr);
 
 // The command. Locked layers (or layers in a locked group) are skipped; a
 // layer without a cel gets one, and a cel that does not cover the layer

@@ -1,5 +1,7 @@
-// "showExportDialog" as the Export items of the File menu post it, over an
-// editor session with a fake file panel and a worker run by hand.
+// "showExportDialog" as the Export items of the File menu post it (it
+// opens the Export dialog on its mode), and the export with the defaults
+// of that mode, over an editor session with a fake file panel and a worker
+// run by hand.
 
 #include "../editor/EditorTestSupport.h"
 #include "support/ScriptedFilePanel.h"
@@ -41,9 +43,11 @@ struct Fixture {
     std::shared_ptr<EditorSession> session;
     Artwork artwork = exporttest::animation(16, 8, {100, 40, 250});
 
+    ExportCommandPorts ports {&panel, [this](const std::string& m) { errors.push_back(m); }};
+
     Fixture()
     {
-        registerExportCommands(env.routes, {&panel, [this](const std::string& m) { errors.push_back(m); }});
+        registerExportCommands(env.routes, ports);
         EditorServices services = env.services();
         services.tasks = &worker;
         session = EditorSession::make(env.documents.makeDocument(16, 8), services);
@@ -55,6 +59,12 @@ struct Fixture {
         std::map<std::string, std::any> info;
         if (mode) info["mode"] = *mode;
         env.center().post(Notification {std::string(command::showExportDialog), nullptr, std::move(info)});
+        env.documents.scheduler.advance(0);
+        // The dialog opens on the mode; its defaults export as the dialog
+        // does without changes.
+        EXPECT_TRUE(session->dialogs().showExportDialog());
+        session->dialogs().showExportDialog.set(false);
+        exportWithDefaults(*session, session->dialogs().exportInitialMode(), ports);
         env.documents.scheduler.advance(0);
     }
     void finishJobs()
@@ -124,13 +134,12 @@ TEST(ExportCommandsTest, FileMenuExportAnimationReachesTheFocusedSession)
     const MenuItem* item = findMenuItem(bar, "file.export.animation");
     ASSERT_TRUE(item);
     ASSERT_TRUE(item->enabled);
-    f.panel.answers.push_back(f.file("out.gif"));
     item->action();
     f.env.documents.scheduler.advance(0);
-    f.finishJobs();
-    ASSERT_EQ(f.panel.requests.size(), 1u);
-    EXPECT_EQ(f.panel.requests[0].title, "Export Animation");
-    EXPECT_EQ(decodeGif(f.read(f.file("out.gif"))).frames.size(), 3u);
+    // The focused document's Export dialog opens on the animation.
+    EXPECT_TRUE(f.session->dialogs().showExportDialog());
+    EXPECT_EQ(f.session->dialogs().exportInitialMode(), ExportMode::animation);
+    EXPECT_TRUE(f.panel.requests.empty());
 }
 
 TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)

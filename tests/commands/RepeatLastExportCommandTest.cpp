@@ -46,14 +46,15 @@ struct Fixture {
     bool replace = true;
     std::shared_ptr<EditorSession> session;
 
+    ExportCommandPorts exportPorts {&panel, [this](const std::string& m) { errors.push_back(m); },
+        [this](const std::string& message, const std::string&) {
+            questions.push_back(message);
+            return replace;
+        }};
+
     Fixture(int width = 16, int height = 8)
     {
-        registerExportCommands(env.routes,
-            {&panel, [this](const std::string& m) { errors.push_back(m); },
-                [this](const std::string& message, const std::string&) {
-                    questions.push_back(message);
-                    return replace;
-                }});
+        registerExportCommands(env.routes, exportPorts);
         EditorServices services = env.services();
         services.tasks = &worker;
         services.toasts = &toasts;
@@ -66,6 +67,9 @@ struct Fixture {
         panel.answers.push_back(file);
         env.center().post(
             Notification {std::string(command::showExportDialog), nullptr, {{"mode", std::string(mode)}}});
+        env.documents.scheduler.advance(0);
+        session->dialogs().showExportDialog.set(false);
+        exportWithDefaults(*session, session->dialogs().exportInitialMode(), exportPorts);
         finish();
     }
     void repeat()

@@ -8,6 +8,7 @@
 #include "shell/PaletteLibrary.h"
 #include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/SessionCard.h"
+#include "ui/kit/DialogSection.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/SegmentedToggle.h"
 
@@ -106,25 +107,46 @@ void exportActivePalette(EditorSession& session)
     // The card stays open until it is cancelled: the host shows it again.
 }
 
+// The palette's name, the file name, the format and a line of help.
 QWidget* exportPaletteBody(EditorSession& session, DialogState& d)
 {
     QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(8, &column);
+    QWidget* body = formColumn(12, &column);
+    body->setObjectName(QStringLiteral("paletteExportDialog"));
     const auto palette = session.palettes().activePalette();
     if (!palette) {
         column->addWidget(captionLabel(QStringLiteral("No palette is active.")));
         return body;
     }
-    column->addWidget(captionLabel(
-        QStringLiteral("%1 (%2 colors)").arg(toQString(palette->name)).arg(palette->colors.size()), false));
-    column->addWidget(captionLabel(QStringLiteral("File name")));
-    column->addWidget(textField(QStringLiteral("Palette name"), d.exportPaletteName, QStringLiteral("exportName")));
+    const AppTheme theme = kitTheme();
+    column->addWidget(new DialogSection(QStringLiteral("Palette")));
+    auto* name = new QLabel;
+    name->setObjectName(QStringLiteral("exportPaletteHeading"));
+    name->setTextFormat(Qt::PlainText);
+    name->setFont(kitFont(theme.valueFont));
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line: a long name is cut with an ellipsis.
+    const QString full = toQString(palette->name);
+    name->setText(QFontMetrics(name->font()).elidedText(full, Qt::ElideRight, 380));
+    name->setToolTip(full);
+    column->addWidget(name);
+    column->addWidget(new DialogSection(QStringLiteral("File")));
+    QLineEdit* field = textField(QStringLiteral("Filename"), d.exportPaletteName, QStringLiteral("exportName"));
+    field->setFont(kitFont(theme.valueFont));
+    QObject::connect(field, &QLineEdit::returnPressed, field, [field] { field->clearFocus(); });
+    column->addWidget(field);
+    column->addWidget(new DialogSection(QStringLiteral("Format")));
     auto* format = new SegmentedToggle(
         {QStringLiteral("GPL"), QStringLiteral("JSON")}, d.exportPaletteFormat() == PaletteExportFormat::json ? 1 : 0);
+    format->setObjectName(QStringLiteral("exportFormat"));
     QObject::connect(format, &SegmentedToggle::selectedChanged, format, [&d](int index) {
         d.exportPaletteFormat.set(index == 1 ? PaletteExportFormat::json : PaletteExportFormat::gpl);
     });
     column->addWidget(format);
+    auto* help = captionLabel(QStringLiteral("Choose a filename and export format, then pick the save location."));
+    help->setWordWrap(true);
+    column->addWidget(help);
     return body;
 }
 
@@ -146,7 +168,11 @@ void installPaletteAndNoticeCards(CardHost& host, EditorSession& session)
             = sessionCard(weak, DialogCard::exportPalette, exportActivePalette, exportPaletteBody)(dialogs);
         FernoDialogOptions& o = content.options;
         o.icon = QStringLiteral("paintpalette");
+        o.title = QStringLiteral("Export Palette");
         o.confirmLabel = QStringLiteral("Export");
+        o.maxWidth = 420;
+        o.maxHeight = 280;
+        o.scrollableBody = true;
         auto session = weak.lock();
         o.confirmEnabled = session && session->palettes().activePalette().has_value();
         return content;

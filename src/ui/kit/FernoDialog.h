@@ -24,6 +24,8 @@ struct FernoDialogOptions {
     std::optional<double> idealHeight;
     std::optional<double> maxHeight;
     bool scrollableBody = false;
+    // Only Ctrl+Escape cancels; plain Escape does nothing.
+    bool escapeNeedsControl = false;
     // A help button for the panel of this title starts the footer (none
     // when empty).
     QString helpTopic;

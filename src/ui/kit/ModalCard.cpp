@@ -210,11 +210,18 @@ bool ModalCardOverlay::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Escape) {
             // Escape belongs to the card wherever the keyboard focus is.
             event->accept();
-            if (event->type() == QEvent::KeyPress) cancelRequested();
+            const bool control = key->modifiers().testFlag(Qt::ControlModifier);
+            if (event->type() == QEvent::KeyPress && (control || !escapeNeedsControl_)) cancelRequested();
             return true;
         }
         auto* target = qobject_cast<QWidget*>(watched);
-        if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()) {
+        // A field that submits itself on Return (a property set by its body)
+        // keeps the key; elsewhere Return belongs to the card.
+        // (The key reaches the field's parents too once the field has used it.)
+        auto submits = [](const QWidget* w) { return w && w->property(returnSubmitsFieldProperty).toBool(); };
+        const bool submitsItself = submits(target) || submits(QApplication::focusWidget());
+        if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()
+            && !submitsItself) {
             event->accept();
             if (event->type() == QEvent::KeyPress) returnPressed();
             return true;

@@ -50,6 +50,10 @@ private:
     DragTracker drag_ {2};
 };
 
+// The widget property (a bool) by which a field of a card body keeps Return
+// for itself instead of confirming the card.
+inline constexpr const char* returnSubmitsFieldProperty = "fernoReturnSubmitsField";
+
 // A modal card laid over the whole window of a host: the window dims behind
 // it, a click on the dimmed part or Escape (anywhere in the application,
 // swallowed) cancels, the header drags the card, and the card fades in.
@@ -76,6 +80,9 @@ protected:
     QVBoxLayout* buildCard(const QPixmap& icon, const QString& title);
     void setCardWidth(int width) { cardWidth_ = width; relayout(); }
     void setMaxCardHeight(int height) { maxCardHeight_ = height; relayout(); }
+    // Plain Escape then does nothing; only Ctrl+Escape cancels (a sheet whose
+    // choices a stray Escape must not throw away).
+    void setEscapeNeedsControl(bool needs) { escapeNeedsControl_ = needs; }
     // Taken instead of the content's natural height (still capped).
     void setIdealCardHeight(std::optional<int> height) { idealCardHeight_ = height; relayout(); }
     int areaWidth() const { return width(); }
@@ -112,6 +119,7 @@ private:
     double cardOpacity_ = 0;
     Tween entrance_;
     bool filtering_ = false;
+    bool escapeNeedsControl_ = false;
 };
 
 } // namespace ferno

@@ -1,0 +1,355 @@
+// The Export dialog's state: the formats of each mode and the mode rule,
+// rows per mode and format, labels, sequence names, the estimate and its
+// byte texts, the preview's debounce and frame timing on a manual clock,
+// the slice actions and the request the settings make.
+
+#include "export/ExportDialogModel.h"
+#include "base/ManualScheduler.h"
+#include "history/BackgroundWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace ferno {
+namespace {
+
+Artwork frames(int count, int width = 8, int height = 8, std::int64_t duration = 100)
+{
+    Artwork a = Artwork::make(width, height);
+    a.frames.clear();
+    for (int i = 0; i < count; ++i) {
+        Frame f;
+        f.duration = duration;
+        a.frames.push_back(f);
+    }
+    return a;
+}
+
+// Two opaque blocks apart from each other on the active frame.
+Artwork twoSprites(std::vector<Slice> slices = {})
+{
+    Artwork a = Artwork::make(32, 16);
+    Trace cel;
+    cel.image = PixelBuffer(32, 16);
+    for (int y = 2; y < 10; ++y)
+        for (int x = 2; x < 10; ++x) {
+            cel.image.writePixel(x, y, PixelColor {255, 0, 0, 255});
+            cel.image.writePixel(x + 18, y, PixelColor {0, 255, 0, 255});
+        }
+    a.frames[0].traces.emplace(a.layers[0].id, cel);
+    a.slices = std::move(slices);
+    return a;
+}
+
+struct Fixture {
+    ManualScheduler scheduler;
+    std::vector<std::pair<std::vector<Slice>, std::string>> updates;
+    std::unique_ptr<ExportDialogModel> model;
+    explicit Fixture(Artwork artwork, ExportMode mode = ExportMode::currentFrame, BackgroundWorker* worker = nullptr)
+    {
+        ExportDialogModel::Ports ports;
+        ports.scheduler = &scheduler;
+        ports.worker = worker;
+        ports.updateSlices = [this](std::vector<Slice> slices, std::string name) {
+            updates.emplace_back(std::move(slices), std::move(name));
+        };
+        model = std::make_unique<ExportDialogModel>(std::move(artwork), mode, std::move(ports));
+    }
+};
+
+TEST(ExportDialogModel, TheModeRuleKeepsTheFormatInTheModesList)
+{
+    Fixture f(frames(12));
+    ExportDialogModel& m = *f.model;
+    m.setFormat(ExportFormat::jpeg);
+    m.setMode(ExportMode::animation);
+    EXPECT_EQ(m.format(), ExportFormat::gif);
+    m.setFormat(ExportFormat::webp);
+    m.setMode(ExportMode::currentFrame);
+    EXPECT_EQ(m.format(), ExportFormat::webp);
+    m.setMode(ExportMode::animation);
+    EXPECT_EQ(m.format(), ExportFormat::webp);
+    m.setFormat(ExportFormat::gif);
+    m.setMode(ExportMode::currentFrame);
+    EXPECT_EQ(m.format(), ExportFormat::png);
+    m.setMode(ExportMode::spriteSheet);
+    EXPECT_EQ(availableFormats(ExportMode::spriteSheet), std::vector<ExportFormat> {ExportFormat::png});
+    m.setFormat(ExportFormat::gif);
+    EXPECT_EQ(m.format(), ExportFormat::png);
+    m.setMode(ExportMode::frameSequence);
+    EXPECT_EQ(m.seqFrom(), 1);
+    EXPECT_EQ(m.seqTo(), 12);
+    EXPECT_EQ(fileExtension(ExportFormat::jpeg), "jpg");
+    EXPECT_EQ(fileExtension(ExportFormat::apng), "png");
+
+    Fixture opened(frames(12), ExportMode::animation);
+    EXPECT_EQ(opened.model->format(), ExportFormat::gif);
+    Fixture single(frames(1), ExportMode::animation);
+    EXPECT_FALSE(single.model->showsModeRow());
+    EXPECT_FALSE(single.model->showsSpeedRow());
+    EXPECT_TRUE(single.model->showsOptions());
+}
+
+TEST(ExportDialogModel, RowsPerModeAndFormat)
+{
+    struct Case {
+        ExportMode mode;
+        ExportFormat format;
+        bool lossless;
+        bool options, loop, losslessRow, quality, audio;
+    };
+    using M = ExportMode;
+    using F = ExportFormat;
+    const Case cases[] = {
+        {M::currentFrame, F::png, true, false, false, false, false, false},
+        {M::frameSequence, F::bmp, true, false, false, false, false, false},
+        {M::currentFrame, F::jpeg, true, true, false, false, true, false},
+        {M::currentFrame, F::webp, true, true, false, true, false, false},
+        {M::currentFrame, F::webp, false, true, false, true, true, false},
+        {M::animation, F::gif, true, true, true, false, false, false},
+        {M::animation, F::apng, true, true, true, false, false, false},
+        {M::animation, F::webp, false, true, true, true, true, false},
+        {M::animation, F::mp4, true, true, true, false, true, true},
+        {M::spriteSheet, F::png, true, false, false, false, false, false},
+    };
+    Artwork withAudio = frames(3);
+    withAudio.audioTracks.emplace_back();
+    for (const Case& c : cases) {
+        Fixture f(withAudio, c.mode);
+        f.model->setFormat(c.format);
+        f.model->setLossless(c.lossless);
+        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::string(rawValue(c.format)));
+        EXPECT_EQ(f.model->showsOptions(), c.options);
+        EXPECT_EQ(f.model->showsLoopRows(), c.loop);
+        EXPECT_EQ(f.model->showsLosslessRow(), c.losslessRow);
+        EXPECT_EQ(f.model->showsQualityRow(), c.quality);
+        EXPECT_EQ(f.model->showsAudioRow(), c.audio);
+    }
+    EXPECT_EQ(audioLabel(1), "Include audio (1 track)");
+    EXPECT_EQ(audioLabel(3), "Include audio (3 tracks)");
+}
+
+TEST(ExportDialogModel, LabelsAndSequenceNames)
+{
+    EXPECT_EQ(holdLabel(0), "None");
+    EXPECT_EQ(holdLabel(999), "999 ms");
+    EXPECT_EQ(holdLabel(1000), "1 sec");
+    EXPECT_EQ(holdLabel(1500), "1.5 sec");
+    EXPECT_EQ(qualityLabel(0.999), "99%");
+    EXPECT_EQ(qualityLabel(0.9), "90%");
+    EXPECT_EQ(speedLabel(0.25), "25%");
+    EXPECT_EQ(speedLabel(1.25), "125%");
+    EXPECT_EQ(loopLabel(0), "Forever");
+    EXPECT_EQ(loopLabel(1), "Play once");
+    EXPECT_EQ(loopLabel(2), "2 times");
+    EXPECT_EQ(sheetLayoutLabel(SpriteSheetExportConfig::SheetLayout::grid), "Grid");
+
+    Fixture f(frames(3));
+    ExportDialogModel& m = *f.model;
+    m.setLoopCount(1);
+    EXPECT_FALSE(m.loopAnimation());
+    m.setLoopCount(3);
+    EXPECT_TRUE(m.loopAnimation());
+    EXPECT_EQ(m.sequenceExample(), "export1.png, export2.png\u2026");
+    m.setSeqStart(0);
+    m.setSeqPad(3);
+    EXPECT_EQ(m.sequenceFileName(0), "export000.png");
+    m.setSeqStart(12000);
+    EXPECT_EQ(m.seqStart(), 9999);
+    m.setSeqPad(7);
+    EXPECT_EQ(m.seqPad(), 4);
+    m.setSeqStart(100);
+    m.setSeqPad(2);
+    EXPECT_EQ(m.sequenceFileName(0), "export100.png");
+    m.setFormat(ExportFormat::jpeg);
+    m.setExportName("");
+    m.setSeqPad(0);
+    m.setSeqStart(1);
+    EXPECT_EQ(m.sequenceFileName(0), "1.jpg");
+
+    // The sheet: extrusion only with padding, columns only for the grid.
+    m.setMode(ExportMode::spriteSheet);
+    EXPECT_EQ(m.sheetConfig().layout, SpriteSheetExportConfig::SheetLayout::packed);
+    EXPECT_TRUE(m.sheetConfig().extrudeEdges);
+    EXPECT_FALSE(m.sheetConfig().columns);
+    SpriteSheetExportConfig c = m.sheet();
+    c.innerPadding = 0;
+    c.layout = SpriteSheetExportConfig::SheetLayout::grid;
+    m.setSheet(c);
+    EXPECT_FALSE(m.extrudeAvailable());
+    EXPECT_FALSE(m.sheetConfig().extrudeEdges);
+    EXPECT_EQ(m.sheetConfig().columns, 3); // 4, held to the frame count
+}
+
+TEST(ExportDialogModel, EstimatesAndByteTexts)
+{
+    using F = ExportFormat;
+    EXPECT_EQ(formatByteCount(estimateExportBytes(32, 32, 1, 1, F::png, true, 0.9)), "682 B");
+    EXPECT_EQ(formatByteCount(estimateExportBytes(32, 32, 1, 1, F::bmp, true, 0.9)), "4 KB");
+    EXPECT_EQ(formatByteCount(estimateExportBytes(64, 64, 2, 10, F::gif, true, 0.9)), "80 KB");
+    EXPECT_EQ(formatByteCount(estimateExportBytes(64, 64, 2, 10, F::apng, true, 0.9)), "128 KB");
+    EXPECT_EQ(formatByteCount(estimateExportBytes(8, 8, 1, 1, F::mp4, true, 0.9)), "1 KB");
+    EXPECT_EQ(formatByteCount(estimateExportBytes(512, 512, 2, 1, F::bmp, true, 0.9)), "4.0 MB");
+    EXPECT_EQ(estimateExportBytes(32, 32, 1, 1, F::jpeg, true, 0), 128);
+    EXPECT_GT(estimateExportBytes(4096, 4096, 20, 100000, F::bmp, true, 1), 0); // no overflow
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    for (auto [bytes, text] : {std::pair<std::int64_t, const char*> {1023, "1023 B"}, {1024, "1 KB"},
+             {1048575, "1023 KB"}, {1048576, "1.0 MB"}})
+        EXPECT_EQ(formatByteCount(bytes), text);
+    std::setlocale(LC_ALL, previous.c_str());
+
+    // The estimate follows lossless and quality without a rebuild.
+    Fixture f(frames(1, 32, 32));
+    f.model->setFormat(F::webp);
+    f.scheduler.advance(0.06);
+    const std::string lossless = f.model->estimatedSize();
+    EXPECT_FALSE(lossless.empty());
+    f.model->setLossless(false);
+    EXPECT_NE(f.model->estimatedSize(), lossless);
+}
+
+TEST(ExportDialogModel, PreviewDebounceAndFrameTiming)
+{
+    Fixture f(frames(4, 8, 8, 100), ExportMode::animation);
+    ExportDialogModel& m = *f.model;
+    f.scheduler.advance(0.06);
+    EXPECT_EQ(m.previewBuilds(), 1);
+    ASSERT_EQ(m.previewFrames().size(), 4u);
+    // Two scale changes within 0.05 s make one rebuild.
+    m.setScale(2);
+    f.scheduler.advance(0.02);
+    m.setScale(4);
+    f.scheduler.advance(0.06);
+    EXPECT_EQ(m.previewBuilds(), 2);
+    EXPECT_EQ(m.previewFrames()[0].width, 32);
+    // 100 ms frames at 200 % advance every 0.05 s.
+    m.setSpeed(2.0);
+    EXPECT_EQ(m.currentPreviewFrame(), 0);
+    f.scheduler.advance(0.049);
+    EXPECT_EQ(m.currentPreviewFrame(), 0);
+    f.scheduler.advance(0.002);
+    EXPECT_EQ(m.currentPreviewFrame(), 1);
+    EXPECT_EQ(m.previewCounterText(), "2/4");
+    m.togglePreviewPlayback();
+    f.scheduler.advance(1);
+    EXPECT_EQ(m.currentPreviewFrame(), 1);
+
+    // 0 ms frames advance every 0.016 s.
+    Fixture fast(frames(3, 4, 4, 0), ExportMode::animation);
+    fast.scheduler.advance(0.06);
+    fast.scheduler.advance(0.016);
+    EXPECT_EQ(fast.model->currentPreviewFrame(), 1);
+
+    // Scale 20 previews at 4.
+    f.model->setScale(20);
+    f.scheduler.advance(0.06);
+    EXPECT_EQ(m.previewFrames()[0].width, 32);
+    EXPECT_EQ(m.outputSizeText(), "160 \u00D7 160");
+}
+
+TEST(ExportDialogModel, ALatePreviewForOldSettingsIsDropped)
+{
+    ManualWorker worker;
+    Fixture f(frames(2, 8, 8), ExportMode::animation, &worker);
+    f.scheduler.advance(0.06);
+    ASSERT_EQ(worker.pendingCount(), 1u);
+    f.model->setScale(2);
+    f.scheduler.advance(0.06);
+    ASSERT_EQ(worker.pendingCount(), 2u);
+    worker.run(1); // the new settings' frames come first
+    f.scheduler.advance(0);
+    ASSERT_EQ(f.model->previewFrames().size(), 2u);
+    EXPECT_EQ(f.model->previewFrames()[0].width, 16);
+    worker.run(0); // the old ones, late
+    f.scheduler.advance(0);
+    EXPECT_EQ(f.model->previewFrames()[0].width, 16);
+    // Gone before its result lands: nothing happens.
+    f.model->setScale(4);
+    f.scheduler.advance(0.06);
+    f.model.reset();
+    worker.runAll();
+    f.scheduler.advance(0);
+}
+
+TEST(ExportDialogModel, SizeProblemsDisableTheConfirm)
+{
+    Fixture f(frames(1, 4096, 4096));
+    EXPECT_TRUE(f.model->canConfirm());
+    f.model->setScale(20);
+    EXPECT_FALSE(f.model->canConfirm());
+    EXPECT_FALSE(f.model->sizeProblem().empty());
+    f.model->setScale(1);
+    EXPECT_TRUE(f.model->canConfirm());
+}
+
+TEST(ExportDialogModel, SliceActions)
+{
+    std::vector<Slice> three(3);
+    for (int i = 0; i < 3; ++i) three[std::size_t(i)].bounds = Rect {{double(i), 20}, {1, 1}};
+    Fixture f(twoSprites(three));
+    EXPECT_TRUE(f.model->autoSliceCurrentFrame());
+    ASSERT_EQ(f.updates.size(), 1u);
+    const auto& [list, name] = f.updates[0];
+    EXPECT_EQ(name, "Auto-Slice (2)");
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[3].name, "Slice 4");
+    EXPECT_EQ(list[3].color, (PixelColor {255, 220, 90, 255}));
+    EXPECT_EQ(list[4].name, "Slice 5");
+    // Found again: nothing new, nothing recorded.
+    f.model->setArtwork(twoSprites(list));
+    EXPECT_FALSE(f.model->autoSliceCurrentFrame());
+    EXPECT_EQ(f.updates.size(), 1u);
+    EXPECT_EQ(sliceBoundsKey(Rect {{8, 0}, {16, 24}}), "8,0,16,24");
+
+    // "Slice 1" and "Slice 7": the next is named by the count.
+    std::vector<Slice> named(2);
+    named[0].name = "Slice 1";
+    named[1].name = "Slice 7";
+    named[0].bounds = Rect {{0, 14}, {1, 1}};
+    named[1].bounds = Rect {{1, 14}, {1, 1}};
+    Fixture g(twoSprites(named));
+    g.model->autoSliceCurrentFrame();
+    ASSERT_EQ(g.updates.size(), 1u);
+    EXPECT_EQ(g.updates[0].first[2].name, "Slice 3");
+
+    // Renames keep 64 characters; the same name records nothing.
+    const Uuid id = list[3].id;
+    f.model->renameSlice(id, std::string(70, 'a'));
+    ASSERT_EQ(f.updates.size(), 2u);
+    EXPECT_EQ(f.updates[1].second, "Rename Slice");
+    EXPECT_EQ(f.updates[1].first[3].name, std::string(64, 'a'));
+    f.model->setArtwork(twoSprites(f.updates[1].first));
+    f.model->renameSlice(id, std::string(64, 'a'));
+    EXPECT_EQ(f.updates.size(), 2u);
+    EXPECT_EQ(sliceNameCut(std::string(63, 'a') + "e\u0301xyz"), std::string(63, 'a') + "e\u0301");
+    f.model->deleteSlice(id);
+    ASSERT_EQ(f.updates.size(), 3u);
+    EXPECT_EQ(f.updates[2].second, "Delete Slice");
+    EXPECT_EQ(f.updates[2].first.size(), 4u);
+}
+
+TEST(ExportDialogModel, TheRequestCarriesTheSettings)
+{
+    Fixture f(frames(4), ExportMode::animation);
+    ExportDialogModel& m = *f.model;
+    m.setScale(2);
+    m.setLoopCount(1);
+    m.setHoldMs(500);
+    m.setSpeed(1.5);
+    m.setQuality(0.5);
+    const ExportRequest r = m.request("/tmp/x.gif");
+    EXPECT_EQ(r.mode, ExportMode::animation);
+    EXPECT_EQ(r.format, ExportFormat::gif);
+    EXPECT_EQ(r.scale, 2);
+    EXPECT_FALSE(r.loop);
+    EXPECT_EQ(r.lastFrameHoldMs, 500);
+    EXPECT_DOUBLE_EQ(r.speedMultiplier, 1.5);
+    EXPECT_DOUBLE_EQ(r.quality, 0.5);
+    EXPECT_EQ(r.destination, "/tmp/x.gif");
+    EXPECT_EQ(m.exportingTitle(), "Exporting GIF\u2026");
+}
+
+} // namespace
+} // namespace ferno

@@ -1,0 +1,134 @@
+// The Export dialog in a window's card host over a real session: the menu
+// command opens it on its mode, its rows follow the choices, and its
+// confirm asks for the file through the session's panel and writes it.
+
+#include "../../editor/EditorTestSupport.h"
+#include "../../export/ExportFixtures.h"
+
+#include "base/AtomicFile.h"
+#include "commands/ExportCommands.h"
+#include "commands/OperationCards.h"
+#include "documents/CommandNames.h"
+#include "editor/CommandFrame.h"
+#include "editor/SessionReceivers.h"
+#include "platform/image/GifCodec.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedFilePanel.h"
+#include "ui/dialogs/AdvancedExportDialog.h"
+#include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/bodies/BodyControls.h"
+#include "ui/kit/FernoDialog.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/window/CardHost.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+
+namespace {
+
+struct Host {
+    QApplication& app = test::qtApp();
+    editortest::EditorTestEnvironment env;
+    ferno::testing::ScriptedFilePanel panel;
+    std::shared_ptr<EditorSession> session;
+    QWidget window;
+    std::unique_ptr<CardHost> host;
+
+    explicit Host(Artwork artwork)
+    {
+        registerSessionReceivers(env.routes);
+        registerOperationCardCommands(env.routes);
+        registerExportCommands(env.routes, {&panel, {}});
+        EditorServices services = env.services();
+        services.filePanel = &panel;
+        session = EditorSession::make(env.documents.makeDocument(artwork.width, artwork.height), services);
+        env.focused = session->id();
+        CommandFrame(*session).write(std::move(artwork));
+        window.resize(900, 760);
+        window.show();
+        host = std::make_unique<CardHost>(session->dialogs(), env.documents.scheduler, &window);
+        host->setGeometry(window.rect());
+        installOperationCards(*host, *session);
+        QApplication::processEvents();
+    }
+    ~Host()
+    {
+        host.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void open(const char* mode)
+    {
+        env.center().post(
+            Notification {std::string(command::showExportDialog), nullptr, {{"mode", std::string(mode)}}});
+        env.documents.scheduler.advance(0.06);
+    }
+    AdvancedExportDialog* dialog()
+    {
+        return host->dialog() ? host->dialog()->findChild<AdvancedExportDialog*>() : nullptr;
+    }
+};
+
+TEST(AdvancedExportDialogUi, TheMovieShowsItsAudioRowAndWebpItsLosslessRow)
+{
+    Artwork art = exporttest::animation(16, 8, {100, 40, 250});
+    art.audioTracks.emplace_back();
+    Host h(std::move(art));
+    h.open("Animation");
+    ASSERT_EQ(h.host->shownCard(), DialogCard::exportDialog);
+    AdvancedExportDialog* d = h.dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->model().format(), ExportFormat::gif);
+    EXPECT_TRUE(d->optionsSection()->isVisible());
+    EXPECT_FALSE(d->audioBox()->isVisible());
+    emit d->formatDropdown()->selectionChosen(3); // MP4
+    EXPECT_EQ(d->model().format(), ExportFormat::mp4);
+    EXPECT_TRUE(d->audioBox()->isVisible());
+    EXPECT_EQ(d->audioBox()->text(), QStringLiteral("Include audio (1 track)"));
+    emit d->formatDropdown()->selectionChosen(2); // WebP
+    EXPECT_TRUE(d->losslessBox()->isVisible());
+    h.env.documents.scheduler.advance(0.06);
+    const QString before = d->estimateLabel()->text();
+    d->losslessBox()->click();
+    EXPECT_NE(d->estimateLabel()->text(), before);
+    // Cancel closes it; the next opening starts afresh.
+    h.host->dialog()->cancel();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(h.session->dialogs().showExportDialog());
+    h.open("Frame");
+    ASSERT_TRUE(h.dialog());
+    EXPECT_EQ(h.dialog()->model().format(), ExportFormat::png);
+}
+
+TEST(AdvancedExportDialogUi, ConfirmWritesTheGifAtTheChosenScale)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    h.open("Animation");
+    AdvancedExportDialog* d = h.dialog();
+    ASSERT_TRUE(d);
+    d->scaleButton(2)->click();
+    const auto file = h.env.documents.file("walk.gif");
+    // A cancelled panel leaves the dialog open with its choices.
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(h.panel.requests.size(), 1u);
+    EXPECT_EQ(h.panel.requests[0].proposedName, "export.gif");
+    ASSERT_TRUE(h.dialog());
+    EXPECT_EQ(h.dialog()->model().scale(), 2);
+    h.panel.answers.push_back(file);
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    h.env.documents.scheduler.advance(0);
+    EXPECT_FALSE(h.session->dialogs().showExportDialog());
+    const std::string bytes = readFile(file);
+    const AnimatedImage gif = decodeGif(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(gif.width, 32);
+    EXPECT_EQ(gif.height, 16);
+    EXPECT_EQ(gif.frames.size(), 3u);
+}
+
+} // namespace
