@@ -210,6 +210,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
 {
     NotificationCenter::shared().setScheduler(scheduler_.get());
     ToastCenter::shared().setScheduler(scheduler_.get());
+    appearanceWatcher_->appearanceChanged
+        = [] { NotificationCenter::shared().post(std::string(command::appThemeDidChange)); };
     // Views follow the theme from the start; docked panel headers show
     // their panel's instructions button.
     ThemeService::instance();
@@ -565,6 +567,8 @@ SettingsWindow& FernoApplication::showSettings()
         services.settings = &AppSettings::shared();
         services.notifications = &NotificationCenter::shared();
         services.scheduler = scheduler_.get();
+        services.shortcuts = shortcuts_.get();
+        services.filePanel = filePanel_.get();
         settingsWindow_ = std::make_unique<SettingsWindow>(services);
     }
     settingsWindow_->present();
@@ -739,6 +743,9 @@ void FernoApplication::closeWindow(WindowId id)
 
 FernoApplication::~FernoApplication()
 {
+    // A settings page's staged edit is written as the window goes, before
+    // the one write at quit.
+    settingsWindow_.reset();
     // The one write at quit comes first, so no fault in the teardown below
     // can lose it.
     settingsStore_->flush();
@@ -748,7 +755,6 @@ FernoApplication::~FernoApplication()
     // A check still under way ends without an answer.
     updateCheck_.reset();
     webFetcher_.reset();
-    settingsWindow_.reset();
     connections_.clear();
     windowConnections_.clear();
     sessionConnections_.clear();

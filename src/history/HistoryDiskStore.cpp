@@ -389,4 +389,33 @@ void HistoryDiskStore::clearAllCaches()
     removeTreeQuietly(persistedHistoryDirectory());
 }
 
+std::vector<fs::path> HistoryDiskStore::clearSavedHistory(const std::vector<fs::path>& keep)
+{
+    std::vector<fs::path> failed;
+    auto removeAll = [&failed](const fs::path& item) {
+        std::error_code error;
+        fs::remove_all(item, error);
+        if (error) failed.push_back(item);
+    };
+    auto kept = [&keep](const fs::path& item) {
+        std::error_code error;
+        for (const auto& k : keep)
+            if (k == item || fs::equivalent(k, item, error)) return true;
+        return false;
+    };
+    for (const fs::path& root : {spillRoot(), persistedHistoryDirectory()}) {
+        std::error_code error;
+        fs::directory_iterator list(root, error);
+        if (error) continue; // nothing there
+        std::vector<fs::path> items;
+        for (auto it = list; it != fs::directory_iterator(); it.increment(error)) {
+            if (error) break;
+            items.push_back(it->path());
+        }
+        for (const auto& item : items)
+            if (!kept(item)) removeAll(item);
+    }
+    return failed;
+}
+
 } // namespace ferno

@@ -100,6 +100,10 @@ public:
     static std::int64_t cacheDiskUsage();
     // Deletes every spill folder and every saved history.
     static void clearAllCaches();
+    // Deletes every saved history and every spill folder but those given
+    // (the folders of open documents, whose undo steps live there). Returns
+    // the items that could not be deleted (none: everything went).
+    static std::vector<std::filesystem::path> clearSavedHistory(const std::vector<std::filesystem::path>& keep);
 
 private:
     // A spill being written, keyed by its step's id: the index follows the

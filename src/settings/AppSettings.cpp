@@ -232,6 +232,8 @@ template <class T> void AppSettings::loadValue(Property property, T& storage)
         // An earlier release's default zoom steps move to the current ones.
         if (property == Property::canvasZoomLevelsCSV && *text == previousZoomLevelsDefault)
             text = std::get<std::string>(i.defaultValue);
+        if (property == Property::textDefaultFontName && *text == previousDefaultFontName)
+            text = std::get<std::string>(i.defaultValue);
         write(property, storage, std::move(*text));
     } else if constexpr (std::is_same_v<T, bool>) {
         if (i.rule == SettingLoadRule::boolean) {

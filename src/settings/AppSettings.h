@@ -168,7 +168,7 @@ enum class SettingLoadRule {
     X(std::int64_t, gridHeight, GridHeight, "gridHeight", 16, integer)                                                 \
     X(double, gridOpacity, GridOpacity, "gridOpacity", 0.5, real)                                                      \
     X(bool, pixelGridVisible, PixelGridVisible, "pixelGridVisible", false, boolean)                                    \
-    X(std::string, textDefaultFontName, TextDefaultFontName, "text_default_font_name", "PixelMono5x7", string)         \
+    X(std::string, textDefaultFontName, TextDefaultFontName, "text_default_font_name", "Ferno5x7", string)             \
     X(std::int64_t, textDefaultFontSize, TextDefaultFontSize, "text_default_font_size", 1, positiveInteger)            \
     X(std::int64_t, textDefaultLetterSpacing, TextDefaultLetterSpacing, "text_default_letter_spacing", 0, integer)     \
     X(std::int64_t, textDefaultLineSpacing, TextDefaultLineSpacing, "text_default_line_spacing", 0, integer)           \
@@ -270,6 +270,9 @@ public:
     Signal<Property> willChange;
     Signal<Property> changed;
 
+    // The default font name of earlier releases, which no font has; read
+    // as the built-in font's own name.
+    static constexpr std::string_view previousDefaultFontName = "PixelMono5x7";
     static constexpr std::string_view previousZoomLevelsDefault
         = "6.25,12.5,16.66,25,33.33,50,66.66,100,200,400,800,1600,3200,6400,12800";
 

@@ -147,6 +147,7 @@ void SettingsBaseline::revert()
     for (const auto& [key, value] : snapshot_) settings_.store().setObject(key, value);
     settings_.loadFromDefaults();
     reverting_ = false;
+    reverted();
     recompute();
 }
 

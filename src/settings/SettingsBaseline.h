@@ -66,6 +66,8 @@ public:
 
     // hasUnsavedChanges() or isFlashing() changed.
     Signal<> changed;
+    // A revert wrote the baseline back (pages drop what they staged).
+    Signal<> reverted;
 
 private:
     void setState(bool unsaved, bool flashing);

@@ -1,5 +1,7 @@
 #include "shell/ShortcutManager.h"
 
+#include "shell/KeymapFile.h"
+
 #include "base/NotificationCenter.h"
 #include "settings/DefaultsStore.h"
 
@@ -105,11 +107,8 @@ void ShortcutManager::load()
 
 void ShortcutManager::write(const KeyBindings& bindings)
 {
-    Json array = Json::array();
-    for (const auto& [command, combo] : bindings) {
-        array.push_back(std::string(rawValue(command)));
-        array.push_back(writeJson(combo));
-    }
+    // The key map file's form, with the store's own additions.
+    Json array = keymapJson(bindings);
     // Removed defaults are written out, so the merge at the next start does
     // not restore them.
     for (const auto& [command, combo] : ShortcutPreset::defaultPreset().bindings) {

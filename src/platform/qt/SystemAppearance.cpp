@@ -91,8 +91,10 @@ SystemAppearanceWatcher::~SystemAppearanceWatcher()
 bool SystemAppearanceWatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == QCoreApplication::instance()
-        && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
+        && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)) {
         settings_.bumpSystemAppearanceTick();
+        if (appearanceChanged) appearanceChanged();
+    }
     return QObject::eventFilter(watched, event);
 }
 

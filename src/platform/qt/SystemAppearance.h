@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QColor;
 class QPalette;
 
@@ -27,6 +29,9 @@ class SystemAppearanceWatcher : public QObject {
 public:
     explicit SystemAppearanceWatcher(AppSettings& settings, QObject* parent = nullptr);
     ~SystemAppearanceWatcher() override;
+
+    // Runs after each raise of the tick (the program announces the change).
+    std::function<void()> appearanceChanged;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

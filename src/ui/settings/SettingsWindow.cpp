@@ -1,6 +1,13 @@
 #include "ui/settings/SettingsWindow.h"
 
+#include "documents/DocumentState.h"
+#include "documents/DocumentStateRegistry.h"
+#include "history/BackgroundWorker.h"
+#include "history/HistoryDiskStore.h"
+#include "history/HistoryManager.h"
+#include "history/HistoryUsageMeter.h"
 #include "libraries/PaletteManager.h"
+#include "text/FontManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsBaseline.h"
 #include "shell/KeyCombo.h"
@@ -15,6 +22,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -52,9 +61,49 @@ bool typingFocused()
     return focus->property("fernoKeyRecorder").toBool();
 }
 
+// The program's answers where the caller gave none.
+void fillDefaultServices(SettingsWindowServices& services)
+{
+    if (!services.fontNames)
+        services.fontNames = [] {
+            std::vector<std::string> names;
+            for (const auto& font : FontManager::shared().availableFonts()) names.push_back(font.name);
+            return names;
+        };
+    if (!services.openSpillFolders)
+        services.openSpillFolders = [] {
+            std::vector<std::filesystem::path> folders;
+            for (const auto& [id, state] : DocumentStateRegistry::shared().states()) {
+                if (!state) continue;
+                auto store = std::dynamic_pointer_cast<HistoryDiskStore>(state->historyManager().diskStore());
+                if (store) folders.push_back(store->cacheDir());
+            }
+            return folders;
+        };
+    if (!services.confirm)
+        services.confirm = [](const QString& question, const QString& detail, const QString& confirm) {
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Ferno"), question, QMessageBox::NoButton,
+                QApplication::activeWindow());
+            box.setInformativeText(detail);
+            QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
+            box.addButton(QMessageBox::Cancel);
+            box.setDefaultButton(QMessageBox::Cancel);
+            box.exec();
+            return box.clickedButton() == yes;
+        };
+    if (!services.inform)
+        services.inform = [](const QString& message, const QString& detail) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Ferno"), message, QMessageBox::Ok,
+                QApplication::activeWindow());
+            box.setInformativeText(detail);
+            box.exec();
+        };
+}
+
 } // namespace
 
-SettingsTabButton::SettingsTabButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+SettingsTabButton::SettingsTabButton(const QString& title, QWidget* parent, int padding, QString badge)
+    : QAbstractButton(parent), padding_(padding), badge_(std::move(badge))
 {
     setText(title);
     setFocusPolicy(Qt::NoFocus);
@@ -72,7 +121,7 @@ void SettingsTabButton::setSelected(bool selected)
 QSize SettingsTabButton::sizeHint() const
 {
     const QFontMetrics metrics(kitSystemFont(12, QFont::DemiBold));
-    return {sidebarWidth - 16, metrics.height() + 12};
+    return {sidebarWidth - 16, metrics.height() + 2 * (padding_ / 2)};
 }
 
 void SettingsTabButton::paintEvent(QPaintEvent*)
@@ -87,7 +136,13 @@ void SettingsTabButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(kitSystemFont(12, selected_ ? QFont::DemiBold : QFont::Normal));
     painter.setPen(kitColor(this, selected_ ? theme.onAccent : theme.primaryText));
-    painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    // The whole width past the leading padding: a semibold title keeps its last letters.
+    painter.drawText(rect().adjusted(padding_, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!badge_.isEmpty()) {
+        painter.setFont(kitSystemFont(9, QFont::Medium));
+        painter.setPen(selected_ ? kitColor(this, theme.onAccent, 0.75) : kitColor(this, theme.secondaryText));
+        painter.drawText(rect().adjusted(padding_, 0, -padding_, 0), Qt::AlignRight | Qt::AlignVCenter, badge_);
+    }
 }
 
 SettingsStatusIndicator::SettingsStatusIndicator(QWidget* parent) : QWidget(parent)
@@ -180,8 +235,15 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     , baseline_(std::make_unique<SettingsBaseline>(*services.settings, *services.notifications, *services.scheduler))
     , selected_(tabs().front())
 {
+    fillDefaultServices(services_);
+    if (!services_.worker) {
+        ownWorker_ = std::make_unique<ThreadPoolWorker>(1);
+        services_.worker = ownWorker_.get();
+    }
+    historyUsage_ = std::make_unique<HistoryUsageMeter>(*services_.worker, *services_.scheduler);
     context_ = std::make_unique<SettingsPageContext>(SettingsPageContext {*services_.settings,
-        *services_.notifications, *services_.scheduler, [this]() -> PaletteManager& { return paletteManager(); }});
+        *services_.notifications, *services_.scheduler, [this]() -> PaletteManager& { return paletteManager(); },
+        baseline_->reverted, *historyUsage_, services_, [this] { close(); }, {}, {}});
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(contentWidth, contentHeight);
@@ -274,8 +336,11 @@ SettingsWindow::~SettingsWindow()
 {
     qApp->removeEventFilter(this);
     baselineWatch_.reset();
-    // Pages go before the services they hold.
-    delete page_.data();
+    // Pages go before the services they hold, and the worker's last
+    // measurement before the meter.
+    delete scroll_->takeWidget();
+    ownWorker_.reset();
+    historyUsage_.reset();
 }
 
 void SettingsWindow::present()
@@ -330,6 +395,8 @@ void SettingsWindow::buildPage()
 {
     // The old page goes first, so whatever it does on leaving is done
     // before the new one reads the settings.
+    context_->returnKey = {};
+    context_->escapeKey = {};
     if (QWidget* old = scroll_->takeWidget()) delete old;
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("settingsPageHolder"));
@@ -339,8 +406,8 @@ void SettingsWindow::buildPage()
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(0);
     QWidget* built = buildSettingsPage(selected_, *context_);
-    if (built) layout->addWidget(built);
-    layout->addStretch(1);
+    if (built) layout->addWidget(built, margin == 0 ? 1 : 0);
+    if (margin != 0) layout->addStretch(1);
     page_ = built;
     scroll_->setWidget(holder);
     setFocus(Qt::OtherFocusReason);
@@ -422,9 +489,11 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
     const bool plainReturn = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plainReturn && !typingFocused()) {
-        closeIfSaved();
+        if (!context_->returnKey || !context_->returnKey()) closeIfSaved();
         return true;
     }
+    const bool plainEscape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (plainEscape && !typingFocused() && context_->escapeKey && context_->escapeKey()) return true;
     return QWidget::eventFilter(watched, event);
 }
 

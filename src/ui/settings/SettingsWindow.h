@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QScrollArea;
@@ -16,6 +18,10 @@ class QVBoxLayout;
 namespace ferno {
 
 class AppSettings;
+class BackgroundWorker;
+class FilePanel;
+class ShortcutManager;
+class HistoryUsageMeter;
 class DialogButton;
 class NotificationCenter;
 class PaletteManager;
@@ -27,6 +33,22 @@ struct SettingsWindowServices {
     AppSettings* settings = nullptr;
     NotificationCenter* notifications = nullptr;
     Scheduler* scheduler = nullptr;
+    // Measures the spilled history off the main thread; none: the window
+    // makes a thread of its own.
+    BackgroundWorker* worker = nullptr;
+    // The names of the font library's fonts, in library order; none: the
+    // shared library's.
+    std::function<std::vector<std::string>()> fontNames;
+    // The spill folders of the documents open now; none: those of the
+    // document registry.
+    std::function<std::vector<std::filesystem::path>()> openSpillFolders;
+    // The live key bindings the shortcuts page edits, and the panel its
+    // import and export ask for a file with; none: that page shows its title.
+    ShortcutManager* shortcuts = nullptr;
+    FilePanel* filePanel = nullptr;
+    // A yes/no question and a notice over the window; none: message boxes.
+    std::function<bool(const QString& question, const QString& detail, const QString& confirm)> confirm;
+    std::function<void(const QString& message, const QString& detail)> inform;
 };
 
 // What a page is built with. The palette library of the colour buttons is
@@ -36,15 +58,28 @@ struct SettingsPageContext {
     NotificationCenter& notifications;
     Scheduler& scheduler;
     std::function<PaletteManager&()> palettes;
+    // The window's Revert.
+    Signal<>& reverted;
+    HistoryUsageMeter& historyUsage;
+    const SettingsWindowServices& services;
+    // Closes the settings window (a page's own dismiss).
+    std::function<void()> closeWindow;
+    // Return and Escape while the page is shown and no text field has the
+    // focus; a page that takes them sets these (true: taken).
+    std::function<bool()> returnKey;
+    std::function<bool()> escapeKey;
 };
 
-// A tab of the sidebar: its title, on the accent while selected.
+// A tab of the sidebar (and an entry of the panels page's selector): its
+// title, semibold on the accent while selected, with an optional badge at
+// the trailing edge.
 class SettingsTabButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SettingsTabButton(const QString& title, QWidget* parent = nullptr);
+    SettingsTabButton(const QString& title, QWidget* parent = nullptr, int padding = 12, QString badge = {});
     bool isSelected() const { return selected_; }
     void setSelected(bool selected);
+    QString badge() const { return badge_; }
     QSize sizeHint() const override;
 
 protected:
@@ -52,6 +87,8 @@ protected:
 
 private:
     bool selected_ = false;
+    int padding_;
+    QString badge_;
 };
 
 // The footer's "You have unsaved changes" / "All changes saved", emphasised
@@ -126,6 +163,8 @@ private:
 
     SettingsWindowServices services_;
     std::unique_ptr<SettingsBaseline> baseline_;
+    std::unique_ptr<BackgroundWorker> ownWorker_;
+    std::unique_ptr<HistoryUsageMeter> historyUsage_;
     std::unique_ptr<SettingsPageContext> context_;
     std::unique_ptr<PaletteManager> palettes_;
     QString selected_;

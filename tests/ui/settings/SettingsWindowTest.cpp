@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace ferno;
 
 namespace {
@@ -68,17 +70,22 @@ TEST(SettingsWindowTest, OpensSavedOnGeneralAndSwitchesTabs)
     s.open();
     EXPECT_EQ(s.window->size(), QSize(760, 640));
     EXPECT_EQ(s.window->selectedTab(), "General");
-    EXPECT_EQ(s.pageTitle(), "General");
+    EXPECT_EQ(s.pageTitle(), "General Settings");
     EXPECT_EQ(s.window->statusText(), "All changes saved");
     EXPECT_FALSE(s.window->revertButton()->isEnabled());
     EXPECT_FALSE(s.window->saveButton()->isEnabled());
     EXPECT_TRUE(s.window->doneButton()->isEnabled());
     ASSERT_EQ(SettingsWindow::tabs().size(), 7u);
+    const std::map<QString, QString> titles = {{"General", "General Settings"}, {"Appearance", "Appearance"},
+        {"Canvas & Editor", "Canvas & Editor"}, {"Tools", "Tool Settings"}, {"Panels", "Panel Settings"},
+        {"History", "History & Warnings"}, {"Shortcuts", "Shortcuts"}};
     for (const QString& tab : SettingsWindow::tabs()) {
         s.window->tabButton(tab)->click();
         EXPECT_EQ(s.window->selectedTab(), tab);
         EXPECT_TRUE(s.window->tabButton(tab)->isSelected());
-        EXPECT_EQ(s.pageTitle(), tab);
+        EXPECT_EQ(s.pageTitle(), titles.at(tab));
+        // Building a page writes nothing.
+        EXPECT_EQ(s.window->statusText(), "All changes saved") << tab.toStdString();
     }
     EXPECT_FALSE(s.window->tabButton("General")->isSelected());
 }

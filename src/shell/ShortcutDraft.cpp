@@ -1,0 +1,99 @@
+#include "shell/ShortcutDraft.h"
+
+#include "shell/ShortcutManager.h"
+
+namespace ferno {
+
+ShortcutDraft::ShortcutDraft(KeyBindings saved) : bindings_(std::move(saved)) { }
+
+std::optional<KeyCombo> ShortcutDraft::binding(AppCommand command) const
+{
+    if (auto it = bindings_.find(command); it != bindings_.end()) return it->second;
+    return std::nullopt;
+}
+
+void ShortcutDraft::applyPreset(const ShortcutPreset& preset)
+{
+    bindings_ = preset.bindings;
+    presetId_ = preset.id;
+    recording_.reset();
+}
+
+void ShortcutDraft::resetToDefault(AppCommand command)
+{
+    const KeyBindings& defaults = ShortcutPreset::defaultPreset().bindings;
+    if (auto it = defaults.find(command); it != defaults.end())
+        bindings_[command] = it->second;
+    else
+        bindings_.erase(command);
+    presetId_ = customPresetId;
+}
+
+void ShortcutDraft::resetAll()
+{
+    bindings_ = ShortcutPreset::defaultPreset().bindings;
+    presetId_ = ShortcutPreset::defaultPreset().id;
+}
+
+void ShortcutDraft::toggleRecording(AppCommand command)
+{
+    if (recording_ == command)
+        recording_.reset();
+    else
+        recording_ = command;
+}
+
+void ShortcutDraft::record(AppCommand command, KeyCombo combo)
+{
+    bindings_[command] = std::move(combo);
+    presetId_ = customPresetId;
+    recording_.reset();
+}
+
+void ShortcutDraft::replace(KeyBindings bindings)
+{
+    bindings_ = std::move(bindings);
+    presetId_ = customPresetId;
+}
+
+std::string ShortcutDraft::sharedKeysMessage(const KeyBindings& bindings)
+{
+    const auto pairs = ShortcutManager::conflicts(bindings);
+    if (pairs.empty()) return {};
+    std::string message = "Shared keys: ";
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0) message += ", ";
+        message += title(pairs[i].first);
+        message += " & ";
+        message += title(pairs[i].second);
+    }
+    message += ". Same-key actions will cycle.";
+    return message;
+}
+
+std::string ShortcutDraft::save(ShortcutManager& manager) const
+{
+    std::string message = sharedKeysMessage(bindings_);
+    manager.setBindings(bindings_);
+    manager.save();
+    return message;
+}
+
+const std::vector<ShortcutSection>& ShortcutDraft::sections()
+{
+    static const std::vector<ShortcutSection> list = [] {
+        std::vector<ShortcutSection> out;
+        for (const auto cat : {CommandCategory::tools, CommandCategory::toolSettings, CommandCategory::canvas,
+                 CommandCategory::selection, CommandCategory::view, CommandCategory::layer, CommandCategory::file}) {
+            ShortcutSection section {cat, {}};
+            for (const AppCommand command : allAppCommands())
+                if (category(command) == cat && rawValue(command) != "toggleIndexPainting")
+                    section.commands.push_back(command);
+            if (!section.commands.empty()) out.push_back(std::move(section));
+        }
+        return out;
+    }();
+    return list;
+}
+
+} // namespace ferno

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "shell/ShortcutDraft.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QPushButton;
+
+namespace ferno {
+
+class Scheduler;
+class ShortcutManager;
+struct SettingsPageContext;
+
+// Takes the next key press anywhere in the program while it records: a menu
+// or tool shortcut is recorded, not run. Return, Tab and keypad Enter pass,
+// as does a key with no name; Escape cancels the recording and is consumed.
+// The combination is reported on the next turn of the event loop.
+class KeyComboRecorder : public QObject {
+    Q_OBJECT
+public:
+    KeyComboRecorder(Scheduler& scheduler, ShortcutManager& shortcuts, QObject* parent = nullptr);
+    ~KeyComboRecorder() override;
+
+    bool isActive() const { return active_; }
+    // Installed after the key router, so it sees keys first.
+    void start(std::function<void(KeyCombo)> onRecord, std::function<void()> onCancel);
+    void stop();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Scheduler& scheduler_;
+    ShortcutManager& shortcuts_;
+    bool active_ = false;
+    std::function<void(KeyCombo)> onRecord_;
+    std::function<void()> onCancel_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The Shortcuts page: presets, import and export, every command by category
+// with its key chip, the fixed brush-slot keys, the message line, Reset All,
+// Cancel and Save. Edits go to a draft; Save hands it to the manager.
+class KeyboardShortcutsPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeyboardShortcutsPage(SettingsPageContext& context, QWidget* parent = nullptr);
+    ~KeyboardShortcutsPage() override;
+
+    ShortcutDraft& draft() { return draft_; }
+    QPushButton* chip(AppCommand command) const;
+    QPushButton* resetButton(AppCommand command) const;
+    QPushButton* presetButton(const std::string& id) const;
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QString message() const;
+    KeyComboRecorder& recorder() { return *recorder_; }
+
+    void toggleRecording(AppCommand command);
+    void applyPreset(const ShortcutPreset& preset);
+    void resetAll();
+    void importKeymap();
+    void exportKeymap();
+    void cancel();
+    void save();
+
+private:
+    void refresh();
+    void setMessage(const QString& text);
+    void updateRecorder();
+
+    SettingsPageContext& context_;
+    ShortcutManager& manager_;
+    ShortcutDraft draft_;
+    std::map<AppCommand, QPushButton*> chips_;
+    std::map<AppCommand, QPushButton*> resets_;
+    std::map<std::string, QPushButton*> presets_;
+    QLabel* message_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    KeyComboRecorder* recorder_ = nullptr;
+};
+
+} // namespace ferno

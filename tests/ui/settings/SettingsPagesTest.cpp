@@ -1,0 +1,362 @@
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "base/Uuid.h"
+#include "documents/CommandNames.h"
+#include "history/BackgroundWorker.h"
+#include "history/HistoryDiskStore.h"
+#include "libraries/PaletteManager.h"
+#include "settings/InMemoryDefaultsStore.h"
+#include "settings/SettingsBaseline.h"
+#include "support/QtTestApp.h"
+#include "support/ScopedEnvironment.h"
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/PixelSlider.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/settings/PanelsSettingsPage.h"
+#include "ui/settings/SettingsColorButton.h"
+#include "ui/settings/SettingsControls.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/TextTunedIntField.h"
+#include "ui/settings/ThemeThumbnailRow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace ferno;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Pages {
+    QApplication& app = test::qtApp();
+    std::shared_ptr<InMemoryDefaultsStore> store = std::make_shared<InMemoryDefaultsStore>();
+    AppSettings settings {store};
+    NotificationCenter center;
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    std::vector<fs::path> openFolders;
+    std::vector<QString> informed;
+    std::unique_ptr<SettingsWindow> window;
+
+    explicit Pages(std::function<void(AppSettings&)> before = {})
+    {
+        if (before) before(settings);
+        SettingsWindowServices services;
+        services.settings = &settings;
+        services.notifications = &center;
+        services.scheduler = &scheduler;
+        services.worker = &worker;
+        services.fontNames = [] { return std::vector<std::string> {"Ferno5x7", "Tiny3x5"}; };
+        services.openSpillFolders = [this] { return openFolders; };
+        services.confirm = [](const QString&, const QString&, const QString&) { return true; };
+        services.inform = [this](const QString& message, const QString&) { informed.push_back(message); };
+        window = std::make_unique<SettingsWindow>(services);
+        window->present();
+        QApplication::processEvents();
+    }
+    QWidget* open(const QString& tab)
+    {
+        window->selectTab(tab);
+        QApplication::processEvents();
+        return window->page();
+    }
+    template <class W = QWidget> W* find(const char* name) const
+    {
+        return window->page()->findChild<W*>(QString::fromLatin1(name));
+    }
+    SettingsCheckBox* toggle(const char* label) const
+    {
+        for (auto* box : window->page()->findChildren<SettingsCheckBox*>())
+            if (box->text() == QString::fromUtf8(label)) return box;
+        return nullptr;
+    }
+    std::string stored(std::string_view key) const
+    {
+        const auto value = store->persistedValue(key);
+        if (!value) return "(none)";
+        return canonicalText(*value);
+    }
+    void choose(StyledDropdown* dropdown, int index) { emit dropdown->selectionChosen(index); }
+    bool unsaved() const { return window->baseline().hasUnsavedChanges(); }
+};
+
+std::vector<ThemeThumbnailRow*> cards(QWidget* page)
+{
+    const auto found = page->findChildren<ThemeThumbnailRow*>();
+    return std::vector<ThemeThumbnailRow*>(found.begin(), found.end());
+}
+
+} // namespace
+
+TEST(SettingsPagesTest, GeneralShowsTheDefaultsAndStoresTheOpenBehaviourAtOnce)
+{
+    Pages p;
+    p.open("General");
+    EXPECT_FALSE(p.toggle("Zoom Animation")->isOn());
+    EXPECT_TRUE(p.toggle("Confirm before closing unsaved documents")->isOn());
+    EXPECT_TRUE(p.toggle("Maximize windows on open")->isOn());
+    auto* open = p.find<StyledDropdown>("documentOpenBehavior");
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->selection(), 0);
+    p.choose(open, 1);
+    EXPECT_EQ(p.stored("documentOpenBehavior"), "Open in New Tab");
+    EXPECT_TRUE(p.unsaved());
+    p.choose(open, 0);
+    EXPECT_FALSE(p.unsaved());
+    // Revert shows on the open page.
+    p.toggle("Maximize windows on open")->click();
+    p.settings.setDocumentOpenBehavior(DocumentOpenBehavior::tab);
+    EXPECT_EQ(open->selection(), 1);
+    p.window->revert();
+    EXPECT_EQ(open->selection(), 0);
+    EXPECT_TRUE(p.toggle("Maximize windows on open")->isOn());
+}
+
+TEST(SettingsPagesTest, AppearanceCardsAndTheirAnnouncements)
+{
+    Pages p;
+    QWidget* page = p.open("Appearance");
+    auto all = cards(page);
+    ASSERT_EQ(all.size(), 3u);
+    int autoCards = 0;
+    for (auto* card : all) {
+        if (card->statusText() == "Currently active (auto)") ++autoCards;
+        EXPECT_NE(card->statusText(), "Forced");
+    }
+    EXPECT_EQ(autoCards, 1);
+    EXPECT_EQ(all[2]->preset(), AppThemePreset::harbor);
+    EXPECT_TRUE(all[2]->statusText().isEmpty());
+
+    int posts = 0;
+    ScopedConnection heard
+        = p.center.observe(std::string(command::appThemeDidChange), [&](const Notification&) { ++posts; });
+    all[2]->click();
+    EXPECT_EQ(posts, 2); // the choice, and the switch turning on
+    EXPECT_EQ(all[2]->statusText(), "Forced");
+    EXPECT_EQ(p.find<QLabel>("themeExplanation")->text(), "Ferno will stay on the selected theme.");
+    EXPECT_EQ(p.stored("appThemePreset"), "Ferno Harbor");
+    all[2]->click();
+    EXPECT_EQ(posts, 3);
+
+    p.settings.setAppThemePreset(AppThemePreset::system);
+    for (auto* card : all) EXPECT_FALSE(card->state().highlighted());
+}
+
+TEST(SettingsPagesTest, ToolsMapStoredTextsAndClampTheirFields)
+{
+    Pages p([](AppSettings& s) {
+        s.setTextDefaultHAlignRaw("bogus");
+        s.setTextDefaultLinkStateRaw("free");
+        s.setTextDefaultFontName("Removed Font");
+    });
+    p.open("Tools");
+    auto* hAlign = p.find<StyledDropdown>("hAlign");
+    ASSERT_NE(hAlign, nullptr);
+    EXPECT_EQ(hAlign->selection(), 0);
+    p.choose(hAlign, 0);
+    EXPECT_EQ(p.stored("text_default_h_align"), "left");
+    EXPECT_EQ(p.find<StyledDropdown>("linkState")->selection(), 1);
+    auto* font = p.find<StyledDropdown>("defaultFont");
+    EXPECT_EQ(font->selection(), -1); // still shown, though no font has it
+    p.choose(font, 1);
+    EXPECT_EQ(p.settings.textDefaultFontName(), "Tiny3x5");
+
+    auto type = [](TextTunedIntField* field, const char* text) {
+        field->model().setFocused(true);
+        field->model().setText(text);
+        field->model().returnPressed();
+    };
+    type(p.find<TextTunedIntField>("defaultSize"), "9");
+    EXPECT_EQ(p.settings.textDefaultFontSize(), 8);
+    type(p.find<TextTunedIntField>("leading"), "-10");
+    EXPECT_EQ(p.settings.textDefaultLineSpacing(), -4);
+    auto* blink = p.find<TextTunedIntField>("caretBlink");
+    blink->model().dragChanged(4);
+    EXPECT_EQ(p.settings.textCaretBlinkMs(), 540);
+    blink->model().dragChanged(-1e5);
+    EXPECT_EQ(p.settings.textCaretBlinkMs(), 200);
+    blink->model().dragChanged(1e5);
+    EXPECT_EQ(p.settings.textCaretBlinkMs(), 1200);
+    blink->model().dragEnded();
+}
+
+TEST(SettingsPagesTest, CanvasPageWritesOnlyWhatIsEdited)
+{
+    Pages p([](AppSettings& s) {
+        s.setCanvasBorderPreset(CanvasBorderPreset::custom);
+        s.setCanvasBorderCustomColorHex("00ff00ff");
+        s.setCheckerboardLightColorHex("D0D0D080");
+    });
+    const auto writes = p.store->writeCount();
+    p.open("Canvas & Editor");
+    EXPECT_EQ(p.store->writeCount(), writes); // opening writes nothing
+    EXPECT_EQ(p.settings.canvasBorderCustomColorHex(), "00ff00ff");
+    EXPECT_EQ(p.find<SettingsColorButton>("checkerLight")->color(), (PixelColor {0xD0, 0xD0, 0xD0, 255}));
+
+    EXPECT_FALSE(p.find<QWidget>("overlayColorRow")->isVisibleTo(p.window.get()));
+    p.choose(p.find<StyledDropdown>("displayStyle"), 1);
+    EXPECT_EQ(p.stored("selectionDisplayStyle"), "Color Overlay");
+    EXPECT_TRUE(p.find<QWidget>("overlayColorRow")->isVisibleTo(p.window.get()));
+    EXPECT_TRUE(p.find<QWidget>("overlayOpacityRow")->isVisibleTo(p.window.get()));
+
+    auto* overlay = p.find<SettingsColorButton>("overlayColor");
+    overlay->setPickerShown(true);
+    p.scheduler.runPending();
+    ASSERT_NE(overlay->picker(), nullptr);
+    overlay->picker()->model().setAlpha(128);
+    p.scheduler.runPending();
+    EXPECT_EQ(p.settings.selectionOverlayColorHex().substr(6), "80");
+    overlay->setPickerShown(false);
+    p.scheduler.advance(1);
+
+    p.find<QPushButton>("checkerReset")->click();
+    EXPECT_EQ(p.stored("checkerboardLightColorHex"), "E6E6E6FF");
+    EXPECT_EQ(p.stored("checkerboardDarkColorHex"), "B3B3B3FF");
+
+    auto* wheel = p.find<SegmentedToggle>("scrollWheel");
+    emit wheel->selectedChanged(1);
+    EXPECT_EQ(p.stored("zoomWithScrollWheel"), "0");
+    auto* centre = p.find<SegmentedToggle>("zoomCenter");
+    emit centre->selectedChanged(1);
+    EXPECT_EQ(p.stored("zoomFromCenter"), "1");
+
+    auto* width = p.find<QLineEdit>("gridWidth");
+    width->setText("0");
+    emit width->editingFinished();
+    EXPECT_EQ(p.settings.gridWidth(), 0);
+    width->setText("wide");
+    emit width->editingFinished();
+    EXPECT_EQ(p.settings.gridWidth(), 0);
+    EXPECT_EQ(width->text(), "0");
+}
+
+TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
+{
+    Pages p;
+    auto* page = dynamic_cast<PanelsSettingsPage*>(p.open("Panels"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->selected(), SettingsPanelKind::palette);
+    EXPECT_TRUE(page->entry(SettingsPanelKind::palette)->isSelected());
+    for (const auto kind : settingsPanelKinds)
+        EXPECT_EQ(page->entry(kind)->badge(), panelKindComingSoon(kind) ? "soon" : "");
+    auto* palette = dynamic_cast<PalettePanelSettings*>(page->detail());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->sizeText(), "24px");
+
+    // Save without a move writes nothing.
+    const auto writes = p.store->writeCount();
+    p.window->save();
+    EXPECT_EQ(p.store->writeCount(), writes);
+
+    emit palette->slider()->valueChanged(0);
+    EXPECT_EQ(palette->sizeText(), "16px");
+    emit palette->slider()->valueChanged(1);
+    EXPECT_EQ(palette->sizeText(), "48px");
+    emit palette->slider()->valueChanged(0.5);
+    EXPECT_EQ(palette->stagedSize(), 32);
+    EXPECT_EQ(previewRows(palette->preview()->swatchSize()), 2);
+    EXPECT_EQ(p.settings.paletteSwatchSize(), 24); // staged only
+    p.window->save();
+    EXPECT_EQ(p.settings.paletteSwatchSize(), 32);
+    EXPECT_EQ(p.store->writeCount(), writes + 1);
+    EXPECT_FALSE(p.unsaved());
+
+    // Leaving the detail commits; Revert drops what was staged.
+    palette->setStagedSize(31);
+    page->select(SettingsPanelKind::color);
+    EXPECT_EQ(p.settings.paletteSwatchSize(), 31);
+    page->select(SettingsPanelKind::palette);
+    palette = dynamic_cast<PalettePanelSettings*>(page->detail());
+    EXPECT_EQ(palette->stagedSize(), 31);
+    palette->setStagedSize(40);
+    p.window->revert();
+    EXPECT_EQ(palette->stagedSize(), 32);
+    p.open("General");
+    EXPECT_EQ(p.settings.paletteSwatchSize(), 32);
+
+    page = dynamic_cast<PanelsSettingsPage*>(p.open("Panels"));
+    page->select(SettingsPanelKind::color);
+    p.choose(page->detail()->findChild<StyledDropdown*>("colorPanelMode"), 1);
+    EXPECT_EQ(p.stored("colorPanelDisplay"), "Color Wheel");
+    page->select(SettingsPanelKind::layers);
+    EXPECT_TRUE(page->entry(SettingsPanelKind::layers)->isSelected());
+    EXPECT_EQ(page->detail()->findChild<SettingsSectionHeader*>()->title(), "LAYERS PANEL");
+    EXPECT_EQ(page->detail()->findChild<QLabel*>("comingSoonText")->text(),
+        "Settings for the Layers panel will appear here in a future update.");
+}
+
+TEST(SettingsPagesTest, HistoryFieldsAndClearing)
+{
+    test::ScopedEnvironment env;
+    const fs::path root = fs::temp_directory_path() / ("ferno-history-page-" + Uuid::random().toString());
+    env.set("FERNO_CACHE_HOME", (root / "cache").string());
+    env.set("FERNO_DATA_HOME", (root / "data").string());
+    const Uuid open = Uuid::random();
+    const Uuid gone = Uuid::random();
+    for (const Uuid& id : {open, gone}) {
+        const fs::path file = HistoryDiskStore::spillFilePath(HistoryDiskStore::spillDirectory(id), 0);
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string(1024, 'x');
+    }
+
+    Pages p;
+    p.openFolders = {HistoryDiskStore::spillDirectory(open)};
+    p.open("History");
+    auto* usage = p.find<QLabel>("historyUsage");
+    p.worker.runAll();
+    p.scheduler.runPending();
+    EXPECT_EQ(usage->text(), "2 KB on disk");
+
+    auto* limit = p.find<QLineEdit>("undoLimit");
+    EXPECT_EQ(limit->text(), "50");
+    auto type = [limit](const QString& text) {
+        limit->setText(text);
+        emit limit->textEdited(text);
+    };
+    type("a1b2");
+    EXPECT_EQ(limit->text(), "12");
+    EXPECT_EQ(p.settings.maxHistoryActions(), 50); // not before the edit ends
+    emit limit->editingFinished();
+    EXPECT_EQ(p.settings.maxHistoryActions(), 12);
+    for (const char* ignored : {"0", "1234567890123456789012345"}) {
+        type(ignored);
+        emit limit->editingFinished();
+        EXPECT_EQ(p.settings.maxHistoryActions(), 12) << ignored;
+    }
+    type("12000");
+    emit limit->editingFinished();
+    EXPECT_EQ(p.settings.maxHistoryActions(), 9999);
+
+    auto* days = p.find<QLineEdit>("cleanupDays");
+    days->setText("-3");
+    emit days->editingFinished();
+    EXPECT_EQ(p.settings.historyCleanupDays(), 0);
+    auto* ram = p.find<QLineEdit>("ramBudget");
+    ram->setText("99999999999");
+    emit ram->editingFinished();
+    EXPECT_EQ(p.settings.historyMemoryBudgetMB(), 65536);
+
+    p.settings.setSkipColorModeWarning(true);
+    p.settings.setSkipUnsavedChangesWarning(true);
+    p.find<QPushButton>("resetWarnings")->click();
+    EXPECT_FALSE(p.settings.skipColorModeWarning());
+    EXPECT_FALSE(p.settings.skipUnsavedChangesWarning());
+
+    p.find<QPushButton>("clearHistory")->click();
+    EXPECT_TRUE(fs::exists(HistoryDiskStore::spillFilePath(HistoryDiskStore::spillDirectory(open), 0)));
+    EXPECT_FALSE(fs::exists(HistoryDiskStore::spillDirectory(gone)));
+    ASSERT_EQ(p.informed.size(), 1u);
+    EXPECT_EQ(p.informed.front(), "Saved history cleared.");
+    p.worker.runAll();
+    p.scheduler.runPending();
+    EXPECT_EQ(usage->text(), "1 KB on disk");
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+}

@@ -1,0 +1,154 @@
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "history/BackgroundWorker.h"
+#include "settings/AppSettings.h"
+#include "settings/InMemoryDefaultsStore.h"
+#include "shell/FilePorts.h"
+#include "shell/KeymapFile.h"
+#include "shell/ShortcutManager.h"
+#include "support/QtTestApp.h"
+#include "ui/settings/KeyboardShortcutsPage.h"
+#include "ui/settings/SettingsWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ferno;
+
+namespace {
+
+struct Scene {
+    QApplication& app = test::qtApp();
+    std::shared_ptr<InMemoryDefaultsStore> store = std::make_shared<InMemoryDefaultsStore>();
+    AppSettings settings {store};
+    NotificationCenter center;
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    InMemoryDefaultsStore keyStore;
+    ShortcutManager shortcuts {keyStore, center};
+    std::vector<std::optional<std::filesystem::path>> panelAnswers;
+    struct Panel : FilePanel {
+        Scene* scene;
+        std::optional<std::filesystem::path> run(const FilePanelRequest&) override
+        {
+            if (scene->panelAnswers.empty()) return std::nullopt;
+            auto answer = scene->panelAnswers.front();
+            scene->panelAnswers.erase(scene->panelAnswers.begin());
+            return answer;
+        }
+    } panel;
+    bool confirmAnswer = true;
+    std::unique_ptr<SettingsWindow> window;
+    KeyboardShortcutsPage* page = nullptr;
+
+    Scene()
+    {
+        panel.scene = this;
+        SettingsWindowServices services;
+        services.settings = &settings;
+        services.notifications = &center;
+        services.scheduler = &scheduler;
+        services.worker = &worker;
+        services.shortcuts = &shortcuts;
+        services.filePanel = &panel;
+        services.confirm = [this](const QString&, const QString&, const QString&) { return confirmAnswer; };
+        services.inform = [](const QString&, const QString&) {};
+        window = std::make_unique<SettingsWindow>(services);
+        window->present();
+        QApplication::setActiveWindow(window.get());
+        window->selectTab("Shortcuts");
+        page = dynamic_cast<KeyboardShortcutsPage*>(window->page());
+    }
+    AppCommand named(std::string_view raw) const { return *appCommandFromRawValue(raw); }
+};
+
+} // namespace
+
+TEST(ShortcutsPageTest, AFreshPageHasNothingToSaveAndCancelCloses)
+{
+    Scene s;
+    ASSERT_NE(s.page, nullptr);
+    EXPECT_EQ(s.page->chip(s.named("transform"))->text(), "Shift+V");
+    EXPECT_EQ(s.page->chip(s.named("slice"))->text(), "\u2014");
+    EXPECT_EQ(s.page->chip(s.named("toggleIndexPainting")), nullptr);
+    EXPECT_FALSE(s.page->saveButton()->isEnabled());
+    s.confirmAnswer = false; // no question is asked
+    s.page->cancelButton()->click();
+    EXPECT_FALSE(s.window->isVisible());
+}
+
+TEST(ShortcutsPageTest, TheRecorderTakesKeysBeforeMenuShortcuts)
+{
+    Scene s;
+    QWidget other;
+    auto* newLayer = new QAction(&other);
+    newLayer->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    newLayer->setShortcutContext(Qt::ApplicationShortcut);
+    other.addAction(newLayer);
+    int fired = 0;
+    QObject::connect(newLayer, &QAction::triggered, [&] { ++fired; });
+    other.show();
+    QApplication::setActiveWindow(s.window.get());
+
+    s.page->chip(s.named("pencil"))->click();
+    EXPECT_EQ(s.page->chip(s.named("pencil"))->text(), "Press keys...");
+    EXPECT_TRUE(s.shortcuts.suppressToolShortcuts());
+    QTest::keyClick(s.window.get(), Qt::Key_V, Qt::ShiftModifier);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(s.named("pencil"))->text(), "Shift+V");
+    EXPECT_FALSE(s.page->recorder().isActive());
+    EXPECT_FALSE(s.shortcuts.suppressToolShortcuts());
+
+    s.page->chip(s.named("brush"))->click();
+    QTest::keyClick(s.window.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    s.scheduler.runPending();
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(s.page->chip(s.named("brush"))->text(), "Ctrl+Shift+N");
+
+    // Escape cancels, is consumed and does not reach Cancel.
+    s.page->chip(s.named("eraser"))->click();
+    s.page->chip(s.named("fill"))->click(); // the recording moves
+    EXPECT_EQ(s.page->chip(s.named("eraser"))->text(), "E");
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(s.named("fill"))->text(), "F");
+    EXPECT_TRUE(s.window->isVisible());
+
+    // A preset ends a recording.
+    s.page->chip(s.named("line"))->click();
+    s.page->presetButton("aseprite")->click();
+    EXPECT_FALSE(s.page->recorder().isActive());
+    EXPECT_TRUE(s.page->presetButton("aseprite")->isChecked());
+}
+
+TEST(ShortcutsPageTest, SaveWritesTheManagerAndExportImportRoundTrips)
+{
+    Scene s;
+    const auto folder = std::filesystem::temp_directory_path() / "ferno-shortcuts-page";
+    std::filesystem::create_directories(folder);
+    s.page->draft().record(s.named("newLayer"), KeyCombo("k", KeyModifiers::command | KeyModifiers::option));
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->exportKeymap();
+    s.page->draft().resetAll();
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->importKeymap();
+    EXPECT_EQ(s.page->chip(s.named("newLayer"))->text(), "Ctrl+Alt+K");
+    // A bad file changes nothing and says why.
+    std::ofstream(folder / "bad.json") << "{}";
+    s.panelAnswers = {folder / "bad.json"};
+    s.page->importKeymap();
+    EXPECT_FALSE(s.page->message().isEmpty());
+    EXPECT_EQ(s.page->chip(s.named("newLayer"))->text(), "Ctrl+Alt+K");
+
+    s.page->saveButton()->click();
+    EXPECT_EQ(s.shortcuts.binding(s.named("newLayer")), KeyCombo("k", KeyModifiers::command | KeyModifiers::option));
+    EXPECT_FALSE(s.window->isVisible());
+    std::filesystem::remove_all(folder);
+}
