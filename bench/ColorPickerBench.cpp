@@ -34,6 +34,19 @@ void BM_WheelPicture(benchmark::State& state)
 }
 BENCHMARK(BM_WheelPicture)->DenseRange(0, 3);
 
+// The first picture of a kind in a run, which is drawn.
+void BM_WheelPictureDrawn(benchmark::State& state)
+{
+    const auto kind = static_cast<ColorWheelKind>(state.range(0));
+    for (auto _ : state) {
+        PickerPicture picture = drawWheelImage(kind);
+        benchmark::DoNotOptimize(picture.rgba.data());
+    }
+    state.SetLabel(std::string(storedValue(kind)));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(wheelBytes));
+}
+BENCHMARK(BM_WheelPictureDrawn)->DenseRange(0, 3);
+
 void BM_SquareMemcpy(benchmark::State& state)
 {
     bench::memcpyBaseline(state, squareBytes);
@@ -45,12 +58,12 @@ void BM_SquarePicture(benchmark::State& state)
     const auto mode = static_cast<ColorPickerMode>(state.range(0));
     const ColorChannels c {0.6, 0.5, 0.7, 120, 80, 200};
     for (auto _ : state) {
-        PickerPicture picture = renderSquare(400, 400, [&](double x, double y) { return squareColor(mode, c, x, y); });
+        PickerPicture picture = renderSquarePicture(mode, c, 400, 400);
         benchmark::DoNotOptimize(picture.rgba.data());
     }
     state.SetLabel(std::string(storedValue(mode)));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(squareBytes));
 }
-BENCHMARK(BM_SquarePicture)->Arg(int(ColorPickerMode::hue))->Arg(int(ColorPickerMode::red))->Arg(int(ColorPickerMode::tintShade));
+BENCHMARK(BM_SquarePicture)->DenseRange(0, 6);
 
 } // namespace

@@ -15,7 +15,9 @@
 #include "documents/TabManager.h"
 #include "editor/CursorState.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 #include "editor/FocusHolder.h"
+#include "editor/FocusedDocumentWatch.h"
 #include "editor/SplitPanes.h"
 #include "kit/MenuModels.h"
 #include "ui/canvas/CanvasView.h"
@@ -32,12 +34,16 @@
 #include "docking/TabDragRules.h"
 #include "ui/panels/browsers/DitherPanel.h"
 #include "ui/panels/color/ColorPickerPanel.h"
+#include "ui/panels/effects/EffectSettingsHost.h"
+#include "ui/panels/effects/EffectSettingsPanel.h"
 #include "ui/panels/layers/LayersPanel.h"
 #include "ui/panels/palette/PalettePanel.h"
 #include "ui/timeline/TimelinePanel.h"
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "ui/panels/ramps/RampsPanel.h"
+#include "ui/panels/tileset/TilesetPanel.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/toolbar/ToolSidebar.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
@@ -104,6 +110,8 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     panelContents_->setContent(panelTitle::palette, [](FocusHolder& focus) { return new PalettePanel(focus); });
     panelContents_->setContent(panelTitle::color, [](FocusHolder& focus) { return new ColorPickerPanel(focus); });
     panelContents_->setContent(panelTitle::dither, [](FocusHolder& focus) { return new DitherPanel(focus); });
+    panelContents_->setContent(panelTitle::ramps, [](FocusHolder& focus) { return new RampsPanel(focus); });
+    panelContents_->setContent(panelTitle::tilemap, [](FocusHolder& focus) { return new TilesetPanel(focus); });
     window_->setPanelContent([contents = panelContents_.get()](std::string_view title) {
         return contents->buildContent(title);
     });
@@ -114,6 +122,39 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     // The tool strip beside the canvas follows it too.
     window_->toolStrip()->layout()->addWidget(new ToolSidebar(
         *focus_, *services.settings, *services.scheduler, services.shortcuts, window_->toolStrip()));
+
+    // The effect panel closes when the focus moves to another document, and
+    // when it edits a document whose tab closed (the tabs queue both); a
+    // change of the window's document closes a panel of any other.
+    EffectPanelManager& effectPanel = EffectPanelManager::shared();
+    connections_.emplace_back(tabs_->closeEffectPanel,
+        tabs_->closeEffectPanel.connect([&effectPanel] { effectPanel.close(); }));
+    connections_.emplace_back(tabs_->dismissEffectPanelForDocument,
+        tabs_->dismissEffectPanelForDocument.connect(
+            [&effectPanel](Uuid artworkID) { effectPanel.closeIfPresentingDocument(artworkID); }));
+    effectPanelWatch_ = std::make_unique<FocusedDocumentWatch>(*focus_);
+    const auto documentMayHaveChanged = [this, &effectPanel] {
+        EditorSession* session = effectPanelWatch_->session();
+        if (!session) return;
+        const Uuid shown = session->document().document().artwork.id;
+        if (shownArtworkID_ == shown) return;
+        shownArtworkID_ = shown;
+        // Another window's document is none of this window's business.
+        const auto& presented = effectPanel.presentation.get();
+        if (presented && presented->window == static_cast<const void*>(static_cast<QMainWindow*>(window_.get())))
+            effectPanel.closeUnlessPresenting(shown);
+    };
+    connections_.emplace_back(effectPanelWatch_->sessionChanged,
+        effectPanelWatch_->sessionChanged.connect(documentMayHaveChanged));
+    connections_.emplace_back(effectPanelWatch_->documentChanged,
+        effectPanelWatch_->documentChanged.connect(documentMayHaveChanged));
+
+    // The effect panel shows over this window's content for its own documents.
+    new EffectSettingsPanelOverlay(window_->centralWidget(), effectPanel,
+        static_cast<QMainWindow*>(window_.get()), *services.scheduler,
+        [this](const EffectPanelManager::Presentation& presentation) {
+            return makeEffectSettingsBody(sessions(), presentation);
+        });
 
     // Sessions follow the tabs before the canvas area shows them.
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {
@@ -142,7 +183,9 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     strip_ = new DocumentTabStrip(*tabs_, *services.notifications, *services.scheduler);
     strip_->onNewTab = [this] {
         if (newTabDocument)
-            if (auto state = newTabDocument()) addDocument(std::move(state));
+            newTabDocument([this](std::shared_ptr<DocumentState> state) {
+                if (state) addDocument(std::move(state));
+            });
     };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);
@@ -199,6 +242,7 @@ void DocumentWindow::setCardHostMade(std::function<void(CardHost&, EditorSession
 DocumentWindow::~DocumentWindow()
 {
     connections_.clear();
+    effectPanelWatch_.reset();
     if (window_) window_->setOperationSource(nullptr, nullptr);
     // The panes hand the canvases back, then the canvases go before the
     // window they were shown in and before their sessions.
@@ -248,6 +292,8 @@ void DocumentWindow::addDocument(std::shared_ptr<DocumentState> state)
 
 bool DocumentWindow::closeTab(const Uuid& tabID)
 {
+    // The tab strip's close, as the menu's: the panel goes first.
+    EffectPanelManager::shared().close();
     return closeTabWithSaveCheck(*tabs_, tabID, closeQuestions ? closeQuestions() : CloseQuestions {});
 }
 

@@ -28,6 +28,7 @@ class DockedPanelContents;
 struct DockingViewContext;
 class DocumentTabStrip;
 class FocusHolder;
+class FocusedDocumentWatch;
 class InlineModalManager;
 class MainWindow;
 class SessionCanvas;
@@ -67,9 +68,10 @@ public:
 
     // Opens the document in a new tab of this window, active and focused.
     void addDocument(std::shared_ptr<DocumentState> state);
-    // The document a new tab of this window opens with (the home button);
-    // none: the button does nothing.
-    std::function<std::shared_ptr<DocumentState>()> newTabDocument;
+    // Asks for the document a new tab of this window opens with (the home
+    // button); it is added when handed to `deliver`. None: the button does
+    // nothing.
+    std::function<void(std::function<void(std::shared_ptr<DocumentState>)> deliver)> newTabDocument;
     // A tab of this window was torn off: its document waits in the
     // registry's pending adoptions for a new window, opened at the screen
     // point when one is given. None: the tab stays.
@@ -114,6 +116,9 @@ private:
     std::unique_ptr<CursorState> cursor_;
     std::unique_ptr<InlineModalManager> inlineModal_;
     std::unique_ptr<MainWindow> window_;
+    // The window's document, as the effect panel last saw it.
+    std::unique_ptr<FocusedDocumentWatch> effectPanelWatch_;
+    std::optional<Uuid> shownArtworkID_;
     std::map<Uuid, std::unique_ptr<Entry>> entries_; // by document state id
     std::shared_ptr<EditorSession> focused_;
     // The first session, made before its tab.

@@ -68,6 +68,7 @@
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
+#include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
@@ -75,12 +76,14 @@
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
@@ -92,13 +95,17 @@ class QtShellServices : public ShellServices {
 public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
-    void openNewWindow() override { app_.openNewDocumentWindow().window().show(); }
+    // File > New: the new-canvas sheet, then a window for what it made.
+    void openNewWindow() override
+    {
+        app_.presentNewCanvas(QApplication::activeWindow(),
+            [this](std::shared_ptr<DocumentState> state) { app_.openWindow(std::move(state)).window().show(); });
+    }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
     }
-    // The settings window comes with its own views; until then, nothing.
-    void showSettings() override {}
+    void showSettings() override { app_.showSettings(); }
     void quit() override
     {
         if (app_.confirmQuit()) QApplication::quit();
@@ -244,13 +251,15 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // The application opens the files it is asked to open, as tabs of the
     // focused window.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a tab of the focused window");
-    registerTabCommands(*routes_, TabCommandPorts {[this] { return makeNewArtworkState(); },
-        [this](EditorSession& session) {
-            QWidget* over = nullptr;
-            for (const auto& w : windows_)
-                if (w->sessionFor(session.id())) over = &w->window();
-            return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
-        }});
+    registerTabCommands(*routes_,
+        TabCommandPorts {
+            [this](TabCommandPorts::Deliver deliver) { presentNewCanvas(alertParent(), std::move(deliver)); },
+            [this](EditorSession& session) {
+                QWidget* over = nullptr;
+                for (const auto& w : windows_)
+                    if (w->sessionFor(session.id())) over = &w->window();
+                return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
+            }});
     FrameCommandPorts framePorts;
     framePorts.inform = [this](const std::string& message, const std::string& informative) {
         scheduler_->post([message, informative] {
@@ -446,7 +455,9 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         DocumentStateRegistry::shared());
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
-    added.newTabDocument = [this] { return makeNewArtworkState(); };
+    added.newTabDocument = [this, &added](std::function<void(std::shared_ptr<DocumentState>)> deliver) {
+        presentNewCanvas(&added.window(), std::move(deliver));
+    };
     // A torn-off tab: once the drag is over, a window as large as this one
     // takes the waiting document, under the pointer where the platform says
     // where that is.
@@ -516,6 +527,55 @@ std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
 }
 
 DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
+
+void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made)
+{
+    NewCanvasSheet::Services services;
+    services.scheduler = scheduler_.get();
+    services.notifications = &NotificationCenter::shared();
+    services.filePanel = filePanel_.get();
+    // The palettes of the window's focused document, never a library read
+    // anew for the sheet.
+    DocumentWindow* window = nullptr;
+    for (const auto& w : windows_)
+        if (over && &w->window() == over->window()) window = w.get();
+    if (!window) window = focusedWindow();
+    if (window) services.palettes = &window->session().palettes().manager();
+    // The clipboard image's size, once per opening (a large image is not
+    // decoded for it).
+    if (pasteboard_)
+        if (const auto image = pasteboard_->readImage())
+            services.clipboardImageSize = std::pair(double(image->width), double(image->height));
+    QWidget* parent = window ? &window->window() : nullptr;
+    auto* sheet = new NewCanvasSheet(std::move(services), {}, parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<NewCanvasSheet> guard(sheet);
+    sheet->onCreate = [this, guard, made = std::move(made)](Artwork artwork, std::optional<std::string> name) {
+        auto state = makeDocumentState();
+        state->loadNewArtwork(std::move(artwork), std::move(name));
+        // Closed first: the new document's window or tab takes the focus.
+        if (guard) guard->close();
+        if (made) made(std::move(state));
+    };
+    sheet->onCancel = [guard] {
+        if (guard) guard->close();
+    };
+    sheet->open();
+}
+
+SettingsWindow& FernoApplication::showSettings()
+{
+    // One window for the program, raised when asked for again.
+    if (!settingsWindow_) {
+        SettingsWindowServices services;
+        services.settings = &AppSettings::shared();
+        services.notifications = &NotificationCenter::shared();
+        services.scheduler = scheduler_.get();
+        settingsWindow_ = std::make_unique<SettingsWindow>(services);
+    }
+    settingsWindow_->present();
+    return *settingsWindow_;
+}
 
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)
 {
@@ -694,6 +754,7 @@ FernoApplication::~FernoApplication()
     // A check still under way ends without an answer.
     updateCheck_.reset();
     webFetcher_.reset();
+    settingsWindow_.reset();
     connections_.clear();
     windowConnections_.clear();
     sessionConnections_.clear();

@@ -43,6 +43,7 @@ class QtScheduler;
 class QtShellServices;
 class RecentDocuments;
 class RecentlyClosedFiles;
+class SettingsWindow;
 class ShortcutManager;
 class SingleInstance;
 class SystemAppearanceWatcher;
@@ -63,6 +64,9 @@ public:
     DocumentWindow& openWindow(std::shared_ptr<DocumentState> state);
     // A new window with a new, untitled artwork.
     DocumentWindow& openNewDocumentWindow();
+    // Shows the new-canvas sheet over the window (free-standing without
+    // one); Create hands `made` the new, clean document, Cancel nothing.
+    void presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made);
     // An artwork of its own (a paste): untitled, unsaved, in a new window.
     DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
     // Opens the file: in place of the focused window's document when that
@@ -75,6 +79,9 @@ public:
     FocusTracker& focus() { return focus_; }
     PendingOpens& opens() { return *opens_; }
     MenuBarController* menus() { return menus_.get(); }
+    // Opens the settings window, or raises it.
+    SettingsWindow& showSettings();
+    SettingsWindow* settingsWindow() const { return settingsWindow_.get(); }
 
     // The quit walk over every dirty document; true when the program may end.
     bool confirmQuit();
@@ -113,6 +120,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QtWebFetcher> webFetcher_;
     std::unique_ptr<UpdateCheck> updateCheck_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
     void closeWindow(WindowId id);
     EditorServices editorServices();
     const std::shared_ptr<PresetLibraries>& presetLibraries();

@@ -172,11 +172,15 @@ void CanvasViewModel::flushDisplayState()
 void CanvasViewModel::updateCompositeImage(const Artwork& artwork)
 {
     if (artwork.width < 1 || artwork.height < 1) return;
-    auto pixels = compositeFrame(artwork, artwork.activeFrameIndex, {}, &bakes_);
-    setCompositeImage(PixelBuffer(artwork.width, artwork.height, std::span<const std::uint8_t>(pixels)));
+    auto image = std::make_shared<RgbaImage>();
+    image->width = artwork.width;
+    image->height = artwork.height;
+    image->pixels = compositeFrame(artwork, artwork.activeFrameIndex, {}, &bakes_);
+    image->pixels.resize(image->rowBytes() * std::size_t(image->height));
+    setCompositeImage(std::move(image));
 }
 
-void CanvasViewModel::setCompositeImage(std::optional<PixelBuffer> image)
+void CanvasViewModel::setCompositeImage(std::shared_ptr<const RgbaImage> image)
 {
     compositeImage_ = std::move(image);
     compositeImageChanged(compositeImage_);

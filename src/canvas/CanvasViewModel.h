@@ -19,6 +19,7 @@
 #include "render/EffectBakeCache.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "model/Artwork.h"
+#include "platform/image/RgbaImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -153,12 +154,13 @@ public:
     // ---- Composite image of the active frame -------------------------------
     // The active frame as previews show it (no reference layers), with the
     // effects baked through this model's cache. A canvas without pixels
-    // keeps the last image and tells nothing.
+    // keeps the last image and tells nothing. Flat bytes only: previews read
+    // it whole, and a picture handed over 30 times a second must cost one copy.
     void updateCompositeImage(const Artwork& artwork);
-    const std::optional<PixelBuffer>& compositeImage() const { return compositeImage_; }
+    const std::shared_ptr<const RgbaImage>& compositeImage() const { return compositeImage_; }
     // Also installed by the canvas when it reads its own composite back.
-    void setCompositeImage(std::optional<PixelBuffer> image);
-    Signal<const std::optional<PixelBuffer>&> compositeImageChanged;
+    void setCompositeImage(std::shared_ptr<const RgbaImage> image);
+    Signal<const std::shared_ptr<const RgbaImage>&> compositeImageChanged;
     EffectBakeCache& effectBufferCache() { return bakes_; }
     // Dropped when the active frame changes and on document-wide changes.
     void invalidateImageCaches() { bakes_.clear(); }
@@ -178,7 +180,7 @@ private:
     Scheduler::TaskId animationTask_ = 0;
     double lastDisplaySyncTime_ = 0;
     bool haveSynced_ = false;
-    std::optional<PixelBuffer> compositeImage_;
+    std::shared_ptr<const RgbaImage> compositeImage_;
     int readbackDemands_ = 0;
     EffectBakeCache bakes_;
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);

@@ -1,7 +1,9 @@
 #include "canvas/CompositePublisher.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "model/PixelBuffer.h"
+#include "platform/image/RgbaImage.h"
+
+#include <algorithm>
 
 namespace ferno {
 
@@ -65,8 +67,22 @@ void CompositePublisher::publish()
     const int h = source_.height ? source_.height() : 0;
     if (w < 1 || h < 1 || !source_.pixels) return;
     const std::span<const std::uint8_t> pixels = source_.pixels();
-    if (pixels.size() < std::size_t(w) * std::size_t(h) * 4) return;
-    model_.setCompositeImage(PixelBuffer(w, h, pixels));
+    const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+    if (pixels.size() < bytes) return;
+    std::shared_ptr<RgbaImage> next;
+    if (spare_ && spare_.use_count() == 1)
+        next = std::const_pointer_cast<RgbaImage>(std::move(spare_)); // made below, not const, held by none
+    else
+        next = std::make_shared<RgbaImage>();
+    spare_.reset();
+    next->width = w;
+    next->height = h;
+    next->pixels.resize(bytes);
+    std::copy_n(pixels.data(), bytes, next->pixels.data());
+    // Only a picture made here is written into again.
+    spare_ = model_.compositeImage().get() == lastMade_ ? model_.compositeImage() : nullptr;
+    lastMade_ = next.get();
+    model_.setCompositeImage(std::move(next));
 }
 
 } // namespace ferno

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 
 namespace ferno {
 
 class CanvasViewModel;
+struct RgbaImage;
 
 class CompositePublisher {
 public:
@@ -58,6 +60,10 @@ private:
     std::optional<double> lastPublish_;
     std::optional<Scheduler::TaskId> pending_;
     int published_ = 0;
+    // The picture handed over before the current one, written into again
+    // once nobody holds it (no fresh pages for every publication).
+    std::shared_ptr<const RgbaImage> spare_;
+    const RgbaImage* lastMade_ = nullptr;
 };
 
 } // namespace ferno

@@ -3,6 +3,7 @@
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 #include "tools/ToolManager.h"
 
 namespace ferno {
@@ -41,7 +42,8 @@ void removeEffectsFromLayers(EditorSession& session, const std::vector<PlacedEff
 {
     changeLayers(session, effects,
         [](Artwork& art, std::size_t i, const LayerEffect& effect) { art.removeEffect(int(i), effect.id); });
-    // Handles edited on the canvas must not outlive their effect.
+    // Neither the effect panel nor the canvas handles outlive their effect.
+    for (const PlacedEffect& placed : effects) EffectPanelManager::shared().closeIfPresentingEffect(placed.effect.id);
     ToolManager& tools = session.toolManager();
     for (auto* handle : {&tools.selectedDynamicLightEffect, &tools.selectedGradientEffect})
         for (const PlacedEffect& placed : effects)

@@ -6,6 +6,7 @@
 #include "documents/TabManager.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 
 namespace ferno {
 
@@ -13,9 +14,14 @@ void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
 {
     auto shared = std::make_shared<TabCommandPorts>(std::move(ports));
     routes.receive(command::createNewTab, [shared](EditorSession& session, const Notification&) {
-        TabManager* tabs = session.tabManager();
-        if (!tabs || !shared->newDocument) return;
-        if (auto state = shared->newDocument()) tabs->addTab(std::move(state));
+        if (!session.tabManager() || !shared->newDocument) return;
+        // The tab opens in the window of the session that asked, if it is
+        // still there by then.
+        shared->newDocument([weak = session.weak_from_this()](std::shared_ptr<DocumentState> state) {
+            const auto asking = weak.lock();
+            if (!asking || !state) return;
+            if (TabManager* tabs = asking->tabManager()) tabs->addTab(std::move(state));
+        });
     });
     // Every session hears it; only the one the named tab shows acts, so a
     // tab is asked about once, and only in its own window.
@@ -27,6 +33,8 @@ void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
             if (!tabs || !tabID) return;
             const DocumentTab* tab = tabs->tab(*tabID);
             if (!tab || !tab->state || tab->state->id() != session.id()) return;
+            // Before the tab is asked about, whatever the effect panel shows.
+            EffectPanelManager::shared().close();
             closeTabWithSaveCheck(*tabs, *tabID, shared->closeQuestions ? shared->closeQuestions(session) : CloseQuestions {});
         },
         CommandGate::every);

@@ -17,8 +17,11 @@ class DocumentState;
 class EditorSession;
 
 struct TabCommandPorts {
-    // The document of a new tab; none: no tab opens.
-    std::function<std::shared_ptr<DocumentState>()> newDocument;
+    // Asks for the document of a new tab (the new-canvas sheet), which is
+    // handed to `deliver` when there is one, perhaps later; none, or no
+    // call: no tab opens.
+    using Deliver = std::function<void(std::shared_ptr<DocumentState>)>;
+    std::function<void(Deliver deliver)> newDocument;
     // The unsaved-changes questions, asked over the session's window.
     std::function<CloseQuestions(EditorSession&)> closeQuestions;
 };

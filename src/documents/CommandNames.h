@@ -98,6 +98,7 @@ namespace ferno {
     X(requestUnlockPaletteConfirm)                                                                                     \
     X(requestTextLayerConvert)                                                                                         \
     X(appThemeDidChange)                                                                                               \
+    X(fernoSettingsCommit)                                                                                             \
     X(generatePaletteFromCanvas)                                                                                       \
     X(changeColorMode)                                                                                                 \
     X(addTimelineLabel)                                                                                                \

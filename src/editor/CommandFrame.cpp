@@ -48,7 +48,7 @@ void CommandFrame::record(const CommandStep& step, std::function<void(EditorSess
             if (auto session = weak.lock()) action(*session);
         };
     };
-    session_.history().record(step.actionName, step.iconName, step.category, std::nullopt, step.payload,
+    session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
         bind(std::move(undo)), bind(std::move(redo)));
 }
 

@@ -27,6 +27,8 @@ struct CommandStep {
     HistoryActionCategory category = HistoryActionCategory::general;
     // What the step changed, for the history's storable record; none for most.
     std::optional<HistoryPayload> payload;
+    // Steps recorded one after another with the same key merge into one.
+    std::optional<std::string> coalescingKey;
 };
 
 class CommandFrame {

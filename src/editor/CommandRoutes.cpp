@@ -3,6 +3,7 @@
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/EditorSession.h"
+#include "settings/SettingsBaseline.h"
 #include "shell/ShortcutManager.h"
 
 #include <algorithm>
@@ -19,6 +20,8 @@ struct Listed {
 };
 
 using Kind = CommandRoute::Kind;
+
+static_assert(command::fernoSettingsCommit == settingsCommitNotification);
 
 // Every command name with what receives it, until its receiver is
 // registered. "pending" names the work that registers it.
@@ -132,6 +135,7 @@ constexpr Listed listed[] {
     {command::panelWarning, Kind::elsewhere, "the panels' warning pulse"},
     {command::canvasArtworkCommitted, Kind::elsewhere, "views that follow committed artwork"},
     {command::appThemeDidChange, Kind::elsewhere, "views that follow the theme"},
+    {command::fernoSettingsCommit, Kind::elsewhere, "settings pages with a staged edit"},
 };
 
 } // namespace

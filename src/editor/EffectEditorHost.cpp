@@ -23,12 +23,6 @@ std::optional<int> presentedIndex(const Artwork& artwork, const EffectPanelManag
 
 } // namespace
 
-EffectPanelManager& EffectPanelManager::shared()
-{
-    static EffectPanelManager manager;
-    return manager;
-}
-
 LayerEffect presentedEffect(const Artwork& artwork, const EffectPanelManager::Presentation& presentation)
 {
     std::vector<LayerEffect> effects = artwork.effectiveEffects(presentation.layerIndex, artwork.activeFrameIndex);

@@ -211,6 +211,7 @@ void registerSessionReceivers(CommandRoutes& routes)
     plain(command::showFillSelectionDialog, openFillSelection);
     plain(command::showStrokeSelectionDialog, openStrokeSelection);
     plain(command::showReplaceColorDialog, openReplaceColor);
+    plain(command::showEditCyclesDialog, [](EditorSession& s) { s.dialogs().showEditCyclesDialog.set(true); });
     plain(command::showExportPaletteDialog, openExportPalette);
     withPost(command::requestNewPaletteDialog, requestNewPalette);
     plain(

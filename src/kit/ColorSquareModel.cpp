@@ -92,6 +92,148 @@ RGBBytes tintShadeMix(double hue, double x, double y)
     return {mix(pure.r), mix(pure.g), mix(pure.b)};
 }
 
+namespace {
+
+// hsbToRGB split into what the hue alone decides (its sector and the
+// falling or rising edge's factor) and the per-pixel rest, with the same
+// operations in the same order so the bytes are the same.
+struct HueSector {
+    int sector = 0;
+    double edge = 0;
+    explicit HueSector(double hue)
+    {
+        const double hp = hue / 60.0;
+        edge = 1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0);
+        sector = hp < 1 ? 0 : hp < 2 ? 1 : hp < 3 ? 2 : hp < 4 ? 3 : hp < 5 ? 4 : 5;
+    }
+};
+
+// One pixel of a sector from c = s * b, x = c * edge and m = b - s * b.
+template <int Sector>
+inline void putHSB(std::uint8_t* p, double c, double x, double m)
+{
+    double r1 = 0, g1 = 0, b1 = 0;
+    if constexpr (Sector == 0) r1 = c, g1 = x;
+    else if constexpr (Sector == 1) r1 = x, g1 = c;
+    else if constexpr (Sector == 2) g1 = c, b1 = x;
+    else if constexpr (Sector == 3) g1 = x, b1 = c;
+    else if constexpr (Sector == 4) r1 = x, b1 = c;
+    else r1 = c, b1 = x;
+    p[0] = saturatingByte((m + r1) * 255.0);
+    p[1] = saturatingByte((m + g1) * 255.0);
+    p[2] = saturatingByte((m + b1) * 255.0);
+}
+
+// Calls f.template operator()<sector>(): the loops inside see the sector
+// as a constant.
+template <class F>
+void withSector(int sector, F&& f)
+{
+    switch (sector) {
+    case 0: f.template operator()<0>(); break;
+    case 1: f.template operator()<1>(); break;
+    case 2: f.template operator()<2>(); break;
+    case 3: f.template operator()<3>(); break;
+    case 4: f.template operator()<4>(); break;
+    default: f.template operator()<5>(); break;
+    }
+}
+
+} // namespace
+
+PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, int width, int height)
+{
+    const int w = std::max(width / 2, 1);
+    const int h = std::max(height / 2, 1);
+    PickerPicture picture {w, h, std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4, 255)};
+    std::uint8_t* p = picture.rgba.data();
+    std::vector<double> xs(static_cast<std::size_t>(w));
+    for (int i = 0; i < w; ++i) xs[std::size_t(i)] = double(i) / double(w);
+    const auto rowY = [h](int j) { return double(j) / double(h); };
+
+    switch (mode) {
+    case ColorPickerMode::hue: {
+        const HueSector hue(c.hue * 360.0);
+        // Locals, not captures: every byte stored may alias what a
+        // reference points at, which would reload it per pixel.
+        withSector(hue.sector, [p, h, w, edge = hue.edge, x = xs.data(), &rowY]<int Sector>() {
+            for (int j = 0; j < h; ++j) {
+                const double b = 1.0 - rowY(j);
+                std::uint8_t* row = p + std::size_t(j) * std::size_t(w) * 4;
+                for (int i = 0; i < w; ++i) {
+                    const double s = x[i];
+                    const double cc = s * b;
+                    putHSB<Sector>(row + std::size_t(i) * 4, cc, cc * edge, b - s * b);
+                }
+            }
+        });
+        return picture;
+    }
+    case ColorPickerMode::saturation:
+    case ColorPickerMode::brightness: {
+        // The hue runs along x, so each sector is one run of columns, and
+        // c and m are the same along a row.
+        std::vector<double> edges(static_cast<std::size_t>(w));
+        struct Run {
+            int begin, end, sector;
+        };
+        std::vector<Run> runs;
+        for (int i = 0; i < w; ++i) {
+            const HueSector hue(xs[std::size_t(i)] * 360.0);
+            edges[std::size_t(i)] = hue.edge;
+            if (runs.empty() || runs.back().sector != hue.sector) runs.push_back({i, i, hue.sector});
+            runs.back().end = i + 1;
+        }
+        const bool saturationFixed = mode == ColorPickerMode::saturation;
+        for (int j = 0; j < h; ++j) {
+            const double v = 1.0 - rowY(j);
+            const double s = saturationFixed ? c.saturation : v;
+            const double b = saturationFixed ? v : c.brightness;
+            const double cc = s * b;
+            const double m = b - s * b;
+            for (const Run& run : runs)
+                withSector(run.sector, [&]<int Sector>() {
+                    for (int i = run.begin; i < run.end; ++i)
+                        putHSB<Sector>(p + std::size_t(i) * 4, cc, cc * edges[std::size_t(i)], m);
+                });
+            p += std::size_t(w) * 4;
+        }
+        return picture;
+    }
+    case ColorPickerMode::red:
+    case ColorPickerMode::green:
+    case ColorPickerMode::blue: {
+        // Each channel follows x, y or nothing: one byte per column and per row.
+        const FieldRGB fixedField = fieldColor(mode, 0, 0, c.red, c.green, c.blue);
+        const int fixedChannel = mode == ColorPickerMode::red ? 0 : mode == ColorPickerMode::green ? 1 : 2;
+        const std::uint8_t fixed = roundedByte(fixedChannel == 0 ? fixedField.r : fixedChannel == 1 ? fixedField.g : fixedField.b);
+        const int xChannel = fixedChannel == 0 ? 1 : 0;
+        const int yChannel = fixedChannel == 2 ? 1 : 2;
+        std::vector<std::uint8_t> columnBytes(static_cast<std::size_t>(w));
+        for (int i = 0; i < w; ++i) columnBytes[std::size_t(i)] = roundedByte(xs[std::size_t(i)] * 255.0);
+        for (int j = 0; j < h; ++j) {
+            const std::uint8_t rowByte = roundedByte((1.0 - rowY(j)) * 255.0);
+            for (int i = 0; i < w; ++i, p += 4) {
+                p[fixedChannel] = fixed;
+                p[xChannel] = columnBytes[std::size_t(i)];
+                p[yChannel] = rowByte;
+            }
+        }
+        return picture;
+    }
+    case ColorPickerMode::tintShade:
+        break;
+    }
+    for (int j = 0; j < h; ++j) {
+        const double fy = rowY(j);
+        for (int i = 0; i < w; ++i, p += 4) {
+            const RGBBytes rgb = squareColor(mode, c, xs[std::size_t(i)], fy);
+            p[0] = rgb.r, p[1] = rgb.g, p[2] = rgb.b;
+        }
+    }
+    return picture;
+}
+
 RGBBytes squareColor(ColorPickerMode mode, const ColorChannels& c, double x, double y)
 {
     switch (mode) {

@@ -44,6 +44,11 @@ RGBBytes tintShadeMix(double hue, double x, double y);
 
 // The square's picture at (x, y) in 0...1, y from the top.
 RGBBytes squareColor(ColorPickerMode mode, const ColorChannels& c, double x, double y);
+// The whole picture of a width x height square, sampled as renderSquare
+// samples and equal to it with squareColor byte for byte; what each mode
+// holds fixed along a row or a column is worked out once, so a slider drag
+// that changes the slice redraws it at once.
+PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, int width, int height);
 
 // The tint/shade cursor, which the bindings alone cannot place.
 struct TintShadeCursor {

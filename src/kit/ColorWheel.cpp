@@ -174,6 +174,30 @@ double rgbToRYBHue(double hue)
 
 PickerPicture renderWheelImage(ColorWheelKind kind)
 {
+    // Function statics: drawn on first use, safely from any thread.
+    switch (kind) {
+    case ColorWheelKind::spectrum: {
+        static const PickerPicture picture = drawWheelImage(ColorWheelKind::spectrum);
+        return picture;
+    }
+    case ColorWheelKind::rgb: {
+        static const PickerPicture picture = drawWheelImage(ColorWheelKind::rgb);
+        return picture;
+    }
+    case ColorWheelKind::ryb: {
+        static const PickerPicture picture = drawWheelImage(ColorWheelKind::ryb);
+        return picture;
+    }
+    case ColorWheelKind::normalMap: {
+        static const PickerPicture picture = drawWheelImage(ColorWheelKind::normalMap);
+        return picture;
+    }
+    }
+    return drawWheelImage(kind);
+}
+
+PickerPicture drawWheelImage(ColorWheelKind kind)
+{
     constexpr int side = wheelPictureSide;
     PickerPicture picture {side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 4, 0)};
     std::uint8_t* p = picture.rgba.data();

@@ -45,8 +45,12 @@ double rgbToRYBHue(double hue);
 inline constexpr int wheelPictureSide = 256;
 
 // The 256 x 256 picture of a kind: the spectrum opaque, the discs opaque
-// within radius sqrt(1.04) of the centre and transparent outside.
+// within radius sqrt(1.04) of the centre and transparent outside. A kind's
+// picture never changes: it is drawn once a run and copied after that, so
+// switching wheels in a drag costs a copy.
 PickerPicture renderWheelImage(ColorWheelKind kind);
+// The same picture drawn afresh.
+PickerPicture drawWheelImage(ColorWheelKind kind);
 
 // Where the current colour (first) and the harmony guides sit in a W x H
 // view; the discs are drawn S x S at the top left with S = min(W, H).

@@ -248,6 +248,9 @@ private:
     // Range check and lock step: the index to edit, after a custom copy of a
     // locked built-in or slot; none when there is nothing to edit.
     std::optional<int> editableIndex();
+    // The entry a new ramp goes to: the active one, or the custom copy of a
+    // built-in (its ramps taken along); none without an active palette.
+    std::optional<int> rampHolderIndex();
     // The edit pattern: snapshot, change (false: nothing to record), write,
     // snapshot, one `swatch` step. Returns whether the change was applied.
     bool editActivePalette(const std::string& actionName, const char* iconName,

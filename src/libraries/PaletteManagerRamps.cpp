@@ -98,14 +98,33 @@ void PaletteManager::generateRamp(int from, int to)
     recordSnapshots("Generate Ramp", rampIcon, std::move(before), std::move(after), std::move(recoloured));
 }
 
+std::optional<int> PaletteManager::rampHolderIndex()
+{
+    int i = activePaletteIndex();
+    if (!inside(i)) return std::nullopt;
+    const Palette& entry = palettes()[static_cast<std::size_t>(i)];
+    // A built-in palette is never written to a file: a ramp given to it would
+    // be gone at the next start, so it goes to the custom copy instead.
+    if (entry.id == documentPaletteID || !isBuiltInName(entry.name)) return i;
+    const std::vector<ColorRamp> ramps = entry.ramps;
+    i = makeCustomCopy(i);
+    Palette copy = palettes()[static_cast<std::size_t>(i)];
+    copy.ramps = ramps;
+    setEntry(i, copy);
+    return i;
+}
+
 std::optional<ColorRamp> PaletteManager::createRamp(std::string name)
 {
     if (selectedIndices().empty()) return std::nullopt;
-    const int i = activePaletteIndex();
-    if (!inside(i)) return std::nullopt;
+    // Taken first: a custom copy becoming active clears the selection.
+    const std::set<int> selected = selectedIndices();
+    const auto holder = rampHolderIndex();
+    if (!holder) return std::nullopt;
+    const int i = *holder;
     ColorRamp ramp;
     ramp.name = std::move(name);
-    ramp.indices.assign(selectedIndices().begin(), selectedIndices().end());
+    ramp.indices.assign(selected.begin(), selected.end());
     const Uuid paletteID = palettes()[static_cast<std::size_t>(i)].id;
     appendRampTo(paletteID, ramp);
     const auto run = weakly();
@@ -118,8 +137,9 @@ std::optional<ColorRamp> PaletteManager::createRamp(std::string name)
 
 void PaletteManager::addRamp(const ColorRamp& ramp)
 {
-    const int i = activePaletteIndex();
-    if (!inside(i)) return;
+    const auto holder = rampHolderIndex();
+    if (!holder) return;
+    const int i = *holder;
     const Uuid paletteID = palettes()[static_cast<std::size_t>(i)].id;
     appendRampTo(paletteID, ramp);
     const auto run = weakly();

@@ -114,7 +114,14 @@ constexpr IconFile iconFiles[] = {
     {"xmark.circle", "circle-x.svg", false},
     {"arrow.left", "arrow-left.svg", false},
     {"arrow.right", "arrow-right.svg", false},
+    {"arrow.up", "arrow-up.svg", false},
+    {"arrow.down", "arrow-down.svg", false},
     {"doc.on.clipboard", "clipboard.svg", false},
+    // The new-canvas sheet's categories and colour modes.
+    {"square.split.2x2", "grid-4x4.svg", false},
+    {"gamecontroller", "mouse.svg", false},
+    {"rectangle.portrait", "file.svg", false},
+    {"square.grid.4x3.fill", "layout-grid-filled.svg", false},
     {"rectangle.on.rectangle", "copy-plus.svg", false},
     {"plus.rectangle", "column-insert-right.svg", false},
     {"square.on.square", "copy.svg", false},
@@ -141,6 +148,7 @@ constexpr IconFile iconFiles[] = {
     {"stairs", "stairs.svg", false},
     {"grid", "grid-4x4.svg", false},
     {"chevron.down", "chevron-down.svg", false},
+    {"chevron.right", "chevron-right.svg", false},
     {"slice.tool", "slice.svg", false},
     {"pencil.line", "pencil.svg", false},
     {"paintbrush.pointed.fill", "brush.svg", false},
@@ -252,6 +260,14 @@ constexpr IconFile iconFiles[] = {
     {"trash.fill", "trash-filled.svg", false},
     {"locked", "lock.svg", true},
     {"unlocked", "lock-open.svg", true},
+    {"paintbrush.fill", "brush.svg", false},
+    {"drop.halffull", "droplet-filled.svg", false},
+    {"number", "stairs.svg", false},
+    {"arrow.up.arrow.down", "arrows-vertical.svg", false},
+    {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
+    {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
+    {"folder.badge.minus", "square-minus.svg", false},
+    {"folder", "folder-plus.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

@@ -203,10 +203,13 @@ TEST(CanvasViewModelTest, CompositeImageLeavesReferenceLayersOut)
     s.addFilled({10, 20, 30, 255});
     s.addFilled({200, 200, 200, 255}).isReference = true;
     int told = 0;
-    f.model->compositeImageChanged.connect([&](const std::optional<PixelBuffer>&) { ++told; });
+    f.model->compositeImageChanged.connect([&](const std::shared_ptr<const RgbaImage>&) { ++told; });
     f.model->updateCompositeImage(s.artwork);
     ASSERT_TRUE(f.model->compositeImage());
-    EXPECT_EQ(f.model->compositeImage()->pixelColor(1, 0), (PixelColor {10, 20, 30, 255}));
+    const RgbaImage& image = *f.model->compositeImage();
+    ASSERT_EQ(image.pixels.size(), 2u * 1u * 4u);
+    const std::uint8_t* px = image.pixel(1, 0);
+    EXPECT_EQ((PixelColor {px[0], px[1], px[2], px[3]}), (PixelColor {10, 20, 30, 255}));
     s.artwork.width = 0; // a canvas without pixels keeps the last image
     f.model->updateCompositeImage(s.artwork);
     EXPECT_EQ(told, 1);

@@ -24,6 +24,7 @@ struct Canvas {
     bool references = false;
     int cpuComposites = 0;
     std::vector<std::uint8_t> received;
+    std::shared_ptr<const RgbaImage> last;
     int publications = 0;
     std::unique_ptr<CompositePublisher> publisher;
 
@@ -36,9 +37,10 @@ struct Canvas {
         s.drawsReferenceLayers = [this] { return references; };
         s.compositeWithoutReferenceLayers = [this] { ++cpuComposites; };
         publisher = std::make_unique<CompositePublisher>(model, scheduler, std::move(s));
-        model.compositeImageChanged.connect([this](const std::optional<PixelBuffer>& image) {
+        model.compositeImageChanged.connect([this](const std::shared_ptr<const RgbaImage>& image) {
             ++publications;
-            if (image) received.assign(image->pixels().begin(), image->pixels().end());
+            if (image) received = image->pixels;
+            last = image;
         });
         model.onPreviewReadbackDemandChanged = [this](bool on) { publisher->setDemanded(on); };
     }
@@ -108,6 +110,38 @@ TEST(CompositePublisher, LargeCanvasesAndReferenceLayers)
     c.scheduler.advance(1);
     c.publisher->compositeFinished(false);
     EXPECT_EQ(c.publications, 2);
+}
+
+// Publications reuse the bytes of an earlier picture only when nobody holds
+// it any more: a picture a receiver kept never changes under it.
+TEST(CompositePublisher, APictureAReceiverKeepsNeverChanges)
+{
+    Canvas c;
+    c.model.addPreviewReadbackDemand();
+    std::vector<std::shared_ptr<const RgbaImage>> kept {c.last};
+    for (std::uint8_t value : {20, 30, 40}) {
+        c.scheduler.advance(1);
+        c.pixels.assign(c.pixels.size(), value);
+        c.publisher->compositeFinished(false);
+        kept.push_back(c.last);
+    }
+    ASSERT_EQ(kept.size(), 4u);
+    const std::uint8_t expected[] = {7, 20, 30, 40};
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_TRUE(kept[k]);
+        EXPECT_EQ(kept[k]->pixels, std::vector<std::uint8_t>(c.pixels.size(), expected[k])) << k;
+    }
+    // Once let go, the next publications show the latest picture all the same.
+    kept.clear();
+    for (std::uint8_t value : {50, 60, 70}) {
+        c.scheduler.advance(1);
+        c.pixels.assign(c.pixels.size(), value);
+        c.publisher->compositeFinished(false);
+        c.last.reset();
+        EXPECT_EQ(c.received, c.pixels);
+        ASSERT_TRUE(c.model.compositeImage());
+        EXPECT_EQ(c.model.compositeImage()->pixels, c.pixels);
+    }
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         TabCommandPorts ports;
-        ports.newDocument = [this] { return env.documents.makeDocument(64, 64); };
+        ports.newDocument = [this](TabCommandPorts::Deliver deliver) { deliver(env.documents.makeDocument(64, 64)); };
         ports.closeQuestions = [this](EditorSession&) {
             CloseQuestions questions;
             questions.askToSave = [this](const std::string&) {

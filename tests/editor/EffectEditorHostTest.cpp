@@ -42,7 +42,15 @@ struct HostFixture {
         state->clearSilentArtwork(std::move(document));
     }
     const Artwork& artwork() const { return state->shownArtwork(); }
-    EffectPanelManager::Presentation presentation() const { return {artwork().id, 0, presented.id, presented}; }
+    EffectPanelManager::Presentation presentation() const
+    {
+        EffectPanelManager::Presentation p;
+        p.documentID = artwork().id;
+        p.layerIndex = 0;
+        p.effectID = presented.id;
+        p.snapshot = presented;
+        return p;
+    }
     std::vector<std::int64_t> thicknesses(int frame) const
     {
         std::vector<std::int64_t> out;
@@ -143,12 +151,14 @@ TEST(EffectEditorHostTest, TheCanvasFrameTellsOnlyWhenItMoves)
 {
     EffectPanelManager manager;
     int told = 0;
-    manager.safeContentFrame.changed.connect([&] { ++told; });
+    int window = 0;
+    auto& safe = manager.frames(&window).safeContentFrame;
+    safe.changed.connect([&] { ++told; });
     const Rect frame {{69, 40}, {800, 600}};
-    manager.reportCanvasFrame(frame);
-    manager.reportCanvasFrame(frame);
+    safe.set(frame);
+    safe.set(frame);
     EXPECT_EQ(told, 1);
-    manager.reportCanvasFrame({{69, 40}, {760, 600}}); // a sidebar widened
+    safe.set(Rect {{69, 40}, {760, 600}}); // a sidebar widened
     EXPECT_EQ(told, 2);
-    EXPECT_EQ(manager.safeContentFrame.get(), (Rect {{69, 40}, {760, 600}}));
+    EXPECT_EQ(safe.get(), (Rect {{69, 40}, {760, 600}}));
 }

@@ -265,6 +265,32 @@ TEST(GradientPicture, SamplesAtHalfSizeAndAtLeastOnce)
     EXPECT_EQ(calls, 1);
 }
 
+// The square's whole-picture renderer works out per row and per column what
+// squareColor works out per point: its bytes must be the same, for every
+// mode, odd sizes and slices at and beyond the ends (hue 1 is a full turn).
+TEST(ColorSquare, WholePictureEqualsThePointByPointSampling)
+{
+    const ColorChannels channelSets[] = {
+        {0.6, 0.5, 0.7, 120, 80, 200},
+        {0, 1, 1, 0, 255, 0},
+        {1, 0, 0, 255, 0, 254.5},
+        {0.999, 0.33, 0.5, 12.5, 127.5, 0.49},
+        {0.5, 0.25, 1, 300, -20, 128},
+    };
+    const std::pair<int, int> sizes[] = {{400, 400}, {37, 91}, {1, 0}, {3, 200}};
+    for (int m = 0; m <= int(ColorPickerMode::tintShade); ++m) {
+        const auto mode = static_cast<ColorPickerMode>(m);
+        for (const ColorChannels& c : channelSets)
+            for (const auto& [w, h] : sizes) {
+                const PickerPicture fast = renderSquarePicture(mode, c, w, h);
+                const PickerPicture sampled = renderSquare(w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
+                ASSERT_EQ(fast.width, sampled.width);
+                ASSERT_EQ(fast.height, sampled.height);
+                EXPECT_TRUE(fast.rgba == sampled.rgba) << "mode " << m << ", hue " << c.hue << ", " << w << " x " << h;
+            }
+    }
+}
+
 TEST(ColorWheel, StoredValuesParseAndUnknownTextIsNothing)
 {
     for (ColorWheelKind kind : allColorWheelKinds) EXPECT_EQ(colorWheelKindFromStoredValue(storedValue(kind)), kind);
@@ -391,6 +417,10 @@ TEST(ColorWheel, PicturesPerKind)
     EXPECT_EQ(alphaAt(ryb, 127, 0), 255);
     const RGBBytes top = pixelAt(ryb, 127, 0);
     EXPECT_EQ(std::min({top.r, top.g, top.b}), 0);
+
+    // What is kept per kind is what a fresh drawing gives.
+    for (ColorWheelKind kind : allColorWheelKinds)
+        EXPECT_TRUE(renderWheelImage(kind).rgba == drawWheelImage(kind).rgba) << storedValue(kind);
 }
 
 TEST(WheelBrightnessBar, MapsAndClamps)

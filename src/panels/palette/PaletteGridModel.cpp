@@ -73,7 +73,11 @@ int PaletteGridModel::columnsFor(double width, double visibleHeight, double pitc
 
 PaletteGridGeometry PaletteGridModel::geometry() const
 {
-    const Frame f = frame();
+    return geometry(frame());
+}
+
+PaletteGridGeometry PaletteGridModel::geometry(const Frame& f) const
+{
     PaletteGridGeometry g;
     g.pitch = pitch();
     g.columns = f.columns;

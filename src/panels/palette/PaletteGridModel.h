@@ -105,6 +105,7 @@ struct PaletteGridCell {
 
     bool isEmptySlot() const { return kind == Kind::swatch && Palette::isEmptySlot(color); }
     bool isEmphasised() const { return isSelected || isHighlighted; }
+    friend bool operator==(const PaletteGridCell&, const PaletteGridCell&) = default;
 };
 
 // What a drag of a swatch carries.
@@ -178,6 +179,8 @@ public:
         bool hasAddCell() const { return palette && !isLockedOwn(*palette); }
     };
     Frame frame() const;
+    // The layout for a frame already read (a palette copy saved).
+    PaletteGridGeometry geometry(const Frame& frame) const;
     Frame frame(int columns) const;
     PaletteGridCell cell(const Frame& frame, int n) const;
     // The cell number under a point of the scroll content; none off the cells.

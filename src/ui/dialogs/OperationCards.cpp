@@ -12,12 +12,15 @@
 #include "effects/EffectsPipeline.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/CardForms.h"
+#include "ui/dialogs/EditCyclesDialogView.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
 #include "ui/dialogs/SessionCard.h"
+#include "ui/dialogs/bodies/OperationBodyViews.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/panels/color/InlineColorSwatch.h"
+#include "ui/panels/effects/EffectSettingsBody.h"
 #include "ui/window/CardHost.h"
 
 #include <QCheckBox>
@@ -90,37 +93,12 @@ void followConfirmRule(QWidget* body, CardHost& host, DialogCard card, Signal<>&
 
 namespace {
 
-template <class Enum>
-SegmentedToggle* enumToggle(std::vector<std::pair<Enum, QString>> choices, DialogState::Field<Enum>& field)
-{
-    std::vector<QString> labels;
-    int selected = 0;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        labels.push_back(choices[i].second);
-        if (choices[i].first == field()) selected = int(i);
-    }
-    auto* toggle = new SegmentedToggle(labels, selected);
-    QObject::connect(toggle, &SegmentedToggle::selectedChanged, toggle, [choices, &field](int index) {
-        if (index >= 0 && std::size_t(index) < choices.size()) field.set(choices[std::size_t(index)].first);
-    });
-    return toggle;
-}
-
 ScrubField* intField(const QString& label, DialogState::Field<std::int64_t>& field, int lower, int upper)
 {
     const int value = int(std::clamp<std::int64_t>(field(), lower, upper));
     auto* scrub = new ScrubField(label, value, lower, upper, 2);
     scrub->setObjectName(label);
     QObject::connect(scrub, &ScrubField::valueChanged, scrub, [&field](int v) { field.set(v); });
-    return scrub;
-}
-
-ScrubFieldDouble* doubleField(
-    const QString& label, DialogState::Field<double>& field, double lower, double upper, double step, int digits)
-{
-    auto* scrub = new ScrubFieldDouble(label, std::clamp(field(), lower, upper), lower, upper, step, digits);
-    scrub->setObjectName(label);
-    QObject::connect(scrub, &ScrubFieldDouble::valueChanged, scrub, [&field](double v) { field.set(v); });
     return scrub;
 }
 
@@ -143,204 +121,42 @@ QWidget* rowOf(std::initializer_list<QWidget*> widgets)
     return row;
 }
 
-// A 3 x 3 grid of cells 0...8 row by row; each cell toggles whether its code
-// is in the set. The centre may stand for nothing.
-template <class Read, class Write> QWidget* cellGrid(Read isOn, Write toggle, bool centreActive, QString objectName)
+// The session's values the bodies show.
+BodyContext bodyContext(EditorSession& session)
 {
-    auto* grid = new QWidget;
-    grid->setObjectName(objectName);
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    for (int code = 0; code < 9; ++code) {
-        auto* cell = new QPushButton;
-        cell->setObjectName(objectName + QString::number(code));
-        cell->setFixedSize(52, 28);
-        cell->setCheckable(true);
-        cell->setChecked(isOn(code));
-        if (code == 4 && !centreActive) {
-            cell->setEnabled(false);
-            cell->setText(QStringLiteral("\u25a0"));
-        }
-        QObject::connect(cell, &QPushButton::clicked, cell, [code, toggle](bool) { toggle(code); });
-        layout->addWidget(cell, code / 3, code % 3);
-    }
-    return grid;
-}
-
-// ---- Canvas ----
-
-QWidget* canvasSizeBody(EditorSession& session, DialogState& d)
-{
+    BodyContext c;
+    c.scheduler = session.services().scheduler;
+    c.palettes = &session.palettes().manager();
     const Artwork& art = CommandFrame(session).artwork();
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(captionLabel(QStringLiteral("Current: %1 \u00d7 %2 px").arg(art.width).arg(art.height)));
-    auto* width = intField(QStringLiteral("Width"), d.canvasSizeNewWidth, 1, 4096);
-    auto* height = intField(QStringLiteral("Height"), d.canvasSizeNewHeight, 1, 4096);
-    column->addWidget(rowOf({width, height}));
-    column->addWidget(boolField(QStringLiteral("Lock aspect ratio"), d.canvasSizeLockAspect));
-    // With the lock, one side follows the other at the canvas's ratio.
-    const double ratio = art.width > 0 ? double(art.height) / art.width : 1.0;
-    auto following = std::make_shared<bool>(false);
-    QObject::connect(width, &ScrubField::valueChanged, height, [&d, height, ratio, following](int w) {
-        if (!d.canvasSizeLockAspect() || *following) return;
-        *following = true;
-        height->setValue(int(std::clamp<long>(std::lround(w * ratio), 1, 4096)));
-        *following = false;
-    });
-    QObject::connect(height, &ScrubField::valueChanged, width, [&d, width, ratio, following](int h) {
-        if (!d.canvasSizeLockAspect() || *following || ratio <= 0) return;
-        *following = true;
-        width->setValue(int(std::clamp<long>(std::lround(h / ratio), 1, 4096)));
-        *following = false;
-    });
-    column->addWidget(captionLabel(QStringLiteral("Anchor")));
-    auto* anchor = cellGrid([&d](int code) { return int(d.canvasSizeAnchor()) == code; },
-        [&d](int code) { d.canvasSizeAnchor.set(AnchorPoint(code)); }, true, QStringLiteral("anchor"));
-    // One anchor at a time: the grid shows the field.
-    watchWhileAlive(anchor, d.canvasSizeAnchor.changed, [anchor, &d] {
-        for (int code = 0; code < 9; ++code)
-            if (auto* cell = anchor->findChild<QPushButton*>(QStringLiteral("anchor") + QString::number(code)))
-                cell->setChecked(int(d.canvasSizeAnchor()) == code);
-    });
-    column->addWidget(anchor);
-    return body;
+    c.colorMode = art.colorMode;
+    c.canvasWidth = art.width;
+    c.canvasHeight = art.height;
+    c.foreground = session.toolManager().foregroundColor();
+    c.background = session.toolManager().backgroundColor();
+    c.activePalette = session.palettes().activePalette();
+    return c;
 }
 
-QWidget* canvasScaleBody(EditorSession& session, DialogState& d)
-{
-    const Artwork& art = CommandFrame(session).artwork();
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(captionLabel(QStringLiteral("Current: %1 \u00d7 %2 px").arg(art.width).arg(art.height)));
-    column->addWidget(enumToggle<ScaleInputMode>({{ScaleInputMode::pixels, QStringLiteral("Pixels")},
-                                                     {ScaleInputMode::percentage, QStringLiteral("Percentage")}},
-        d.scaleSizeInputMode));
-    auto* width = intField(QStringLiteral("Width"), d.scaleSizeTargetWidth, 1, 4096);
-    auto* height = intField(QStringLiteral("Height"), d.scaleSizeTargetHeight, 1, 4096);
-    auto* percent = doubleField(QStringLiteral("Percent"), d.scaleSizePercentage, 1, 10000, 1, 1);
-    column->addWidget(rowOf({width, height}));
-    column->addWidget(percent);
-    const int cw = std::max(1, art.width), ch = std::max(1, art.height);
-    QObject::connect(percent, &ScrubFieldDouble::valueChanged, body, [width, height, cw, ch](double p) {
-        width->setValue(int(std::clamp<long>(std::lround(cw * p / 100.0), 1, 4096)));
-        height->setValue(int(std::clamp<long>(std::lround(ch * p / 100.0), 1, 4096)));
-    });
-    auto following = std::make_shared<bool>(false);
-    QObject::connect(width, &ScrubField::valueChanged, height, [&d, height, cw, ch, following](int w) {
-        if (!d.scaleSizeLockAspect() || *following) return;
-        *following = true;
-        height->setValue(int(std::clamp<long>(std::lround(double(w) * ch / cw), 1, 4096)));
-        *following = false;
-    });
-    QObject::connect(height, &ScrubField::valueChanged, width, [&d, width, cw, ch, following](int h) {
-        if (!d.scaleSizeLockAspect() || *following) return;
-        *following = true;
-        width->setValue(int(std::clamp<long>(std::lround(double(h) * cw / ch), 1, 4096)));
-        *following = false;
-    });
-    column->addWidget(boolField(QStringLiteral("Lock aspect ratio"), d.scaleSizeLockAspect));
-    column->addWidget(captionLabel(QStringLiteral("Algorithm")));
-    column->addWidget(
-        enumToggle<ScalingAlgorithm>({{ScalingAlgorithm::nearestNeighbor, QStringLiteral("Nearest Neighbor")},
-                                         {ScalingAlgorithm::scale2x, QStringLiteral("Scale2x")}},
-            d.scaleSizeAlgorithm));
-    return body;
-}
-
-// ---- Selection ----
-
-QWidget* modifySelectionBody(EditorSession&, DialogState& d)
-{
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(enumToggle<SelectionModifyMode>({{SelectionModifyMode::expand, QStringLiteral("Expand")},
-                                                          {SelectionModifyMode::contract, QStringLiteral("Contract")}},
-        d.modifySelectionMode));
-    column->addWidget(intField(QStringLiteral("Radius"), d.modifySelectionRadius, 1, 256));
-    column->addWidget(boolField(QStringLiteral("Apply at canvas bounds"), d.modifySelectionApplyAtBounds));
-    return body;
-}
-
-QWidget* sourceFields(EditorSession& session, QVBoxLayout* column, DialogState::Field<FillSource>& source,
-    DialogState::Field<PixelColor>& custom)
-{
-    column->addWidget(captionLabel(QStringLiteral("Source")));
-    auto* toggle = enumToggle<FillSource>(
-        {{FillSource::foreground, QStringLiteral("Foreground")}, {FillSource::background, QStringLiteral("Background")},
-            {FillSource::custom, QStringLiteral("Custom")}},
-        source);
-    column->addWidget(toggle);
-    auto* row = new QWidget;
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
-    line->addWidget(captionLabel(QStringLiteral("Custom color")));
-    line->addStretch(1);
-    InlineColorSwatch::Options options;
-    options.paletteManager = &session.palettes().manager();
-    options.documentColorMode = session.document().shownArtwork().colorMode;
-    auto* swatch = new InlineColorSwatch(*session.services().scheduler,
-        PickerColorBinding {[&custom] { return custom(); }, [&custom](PixelColor c) { custom.set(c); }, &custom.changed},
-        std::move(options), row);
-    swatch->setObjectName(QStringLiteral("Custom color"));
-    line->addWidget(swatch);
-    column->addWidget(row);
-    return toggle;
-}
-
+QWidget* canvasSizeBody(EditorSession& session, DialogState& d) { return new CanvasSizeBody(d, bodyContext(session)); }
+QWidget* canvasScaleBody(EditorSession& session, DialogState& d) { return new CanvasScaleBody(d, bodyContext(session)); }
+QWidget* modifySelectionBody(EditorSession&, DialogState& d) { return new ModifySelectionBody(d); }
 QWidget* fillSelectionBody(EditorSession& session, DialogState& d)
 {
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    sourceFields(session, column, d.fillSource, d.fillCustomColor);
-    return body;
+    return new FillSelectionBody(d, bodyContext(session));
 }
-
 QWidget* strokeSelectionBody(EditorSession& session, DialogState& d, CardHost& host)
 {
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(intField(QStringLiteral("Radius"), d.strokeRadius, 0, 64));
-    column->addWidget(captionLabel(QStringLiteral("Edges")));
-    column->addWidget(cellGrid([&d](int code) { return d.strokeEnabledEdges().count(code) > 0; },
-        [&d](int code) {
-            std::set<std::int64_t> edges = d.strokeEnabledEdges();
-            if (!edges.erase(code)) edges.insert(code);
-            d.strokeEnabledEdges.set(std::move(edges));
-        },
-        false, QStringLiteral("edge")));
-    column->addWidget(
-        enumToggle<StrokePixelStyle>({{StrokePixelStyle::staircase, QStringLiteral("Staircase")},
-                                         {StrokePixelStyle::pixelPerfect, QStringLiteral("Pixel Perfect")}},
-            d.strokePixelStyle));
-    column->addWidget(enumToggle<StrokeLocation>(
-        {{StrokeLocation::outside, QStringLiteral("Outside")}, {StrokeLocation::inside, QStringLiteral("Inside")}},
-        d.strokeLocation));
-    sourceFields(session, column, d.strokeSource, d.strokeCustomColor);
+    auto* body = new StrokeSelectionBody(d, bodyContext(session));
     followConfirmRule(body, host, DialogCard::strokeSelection, d.strokeEnabledEdges.changed);
     return body;
 }
-
-// ---- Colour ----
-
 QWidget* hueSaturationBody(EditorSession&, DialogState& d)
 {
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(doubleField(QStringLiteral("Hue"), d.hueSatHue, -180, 180, 1, 0));
-    column->addWidget(doubleField(QStringLiteral("Saturation"), d.hueSatSaturation, 0, 3, 0.01, 2));
-    return body;
+    return new AdjustmentBody(AdjustmentBody::Kind::hueSaturation, d);
 }
-
 QWidget* lightnessContrastBody(EditorSession&, DialogState& d)
 {
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(doubleField(QStringLiteral("Lightness"), d.lcLightness, -1, 1, 0.01, 2));
-    column->addWidget(doubleField(QStringLiteral("Contrast"), d.lcContrast, -1, 1, 0.01, 2));
-    return body;
+    return new AdjustmentBody(AdjustmentBody::Kind::lightnessContrast, d);
 }
 
 QWidget* pasteWarningBody(EditorSession&, DialogState& d)
@@ -386,34 +202,7 @@ QWidget* replaceColorBody(EditorSession& session, DialogState& d)
     return body;
 }
 
-QWidget* quantizeBody(EditorSession&, DialogState& d)
-{
-    QVBoxLayout* column = nullptr;
-    QWidget* body = formColumn(10, &column);
-    column->addWidget(intField(QStringLiteral("Max colors"), d.quantizeMaxColors, 2, 256));
-    column->addWidget(captionLabel(QStringLiteral("Algorithm")));
-    column->addWidget(enumToggle<QuantizeAlgorithm>(
-        {{QuantizeAlgorithm::octree, QStringLiteral("Octree")},
-            {QuantizeAlgorithm::medianCut, QStringLiteral("Median Cut")}, {QuantizeAlgorithm::wu, QStringLiteral("Wu")},
-            {QuantizeAlgorithm::popularity, QStringLiteral("Popularity")}},
-        d.quantizeAlgorithm));
-    column->addWidget(captionLabel(QStringLiteral("Dither")));
-    auto* dither = new QComboBox;
-    const std::pair<QuantizeDither, QString> dithers[] {{QuantizeDither::none, QStringLiteral("None")},
-        {QuantizeDither::bayer2, QStringLiteral("Bayer 2\u00d72")},
-        {QuantizeDither::bayer4, QStringLiteral("Bayer 4\u00d74")},
-        {QuantizeDither::bayer8, QStringLiteral("Bayer 8\u00d78")},
-        {QuantizeDither::floydSteinberg, QStringLiteral("Floyd\u2013Steinberg")},
-        {QuantizeDither::atkinson, QStringLiteral("Atkinson")}, {QuantizeDither::jarvis, QStringLiteral("Jarvis")}};
-    for (const auto& [value, name] : dithers) {
-        dither->addItem(name, int(value));
-        if (value == d.quantizeDither()) dither->setCurrentIndex(dither->count() - 1);
-    }
-    QObject::connect(dither, &QComboBox::currentIndexChanged, dither,
-        [&d, dither](int) { d.quantizeDither.set(QuantizeDither(dither->currentData().toInt())); });
-    column->addWidget(dither);
-    return body;
-}
+QWidget* quantizeBody(EditorSession& session, DialogState& d) { return new QuantizeBody(d, bodyContext(session)); }
 
 // ---- Menu effect ----
 
@@ -508,6 +297,35 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     auto* values = captionLabel(effectValueLines(effect).join(QStringLiteral("\n")));
     values->setObjectName(QStringLiteral("effectValues"));
     column->addWidget(values);
+    // The draft's editor: its edits change the draft only; Apply uses it.
+    EffectBodyInputs inputs;
+    inputs.effect.read = [&d] { return d.menuEffectDraft(); };
+    inputs.effect.write = [&d](const LayerEffect& edited) { d.menuEffectDraft.set(edited); };
+    inputs.scheduler = session.services().scheduler;
+    inputs.toolManager = &session.toolManager();
+    inputs.paletteManager = &session.palettes().manager();
+    const Artwork& art = session.document().document().artwork;
+    inputs.documentColorMode = art.colorMode;
+    inputs.canvasWidth = art.width;
+    inputs.canvasHeight = art.height;
+    inputs.onBeforeEyedropper = [] {};
+    inputs.contentWidth = 220;
+    Weak weak = session.weak_from_this();
+    inputs.endColorPick = [weak] {
+        if (const auto live = weak.lock()) live->toolManager().endPanelColorPick();
+    };
+    QPointer<QLabel> shownPreview(preview), shownValues(values);
+    inputs.watchEffect = [&d, weak, shownPreview, shownValues](std::function<void()> changed) {
+        return ScopedConnection(d.menuEffectDraft.changed, d.menuEffectDraft.changed.connect([=, &d] {
+            changed();
+            const LayerEffect draft = d.menuEffectDraft();
+            if (shownValues) shownValues->setText(effectValueLines(draft).join(QStringLiteral("\n")));
+            if (const auto live = weak.lock(); live && shownPreview) shownPreview->setPixmap(effectPreview(*live, draft));
+        }));
+    };
+    auto* editor = new EffectSettingsBody(std::move(inputs));
+    editor->setObjectName(QStringLiteral("menuEffectEditor"));
+    column->addWidget(editor);
     return body;
 }
 
@@ -546,6 +364,7 @@ void installOperationCards(CardHost& host, EditorSession& session)
         content.options.title = toQString(std::string(displayName(dialogs.menuEffectDraft().type)));
         return content;
     });
+    host.setBuilder(DialogCard::editCycles, editCyclesCard(weak));
     installPaletteAndNoticeCards(host, session);
 }
 

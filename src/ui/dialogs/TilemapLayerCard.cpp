@@ -7,6 +7,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
+#include "ui/panels/tileset/TilemapGridPreview.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -45,51 +46,6 @@ QHBoxLayout* labelledRow(const QString& label, QWidget* parent)
     return row;
 }
 
-// The picture with the tile grid drawn over it, scaled to fit.
-class TileGridPreview : public QWidget {
-public:
-    TileGridPreview(const std::vector<std::uint8_t>& rgba, int width, int height, QWidget* parent)
-        : QWidget(parent)
-    {
-        if (width > 0 && height > 0 && rgba.size() >= std::size_t(width) * std::size_t(height) * 4)
-            image_ = QImage(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888).copy();
-        setFixedHeight(260);
-    }
-    void setTileSize(int tw, int th)
-    {
-        tileWidth_ = tw;
-        tileHeight_ = th;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (image_.isNull()) return;
-        QPainter p(this);
-        const double scale = std::min(double(width()) / image_.width(), double(height()) / image_.height());
-        const QSizeF size(image_.width() * scale, image_.height() * scale);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        p.fillRect(target, QColor(200, 200, 200));
-        p.drawImage(target, image_);
-        if (tileWidth_ < 1 || tileHeight_ < 1) return;
-        p.setPen(QPen(QColor(255, 255, 255, 150), 1));
-        // Lines only where a whole tile ends; too dense a grid is left out.
-        if (tileWidth_ * scale >= 3)
-            for (int x = tileWidth_; x <= image_.width(); x += tileWidth_)
-                p.drawLine(QPointF(target.left() + x * scale, target.top()),
-                    QPointF(target.left() + x * scale, target.bottom()));
-        if (tileHeight_ * scale >= 3)
-            for (int y = tileHeight_; y <= image_.height(); y += tileHeight_)
-                p.drawLine(QPointF(target.left(), target.top() + y * scale),
-                    QPointF(target.right(), target.top() + y * scale));
-    }
-
-private:
-    QImage image_;
-    int tileWidth_ = 0;
-    int tileHeight_ = 0;
-};
 
 class TilemapLayerFormView : public QWidget {
 public:
@@ -108,8 +64,9 @@ public:
         column->setSpacing(8);
 
         if (hasPicture && form.inputs.sourceWidth >= 1 && form.inputs.sourceHeight >= 1) {
-            preview_ = new TileGridPreview(
-                pixels, int(form.inputs.sourceWidth), int(form.inputs.sourceHeight), this);
+            preview_ = new TilemapGridPreview(this);
+            preview_->setFixedHeight(260);
+            preview_->setImage(pixels, int(form.inputs.sourceWidth), int(form.inputs.sourceHeight));
             column->addWidget(preview_);
             column->addSpacing(4);
         }
@@ -242,7 +199,7 @@ private:
     DialogState& dialogs_;
     const Artwork artwork_; // as the card opened: the tileset list and canvas it offers
     bool isFromFile_;
-    TileGridPreview* preview_ = nullptr;
+    TilemapGridPreview* preview_ = nullptr;
     QLineEdit* name_ = nullptr;
     ScrubField* tileWidth_ = nullptr;
     ScrubField* tileHeight_ = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ScrollEater.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QScrollArea>
@@ -110,6 +111,9 @@ void FernoDialog::setConfirmEnabled(bool enabled)
 
 void FernoDialog::confirm()
 {
+    // A field being typed in commits first (its focus-out), so Return in a
+    // field confirms what the field then holds.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
     if (!options_.confirmEnabled || !outcome_.settle(true)) return;
     if (options_.onConfirm) options_.onConfirm();
     finish(true);

@@ -214,7 +214,13 @@ bool ModalCardOverlay::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         auto* target = qobject_cast<QWidget*>(watched);
-        if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()) {
+        // A field that submits itself on Return (a property set by its body)
+        // keeps the key; elsewhere Return belongs to the card.
+        // (The key reaches the field's parents too once the field has used it.)
+        auto submits = [](const QWidget* w) { return w && w->property(returnSubmitsFieldProperty).toBool(); };
+        const bool submitsItself = submits(target) || submits(QApplication::focusWidget());
+        if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()
+            && !submitsItself) {
             event->accept();
             if (event->type() == QEvent::KeyPress) returnPressed();
             return true;

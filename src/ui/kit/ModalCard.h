@@ -50,6 +50,10 @@ private:
     DragTracker drag_ {2};
 };
 
+// The widget property (a bool) by which a field of a card body keeps Return
+// for itself instead of confirming the card.
+inline constexpr const char* returnSubmitsFieldProperty = "fernoReturnSubmitsField";
+
 // A modal card laid over the whole window of a host: the window dims behind
 // it, a click on the dimmed part or Escape (anywhere in the application,
 // swallowed) cancels, the header drags the card, and the card fades in.

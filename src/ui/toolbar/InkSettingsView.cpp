@@ -69,26 +69,26 @@ int optionIndex(std::span<const InkMenuGroup> groups, InkType ink)
 
 } // namespace
 
-RampStripView::RampStripView(QWidget* parent)
+InkRampStrip::InkRampStrip(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void RampStripView::setSwatches(std::vector<std::optional<PixelColor>> swatches)
+void InkRampStrip::setSwatches(std::vector<std::optional<PixelColor>> swatches)
 {
     swatches_ = std::move(swatches);
     updateGeometry();
     update();
 }
 
-QSize RampStripView::sizeHint() const
+QSize InkRampStrip::sizeHint() const
 {
     const int n = int(swatches_.size());
     return {2 * stripPadding + n * swatchWidth + std::max(0, n - 1), 2 * stripPadding + swatchHeight};
 }
 
-void RampStripView::paintEvent(QPaintEvent*)
+void InkRampStrip::paintEvent(QPaintEvent*)
 {
     const AppTheme theme = kitTheme();
     QPainter painter(this);
@@ -119,7 +119,7 @@ InkSettingsView::InkSettingsView(ToolManager& tools, PaletteManager& palettes, S
     , blend_(inkDropdown(blendModeGroups(), scheduler))
     , algorithmBox_(new StyledDropdown({QStringLiteral("None")}, 0, scheduler))
     , rampSection_(new QWidget(this))
-    , strip_(new RampStripView(rampSection_))
+    , strip_(new InkRampStrip(rampSection_))
     , noRamp_(new QLabel(QStringLiteral("No ramp"), rampSection_))
     , fromSelection_(new SettingsBarButton(QStringLiteral("Set from Selection"), rampSection_))
     , rampName_(new QLabel(rampSection_))

@@ -17,7 +17,7 @@ class QLabel;
 namespace ferno {
 
 class PaletteManager;
-class RampStripView;
+class InkRampStrip;
 class SettingsBarButton;
 
 class InkSettingsView : public SettingsRowBase {
@@ -30,7 +30,7 @@ public:
     QWidget* algorithm() const { return algorithm_; }
     StyledDropdown* algorithmBox() const { return algorithmBox_; }
     QWidget* rampSection() const { return rampSection_; }
-    RampStripView* rampStrip() const { return strip_; }
+    InkRampStrip* rampStrip() const { return strip_; }
     QLabel* noRamp() const { return noRamp_; }
     SettingsBarButton* setFromSelection() const { return fromSelection_; }
     QLabel* rampName() const { return rampName_; }
@@ -46,7 +46,7 @@ private:
     QWidget* algorithm_;
     StyledDropdown* algorithmBox_;
     QWidget* rampSection_;
-    RampStripView* strip_;
+    InkRampStrip* strip_;
     QLabel* noRamp_;
     SettingsBarButton* fromSelection_;
     QLabel* rampName_;
@@ -54,10 +54,10 @@ private:
 };
 
 // The ramp's swatches: 8 x 14 each, 1 apart, on a framed rounded strip.
-class RampStripView : public QWidget {
+class InkRampStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit RampStripView(QWidget* parent = nullptr);
+    explicit InkRampStrip(QWidget* parent = nullptr);
     void setSwatches(std::vector<std::optional<PixelColor>> swatches);
     const std::vector<std::optional<PixelColor>>& swatches() const { return swatches_; }
     QSize sizeHint() const override;

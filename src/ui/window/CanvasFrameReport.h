@@ -15,7 +15,8 @@ class EffectPanelManager;
 // floating panel stays over the canvas.
 class CanvasFrameReport : public QObject {
 public:
-    CanvasFrameReport(QWidget* canvasArea, QWidget* root, EffectPanelManager& manager);
+    // `window` is the key the window's frames are stored under.
+    CanvasFrameReport(QWidget* canvasArea, QWidget* root, EffectPanelManager& manager, const void* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,6 +27,7 @@ private:
     QPointer<QWidget> canvasArea_;
     QPointer<QWidget> root_;
     EffectPanelManager& manager_;
+    const void* window_;
 };
 
 } // namespace ferno

@@ -184,7 +184,9 @@ MainWindow::MainWindow(QWidget* parent)
 
     setCentralWidget(content_);
     content_->installEventFilter(this);
-    new CanvasFrameReport(canvasSlot_, content_, EffectPanelManager::shared());
+    // The root the effect panel's frames are measured in.
+    content_->setObjectName(QStringLiteral("fernoRoot"));
+    new CanvasFrameReport(canvasSlot_, content_, EffectPanelManager::shared(), static_cast<QMainWindow*>(this));
 
     placeToolStrip();
     syncPaneAreas();
@@ -203,6 +205,7 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    EffectPanelManager::shared().forgetWindow(static_cast<QMainWindow*>(this));
     setDockingLayout(nullptr);
     // Both reach into the session's objects: let go of them first.
     setOperationSource(nullptr, nullptr);
@@ -460,6 +463,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Before the unsaved-changes check, whatever the panel shows.
+    EffectPanelManager::shared().close();
     if (shouldClose && !shouldClose()) {
         event->ignore();
         return;

@@ -23,6 +23,7 @@
 #include "shell/ShellDocument.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
+#include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "editor/EditorSession.h"
 #include "ui/window/DocumentTabStrip.h"
@@ -384,6 +385,16 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
 // Files opened together, a pasted artwork and a new tab all land as tabs of
 // the focused window, each with its own name, none marked changed but the
 // paste; the pictures do not take each other's place.
+// A new artwork is made in the new-canvas sheet over the focused window:
+// true once the sheet is there and its Create has run.
+bool createInNewCanvasSheet(FernoApplication& app)
+{
+    auto* sheet = app.mainWindow().findChild<NewCanvasSheet*>();
+    if (!sheet || !sheet->isVisible()) return false;
+    sheet->createArtwork();
+    return true;
+}
+
 TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
 {
     test::qtApp();
@@ -413,6 +424,7 @@ TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
         NotificationCenter::shared().post("createNewTab");
         return true;
     });
+    script.add("the new-canvas sheet's Create", [&] { return createInNewCanvasSheet(*app); });
     script.add("the new tab", [&] { return titles().size() == 4; });
     script.add("one window", [&] {
         EXPECT_EQ(app->windows().size(), 1u);
@@ -466,6 +478,7 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
         window()->tabStrip().onNewTab();
         return true;
     });
+    script.add("the new-canvas sheet's Create", [&] { return createInNewCanvasSheet(*app); });
     script.add("the new tab has the focus", [&] {
         const auto& tabs = window()->tabs().tabs();
         if (tabs.size() != 2 || window()->tabs().focusedState().get() == opened) return false;
@@ -549,6 +562,7 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
         window()->tabStrip().onNewTab();
         return true;
     });
+    script.add("the new-canvas sheet's Create", [&] { return createInNewCanvasSheet(*app); });
     script.add("the new artwork's tab", [&] {
         const std::optional<double> zoom = shownZoom();
         if (window()->tabs().tabs().size() != 3 || !zoom) return false;

@@ -8,12 +8,15 @@
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
+#include "documents/DocumentNotifications.h"
 #include "history/HistoryManager.h"
 #include "support/QtTestApp.h"
 #include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/kit/PixelSlider.h"
 #include "ui/panels/color/InlineColorSwatch.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/window/CardHost.h"
@@ -148,9 +151,10 @@ TEST(OperationCardsUi, StrokeApplyFollowsTheEdges)
     h.dialogs().strokeEnabledEdges.set({});
     EXPECT_FALSE(h.host->dialog()->isConfirmEnabled());
     // Clicking an edge cell of the card's grid turns it back on.
-    auto* cell = h.host->dialog()->findChild<QPushButton*>(QStringLiteral("edge7"));
-    ASSERT_TRUE(cell);
-    cell->click();
+    auto* grid = h.host->dialog()->findChild<CellGridView*>();
+    ASSERT_TRUE(grid);
+    test::sendMouse(grid, QEvent::MouseButtonPress, grid->cellRect(7).center());
+    test::sendMouse(grid, QEvent::MouseButtonRelease, grid->cellRect(7).center());
     EXPECT_EQ(h.dialogs().strokeEnabledEdges(), (std::set<std::int64_t> {7}));
     EXPECT_TRUE(h.host->dialog()->isConfirmEnabled());
 }
@@ -244,6 +248,30 @@ TEST(OperationCardsUi, MenuEffectCardShowsTheEffectAndAppliesAsRaster)
     EXPECT_FALSE(h.dialogs().showMenuEffectDialog());
     EXPECT_TRUE(h.art().layers[0].effects.empty());
     EXPECT_EQ(h.session->history().entryCount(), 1u);
+}
+
+TEST(OperationCardsUi, TheMenuEffectCardsEditorChangesTheDraftThatApplyUses)
+{
+    Host h;
+    h.env.focused = h.session->id();
+    h.env.center().post(std::string(command::applyHueSaturation));
+    ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+    FernoDialog* dialog = h.host->dialog();
+    auto* hue = dialog->findChild<PixelSlider*>(QStringLiteral("Hue"));
+    ASSERT_TRUE(hue);
+    const std::size_t steps = h.session->history().entryCount();
+    editortest::Posts posts(h.env.center(), documentMutatedNotification);
+    const QPoint left(hue->trackArea().left() - 10, hue->trackArea().center().y());
+    QTest::mousePress(hue, Qt::LeftButton, {}, hue->trackArea().center());
+    QTest::mouseMove(hue, left);
+    QTest::mouseRelease(hue, Qt::LeftButton, {}, left);
+    EXPECT_EQ(h.dialogs().menuEffectDraft().hueShift, -180);
+    EXPECT_TRUE(posts.seen.empty()) << "the draft only";
+    EXPECT_EQ(h.session->history().entryCount(), steps);
+    EXPECT_TRUE(h.art().layers[0].effects.empty());
+    h.press(dialog->confirmButton());
+    ASSERT_EQ(h.art().layers[0].effects.size(), 1u);
+    EXPECT_EQ(h.art().layers[0].effects[0].hueShift, -180);
 }
 
 TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)

@@ -162,6 +162,56 @@ TEST(PaletteGridView, EmptySlotsDrawDashedAndEveryOtherValueAsItsColour)
     EXPECT_EQ(at(5), QColor(200, 30, 30));
 }
 
+// The rows in view are kept as one picture between paintings; whatever a
+// cell shows must still reach the screen at once.
+TEST(PaletteGridView, KeptRowsRedrawOnEveryChangeOfWhatTheyShow)
+{
+    ViewFixture f(10);
+    const auto centre = [&](const QImage& image, int cell) {
+        return image.pixelColor(f.grid().cellRect(cell).center().toPoint());
+    };
+    const QImage first = f.render();
+    // A part exposed alone comes from the same picture.
+    const QRect part = f.grid().cellRect(3).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage exposed(f.grid().size(), QImage::Format_ARGB32_Premultiplied);
+    exposed.fill(Qt::magenta);
+    f.grid().render(&exposed, part.topLeft(), QRegion(part));
+    for (const QPoint at : {part.topLeft() + QPoint(2, 2), part.center(), part.bottomRight() - QPoint(2, 2)})
+        EXPECT_EQ(exposed.pixelColor(at), first.pixelColor(at)) << at.x() << "," << at.y();
+
+    // A colour changed in the palette.
+    Palette changed = f.g.active();
+    changed.colors[2] = PixelColor {10, 200, 40, 255};
+    f.g.m().updatePalette(f.g.m().activePaletteIndex(), changed);
+    f.settle();
+    EXPECT_EQ(centre(f.render(), 3), QColor(10, 200, 40));
+
+    // The foreground becomes that colour: its corner notch appears.
+    const QRectF cell = f.grid().cellRect(3);
+    const QPoint corner = (cell.bottomRight() - QPointF(2, 2)).toPoint();
+    const QColor before = f.render().pixelColor(corner);
+    f.g.fg = PixelColor {10, 200, 40, 255};
+    f.grid().update();
+    EXPECT_NE(f.render().pixelColor(corner), before);
+
+    // A drag's ghost cells go with the drag.
+    f.g.m().selectedIndices.set({0, 1});
+    const QRectF target = f.grid().cellRect(13);
+    f.model->updateSelectionDrag(target.center().x(), target.center().y(), f.model->frame().columns);
+    f.settle();
+    const QRect ghost = f.grid().cellRect(12).toRect();
+    const QPoint inGhost(ghost.left() + 1, ghost.center().y());
+    EXPECT_NE(f.render().pixelColor(inGhost), QColor(Qt::magenta));
+    f.model->endSelectionDrag();
+    f.g.m().selectedIndices.set({});
+    f.settle();
+    // The block landed where its ghosts stood: the cells show its colours.
+    const auto& colors = f.g.active().colors;
+    ASSERT_GT(colors.size(), 11u);
+    const PixelColor landed = colors[11];
+    EXPECT_EQ(centre(f.render(), 12), QColor(landed.r, landed.g, landed.b));
+}
+
 TEST(PaletteGridView, ABlockDraggedPastTheEndShowsItsGhostCells)
 {
     ViewFixture f(10);

@@ -350,9 +350,9 @@ TEST_F(TabbedWindowTest, AWindowShowsAllItsTabsAndSwitchingShowsTheChosenDocumen
     EXPECT_EQ(window.tabStrip().height(), 40);
 
     int opened = 0;
-    window.newTabDocument = [&] {
+    window.newTabDocument = [&](auto deliver) {
         ++opened;
-        return env.documents.makeDocument(64, 64);
+        deliver(env.documents.makeDocument(64, 64));
     };
     click(window.tabStrip().homeButton(), {10, 10});
     ASSERT_EQ(opened, 1);

@@ -84,14 +84,15 @@ TEST_F(PanelPlaceholdersTest, TheCanvasFrameIsReportedAsTheSidebarsChange)
     window.resize(1200, 800);
     window.show();
     QApplication::processEvents();
-    ASSERT_TRUE(manager.safeContentFrame.get());
-    const Rect shown = *manager.safeContentFrame.get();
+    const auto& safe = manager.frames(&window).safeContentFrame;
+    ASSERT_TRUE(safe.get());
+    const Rect shown = *safe.get();
     EXPECT_GT(shown.origin.x, 0) << "right of the tool strip and the left panels";
     EXPECT_GT(shown.size.width, 0);
 
     for (Pane pane : {Pane::palette, Pane::colorPanel, Pane::ramps}) panes().setShown(pane, false);
     QApplication::processEvents();
-    const Rect wider = *manager.safeContentFrame.get();
+    const Rect wider = *safe.get();
     EXPECT_LT(wider.origin.x, shown.origin.x);
     EXPECT_GT(wider.size.width, shown.size.width);
 }

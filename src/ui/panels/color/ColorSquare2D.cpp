@@ -108,7 +108,7 @@ void ColorSquare2D::paintEvent(QPaintEvent*)
     if (w <= 0 || h <= 0) return;
     const ColorChannels c = binding_.get();
     const ColorPickerMode mode = mode_;
-    picture_.prepare(squareKey(mode, c), w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
+    picture_.prepare(squareKey(mode, c), w, h, [&] { return renderSquarePicture(mode, c, w, h); });
 
     QPainter painter(this);
     const QRectF area(0, 0, w, h);

@@ -80,12 +80,12 @@ bool PickerSurface::event(QEvent* event)
 }
 
 void SquareGradientImage::prepare(
-    const SquareGradientKey& key, int width, int height, const std::function<RGBBytes(double, double)>& colorFn)
+    const SquareGradientKey& key, int width, int height, const std::function<PickerPicture()>& render)
 {
     if (width <= 0 || height <= 0) return;
     if (key_ && *key_ == key && !image_.isNull()) return;
     key_ = key;
-    image_ = toQImage(renderSquare(width, height, colorFn));
+    image_ = toQImage(render());
     ++renders_;
 }
 

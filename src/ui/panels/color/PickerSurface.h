@@ -63,8 +63,7 @@ class SquareGradientImage {
 public:
     // Samples when there is no picture yet or the key differs; a view
     // without area samples nothing.
-    void prepare(const SquareGradientKey& key, int width, int height,
-        const std::function<RGBBytes(double, double)>& colorFn);
+    void prepare(const SquareGradientKey& key, int width, int height, const std::function<PickerPicture()>& render);
     // Stretched over the rectangle with smooth scaling; nothing before the
     // first sampling.
     void draw(QPainter& painter, const QRectF& rect) const;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "kit/MenuModels.h"
+
 #include <QPoint>
+
+#include <vector>
 
 class QWidget;
 
@@ -13,5 +17,9 @@ class LayersController;
 // chosen row runs on the next turn of the event loop, after the menu closed.
 void showLayerRowMenu(
     DropdownPresenter& menus, LayersController& controller, int layerIndex, QPoint globalPointer, QWidget* window);
+
+// Shows the styled right-click menu of an effect row, its rows running the
+// same way.
+void showEffectRowMenu(DropdownPresenter& menus, std::vector<StyledMenuRow> rows, QPoint globalPointer, QWidget* window);
 
 } // namespace ferno

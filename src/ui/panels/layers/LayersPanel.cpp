@@ -4,6 +4,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "editor/EffectPanelManager.h"
 #include "editor/FocusHolder.h"
 #include "panels/layers/LayerDropTarget.h"
 #include "panels/layers/LayersController.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
+#include "ui/panels/layers/EffectPanelFrames.h"
 #include "ui/panels/layers/EffectRowView.h"
 #include "ui/panels/layers/LayerPropertiesBar.h"
 #include "ui/panels/layers/LayerRowMenu.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -193,6 +196,9 @@ void LayerRowList::rebuildEffectRows()
             view->onStartDrag = [this, layer = row.layerIndex, index = int(e)] { startEffectDrag(layer, index); };
             view->onToggleVisibility
                 = [this, layer = row.layerIndex, index = int(e)] { controller_.toggleEffectVisibility(layer, index); };
+            view->onContextMenu = [this](std::vector<StyledMenuRow> items, QPoint at) {
+                if (rowMenus_) showEffectRowMenu(*rowMenus_, std::move(items), at, window());
+            };
             next.push_back(view);
         }
     }
@@ -674,6 +680,20 @@ LayersPanel::LayersPanel(FocusHolder& focus, QWidget* parent)
     column_->addWidget(status_);
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
     follow(focus_.state());
+    new ViewFrameWatch(this, [this] { reportEffectPanelFrame(); });
+}
+
+void LayersPanel::reportEffectPanelFrame()
+{
+    const QMainWindow* window = editorWindowOf(this);
+    if (!window || !isVisible()) return;
+    EffectPanelManager::WindowFrames& frames = EffectPanelManager::shared().frames(window);
+    frames.layersPanelFrame.set(frameInEditorRoot(this));
+    frames.layersPanelSide.set(dockingSideOf(this));
+    // The rows moved with the panel.
+    if (list_)
+        for (const QPointer<EffectRowView>& row : list_->effectRows())
+            if (row) row->updateRowFrame();
 }
 
 LayersPanel::~LayersPanel()

@@ -165,6 +165,8 @@ protected:
 private:
     void follow(const std::shared_ptr<EditorSession>& session);
     void showStatus();
+    // Tells the effect panel where this panel lies in its window and on which side.
+    void reportEffectPanelFrame();
 
     FocusHolder& focus_;
     QVBoxLayout* column_;

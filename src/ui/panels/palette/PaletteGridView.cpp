@@ -121,24 +121,69 @@ void PaletteSwatchGrid::paintEvent(QPaintEvent* event)
 {
     ++paints_;
     const PaletteGridModel::Frame frame = model_.frame();
-    if (!frame.palette) return;
-    const PaletteGridGeometry g = model_.geometry();
+    if (!frame.palette) {
+        rowCache_ = {};
+        return;
+    }
+    const PaletteGridGeometry g = model_.geometry(frame);
     const SwatchPaintStyle style = SwatchPaintStyle::current(this);
     const double s = model_.swatchSize();
     const double p = g.pitch;
-    const int count = frame.count();
-    const auto rectOf = [&](int n) { return QRectF((n % g.columns) * p, (n / g.columns) * p, s, s); };
-    const QRectF dirty = QRectF(event->rect()).adjusted(-3, -3, 3, 3);
-    const auto& source = model_.dragSourceIndex();
-    const bool dragging = model_.isDragging();
-
     QPainter painter(this);
     std::vector<PaletteGridCell> cells;
     cells.reserve(std::size_t(std::max(0, g.endCell - g.firstCell)));
-    for (int n = g.firstCell; n < g.endCell; ++n) {
-        if (!rectOf(n).intersects(dirty)) continue;
-        cells.push_back(model_.cell(frame, n));
+
+    // While a drag runs the cells change look from move to move: draw the
+    // ones under the exposed area straight, as they are.
+    if (model_.isDragging() || model_.dragSourceIndex() || model_.selectionDragTarget() || model_.dragTargetIndex()) {
+        rowCache_ = {};
+        const QRectF dirty = QRectF(event->rect()).adjusted(-3, -3, 3, 3);
+        for (int n = g.firstCell; n < g.endCell; ++n)
+            if (QRectF((n % g.columns) * p, (n / g.columns) * p, s, s).intersects(dirty))
+                cells.push_back(model_.cell(frame, n));
+        paintCells(painter, frame, g, cells, style);
+        return;
     }
+
+    for (int n = g.firstCell; n < g.endCell; ++n) cells.push_back(model_.cell(frame, n));
+    const qreal ratio = devicePixelRatioF();
+    RowCache& cache = rowCache_;
+    if (cache.image.isNull() || cache.cells != cells || !(cache.style == style) || cache.swatchSize != s
+        || cache.pitch != p || cache.width != width() || cache.pixelRatio != ratio) {
+        // The marks reach a few points out of their cells.
+        constexpr double reach = 4;
+        const double top = std::floor(g.firstRow * p - reach);
+        const double bottom = std::ceil((g.lastRow + 1) * p + reach);
+        const QSize size(int(std::ceil(width() * ratio)), int(std::ceil(std::max(1.0, bottom - top) * ratio)));
+        if (cache.image.size() != size) cache.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        cache.image.setDevicePixelRatio(ratio);
+        cache.image.fill(Qt::transparent);
+        {
+            QPainter into(&cache.image);
+            into.translate(0, -top);
+            paintCells(into, frame, g, cells, style);
+        }
+        cache.origin = QPointF(0, top);
+        cache.cells = std::move(cells);
+        cache.style = style;
+        cache.swatchSize = s;
+        cache.pitch = p;
+        cache.width = width();
+        cache.pixelRatio = ratio;
+    }
+    painter.setClipRect(event->rect());
+    painter.drawImage(cache.origin, cache.image);
+}
+
+void PaletteSwatchGrid::paintCells(QPainter& painter, const PaletteGridModel::Frame& frame, const PaletteGridGeometry& g,
+    const std::vector<PaletteGridCell>& cells, const SwatchPaintStyle& style)
+{
+    const int count = frame.count();
+    const double s = model_.swatchSize();
+    const double p = g.pitch;
+    const auto rectOf = [&](int n) { return QRectF((n % g.columns) * p, (n / g.columns) * p, s, s); };
+    const auto& source = model_.dragSourceIndex();
+    const bool dragging = model_.isDragging();
     // Fills first, then the marks, which reach over the neighbours.
     for (const PaletteGridCell& cell : cells) {
         const QRectF r = rectOf(cell.cell);

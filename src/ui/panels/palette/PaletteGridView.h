@@ -4,9 +4,11 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "panels/palette/PaletteGridModel.h"
+#include "ui/panels/palette/SwatchPainting.h"
 #include "ui/panels/palette/SwatchPopovers.h"
 
 #include <QPointer>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +67,25 @@ protected:
 private:
     bool acceptsDrag(const QDropEvent& event) const;
     void rightPress(int cell, QMouseEvent* event);
+    // Draws the cells (fills, then marks) and whatever a drag adds.
+    void paintCells(QPainter& painter, const PaletteGridModel::Frame& frame, const PaletteGridGeometry& geometry,
+        const std::vector<PaletteGridCell>& cells, const SwatchPaintStyle& style);
+
+    // The rows in view as last drawn, kept while nothing they show changes:
+    // a scroll or an expose then costs one blit, not a vector repaint of
+    // every rounded cell. Keyed on the cells themselves, so any change of
+    // palette, selection, colours or layout redraws it.
+    struct RowCache {
+        QImage image;
+        QPointF origin;
+        std::vector<PaletteGridCell> cells;
+        SwatchPaintStyle style;
+        double swatchSize = 0;
+        double pitch = 0;
+        int width = 0;
+        qreal pixelRatio = 0;
+    };
+    RowCache rowCache_;
 
     PaletteGridModel& model_;
     PaletteGridView& view_;

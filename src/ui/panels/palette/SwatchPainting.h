@@ -32,6 +32,7 @@ struct SwatchPaintStyle {
     QColor checkerLight;
     QColor checkerDark;
     static SwatchPaintStyle current(const QWidget* widget);
+    friend bool operator==(const SwatchPaintStyle&, const SwatchPaintStyle&) = default;
 };
 
 // A swatch cell in two passes: the fill (clipped to its rounded square) and

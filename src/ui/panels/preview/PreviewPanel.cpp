@@ -272,7 +272,7 @@ void PreviewPanel::setSource(std::shared_ptr<DocumentState> document, CanvasView
         model_->showViewport = showViewport;
         model_->panLink = panLink;
         watches_.emplace_back(canvas_->compositeImageChanged,
-            canvas_->compositeImageChanged.connect([this](const std::optional<PixelBuffer>&) { compositeArrived(); }));
+            canvas_->compositeImageChanged.connect([this](const std::shared_ptr<const RgbaImage>&) { compositeArrived(); }));
         watches_.emplace_back(canvas_->changed, canvas_->changed.connect([this](CanvasViewModel::Property p) {
             using P = CanvasViewModel::Property;
             if (p == P::displayZoomLevel || p == P::displayPanOffset || p == P::mirrorView) area_->update();
@@ -320,13 +320,13 @@ const QImage& PreviewPanel::picture()
     return picture_;
 }
 
-void PreviewPanel::takeImage(const std::optional<PixelBuffer>& image)
+void PreviewPanel::takeImage(const std::shared_ptr<const RgbaImage>& image)
 {
-    if (!image || image->width() < 1 || image->height() < 1) {
+    if (!image || image->width < 1 || image->height < 1) {
         picture_ = QImage();
     } else {
-        const auto pixels = image->pixels();
-        picture_ = QImage(pixels.data(), image->width(), image->height(), image->width() * 4, QImage::Format_RGBA8888)
+        picture_ = QImage(image->pixels.data(), image->width, image->height, int(image->rowBytes()),
+            QImage::Format_RGBA8888)
                        .copy();
     }
     area_->update();

@@ -3,7 +3,7 @@
 // The moc cannot parse the id type's headers; it needs none of them.
 #ifndef Q_MOC_RUN
 #include "base/Signal.h"
-#include "model/PixelBuffer.h"
+#include "platform/image/RgbaImage.h"
 #include "panels/preview/PreviewPanelModel.h"
 #endif
 
@@ -70,7 +70,7 @@ private:
     void setSource(std::shared_ptr<DocumentState> document, CanvasViewModel* model);
     void liveConditionChanged();
     void compositeArrived();
-    void takeImage(const std::optional<PixelBuffer>& image);
+    void takeImage(const std::shared_ptr<const RgbaImage>& image);
     void syncToolbar();
     int canvasWidth() const;
     int canvasHeight() const;

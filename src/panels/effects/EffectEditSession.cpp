@@ -1,0 +1,240 @@
+#include "panels/effects/EffectEditSession.h"
+
+#include "base/DecimalText.h"
+#include "commands/EffectEditSteps.h"
+#include "commands/EffectKindIcon.h"
+#include "documents/DocumentNotifications.h"
+#include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
+#include "editor/EditorSession.h"
+#include "history/HistoryManager.h"
+#include "tools/ToolManager.h"
+
+#include <algorithm>
+
+namespace ferno {
+
+namespace {
+
+std::optional<Uuid> activeFrameID(const Artwork& art)
+{
+    if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return std::nullopt;
+    return art.frames[std::size_t(art.activeFrameIndex)].id;
+}
+
+// Puts the kept values of the effect back through the document.
+void applyKept(EditorSession& session, const Uuid& layerID, const KeptEffects& kept, const Uuid& effectID)
+{
+    CommandFrame frame(session);
+    Artwork art = frame.artwork();
+    const auto index = art.layerIndex(layerID);
+    if (!index || !restoreKeptEffect(art, int(*index), kept, effectID)) return;
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+}
+
+} // namespace
+
+std::shared_ptr<EffectEditSession> EffectEditSession::make(
+    EditorSession& session, EffectPanelManager& manager, int layerIndex, const LayerEffect& snapshot)
+{
+    const Artwork& art = session.document().document().artwork;
+    if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return nullptr;
+    auto edit = std::make_shared<EffectEditSession>(Private {}, session, manager, layerIndex, snapshot);
+    edit->watchDocument();
+    return edit;
+}
+
+EffectEditSession::EffectEditSession(
+    Private, EditorSession& session, EffectPanelManager& manager, int layerIndex, const LayerEffect& snapshot)
+    : editor_(session.weak_from_this())
+    , manager_(manager)
+    , layerID_(session.document().document().artwork.layers[std::size_t(layerIndex)].id)
+    , snapshot_(snapshot)
+    , displayName_(ferno::displayName(snapshot.type))
+    , kept_(keepEffects(session.document().document().artwork, layerIndex))
+{
+}
+
+EffectEditSession::~EffectEditSession() = default;
+
+void EffectEditSession::watchDocument()
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return;
+    DocumentState& state = session->document();
+    std::weak_ptr<EffectEditSession> weak = weak_from_this();
+    documentWatch_ = ScopedConnection(state.changed, state.changed.connect([weak](DocumentState::Property p) {
+        if (p != DocumentState::Property::document) return;
+        const std::shared_ptr<EffectEditSession> self = weak.lock();
+        if (!self || self->finished_ || !self->presentationID_ || !self->effectIsGone()) return;
+        // Closing drops the presentation's hold on this session; `self` keeps it.
+        self->manager_.closeIfPresentation(*self->presentationID_);
+    }));
+}
+
+bool EffectEditSession::effectIsGone() const
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return true;
+    const Artwork& art = session->document().document().artwork;
+    const auto index = art.layerIndex(layerID_);
+    if (!index) return true;
+    const ArtworkLayer& layer = art.layers[*index];
+    const auto holds = [this](const std::vector<LayerEffect>& list) {
+        return std::any_of(list.begin(), list.end(), [this](const LayerEffect& e) { return e.id == snapshot_.id; });
+    };
+    if (holds(layer.effects)) return false;
+    for (const Frame& f : art.frames)
+        if (const Trace* cel = f.trace(layer.id); cel && cel->effects && holds(cel->effects->list())) return false;
+    return true;
+}
+
+LayerEffect EffectEditSession::effect() const
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return snapshot_;
+    const Artwork& art = session->document().shownArtwork();
+    const std::optional<Uuid> frame = activeFrameID(art);
+    if (!frame) return snapshot_;
+    return effectInCel(art, layerID_, *frame, snapshot_.id).value_or(snapshot_);
+}
+
+bool EffectEditSession::write(const LayerEffect& value)
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session || finished_ || cancelled_) return false;
+    LayerEffect after = value;
+    after.id = snapshot_.id;
+    CommandFrame frame(*session);
+    Artwork art = frame.artwork();
+    const std::optional<Uuid> frameID = activeFrameID(art);
+    if (!frameID) return false;
+    const std::optional<LayerEffect> before = effectInCel(art, layerID_, *frameID, snapshot_.id);
+    if (!before || !putEffectInCel(art, layerID_, *frameID, after)) return false;
+    frame.write(std::move(art));
+    frame.announce(aspect::effects);
+
+    if (!inGesture_) ++gesture_;
+    CommandStep step;
+    step.actionName = "Edit " + displayName_;
+    step.iconName = std::string(effectKindIcon(snapshot_.type));
+    step.category = HistoryActionCategory::layerOperation;
+    step.coalescingKey = "effect-" + snapshot_.id.toString() + "-" + decimalText(std::int64_t(gesture_));
+    HistoryManager& history = session->history();
+    const std::int64_t recorded = history.actionsRecordedTotal();
+    const Uuid layer = layerID_;
+    const Uuid at = *frameID;
+    frame.record(
+        step, [layer, at, before = *before](EditorSession& s) { applyEffectInCel(s, layer, at, before); },
+        [layer, at, after](EditorSession& s) { applyEffectInCel(s, layer, at, after); });
+    if (history.actionsRecordedTotal() != recorded && !history.entries().empty())
+        ownSteps_.push_back(history.entries().back().id);
+    return true;
+}
+
+void EffectEditSession::beginGesture()
+{
+    ++gesture_;
+    inGesture_ = true;
+}
+
+void EffectEditSession::endGesture() { inGesture_ = false; }
+
+bool EffectEditSession::ownStepsAreNewest(std::int64_t& first) const
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return false;
+    const std::vector<HistoryEntry>& entries = session->history().entries();
+    const auto own = [this](const HistoryEntry& e) {
+        return std::find(ownSteps_.begin(), ownSteps_.end(), e.id) != ownSteps_.end();
+    };
+    const auto start = std::find_if(entries.begin(), entries.end(), own);
+    if (start == entries.end()) return false;
+    if (!std::all_of(start, entries.end(), own)) return false;
+    first = std::int64_t(start - entries.begin());
+    return true;
+}
+
+void EffectEditSession::cancel()
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session || finished_ || cancelled_) return;
+    cancelled_ = true;
+    CommandFrame frame(*session);
+    Artwork art = frame.artwork();
+    const auto index = art.layerIndex(layerID_);
+    if (!index) return;
+    const KeptEffects edited = keepEffects(art, int(*index));
+    const bool changed = restoreKeptEffect(art, int(*index), kept_, snapshot_.id);
+    if (changed) {
+        frame.write(std::move(art));
+        frame.announce(aspect::effects);
+    }
+    HistoryManager& history = session->history();
+    std::int64_t first = 0;
+    if (ownStepsAreNewest(first)) {
+        // Nothing of the cancelled edit may come back by undo or redo.
+        history.discardEntries(first);
+    } else if (changed) {
+        CommandStep step;
+        step.actionName = "Cancel Edit " + displayName_;
+        step.iconName = std::string(effectKindIcon(snapshot_.type));
+        step.category = HistoryActionCategory::layerOperation;
+        const Uuid layer = layerID_;
+        const Uuid effect = snapshot_.id;
+        frame.record(
+            step, [layer, edited, effect](EditorSession& s) { applyKept(s, layer, edited, effect); },
+            [layer, kept = kept_, effect](EditorSession& s) { applyKept(s, layer, kept, effect); });
+    }
+    ownSteps_.clear();
+}
+
+void EffectEditSession::finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    documentWatch_.reset();
+    if (const std::shared_ptr<EditorSession> session = editor_.lock()) session->history().closeCoalescing();
+}
+
+void toggleEffectPresentation(EditorSession& session, EffectPanelManager& manager, const EffectRowPlace& row)
+{
+    const Artwork& art = session.document().document().artwork;
+    const std::vector<LayerEffect> effects = art.effectiveEffects(row.layerIndex, art.activeFrameIndex);
+    if (row.effectIndex < 0 || std::size_t(row.effectIndex) >= effects.size()) return;
+    const LayerEffect& snapshot = effects[std::size_t(row.effectIndex)];
+    if (manager.isPresenting(snapshot.id)) {
+        manager.close();
+        return;
+    }
+    std::shared_ptr<EffectEditSession> edit = EffectEditSession::make(session, manager, row.layerIndex, snapshot);
+    if (!edit) return;
+    EffectPanelManager::Presentation presentation;
+    presentation.documentID = art.id;
+    presentation.layerIndex = row.layerIndex;
+    presentation.effectID = snapshot.id;
+    presentation.displayName = std::string(displayName(snapshot.type));
+    presentation.snapshot = snapshot;
+    std::weak_ptr<EffectEditSession> weak = edit;
+    presentation.writeEffect = [weak](const LayerEffect& effect) {
+        if (const auto live = weak.lock()) live->write(effect);
+    };
+    presentation.preferredWidth = effectPanelWidth(snapshot.type);
+    presentation.window = row.window;
+    edit->setPresentationID(presentation.id);
+    presentation.edit = std::move(edit);
+    manager.open(std::move(presentation), row.rowFrame, row.side);
+}
+
+void syncCanvasEffectHandle(ToolManager* tools, int layerIndex, const LayerEffect& effect, bool presenting)
+{
+    if (!tools) return;
+    const ToolManager::GradientEffectHandle handle {layerIndex, effect.id};
+    if (effect.type == LayerEffectType::dynamicLight)
+        tools->selectedDynamicLightEffect.set(presenting ? std::optional(handle) : std::nullopt);
+    else if (effect.type == LayerEffectType::gradient)
+        tools->selectedGradientEffect.set(presenting ? std::optional(handle) : std::nullopt);
+}
+
+} // namespace ferno

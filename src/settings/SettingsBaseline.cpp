@@ -1,0 +1,186 @@
+#include "settings/SettingsBaseline.h"
+
+#include "base/NotificationCenter.h"
+#include "base/Scheduler.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ferno {
+
+const std::array<std::string_view, 65> settingsSnapshotKeys = {
+    "appThemePreset",
+    "forceTheme",
+    "documentOpenBehavior",
+    "confirmBeforeClosingDirtyDocument",
+    "maximizeWindowsOnOpen",
+    "defaultForegroundColor",
+    "defaultBackgroundColor",
+    "canvasBorderPreset",
+    "canvasBorderCustomColorHex",
+    "tiledAlphaBackground",
+    "showToolInstructions",
+    "showPanelInstructions",
+    "showRecentFilePath",
+    "selectionDisplayStyle",
+    "selectionOverlayColorHex",
+    "selectionOverlayOpacity",
+    "maxHistoryActions",
+    "historyPruningEnabled",
+    "showHistoryStorageUsageInPanel",
+    "historyMemoryBudgetMB",
+    "persistSessionHistory",
+    "maxHistoryDiskMB",
+    "historyCleanupDays",
+    "baseSnapshotFrequency",
+    "structuralOpGranularity",
+    "diskBudgetScope",
+    "timelapsePacing",
+    "historyRecordPixelChanges",
+    "historyRecordSelections",
+    "historyRecordLayerOps",
+    "historyRecordTransforms",
+    "historyRecordColorMode",
+    "historyRecordSwatches",
+    "artworkColorsAutoRemove",
+    "skipColorModeWarning",
+    "skipUnsavedChangesWarning",
+    "eyedropperSampleAlpha",
+    "pencilRightClickBehavior",
+    "canvasZoomLevelsCSV",
+    "useThemeCheckerboard",
+    "checkerboardLightColorHex",
+    "checkerboardDarkColorHex",
+    "checkerboardSize",
+    "livePreviewPanelUpdates",
+    "zoomWithScrollWheel",
+    "zoomFromCenter",
+    "zoomAnimationEnabled",
+    "crosshairType",
+    "snapCursorToGrid",
+    "gridVisible",
+    "gridWidth",
+    "gridHeight",
+    "gridOpacity",
+    "pixelGridVisible",
+    "text_default_font_name",
+    "text_default_font_size",
+    "text_default_letter_spacing",
+    "text_default_line_spacing",
+    "text_default_h_align",
+    "text_default_v_align",
+    "text_default_link_state",
+    "text_tab_width_px",
+    "text_caret_blink_ms",
+    "paletteSwatchSize",
+    "colorPanelDisplay",
+};
+
+std::string canonicalText(const DefaultsValue& value)
+{
+    if (const bool* b = std::get_if<bool>(&value)) return *b ? "1" : "0";
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return defaults::numberText(*i);
+    if (const double* d = std::get_if<double>(&value)) {
+        // A whole double reads like the integer it equals.
+        if (std::isfinite(*d) && *d == std::trunc(*d) && std::fabs(*d) < 9.0e15)
+            return defaults::numberText(static_cast<std::int64_t>(*d));
+        return defaults::numberText(*d);
+    }
+    return std::get<std::string>(value);
+}
+
+SettingsBaseline::SettingsBaseline(AppSettings& settings, NotificationCenter& center, Scheduler& scheduler)
+    : settings_(settings), center_(center), scheduler_(scheduler)
+{
+    // Every write through the settings that changes a value reaches the
+    // store at once; the store itself tells nobody.
+    watch_ = ScopedConnection(settings_.changed, settings_.changed.connect([this](AppSettings::Property) {
+        if (!reverting_) recompute();
+    }));
+    takeSnapshot();
+}
+
+SettingsBaseline::~SettingsBaseline()
+{
+    for (const auto id : flashTasks_) scheduler_.cancel(id);
+}
+
+SettingsBaseline::Snapshot SettingsBaseline::captureSnapshot() const
+{
+    Snapshot values;
+    values.reserve(settingsSnapshotKeys.size());
+    for (const std::string_view key : settingsSnapshotKeys)
+        if (auto value = settings_.store().object(key)) values.emplace_back(std::string(key), std::move(*value));
+    return values;
+}
+
+void SettingsBaseline::takeSnapshot()
+{
+    snapshot_ = captureSnapshot();
+    recompute();
+}
+
+void SettingsBaseline::recompute()
+{
+    const DefaultsStore& store = settings_.store();
+    bool differs = false;
+    for (const std::string_view key : settingsSnapshotKeys) {
+        const auto current = store.object(key);
+        const std::string now = current ? canonicalText(*current) : std::string();
+        std::string then;
+        for (const auto& [k, v] : snapshot_)
+            if (k == key) {
+                then = canonicalText(v);
+                break;
+            }
+        if (now != then) {
+            differs = true;
+            break;
+        }
+    }
+    setState(differs, flashing_);
+}
+
+void SettingsBaseline::revert()
+{
+    reverting_ = true;
+    for (const auto& [key, value] : snapshot_) settings_.store().setObject(key, value);
+    settings_.loadFromDefaults();
+    reverting_ = false;
+    recompute();
+}
+
+void SettingsBaseline::save()
+{
+    center_.post(std::string(settingsCommitNotification));
+    takeSnapshot();
+}
+
+bool SettingsBaseline::closeIfSaved()
+{
+    recompute();
+    if (!unsaved_) return true;
+    flashUnsavedIndicator();
+    return false;
+}
+
+void SettingsBaseline::flashUnsavedIndicator()
+{
+    setState(unsaved_, true);
+    // Each press schedules its own end and none is cancelled, so a second
+    // press never lengthens the first one's emphasis.
+    flashTasks_.push_back(scheduler_.after(flashSeconds, [this] {
+        flashTasks_.erase(flashTasks_.begin());
+        setState(unsaved_, false);
+    }));
+}
+
+void SettingsBaseline::setState(bool unsaved, bool flashing)
+{
+    if (unsaved == unsaved_ && flashing == flashing_) return;
+    unsaved_ = unsaved;
+    flashing_ = flashing;
+    changed();
+}
+
+} // namespace ferno

@@ -1,0 +1,642 @@
+#include "ui/panels/effects/EffectSettingsBody.h"
+
+#include "base/Scheduler.h"
+#include "model/BlendMode.h"
+#include "panels/effects/EffectSectionValues.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/panels/effects/CurveEditorView.h"
+#include "ui/kit/PanelIconResource.h"
+#include "ui/kit/PixelSlider.h"
+#include "ui/kit/ScrubField.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/panels/color/CompactColorPicker.h"
+#include "ui/panels/color/IndexedPickerViews.h"
+#include "ui/toolbar/SettingsRowParts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+constexpr double cellSize = 20;
+constexpr double cellGap = 2;
+
+QLabel* rowCaption(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    const AppTheme theme = kitTheme();
+    label->setFont(kitFont(theme.labelFont));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, kitColor(label, theme.secondaryText));
+    label->setPalette(pal);
+    return label;
+}
+
+QHBoxLayout* row(QWidget* owner, int spacing)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+void fillRounded(QPainter& p, const QRectF& r, const QColor& fill, const QColor& stroke)
+{
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    p.fillPath(path, fill);
+    p.setPen(QPen(stroke, 1));
+    p.drawPath(path);
+}
+
+// The 3 by 3 direction cells around the pixel, then the Cross and Full presets.
+class OutlineMatrixGridView : public QWidget {
+public:
+    std::function<OutlineMatrix()> matrix;
+    std::function<void(OutlineMatrix)> store;
+
+    explicit OutlineMatrixGridView(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("outlineMatrixGrid"));
+        setFixedSize(int(3 * cellSize + 2 * cellGap + 4 + presetSide()), int(3 * cellSize + 2 * cellGap));
+    }
+    static double presetSide() { return (cellSize * 3 + cellGap * 2 - 4) / 2; }
+    QRectF cellRect(int r, int c) const
+    {
+        return QRectF(c * (cellSize + cellGap), r * (cellSize + cellGap), cellSize, cellSize);
+    }
+    QRectF presetRect(int i) const
+    {
+        const double x = 3 * cellSize + 2 * cellGap + 4;
+        return QRectF(x, i * (presetSide() + 4), presetSide(), presetSide());
+    }
+    void setLocal(OutlineMatrix m)
+    {
+        local_ = std::move(m);
+        update();
+    }
+    const OutlineMatrix& local() const { return local_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme t = kitTheme();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const std::string name(outlineMatrixGrid[std::size_t(r)][std::size_t(c)]);
+                if (name.empty()) continue;
+                const QRectF cell = cellRect(r, c);
+                p.fillRect(cell, local_.count(name) ? kitColor(this, t.accent) : kitColor(this, t.separator, 0.3));
+                p.setPen(QPen(kitColor(this, t.separator), 1));
+                p.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+            }
+        const OutlineMatrix presets[] = {crossOutlinePreset(), fullOutlinePreset()};
+        for (int i = 0; i < 2; ++i) {
+            const bool active = local_ == presets[i];
+            const QRectF box = presetRect(i);
+            fillRounded(p, box, active ? kitColor(this, t.accent, 0.15) : kitColor(this, t.controlFill),
+                kitColor(this, t.border));
+            const double mark = 5, step = 6;
+            const QPointF origin = box.center() - QPointF(step * 1.5 - 0.5, step * 1.5 - 0.5);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) {
+                    const std::string name(outlineMatrixGrid[std::size_t(r)][std::size_t(c)]);
+                    const QRectF m(origin.x() + c * step, origin.y() + r * step, mark, mark);
+                    if (name.empty()) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(active ? kitColor(this, t.accent, 0.5) : kitColor(this, t.secondaryText, 0.2));
+                        p.drawEllipse(m);
+                    } else if (presets[i].count(name)) {
+                        p.fillRect(m, active ? kitColor(this, t.accent) : kitColor(this, t.secondaryText, 0.6));
+                    }
+                }
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPointF at = event->position();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const std::string name(outlineMatrixGrid[std::size_t(r)][std::size_t(c)]);
+                if (!name.empty() && cellRect(r, c).contains(at)) return apply(toggledOutlineCell(local_, name));
+            }
+        if (presetRect(0).contains(at)) return apply(crossOutlinePreset());
+        if (presetRect(1).contains(at)) return apply(fullOutlinePreset());
+    }
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            const QPoint at = static_cast<QHelpEvent*>(e)->pos();
+            if (presetRect(0).contains(at)) setToolTip(QStringLiteral("Cross (+)"));
+            else if (presetRect(1).contains(at)) setToolTip(QStringLiteral("Full (8-way)"));
+            else setToolTip({});
+        }
+        return QWidget::event(e);
+    }
+
+private:
+    void apply(OutlineMatrix next)
+    {
+        setLocal(std::move(next));
+        if (store) store(local_);
+    }
+    OutlineMatrix local_;
+};
+
+// "Outside" or "Inside": a 30-point tile with the body square and the mark.
+class OutlinePositionTile : public QWidget {
+public:
+    OutlinePositionTile(bool outside, QWidget* parent) : QWidget(parent), outside_(outside)
+    {
+        setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
+        setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
+        setFixedSize(30, 30);
+    }
+    std::function<void()> onClick;
+    void setSelected(bool selected)
+    {
+        selected_ = selected;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme t = kitTheme();
+        fillRounded(p, QRectF(rect()), selected_ ? kitColor(this, t.accent, 0.15) : kitColor(this, t.controlFill),
+            kitColor(this, t.border));
+        const QColor c = selected_ ? kitColor(this, t.accent) : kitColor(this, t.secondaryText, 0.45);
+        const QRectF body(6, 6, 18, 18);
+        QColor tint = c;
+        tint.setAlphaF(tint.alphaF() * (selected_ ? 0.08f : 0.05f));
+        p.fillRect(body, tint);
+        QColor edge = c;
+        edge.setAlphaF(edge.alphaF() * 0.3f);
+        p.setPen(QPen(edge, 0.5));
+        p.drawRect(body);
+        p.setPen(QPen(c, 2));
+        p.drawRect(outside_ ? body.adjusted(-3, -3, 3, 3) : body.adjusted(3, 3, -3, -3));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+private:
+    bool outside_;
+    bool selected_ = false;
+};
+
+// A mirror direction: its arrow on a 24 by 20 tile, accent while chosen.
+class AxisButton : public QWidget {
+public:
+    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : QWidget(parent), icon_(icon)
+    {
+        setObjectName(QStringLiteral("mirrorAxis") + axis);
+        setToolTip(QStringLiteral("Mirror ") + axis);
+        setFixedSize(24, 20);
+    }
+    std::function<void()> onClick;
+    void setSelected(bool selected)
+    {
+        selected_ = selected;
+        update();
+    }
+    bool isSelected() const { return selected_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AppTheme t = kitTheme();
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 3, 3);
+        p.fillPath(path, selected_ ? kitColor(this, t.accent) : kitColor(this, t.controlFill));
+        p.setPen(QPen(kitColor(this, t.border), 0.5));
+        p.drawPath(path);
+        const double side = t.minorIconSize;
+        const QPixmap glyph = tintedPanelIcon(
+            icon_, side, devicePixelRatioF(), selected_ ? QColor(Qt::white) : kitColor(this, t.secondaryText));
+        if (!glyph.isNull())
+            p.drawPixmap(QRectF((width() - side) / 2, (height() - side) / 2, side, side), glyph, QRectF(glyph.rect()));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()) && onClick) onClick();
+    }
+
+private:
+    std::string_view icon_;
+    bool selected_ = false;
+};
+
+} // namespace
+
+EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , inputs_(std::move(inputs))
+    , type_(inputs_.effect.read().type)
+    , column_(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("effectSettingsBody"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    switch (type_) {
+    case LayerEffectType::blur:
+        buildBlur();
+        break;
+    case LayerEffectType::outline:
+        buildOutline();
+        break;
+    case LayerEffectType::dropShadow:
+        buildDropShadow();
+        break;
+    case LayerEffectType::fill:
+        buildFill();
+        break;
+    case LayerEffectType::hueSaturation:
+        buildSliders({int(EffectSlider::hue), int(EffectSlider::saturation), int(EffectSlider::brightness)});
+        break;
+    case LayerEffectType::lightnessContrast:
+        buildSliders({int(EffectSlider::lightness), int(EffectSlider::contrast)});
+        break;
+    case LayerEffectType::mirror:
+        buildMirror();
+        break;
+    case LayerEffectType::colorCurves: {
+        auto* curves = new CurveEditorView(inputs_.effect, this);
+        refreshers_.push_back([curves](const LayerEffect&) { curves->refresh(); });
+        column_->addWidget(curves);
+        break;
+    }
+    case LayerEffectType::indexShift:
+        buildIndexShift();
+        break;
+    default: {
+        auto* later = rowCaption(QStringLiteral("Not available yet"), this);
+        later->setObjectName(QStringLiteral("effectSectionNotAvailable"));
+        column_->addWidget(later);
+        break;
+    }
+    }
+    refresh();
+    if (inputs_.watchEffect) effectWatch_ = inputs_.watchEffect([this] { refresh(); });
+}
+
+EffectSettingsBody::~EffectSettingsBody()
+{
+    effectWatch_.reset();
+    if (inGesture_) gesture(false);
+    // The tool manager must not stay on an eyedropper no panel waits for.
+    if (inputs_.endColorPick) inputs_.endColorPick();
+}
+
+void EffectSettingsBody::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The choosers take the document's colour mode each time the editor shows.
+    stopColorMode_ = outlineColorMode_ = shadowColorMode_ = fillColorMode_ = inputs_.documentColorMode;
+    for (const auto& adopt : modeRefreshers_) adopt();
+    colorChanged_();
+}
+
+void EffectSettingsBody::refresh()
+{
+    const LayerEffect effect = read();
+    for (const auto& refresher : refreshers_) refresher(effect);
+    colorChanged_();
+}
+
+void EffectSettingsBody::write(const std::function<void(LayerEffect&)>& change)
+{
+    LayerEffect effect = read();
+    change(effect);
+    inputs_.effect.write(effect);
+}
+
+void EffectSettingsBody::gesture(bool editing)
+{
+    if (editing == inGesture_) return;
+    inGesture_ = editing;
+    if (inputs_.effect.gesture) inputs_.effect.gesture(editing);
+}
+
+PixelSlider* EffectSettingsBody::addSlider(const QString& caption, const QString& name,
+    std::function<double(const LayerEffect&)> position, std::function<void(LayerEffect&, double)> store,
+    std::function<std::string(double)> text, QBoxLayout* into)
+{
+    auto* slider = new PixelSlider(position(read()), settingsRow::sliderGrey, caption, true, this);
+    slider->setObjectName(name);
+    slider->setValueFormatter([text](double p) { return QString::fromStdString(text(p)); });
+    connect(slider, &PixelSlider::editingChanged, this, [this](bool editing) { gesture(editing); });
+    connect(slider, &PixelSlider::valueChanged, this,
+        [this, store](double p) { write([&](LayerEffect& e) { store(e, p); }); });
+    refreshers_.push_back([slider, position](const LayerEffect& e) {
+        if (slider->isEditing()) return;
+        const QSignalBlocker quiet(slider);
+        slider->setValue(position(e));
+    });
+    (into ? into : column_)->addWidget(slider);
+    return slider;
+}
+
+void EffectSettingsBody::buildBlur()
+{
+    addSlider(QStringLiteral("Radius"), QStringLiteral("blurRadius"), blurSliderPosition,
+        [](LayerEffect& e, double p) { e.blurRadius = blurRadiusAt(p); }, blurValueText);
+}
+
+QWidget* EffectSettingsBody::intRow(const QString& caption, const QString& unit, int lower, int upper,
+    std::function<std::int64_t(const LayerEffect&)> shown, std::function<void(LayerEffect&, int)> store)
+{
+    auto* line = new QWidget(this);
+    QHBoxLayout* layout = row(line, 4);
+    auto* label = rowCaption(caption, line);
+    label->setFixedWidth(64);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    auto* field = new ScrubField(unit, int(shown(read())), lower, upper, 8, line);
+    field->setObjectName(caption);
+    field->setFixedWidth(52);
+    layout->addWidget(field);
+    connect(field, &ScrubField::valueChanged, this, [this, store](int v) {
+        gesture(true);
+        write([&](LayerEffect& e) { store(e, v); });
+    });
+    // A drag's release or a typed commit ends the gesture.
+    connect(field, &ScrubFieldBase::committed, this, [this] { gesture(false); });
+    refreshers_.push_back([field, shown](const LayerEffect& e) {
+        if (field->lineEdit()->hasFocus()) return;
+        const QSignalBlocker quiet(field);
+        field->setValue(int(std::clamp<std::int64_t>(shown(e), INT32_MIN, INT32_MAX)));
+    });
+    return line;
+}
+
+QWidget* EffectSettingsBody::blendRow(bool withCaption)
+{
+    auto* line = new QWidget(this);
+    QHBoxLayout* layout = row(line, 6);
+    if (withCaption) {
+        layout->addWidget(rowCaption(QStringLiteral("Blend"), line));
+        layout->addStretch(1);
+    }
+    std::vector<QString> names;
+    for (BlendMode mode : allBlendModes) names.push_back(QString::fromUtf8(displayName(mode).data(), qsizetype(displayName(mode).size())));
+    auto* dropdown = new StyledDropdown(names, effectBlendIndex(read()), *inputs_.scheduler, {}, line);
+    dropdown->setObjectName(QStringLiteral("effectBlendDropdown"));
+    dropdown->setToolTip(QStringLiteral("Per-effect blend mode"));
+    layout->addWidget(dropdown);
+    connect(dropdown, &StyledDropdown::selectionChosen, this, [this, names](int index) {
+        if (index < 0 || std::size_t(index) >= names.size()) return;
+        const std::string text = names[std::size_t(index)].toStdString();
+        LayerEffect effect = read();
+        if (selectEffectBlendMode(effect, text)) inputs_.effect.write(effect);
+    });
+    refreshers_.push_back([dropdown](const LayerEffect& e) {
+        const QSignalBlocker quiet(dropdown);
+        dropdown->setSelection(effectBlendIndex(e));
+    });
+    return line;
+}
+
+void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab,
+    std::function<PixelColor(const LayerEffect&)> shown, std::function<void(LayerEffect&, PixelColor)> store,
+    bool divider)
+{
+    if (!inputs_.paletteManager) return;
+    if (divider) column_->addWidget(kitSeparatorLine(this));
+    auto* toggle = SegmentedToggle::binary(QStringLiteral("Color"), QStringLiteral("Palette"), tab != 0, this);
+    toggle->setObjectName(QStringLiteral("effectColorTab"));
+    column_->addWidget(toggle);
+    auto* holder = new QWidget(this);
+    auto* holderColumn = new QVBoxLayout(holder);
+    holderColumn->setContentsMargins(0, 0, 0, 0);
+    column_->addWidget(holder);
+    const auto setColor = [this, store](PixelColor c) { write([&](LayerEffect& e) { store(e, c); }); };
+    auto shownPicker = std::make_shared<QPointer<CompactColorPicker>>();
+    modeRefreshers_.push_back([shownPicker, &mode] {
+        if (*shownPicker) (*shownPicker)->setColorMode(mode);
+    });
+    const auto build = [this, holder, holderColumn, &mode, &tab, shown, setColor, shownPicker] {
+        while (QLayoutItem* item = holderColumn->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        if (tab == 0) {
+            PickerColorBinding binding {[this, shown] { return shown(read()); }, setColor, &colorChanged_};
+            CompactColorPickerOptions options;
+            options.colorMode = mode;
+            options.toolManager = inputs_.toolManager;
+            options.showValueFields = true;
+            options.showsSnapToPaletteToggle = true;
+            options.onEyedropperPick = setColor;
+            options.onBeforeEyedropper = inputs_.onBeforeEyedropper;
+            options.sidebarWidth = inputs_.contentWidth;
+            auto* picker = new CompactColorPicker(*inputs_.scheduler, binding, *inputs_.paletteManager, options, holder);
+            picker->setObjectName(QStringLiteral("effectColorPicker"));
+            *shownPicker = picker;
+            holderColumn->addWidget(picker);
+        } else {
+            auto* picker = new CompactPalettePicker(
+                *inputs_.paletteManager, [this, shown] { return shown(read()); }, setColor, 19, holder);
+            picker->setObjectName(QStringLiteral("effectPalettePicker"));
+            holderColumn->addWidget(picker);
+        }
+    };
+    build();
+    connect(toggle, &SegmentedToggle::selectedChanged, this, [&tab, build](int index) {
+        tab = index;
+        build();
+    });
+}
+
+void EffectSettingsBody::buildOutline()
+{
+    auto* top = new QWidget(this);
+    QHBoxLayout* topRow = row(top, 4);
+    topRow->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    auto* grid = new OutlineMatrixGridView(top);
+    grid->store = [this](OutlineMatrix m) { write([&](LayerEffect& e) { e.outlineMatrix = m; }); };
+    topRow->addWidget(grid, 0, Qt::AlignTop);
+    auto* positions = new QVBoxLayout;
+    positions->setSpacing(4);
+    auto* outside = new OutlinePositionTile(true, top);
+    auto* inside = new OutlinePositionTile(false, top);
+    outside->onClick = [this] { write([](LayerEffect& e) { e.outlineOutsideOnly = true; }); };
+    inside->onClick = [this] { write([](LayerEffect& e) { e.outlineOutsideOnly = false; }); };
+    positions->addWidget(outside);
+    positions->addWidget(inside);
+    topRow->addLayout(positions);
+    topRow->addStretch(1);
+    column_->addWidget(top);
+    // The grid keeps its own set while shown, as loaded.
+    grid->setLocal(outlineMatrixShown(read()));
+    refreshers_.push_back([outside, inside](const LayerEffect& e) {
+        outside->setSelected(outlineOutsideShown(e));
+        inside->setSelected(!outlineOutsideShown(e));
+    });
+    column_->addWidget(intRow(QStringLiteral("Width"), QStringLiteral("px"), 1, 16, outlineWidthShown,
+        [](LayerEffect& e, int v) { e.outlineThickness = outlineWidthWritten(v); }));
+    column_->addWidget(intRow(QStringLiteral("Tolerance"), QStringLiteral("%"), 0, 100, outlineTolerancePercentShown,
+        [](LayerEffect& e, int v) { e.outlineTolerance = outlineToleranceWritten(v); }));
+    column_->addWidget(blendRow(true));
+    addColorChooser(outlineColorMode_, outlineColorPickerTab_, outlineColorShown,
+        [](LayerEffect& e, PixelColor c) { e.outlineColor = c; });
+}
+
+void EffectSettingsBody::buildDropShadow()
+{
+    column_->addWidget(intRow(QStringLiteral("X Offset"), QStringLiteral("px"), -16, 16, shadowOffsetXShown,
+        [](LayerEffect& e, int v) { e.shadowOffsetX = v; }));
+    column_->addWidget(intRow(QStringLiteral("Y Offset"), QStringLiteral("px"), -16, 16, shadowOffsetYShown,
+        [](LayerEffect& e, int v) { e.shadowOffsetY = v; }));
+    column_->addWidget(intRow(QStringLiteral("Blur"), QStringLiteral("px"), 0, 16, shadowBlurShown,
+        [](LayerEffect& e, int v) { e.shadowBlur = v; }));
+    auto* line = new QWidget(this);
+    QHBoxLayout* layout = row(line, 8);
+    auto* cast = captionCheckBox(QStringLiteral("Cast"), line);
+    cast->setObjectName(QStringLiteral("shadowCast"));
+    cast->setToolTip(QString::fromUtf8(shadowCastTooltip.data(), qsizetype(shadowCastTooltip.size())));
+    connect(cast, &QCheckBox::clicked, this, [this](bool on) { write([on](LayerEffect& e) { e.shadowCast = on; }); });
+    refreshers_.push_back([cast](const LayerEffect& e) {
+        const QSignalBlocker quiet(cast);
+        cast->setChecked(shadowCastShown(e));
+    });
+    layout->addWidget(cast);
+    layout->addWidget(rowCaption(QStringLiteral("Blend"), line));
+    layout->addWidget(blendRow(false));
+    layout->addStretch(1);
+    column_->addWidget(line);
+    // The divider shows with or without the chooser.
+    column_->addWidget(kitSeparatorLine(this));
+    addColorChooser(shadowColorMode_, shadowColorPickerTab_, shadowColorShown,
+        [](LayerEffect& e, PixelColor c) { e.shadowColor = c; }, false);
+}
+
+void EffectSettingsBody::buildFill()
+{
+    column_->addWidget(intRow(QStringLiteral("Alpha"), QStringLiteral("%"), 0, 100, fillAlphaPercentShown,
+        [](LayerEffect& e, int v) { writeFillAlphaPercent(e, v); }));
+    column_->addWidget(blendRow(true));
+    addColorChooser(fillColorMode_, fillColorPickerTab_, fillColorShown, writeFillColor);
+}
+
+void EffectSettingsBody::buildSliders(std::initializer_list<int> sliders)
+{
+    for (int which : sliders) {
+        const auto kind = EffectSlider(which);
+        const std::string_view caption = effectSliderCaption(kind);
+        const QString name = QString::fromUtf8(caption.data(), qsizetype(caption.size()));
+        addSlider(name, name, [kind](const LayerEffect& e) { return effectSliderPosition(e, kind); },
+            [kind](LayerEffect& e, double p) { writeEffectSlider(e, kind, p); },
+            [kind](double p) { return effectSliderText(kind, p); });
+    }
+}
+
+void EffectSettingsBody::buildMirror()
+{
+    column_->setSpacing(10);
+    auto* axisLine = new QWidget(this);
+    QHBoxLayout* axisRow = row(axisLine, 6);
+    axisRow->addWidget(rowCaption(QStringLiteral("Axis"), axisLine));
+    axisRow->addStretch(1);
+    constexpr std::string_view icons[] = {"arrow.left", "arrow.right", "arrow.up", "arrow.down"};
+    for (std::size_t i = 0; i < mirrorAxes.size(); ++i) {
+        const std::string axis(mirrorAxes[i]);
+        auto* button = new AxisButton(QString::fromStdString(axis), icons[i], axisLine);
+        button->onClick = [this, axis] { write([&](LayerEffect& e) { e.mirrorAxis = axis; }); };
+        refreshers_.push_back([button, axis](const LayerEffect& e) { button->setSelected(mirrorAxisShown(e) == axis); });
+        axisRow->addWidget(button);
+    }
+    column_->addWidget(axisLine);
+    addSlider(QStringLiteral("Alpha"), QStringLiteral("mirrorAlpha"), mirrorOpacityPosition,
+        [](LayerEffect& e, double p) { e.mirrorOpacity = p; }, percentValueText);
+    column_->addWidget(kitSeparatorLine(this));
+    auto* palettize = captionCheckBox(QStringLiteral("Follow Palette"), this);
+    palettize->setObjectName(QStringLiteral("mirrorPalettize"));
+    palettize->setToolTip(QStringLiteral("Snap reflected pixels to the nearest palette color"));
+    connect(palettize, &QCheckBox::clicked, this,
+        [this](bool on) { write([on](LayerEffect& e) { e.mirrorPalettize = on; }); });
+    refreshers_.push_back([palettize](const LayerEffect& e) {
+        const QSignalBlocker quiet(palettize);
+        palettize->setChecked(mirrorPalettizeShown(e));
+    });
+    column_->addWidget(palettize);
+    column_->addWidget(kitSeparatorLine(this));
+    auto* fadeLine = new QWidget(this);
+    QHBoxLayout* fadeRow = row(fadeLine, 6);
+    fadeRow->addWidget(rowCaption(QStringLiteral("Fade"), fadeLine));
+    fadeRow->addStretch(1);
+    const std::vector<QString> fades {QStringLiteral("None"), QStringLiteral("Linear")};
+    auto* fade = new StyledDropdown(fades, 0, *inputs_.scheduler, {}, fadeLine);
+    fade->setObjectName(QStringLiteral("mirrorFade"));
+    fadeRow->addWidget(fade);
+    column_->addWidget(fadeLine);
+    connect(fade, &StyledDropdown::selectionChosen, this, [this, fades](int index) {
+        if (index < 0 || std::size_t(index) >= fades.size()) return;
+        const std::string curve = fades[std::size_t(index)].toLower().toStdString();
+        write([&](LayerEffect& e) { e.mirrorFadeCurve = curve; });
+    });
+    PixelSlider* length = addSlider(QStringLiteral("Length"), QStringLiteral("mirrorLength"), mirrorFadeLengthPosition,
+        [](LayerEffect& e, double p) { e.mirrorFadeLength = mirrorFadeLengthWritten(p); }, percentValueText);
+    refreshers_.push_back([fade, fades, length](const LayerEffect& e) {
+        const QString shown = QString::fromStdString(titleCased(mirrorFadeCurveShown(e)));
+        const QSignalBlocker quiet(fade);
+        const auto it = std::find(fades.begin(), fades.end(), shown);
+        if (it != fades.end())
+            fade->setSelection(int(it - fades.begin()));
+        else
+            fade->setUnlistedChoice(shown);
+        length->setVisible(mirrorShowsLength(e));
+    });
+}
+
+void EffectSettingsBody::buildIndexShift()
+{
+    column_->setSpacing(10);
+    if (inputs_.documentColorMode != ColorMode::indexed) {
+        auto* warning = new QWidget(this);
+        warning->setObjectName(QStringLiteral("indexShiftWarning"));
+        QHBoxLayout* line = row(warning, 6);
+        auto* icon = new QLabel(warning);
+        icon->setPixmap(tintedPanelIcon("exclamationmark.triangle.fill", 10, devicePixelRatioF(), QColor(255, 149, 0)));
+        line->addWidget(icon, 0, Qt::AlignTop);
+        auto* text = new QLabel(QString::fromUtf8(indexShiftWarning.data(), qsizetype(indexShiftWarning.size())), warning);
+        text->setWordWrap(true);
+        text->setFont(kitSystemFont(10));
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::WindowText, kitColor(text, kitTheme().secondaryText));
+        text->setPalette(pal);
+        line->addWidget(text, 1);
+        column_->addWidget(warning);
+    }
+    const std::pair<IndexShiftSlider, const char*> sliders[] = {
+        {IndexShiftSlider::shift, "Shift"}, {IndexShiftSlider::from, "From"}, {IndexShiftSlider::to, "To"}};
+    for (const auto& [kind, caption] : sliders) {
+        const IndexShiftSlider which = kind;
+        addSlider(QString::fromUtf8(caption), QString::fromUtf8(caption),
+            [which](const LayerEffect& e) { return indexShiftPosition(e, which); },
+            [which](LayerEffect& e, double p) { writeIndexShift(e, which, p); },
+            [which](double p) { return indexShiftText(which, p); });
+    }
+}
+
+} // namespace ferno

@@ -1,0 +1,431 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "libraries/PaletteManager.h"
+#include "settings/AppSettings.h"
+#include "settings/SettingsBaseline.h"
+#include "shell/KeyCombo.h"
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/PanelIconResource.h"
+#include "ui/kit/QtKeys.h"
+#include "ui/kit/ThemeService.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ferno {
+
+namespace {
+
+constexpr int sidebarWidth = 180;
+
+// A strip painted in one theme colour.
+class ThemedStrip : public QWidget {
+public:
+    ThemedStrip(ThemeColor AppTheme::*color, QWidget* parent) : QWidget(parent), color_(color) { }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), kitColor(this, kitTheme().*color_));
+    }
+
+private:
+    ThemeColor AppTheme::*color_;
+};
+
+// Whether a key typed now goes into a text (a field or a key recorder).
+bool typingFocused()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return false;
+    if (qobject_cast<QLineEdit*>(focus)) return true;
+    return focus->property("fernoKeyRecorder").toBool();
+}
+
+} // namespace
+
+SettingsTabButton::SettingsTabButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SettingsTabButton::setSelected(bool selected)
+{
+    if (selected_ == selected) return;
+    selected_ = selected;
+    update();
+}
+
+QSize SettingsTabButton::sizeHint() const
+{
+    const QFontMetrics metrics(kitSystemFont(12, QFont::DemiBold));
+    return {sidebarWidth - 16, metrics.height() + 12};
+}
+
+void SettingsTabButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme theme = kitTheme();
+    if (selected_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), theme.controlCornerRadius, theme.controlCornerRadius);
+        painter.fillPath(shape, kitColor(this, theme.accent));
+    }
+    painter.setFont(kitSystemFont(12, selected_ ? QFont::DemiBold : QFont::Normal));
+    painter.setPen(kitColor(this, selected_ ? theme.onAccent : theme.primaryText));
+    painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+SettingsStatusIndicator::SettingsStatusIndicator(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsStatus"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SettingsStatusIndicator::setState(bool unsaved, bool flashing)
+{
+    if (unsaved == unsaved_ && flashing == flashing_) return;
+    unsaved_ = unsaved;
+    flashing_ = flashing;
+    updateGeometry();
+    update();
+}
+
+QString SettingsStatusIndicator::text() const
+{
+    return unsaved_ ? QStringLiteral("You have unsaved changes") : QStringLiteral("All changes saved");
+}
+
+QSize SettingsStatusIndicator::sizeHint() const
+{
+    // Room for the emphasised form, so the footer does not move.
+    const QFontMetrics metrics(kitSystemFont(11, QFont::DemiBold));
+    const int w = 11 + 4 + metrics.horizontalAdvance(QStringLiteral("You have unsaved changes"));
+    return {static_cast<int>((w + 16) * 1.08) + 2, static_cast<int>((metrics.height() + 6) * 1.08) + 2};
+}
+
+void SettingsStatusIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme theme = kitTheme();
+    const bool emphasised = unsaved_ && flashing_;
+    const QFont font = kitSystemFont(11, emphasised ? QFont::DemiBold : QFont::Normal);
+    const QFontMetrics metrics(font);
+    const double markSide = unsaved_ ? 6 : 11;
+    const double textWidth = metrics.horizontalAdvance(text());
+    const double padX = emphasised ? 8 : 0;
+    const double padY = emphasised ? 3 : 0;
+    const double rowHeight = std::max<double>(metrics.height(), markSide);
+    QRectF body(0, 0, padX * 2 + markSide + 4 + textWidth, padY * 2 + rowHeight);
+    body.moveCenter(QPointF(body.width() / 2 + 2, height() / 2.0));
+    if (emphasised) {
+        // Scaled by 1.08 about its centre.
+        painter.translate(body.center());
+        painter.scale(1.08, 1.08);
+        painter.translate(-body.center());
+        QPainterPath shape;
+        shape.addRoundedRect(body, 5, 5);
+        painter.fillPath(shape, kitColor(this, theme.warning, 0.18));
+    }
+    const QRectF mark(body.left() + padX, body.center().y() - markSide / 2, markSide, markSide);
+    const QRectF label(mark.right() + 4, body.top(), textWidth + 1, body.height());
+    painter.setFont(font);
+    if (unsaved_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kitColor(this, theme.warning));
+        painter.drawEllipse(mark);
+        painter.setPen(kitColor(this, theme.warning));
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kitColor(this, theme.accent));
+        painter.drawEllipse(mark);
+        paintTintedIcon(painter, "checkmark", mark.adjusted(2, 2, -2, -2), kitColor(this, theme.onAccent));
+        painter.setPen(kitColor(this, theme.secondaryText));
+    }
+    painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+const std::vector<QString>& SettingsWindow::tabs()
+{
+    static const std::vector<QString> titles = {
+        QStringLiteral("General"),
+        QStringLiteral("Appearance"),
+        QStringLiteral("Canvas & Editor"),
+        QStringLiteral("Tools"),
+        QStringLiteral("Panels"),
+        QStringLiteral("History"),
+        QStringLiteral("Shortcuts"),
+    };
+    return titles;
+}
+
+SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , services_(services)
+    , baseline_(std::make_unique<SettingsBaseline>(*services.settings, *services.notifications, *services.scheduler))
+    , selected_(tabs().front())
+{
+    context_ = std::make_unique<SettingsPageContext>(SettingsPageContext {*services_.settings,
+        *services_.notifications, *services_.scheduler, [this]() -> PaletteManager& { return paletteManager(); }});
+    setObjectName(QStringLiteral("settingsWindow"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setFixedSize(contentWidth, contentHeight);
+    // The window holds the focus until a control is clicked, so no text
+    // field takes Return (Done) on opening.
+    setFocusPolicy(Qt::ClickFocus);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* main = new QHBoxLayout;
+    main->setSpacing(0);
+    auto* sidebar = new ThemedStrip(&AppTheme::panelBackground, this);
+    sidebar->setObjectName(QStringLiteral("settingsSidebar"));
+    sidebar->setFixedWidth(sidebarWidth);
+    auto* tabsColumn = new QVBoxLayout(sidebar);
+    tabsColumn->setContentsMargins(0, 0, 0, 0);
+    tabsColumn->setSpacing(0);
+    auto* heading = new QLabel(QStringLiteral("PREFERENCES"), sidebar);
+    heading->setContentsMargins(16, 16, 16, 12);
+    ThemeService::follow(heading, [heading] {
+        heading->setFont(kitFont(kitTheme().headingFont));
+        QPalette pal = heading->palette();
+        pal.setColor(QPalette::WindowText, kitColor(heading, kitTheme().secondaryText));
+        heading->setPalette(pal);
+    });
+    tabsColumn->addWidget(heading);
+    for (const QString& title : tabs()) {
+        auto* button = new SettingsTabButton(title, sidebar);
+        button->setSelected(title == selected_);
+        connect(button, &QAbstractButton::clicked, this, [this, title] { selectTab(title); });
+        tabButtons_.push_back(button);
+        auto* holder = new QHBoxLayout;
+        holder->setContentsMargins(8, 0, 8, 4);
+        holder->addWidget(button);
+        tabsColumn->addLayout(holder);
+    }
+    tabsColumn->addStretch(1);
+    main->addWidget(sidebar);
+    auto* line = new ThemedStrip(&AppTheme::separator, this);
+    line->setFixedWidth(1);
+    main->addWidget(line);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("settingsPageArea"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ThemeService::follow(scroll_, [scroll = scroll_] {
+        QPalette pal = scroll->viewport()->palette();
+        pal.setColor(QPalette::Window, kitColor(scroll, kitTheme().contentBackground));
+        scroll->viewport()->setPalette(pal);
+        scroll->viewport()->setAutoFillBackground(true);
+    });
+    main->addWidget(scroll_, 1);
+    column->addLayout(main, 1);
+
+    auto* divider = new ThemedStrip(&AppTheme::separator, this);
+    divider->setFixedHeight(1);
+    column->addWidget(divider);
+
+    auto* footer = new ThemedStrip(&AppTheme::panelBackground, this);
+    footer->setObjectName(QStringLiteral("settingsFooter"));
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(16, 10, 16, 10);
+    footerRow->setSpacing(10);
+    status_ = new SettingsStatusIndicator(footer);
+    footerRow->addWidget(status_);
+    footerRow->addStretch(1);
+    revert_ = new DialogButton(QStringLiteral("Revert"), DialogButtonStyle::secondary, *services_.scheduler, footer);
+    save_ = new DialogButton(QStringLiteral("Save"), DialogButtonStyle::secondary, *services_.scheduler, footer);
+    done_ = new DialogButton(QStringLiteral("Done"), DialogButtonStyle::primary, *services_.scheduler, footer);
+    save_->setToolTip(QStringLiteral("Ctrl+S"));
+    for (auto* button : {revert_, save_, done_}) footerRow->addWidget(button);
+    connect(revert_, &DialogButton::activated, this, [this] { revert(); });
+    connect(save_, &DialogButton::activated, this, [this] { save(); });
+    connect(done_, &DialogButton::activated, this, [this] { closeIfSaved(); });
+    column->addWidget(footer);
+
+    baselineWatch_ = ScopedConnection(baseline_->changed, baseline_->changed.connect([this] { refreshFooter(); }));
+    refreshFooter();
+    buildPage();
+    // Installed after the key router, so it sees the keys first.
+    qApp->installEventFilter(this);
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    qApp->removeEventFilter(this);
+    baselineWatch_.reset();
+    // Pages go before the services they hold.
+    delete page_.data();
+}
+
+void SettingsWindow::present()
+{
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (!placed_) {
+        // The first time over the middle of the screen the user works on.
+        placed_ = true;
+        QWidget* over = QApplication::activeWindow();
+        const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen();
+        if (screen) move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        baseline_->takeSnapshot();
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void SettingsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), kitColor(this, kitTheme().windowBackground));
+}
+
+SettingsTabButton* SettingsWindow::tabButton(const QString& title) const
+{
+    for (auto* button : tabButtons_)
+        if (button->text() == title) return button;
+    return nullptr;
+}
+
+void SettingsWindow::selectTab(const QString& title)
+{
+    selected_ = title;
+    for (auto* button : tabButtons_) button->setSelected(button->text() == title);
+    buildPage();
+}
+
+void SettingsWindow::buildPage()
+{
+    // The old page goes first, so whatever it does on leaving is done
+    // before the new one reads the settings.
+    if (QWidget* old = scroll_->takeWidget()) delete old;
+    auto* holder = new QWidget;
+    holder->setObjectName(QStringLiteral("settingsPageHolder"));
+    auto* layout = new QVBoxLayout(holder);
+    // The shortcuts page fills the page area edge to edge.
+    const int margin = selected_ == QStringLiteral("Shortcuts") ? 0 : 24;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(0);
+    QWidget* built = buildSettingsPage(selected_, *context_);
+    if (built) layout->addWidget(built);
+    layout->addStretch(1);
+    page_ = built;
+    scroll_->setWidget(holder);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QString SettingsWindow::statusText() const
+{
+    return status_->text();
+}
+
+void SettingsWindow::refreshFooter()
+{
+    const bool unsaved = baseline_->hasUnsavedChanges();
+    status_->setState(unsaved, baseline_->isFlashing());
+    revert_->setEnabled(unsaved);
+    save_->setEnabled(unsaved);
+}
+
+void SettingsWindow::revert()
+{
+    baseline_->revert();
+}
+
+void SettingsWindow::save()
+{
+    baseline_->save();
+}
+
+void SettingsWindow::closeIfSaved()
+{
+    if (baseline_->closeIfSaved()) close();
+}
+
+PaletteManager& SettingsWindow::paletteManager()
+{
+    if (!palettes_) palettes_ = std::make_unique<PaletteManager>();
+    return *palettes_;
+}
+
+bool SettingsWindow::ownsWidget(const QWidget* widget) const
+{
+    // Its popovers are windows of its own.
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (w == this) return true;
+    return false;
+}
+
+bool SettingsWindow::ownsActiveWindow() const
+{
+    return ownsWidget(QApplication::activeWindow());
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (!isVisible() || !ownsActiveWindow()) return QWidget::eventFilter(watched, event);
+    // Only the key's first receiver counts (Qt shows it again to each
+    // parent): the focused control, or the window when none has the focus.
+    QWidget* target = QApplication::focusWidget();
+    if (!target || !ownsWidget(target)) target = QApplication::activeWindow();
+    if (watched != target) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const KeyCombo combo = keyComboFromQt(*key);
+    if (type == QEvent::ShortcutOverride) {
+        // Taken here, so no menu shortcut or tool key acts on a document;
+        // the press goes on to the focused control.
+        key->accept();
+        return true;
+    }
+    if (combo == KeyCombo("s", KeyModifiers::command)) {
+        if (save_->isEnabled()) save();
+        return true;
+    }
+    if (combo == KeyCombo("w", KeyModifiers::command)) {
+        close();
+        return true;
+    }
+    const bool plainReturn = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainReturn && !typingFocused()) {
+        closeIfSaved();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ferno

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "base/Signal.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ferno {
+
+class AppSettings;
+class DialogButton;
+class NotificationCenter;
+class PaletteManager;
+class Scheduler;
+class SettingsBaseline;
+
+// What the settings window and its pages work with.
+struct SettingsWindowServices {
+    AppSettings* settings = nullptr;
+    NotificationCenter* notifications = nullptr;
+    Scheduler* scheduler = nullptr;
+};
+
+// What a page is built with. The palette library of the colour buttons is
+// one per window, made when a picker first opens.
+struct SettingsPageContext {
+    AppSettings& settings;
+    NotificationCenter& notifications;
+    Scheduler& scheduler;
+    std::function<PaletteManager&()> palettes;
+};
+
+// A tab of the sidebar: its title, on the accent while selected.
+class SettingsTabButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SettingsTabButton(const QString& title, QWidget* parent = nullptr);
+    bool isSelected() const { return selected_; }
+    void setSelected(bool selected);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool selected_ = false;
+};
+
+// The footer's "You have unsaved changes" / "All changes saved", emphasised
+// while Done is refused.
+class SettingsStatusIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsStatusIndicator(QWidget* parent = nullptr);
+    void setState(bool unsaved, bool flashing);
+    bool isUnsaved() const { return unsaved_; }
+    bool isFlashing() const { return flashing_; }
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool unsaved_ = false;
+    bool flashing_ = false;
+};
+
+// The settings window: seven tabs beside the chosen page, and a footer with
+// the unsaved-changes indicator, Revert, Save and Done. Pages write the
+// settings at once; the window keeps a baseline taken each time it opens,
+// which Revert writes back and Save moves to the current values. Done
+// closes it only when nothing differs from the baseline; the window's close
+// button closes it as it is. While it is the active window, keys run no
+// document command: Ctrl+S saves, Return (outside a text field) is Done.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    static const std::vector<QString>& tabs();
+    static constexpr int contentWidth = 760;
+    static constexpr int contentHeight = 640;
+
+    explicit SettingsWindow(SettingsWindowServices services, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    // Shows the window, or raises it when it is open already.
+    void present();
+
+    QString selectedTab() const { return selected_; }
+    void selectTab(const QString& title);
+    // The page on screen (inside the scrolling page area).
+    QWidget* page() const { return page_.data(); }
+    SettingsTabButton* tabButton(const QString& title) const;
+
+    SettingsBaseline& baseline() { return *baseline_; }
+    DialogButton* revertButton() const { return revert_; }
+    DialogButton* saveButton() const { return save_; }
+    DialogButton* doneButton() const { return done_; }
+    SettingsStatusIndicator* statusIndicator() const { return status_; }
+    QString statusText() const;
+
+    void revert();
+    void save();
+    // Done: closes when saved, else emphasises the indicator.
+    void closeIfSaved();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildPage();
+    void refreshFooter();
+    bool ownsActiveWindow() const;
+    bool ownsWidget(const QWidget* widget) const;
+    PaletteManager& paletteManager();
+
+    SettingsWindowServices services_;
+    std::unique_ptr<SettingsBaseline> baseline_;
+    std::unique_ptr<SettingsPageContext> context_;
+    std::unique_ptr<PaletteManager> palettes_;
+    QString selected_;
+    bool placed_ = false;
+    std::vector<SettingsTabButton*> tabButtons_;
+    QScrollArea* scroll_ = nullptr;
+    QPointer<QWidget> page_;
+    SettingsStatusIndicator* status_ = nullptr;
+    DialogButton* revert_ = nullptr;
+    DialogButton* save_ = nullptr;
+    DialogButton* done_ = nullptr;
+    ScopedConnection baselineWatch_;
+};
+
+// The page of a tab, built anew each time its tab is chosen.
+QWidget* buildSettingsPage(const QString& tab, SettingsPageContext& context);
+
+} // namespace ferno

@@ -1,0 +1,185 @@
+// The new-canvas sheet as a person uses it: presets clicked by name, sizes
+// typed with expressions, the colour mode and palette, Create handing the
+// artwork to its presenter, Open posting the chosen file, and Cancel.
+
+#include "ui/dialogs/NewCanvasSheet.h"
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "libraries/PaletteManager.h"
+#include "shell/PendingOpens.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedFilePanel.h"
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/kit/StyledDropdown.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+
+namespace {
+
+struct SheetHost {
+    QApplication& app = test::qtApp();
+    ManualScheduler scheduler;
+    NotificationCenter center;
+    PaletteManager palettes;
+    ferno::testing::ScriptedFilePanel panel;
+    std::optional<Artwork> created;
+    std::optional<std::string> createdName;
+    int creates = 0, cancels = 0;
+    std::unique_ptr<NewCanvasSheet> sheet;
+
+    explicit SheetHost(std::optional<std::pair<double, double>> clipboard = std::nullopt)
+    {
+        NewCanvasSheet::Services services {&scheduler, &center, &palettes, &panel, clipboard};
+        sheet = std::make_unique<NewCanvasSheet>(services, NewCanvasSheet::Options {});
+        // The owner closes the sheet on either answer, as the program does.
+        sheet->onCreate = [this](Artwork a, std::optional<std::string> name) {
+            ++creates;
+            created = std::move(a);
+            createdName = std::move(name);
+            sheet->close();
+        };
+        sheet->onCancel = [this] {
+            ++cancels;
+            sheet->close();
+        };
+        sheet->resize(1000, 680);
+        sheet->show();
+        QApplication::processEvents();
+    }
+    // A dialog button activates after its press flash.
+    void press(DialogButton* button)
+    {
+        test::sendMouse(button, QEvent::MouseButtonPress, QPointF(5, 5));
+        test::sendMouse(button, QEvent::MouseButtonRelease, QPointF(5, 5));
+        scheduler.advance(0.2);
+    }
+    void click(QAbstractButton* button) { button->click(); }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setFocus();
+        field->selectAll();
+        field->del();
+        for (QChar c : text) test::sendKey(field, 0, QString(c));
+    }
+};
+
+TEST(NewCanvasSheetUi, APresetClickedByNameIsWhatCreateMakes)
+{
+    SheetHost host;
+    host.click(host.sheet->categoryButton(PresetCategory::filledTiles));
+    QAbstractButton* mini = host.sheet->presetButton(QStringLiteral("Mini Sheet"));
+    ASSERT_NE(mini, nullptr);
+    EXPECT_TRUE(mini->isVisible());
+    EXPECT_FALSE(host.sheet->presetButton(QStringLiteral("Game Boy"))->isVisible());
+    host.click(mini);
+    EXPECT_EQ(host.sheet->sizeField(Dimension::width)->text(), QStringLiteral("64"));
+    host.type(host.sheet->nameField(), QStringLiteral("Hero"));
+    host.press(host.sheet->createButton());
+    ASSERT_EQ(host.creates, 1);
+    ASSERT_TRUE(host.created);
+    EXPECT_EQ(host.created->width, 64);
+    ASSERT_EQ(host.created->layers.size(), 2u);
+    EXPECT_EQ(host.created->layers[0].name, "Tiles");
+    EXPECT_EQ(host.createdName, std::optional<std::string>("Hero"));
+    EXPECT_FALSE(host.sheet->isVisible());
+    // Answered once: a second press makes nothing more.
+    host.sheet->createArtwork();
+    EXPECT_EQ(host.creates, 1);
+}
+
+TEST(NewCanvasSheetUi, TypedExpressionsCommitOnReturnAndTheLockFollows)
+{
+    SheetHost host;
+    QLineEdit* width = host.sheet->sizeField(Dimension::width);
+    QLineEdit* height = host.sheet->sizeField(Dimension::height);
+    host.type(height, QStringLiteral("32"));
+    EXPECT_EQ(host.sheet->model().state().height, 32);
+    host.click(host.sheet->lockButton());
+    host.type(width, QStringLiteral("2*80"));
+    // Focus leaving commits the expression; the locked height follows.
+    height->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(width->text(), QStringLiteral("160"));
+    EXPECT_EQ(height->text(), QStringLiteral("80"));
+    EXPECT_EQ(host.sheet->readoutText(), QStringLiteral("12800 pixels  2:1 ratio"));
+    // Return in a size field commits and creates.
+    host.type(width, QStringLiteral("1/0"));
+    test::sendKey(width, Qt::Key_Return);
+    ASSERT_EQ(host.creates, 1);
+    EXPECT_EQ(host.created->width, 4096);
+    EXPECT_EQ(host.created->height, 2048);
+}
+
+TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)
+{
+    SheetHost host(std::pair(300.7, 20.2));
+    ASSERT_TRUE(host.sheet->clipboardButton()->isVisible());
+    host.click(host.sheet->clipboardButton());
+    EXPECT_EQ(host.sheet->model().state().width, 300);
+    EXPECT_EQ(host.sheet->model().state().height, 20);
+
+    host.sheet->colorModeToggle()->setSelected(1);
+    emit host.sheet->colorModeToggle()->selectedChanged(1);
+    EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Choose a palette to create indexed artwork"));
+    EXPECT_FALSE(host.sheet->createButton()->isEnabled());
+    ASSERT_GT(host.sheet->paletteChoices()->rowCount(), 1);
+    ASSERT_GT(host.sheet->paletteChoices()->rowCount(), 2);
+    host.sheet->paletteChoices()->choose(2);
+    EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Palette-indexed color"));
+    EXPECT_EQ(host.palettes.activePaletteIndex.get(), 1);
+    EXPECT_TRUE(host.sheet->createButton()->isEnabled());
+    host.press(host.sheet->createButton());
+    ASSERT_EQ(host.creates, 1);
+    EXPECT_EQ(host.created->colorMode, ColorMode::indexed);
+    EXPECT_EQ(host.created->palettes.size(), 1u);
+
+    SheetHost plain;
+    EXPECT_FALSE(plain.sheet->clipboardButton()->isVisible());
+}
+
+TEST(NewCanvasSheetUi, OpenPostsTheChosenFileAndCancelMakesNothing)
+{
+    SheetHost host;
+    std::vector<std::string> opened;
+    auto watch = host.center.observe(PendingOpens::openNotification, [&](const Notification& n) {
+        if (auto path = n.info<std::string>("path")) opened.push_back(*path);
+    });
+    host.press(host.sheet->openButton());
+    ASSERT_EQ(host.panel.requests.size(), 1u);
+    EXPECT_EQ(host.panel.requests[0].extensions,
+        (std::vector<std::string> {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp"}));
+    EXPECT_TRUE(opened.empty());
+    host.panel.answers.push_back(std::filesystem::path("/tmp/walk.png"));
+    host.press(host.sheet->openButton());
+    EXPECT_EQ(opened, (std::vector<std::string> {"/tmp/walk.png"}));
+    EXPECT_EQ(host.creates, 0);
+
+    test::sendKey(host.sheet.get(), Qt::Key_Escape, {}, Qt::ControlModifier);
+    static_cast<QDialog*>(host.sheet.get())->reject();
+    EXPECT_EQ(host.cancels, 1);
+    EXPECT_FALSE(host.sheet->isVisible());
+    EXPECT_EQ(host.creates, 0);
+}
+
+TEST(NewCanvasSheetUi, ThePreviewReadsOutTheMagnification)
+{
+    SheetHost host;
+    // 64 x 64 in the default column.
+    const double scale = host.sheet->preview()->scale();
+    EXPECT_GE(scale, 1);
+    EXPECT_EQ(host.sheet->preview()->magnificationText(),
+        QString::number(int(std::round(scale * 100))) + QStringLiteral("% magnification"));
+    host.type(host.sheet->sizeField(Dimension::width), QStringLiteral("4096"));
+    host.type(host.sheet->sizeField(Dimension::height), QStringLiteral("4096"));
+    EXPECT_EQ(host.sheet->preview()->magnificationText(), QStringLiteral("10% magnification"));
+}
+
+} // namespace

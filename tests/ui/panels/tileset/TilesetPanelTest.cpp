@@ -1,0 +1,139 @@
+#include "ui/panels/tileset/TilesetPanel.h"
+
+#include "../../../editor/EditorTestSupport.h"
+#include "support/QtTestApp.h"
+#include "ui/kit/KitWidgetTestSupport.h"
+
+#include "documents/DocumentState.h"
+#include "editor/FocusHolder.h"
+#include "history/HistoryManager.h"
+#include "model/Artwork.h"
+#include "model/Tileset.h"
+#include "tools/ToolManager.h"
+#include "ui/panels/tileset/TilemapGridPreview.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+struct TilesetHarness {
+    editortest::EditorTestEnvironment env;
+    std::shared_ptr<EditorSession> session;
+    std::unique_ptr<FocusHolder> focus;
+    std::unique_ptr<TilesetPanel> panel;
+
+    TilesetHarness()
+    {
+        test::qtApp();
+        session = env.makeSession(16, 8);
+        Artwork art = session->document().document().artwork;
+        art.addTilemapLayer("Map", 4, 4);
+        Tileset& t = art.tilesets[0];
+        for (int i = 1; i <= 5; ++i) t.addTile(PixelBuffer::filled(4, 4, PixelColor {std::uint8_t(i * 40), 0, 0, 255}.packed()));
+        Trace& cel = art.frames[0].traces[art.layers.back().id];
+        cel.tilesetID = t.id;
+        cel.tilemapGrid = std::vector<std::uint32_t> {1, 2, 3, 4, 5, 0, 0, 0};
+        session->document().loadNewArtwork(std::move(art), std::nullopt);
+        env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        session->toolManager().activeLayerIndex.set(1);
+        focus = std::make_unique<FocusHolder>(*env.documents.settings, env.documents.scheduler, env.center());
+        focus->setState(session);
+        panel = std::make_unique<TilesetPanel>(*focus);
+        panel->resize(200, 400);
+        panel->show();
+        settle();
+    }
+    ~TilesetHarness()
+    {
+        panel.reset();
+        focus.reset();
+    }
+    void settle() { env.documents.scheduler.runPending(); }
+    const Artwork& art() { return session->document().document().artwork; }
+    QRgb shown(std::int64_t tile) { return panel->grid()->thumbnail(tile).pixel(0, 0); }
+};
+
+TEST(TilesetPanel, ShowsTheTilesAndEmptyStates)
+{
+    TilesetHarness h;
+    EXPECT_EQ(h.panel->countLabel()->text(), "Tiles: 5");
+    EXPECT_EQ(h.panel->grid()->tiles(), (std::vector<std::int64_t> {0, 1, 2, 3, 4, 5}));
+    EXPECT_FALSE(h.panel->zoneRow());
+    EXPECT_FALSE(h.panel->layerRow());
+    EXPECT_FALSE(h.panel->addTileButton()->isEnabled()) << "no highlighted cell";
+    h.session->toolManager().activeLayerIndex.set(0);
+    h.session->toolManager().activeTilemapLayerID.set(std::nullopt);
+    h.settle();
+    EXPECT_TRUE(h.panel->emptyState()->isVisibleTo(h.panel.get()));
+    EXPECT_EQ(h.panel->emptyLabel()->text(), "Select a tilemap layer");
+}
+
+TEST(TilesetPanel, DraggingOneThumbnailOntoAnotherSwapsOnceAndUndoRedraws)
+{
+    TilesetHarness h;
+    TileGridView* grid = h.panel->grid();
+    const QRgb one = h.shown(1), three = h.shown(3);
+    const QPointF from = grid->cellRect(1).center(), to = grid->cellRect(3).center();
+    test::drag(grid, from, {from + QPointF(8, 0), to});
+    h.settle();
+    ASSERT_EQ(h.session->history().entries().size(), 1u);
+    EXPECT_EQ(h.session->history().entries().back().actionName, "Swap Tiles");
+    EXPECT_EQ(*h.art().frames[0].trace(h.art().layers[1].id)->tilemapGrid,
+        (std::vector<std::uint32_t> {3, 2, 1, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(h.shown(1), three);
+    EXPECT_EQ(h.shown(3), one);
+    h.session->history().undo();
+    h.settle();
+    EXPECT_EQ(h.shown(1), one) << "no stale thumbnail after undo";
+    EXPECT_EQ(h.shown(3), three);
+    // A click picks the stamp.
+    const QPointF four = grid->cellRect(4).center();
+    test::sendMouse(grid, QEvent::MouseButtonPress, four);
+    test::sendMouse(grid, QEvent::MouseButtonRelease, four);
+    EXPECT_EQ(h.session->toolManager().selectedTileID(), 4u);
+    h.settle();
+    EXPECT_TRUE(h.panel->deleteTileButton()->isEnabled());
+}
+
+TEST(TilesetPanel, ZonesFromTheMenuNarrowTheGrid)
+{
+    TilesetHarness h;
+    h.panel->gridState().selected = {0, 2, 4};
+    const auto menu = h.panel->tileMenu(2);
+    const auto newZone = std::find_if(menu.begin(), menu.end(), [](const StyledMenuRow& r) {
+        return r.title == "New Zone from Selection\u2026";
+    });
+    ASSERT_NE(newZone, menu.end());
+    newZone->action();
+    ASSERT_TRUE(h.panel->newZoneForm()->isVisibleTo(h.panel.get()));
+    h.panel->newZoneField()->setText(QStringLiteral("  Beach "));
+    h.panel->commitNewZone();
+    h.settle();
+    ASSERT_EQ(h.art().tilesets[0].categories.size(), 1u);
+    EXPECT_EQ(h.art().tilesets[0].categories[0].name, "Beach");
+    EXPECT_EQ(h.panel->grid()->tiles(), (std::vector<std::int64_t> {0, 2, 4}));
+    ASSERT_TRUE(h.panel->zoneRow());
+}
+
+TEST(TilemapGridPreview, RebuildsForNewContentOfTheSameSize)
+{
+    test::qtApp();
+    TilemapGridPreview preview;
+    std::vector<std::uint8_t> a(50 * 40 * 4, 10), b(50 * 40 * 4, 200);
+    preview.setImage(a, 50, 40);
+    preview.setImage(a, 50, 40);
+    EXPECT_EQ(preview.imageBuilds(), 1);
+    preview.setImage(b, 50, 40);
+    EXPECT_EQ(preview.imageBuilds(), 2);
+    EXPECT_EQ(qRed(preview.image().pixel(0, 0)), 200);
+    preview.setImage(std::span(a).first(10), 50, 40);
+    EXPECT_TRUE(preview.image().isNull()) << "too few bytes: no picture";
+}
+
+} // namespace
+} // namespace ferno
