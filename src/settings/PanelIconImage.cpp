@@ -269,7 +269,6 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
-    {"folder", "folder-plus.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

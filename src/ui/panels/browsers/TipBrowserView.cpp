@@ -694,48 +694,44 @@ void TipBrowserView::closeSettings()
     rebuild();
 }
 
-void TipBrowserView::showRowMenu(const BrushPreset& tip, QPoint globalPointer)
+void TipBrowserView::showMenu(const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run,
+    QPoint globalPointer)
 {
     if (!menus_) return;
     auto* frame = new StyledMenuFrame(menus_->thenDismiss({}));
-    QPointer<TipBrowserView> self(this);
-    for (const TipMenuEntry& entry : TipBrowser::rowMenu(tip)) {
+    for (const TipMenuEntry& entry : entries) {
         if (entry.dividerAbove) frame->addRow(new StyledMenuDivider);
         StyledMenuItem::Options o;
         o.icon = QString::fromStdString(entry.icon);
         o.iconSize = 11;
         o.isDestructive = entry.destructive;
-        frame->addRow(new StyledMenuItem(QString::fromStdString(entry.title), [self, tip, action = entry.action] {
-            if (!self) return;
-            switch (action) {
-            case TipMenuEntry::Action::duplicate: self->manager_.duplicatePreset(tip); break;
-            case TipMenuEntry::Action::edit: self->openTipSettings(tip.id); break;
-            case TipMenuEntry::Action::remove: self->manager_.deletePreset(tip); break;
-            default: break;
-            }
-        }, o));
+        frame->addRow(new StyledMenuItem(QString::fromStdString(entry.title), [run, action = entry.action] { run(action); }, o));
     }
     menus_->showAtPointer(globalPointer, frame, this);
 }
 
+void TipBrowserView::showRowMenu(const BrushPreset& tip, QPoint globalPointer)
+{
+    QPointer<TipBrowserView> self(this);
+    showMenu(TipBrowser::rowMenu(tip), [self, tip](TipMenuEntry::Action action) {
+        if (!self) return;
+        switch (action) {
+        case TipMenuEntry::Action::duplicate: self->manager_.duplicatePreset(tip); break;
+        case TipMenuEntry::Action::edit: self->openTipSettings(tip.id); break;
+        case TipMenuEntry::Action::remove: self->manager_.deletePreset(tip); break;
+        default: break;
+        }
+    }, globalPointer);
+}
+
 void TipBrowserView::showSlotMenu(int slot, bool filled, QPoint globalPointer)
 {
-    if (!menus_) return;
-    auto* frame = new StyledMenuFrame(menus_->thenDismiss({}));
     QPointer<TipBrowserView> self(this);
-    for (const TipMenuEntry& entry : TipBrowser::slotMenu(slot, filled)) {
-        if (entry.dividerAbove) frame->addRow(new StyledMenuDivider);
-        StyledMenuItem::Options o;
-        o.icon = QString::fromStdString(entry.icon);
-        o.iconSize = 11;
-        o.isDestructive = entry.destructive;
-        frame->addRow(new StyledMenuItem(QString::fromStdString(entry.title), [self, slot, action = entry.action] {
-            if (!self || !self->options_.tools) return;
-            if (action == TipMenuEntry::Action::saveSlot) self->options_.tools->storeTempBrushSlot(slot);
-            if (action == TipMenuEntry::Action::clearSlot) self->options_.tools->clearTempBrushSlot(slot);
-        }, o));
-    }
-    menus_->showAtPointer(globalPointer, frame, this);
+    showMenu(TipBrowser::slotMenu(slot, filled), [self, slot](TipMenuEntry::Action action) {
+        if (!self || !self->options_.tools) return;
+        if (action == TipMenuEntry::Action::saveSlot) self->options_.tools->storeTempBrushSlot(slot);
+        if (action == TipMenuEntry::Action::clearSlot) self->options_.tools->clearTempBrushSlot(slot);
+    }, globalPointer);
 }
 
 void TipBrowserView::createFromClipboard()

@@ -195,6 +195,7 @@ public:
 
 private:
     void rebuildSlots();
+    void showMenu(const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run, QPoint globalPointer);
 
     BrushManager& manager_;
     TipBrowser browser_;
