@@ -29,14 +29,18 @@ void NotificationCenter::removeObserver(ObserverId id)
 ScopedConnection NotificationCenter::observe(std::string name, Handler handler, const void* object)
 {
     const ObserverId id = addObserver(std::move(name), std::move(handler), object);
-    return ScopedConnection([this, id] { removeObserver(id); });
+    return ScopedConnection([centre = std::weak_ptr<NotificationCenter*>(self_), id] {
+        if (const auto alive = centre.lock()) (*alive)->removeObserver(id);
+    });
 }
 
 ScopedConnection NotificationCenter::observeAll(Handler handler)
 {
     const ObserverId id = ++lastId_;
     observers_.push_back({id, std::string(), nullptr, std::make_shared<Handler>(std::move(handler)), true});
-    return ScopedConnection([this, id] { removeObserver(id); });
+    return ScopedConnection([centre = std::weak_ptr<NotificationCenter*>(self_), id] {
+        if (const auto alive = centre.lock()) (*alive)->removeObserver(id);
+    });
 }
 
 void NotificationCenter::post(Notification notification)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,6 +43,9 @@ public:
     using ObserverId = std::uint64_t;
 
     NotificationCenter();
+    // Observers hold a handle on this centre, not a copy of it.
+    NotificationCenter(const NotificationCenter&) = delete;
+    NotificationCenter& operator=(const NotificationCenter&) = delete;
 
     // The process-wide centre of the program. Tests make their own.
     static NotificationCenter& shared();
@@ -78,6 +82,9 @@ private:
     ObserverId lastId_ = 0;
     std::thread::id mainThread_;
     Scheduler* scheduler_ = nullptr;
+    // What a scoped observer finds its centre by: gone with the centre, so
+    // an observer that outlives it (a widget deleted later) removes nothing.
+    std::shared_ptr<NotificationCenter*> self_ = std::make_shared<NotificationCenter*>(this);
 };
 
 } // namespace ferno

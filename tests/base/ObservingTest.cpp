@@ -92,6 +92,24 @@ TEST(NotificationCenterTest, ObserveAllSeesEveryNameUntilReset)
     EXPECT_EQ(names, (std::vector<std::string>{"addFrame", "Ferno.documentMutated"}));
 }
 
+// A view deleted after the centre it observed (a widget deleted later)
+// lets go of nothing: its connections end quietly.
+TEST(NotificationCenterTest, AScopedObserverMayOutliveItsCentre)
+{
+    int seen = 0;
+    ScopedConnection named, every;
+    {
+        NotificationCenter center;
+        named = center.observe("a", [&](const Notification&) { ++seen; });
+        every = center.observeAll([&](const Notification&) { ++seen; });
+        center.post("a");
+        EXPECT_EQ(seen, 2);
+    }
+    named.reset();
+    every.reset();
+    EXPECT_EQ(seen, 2);
+}
+
 TEST(NotificationCenterTest, PostFromBackgroundThreadIsDeliveredOnMainThread)
 {
     NotificationCenter center;
