@@ -1,10 +1,8 @@
 #include "commands/TimelapseDialogRun.h"
 
-#include "base/AtomicFile.h"
 #include "base/Scheduler.h"
-#include "commands/DocumentJob.h"
+#include "commands/TimelapseExportCommand.h"
 #include "editor/EditorSession.h"
-#include "export/ExportError.h"
 #include "export/TimelapseDialogModel.h"
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
@@ -62,38 +60,12 @@ bool runTimelapseDialogExport(EditorSession& session, TimelapseDialogModel& mode
     std::weak_ptr<EditorSession> weak = session.weak_from_this();
     TimelapseRecorder* target = &recorder;
     const bool onWorker = worker && scheduler;
-    // The recorder's counters move on the main thread.
-    const auto count = [weak, target, total, scheduler, onWorker](double fraction) {
-        const int done = int(std::lround(clampedJobProgress(fraction) * total));
-        auto apply = [weak, target, done] {
-            if (weak.lock()) target->exportProgressed(done);
-        };
-        if (onWorker)
-            scheduler->post(std::move(apply));
-        else
-            apply();
-    };
+    const auto count = timelapseProgressCounter(session, recorder, total, onWorker);
     auto failure = std::make_shared<std::string>();
-    std::function<bool()> work = [snapshot, settings, format, destination, failure, count, cancelled]() {
-        const ExportControl control {[&count](double fraction) { count(fraction); }, [cancelled] { return cancelled->load(); }};
-        try {
-            if (format == TimelapseFormat::pngSequence)
-                return exportTimelapsePngSequence(*snapshot, destination, settings, control);
-            if (format == TimelapseFormat::video) return exportTimelapseVideo(*snapshot, destination, settings, control);
-            const auto bytes = exportTimelapseGif(*snapshot, settings, control);
-            if (!bytes || control.cancelled()) return false;
-            writeFileAtomically(destination, *bytes);
-            return true;
-        } catch (const ExportError& e) {
-            *failure = e.what();
-        } catch (const FileWriteError& e) {
-            *failure = std::string("The timelapse could not be written: ") + e.what();
-        } catch (const std::bad_alloc&) {
-            *failure = "There is not enough memory for this export.";
-        } catch (const std::exception& e) {
-            *failure = std::string("The timelapse export failed: ") + e.what();
-        }
-        return false;
+    const TimelapseDestination where {format, settings.codec, destination};
+    std::function<bool()> work = [snapshot, settings, where, failure, count, cancelled]() {
+        const ExportControl control {count, [cancelled] { return cancelled->load(); }};
+        return writeTimelapse(*snapshot, where, settings, control, *failure);
     };
     // On the main thread, while the dialog's model lives (its card holds it
     // as long as the export runs: the close cancels first).

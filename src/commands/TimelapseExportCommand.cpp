@@ -41,6 +41,50 @@ std::optional<TimelapseDestination> timelapseDestinationFor(const std::filesyste
     return std::nullopt;
 }
 
+bool writeTimelapse(const TimelapseFrameSource& source, const TimelapseDestination& destination,
+    const TimelapseExportSettings& settings, const ExportControl& control, std::string& failure)
+{
+    try {
+        if (destination.format == TimelapseFormat::pngSequence)
+            return exportTimelapsePngSequence(source, destination.path, settings, control);
+        if (destination.format == TimelapseFormat::video)
+            return exportTimelapseVideo(source, destination.path, settings, control);
+        const auto bytes = exportTimelapseGif(source, settings, control);
+        if (!bytes || control.cancelled()) return false;
+        writeFileAtomically(destination.path, *bytes);
+        return true;
+    } catch (const ExportError& e) {
+        failure = e.what();
+    } catch (const FileWriteError& e) {
+        failure = std::string("The timelapse could not be written: ") + e.what();
+    } catch (const std::bad_alloc&) {
+        failure = "There is not enough memory for this export.";
+    } catch (const std::exception& e) {
+        // Nothing may escape the worker's thread.
+        failure = std::string("The timelapse export failed: ") + e.what();
+    }
+    return false;
+}
+
+std::function<void(double)> timelapseProgressCounter(
+    EditorSession& session, TimelapseRecorder& recorder, int total, bool posted)
+{
+    std::weak_ptr<EditorSession> weak = session.weak_from_this();
+    TimelapseRecorder* target = &recorder;
+    Scheduler* scheduler = session.services().scheduler;
+    return [weak, target, total, scheduler, posted](double fraction) {
+        const int done = int(std::lround(clampedJobProgress(fraction) * total));
+        auto apply = [weak, target, done] {
+            // The recorder lives as long as its session.
+            if (weak.lock()) target->exportProgressed(done);
+        };
+        if (posted && scheduler)
+            scheduler->post(std::move(apply));
+        else
+            apply();
+    };
+}
+
 bool exportTimelapseWithDefaults(
     EditorSession& session, TimelapseRecorder& recorder, const TimelapseExportPorts& ports)
 {
@@ -72,20 +116,7 @@ bool exportTimelapseWithDefaults(
     recorder.beginExport(total, scheduler ? scheduler->clock().now() : 0.0);
     std::weak_ptr<EditorSession> weak = session.weak_from_this();
     TimelapseRecorder* target = &recorder;
-    const bool onWorker = session.services().tasks && scheduler;
-    // The recorder's counters move on the main thread, from the share of
-    // pictures each export reports after every one.
-    const auto count = [weak, target, total, scheduler, onWorker](double fraction) {
-        const int done = int(std::lround(clampedJobProgress(fraction) * total));
-        auto apply = [weak, target, done] {
-            // The recorder lives as long as its session.
-            if (weak.lock()) target->exportProgressed(done);
-        };
-        if (onWorker)
-            scheduler->post(std::move(apply));
-        else
-            apply();
-    };
+    const auto count = timelapseProgressCounter(session, recorder, total, session.services().tasks && scheduler);
     auto failure = std::make_shared<std::string>();
     const auto work = [snapshot, settings, destination = *destination, failure, count](
                           const std::function<bool()>& isCancelled, const std::function<void(double)>& report) {
@@ -94,26 +125,7 @@ bool exportTimelapseWithDefaults(
                                          count(fraction);
                                      },
             isCancelled};
-        try {
-            if (destination.format == TimelapseFormat::pngSequence)
-                return exportTimelapsePngSequence(*snapshot, destination.path, settings, control);
-            if (destination.format == TimelapseFormat::video)
-                return exportTimelapseVideo(*snapshot, destination.path, settings, control);
-            const auto bytes = exportTimelapseGif(*snapshot, settings, control);
-            if (!bytes || control.cancelled()) return false;
-            writeFileAtomically(destination.path, *bytes);
-            return true;
-        } catch (const ExportError& e) {
-            *failure = e.what();
-        } catch (const FileWriteError& e) {
-            *failure = std::string("The timelapse could not be written: ") + e.what();
-        } catch (const std::bad_alloc&) {
-            *failure = "There is not enough memory for this export.";
-        } catch (const std::exception& e) {
-            // Nothing may escape the worker's thread.
-            *failure = std::string("The timelapse export failed: ") + e.what();
-        }
-        return false;
+        return writeTimelapse(*snapshot, destination, settings, control, *failure);
     };
     const auto finish = [tell, failure, weak, target](EditorSession&, bool) {
         if (weak.lock()) target->endExport();

@@ -16,6 +16,7 @@ namespace ferno {
 
 class EditorSession;
 class FilePanel;
+class TimelapseFrameSource;
 class TimelapseRecorder;
 
 struct TimelapseExportPorts {
@@ -33,6 +34,17 @@ struct TimelapseDestination {
     std::filesystem::path path;
 };
 std::optional<TimelapseDestination> timelapseDestinationFor(const std::filesystem::path& chosen);
+
+// Writes the recording in the destination's form, the GIF whole. False
+// when cancelled or failed; a failure's reason goes to `failure`. Safe on
+// a worker thread.
+bool writeTimelapse(const TimelapseFrameSource& source, const TimelapseDestination& destination,
+    const TimelapseExportSettings& settings, const ExportControl& control, std::string& failure);
+
+// What an export reports as its share done, turned into the recorder's
+// frames-done count on the main thread (posted when `posted`, else at once).
+std::function<void(double)> timelapseProgressCounter(
+    EditorSession& session, TimelapseRecorder& recorder, int total, bool posted);
 
 // Asks for the destination and starts the export. False when the panel was
 // cancelled, the type is not one the export writes, or nothing is recorded.
