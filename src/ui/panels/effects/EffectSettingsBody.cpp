@@ -848,12 +848,8 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 QLabel* smallCaption(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
 {
-    auto* label = new QLabel(text, parent);
-    QFont font = kitSystemFont(size, weight);
-    label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(pal);
+    QLabel* label = rowCaption(text, parent);
+    label->setFont(kitSystemFont(size, weight));
     return label;
 }
 
@@ -1101,7 +1097,10 @@ void EffectSettingsBody::buildDynamicLight()
     L.shadowSwatch = new LightSectionButton(LightSectionButton::Face::colourSwatch, QSize(34, 18), colourLine);
     L.shadowSwatch->setObjectName(QStringLiteral("dlShadowColor"));
     L.shadowSwatch->colour = [this] { return lightShadowColorShown(shown()); };
-    L.shadowSwatch->onClick = [this] { setLightPopoverIndex(lightShadowColorTag); };
+    L.shadowSwatch->onClick = [this] {
+        setLightPopoverIndex(
+            dlEditingBandIndex_ == lightShadowColorTag ? std::nullopt : std::optional<int>(lightShadowColorTag));
+    };
     colourLayout->addWidget(L.shadowSwatch);
     if (inputs_.scheduler)
         L.shadowPopover = new PersistentPopover(L.shadowSwatch, *inputs_.scheduler,
@@ -1217,7 +1216,10 @@ void EffectSettingsBody::rebuildLightSwatches(const LayerEffect& effect)
             return std::size_t(i) < bands.size() ? bands[std::size_t(i)] : lightBandFallback;
         }, L.swatchRow);
         tile->move(int(i * step), 3);
-        tile->onTap = [this](int index) { setLightPopoverIndex(index); };
+        // A second tap closes the editor: nothing else in the section would.
+        tile->onTap = [this](int index) {
+            setLightPopoverIndex(dlEditingBandIndex_ == index ? std::nullopt : std::optional<int>(index));
+        };
         QPointer<LightBandSwatch> guard = tile;
         tile->onDrag = [this, guard](int index, Point t) {
             if (!guard) return;
