@@ -189,6 +189,11 @@ constexpr IconFile iconFiles[] = {
     {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
     {"shadow", "shadow.svg", false},
     {"sun.max", "sun.svg", false},
+    // The dynamic light editor and its help on the canvas handles.
+    {"questionmark.circle", "help-circle.svg", false},
+    {"sun.max.fill", "sun-filled.svg", false},
+    {"cone.fill", "cone-filled.svg", false},
+    {"circle.fill", "circle-filled.svg", false},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
     // The utilities and status bars.
     {"minus.magnifyingglass", "zoom-out.svg", false},
