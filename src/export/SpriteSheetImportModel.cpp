@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace ferno {
 
@@ -70,6 +71,9 @@ std::set<std::int64_t> computeEmptySpriteFrames(std::span<const std::uint8_t> rg
     const auto background = sampledBorderColor(g.sheetWidth, g.sheetHeight, rgba);
     if (!background) return empty;
     const int bgR = background->r, bgG = background->g, bgB = background->b, bgA = background->a;
+    const std::uint8_t bgBytes[4] = {background->r, background->g, background->b, background->a};
+    std::uint32_t bgWord;
+    std::memcpy(&bgWord, bgBytes, 4);
     const std::int64_t step = std::max<std::int64_t>(std::min(g.frameWidth, g.frameHeight) / 24, 1);
     const std::uint8_t* base = rgba.data();
     for (std::int64_t r = 0; r < rows; ++r) {
@@ -83,7 +87,10 @@ std::set<std::int64_t> computeEmptySpriteFrames(std::span<const std::uint8_t> rg
                 const std::uint8_t* line = base + y * g.sheetWidth * 4;
                 for (std::int64_t x = std::max<std::int64_t>(x0, 0); x < xEnd; x += step) {
                     const std::uint8_t* p = line + x * 4;
-                    if (p[3] == 0) continue;
+                    std::uint32_t word;
+                    std::memcpy(&word, p, 4);
+                    // Most samples are exactly the background: one compare.
+                    if (word == bgWord || p[3] == 0) continue;
                     if (bgA == 0 || std::abs(p[0] - bgR) > 8 || std::abs(p[1] - bgG) > 8 || std::abs(p[2] - bgB) > 8
                         || std::abs(p[3] - bgA) > 8) {
                         content = true;
