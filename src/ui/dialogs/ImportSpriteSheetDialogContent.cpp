@@ -101,7 +101,9 @@ public:
         , model_(model)
     {
         setObjectName(QStringLiteral("spriteSheetPreview"));
-        setMinimumHeight(460);
+        // 460 points high where the window allows; less in a small window,
+        // so the settings below always show.
+        setMinimumHeight(220);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMouseTracking(true);
         // A click here takes the focus from a field, so the arrows reach the guides.
@@ -121,6 +123,7 @@ public:
         image_ = QImage(rgba.data(), int(w), int(h), int(w) * 4, QImage::Format_RGBA8888).copy();
     }
     bool hasImage() const { return !image_.isNull(); }
+    QSize sizeHint() const override { return {600, 460}; }
 
     SpriteSheetPreviewTransform currentTransform() const { return model_.transform(width(), height()); }
 
@@ -357,6 +360,23 @@ private:
     double pinch_ = 0;
 };
 
+// The settings panel: panelBackground in a rounded rectangle with a border.
+class SettingsPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(kitColor(this, kitTheme().border), 1));
+        p.setBrush(kitColor(this, kitTheme().panelBackground));
+        p.drawRoundedRect(r, 6, 6);
+    }
+};
+
 QPushButton* toolButton(std::string_view symbol, const QString& help, const char* objectName, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -425,12 +445,8 @@ ImportSpriteSheetDialogContent::ImportSpriteSheetDialogContent(
     preview_ = preview;
     column->addWidget(preview_, 1);
 
-    auto* panel = new QWidget(this);
+    auto* panel = new SettingsPanel(this);
     panel->setObjectName(QStringLiteral("spriteSheetSettings"));
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, kitColor(this, kitTheme().panelBackground));
-    panel->setPalette(palette);
     auto* columns = new QHBoxLayout(panel);
     columns->setContentsMargins(12, 12, 12, 12);
     columns->setSpacing(14);
@@ -555,17 +571,24 @@ QWidget* ImportSpriteSheetDialogContent::buildPaddingColumn()
     column->setSpacing(8);
     const int lastX = clampToInt(std::max<std::int64_t>(b.sheetWidth->get() - 1, 0));
     const int lastY = clampToInt(std::max<std::int64_t>(b.sheetHeight->get() - 1, 0));
-    const auto add = [&](const char* name, const QString& label, ObservableValue<std::int64_t>& bound, int upper) {
-        auto* field = boundField(label, bound, 0, upper, 68);
-        field->setObjectName(QString::fromUtf8(name));
-        column->addWidget(field);
+    // X and Y side by side, as the frame size's W and H.
+    const auto pair = [&](const char* xName, ObservableValue<std::int64_t>& x, const char* yName,
+                          ObservableValue<std::int64_t>& y) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        auto* fx = boundField(QStringLiteral("X"), x, 0, lastX, 68);
+        fx->setObjectName(QString::fromUtf8(xName));
+        auto* fy = boundField(QStringLiteral("Y"), y, 0, lastY, 68);
+        fy->setObjectName(QString::fromUtf8(yName));
+        row->addWidget(fx);
+        row->addWidget(fy);
+        row->addStretch(1);
+        column->addLayout(row);
     };
     column->addWidget(new DialogSection(QStringLiteral("Padding"), box));
-    add("paddingX", QStringLiteral("X"), *b.paddingX, lastX);
-    add("paddingY", QStringLiteral("Y"), *b.paddingY, lastY);
+    pair("paddingX", *b.paddingX, "paddingY", *b.paddingY);
     column->addWidget(new DialogSection(QStringLiteral("Offset"), box));
-    add("offsetX", QStringLiteral("X"), *b.offsetX, lastX);
-    add("offsetY", QStringLiteral("Y"), *b.offsetY, lastY);
+    pair("offsetX", *b.offsetX, "offsetY", *b.offsetY);
     return box;
 }
 
