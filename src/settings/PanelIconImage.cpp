@@ -248,6 +248,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up.and.down", "arrows-vertical.svg", false},
     {"arrow.down.to.line", "arrow-bar-to-down.svg", false},
     {"plus", "plus.svg", false},
+    // The sprite-sheet import dialog: guide handles and the header labels.
+    {"arrow.left.and.right", "arrows-horizontal.svg", false},
+    {"rectangle.split.3x1", "layout-columns.svg", false},
+    {"slider.horizontal.2.square", "adjustments-horizontal.svg", false},
+    {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg", false},
     // The History panel: its origin and load rows, spill mark and footer.
     {"doc", "file.svg", false},
     {"arrow.backward.circle", "circle-arrow-left.svg", false},
