@@ -66,6 +66,7 @@
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
+#include "shell/home/HomeVersion.h"
 #include "shell/ShortcutManager.h"
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TilemapCards.h"
@@ -796,16 +797,6 @@ void FernoApplication::finishLaunching()
 
 namespace {
 
-// The running version, from the build; "0" when the build names none.
-std::string runningVersion()
-{
-#ifdef FERNO_VERSION
-    return FERNO_VERSION;
-#else
-    return "0";
-#endif
-}
-
 // Once per process, however many times the editor starts in it.
 bool updateCheckStarted = false;
 
@@ -816,7 +807,7 @@ void FernoApplication::startUpdateCheck()
     if (updateCheckStarted || windows_.empty()) return;
     updateCheckStarted = true;
     webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
-    updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), runningVersion());
+    updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), std::string(buildVersion()));
     // The notice belongs to the window that asked; gone, nothing shows.
     std::weak_ptr<EditorSession> asker = windows_.front()->sessionPtr();
     updateCheck_->start(AppSettings::shared().updateHost(), [asker](UpdateOffer offer) {
