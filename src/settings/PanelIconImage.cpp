@@ -270,7 +270,7 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
     // The home screen: header, Start, Quick Presets and Recent Work.
-    {"artwork.plus", "file-plus.svg", true},
+    {"artwork.plus", "file-plus.svg", false},
     {"chevron.left", "chevron-left.svg", false},
     {"ellipsis", "dots.svg", false},
     {"list.bullet", "list.svg", false},
