@@ -284,6 +284,16 @@ constexpr IconFile iconFiles[] = {
     {"minus.square", "square-minus.svg", false},
     {"arrow.left.and.right.square", "arrows-exchange.svg", false},
     {"plus.square.fill.on.square.fill", "copy-plus.svg", false},
+    // The home screen: header, Start, Quick Presets and Recent Work.
+    {"artwork.plus", "file-plus.svg", false},
+    {"chevron.left", "chevron-left.svg", false},
+    {"ellipsis", "dots.svg", false},
+    {"list.bullet", "list.svg", false},
+    {"rectangle.stack.badge.plus", "stack-plus.svg", false},
+    {"checkmark.square.fill", "square-check-filled.svg", false},
+    {"doc.text", "file-text.svg", false},
+    {"bell.badge", "bell.svg", false},
+    {"envelope", "mail.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
