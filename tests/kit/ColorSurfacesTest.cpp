@@ -291,6 +291,22 @@ TEST(ColorSquare, WholePictureEqualsThePointByPointSampling)
     }
 }
 
+// The per-mode fast paths skip the library's remainders and branches: the
+// same bytes at every sector edge, across many hues, and for hues outside
+// the circle.
+TEST(ColorSquare, FastPathsMatchThePointSamplingAtEveryHue)
+{
+    std::vector<double> hues {-0.25, -0.0, 1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6, 1.0, 1.5};
+    for (int i = 0; i < 37; ++i) hues.push_back(i / 37.0);
+    for (ColorPickerMode mode : {ColorPickerMode::hue, ColorPickerMode::tintShade})
+        for (double hue : hues) {
+            const ColorChannels c {hue, 0.4, 0.8, 10, 20, 30};
+            const PickerPicture fast = renderSquarePicture(mode, c, 120, 90);
+            const PickerPicture sampled = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
+            ASSERT_TRUE(fast.rgba == sampled.rgba) << "mode " << int(mode) << ", hue " << hue;
+        }
+}
+
 TEST(ColorWheel, StoredValuesParseAndUnknownTextIsNothing)
 {
     for (ColorWheelKind kind : allColorWheelKinds) EXPECT_EQ(colorWheelKindFromStoredValue(storedValue(kind)), kind);
