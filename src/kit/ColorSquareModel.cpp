@@ -1,5 +1,6 @@
 #include "kit/ColorSquareModel.h"
 
+#include "kit/HueSectorRuns.h"
 #include "model/Palette.h"
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <cmath>
 
 namespace ferno {
+
+using picture::putHSB;
+using picture::withSector;
 
 namespace {
 
@@ -109,22 +113,6 @@ struct HueSector {
     }
 };
 
-// One pixel of a sector from c = s * b, x = c * edge and m = b - s * b.
-template <int Sector>
-inline void putHSB(std::uint8_t* p, double c, double x, double m)
-{
-    double r1 = 0, g1 = 0, b1 = 0;
-    if constexpr (Sector == 0) r1 = c, g1 = x;
-    else if constexpr (Sector == 1) r1 = x, g1 = c;
-    else if constexpr (Sector == 2) g1 = c, b1 = x;
-    else if constexpr (Sector == 3) g1 = x, b1 = c;
-    else if constexpr (Sector == 4) r1 = x, b1 = c;
-    else r1 = c, b1 = x;
-    p[0] = saturatingByte((m + r1) * 255.0);
-    p[1] = saturatingByte((m + g1) * 255.0);
-    p[2] = saturatingByte((m + b1) * 255.0);
-}
-
 // A byte of a value known to lie in [0, 256) (no NaN): what saturatingByte
 // gives, without its branches, so the loops vectorise.
 inline std::uint8_t inRangeByte(double v)
@@ -211,21 +199,6 @@ void throughHSBRow(const double* rs, const double* gs, const double* bs, RowPlan
     std::uint8_t* pg = out.g.data();
     std::uint8_t* pb = out.b.data();
     for (std::size_t i = 0; i < n; ++i) throughHSBPixel(rs[i], gs[i], bs[i], pr[i], pg[i], pb[i]);
-}
-
-// Calls f.template operator()<sector>(): the loops inside see the sector
-// as a constant.
-template <class F>
-void withSector(int sector, F&& f)
-{
-    switch (sector) {
-    case 0: f.template operator()<0>(); break;
-    case 1: f.template operator()<1>(); break;
-    case 2: f.template operator()<2>(); break;
-    case 3: f.template operator()<3>(); break;
-    case 4: f.template operator()<4>(); break;
-    default: f.template operator()<5>(); break;
-    }
 }
 
 } // namespace
