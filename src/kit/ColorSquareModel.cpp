@@ -125,13 +125,8 @@ inline std::uint8_t inRangeByte(double v)
 template <int Sector>
 inline void hsbInRange(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, double c, double x, double m)
 {
-    double r1 = 0, g1 = 0, b1 = 0;
-    if constexpr (Sector == 0) r1 = c, g1 = x;
-    else if constexpr (Sector == 1) r1 = x, g1 = c;
-    else if constexpr (Sector == 2) g1 = c, b1 = x;
-    else if constexpr (Sector == 3) g1 = x, b1 = c;
-    else if constexpr (Sector == 4) r1 = x, b1 = c;
-    else r1 = c, b1 = x;
+    double r1, g1, b1;
+    picture::sectorChannels<Sector>(c, x, r1, g1, b1);
     r = inRangeByte((m + r1) * 255.0);
     g = inRangeByte((m + g1) * 255.0);
     b = inRangeByte((m + b1) * 255.0);

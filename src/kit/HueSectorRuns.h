@@ -10,18 +10,27 @@
 
 namespace ferno::picture {
 
-// One pixel of a sector from the chroma c, the edge's share x = c * edge
-// and the base m (HSB: c = s * b, m = b - s * b; HSL the same shape).
+// The channels of a sector before the base: which gets the chroma c, which
+// the edge's share x, which nothing.
 template <int Sector>
-inline void putHSB(std::uint8_t* p, double c, double x, double m)
+inline void sectorChannels(double c, double x, double& r1, double& g1, double& b1)
 {
-    double r1 = 0, g1 = 0, b1 = 0;
+    r1 = g1 = b1 = 0;
     if constexpr (Sector == 0) r1 = c, g1 = x;
     else if constexpr (Sector == 1) r1 = x, g1 = c;
     else if constexpr (Sector == 2) g1 = c, b1 = x;
     else if constexpr (Sector == 3) g1 = x, b1 = c;
     else if constexpr (Sector == 4) r1 = x, b1 = c;
     else r1 = c, b1 = x;
+}
+
+// One pixel of a sector from the chroma c, the edge's share x = c * edge
+// and the base m (HSB: c = s * b, m = b - s * b; HSL the same shape).
+template <int Sector>
+inline void putHSB(std::uint8_t* p, double c, double x, double m)
+{
+    double r1, g1, b1;
+    sectorChannels<Sector>(c, x, r1, g1, b1);
     p[0] = saturatingByte((m + r1) * 255.0);
     p[1] = saturatingByte((m + g1) * 255.0);
     p[2] = saturatingByte((m + b1) * 255.0);
