@@ -269,6 +269,8 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
+    // The gradient browser's locked-palette prompt.
+    {"lock.shield.fill", "lock.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
