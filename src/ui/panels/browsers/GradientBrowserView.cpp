@@ -297,8 +297,13 @@ GradientBrowserView::GradientBrowserView(ToolManager& tools, Options options, QW
     if (options_.onApplyColors && options_.initialColors) {
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), frame_);
         cancel->setObjectName(QStringLiteral("gradientBrowserCancel"));
+        // The small control size: the footer has room for four items only so.
+        cancel->setFont(kitSystemFont(10));
+        cancel->setFixedSize(QFontMetrics(cancel->font()).horizontalAdvance(cancel->text()) + 18, 22);
         cancel_ = cancel;
         frame_->footerRow()->addWidget(cancel);
+        // Four items fit the footer only a little closer together.
+        frame_->footerRow()->setSpacing(8);
         connect(cancel, &QPushButton::clicked, this, [this] {
             const auto handBack = options_.onApplyColors;
             const auto initial = *options_.initialColors;

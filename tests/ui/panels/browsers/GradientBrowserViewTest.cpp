@@ -323,5 +323,33 @@ TEST(GradientBrowserViewTest, TheGradientRowsPreviewOpensAndClosesTheBrowser)
     EXPECT_FALSE(preview->popups()->isPopupOpen(gradientBrowserPopupID));
 }
 
+TEST(GradientBrowserViewTest, ThePresetsButtonHandsChoicesToItsCaller)
+{
+    BrowserFixture f;
+    f.library().addGradient(gradient("Red Blue", {red, blue}));
+    std::vector<PixelColor> effect {green, green};
+    GradientPresetsButton button(f.tools(), &f.palettes(), f.clock(), [&] { return effect; },
+        [&](const std::vector<PixelColor>& c) { effect = c; });
+    button.show();
+    clickCentre(&button);
+    f.settle();
+    ASSERT_TRUE(button.popups()->isPopupOpen(gradientBrowserPopupID));
+    QWidget* pane = button.popups()->popup(gradientBrowserPopupID);
+    auto* browser = qobject_cast<GradientBrowserView*>(pane);
+    if (!browser && pane) browser = pane->findChild<GradientBrowserView*>();
+    ASSERT_TRUE(browser);
+    GradientRowView* row = rowNamed(*browser, "Red Blue");
+    ASSERT_TRUE(row);
+    clickAt(row, QPointF(20, row->height() - 8));
+    f.settle();
+    EXPECT_EQ(effect, (std::vector<PixelColor> {red, blue}));
+    ASSERT_TRUE(browser->cancelButton());
+    browser->cancelButton()->click();
+    f.clock().advance(1);
+    f.settle();
+    EXPECT_EQ(effect, (std::vector<PixelColor> {green, green}));
+    EXPECT_FALSE(button.popups()->isPopupOpen(gradientBrowserPopupID));
+}
+
 } // namespace
 } // namespace ferno
