@@ -2,7 +2,7 @@
 
 #include "../LibraryTestSupport.h"
 #include "libraries/DitherManager.h"
-#include "ScriptedPrompt.h"
+#include "BrowserTestSupport.h"
 #include "settings/InMemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>

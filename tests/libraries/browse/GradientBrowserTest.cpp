@@ -1,7 +1,7 @@
 #include "libraries/browse/GradientBrowser.h"
 
 #include "../PaletteManagerFixture.h"
-#include "ScriptedPrompt.h"
+#include "BrowserTestSupport.h"
 #include "base/ManualScheduler.h"
 #include "libraries/GradientManager.h"
 
@@ -12,14 +12,6 @@ namespace {
 
 using namespace librarytest;
 
-GradientPreset gradient(std::string name, std::vector<PixelColor> colors, bool locked = false)
-{
-    GradientPreset g;
-    g.name = std::move(name);
-    g.colors = std::move(colors);
-    g.isLocked = locked;
-    return g;
-}
 
 std::vector<std::string> rowNames(const GradientBrowserSection& s)
 {
@@ -75,12 +67,12 @@ struct GradientBrowserFixture : ::testing::Test {
 
 TEST_F(GradientBrowserFixture, BrowseSortsPaletteGradientsByCodePointAndSearchesBothLists)
 {
-    paletteWith("Sunset", {gradient("beta", greys(2)), gradient("Alpha", greys(3)), gradient("alpha", greys(2)),
-                              gradient("Zebra", greys(2)), gradient("\u00E9t\u00E9", greys(2)),
-                              gradient("e\u0301t\u00E9", greys(3))});
-    library.addGradient(gradient("Sunset", greys(2)));
-    library.addGradient(gradient("SUNRISE", greys(2)));
-    library.addGradient(gradient("Midnight Sun", greys(2)));
+    paletteWith("Sunset", {gradientPreset("beta", greys(2)), gradientPreset("Alpha", greys(3)), gradientPreset("alpha", greys(2)),
+                              gradientPreset("Zebra", greys(2)), gradientPreset("\u00E9t\u00E9", greys(2)),
+                              gradientPreset("e\u0301t\u00E9", greys(3))});
+    library.addGradient(gradientPreset("Sunset", greys(2)));
+    library.addGradient(gradientPreset("SUNRISE", greys(2)));
+    library.addGradient(gradientPreset("Midnight Sun", greys(2)));
 
     auto sections = browser.sections("", 0, context);
     ASSERT_EQ(titles(sections), (std::vector<std::string> {"Palette Gradients (Sunset)", "Global"}));
@@ -118,13 +110,13 @@ TEST_F(GradientBrowserFixture, BrowseSortsPaletteGradientsByCodePointAndSearches
 TEST_F(GradientBrowserFixture, RowsResolveDynamicPresetsAndHighlightEveryEqualOne)
 {
     const PixelColor red {255, 0, 0, 255}, blue {0, 0, 255, 255};
-    library.addGradient(gradient("One", {red, blue}));
-    library.addGradient(gradient("Two", {red, blue}));
-    library.addGradient(gradient("Three", {blue, red}));
-    GradientPreset fgBg = gradient("Fore to Back", {grey(9)});
+    library.addGradient(gradientPreset("One", {red, blue}));
+    library.addGradient(gradientPreset("Two", {red, blue}));
+    library.addGradient(gradientPreset("Three", {blue, red}));
+    GradientPreset fgBg = gradientPreset("Fore to Back", {grey(9)});
     fgBg.dynamicType = DynamicGradientType::fgToBg;
     library.addGradient(fgBg);
-    GradientPreset lowHigh = gradient("Low to High", {});
+    GradientPreset lowHigh = gradientPreset("Low to High", {});
     lowHigh.dynamicType = DynamicGradientType::lowestToHighest;
     library.addGradient(lowHigh);
     Palette twenty("Twenty", greys(20));
@@ -156,10 +148,10 @@ TEST_F(GradientBrowserFixture, RowsResolveDynamicPresetsAndHighlightEveryEqualOn
 
 TEST_F(GradientBrowserFixture, LibraryTabFavoritesRecentAndTheRest)
 {
-    const GradientPreset warm = gradient("Warm", greys(2));
-    const GradientPreset cool = gradient("Cool", greys(3));
-    const GradientPreset dusk = gradient("Dusk", greys(4));
-    const GradientPreset own = gradient("Palette Own", greys(5));
+    const GradientPreset warm = gradientPreset("Warm", greys(2));
+    const GradientPreset cool = gradientPreset("Cool", greys(3));
+    const GradientPreset dusk = gradientPreset("Dusk", greys(4));
+    const GradientPreset own = gradientPreset("Palette Own", greys(5));
     for (const auto& g : {warm, cool, dusk}) library.addGradient(g);
     paletteWith("Mine", {own});
     const auto builtIns = GradientPreset::builtInGradients();
@@ -200,7 +192,7 @@ TEST_F(GradientBrowserFixture, LibraryTabFavoritesRecentAndTheRest)
 
 TEST_F(GradientBrowserFixture, ApplyGoesToTheCallbackOrTheToolAndKeepsOneRecent)
 {
-    const GradientPreset g = gradient("Warm", greys(3));
+    const GradientPreset g = gradientPreset("Warm", greys(3));
     library.addGradient(g);
     std::vector<std::vector<PixelColor>> toCallback, toTool;
     const auto callback = [&](const std::vector<PixelColor>& c) { toCallback.push_back(c); };

@@ -33,18 +33,6 @@ constexpr double headerHeight = 16;
 constexpr double stripHeight = 14;
 constexpr double iconSide = 10;
 
-QString qText(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* secondaryLabel(const QString& text, const QFont& font, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(palette);
-    return label;
-}
-
 } // namespace
 
 // ---- Row ------------------------------------------------------------------------
@@ -84,7 +72,7 @@ void GradientRowView::paintEvent(QPaintEvent*)
     const QRectF header(padX, padY, width() - 2 * padX, headerHeight);
     p.setFont(browserRowNameFont(row_.isSelected));
     const double room = std::max(20.0, starRect().left() - 6 - header.left());
-    const QString name = QFontMetricsF(p.font()).elidedText(qText(row_.preset.name), Qt::ElideRight, room);
+    const QString name = QFontMetricsF(p.font()).elidedText(toQString(row_.preset.name), Qt::ElideRight, room);
     p.setPen(kitColor(this, theme.primaryText));
     p.drawText(QRectF(header.left(), header.top(), room, header.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
 
@@ -373,9 +361,9 @@ void GradientBrowserView::rebuild()
     std::vector<QWidget*> widgets;
     for (const GradientBrowserSection& section :
         browser_.sections(frame_->searchText().toStdString(), frame_->tab(), context)) {
-        widgets.push_back(browserSectionHeader(qText(section.title)));
+        widgets.push_back(browserSectionHeader(toQString(section.title)));
         if (!section.emptyMessage.empty()) {
-            auto* message = secondaryLabel(qText(section.emptyMessage), kitSystemFont(10), nullptr);
+            auto* message = kitCaptionLabel(toQString(section.emptyMessage), nullptr);
             message->setObjectName(QStringLiteral("gradientEmptyMessage"));
             message->setContentsMargins(12, 0, 12, 0);
             widgets.push_back(message);

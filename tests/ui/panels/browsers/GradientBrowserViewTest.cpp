@@ -1,7 +1,7 @@
 #include "ui/panels/browsers/GradientBrowserView.h"
 
 #include "../../../editor/EditorTestSupport.h"
-#include "../../../libraries/browse/ScriptedPrompt.h"
+#include "../../../libraries/browse/BrowserTestSupport.h"
 #include "support/QtTestApp.h"
 
 #include "base/ManualScheduler.h"
@@ -28,6 +28,7 @@
 namespace ferno {
 namespace {
 
+using librarytest::gradientPreset;
 using librarytest::ScriptedPrompt;
 
 void clickAt(QWidget* widget, QPointF p)
@@ -40,14 +41,6 @@ void clickAt(QWidget* widget, QPointF p)
 
 void clickCentre(QWidget* widget) { clickAt(widget, QRectF(widget->rect()).center()); }
 
-GradientPreset gradient(std::string name, std::vector<PixelColor> colors, bool locked = false)
-{
-    GradientPreset g;
-    g.name = std::move(name);
-    g.colors = std::move(colors);
-    g.isLocked = locked;
-    return g;
-}
 
 const PixelColor red {255, 0, 0, 255}, blue {0, 0, 255, 255}, green {0, 255, 0, 255};
 
@@ -101,10 +94,10 @@ TEST(GradientRowViewTest, StarTrashAndLockTakeTheirOwnClicks)
 {
     test::qtApp();
     GradientBrowserRow open;
-    open.preset = gradient("Open", {red, blue});
+    open.preset = gradientPreset("Open", {red, blue});
     open.colors = open.preset.colors;
     GradientBrowserRow locked = open;
-    locked.preset = gradient("Locked", {red, blue}, true);
+    locked.preset = gradientPreset("Locked", {red, blue}, true);
 
     std::vector<std::string> calls;
     for (const GradientBrowserRow& row : {open, locked}) {
@@ -127,9 +120,9 @@ TEST(GradientRowViewTest, StarTrashAndLockTakeTheirOwnClicks)
 TEST(GradientBrowserViewTest, ApplyingARowIsOneUndoableStepAndHighlightsEveryEqualRow)
 {
     BrowserFixture f;
-    f.library().addGradient(gradient("Red Blue", {red, blue}));
-    f.library().addGradient(gradient("Same", {red, blue}));
-    f.library().addGradient(gradient("Green", {green, blue}));
+    f.library().addGradient(gradientPreset("Red Blue", {red, blue}));
+    f.library().addGradient(gradientPreset("Same", {red, blue}));
+    f.library().addGradient(gradientPreset("Green", {green, blue}));
     f.tools().gradientTool.gradientColors.set({green, green, green});
     f.tools().gradientTool.selectedColorIndex.set(2);
     GradientBrowserView view(f.tools(), f.options());
@@ -259,7 +252,7 @@ TEST(GradientBrowserViewTest, PromptButtonsCloseTheCardOrUnlockAndSave)
 TEST(GradientBrowserViewTest, WithACallbackTheToolIsUntouchedAndCancelHandsBackTheInitialColours)
 {
     BrowserFixture f;
-    f.library().addGradient(gradient("Red Blue", {red, blue}));
+    f.library().addGradient(gradientPreset("Red Blue", {red, blue}));
     f.tools().gradientTool.gradientColors.set({green, green});
     std::vector<std::vector<PixelColor>> handed;
     int dismissed = 0;
@@ -326,7 +319,7 @@ TEST(GradientBrowserViewTest, TheGradientRowsPreviewOpensAndClosesTheBrowser)
 TEST(GradientBrowserViewTest, ThePresetsButtonHandsChoicesToItsCaller)
 {
     BrowserFixture f;
-    f.library().addGradient(gradient("Red Blue", {red, blue}));
+    f.library().addGradient(gradientPreset("Red Blue", {red, blue}));
     std::vector<PixelColor> effect {green, green};
     GradientPresetsButton button(f.tools(), &f.palettes(), f.clock(), [&] { return effect; },
         [&](const std::vector<PixelColor>& c) { effect = c; });

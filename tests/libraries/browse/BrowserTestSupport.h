@@ -1,9 +1,9 @@
 #pragma once
 
-// A name prompt for tests: answers with the scripted names in turn (none:
-// cancelled) and keeps the requests.
+// What the browser tests share: a scripted name prompt and small presets.
 
 #include "libraries/browse/NamePrompt.h"
+#include "model/GradientPreset.h"
 
 #include <deque>
 #include <functional>
@@ -13,6 +13,8 @@
 
 namespace ferno::librarytest {
 
+// Answers with the scripted names in turn (none: cancelled) and keeps the
+// requests.
 struct ScriptedPrompt : NamePrompt {
     std::deque<std::optional<std::string>> answers;
     std::vector<NamePromptRequest> asked;
@@ -28,5 +30,14 @@ struct ScriptedPrompt : NamePrompt {
         return a;
     }
 };
+
+inline GradientPreset gradientPreset(std::string name, std::vector<PixelColor> colors, bool locked = false)
+{
+    GradientPreset g;
+    g.name = std::move(name);
+    g.colors = std::move(colors);
+    g.isLocked = locked;
+    return g;
+}
 
 } // namespace ferno::librarytest
