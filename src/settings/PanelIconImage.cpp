@@ -189,6 +189,9 @@ constexpr IconFile iconFiles[] = {
     {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
     {"shadow", "shadow.svg", false},
     {"sun.max", "sun.svg", false},
+    {"sun.max.fill", "sun.svg", false},
+    // A light's cone on the canvas: a filled wedge, its point at the light.
+    {"cone.fill", "player-play-filled.svg", false},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
     // The utilities and status bars.
     {"minus.magnifyingglass", "zoom-out.svg", false},

@@ -12,6 +12,8 @@
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
 #include "ui/kit/QtKeys.h"
 #include "ui/kit/StyledContextMenu.h"
 
@@ -231,6 +233,11 @@ void CanvasInputBridge::layerChanged(const Artwork& artwork, int layerIndex)
     view_.updateLayerPixels(layer.id, *image, artwork.activeCelPosition(layerIndex));
 }
 
+void CanvasInputBridge::previewLayerEffects(const Artwork& artwork, int layerIndex)
+{
+    view_.previewLayerEffects(artwork, layerIndex);
+}
+
 void CanvasInputBridge::syncRenderer()
 {
     view_.syncRenderer();
@@ -302,6 +309,45 @@ void CanvasInputBridge::syncOverlay()
         o.moveLayerFrame = moveLayerFrame(working ? *working : state_.shownArtwork(), tools_.activeLayerIndex());
     } else {
         o.moveLayerFrame.reset();
+    }
+    o.gradientEffect.reset();
+    o.dynamicLightEffect.reset();
+    if (settings.gradientEffect) o.gradientEffect = {settings.gradientEffect->layerIndex, settings.gradientEffect->effectID};
+    if (settings.dynamicLightEffect)
+        o.dynamicLightEffect = {settings.dynamicLightEffect->layerIndex, settings.dynamicLightEffect->effectID};
+    o.dynamicLightHeld = input_->dynamicLightHandleDragTarget();
+    o.sliceToolCurrent = settings.sliceToolCurrent;
+    o.selectedSliceID = settings.selectedSliceID;
+    o.slicePreviewColor = SliceTool::previewColor;
+    o.tilemapStampMode = settings.tilemapStampMode;
+    o.activeLayerIndex = tools_.activeLayerIndex();
+    o.selectedTileID = settings.selectedTileID;
+    o.stampFlipX = settings.stampFlipX;
+    o.stampFlipY = settings.stampFlipY;
+    o.stampFlipD = settings.stampFlipD;
+    o.accent = kitColor(&view_, ThemeService::instance().theme().accent);
+    o.gradientToolLine.reset();
+    o.brushSource.reset();
+    if (ToolManager* m = tools_.toolManager()) {
+        const Tool* tool = &m->currentTool();
+        const GradientTool& g = m->gradientTool;
+        // The live preview of a destructive gradient is its own line.
+        if (tool == &g && g.startPoint() && g.currentEndPoint()
+            && (g.previewMode() == GradientTool::PreviewMode::line
+                || g.applicationMode() == GradientTool::ApplicationMode::effect)) {
+            const std::vector<PixelColor>& stops = g.gradientColors();
+            auto at = [](const PixelPoint& p) {
+                auto held = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -1'000'000'000, 1'000'000'000)); };
+                return IntPoint {held(p.x), held(p.y)};
+            };
+            o.gradientToolLine = CanvasOverlayInputs::GradientToolLine {at(*g.startPoint()), at(*g.currentEndPoint()),
+                stops.empty() ? m->foregroundColor() : stops.front(), stops.empty() ? m->backgroundColor() : stops.back()};
+        }
+        if (tool == &m->pencilTool || tool == &m->brushTool || tool == &m->eraserTool)
+            if (const std::optional<BrushPreset> preset = m->brushManager.selectedPreset()) {
+                if (preset->source) o.brushSource = *preset->source;
+                o.brushSourceIsDynamic = preset->dynamicSource;
+            }
     }
     o.selectionAsColorOverlay = settings_.selectionDisplayStyle() == SelectionDisplayStyle::overlay;
     const std::optional<PixelColor> tint = PixelColor::fromHex(settings_.selectionOverlayColorHex());

@@ -71,6 +71,7 @@ public:
     void commitStroke(Artwork artwork) override;
     HistoryManager* historyManager() override;
     void layerChanged(const Artwork& artwork, int layerIndex) override;
+    void previewLayerEffects(const Artwork& artwork, int layerIndex) override;
     void syncRenderer() override;
     void redraw() override;
     void scheduleViewportIdleRender() override;
