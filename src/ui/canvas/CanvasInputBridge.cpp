@@ -159,7 +159,11 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
         const std::optional<Artwork>& working = input->workingArtwork();
         return working ? &*working : nullptr;
     };
+    view_.refreshOverlayInputs = [this] { syncOverlay(); };
     if (ToolManager* m = tools.toolManager()) {
+        // Choosing an effect for the canvas, or none, shows or hides its handles at once.
+        for (auto* choice : {&m->selectedGradientEffect, &m->selectedDynamicLightEffect})
+            effectChoice_.emplace_back(choice->changed, choice->changed.connect([this] { redraw(); }));
         NotificationCenter& center = environment.notifications ? *environment.notifications : NotificationCenter::shared();
         caretBlink_ = center.observe(textToolCaretBlinkNotification, [this](const Notification&) { redraw(); });
         // The caret stands still while the program has no active window.
@@ -187,6 +191,7 @@ CanvasInputBridge::~CanvasInputBridge()
     if (dropdown_) dropdown_->dismiss();
     menus_.reset();
     view_.workingArtworkSource = nullptr;
+    view_.refreshOverlayInputs = nullptr;
 }
 
 Rect CanvasInputBridge::canvasRect() const

@@ -115,6 +115,7 @@ private:
     std::unique_ptr<CanvasMenus> menus_; // gone before the input its items call
     Scheduler& scheduler_;
     ScopedConnection caretBlink_;
+    std::vector<ScopedConnection> effectChoice_;
     DropdownPresenter* dropdown_ = nullptr;
     QPointer<QMenu> popup_;
     std::optional<QPointF> lastPointerPosition_;

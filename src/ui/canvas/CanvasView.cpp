@@ -52,6 +52,7 @@ CanvasView::CanvasView(
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
+        if (refreshOverlayInputs) refreshOverlayInputs();
         CanvasOverlayInputs& inputs = overlay_->inputs();
         inputs.antsPhase = marchingAntsPhase(env_.scheduler->clock().now());
         inputs.workingArtwork = workingArtworkSource ? workingArtworkSource() : nullptr;

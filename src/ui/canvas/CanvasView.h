@@ -124,6 +124,9 @@ public:
     // The input's working copy while a stroke or drag holds one (else null):
     // the overlay draws the selection from it.
     std::function<const Artwork*()> workingArtworkSource;
+    // Brings the overlay's tool state up to date before each overlay paint
+    // (the tools change without an input event: a panel chooses an effect).
+    std::function<void()> refreshOverlayInputs;
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();
