@@ -465,7 +465,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     // ---- Never mirrored ----
     if (inputs_.textTool) {
         std::optional<Point> pointer = inputs_.mousePosition;
-        paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer);
+        paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer,
+            QRectF(0, 0, viewSize.width(), viewSize.height()), inputs_.accent);
     }
     if (!suppressExpensive) paintToolMarks(painter, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     if (!suppressExpensive) {
