@@ -272,6 +272,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
+    // Gradient stop steps in the history list.
+    {"plus.square", "square-plus.svg", false},
+    {"minus.square", "square-minus.svg", false},
+    {"arrow.left.and.right.square", "arrows-exchange.svg", false},
+    {"plus.square.fill.on.square.fill", "copy-plus.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
