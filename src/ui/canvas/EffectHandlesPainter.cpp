@@ -64,9 +64,9 @@ void coneIcon(QPainter& painter, QPointF at, double angle, double size, const QC
 {
     painter.save();
     painter.translate(at);
-    // The wedge's point at the light, widening along its direction.
-    painter.rotate((angle + std::numbers::pi) * 180 / std::numbers::pi);
-    iconLayers(painter, "cone.fill", size, color, [](double s) { return QRectF(-s, -s / 2, s, s); });
+    // The cone's apex at the light, its base towards the crosshair.
+    painter.rotate((angle - std::numbers::pi / 2) * 180 / std::numbers::pi);
+    iconLayers(painter, "cone.fill", size, color, [](double s) { return QRectF(-s / 2, 0, s, s); });
     painter.restore();
 }
 
