@@ -1054,13 +1054,19 @@ void CanvasInput::dragEffectHandle(Point p)
     const int fi = art.activeFrameIndex;
     if (li < 0 || li >= int(art.layers.size()) || art.layers[std::size_t(li)].id != effectDrag_->layerID) return;
     if (fi < 0 || fi >= int(art.frames.size())) return;
-    // The edit goes into the cel's own list; the layer's list and the other frames keep theirs.
-    art.makeCelEffectsOverride(li, fi);
-    Trace* cel = art.frames[std::size_t(fi)].trace(effectDrag_->layerID);
-    if (!cel || !cel->effects) return;
+    // The edit goes into the cel's own list; the layer's list and the other
+    // frames keep theirs. A frame without a cel of the layer shows the
+    // layer's own list: the edit lands there, as the effect panel's do.
+    std::vector<LayerEffect>* list = &art.layers[std::size_t(li)].effects;
+    if (art.frames[std::size_t(fi)].trace(effectDrag_->layerID)) {
+        art.makeCelEffectsOverride(li, fi);
+        Trace* cel = art.frames[std::size_t(fi)].trace(effectDrag_->layerID);
+        if (!cel || !cel->effects) return;
+        list = &cel->effects->mutableList();
+    }
     const Uuid& id = effectDrag_->before.id;
     LayerEffect* effect = nullptr;
-    for (LayerEffect& e : cel->effects->mutableList())
+    for (LayerEffect& e : *list)
         if (e.id == id) {
             effect = &e;
             break;

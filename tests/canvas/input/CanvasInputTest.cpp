@@ -1047,6 +1047,24 @@ TEST(CanvasInputEffectHandles, AGradientHandleDragEditsTheCelAndRecordsOneStep)
     EXPECT_EQ(f.effect(f.gradientID).gradientEndY, 0);
 }
 
+// An empty layer has no cel: its own list is what the frame shows and what the drag edits.
+TEST(CanvasInputEffectHandles, OnALayerWithoutACelTheDragEditsTheLayersList)
+{
+    EffectHandleFixture f;
+    Artwork art = f.h.artwork();
+    for (Frame& frame : art.frames) frame.traces.clear();
+    f.h.artwork() = art;
+    f.manager->selectedDynamicLightEffect.set(ToolManager::GradientEffectHandle {0, f.lightID});
+    f.input->mouseDown(f.at(32.5, 16.5));
+    f.input->mouseDragged(f.at(20.5, 4.5));
+    f.input->mouseUp(f.at(20.5, 4.5));
+    f.h.settle();
+    EXPECT_EQ(f.h.artwork().layers[0].effects[1].dlOriginX, 20);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Adjust Dynamic Light");
+    f.h.undo();
+    EXPECT_FALSE(f.h.artwork().layers[0].effects[1].dlOriginX);
+}
+
 TEST(CanvasInputEffectHandles, ALightDragIsOneStepThatUndoesInTheFrameOfTheDrag)
 {
     EffectHandleFixture f;
