@@ -180,24 +180,40 @@ private:
 
 } // namespace
 
+QWidget* makeSpriteSheetImportBody(DialogState& dialogs, std::function<void(bool)> confirmEnabled)
+{
+    auto* body = new SpriteSheetImportView(dialogs);
+    body->onConfirmEnabled = std::move(confirmEnabled);
+    return body;
+}
+
+FernoDialogOptions spriteSheetImportDialogOptions(const DialogState& dialogs)
+{
+    FernoDialogOptions options;
+    options.icon = QStringLiteral("square.grid.3x3");
+    options.title = QStringLiteral("Import Sprite Sheet");
+    options.confirmLabel = QStringLiteral("Import");
+    options.confirmEnabled = spriteSheetImportEnabled(dialogs);
+    options.maxWidth = 1040;
+    options.idealWidth = 1040;
+    options.idealHeight = 880;
+    options.maxHeight = 880;
+    options.scrollableBody = false;
+    return options;
+}
+
 CardBuilder importSpriteSheetCard(std::weak_ptr<EditorSession> weak, SpriteSheetImportEngine engine)
 {
     return [weak, engine](DialogState& dialogs) {
         CardContent content;
-        auto* body = new SpriteSheetImportView(dialogs);
+        auto* body = static_cast<SpriteSheetImportView*>(makeSpriteSheetImportBody(dialogs, {}));
         body->onConfirmEnabled = [body](bool enabled) {
             for (QWidget* w = body; w; w = w->parentWidget())
                 if (auto* dialog = qobject_cast<FernoDialog*>(w)) return dialog->setConfirmEnabled(enabled);
         };
         content.body = body;
-        content.options.icon = QStringLiteral("square.grid.3x3");
-        content.options.confirmLabel = QStringLiteral("Import");
-        content.options.confirmEnabled = spriteSheetImportEnabled(dialogs);
-        content.options.maxWidth = 1040;
-        content.options.idealWidth = 1040;
-        content.options.idealHeight = 880;
-        content.options.maxHeight = 880;
-        content.options.scrollableBody = false;
+        content.options = spriteSheetImportDialogOptions(dialogs);
+        content.options.title = QString();
         content.options.onConfirm = [weak, engine] {
             if (auto s = weak.lock()) applySpriteSheetImport(*s, engine);
         };
