@@ -361,11 +361,16 @@ void DocumentWindow::syncSpriteSheetDialog()
     if (spriteDialog_) return;
     DialogState& fields = spriteImport_->dialogs();
     FernoDialogOptions options = spriteSheetImportDialogOptions(fields);
+    options.title = QStringLiteral("Import Sprite Sheet");
     options.onConfirm = [this] { finishSpriteSheetImport(); };
     options.onCancel = [this] {
         if (spriteImport_) spriteImport_->cancel();
     };
-    QWidget* body = makeSpriteSheetImportBody(fields, [this](bool enabled) {
+    SpriteSheetImportModel::Services detections;
+    detections.scheduler = services_.scheduler;
+    detections.worker = spriteImport_->ports().worker;
+    detections.detect = spriteImport_->ports().engine.detect;
+    QWidget* body = makeSpriteSheetImportBody(fields, std::move(detections), [this](bool enabled) {
         if (spriteDialog_) spriteDialog_->setConfirmEnabled(enabled);
     });
     spriteDialog_ = FernoDialog::open(window_->centralWidget(), std::move(options), body, *services_.scheduler);

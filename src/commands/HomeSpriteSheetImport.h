@@ -49,6 +49,7 @@ public:
     HomeSpriteSheetImport(const HomeSpriteSheetImport&) = delete;
     HomeSpriteSheetImport& operator=(const HomeSpriteSheetImport&) = delete;
 
+    const HomeSpriteSheetImportPorts& ports() const { return ports_; }
     // The fields the dialog shows and edits; showImportSpriteSheet opens it.
     DialogState& dialogs() { return dialogs_; }
 
