@@ -393,7 +393,16 @@ void DocumentWindow::finishSpriteSheetImport()
 
 void DocumentWindow::addHomeTab()
 {
-    if (showingNewCanvas_ || !newDocumentState) return;
+    if (showingNewCanvas_) return;
+    // A "Home" tab left beside a paste or an import is shown again rather
+    // than joined by another.
+    if (pendingTabID_)
+        if (const DocumentTab* pending = tabs_->tab(*pendingTabID_); pending && pending->state && !pending->state->hasDocument()) {
+            showingNewCanvas_ = true;
+            tabs_->selectTab(*pendingTabID_);
+            return;
+        }
+    if (!newDocumentState) return;
     std::shared_ptr<DocumentState> state = newDocumentState();
     if (!state) return;
     state->setDocumentName("Home");

@@ -118,6 +118,13 @@ TEST_F(HomeWindowTest, TheHomeTabIsAddedOnceAndFilledOrReplaced)
     EXPECT_EQ(tabCount(), 5u);
     EXPECT_TRUE(window->pendingTabID());
     EXPECT_FALSE(window->showingNewCanvas());
+    EXPECT_FALSE(window->showsHome());
+    // The home button then shows that Home tab again.
+    const Uuid home = *window->pendingTabID();
+    window->tabStrip().onNewTab();
+    EXPECT_EQ(tabCount(), 5u);
+    EXPECT_EQ(window->tabs().activeTabID(), home);
+    EXPECT_TRUE(window->showsHome());
 }
 
 TEST_F(HomeWindowTest, ClosingTheLastDocumentLeavesHomeAndTheLoneHomeTabClosesTheWindow)
