@@ -10,6 +10,8 @@
 #include "ui/window/ColorModeSheet.h"
 
 #include "base/NotificationCenter.h"
+#include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
 #include "documents/TabManager.h"
@@ -29,6 +31,10 @@
 #include "ui/docking/FloatingPanelWindow.h"
 #include "ui/window/MainWindow.h"
 #include "ui/home/HomeView.h"
+#include "commands/SpriteSheetImport.h"
+#include "kit/ToastCenter.h"
+#include "ui/dialogs/SpriteSheetImportCard.h"
+#include "ui/kit/FernoDialog.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
@@ -221,12 +227,7 @@ void DocumentWindow::build(const EditorServices& services)
     // The tabs across the top: the home button opens a new tab here, a close
     // asks about unsaved changes over this window and closes only here.
     strip_ = new DocumentTabStrip(*tabs_, *services.notifications, *services.scheduler);
-    strip_->onNewTab = [this] {
-        if (newTabDocument)
-            newTabDocument([this](std::shared_ptr<DocumentState> state) {
-                if (state) addDocument(std::move(state));
-            });
-    };
+    strip_->onNewTab = [this] { addHomeTab(); };
     strip_->onCloseTab = [this](const Uuid& tabID) { closeTab(tabID); };
     window_->setTabStrip(strip_);
     installBottomBars(*window_->bottomBar(), *cursor_, *focus_, *services.settings, *services.scheduler);
@@ -245,6 +246,16 @@ void DocumentWindow::build(const EditorServices& services)
         TabManager* owner = registry_.owner(*stateID);
         if (!owner || owner == tabs_.get() || !registry_.state(*stateID)) return;
         registry_.adoptState(*stateID, *tabs_);
+    }));
+    // A tab without a document has no session to hear its close: the
+    // window does, for its own tabs, once the asking event is over.
+    connections_.push_back(center.observe(std::string(command::closeTabWithSaveCheck), [this](const Notification& n) {
+        const auto tabID = n.info<Uuid>(std::string(infoKey::object));
+        const DocumentTab* tab = tabID ? tabs_->tab(*tabID) : nullptr;
+        if (!tab || (tab->state && tab->state->hasDocument())) return;
+        services_.scheduler->post([this, id = *tabID, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) closeTab(id);
+        });
     }));
     // A tab torn off this window goes to a new window, with its history,
     // tools and layout.
@@ -291,12 +302,122 @@ void DocumentWindow::updateHomeScreen()
 
 void DocumentWindow::createArtwork(Artwork artwork, std::optional<std::string> name)
 {
+    // The pending "Home" tab takes it: same tab, same id.
+    const DocumentTab* pending = pendingTabID_ ? tabs_->tab(*pendingTabID_) : nullptr;
+    std::shared_ptr<DocumentState> placeholder = pending ? pending->state : nullptr;
+    pendingTabID_.reset();
+    showingNewCanvas_ = false;
+    if (placeholder && !placeholder->hasDocument()) {
+        // Untitled and clean: showing a new document is no edit.
+        placeholder->loadNewArtwork(std::move(artwork), std::move(name));
+        syncSessions();
+        refocus();
+        updateHomeScreen();
+        updateTitle();
+        return;
+    }
     if (!newDocumentState) return;
     std::shared_ptr<DocumentState> state = newDocumentState();
     if (!state) return;
-    // Untitled and clean: showing a new document is no edit.
     state->loadNewArtwork(std::move(artwork), std::move(name));
     addDocument(std::move(state));
+}
+
+void DocumentWindow::setSpriteSheetImport(HomeSpriteSheetImportPorts ports)
+{
+    ports.progressHost = [this]() -> DocumentState* {
+        if (!importHost_ && newDocumentState) importHost_ = newDocumentState();
+        if (importHost_) window_->setOperationSource(importHost_.get(), services_.scheduler);
+        return importHost_.get();
+    };
+    // Room for the dialog: at least 1140 x 960, the top-left corner kept.
+    ports.sheetLoaded = [this] {
+        const QRect frame = window_->geometry();
+        const auto [width, height] = spriteSheetImportWindowSize(frame.width(), frame.height());
+        if (int(width) != frame.width() || int(height) != frame.height())
+            window_->setGeometry(frame.x(), frame.y(), int(width), int(height));
+    };
+    spriteWatch_.reset();
+    spriteImport_ = std::make_unique<HomeSpriteSheetImport>(std::move(ports));
+    auto& shown = spriteImport_->dialogs().showImportSpriteSheet;
+    spriteWatch_ = ScopedConnection(shown.changed, shown.changed.connect([this] { syncSpriteSheetDialog(); }));
+}
+
+void DocumentWindow::importSpriteSheet()
+{
+    if (spriteImport_) spriteImport_->choose();
+}
+
+FernoDialog* DocumentWindow::spriteSheetDialog() const { return spriteDialog_.data(); }
+
+void DocumentWindow::syncSpriteSheetDialog()
+{
+    const bool shown = spriteImport_ && spriteImport_->dialogs().showImportSpriteSheet.get();
+    if (!shown) {
+        if (spriteDialog_ && !spriteDialog_->isAnswered()) spriteDialog_->cancel();
+        spriteDialog_ = nullptr;
+        return;
+    }
+    if (spriteDialog_) return;
+    DialogState& fields = spriteImport_->dialogs();
+    FernoDialogOptions options = spriteSheetImportDialogOptions(fields);
+    options.title = QStringLiteral("Import Sprite Sheet");
+    options.onConfirm = [this] { finishSpriteSheetImport(); };
+    options.onCancel = [this] {
+        if (spriteImport_) spriteImport_->cancel();
+    };
+    SpriteSheetImportModel::Services detections;
+    detections.scheduler = services_.scheduler;
+    detections.worker = spriteImport_->ports().worker;
+    detections.detect = spriteImport_->ports().engine.detect;
+    QWidget* body = makeSpriteSheetImportBody(fields, std::move(detections), [this](bool enabled) {
+        if (spriteDialog_) spriteDialog_->setConfirmEnabled(enabled);
+    });
+    spriteDialog_ = FernoDialog::open(window_->centralWidget(), std::move(options), body, *services_.scheduler);
+}
+
+void DocumentWindow::finishSpriteSheetImport()
+{
+    if (!spriteImport_) return;
+    auto imported = spriteImport_->confirm();
+    if (!imported || !newDocumentState) return;
+    std::shared_ptr<DocumentState> state = newDocumentState();
+    if (!state) return;
+    state->loadNewArtwork(std::move(imported->artwork), imported->name);
+    // An import is unsaved work.
+    state->setIsDirty(true);
+    addDocument(std::move(state));
+    if (imported->cellsLeftOut > 0 && services_.toasts)
+        services_.toasts->showMessage(spriteSheetCellsLeftOutMessage(imported->cellsLeftOut));
+}
+
+void DocumentWindow::addHomeTab()
+{
+    if (showingNewCanvas_) return;
+    // A "Home" tab left beside a paste or an import is shown again rather
+    // than joined by another.
+    if (pendingTabID_)
+        if (const DocumentTab* pending = tabs_->tab(*pendingTabID_); pending && pending->state && !pending->state->hasDocument()) {
+            showingNewCanvas_ = true;
+            tabs_->selectTab(*pendingTabID_);
+            return;
+        }
+    if (!newDocumentState) return;
+    std::shared_ptr<DocumentState> state = newDocumentState();
+    if (!state) return;
+    state->setDocumentName("Home");
+    showingNewCanvas_ = true;
+    tabs_->addTab(state);
+    pendingTabID_ = tabs_->activeTabID();
+    updateHomeScreen();
+}
+
+void DocumentWindow::addOpenedDocument(std::shared_ptr<DocumentState> state)
+{
+    if (!state) return;
+    if (const auto pending = std::exchange(pendingTabID_, std::nullopt)) tabs_->closeTab(*pending);
+    showingNewCanvas_ = false;
+    tabs_->addTab(std::move(state));
 }
 
 void DocumentWindow::setCardHostMade(std::function<void(CardHost&, EditorSession&)> made)
@@ -310,6 +431,11 @@ void DocumentWindow::setCardHostMade(std::function<void(CardHost&, EditorSession
 
 DocumentWindow::~DocumentWindow()
 {
+    *alive_ = false;
+    // The import dialog calls into the import: both go first.
+    spriteWatch_.reset();
+    delete spriteDialog_.data();
+    spriteImport_.reset();
     connections_.clear();
     effectPanelWatch_.reset();
     if (window_) window_->setOperationSource(nullptr, nullptr);
@@ -356,14 +482,33 @@ SessionCanvas& DocumentWindow::canvas() const
 
 void DocumentWindow::addDocument(std::shared_ptr<DocumentState> state)
 {
-    if (state) tabs_->addTab(std::move(state));
+    if (!state) return;
+    showingNewCanvas_ = false;
+    tabs_->addTab(std::move(state));
 }
 
 bool DocumentWindow::closeTab(const Uuid& tabID)
 {
     // The tab strip's close, as the menu's: the panel goes first.
     EffectPanelManager::shared().close();
-    return closeTabWithSaveCheck(*tabs_, tabID, closeQuestions ? closeQuestions() : CloseQuestions {});
+    const DocumentTab* tab = tabs_->tab(tabID);
+    if (!tab) return false;
+    if (!tab->state || !tab->state->hasDocument() || tabID == pendingTabID_) {
+        // Nothing to ask about. The lone "Home" tab takes the window with it.
+        if (tabID == pendingTabID_) {
+            pendingTabID_.reset();
+            showingNewCanvas_ = false;
+        }
+        tabs_->closeTab(tabID);
+        return true;
+    }
+    std::size_t othersWithDocument = 0;
+    for (const DocumentTab& other : tabs_->tabs())
+        if (other.id != tabID && other.state && other.state->hasDocument()) ++othersWithDocument;
+    if (!closeTabWithSaveCheck(*tabs_, tabID, closeQuestions ? closeQuestions() : CloseQuestions {})) return false;
+    // The last document gone: the window stays, on the home screen.
+    if (othersWithDocument == 0) addHomeTab();
+    return true;
 }
 
 void DocumentWindow::syncSessions()

@@ -8,12 +8,15 @@
 #include "base/Geometry.h"
 #include "base/Signal.h"
 #include "base/Uuid.h"
+#include "commands/HomeSpriteSheetImport.h"
 #include "documents/DocumentCloseFlow.h"
 #include "editor/EditorSession.h"
 #include "shell/FocusTracker.h"
 
 #include <filesystem>
 #include <functional>
+
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +46,7 @@ class TabManager;
 // Makes the editor session of an open document; the application passes it.
 using EditorSessionFactory = std::function<std::shared_ptr<EditorSession>(std::shared_ptr<DocumentState>)>;
 
+class FernoDialog;
 class HomeView;
 struct Artwork;
 
@@ -79,12 +83,18 @@ public:
     CursorState& cursor() const { return *cursor_; }
     InlineModalManager& inlineModal() const { return *inlineModal_; }
 
-    // Opens the document in a new tab of this window, active and focused.
+    // Opens the document in a new tab of this window, active and focused
+    // (a paste, an import): a pending "Home" tab stays, but the window no
+    // longer offers the home screen in it.
     void addDocument(std::shared_ptr<DocumentState> state);
-    // Asks for the document a new tab of this window opens with (the home
-    // button); it is added when handed to `deliver`. None: the button does
-    // nothing.
-    std::function<void(std::function<void(std::shared_ptr<DocumentState>)> deliver)> newTabDocument;
+    // An opened file's document: it takes the pending "Home" tab's place.
+    void addOpenedDocument(std::shared_ptr<DocumentState> state);
+    // The "Home" tab (the home button, File > New Tab): a tab without a
+    // document, named "Home", that shows the home screen until it is
+    // filled. A second request while one is pending does nothing.
+    void addHomeTab();
+    const std::optional<Uuid>& pendingTabID() const { return pendingTabID_; }
+    bool showingNewCanvas() const { return showingNewCanvas_; }
     // A tab of this window was torn off: its document waits in the
     // registry's pending adoptions for a new window, opened at the screen
     // point when one is given. None: the tab stays.
@@ -93,6 +103,9 @@ public:
     std::function<CloseQuestions()> closeQuestions;
     // Closes one of this window's tabs after the unsaved-changes check;
     // false when it stays (cancelled, a failed save, not a tab of this window).
+    // Closing the last tab with a document leaves a "Home" tab; closing a
+    // tab without a document asks nothing (the window closes when it was
+    // the only tab).
     bool closeTab(const Uuid& tabID);
     // The row of document tabs at the top of the window.
     DocumentTabStrip& tabStrip() const { return *strip_; }
@@ -109,11 +122,21 @@ public:
     void updateHomeScreen();
     // Whether the home screen is what the window shows.
     bool showsHome() const;
-    // The home screen's handlers: a created artwork opens as a new clean,
-    // untitled tab made by `newDocumentState`; a file goes to `openFile`.
+    // The home screen's handlers: a created artwork fills the pending
+    // "Home" tab or opens as a new clean, untitled tab made by
+    // `newDocumentState`; a file goes to `openFile`.
     void createArtwork(Artwork artwork, std::optional<std::string> name);
     std::function<std::shared_ptr<DocumentState>()> newDocumentState;
     std::function<void(const std::filesystem::path&)> openFile;
+
+    // The home screen's sprite-sheet import, over this window; without it
+    // "Sprite Sheet..." is not offered. The window shows the import dialog
+    // while its fields say so, grows to fit it, and opens a confirmed
+    // import as a new dirty tab.
+    void setSpriteSheetImport(HomeSpriteSheetImportPorts ports);
+    HomeSpriteSheetImport* spriteSheetImport() const { return spriteImport_.get(); }
+    void importSpriteSheet();
+    FernoDialog* spriteSheetDialog() const;
 
     // The focused document changed (a pane took the focus, a tab was chosen).
     Signal<> focusChanged;
@@ -130,6 +153,8 @@ private:
     std::function<void(CardHost&, EditorSession&)> onCardHostMade_;
     struct Entry;
     void build(const EditorServices& services);
+    void syncSpriteSheetDialog();
+    void finishSpriteSheetImport();
     void syncSessions();
     void refocus();
     // The window's docked groups and its canvases' drop targets follow one
@@ -159,6 +184,16 @@ private:
     DocumentTabStrip* strip_ = nullptr; // the window's
     std::vector<ScopedConnection> connections_;
     bool syncing_ = false;
+    // The "Home" tab waiting to be filled.
+    std::optional<Uuid> pendingTabID_;
+    bool showingNewCanvas_ = false;
+    std::unique_ptr<HomeSpriteSheetImport> spriteImport_;
+    // Whose progress cover shows a long grid guess.
+    std::shared_ptr<DocumentState> importHost_;
+    QPointer<FernoDialog> spriteDialog_;
+    ScopedConnection spriteWatch_;
+    // Posted work checks it: the window may be gone by then.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace ferno

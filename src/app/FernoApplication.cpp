@@ -98,12 +98,8 @@ class QtShellServices : public ShellServices {
 public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
-    // File > New: the new-canvas sheet, then a window for what it made.
-    void openNewWindow() override
-    {
-        app_.presentNewCanvas(QApplication::activeWindow(),
-            [this](std::shared_ptr<DocumentState> state) { app_.openWindow(std::move(state)).window().show(); });
-    }
+    // File > New in window mode: a new window on the home screen.
+    void openNewWindow() override { app_.openHomeWindow().window().show(); }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
@@ -256,15 +252,27 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // The application opens the files it is asked to open, as tabs of the
     // focused window.
     routes_->receiveElsewhere(command::openDocumentInTab, "the application, into a tab of the focused window");
-    registerTabCommands(*routes_,
-        TabCommandPorts {
-            [this](TabCommandPorts::Deliver deliver) { presentNewCanvas(alertParent(), std::move(deliver)); },
-            [this](EditorSession& session) {
-                QWidget* over = nullptr;
-                for (const auto& w : windows_)
-                    if (w->sessionFor(session.id())) over = &w->window();
-                return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
-            }});
+    TabCommandPorts tabPorts;
+    tabPorts.closeQuestions = [this](EditorSession& session) {
+        QWidget* over = nullptr;
+        for (const auto& w : windows_)
+            if (w->sessionFor(session.id())) over = &w->window();
+        return QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, over);
+    };
+    // New tabs and closes are the window's own: its "Home" tab, and the
+    // home screen after its last document.
+    tabPorts.newTab = [this](EditorSession& session) {
+        for (const auto& w : windows_)
+            if (w->sessionFor(session.id())) return w->addHomeTab();
+    };
+    tabPorts.closeTab = [this](EditorSession& session, const Uuid& tabID) {
+        for (const auto& w : windows_)
+            if (w->sessionFor(session.id())) {
+                w->closeTab(tabID);
+                return;
+            }
+    };
+    registerTabCommands(*routes_, std::move(tabPorts));
     FrameCommandPorts framePorts;
     framePorts.inform = [this](const std::string& message, const std::string& informative) {
         scheduler_->post([message, informative] {
@@ -338,6 +346,11 @@ FernoApplication::FernoApplication(LaunchMode mode)
     };
     connections_.push_back(NotificationCenter::shared().observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) openFile(*path);
+    }));
+    // A window on its home screen has no session to hear "createNewTab":
+    // the focused one opens its "Home" tab itself.
+    connections_.push_back(NotificationCenter::shared().observe(std::string(command::createNewTab), [this](const Notification&) {
+        if (DocumentWindow* w = focusedWindow(); w && !w->hasSession()) w->addHomeTab();
     }));
     // The program starts on the home screen.
     openHomeWindow();
@@ -496,6 +509,10 @@ HomeView* FernoApplication::makeHomeView(DocumentWindow& window, QWidget* parent
     handlers.onOpenFile = [this, id](const std::filesystem::path& file) {
         if (DocumentWindow* w = windowWithId(id)) openFileIn(w, file);
     };
+    if (window.spriteSheetImport())
+        handlers.onImportSpriteSheet = [this, id] {
+            if (DocumentWindow* w = windowWithId(id)) w->importSpriteSheet();
+        };
     return new HomeView(std::move(services), std::move(handlers), parent);
 }
 
@@ -514,9 +531,15 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     added.newDocumentState = [this] { return makeDocumentState(); };
     added.openFile = [this, &added](const std::filesystem::path& file) { openFileIn(&added, file); };
     added.makeHomeView = [this, &added](QWidget* parent) { return makeHomeView(added, parent); };
-    added.newTabDocument = [this, &added](std::function<void(std::shared_ptr<DocumentState>)> deliver) {
-        presentNewCanvas(&added.window(), std::move(deliver));
+    HomeSpriteSheetImportPorts spritePorts;
+    spritePorts.panel = filePanel_.get();
+    spritePorts.engine = spriteSheetImportEngine();
+    spritePorts.worker = tasks_.get();
+    spritePorts.scheduler = scheduler_.get();
+    spritePorts.alert = [this](const std::string& message, const std::string& reason) {
+        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
     };
+    added.setSpriteSheetImport(std::move(spritePorts));
     // A torn-off tab: once the drag is over, a window as large as this one
     // takes the waiting document, under the pointer where the platform says
     // where that is.
@@ -573,7 +596,10 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     }));
     // Its last document moved to another window: it closes.
     connections.emplace_back(added.becameEmpty, added.becameEmpty.connect([this, id] {
-        scheduler_->post([this, id] { closeWindow(id); });
+        scheduler_->post([this, id] {
+            // A "Home" tab may have taken the last document's place since.
+            if (DocumentWindow* w = windowWithId(id); w && w->tabs().tabs().empty()) closeWindow(id);
+        });
     }));
     // Its home screen, when it starts without a document.
     added.updateHomeScreen();
@@ -739,10 +765,11 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
         return report(error.what());
     }
     renderLayerThumbnailsInBackground(*tasks_, state->shownArtwork(), LayerThumbnailCache::shared());
-    // A new tab of the focused window; a window of its own when there is none.
+    // A new tab of the focused window (in place of its "Home" tab); a
+    // window of its own when there is none.
     if (target) {
         const Uuid id = state->id();
-        target->addDocument(std::move(state));
+        target->addOpenedDocument(std::move(state));
         target->window().show();
         if (SessionCanvas* canvas = target->canvasFor(id)) canvas->documentReplaced();
         return;

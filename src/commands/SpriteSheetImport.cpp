@@ -24,7 +24,8 @@ template <class T> const T* infoValue(const std::map<std::string, std::any>& inf
     return it == info.end() ? nullptr : std::any_cast<T>(&it->second);
 }
 
-// Pre-fills the card's grid with the guess and shows it.
+} // namespace
+
 void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess)
 {
     d.spriteFrameWidth.set(guess.frameWidth);
@@ -39,8 +40,6 @@ void openSpriteSheetCard(DialogState& d, const SpriteSheetImportGuess& guess)
     d.spriteSkipEmpty.set(false);
     d.showImportSpriteSheet.set(true);
 }
-
-} // namespace
 
 bool requestSpriteSheetImport(
     EditorSession& session, const SpriteSheetImportEngine& engine, const std::map<std::string, std::any>& userInfo)
@@ -129,6 +128,19 @@ bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngin
     // The button is disabled then; the bound keeps a grid of millions of
     // cells from being cut at all.
     if (!spriteSheetImportEnabled(d) || (!engine.importTilesetImage && !engine.importSheet)) return false;
+    SpriteSheetImportResult result = runSpriteSheetImport(d, engine);
+    d.showImportSpriteSheet.set(false);
+    if (!result.artwork) return true;
+    session.notifications().post(std::string(command::pasteAsNewArtwork), nullptr,
+        {{std::string(infoKey::artwork), std::move(*result.artwork)},
+            {std::string(infoKey::name), importedSheetName(d.spriteSheetName.get())}});
+    if (result.cellsLeftOut > 0 && session.services().toasts)
+        session.services().toasts->showMessage(spriteSheetCellsLeftOutMessage(result.cellsLeftOut));
+    return true;
+}
+
+SpriteSheetImportResult runSpriteSheetImport(const DialogState& d, const SpriteSheetImportEngine& engine)
+{
     SpriteSheetImportRequest request;
     request.pixels = d.spriteSheetPixels.get();
     request.width = d.spriteSheetWidth.get();
@@ -147,15 +159,8 @@ bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngin
     request.backgroundTolerance = d.spriteBackgroundTolerance.get();
     SpriteSheetImportResult result;
     if (engine.importSheet) result = engine.importSheet(request);
-    else result.artwork = engine.importTilesetImage(request);
-    d.showImportSpriteSheet.set(false);
-    if (!result.artwork) return true;
-    session.notifications().post(std::string(command::pasteAsNewArtwork), nullptr,
-        {{std::string(infoKey::artwork), std::move(*result.artwork)},
-            {std::string(infoKey::name), importedSheetName(d.spriteSheetName.get())}});
-    if (result.cellsLeftOut > 0 && session.services().toasts)
-        session.services().toasts->showMessage(spriteSheetCellsLeftOutMessage(result.cellsLeftOut));
-    return true;
+    else if (engine.importTilesetImage) result.artwork = engine.importTilesetImage(request);
+    return result;
 }
 
 } // namespace ferno

@@ -15,6 +15,8 @@ namespace ferno {
 class DialogState;
 class EditorSession;
 struct SpriteSheetImportEngine;
+struct SpriteSheetImportGuess;
+struct SpriteSheetImportResult;
 
 // The largest sheet side the card takes, and the most cells it imports.
 inline constexpr std::int64_t maxSpriteSheetSide = 4096;
@@ -43,6 +45,12 @@ bool spriteSheetImportEnabled(const DialogState& dialogs);
 // how many cells a layers import left out. False, with
 // the card left open, while Import is disabled.
 bool applySpriteSheetImport(EditorSession& session, const SpriteSheetImportEngine& engine);
+
+// Pre-fills the grid with the guess (import scale 1, left to right, skip
+// empty off) and opens the card.
+void openSpriteSheetCard(DialogState& dialogs, const SpriteSheetImportGuess& guess);
+// Cuts the sheet of the fields through the engine; nothing else changes.
+SpriteSheetImportResult runSpriteSheetImport(const DialogState& dialogs, const SpriteSheetImportEngine& engine);
 
 // The toast after a layers import that had more cells than layers allowed.
 std::string spriteSheetCellsLeftOutMessage(std::int64_t cellsLeftOut);

@@ -14,7 +14,9 @@ void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
 {
     auto shared = std::make_shared<TabCommandPorts>(std::move(ports));
     routes.receive(command::createNewTab, [shared](EditorSession& session, const Notification&) {
-        if (!session.tabManager() || !shared->newDocument) return;
+        if (!session.tabManager()) return;
+        if (shared->newTab) return shared->newTab(session);
+        if (!shared->newDocument) return;
         // The tab opens in the window of the session that asked, if it is
         // still there by then.
         shared->newDocument([weak = session.weak_from_this()](std::shared_ptr<DocumentState> state) {
@@ -35,6 +37,7 @@ void registerTabCommands(CommandRoutes& routes, TabCommandPorts ports)
             if (!tab || !tab->state || tab->state->id() != session.id()) return;
             // Before the tab is asked about, whatever the effect panel shows.
             EffectPanelManager::shared().close();
+            if (shared->closeTab) return shared->closeTab(session, *tabID);
             closeTabWithSaveCheck(*tabs, *tabID, shared->closeQuestions ? shared->closeQuestions(session) : CloseQuestions {});
         },
         CommandGate::every);

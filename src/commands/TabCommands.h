@@ -15,6 +15,7 @@ namespace ferno {
 class CommandRoutes;
 class DocumentState;
 class EditorSession;
+class Uuid;
 
 struct TabCommandPorts {
     // Asks for the document of a new tab (the new-canvas sheet), which is
@@ -22,6 +23,12 @@ struct TabCommandPorts {
     // call: no tab opens.
     using Deliver = std::function<void(std::shared_ptr<DocumentState>)>;
     std::function<void(Deliver deliver)> newDocument;
+    // Opens the new tab in the session's window itself (the window's "Home"
+    // tab); when set, `newDocument` is not asked.
+    std::function<void(EditorSession&)> newTab;
+    // Closes the tab in the session's window itself; when set, it stands in
+    // for the plain close after the check.
+    std::function<void(EditorSession&, const Uuid& tabID)> closeTab;
     // The unsaved-changes questions, asked over the session's window.
     std::function<CloseQuestions(EditorSession&)> closeQuestions;
 };

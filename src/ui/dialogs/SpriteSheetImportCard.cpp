@@ -6,6 +6,30 @@
 
 namespace ferno {
 
+QWidget* makeSpriteSheetImportBody(
+    DialogState& dialogs, SpriteSheetImportModel::Services services, std::function<void(bool)> confirmEnabled)
+{
+    auto* body = new ImportSpriteSheetDialogContent(SpriteSheetImportBindings::of(dialogs), std::move(services));
+    body->onChanged = [&dialogs, confirmEnabled = std::move(confirmEnabled)] {
+        if (confirmEnabled) confirmEnabled(spriteSheetImportEnabled(dialogs));
+    };
+    return body;
+}
+
+FernoDialogOptions spriteSheetImportDialogOptions(const DialogState& dialogs)
+{
+    FernoDialogOptions options;
+    options.icon = QStringLiteral("square.grid.3x3");
+    options.confirmLabel = QStringLiteral("Import");
+    options.confirmEnabled = spriteSheetImportEnabled(dialogs);
+    options.maxWidth = 1040;
+    options.idealWidth = 1040;
+    options.idealHeight = 880;
+    options.maxHeight = 880;
+    options.scrollableBody = false;
+    return options;
+}
+
 CardBuilder importSpriteSheetCard(std::weak_ptr<EditorSession> weak, SpriteSheetImportEngine engine)
 {
     return [weak, engine](DialogState& dialogs) {
@@ -16,20 +40,14 @@ CardBuilder importSpriteSheetCard(std::weak_ptr<EditorSession> weak, SpriteSheet
             services.worker = s->services().tasks;
         }
         services.detect = engine.detect;
-        auto* body = new ImportSpriteSheetDialogContent(SpriteSheetImportBindings::of(dialogs), services);
+        auto* body = new ImportSpriteSheetDialogContent(SpriteSheetImportBindings::of(dialogs), std::move(services));
         body->onChanged = [body, &dialogs] {
             for (QWidget* w = body; w; w = w->parentWidget())
-                if (auto* dialog = qobject_cast<FernoDialog*>(w)) return dialog->setConfirmEnabled(spriteSheetImportEnabled(dialogs));
+                if (auto* dialog = qobject_cast<FernoDialog*>(w))
+                    return dialog->setConfirmEnabled(spriteSheetImportEnabled(dialogs));
         };
         content.body = body;
-        content.options.icon = QStringLiteral("square.grid.3x3");
-        content.options.confirmLabel = QStringLiteral("Import");
-        content.options.confirmEnabled = spriteSheetImportEnabled(dialogs);
-        content.options.maxWidth = 1040;
-        content.options.idealWidth = 1040;
-        content.options.idealHeight = 880;
-        content.options.maxHeight = 880;
-        content.options.scrollableBody = false;
+        content.options = spriteSheetImportDialogOptions(dialogs);
         content.options.onConfirm = [weak, engine] {
             if (auto s = weak.lock()) applySpriteSheetImport(*s, engine);
         };

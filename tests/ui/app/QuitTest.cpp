@@ -272,6 +272,16 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
         prompt->respond(c.answer);
         return true;
     });
+    if (c.by == QuitBy::ctrlW) {
+        // The last document closed: the window stays, on the home screen,
+        // and Ctrl+W there closes it.
+        script.add("the home screen", [&] {
+            DocumentWindow& w = *app->windows().front();
+            if (w.hasSession() || !w.homeView() || !w.homeView()->isVisible()) return false;
+            QTimer::singleShot(0, [&] { QTest::keyClick(&app->mainWindow(), Qt::Key_W, Qt::ControlModifier); });
+            return true;
+        });
+    }
 
     const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
@@ -391,10 +401,16 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
 // Files opened together, a pasted artwork and a new tab all land as tabs of
 // the focused window, each with its own name, none marked changed but the
 // paste; the pictures do not take each other's place.
-// A new artwork is made in the new-canvas sheet over the focused window:
-// true once the sheet is there and its Create has run.
+// A new artwork is made from the home screen of a "Home" tab, or in the
+// new-canvas sheet over the focused window: true once Create has run.
 bool createInNewCanvasSheet(FernoApplication& app)
 {
+    for (const auto& w : app.windows())
+        if (HomeView* home = w->homeView(); home && home->isVisible()) {
+            home->startNewArtwork(std::nullopt);
+            home->sheet()->createArtwork();
+            return true;
+        }
     auto* sheet = app.mainWindow().findChild<NewCanvasSheet*>();
     if (!sheet || !sheet->isVisible()) return false;
     sheet->createArtwork();
@@ -453,7 +469,8 @@ TEST(OpenInTabs, FilesPastesAndNewTabsJoinTheFocusedWindow)
 // With an opened file (edited, unsaved) and a new artwork from the home
 // button in one window, Ctrl+W on the new tab closes only that tab: no
 // question about the other, which keeps its edit and its window. File >
-// Close then closes the last tab, asking about it, and the window with it.
+// Close then closes the last tab, asking about it; the window stays on the
+// home screen until File > Close closes it too.
 TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
 {
     test::qtApp();
@@ -514,6 +531,12 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
         if (!prompt || prompt->answer()) return false;
         ++prompts;
         prompt->respond(SaveCheckResponse::discard);
+        return true;
+    });
+    script.add("the window stays, on the home screen", [&] {
+        if (window()->hasSession() || !window()->homeView()) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        QTimer::singleShot(0, [&] { app->menus()->action("file.close")->trigger(); });
         return true;
     });
 
@@ -595,7 +618,8 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
 // Started without a file the program shows the home screen: New Artwork
 // and Create give one clean, untitled tab and the editor in place of the
 // home screen. A bad file picked in Open is an alert and the home screen
-// stays; a picture opened from it is a recent document.
+// stays; a picture opened from it is a recent document. Closing the last
+// document leaves the home screen; closing its Home tab ends the program.
 TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
 {
     test::qtApp();
@@ -664,10 +688,21 @@ TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
         if (!recents.empty()) {
             EXPECT_EQ(recents.front(), home.file("green.png").string());
         }
-        for (const DocumentTab& tab : window()->tabs().tabs()) tab.state->setIsDirty(false);
-        QTimer::singleShot(0, [] { QApplication::quit(); });
+        QTimer::singleShot(0, [&] { app->menus()->action("file.close")->trigger(); });
         return true;
     });
+    script.add("closing the last document leaves the home screen", [&] {
+        if (window()->hasSession() || !window()->homeView()) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        EXPECT_EQ(window()->tabs().tabs().size(), 1u);
+        EXPECT_TRUE(window()->homeView()->isVisible());
+        // The home button's Home tab is already there: nothing more opens.
+        window()->tabStrip().onNewTab();
+        EXPECT_EQ(window()->tabs().tabs().size(), 1u);
+        QTimer::singleShot(0, [&] { app->menus()->action("file.close")->trigger(); });
+        return true;
+    });
+    script.add("closing the lone Home tab closes the window", [&] { return app->windows().empty(); });
     const int status = runScript(script, {}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(status, 0);

@@ -349,13 +349,12 @@ TEST_F(TabbedWindowTest, AWindowShowsAllItsTabsAndSwitchingShowsTheChosenDocumen
     EXPECT_EQ(window.tabStrip().width(), window.window().width());
     EXPECT_EQ(window.tabStrip().height(), 40);
 
-    int opened = 0;
-    window.newTabDocument = [&](auto deliver) {
-        ++opened;
-        deliver(env.documents.makeDocument(64, 64));
-    };
+    // The home button's "Home" tab, filled from its home screen.
+    window.newDocumentState = [&] { return env.documents.makeState(); };
     click(window.tabStrip().homeButton(), {10, 10});
-    ASSERT_EQ(opened, 1);
+    ASSERT_EQ(window.tabs().tabs().size(), 2u);
+    EXPECT_TRUE(window.showsHome());
+    window.createArtwork(Artwork::make(64, 64), std::nullopt);
     ASSERT_EQ(window.tabs().tabs().size(), 2u);
     ASSERT_EQ(window.tabStrip().tabViews().size(), 2u);
     const Uuid first = window.tabs().tabs()[0].state->id(), second = window.tabs().tabs()[1].state->id();
