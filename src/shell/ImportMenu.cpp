@@ -24,6 +24,10 @@ const std::vector<std::string> historyExtensions = {"fernohist"};
 void importPicture(const MenuEnvironment& env, const std::string& title, const std::string& name)
 {
     if (!env.files) return;
+    // The document the command was chosen for: while the modal panel runs
+    // the focus leaves every document window, and may not come back by the
+    // time the panel returns.
+    const std::optional<Uuid> target = env.focus.focusedDocumentId();
     FilePanelRequest request;
     request.title = title;
     request.extensions = pictureExtensions;
@@ -38,7 +42,7 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
     if (!chosen) return;
     RgbaImage& image = chosen->image;
     const int width = image.width, height = image.height;
-    postDocumentCommand(env, name, nullptr,
+    postDocumentCommand(env.center, name, target ? target : env.focus.focusedDocumentId(), nullptr,
         {{"pixels", std::move(image.pixels)}, {"width", width}, {"height", height},
             {"name", chosen->file.stem().string()}});
 }
