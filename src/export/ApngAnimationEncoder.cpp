@@ -1,6 +1,7 @@
 #include "export/ApngAnimationEncoder.h"
 
 #include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -145,7 +146,7 @@ void ApngAnimationEncoder::put(const std::vector<std::uint32_t>& pixels, const A
     std::pair<std::uint16_t, std::uint16_t> delay, bool clearBefore)
 {
     if (indexing_) {
-        Pending frame {region, delay, clearBefore, std::vector<std::uint8_t>(pixels.size())};
+        std::vector<std::uint8_t> indices(pixels.size());
         bool fits = true;
         std::uint32_t lastColour = 0;
         int lastIndex = -1;
@@ -165,20 +166,22 @@ void ApngAnimationEncoder::put(const std::vector<std::uint32_t>& pixels, const A
                 }
                 lastColour = c;
             }
-            frame.indices[i] = std::uint8_t(lastIndex);
+            indices[i] = std::uint8_t(lastIndex);
         }
         if (fits) {
-            pending_.push_back(std::move(frame));
+            // Coded now against the palette so far: indices keep their
+            // colours as it grows, so only the small coding is kept.
+            pending_.push_back({region, delay, clearBefore,
+                encodePngIndexed(indices, region.width, region.height, palette_), palette_.size()});
             return;
         }
         // More colours than a palette holds: what was kept goes out as
         // RGBA, and so does everything after.
         indexing_ = false;
         for (const Pending& p : pending_) {
-            std::vector<std::uint32_t> rgba(p.indices.size());
-            for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = palette_[p.indices[i]];
+            const RgbaImage image = decodePng(p.png);
             if (p.clearBefore) writer_.clearPreviousFrame();
-            writer_.addFrame(bytesOf(rgba), p.region, p.delay);
+            writer_.addFrame(image.pixels, p.region, p.delay);
         }
         pending_.clear();
         paletteIndex_.clear();
@@ -192,7 +195,7 @@ std::vector<std::uint8_t> ApngAnimationEncoder::finish()
     if (indexing_) {
         for (const Pending& p : pending_) {
             if (p.clearBefore) writer_.clearPreviousFrame();
-            writer_.addIndexedFrame(p.indices, p.region, p.delay, palette_);
+            writer_.addIndexedPng(p.png, p.region, p.delay, std::span(palette_).first(p.paletteSize));
         }
         pending_.clear();
     }

@@ -6,8 +6,9 @@
 // rectangle smaller, and drawn over what lies below where that is exact, so
 // unchanged pixels inside it can be left transparent. An animation of at
 // most 256 colours (transparent black among them) is written with one
-// palette for all its frames, a byte a pixel: its frames are kept as
-// palette indices until finish(), when the palette is complete.
+// palette for all its frames, a byte a pixel. Until finish() the frames
+// are kept coded (the file's palette is complete only then); past 256
+// colours those kept so far are coded again as RGBA.
 
 #include "platform/image/ApngEncoder.h"
 
@@ -35,7 +36,8 @@ private:
         ApngRegion region;
         std::pair<std::uint16_t, std::uint16_t> delay;
         bool clearBefore; // the frame before is cleared first
-        std::vector<std::uint8_t> indices;
+        std::vector<std::uint8_t> png; // coded with the palette's first paletteSize colours
+        std::size_t paletteSize;
     };
     void put(const std::vector<std::uint32_t>& pixels, const ApngRegion& region,
         std::pair<std::uint16_t, std::uint16_t> delay, bool clearBefore);

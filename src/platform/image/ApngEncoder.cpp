@@ -115,16 +115,23 @@ void ApngWriter::addIndexedFrame(std::span<const std::uint8_t> indices, const Ap
     std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette)
 {
     checkRegion(region);
+    addIndexedPng(encodePngIndexed(indices, region.width, region.height, palette), region, delay, palette);
+}
+
+void ApngWriter::addIndexedPng(std::span<const std::uint8_t> png, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette)
+{
+    checkRegion(region);
     if (frames_ != 0 && !indexed_) fail("An animated PNG of RGBA frames takes no palette frame");
-    if (palette.size() < palette_.size() || !std::equal(palette_.begin(), palette_.end(), palette.begin()))
+    if (palette.size() > 256 || palette.size() < palette_.size()
+        || !std::equal(palette_.begin(), palette_.end(), palette.begin()))
         fail("A frame's palette must extend the one before it");
-    std::vector<std::uint8_t> png = encodePngIndexed(indices, region.width, region.height, palette);
     palette_.assign(palette.begin(), palette.end());
     indexed_ = true;
     addCoded(png, region, delay);
 }
 
-void ApngWriter::addCoded(const std::vector<std::uint8_t>& png, const ApngRegion& region,
+void ApngWriter::addCoded(std::span<const std::uint8_t> png, const ApngRegion& region,
     std::pair<std::uint16_t, std::uint16_t> delay)
 {
     const std::vector<Chunk> chunks = chunksOf(png);

@@ -54,6 +54,9 @@ public:
     // ImageCodingError.
     void addIndexedFrame(std::span<const std::uint8_t> indices, const ApngRegion& region,
         std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette);
+    // The same for a frame already coded by encodePngIndexed with that palette.
+    void addIndexedPng(std::span<const std::uint8_t> png, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette);
     // The last frame added is cleared to transparent black before the next
     // one is drawn.
     void clearPreviousFrame();
@@ -63,7 +66,7 @@ public:
 
 private:
     void checkRegion(const ApngRegion& region) const;
-    void addCoded(const std::vector<std::uint8_t>& png, const ApngRegion& region,
+    void addCoded(std::span<const std::uint8_t> png, const ApngRegion& region,
         std::pair<std::uint16_t, std::uint16_t> delay);
     void putChunk(const char type[4], std::span<const std::uint8_t> data);
 
