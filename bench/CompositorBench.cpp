@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <sys/resource.h>
@@ -137,27 +138,59 @@ BENCHMARK(BM_CompositeTranslucentNoisy4096x32)->Unit(benchmark::kMillisecond)->U
 static void BM_CompositeTranslucentNoisy4096x1(benchmark::State& state) { compositeBench(state, Kind::noisy, 1); }
 BENCHMARK(BM_CompositeTranslucentNoisy4096x1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A stroke's 64 x 64 dirty rectangle recomposited through 32 noisy translucent layers.
+// Microseconds of copying 32 tiles of 64 x 64 pixels, each from a tile of
+// its own into one of its own (the best of many rounds): the least the dirty
+// path below touches, one tile of each layer.
+double tileCopiesMicroseconds()
+{
+    static double best = [] {
+        constexpr std::size_t tileBytes = std::size_t(PixelTile::size) * PixelTile::size * 4;
+        std::vector<std::vector<std::uint8_t>> from(layerCount, std::vector<std::uint8_t>(tileBytes, 7));
+        std::vector<std::vector<std::uint8_t>> to(layerCount, std::vector<std::uint8_t>(tileBytes));
+        double us = 1e9;
+        for (int round = 0; round < 200; ++round) {
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < layerCount; ++i) std::memcpy(to[i].data(), from[i].data(), tileBytes);
+            benchmark::ClobberMemory();
+            us = std::min(us, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+        return us;
+    }();
+    return best;
+}
+
+// A stroke's 64 x 64 dirty rectangle recomposited through 32 noisy
+// translucent layers, on at most range(0) threads (0: all the machine has).
+// "vs_tile_copies" is the time over the copy of one tile of each layer.
 static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
 {
+    std::optional<RowThreadLimit> limit;
+    if (state.range(0) > 0) limit.emplace(int(state.range(0)));
     CanvasCompositor canvas;
     canvas.setLayerStack(stackOf(Kind::noisy, layerCount));
     canvas.composite();
     PixelBuffer stroke(side, side);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) stroke.writePixel(1000 + x, 2000 + y, PixelColor {1, 2, 3, 200});
-    double cpu = 0;
+    double cpu = 0, total = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         const double c0 = processCpuMilliseconds();
         canvas.markBufferDirty(stroke, 0, 0);
         benchmark::DoNotOptimize(canvas.composite());
         cpu += processCpuMilliseconds() - c0;
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["cpu_ms"] = cpu / double(state.iterations());
-    state.counters["memcpy_ms"] = memcpyMilliseconds();
+    const double us = total / double(state.iterations());
+    const double copies = tileCopiesMicroseconds();
+    state.counters["us"] = us;
+    state.counters["cpu_us"] = cpu * 1000 / double(state.iterations());
+    state.counters["tile_copies_us"] = copies;
+    state.counters["vs_tile_copies"] = us / copies;
+    state.counters["threads"] = parallelRowThreads();
     state.counters["load"] = loadAverage();
 }
-BENCHMARK(BM_DirtyComposite64Through32Layers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DirtyComposite64Through32Layers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One thread blending a 256-pixel noisy translucent row over a noisy
 // backdrop (both in the first-level cache), per blend mode: the per-pixel

@@ -1,6 +1,7 @@
 #include "export/ApngAnimationEncoder.h"
 
 #include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +81,7 @@ void ApngAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, std::pai
 
     if (!started_) {
         last_ = {0, 0, width_, height_, false};
-        writer_.addFrame({reinterpret_cast<const std::uint8_t*>(next_.data()), count * 4}, last_, delay);
+        put(next_, last_, delay, false);
         shown_.swap(next_);
         started_ = true;
         return;
@@ -102,7 +103,6 @@ void ApngAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, std::pai
     }
     const bool clear = cleared.area() < kept.area();
     if (clear) {
-        writer_.clearPreviousFrame();
         for (int y = last_.y; y < last_.y + last_.height; ++y)
             std::fill_n(shown_.begin() + std::ptrdiff_t(std::size_t(y) * w + std::size_t(last_.x)), last_.width, 0u);
     }
@@ -128,9 +128,78 @@ void ApngAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, std::pai
             const std::size_t i = std::size_t(y) * w + std::size_t(x);
             pixels[at++] = region.blendOver && next_[i] == shown_[i] ? 0 : next_[i];
         }
-    writer_.addFrame({reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4}, region, delay);
+    put(pixels, region, delay, clear);
     shown_.swap(next_);
     last_ = region;
+}
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::vector<std::uint32_t>& pixels)
+{
+    return {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4};
+}
+
+} // namespace
+
+void ApngAnimationEncoder::put(const std::vector<std::uint32_t>& pixels, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay, bool clearBefore)
+{
+    if (indexing_) {
+        std::vector<std::uint8_t> indices(pixels.size());
+        bool fits = true;
+        std::uint32_t lastColour = 0;
+        int lastIndex = -1;
+        for (std::size_t i = 0; i < pixels.size() && fits; ++i) {
+            const std::uint32_t c = pixels[i];
+            if (c != lastColour || lastIndex < 0) {
+                const auto it = paletteIndex_.find(c);
+                if (it != paletteIndex_.end()) {
+                    lastIndex = it->second;
+                } else if (palette_.size() < 256) {
+                    lastIndex = int(palette_.size());
+                    paletteIndex_.emplace(c, std::uint8_t(lastIndex));
+                    palette_.push_back(c);
+                } else {
+                    fits = false;
+                    break;
+                }
+                lastColour = c;
+            }
+            indices[i] = std::uint8_t(lastIndex);
+        }
+        if (fits) {
+            // Coded now against the palette so far: indices keep their
+            // colours as it grows, so only the small coding is kept.
+            pending_.push_back({region, delay, clearBefore,
+                encodePngIndexed(indices, region.width, region.height, palette_), palette_.size()});
+            return;
+        }
+        // More colours than a palette holds: what was kept goes out as
+        // RGBA, and so does everything after.
+        indexing_ = false;
+        for (const Pending& p : pending_) {
+            const RgbaImage image = decodePng(p.png);
+            if (p.clearBefore) writer_.clearPreviousFrame();
+            writer_.addFrame(image.pixels, p.region, p.delay);
+        }
+        pending_.clear();
+        paletteIndex_.clear();
+    }
+    if (clearBefore) writer_.clearPreviousFrame();
+    writer_.addFrame(bytesOf(pixels), region, delay);
+}
+
+std::vector<std::uint8_t> ApngAnimationEncoder::finish()
+{
+    if (indexing_) {
+        for (const Pending& p : pending_) {
+            if (p.clearBefore) writer_.clearPreviousFrame();
+            writer_.addIndexedPng(p.png, p.region, p.delay, std::span(palette_).first(p.paletteSize));
+        }
+        pending_.clear();
+    }
+    return writer_.finish();
 }
 
 } // namespace ferno

@@ -4,12 +4,17 @@
 // coded as the smallest rectangle that differs from what a viewer shows
 // after the frame before, clearing that frame first where that makes the
 // rectangle smaller, and drawn over what lies below where that is exact, so
-// unchanged pixels inside it can be left transparent.
+// unchanged pixels inside it can be left transparent. An animation of at
+// most 256 colours (transparent black among them) is written with one
+// palette for all its frames, a byte a pixel. Until finish() the frames
+// are kept coded (the file's palette is complete only then); past 256
+// colours those kept so far are coded again as RGBA.
 
 #include "platform/image/ApngEncoder.h"
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,9 +29,19 @@ public:
     // width x height straight RGBA pixels; fully transparent pixels all show
     // alike, and are written as transparent black. Throws ImageCodingError.
     void addFrame(std::span<const std::uint8_t> rgba, std::pair<std::uint16_t, std::uint16_t> delay);
-    std::vector<std::uint8_t> finish() { return writer_.finish(); }
+    std::vector<std::uint8_t> finish();
 
 private:
+    struct Pending {
+        ApngRegion region;
+        std::pair<std::uint16_t, std::uint16_t> delay;
+        bool clearBefore; // the frame before is cleared first
+        std::vector<std::uint8_t> png; // coded with the palette's first paletteSize colours
+        std::size_t paletteSize;
+    };
+    void put(const std::vector<std::uint32_t>& pixels, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay, bool clearBefore);
+
     int width_;
     int height_;
     ApngWriter writer_;
@@ -36,6 +51,12 @@ private:
     std::vector<std::uint32_t> next_;
     ApngRegion last_;
     bool started_ = false;
+    // While the colours fit one palette: it, each colour's index, and the
+    // frames so far as indices.
+    bool indexing_ = true;
+    std::vector<std::uint32_t> palette_;
+    std::unordered_map<std::uint32_t, std::uint8_t> paletteIndex_;
+    std::vector<Pending> pending_;
 };
 
 } // namespace ferno

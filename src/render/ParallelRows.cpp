@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,6 +13,8 @@ namespace ferno {
 namespace {
 
 thread_local bool insideBand = false;
+// 0: no cap.
+std::atomic<int> threadCap {0};
 
 class RowPool {
 public:
@@ -33,37 +36,47 @@ public:
 
     int threads() const { return threads_; }
 
-    void run(int bands, const std::function<void(int)>& work)
+    // At most maxHelpers workers join the caller on the job.
+    void run(int bands, int maxHelpers, const std::function<void(int)>& work)
     {
         // One job at a time: a second caller waits its turn.
         std::lock_guard serial(jobLock_);
+        const int helpers = std::min({bands - 1, maxHelpers, int(workers_.size())});
         {
             std::lock_guard guard(lock_);
+            ++jobNumber_;
             work_.store(&work);
             bandCount_.store(bands);
-            next_.store(0);
+            next_.store(std::uint64_t(std::uint32_t(jobNumber_)) << 32);
+            seats_ = helpers;
             remaining_ = bands;
-            ++jobNumber_;
         }
         // Wake only the helpers the bands can use; the caller takes one band itself.
-        const int helpers = std::min(bands - 1, int(workers_.size()));
         for (int i = 0; i < helpers; ++i) wake_.notify_one();
-        drain();
+        drain(jobNumber_);
         std::unique_lock guard(lock_);
         done_.wait(guard, [this] { return remaining_ == 0; });
         work_.store(nullptr);
     }
 
 private:
-    void drain()
+    // Runs bands of the given job until none is left. A band is claimed
+    // with its job's number, so a helper running late never takes a band
+    // of the job after (nor a seat it was not given).
+    void drain(unsigned long long job)
     {
         insideBand = true;
         int finished = 0;
+        const std::uint64_t tag = std::uint64_t(std::uint32_t(job)) << 32;
+        std::uint64_t claim = next_.load();
         for (;;) {
-            const int b = next_.fetch_add(1);
+            if ((claim & ~std::uint64_t(0xFFFFFFFF)) != tag) break;
+            const int b = int(claim & 0xFFFFFFFF);
             if (b >= bandCount_.load()) break;
+            if (!next_.compare_exchange_weak(claim, claim + 1)) continue;
             (*work_.load())(b);
             ++finished;
+            claim = next_.load();
         }
         insideBand = false;
         if (finished == 0) return;
@@ -81,8 +94,11 @@ private:
                 wake_.wait(guard, [&] { return stopping_ || (jobNumber_ != seen && work_.load()); });
                 if (stopping_) return;
                 seen = jobNumber_;
+                // A helper that finds every seat taken leaves the job alone.
+                if (seats_ == 0) continue;
+                --seats_;
             }
-            drain();
+            drain(seen);
         }
     }
 
@@ -94,8 +110,10 @@ private:
     std::condition_variable done_;
     std::atomic<const std::function<void(int)>*> work_ {nullptr};
     std::atomic<int> bandCount_ {0};
-    std::atomic<int> next_ {0};
+    // The current job's number (low 32 bits) over the next band to claim.
+    std::atomic<std::uint64_t> next_ {0};
     int remaining_ = 0;
+    int seats_ = 0; // helpers that may still join the current job
     unsigned long long jobNumber_ = 0;
     bool stopping_ = false;
 };
@@ -110,8 +128,16 @@ RowPool& pool()
 
 int parallelRowThreads()
 {
-    return pool().threads();
+    const int cap = threadCap.load(std::memory_order_relaxed);
+    return cap > 0 ? std::min(cap, pool().threads()) : pool().threads();
 }
+
+RowThreadLimit::RowThreadLimit(int threads)
+    : previous_(threadCap.exchange(std::max(threads, 1)))
+{
+}
+
+RowThreadLimit::~RowThreadLimit() { threadCap.store(previous_); }
 
 void parallelRows(int count, int minRows, const std::function<void(int begin, int end)>& band)
 {
@@ -122,9 +148,10 @@ void parallelRows(int count, int minRows, const std::function<void(int begin, in
         return;
     }
     RowPool& p = pool();
+    const int threads = parallelRowThreads();
     // A few bands per thread even out uneven rows.
-    const int wanted = std::min(count / minRows, p.threads() * 4);
-    if (wanted < 2 || p.threads() < 2) {
+    const int wanted = std::min(count / minRows, threads * 4);
+    if (wanted < 2 || threads < 2) {
         band(0, count);
         return;
     }
@@ -133,7 +160,7 @@ void parallelRows(int count, int minRows, const std::function<void(int begin, in
         const int end = int(std::int64_t(count) * (b + 1) / wanted);
         if (end > begin) band(begin, end);
     };
-    p.run(wanted, work);
+    p.run(wanted, threads - 1, work);
 }
 
 } // namespace ferno

@@ -17,4 +17,19 @@ void parallelRows(int count, int minRows, const std::function<void(int begin, in
 // How many threads parallelRows uses at most (the calling one included).
 int parallelRowThreads();
 
+// Caps the threads parallelRows uses (the calling one included) until the
+// object goes, for measuring a path at a given core count; 1 runs every
+// band on the calling thread. Limits do not nest across threads: one
+// process-wide cap, restored on destruction.
+class RowThreadLimit {
+public:
+    explicit RowThreadLimit(int threads);
+    ~RowThreadLimit();
+    RowThreadLimit(const RowThreadLimit&) = delete;
+    RowThreadLimit& operator=(const RowThreadLimit&) = delete;
+
+private:
+    int previous_;
+};
+
 } // namespace ferno

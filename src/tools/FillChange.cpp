@@ -14,20 +14,29 @@ namespace ferno {
 namespace {
 
 // The image's bytes over a rectangle; zero where it lies outside the image.
+// Written once each, row after row: a fill's record of a whole layer is tens
+// of megabytes of fresh memory, where clearing it first would cost a pass.
 std::vector<std::uint8_t> copyRect(const PixelBuffer& image, std::int64_t x, std::int64_t y, std::int64_t w,
     std::int64_t h)
 {
-    std::vector<std::uint8_t> out(std::size_t(w * h * 4), 0);
+    std::vector<std::uint8_t> out;
+    out.reserve(std::size_t(w * h * 4));
     const std::int64_t iw = image.width();
     const std::int64_t ih = image.height();
-    const std::int64_t x0 = std::max<std::int64_t>(x, 0);
-    const std::int64_t x1 = std::min<std::int64_t>(x + w, iw);
-    if (x1 <= x0) return out;
+    const std::int64_t x0 = std::clamp<std::int64_t>(x, 0, iw);
+    const std::int64_t x1 = std::clamp<std::int64_t>(x + w, x0, iw);
     const auto src = image.pixels();
+    const auto zeros = [&out](std::int64_t pixels) { out.resize(out.size() + std::size_t(pixels) * 4, 0); };
     for (std::int64_t r = 0; r < h; ++r) {
         const std::int64_t yy = y + r;
-        if (yy < 0 || yy >= ih) continue;
-        std::memcpy(out.data() + (r * w + (x0 - x)) * 4, src.data() + (yy * iw + x0) * 4, std::size_t(x1 - x0) * 4);
+        if (yy < 0 || yy >= ih || x1 <= x0) {
+            zeros(w);
+            continue;
+        }
+        zeros(x0 - x);
+        const std::uint8_t* from = src.data() + (yy * iw + x0) * 4;
+        out.insert(out.end(), from, from + (x1 - x0) * 4);
+        zeros(x + w - x1);
     }
     return out;
 }

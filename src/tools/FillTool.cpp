@@ -3,9 +3,14 @@
 #include "tools/CelOrigin.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ferno {
 
@@ -133,6 +138,8 @@ public:
     {
     }
     bool test(int x, int y) const { return (word(x, y) >> (x & 63)) & 1; }
+    // The 64 bits of pixels 64 * index ... 64 * index + 63 of row y.
+    std::uint64_t wordAt(int index, int y) const { return words_[std::size_t(y) * wordsPerRow_ + std::size_t(index)]; }
     // All of the 64 pixels from x (a multiple of 64) are set.
     bool fullWord(int x, int y) const { return word(x, y) == ~std::uint64_t(0); }
     void setRun(int y, int x0, int x1)
@@ -152,6 +159,33 @@ private:
     std::size_t wordsPerRow_;
     std::vector<std::uint64_t> words_;
 };
+
+// Bit k of the word: whether pixel 64 * index + k of the row has exactly the
+// wanted colour (pixels past the width count as not).
+std::uint64_t equalWord(const std::uint8_t* row, int index, int width, std::uint32_t wanted)
+{
+    const int x0 = index * 64;
+    const int n = std::min(64, width - x0);
+    const std::uint8_t* p = row + std::size_t(x0) * 4;
+    std::uint64_t bits = 0;
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi32(int(wanted));
+    for (; k + 4 <= n; k += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::size_t(k) * 4));
+        bits |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, w)))) << k;
+    }
+#endif
+    for (; k < n; ++k) bits |= std::uint64_t(PackedRows::at(p, k) == wanted) << k;
+    return bits;
+}
+
+// Bits lo ... hi (0 <= lo <= hi <= 63) set.
+std::uint64_t bitRange(int lo, int hi)
+{
+    const std::uint64_t upTo = hi == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (hi + 1)) - 1;
+    return upTo & ~((std::uint64_t(1) << lo) - 1);
+}
 
 } // namespace
 
@@ -188,6 +222,87 @@ FillChange FillTool::floodFill(const PixelBuffer& image, int w, int h, int start
     std::vector<std::pair<int, int>> seeds;
     seeds.reserve(std::size_t(std::min<std::int64_t>(std::int64_t(w) * h, 4096)));
     seeds.emplace_back(startX, startY);
+
+    // An exact colour and no selection: the same walk, 64 pixels a step.
+    // Open pixels come as words of bits (the wanted colour and not yet
+    // visited), so growing a run and finding the runs beside it cost a few
+    // instructions per 64 pixels.
+    if (!selection && tolerance <= 0) {
+        const auto openWord = [&](const std::uint8_t* row, int index, int y) {
+            return equalWord(row, index, w, wanted) & ~visited.wordAt(index, y);
+        };
+        while (!seeds.empty()) {
+            const auto [x, y] = seeds.back();
+            seeds.pop_back();
+            const std::uint8_t* row = rows.row(y);
+            const int home = x >> 6;
+            const std::uint64_t here = openWord(row, home, y);
+            if (!((here >> (x & 63)) & 1)) continue;
+            // Left: the lowest bit of the run of ones through x, word by word.
+            int left;
+            {
+                int index = home;
+                std::uint64_t bits = here | ~bitRange(0, x & 63); // ones above x do not stop the run
+                for (;;) {
+                    const std::uint64_t zeros = ~bits;
+                    if (zeros != 0) {
+                        left = index * 64 + (63 - std::countl_zero(zeros)) + 1;
+                        break;
+                    }
+                    if (index == 0) {
+                        left = 0;
+                        break;
+                    }
+                    bits = openWord(row, --index, y);
+                }
+            }
+            int right;
+            {
+                int index = home;
+                std::uint64_t bits = here | bitRange(0, x & 63);
+                const int lastIndex = (w - 1) >> 6;
+                for (;;) {
+                    const std::uint64_t zeros = ~bits;
+                    if (zeros != 0) {
+                        right = index * 64 + std::countr_zero(zeros) - 1;
+                        break;
+                    }
+                    if (index == lastIndex) {
+                        right = w - 1;
+                        break;
+                    }
+                    bits = openWord(row, ++index, y);
+                }
+            }
+            right = std::min(right, w - 1);
+            visited.setRun(y, left, right);
+            out.addSpanFromRow(y, left, right, row);
+            for (const int ny : {y - 1, y + 1}) {
+                if (ny < 0 || ny >= h) continue;
+                const std::uint8_t* next = rows.row(ny);
+                bool inRun = false; // the pixel before the word was open
+                for (int index = left >> 6; index <= right >> 6; ++index) {
+                    const int lo = index == left >> 6 ? left & 63 : 0;
+                    const int hi = index == right >> 6 ? right & 63 : 63;
+                    const std::uint64_t span = bitRange(lo, hi);
+                    // A row already taken is passed over without reading it.
+                    if ((visited.wordAt(index, ny) & span) == span) {
+                        inRun = false;
+                        continue;
+                    }
+                    const std::uint64_t open = openWord(next, index, ny) & span;
+                    std::uint64_t starts = open & ~((open << 1) | std::uint64_t(inRun && lo == 0));
+                    while (starts != 0) {
+                        seeds.emplace_back(index * 64 + std::countr_zero(starts), ny);
+                        starts &= starts - 1;
+                    }
+                    inRun = (open >> 63) & 1;
+                }
+            }
+        }
+        return out;
+    }
+
     while (!seeds.empty()) {
         const auto [x, y] = seeds.back();
         seeds.pop_back();

@@ -177,6 +177,12 @@ Bytes normalised(Bytes px)
     return px;
 }
 
+// The colour type in the file's IHDR (3: palette, 6: RGBA).
+int pngColourType(const Bytes& png)
+{
+    return png.size() > 25 ? png[25] : -1;
+}
+
 // Each frame through libpng, composited under the frame's dispose and blend
 // rules (blending over is only ever asked for where it is exact).
 std::vector<Bytes> viewApng(const Bytes& file, std::vector<apngtest::ApngFrameRecord>* records = nullptr)
@@ -252,6 +258,9 @@ TEST(AnimationChangeCodingTest, ApngFramesDecodeThroughLibpngToTheCompositorsFra
     EXPECT_EQ(records[1].width * records[1].height, 20u);
     EXPECT_EQ(records[1].blend, 1);
     EXPECT_EQ(records[2].width * records[2].height, 1u);
+    // The gradient brings more colours than a palette holds: the frames
+    // kept as palette indices before it go out as RGBA, as does the rest.
+    EXPECT_EQ(pngColourType(*apng), 6);
 }
 
 // Random walks of a few sprites over a few colours, some frames with
@@ -294,6 +303,8 @@ TEST(AnimationChangeCodingTest, RandomSpriteWalksDecodeExactly)
             EXPECT_EQ(g[i].shown, gifView(flat, false)) << "run " << run << " GIF frame " << i;
             EXPECT_EQ(p[i], normalised(flat)) << "run " << run << " APNG frame " << i;
         }
+        // A few colours (translucent ones among them): one palette, a byte a pixel.
+        EXPECT_EQ(pngColourType(*apng), 3) << "run " << run;
     }
 }
 

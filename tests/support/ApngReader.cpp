@@ -39,7 +39,7 @@ ApngRecord readApng(std::span<const std::uint8_t> bytes)
     static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     need(bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin()), "no PNG signature");
     ApngRecord record;
-    std::vector<std::uint8_t> ihdr;
+    std::vector<std::uint8_t> ihdr, plte, trns;
     std::vector<std::vector<std::uint8_t>> data; // image data of each frame
     std::uint32_t expectedSequence = 0;
     bool seenActl = false, seenIend = false;
@@ -57,6 +57,9 @@ ApngRecord readApng(std::span<const std::uint8_t> bytes)
         if (chunkIndex == 0) need(type == "IHDR", "first chunk is " + type);
         if (type == "IHDR") {
             ihdr.assign(body.begin(), body.end());
+        } else if (type == "PLTE" || type == "tRNS") {
+            need(record.frames.empty(), type + " after the first frame's control");
+            (type == "PLTE" ? plte : trns).assign(body.begin(), body.end());
         } else if (type == "acTL") {
             need(chunkIndex == 1, "acTL not right after IHDR");
             need(length == 8, "acTL length");
@@ -103,6 +106,8 @@ ApngRecord readApng(std::span<const std::uint8_t> bytes)
             header[std::size_t(4 + k)] = std::uint8_t(f.height >> (24 - 8 * k));
         }
         putChunk(png, "IHDR", header);
+        if (!plte.empty()) putChunk(png, "PLTE", plte);
+        if (!trns.empty()) putChunk(png, "tRNS", trns);
         putChunk(png, "IDAT", data[i]);
         putChunk(png, "IEND", {});
         // libpng's own reader, so the frames are checked by a decoder other than ours.

@@ -4,7 +4,7 @@
 // CRC, the chunk order (IHDR, acTL, then fcTL before each frame's data),
 // the sequence numbers (0, 1, 2... over fcTL and fdAT) and that acTL's
 // frame count matches, and decodes each frame by rebuilding a plain PNG of
-// its data for libpng's own reader. Throws std::runtime_error on any breach.
+// its data (with the file's palette, if any) for libpng's own reader. Throws std::runtime_error on any breach.
 
 #include "platform/image/RgbaImage.h"
 

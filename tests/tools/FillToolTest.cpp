@@ -181,8 +181,10 @@ TEST(FillTool, IndexedModeFillsWithTheNearestPaletteColour)
 TEST(FillTool, ScanlineRegionEqualsAPlainWalk)
 {
     std::mt19937 random(7);
-    const int w = 70, h = 67;
+    // Widths on both sides of the 64-pixel words the exact-colour walk reads.
+    for (const int w : {70, 1, 63, 64, 65, 130, 200})
     for (int round = 0; round < 28; ++round) {
+        const int h = w == 1 ? 90 : 67;
         PixelBuffer image(w, h);
         const PixelColor palette[] = {{0, 0, 0, 0}, {10, 0, 0, 255}, {14, 0, 0, 255}, {90, 0, 0, 255}};
         // The last rounds: pictures of one colour, whole or with a few odd
@@ -194,9 +196,10 @@ TEST(FillTool, ScanlineRegionEqualsAPlainWalk)
         for (int k = 0; k < odd; ++k) image.writePixel(int(random() % w), int(random() % h), {90, 90, 0, 255});
         Selection selection {Rect {{3, 5}, {60, 50}}};
         const bool withSelection = round % 2;
-        const int sx = 10 + int(random() % 40), sy = 10 + int(random() % 40);
+        const int sx = withSelection ? std::min(w - 1, 10 + int(random() % 40)) : int(random() % w);
+        const int sy = 10 + int(random() % 40);
         const PixelColor target = image.pixelColor(sx, sy);
-        const int tolerance = int(random() % 6);
+        const int tolerance = round % 3 == 0 ? 0 : int(random() % 6);
         const auto change = FillTool::floodFill(
             image, w, h, sx, sy, target, tolerance, withSelection ? &selection : nullptr, 0, 0);
 
@@ -220,7 +223,7 @@ TEST(FillTool, ScanlineRegionEqualsAPlainWalk)
             ++listed;
             EXPECT_EQ(old, image.pixel(x, y));
         });
-        EXPECT_EQ(got, expected) << "round " << round;
+        EXPECT_EQ(got, expected) << "width " << w << " round " << round;
         EXPECT_EQ(listed, got.size()); // each pixel once
         EXPECT_EQ(std::int64_t(listed), change.pixelCount());
     }

@@ -1,6 +1,6 @@
 // Encoding of LZFSE streams. One match finder (hash chains over the last
-// 256 KiB, one step of lazy evaluation) feeds either an LZVN block, for
-// small inputs, or FSE-compressed "bvx2" blocks. A block that does not get
+// 256 KiB, one step of lazy evaluation on a shorter chain) feeds either an
+// LZVN block, for small inputs, or FSE-compressed "bvx2" blocks. A block that does not get
 // smaller is stored raw. The block limits match what every decoder accepts.
 
 #include "platform/compression/Lzfse.h"
@@ -54,6 +54,11 @@ class MatchFinder {
 public:
     // Candidates examined per position, newest first.
     static constexpr int kMaxChain = 24;
+    // Candidates examined one byte further on, where only a match longer
+    // than the one in hand is of use (lazy evaluation). That second walk
+    // cost as much as the first on text; the newest half of the chain finds
+    // nearly every longer match there.
+    static constexpr int kLazyChain = 12;
     // Distances are bounded by maxDistance and by the 2^windowBits positions
     // a chain may span; small inputs take small tables.
     MatchFinder(int hashBits, int windowBits, std::size_t maxDistance)
@@ -94,7 +99,7 @@ public:
                 continue;
             }
             if (m.length < kGoodMatch && i + 1 < last) {
-                const Match next = find(i + 1, dPrev);
+                const Match next = find(i + 1, dPrev, kLazyChain, m.length);
                 if (next.length > m.length) {
                     insert(i + 1);
                     ++i;
@@ -157,21 +162,26 @@ private:
         return len;
     }
 
-    Match find(std::size_t i, std::size_t dPrev) const
+    // The best match at i among the newest `chain` candidates; one no longer
+    // than `floor` is not reported (length floor at most).
+    Match find(std::size_t i, std::size_t dPrev, int chain = kMaxChain, std::size_t floor = 0) const
     {
         // Locals, so that the walk keeps them in registers.
         const std::uint8_t* const in = in_;
         const std::size_t base = base_;
         const std::size_t end = end_;
         const std::size_t maxDistance = maxDistance_;
-        std::size_t bestLength = 0;
+        std::size_t bestLength = floor;
         std::size_t bestDistance = 0;
         const std::uint32_t cur = load32(in + i);
         // The previous distance codes cheaply; prefer it unless another
         // candidate is clearly longer.
         if (dPrev != 0 && i - base >= dPrev && load32(in + i - dPrev) == cur) {
-            bestLength = extend(i - dPrev, 0, i) + 1;
-            bestDistance = dPrev;
+            const std::size_t len = extend(i - dPrev, 0, i) + 1;
+            if (len > bestLength) {
+                bestLength = len;
+                bestDistance = dPrev;
+            }
         }
         const std::uint32_t h = hash(cur);
         const Fill fill = fill_[h];
@@ -189,7 +199,7 @@ private:
         // match), as an older position following a newer one would end a
         // linked chain; one unsigned comparison checks both.
         const std::uint64_t* p = row + fill.next;
-        for (int n = fill.count; n > 0; --n) {
+        for (int n = std::min<int>(fill.count, chain); n > 0; --n) {
             if (p == row) p += kMaxChain;
             const std::uint64_t entry = *--p;
             const auto candidate = static_cast<std::uint32_t>(entry);
@@ -727,7 +737,9 @@ std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
         if (!input.empty()) encodeLzvnBlock(input, out);
     } else {
         out.reserve(input.size() / 4 + 64);
-        MatchFinder finder(16, 18, kMaxDValue);
+        // 2^15 rows of kMaxChain hold the window's 2^18 positions several
+        // times over; a larger table only costs cache misses.
+        MatchFinder finder(15, 18, kMaxDValue);
         for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
             const std::size_t end = std::min(input.size(), begin + kSegmentSize);
             BlockWriter writer(input.data(), begin, out);

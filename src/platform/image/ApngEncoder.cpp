@@ -93,8 +93,7 @@ void ApngWriter::putChunk(const char type[4], std::span<const std::uint8_t> data
     put32(out_, std::uint32_t(crc));
 }
 
-void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, const ApngRegion& region,
-    std::pair<std::uint16_t, std::uint16_t> delay)
+void ApngWriter::checkRegion(const ApngRegion& region) const
 {
     if (finished_) fail("The animated PNG is already finished");
     if (region.width < 1 || region.height < 1 || region.x < 0 || region.y < 0 || region.x > width_ - region.width
@@ -102,7 +101,39 @@ void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, const ApngRegion
         fail("A frame of the animated PNG lies outside its canvas");
     if (frames_ == 0 && (region.width != width_ || region.height != height_))
         fail("The first frame of an animated PNG must cover the whole canvas");
-    const std::vector<std::uint8_t> png = encodePng(pixels, region.width, region.height);
+}
+
+void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay)
+{
+    checkRegion(region);
+    if (indexed_) fail("An animated PNG of palette frames takes no RGBA frame");
+    addCoded(encodePng(pixels, region.width, region.height), region, delay);
+}
+
+void ApngWriter::addIndexedFrame(std::span<const std::uint8_t> indices, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette)
+{
+    checkRegion(region);
+    addIndexedPng(encodePngIndexed(indices, region.width, region.height, palette), region, delay, palette);
+}
+
+void ApngWriter::addIndexedPng(std::span<const std::uint8_t> png, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette)
+{
+    checkRegion(region);
+    if (frames_ != 0 && !indexed_) fail("An animated PNG of RGBA frames takes no palette frame");
+    if (palette.size() > 256 || palette.size() < palette_.size()
+        || !std::equal(palette_.begin(), palette_.end(), palette.begin()))
+        fail("A frame's palette must extend the one before it");
+    palette_.assign(palette.begin(), palette.end());
+    indexed_ = true;
+    addCoded(png, region, delay);
+}
+
+void ApngWriter::addCoded(std::span<const std::uint8_t> png, const ApngRegion& region,
+    std::pair<std::uint16_t, std::uint16_t> delay)
+{
     const std::vector<Chunk> chunks = chunksOf(png);
     if (frames_ == 0) {
         out_.insert(out_.end(), pngSignature.begin(), pngSignature.end());
@@ -113,6 +144,7 @@ void ApngWriter::addFrame(std::span<const std::uint8_t> pixels, const ApngRegion
         put32(actl, 0); // the frame count, filled in by finish()
         put32(actl, numPlays_);
         putChunk("acTL", actl);
+        paletteAt_ = out_.size();
     }
     std::vector<std::uint8_t> fctl;
     put32(fctl, sequence_++);
@@ -160,6 +192,20 @@ std::vector<std::uint8_t> ApngWriter::finish()
     for (int i = 0; i < 4; ++i) actl[8 + i] = std::uint8_t(frames_ >> (24 - 8 * i));
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), actl + 4, 12);
     for (int i = 0; i < 4; ++i) actl[16 + i] = std::uint8_t(crc >> (24 - 8 * i));
+    if (indexed_) {
+        // The palette is known whole only now; it goes before the image data.
+        std::vector<std::uint8_t> tail(out_.begin() + std::ptrdiff_t(paletteAt_), out_.end());
+        out_.resize(paletteAt_);
+        std::vector<std::uint8_t> plte, trns;
+        for (const std::uint32_t c : palette_) plte.insert(plte.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)});
+        std::size_t translucent = 0;
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            if ((palette_[i] >> 24) != 255) translucent = i + 1;
+        for (std::size_t i = 0; i < translucent; ++i) trns.push_back(std::uint8_t(palette_[i] >> 24));
+        putChunk("PLTE", plte);
+        if (!trns.empty()) putChunk("tRNS", trns);
+        out_.insert(out_.end(), tail.begin(), tail.end());
+    }
     putChunk("IEND", {});
     return std::move(out_);
 }

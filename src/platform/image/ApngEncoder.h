@@ -47,6 +47,16 @@ public:
     {
         addFrame(pixels, {0, 0, width_, height_, false}, delay);
     }
+    // The same with palette indices (one byte a pixel) into the packed RGBA
+    // colours of `palette` (at most 256). Every frame of a file is either
+    // indexed or RGBA; the file's one palette is the last one given, so each
+    // frame's palette must begin with the one before it. Throws
+    // ImageCodingError.
+    void addIndexedFrame(std::span<const std::uint8_t> indices, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette);
+    // The same for a frame already coded by encodePngIndexed with that palette.
+    void addIndexedPng(std::span<const std::uint8_t> png, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay, std::span<const std::uint32_t> palette);
     // The last frame added is cleared to transparent black before the next
     // one is drawn.
     void clearPreviousFrame();
@@ -55,6 +65,9 @@ public:
     std::vector<std::uint8_t> finish();
 
 private:
+    void checkRegion(const ApngRegion& region) const;
+    void addCoded(std::span<const std::uint8_t> png, const ApngRegion& region,
+        std::pair<std::uint16_t, std::uint16_t> delay);
     void putChunk(const char type[4], std::span<const std::uint8_t> data);
 
     int width_ = 0;
@@ -65,6 +78,10 @@ private:
     std::size_t actlOffset_ = 0;
     std::size_t lastFctlOffset_ = 0;
     bool finished_ = false;
+    bool indexed_ = false;
+    std::vector<std::uint32_t> palette_;
+    // Where PLTE and tRNS go once the palette is complete: after acTL.
+    std::size_t paletteAt_ = 0;
     std::vector<std::uint8_t> out_;
 };
 

@@ -121,12 +121,26 @@ int pngOrientation(PngSession& s)
     return 1;
 }
 
-bool writeImage(PngSession& s, png_uint_32 width, png_uint_32 height, png_bytep* rows)
+// palette: null for RGBA rows, else the colours of palette-index rows.
+bool writeImage(PngSession& s, png_uint_32 width, png_uint_32 height, png_bytep* rows,
+    std::span<const std::uint32_t> palette = {})
 {
     if (setjmp(png_jmpbuf(s.png))) return false;
     png_set_write_fn(s.png, &s, writeToMemory, flushMemory);
-    png_set_IHDR(s.png, s.info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(s.png, s.info, width, height, 8, palette.empty() ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_PALETTE,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty()) {
+        png_color colours[256];
+        png_byte alphas[256];
+        int lastTranslucent = -1;
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            colours[i] = {png_byte(palette[i]), png_byte(palette[i] >> 8), png_byte(palette[i] >> 16)};
+            alphas[i] = png_byte(palette[i] >> 24);
+            if (alphas[i] != 255) lastTranslucent = int(i);
+        }
+        png_set_PLTE(s.png, s.info, colours, int(palette.size()));
+        if (lastTranslucent >= 0) png_set_tRNS(s.png, s.info, alphas, lastTranslucent + 1, nullptr);
+    }
     png_write_info(s.png, s.info);
     png_write_image(s.png, rows);
     png_write_end(s.png, nullptr);
@@ -218,6 +232,42 @@ std::vector<std::uint8_t> encodePng(std::span<const std::uint8_t> pixels, int wi
     const std::size_t stride = static_cast<std::size_t>(width) * 4;
     for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels.data() + stride * y);
     if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data())) {
+        throw ImageCodingError(
+            ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
+    }
+    return output;
+}
+
+std::vector<std::uint8_t> encodePngIndexed(
+    std::span<const std::uint8_t> indices, int width, int height, std::span<const std::uint32_t> palette)
+{
+    const auto needed = checkedRgbaByteCount(width, height);
+    if (width < 1 || height < 1 || !needed) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
+            "Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
+    }
+    const std::size_t count = *needed / 4;
+    if (indices.size() < count)
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Not enough palette indices for a PNG image");
+    if (palette.empty() || palette.size() > 256)
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "A PNG palette holds 1 to 256 colours");
+    for (std::size_t i = 0; i < count; ++i)
+        if (indices[i] >= palette.size())
+            throw ImageCodingError(ImageCodingError::Kind::invalidInput, "A palette index lies past the PNG palette");
+    std::vector<std::uint8_t> output;
+    PngSession s;
+    s.output = &output;
+    WriteStructs owner(s);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Could not start the PNG encoder");
+    }
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(indices.data() + std::size_t(width) * std::size_t(y));
+    if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data(), palette)) {
         throw ImageCodingError(
             ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
     }

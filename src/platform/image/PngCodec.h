@@ -25,4 +25,12 @@ inline std::vector<std::uint8_t> encodePng(const RgbaImage& image)
     return encodePng(image.pixels, image.width, image.height);
 }
 
+// Encodes width x height palette indices (one byte each) as an 8-bit
+// palette PNG: PLTE from the packed RGBA colours (r | g << 8 | b << 16 |
+// a << 24, at most 256), tRNS for their alphas when any is below 255.
+// Throws ImageCodingError (invalidInput) for a size below 1, too few
+// indices, an empty or too long palette, or an index past it.
+std::vector<std::uint8_t> encodePngIndexed(
+    std::span<const std::uint8_t> indices, int width, int height, std::span<const std::uint32_t> palette);
+
 } // namespace ferno
