@@ -32,9 +32,9 @@ double normalisedDegrees(double a)
     return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
 }
 
-template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double a)
+// The breakpoints' interpolation of n, already within [0, 360).
+template <double Breakpoint::*From, double Breakpoint::*To> double mapNormalisedHue(double n)
 {
-    const double n = normalisedDegrees(a);
     for (std::size_t i = 1; i < rybHueBreakpoints.size(); ++i) {
         const Breakpoint& hi = rybHueBreakpoints[i];
         if (hi.*From >= n) {
@@ -43,6 +43,40 @@ template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double
         }
     }
     return n; // only NaN gets here
+}
+
+template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double a)
+{
+    return mapNormalisedHue<From, To>(normalisedDegrees(a));
+}
+
+// hsbToRGB(hue, s, 1) for a hue within [0, 360): the same operations, with
+// the library remainder as the one exact subtraction it comes to there.
+void putWheelPixel(std::uint8_t* p, double hue, double s)
+{
+    const double hp = hue / 60.0;
+    const double f = hp - (hp >= 6 ? 6.0 : hp >= 4 ? 4.0 : hp >= 2 ? 2.0 : 0.0);
+    const double c = s * 1.0;
+    const double x = c * (1.0 - std::fabs(f - 1.0));
+    const double m = 1.0 - s * 1.0;
+    double r1, g1, b1;
+    if (hp < 1) {
+        r1 = c, g1 = x, b1 = 0;
+    } else if (hp < 2) {
+        r1 = x, g1 = c, b1 = 0;
+    } else if (hp < 3) {
+        r1 = 0, g1 = c, b1 = x;
+    } else if (hp < 4) {
+        r1 = 0, g1 = x, b1 = c;
+    } else if (hp < 5) {
+        r1 = x, g1 = 0, b1 = c;
+    } else {
+        r1 = c, g1 = 0, b1 = x;
+    }
+    p[0] = saturatingByte((m + r1) * 255.0);
+    p[1] = saturatingByte((m + g1) * 255.0);
+    p[2] = saturatingByte((m + b1) * 255.0);
+    p[3] = 255;
 }
 
 // atan2 in degrees, 0 to the right and growing counter-clockwise on a
@@ -262,6 +296,7 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
         }
         return picture;
     }
+    const bool ryb = kind == ColorWheelKind::ryb;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x, p += 4) {
             const double dx = (x - 127.5) / 127.5;
@@ -269,9 +304,14 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
             const double d2 = dx * dx + dy * dy;
             if (d2 > 1.04) continue;
             const double angle = screenAngleDegrees(dx, dy);
-            const double hue = kind == ColorWheelKind::ryb ? rybToRGBHue(angle) : angle;
-            const RGBBytes c = hsbToRGB(hue, std::min(std::sqrt(d2), 1.0), 1);
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+            double hue = angle;
+            if (ryb) {
+                // The angle is within [0, 360): normalising it is one sum,
+                // and its exact difference unless it rounds to a full turn.
+                const double turn = angle + 360.0;
+                hue = mapNormalisedHue<&Breakpoint::ryb, &Breakpoint::rgb>(turn < 720.0 ? turn - 360.0 : 0.0);
+            }
+            putWheelPixel(p, hue, std::min(std::sqrt(d2), 1.0));
         }
     }
     return picture;
