@@ -59,23 +59,8 @@ void putWheelPixel(std::uint8_t* p, double hue, double s)
     const double c = s * 1.0;
     const double x = c * (1.0 - std::fabs(f - 1.0));
     const double m = 1.0 - s * 1.0;
-    double r1, g1, b1;
-    if (hp < 1) {
-        r1 = c, g1 = x, b1 = 0;
-    } else if (hp < 2) {
-        r1 = x, g1 = c, b1 = 0;
-    } else if (hp < 3) {
-        r1 = 0, g1 = c, b1 = x;
-    } else if (hp < 4) {
-        r1 = 0, g1 = x, b1 = c;
-    } else if (hp < 5) {
-        r1 = x, g1 = 0, b1 = c;
-    } else {
-        r1 = c, g1 = 0, b1 = x;
-    }
-    p[0] = saturatingByte((m + r1) * 255.0);
-    p[1] = saturatingByte((m + g1) * 255.0);
-    p[2] = saturatingByte((m + b1) * 255.0);
+    const int sector = hp < 1 ? 0 : hp < 2 ? 1 : hp < 3 ? 2 : hp < 4 ? 3 : hp < 5 ? 4 : 5;
+    picture::withSector(sector, [&]<int Sector>() { picture::putHSB<Sector>(p, c, x, m); });
     p[3] = 255;
 }
 
