@@ -32,9 +32,9 @@ double normalisedDegrees(double a)
     return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0);
 }
 
-template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double a)
+// The breakpoints' interpolation of n, already within [0, 360).
+template <double Breakpoint::*From, double Breakpoint::*To> double mapNormalisedHue(double n)
 {
-    const double n = normalisedDegrees(a);
     for (std::size_t i = 1; i < rybHueBreakpoints.size(); ++i) {
         const Breakpoint& hi = rybHueBreakpoints[i];
         if (hi.*From >= n) {
@@ -43,6 +43,25 @@ template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double
         }
     }
     return n; // only NaN gets here
+}
+
+template <double Breakpoint::*From, double Breakpoint::*To> double mapHue(double a)
+{
+    return mapNormalisedHue<From, To>(normalisedDegrees(a));
+}
+
+// hsbToRGB(hue, s, 1) for a hue within [0, 360): the same operations, with
+// the library remainder as the one exact subtraction it comes to there.
+void putWheelPixel(std::uint8_t* p, double hue, double s)
+{
+    const double hp = hue / 60.0;
+    const double f = hp - (hp >= 6 ? 6.0 : hp >= 4 ? 4.0 : hp >= 2 ? 2.0 : 0.0);
+    const double c = s * 1.0;
+    const double x = c * (1.0 - std::fabs(f - 1.0));
+    const double m = 1.0 - s * 1.0;
+    const int sector = hp < 1 ? 0 : hp < 2 ? 1 : hp < 3 ? 2 : hp < 4 ? 3 : hp < 5 ? 4 : 5;
+    picture::withSector(sector, [&]<int Sector>() { picture::putHSB<Sector>(p, c, x, m); });
+    p[3] = 255;
 }
 
 // atan2 in degrees, 0 to the right and growing counter-clockwise on a
@@ -262,6 +281,7 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
         }
         return picture;
     }
+    const bool ryb = kind == ColorWheelKind::ryb;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x, p += 4) {
             const double dx = (x - 127.5) / 127.5;
@@ -269,9 +289,14 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
             const double d2 = dx * dx + dy * dy;
             if (d2 > 1.04) continue;
             const double angle = screenAngleDegrees(dx, dy);
-            const double hue = kind == ColorWheelKind::ryb ? rybToRGBHue(angle) : angle;
-            const RGBBytes c = hsbToRGB(hue, std::min(std::sqrt(d2), 1.0), 1);
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+            double hue = angle;
+            if (ryb) {
+                // The angle is within [0, 360): normalising it is one sum,
+                // and its exact difference unless it rounds to a full turn.
+                const double turn = angle + 360.0;
+                hue = mapNormalisedHue<&Breakpoint::ryb, &Breakpoint::rgb>(turn < 720.0 ? turn - 360.0 : 0.0);
+            }
+            putWheelPixel(p, hue, std::min(std::sqrt(d2), 1.0));
         }
     }
     return picture;

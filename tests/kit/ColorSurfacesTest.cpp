@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 using namespace ferno;
@@ -226,7 +227,8 @@ TEST(ColorStrip, KeysLeaveOutTheChannelsTheirOwnDragWrites)
     }
     // Numeric equality: -0 is the same slice as 0.
     EXPECT_EQ((SquareGradientKey {ColorPickerMode::hue, 0.0}), (SquareGradientKey {ColorPickerMode::hue, -0.0}));
-    EXPECT_EQ((GradientCacheKey {ColorPickerMode::red, -0.0, 0.0}), (GradientCacheKey {ColorPickerMode::red, 0.0, -0.0}));
+    EXPECT_EQ(
+        (GradientCacheKey {ColorPickerMode::red, -0.0, 0.0}), (GradientCacheKey {ColorPickerMode::red, 0.0, -0.0}));
 }
 
 TEST(GradientPicture, SamplesAtHalfSizeAndAtLeastOnce)
@@ -284,7 +286,8 @@ TEST(ColorSquare, WholePictureEqualsThePointByPointSampling)
         for (const ColorChannels& c : channelSets)
             for (const auto& [w, h] : sizes) {
                 const PickerPicture fast = renderSquarePicture(mode, c, w, h);
-                const PickerPicture sampled = renderSquare(w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
+                const PickerPicture sampled
+                    = renderSquare(w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
                 ASSERT_EQ(fast.width, sampled.width);
                 ASSERT_EQ(fast.height, sampled.height);
                 EXPECT_TRUE(fast.rgba == sampled.rgba) << "mode " << m << ", hue " << c.hue << ", " << w << " x " << h;
@@ -303,7 +306,8 @@ TEST(ColorSquare, FastPathsMatchThePointSamplingAtEveryHue)
         for (double hue : hues) {
             const ColorChannels c {hue, 0.4, 0.8, 10, 20, 30};
             const PickerPicture fast = renderSquarePicture(mode, c, 120, 90);
-            const PickerPicture sampled = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
+            const PickerPicture sampled
+                = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
             ASSERT_TRUE(fast.rgba == sampled.rgba) << "mode " << int(mode) << ", hue " << hue;
         }
 }
@@ -330,6 +334,30 @@ TEST(ColorWheel, SpectrumAndNormalMapEqualTheirFormulasPointByPoint)
                 p[1] = saturatingByte((0.5 - dy * 0.5) * 255.0);
                 p[2] = saturatingByte((std::sqrt(std::max(0.0, 1.0 - d2)) * 0.5 + 0.5) * 255.0);
                 p[3] = 255;
+            }
+        EXPECT_TRUE(drawn.rgba == expected) << storedValue(kind);
+    }
+}
+
+// The hue wheels: every pixel inside the disc is its angle's hue (through
+// the painter's circle for RYB) at its distance's saturation, at full
+// brightness; outside, nothing.
+TEST(ColorWheel, HueWheelsEqualTheirFormulaPointByPoint)
+{
+    for (ColorWheelKind kind : {ColorWheelKind::rgb, ColorWheelKind::ryb}) {
+        const PickerPicture drawn = drawWheelImage(kind);
+        std::vector<std::uint8_t> expected(std::size_t(wheelPictureSide) * wheelPictureSide * 4, 0);
+        std::uint8_t* p = expected.data();
+        for (int y = 0; y < wheelPictureSide; ++y)
+            for (int x = 0; x < wheelPictureSide; ++x, p += 4) {
+                const double dx = (x - 127.5) / 127.5, dy = (y - 127.5) / 127.5;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 > 1.04) continue;
+                double angle = std::atan2(-dy, dx) * 180.0 / std::numbers::pi;
+                if (angle < 0) angle += 360.0;
+                const double hue = kind == ColorWheelKind::ryb ? rybToRGBHue(angle) : angle;
+                const RGBBytes c = hsbToRGB(hue, std::min(std::sqrt(d2), 1.0), 1);
+                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
             }
         EXPECT_TRUE(drawn.rgba == expected) << storedValue(kind);
     }
@@ -393,8 +421,8 @@ TEST(ColorWheel, MarkersOfSpectrumAndNormalMap)
     // The normal-map marker follows red and green only.
     const auto corner = markerPoints(ColorWheelKind::normalMap, ColorHarmony::none, {0, 0, 0, 255, 255, 0}, 200, 200);
     EXPECT_EQ(corner[0], (PickerPoint {200, 0}));
-    const auto sameCorner =
-        markerPoints(ColorWheelKind::normalMap, ColorHarmony::none, {0, 0, 0, 255, 255, 255}, 200, 200);
+    const auto sameCorner
+        = markerPoints(ColorWheelKind::normalMap, ColorHarmony::none, {0, 0, 0, 255, 255, 255}, 200, 200);
     EXPECT_EQ(sameCorner[0], corner[0]);
 }
 
