@@ -276,6 +276,16 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
+    // The home screen: header, Start, Quick Presets and Recent Work.
+    {"artwork.plus", "file-plus.svg", false},
+    {"chevron.left", "chevron-left.svg", false},
+    {"ellipsis", "dots.svg", false},
+    {"list.bullet", "list.svg", false},
+    {"rectangle.stack.badge.plus", "stack-plus.svg", false},
+    {"checkmark.square.fill", "square-check-filled.svg", false},
+    {"doc.text", "file-text.svg", false},
+    {"bell.badge", "bell.svg", false},
+    {"envelope", "mail.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)
