@@ -9,6 +9,7 @@
 
 #include "shell/home/HomeFeedback.h"
 #include "shell/home/ReleaseNotesStore.h"
+#include "ui/home/HomeNetworkFeatures.h"
 #include "ui/kit/FernoDialog.h"
 
 #include <QMessageBox>
@@ -28,7 +29,7 @@ class DefaultsStore;
 
 class Scheduler;
 
-class HomeNetworkPanel : public QObject {
+class HomeNetworkPanel : public QObject, public HomeNetworkFeatures {
     Q_OBJECT
 public:
     struct Services {
@@ -48,15 +49,14 @@ public:
     HomeFeedback& forms() const { return *forms_; }
 
     // The newest release's version, once one is known.
-    std::optional<std::string> newestReleaseVersion() const;
-    // Told when the release list changed.
-    std::function<void()> releasesChanged;
-    // The home screen came on screen.
-    void appeared() { store_->homeAppeared(); }
-    QWidget* makeWhatsNewBlock(QWidget* parent);
-    void showReleaseNotes(QWidget* host);
-    void showSignUp(QWidget* host);
-    void showFeedback(QWidget* host);
+    std::optional<std::string> newestReleaseVersion() const override;
+    // The home screen came on screen: the release list is fetched when it
+    // is empty or stale.
+    void appeared() override { store_->homeAppeared(); }
+    QWidget* makeWhatsNewBlock(QWidget* parent) override;
+    void showReleaseNotes(QWidget* host) override;
+    void showSignUp(QWidget* host) override;
+    void showFeedback(QWidget* host) override;
 
     // What is on screen now (for the home screen's tests).
     FernoDialog* dialog() const { return dialog_; }

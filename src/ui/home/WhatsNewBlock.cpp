@@ -229,6 +229,7 @@ void ReleaseNotesBody::refresh()
         });
         list_->addWidget(older, 0, Qt::AlignLeft);
     }
+    list_->addStretch(1);
 }
 
 } // namespace ferno
