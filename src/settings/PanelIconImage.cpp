@@ -189,6 +189,11 @@ constexpr IconFile iconFiles[] = {
     {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
     {"shadow", "shadow.svg", false},
     {"sun.max", "sun.svg", false},
+    // The dynamic light editor and its help on the canvas handles.
+    {"questionmark.circle", "help-circle.svg", false},
+    {"sun.max.fill", "sun-filled.svg", false},
+    {"cone.fill", "cone-filled.svg", false},
+    {"circle.fill", "circle-filled.svg", false},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
     // The utilities and status bars.
     {"minus.magnifyingglass", "zoom-out.svg", false},
@@ -276,6 +281,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
+    // Gradient stop steps in the history list.
+    {"plus.square", "square-plus.svg", false},
+    {"minus.square", "square-minus.svg", false},
+    {"arrow.left.and.right.square", "arrows-exchange.svg", false},
+    {"plus.square.fill.on.square.fill", "copy-plus.svg", false},
     // The home screen: header, Start, Quick Presets and Recent Work.
     {"artwork.plus", "file-plus.svg", false},
     {"chevron.left", "chevron-left.svg", false},
