@@ -2,6 +2,8 @@
 
 #include "ui/kit/DialogSection.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/RoundedBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,35 +46,9 @@ protected:
     }
 };
 
-// The message editor's rounded, faintly tinted background and border.
-class EditorFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QColor ink = kitColor(this, kitTheme().primaryText);
-        QColor fill = ink, line = ink;
-        fill.setAlphaF(0.06);
-        line.setAlphaF(0.12);
-        p.setPen(QPen(line, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
-
 QLabel* formLabel(const QString& text, double size, QFont::Weight weight, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(kitSystemFont(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(parent, kitTheme().secondaryText));
-    label->setPalette(palette);
-    return label;
+    return plainTextLabel(text, kitSystemFont(size, weight), kitColor(parent, kitTheme().secondaryText), parent);
 }
 
 } // namespace
@@ -101,7 +77,14 @@ FeedbackFormBody::FeedbackFormBody(HomeFeedback& forms, QWidget* parent)
     column->addLayout(chipRow);
     column->addWidget(new DialogSection(QStringLiteral("Message"), this));
 
-    auto* frame = new EditorFrame(this);
+    // The editor lies on a faint tint of the text colour, with a faint border.
+    RoundedBox::Look look;
+    look.fill = &AppTheme::primaryText;
+    look.fillOpacity = 0.06;
+    look.stroke = &AppTheme::primaryText;
+    look.strokeOpacity = 0.12;
+    look.cornerRadius = 4;
+    auto* frame = new RoundedBox(look, this);
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(6, 6, 6, 6);
     editor_ = new QPlainTextEdit(frame);

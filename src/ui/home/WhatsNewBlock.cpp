@@ -2,6 +2,8 @@
 
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/RoundedBox.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -16,16 +18,10 @@ namespace ferno {
 
 namespace {
 
+// Text from the web is never rich text.
 QLabel* webText(const std::string& text, const ThemeFont& font, const ThemeColor& color, QWidget* parent)
 {
-    // Text from the web is never rich text.
-    auto* label = new QLabel(QString::fromStdString(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(kitFont(font));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(parent, color));
-    label->setPalette(palette);
-    return label;
+    return plainTextLabel(QString::fromStdString(text), kitFont(font), kitColor(parent, color), parent);
 }
 
 QWidget* separatorLine(QWidget* parent)
@@ -49,23 +45,6 @@ void clearLayout(QVBoxLayout* layout)
 }
 
 QString versionLabel(const ReleaseEntry& entry) { return QStringLiteral("v") + QString::fromStdString(entry.version); }
-
-// The rounded contentBackground behind the list.
-class ListBackground : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kitColor(this, kitTheme().contentBackground));
-        const double r = kitTheme().containerCornerRadius;
-        p.drawRoundedRect(QRectF(rect()), r, r);
-    }
-};
 
 } // namespace
 
@@ -117,7 +96,10 @@ WhatsNewBlock::WhatsNewBlock(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(350);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new ListBackground(scroll);
+    RoundedBox::Look look;
+    look.fill = &AppTheme::contentBackground;
+    look.cornerRadius = kitTheme().containerCornerRadius;
+    auto* content = new RoundedBox(look, scroll);
     list_ = new QVBoxLayout(content);
     list_->setContentsMargins(12, 12, 12, 12);
     list_->setSpacing(8);

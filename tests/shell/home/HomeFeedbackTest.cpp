@@ -5,36 +5,16 @@
 #include "shell/home/HomeFeedback.h"
 
 #include "base/Json.h"
+#include "support/FakeWebFetcher.h"
 
 #include <gtest/gtest.h>
 
 namespace ferno {
 namespace {
 
-struct PostRecorder : WebFetcher {
-    void get(WebFetchRequest, Done) override { ADD_FAILURE() << "the forms only post"; }
-    void post(WebPostRequest request, Done done) override
-    {
-        posts.push_back(request);
-        pending.push_back(std::move(done));
-    }
-    void answer(WebFetchReply reply)
-    {
-        auto calls = std::move(pending);
-        pending.clear();
-        for (auto& done : calls) done(reply);
-    }
-    std::vector<WebPostRequest> posts;
-    std::vector<Done> pending;
-};
+using PostRecorder = test::FakeWebFetcher;
 
-WebFetchReply status(int code)
-{
-    WebFetchReply r;
-    r.outcome = WebFetchReply::Outcome::received;
-    r.status = code;
-    return r;
-}
+WebFetchReply status(int code) { return PostRecorder::status(code); }
 
 HomeFeedback::Environment env(PostRecorder& fetcher, std::string host = "updates.ferno.test")
 {

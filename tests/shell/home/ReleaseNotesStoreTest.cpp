@@ -6,42 +6,16 @@
 
 #include "base/ManualScheduler.h"
 #include "settings/InMemoryDefaultsStore.h"
+#include "support/FakeWebFetcher.h"
 
 #include <gtest/gtest.h>
 
 namespace ferno {
 namespace {
 
-struct FakeFetcher : WebFetcher {
-    void get(WebFetchRequest request, Done done) override
-    {
-        gets.push_back(request);
-        pending.push_back(std::move(done));
-    }
-    void post(WebPostRequest request, Done done) override
-    {
-        posts.push_back(request);
-        pending.push_back(std::move(done));
-    }
-    void answer(WebFetchReply reply)
-    {
-        auto calls = std::move(pending);
-        pending.clear();
-        for (auto& done : calls) done(reply);
-    }
-    std::vector<WebFetchRequest> gets;
-    std::vector<WebPostRequest> posts;
-    std::vector<Done> pending;
-};
+using FakeFetcher = test::FakeWebFetcher;
 
-WebFetchReply page(std::string body, int status = 200)
-{
-    WebFetchReply reply;
-    reply.outcome = WebFetchReply::Outcome::received;
-    reply.status = status;
-    reply.body = std::move(body);
-    return reply;
-}
+WebFetchReply page(std::string body, int status = 200) { return FakeFetcher::status(status, std::move(body)); }
 
 std::string block(std::string json) { return "<html><body>" + std::string(releaseBlockOpeningTag) + json + "</script></body></html>"; }
 

@@ -7,6 +7,7 @@
 
 #include "base/ManualScheduler.h"
 #include "settings/InMemoryDefaultsStore.h"
+#include "support/FakeWebFetcher.h"
 #include "ui/home/FeedbackForms.h"
 #include "ui/home/HomeNetworkPanel.h"
 #include "ui/home/WhatsNewBlock.h"
@@ -28,35 +29,9 @@
 namespace ferno {
 namespace {
 
-struct FakeFetcher : WebFetcher {
-    void get(WebFetchRequest request, Done done) override
-    {
-        gets.push_back(request.url);
-        pending.push_back(std::move(done));
-    }
-    void post(WebPostRequest request, Done done) override
-    {
-        posts.push_back(request);
-        pending.push_back(std::move(done));
-    }
-    void answer(WebFetchReply reply)
-    {
-        auto calls = std::move(pending);
-        pending.clear();
-        for (auto& done : calls) done(reply);
-    }
-    std::vector<std::string> gets;
-    std::vector<WebPostRequest> posts;
-    std::vector<Done> pending;
-};
+using FakeFetcher = test::FakeWebFetcher;
 
-WebFetchReply status(int code)
-{
-    WebFetchReply r;
-    r.outcome = WebFetchReply::Outcome::received;
-    r.status = code;
-    return r;
-}
+WebFetchReply status(int code) { return FakeFetcher::status(code); }
 
 std::string releases(int count)
 {
