@@ -304,6 +304,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();
+    environment_->fonts = &FontManager::shared();
+    environment_->toasts = &ToastCenter::shared();
     FloatingCanvasManager::Ports previewPorts;
     previewPorts.notifications = &NotificationCenter::shared();
     previewPorts.stateFor = [](const Uuid& id) { return DocumentStateRegistry::shared().state(id); };

@@ -5,6 +5,7 @@
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
+#include "shell/FontImportPanel.h"
 #include "shell/MenuItems.h"
 #include "shell/MenuPaletteLibrary.h"
 
@@ -124,6 +125,18 @@ void exportHistory(const MenuEnvironment& env)
     }
 }
 
+namespace {
+
+void importFont(const MenuEnvironment& env)
+{
+    if (!env.files || !env.fonts || !env.toasts) return;
+    ToastCenter* toasts = env.toasts;
+    presentFontImportPanel(env.files->panel, *env.fonts,
+        [toasts](const FontImportResult& result) { reportFontImportResult(*toasts, result); });
+}
+
+} // namespace
+
 std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
 {
     const bool present = documentPresent(env) && env.files;
@@ -137,8 +150,7 @@ std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
         posting(item("file.import.reference", "Reference Image...",
                     [&env] { importPicture(env, "Import Reference Image", "importReferenceImage"); }, present),
             "importReferenceImage"),
-        // Pixel fonts come with the text tool's font library.
-        inert("file.import.font", "Font..."),
+        item("file.import.font", "Font...", [&env] { importFont(env); }, env.files && env.fonts && env.toasts),
         separator(),
         item("file.import.history", "History...", [&env] { importHistory(env); }, present),
     };
