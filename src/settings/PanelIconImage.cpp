@@ -296,6 +296,8 @@ constexpr IconFile iconFiles[] = {
     {"doc.text", "file-text.svg", false},
     {"bell.badge", "bell.svg", false},
     {"envelope", "mail.svg", false},
+    // The gradient browser's locked-palette prompt.
+    {"lock.shield.fill", "lock.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

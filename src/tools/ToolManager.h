@@ -132,6 +132,8 @@ public:
 
     // ---- Links (set by their owners) ---------------------------------------
     HistoryManager* historyManager = nullptr;
+    // The preferences it was made with (none in some tests).
+    AppSettings* settings() const { return settings_; }
     std::function<std::optional<Artwork>()> artworkProvider;
     std::function<std::optional<ToolContext>()> makeToolContext;
     // Every key binding as (command raw value, key combination text); the
@@ -204,10 +206,19 @@ public:
     struct GradientStops {
         std::vector<PixelColor> colors;
         std::optional<int> selection;
+        // The selection is written as given, none included.
+        bool writesSelection = false;
+        // The stops become the user's own: the drawing colours stop
+        // flowing into them.
+        bool marksUserModified = false;
     };
     // One "swatch" step of a stop edit; nothing without a history manager.
     void recordGradientStops(
         const std::string& name, const std::string& icon, GradientStops before, GradientStops after);
+    // A preset's stops for the gradient tool: the selected stop cleared, the
+    // stops the user's own, one "Set Gradient" step (undo brings back the
+    // stops and the selected stop).
+    void applyGradientPreset(std::vector<PixelColor> colors);
     // Swap and reset write both colours in one action that records no step:
     // the drawing colours are not document content.
     void swapForegroundBackground();

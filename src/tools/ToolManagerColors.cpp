@@ -129,11 +129,22 @@ void ToolManager::recordGradientStops(
         ToolManager* m = lock(weak);
         if (!m) return;
         m->gradientTool.gradientColors.set(stops.colors);
-        if (stops.selection) m->gradientTool.selectedColorIndex.set(stops.selection);
+        if (stops.selection || stops.writesSelection) m->gradientTool.selectedColorIndex.set(stops.selection);
+        if (stops.marksUserModified) m->userModifiedGradient.set(true);
     };
     historyManager->record(
         name, icon, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
         [write, before = std::move(before)] { write(before); }, [write, after = std::move(after)] { write(after); });
+}
+
+void ToolManager::applyGradientPreset(std::vector<PixelColor> colors)
+{
+    GradientStops before {gradientTool.gradientColors(), gradientTool.selectedColorIndex(), true, false};
+    GradientStops after {std::move(colors), std::nullopt, true, true};
+    gradientTool.gradientColors.set(after.colors);
+    gradientTool.selectedColorIndex.set(std::nullopt);
+    userModifiedGradient.set(true);
+    recordGradientStops("Set Gradient", "rectangle.righthalf.inset.filled", std::move(before), std::move(after));
 }
 
 void ToolManager::beginColorDrag()

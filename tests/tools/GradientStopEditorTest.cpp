@@ -332,5 +332,46 @@ TEST(GradientStopEditor, RowActions)
     EXPECT_EQ(f.steps(), base);
 }
 
+TEST(GradientStopEditor, PresetApplyIsOneSetGradientStepThatRestoresTheSelection)
+{
+    EditorFixture f("ABC");
+    f.tools.gradientTool.selectedColorIndex.set(1);
+    f.tools.userModifiedGradient.set(false);
+    const std::size_t base = f.steps();
+
+    f.tools.applyGradientPreset(stops("XY"));
+    EXPECT_EQ(f.now(), "XY");
+    EXPECT_FALSE(f.selected());
+    EXPECT_TRUE(f.tools.userModifiedGradient());
+    ASSERT_EQ(f.steps(), base + 1);
+    EXPECT_EQ(f.lastStep(), "Set Gradient");
+    EXPECT_EQ(f.h.history().entries().back().iconName, "rectangle.righthalf.inset.filled");
+
+    f.h.history().undo();
+    EXPECT_EQ(f.now(), "ABC");
+    EXPECT_EQ(f.selected(), 1);
+    EXPECT_TRUE(f.tools.userModifiedGradient()) << "undo leaves the stops the user's own";
+    f.tools.userModifiedGradient.set(false);
+    f.h.history().redo();
+    EXPECT_EQ(f.now(), "XY");
+    EXPECT_FALSE(f.selected());
+    EXPECT_TRUE(f.tools.userModifiedGradient());
+    // The colours no longer flow into the stops.
+    f.tools.setForegroundColor(stop('F'));
+    EXPECT_EQ(f.now(), "XY");
+
+    // With swatch history off the stops still change and nothing is recorded.
+    f.h.settings().setHistoryRecordSwatches(false);
+    const std::size_t now = f.steps();
+    f.tools.applyGradientPreset(stops("QRS"));
+    EXPECT_EQ(f.now(), "QRS");
+    EXPECT_EQ(f.steps(), now);
+
+    // Without a history manager, likewise.
+    f.tools.historyManager = nullptr;
+    f.tools.applyGradientPreset(stops("AB"));
+    EXPECT_EQ(f.now(), "AB");
+}
+
 } // namespace
 } // namespace ferno::testing

@@ -13,4 +13,9 @@ namespace ferno {
 // Ill-formed UTF-8 sequences become U+FFFD.
 std::string searchLowercased(std::string_view utf8);
 
+// The text in canonical composed form, so canonically equal names compare
+// equal byte for byte (and UTF-8 bytes order as code points do). Ill-formed
+// UTF-8 sequences become U+FFFD.
+std::string canonicalComposed(std::string_view utf8);
+
 } // namespace ferno

@@ -108,6 +108,9 @@ void AnchoredPopupHost::updateWatching()
 bool AnchoredPopupHost::eventFilter(QObject*, QEvent* event)
 {
     if (entries_.empty()) return false;
+    // A modal dialog opened from a popup (a name prompt) has the input to
+    // itself: its Escape and its clicks leave the popup alone.
+    if (QApplication::activeModalWidget()) return false;
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
         event->accept();

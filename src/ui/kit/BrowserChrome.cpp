@@ -174,13 +174,27 @@ void BrowserFooterButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
+void BrowserFooterButton::setFace(const QString& icon, const QString& label, const QColor& color)
+{
+    icon_ = icon;
+    label_ = label;
+    color_ = color;
+    updateGeometry();
+    update();
+}
+
 void BrowserFooterButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QString path = panelIconResourcePath(icon_.toStdString());
-    if (!path.isEmpty()) QIcon(path).paint(&painter, QRect(0, (height() - 14) / 2, 14, 14));
+    const QRect iconBox(0, (height() - 14) / 2, 14, 14);
+    if (color_.isValid()) {
+        paintTintedIcon(painter, icon_.toStdString(), iconBox, color_);
+    } else {
+        const QString path = panelIconResourcePath(icon_.toStdString());
+        if (!path.isEmpty()) QIcon(path).paint(&painter, iconBox);
+    }
     painter.setFont(kitSystemFont(10, QFont::Medium));
-    painter.setPen(kitColor(this, kitTheme().primaryText));
+    painter.setPen(color_.isValid() ? color_ : kitColor(this, kitTheme().primaryText));
     painter.drawText(rect().adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
 

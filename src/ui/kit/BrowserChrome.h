@@ -73,6 +73,10 @@ class BrowserFooterButton : public QWidget {
 public:
     BrowserFooterButton(const QString& icon, const QString& label, const QString& helpText = {}, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QString label() const { return label_; }
+    // Another icon and caption (a confirmation), the icon tinted and the
+    // caption drawn in the colour when it is valid.
+    void setFace(const QString& icon, const QString& label, const QColor& color = {});
 
 signals:
     void clicked();
@@ -84,6 +88,7 @@ protected:
 private:
     QString icon_;
     QString label_;
+    QColor color_;
 };
 
 } // namespace ferno

@@ -1,6 +1,9 @@
 #include "ui/toolbar/GradientSettingsView.h"
 
 #include "tools/ToolManager.h"
+#include "ui/kit/AnchoredPopupHost.h"
+#include "ui/panels/browsers/GradientBrowserView.h"
+#include "ui/panels/browsers/QtNamePrompt.h"
 #include "ui/kit/DitherPatternView.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubNumberField.h"
@@ -14,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -98,6 +102,7 @@ StyledDropdown* textDropdown(
 
 GradientPreviewControl::GradientPreviewControl(ToolManager& tools, const GradientStopEditor& editor, QWidget* parent)
     : QWidget(parent)
+    , tools_(tools)
     , editor_(editor)
 {
     setObjectName(QStringLiteral("gradientPreview"));
@@ -112,6 +117,35 @@ GradientPreviewControl::GradientPreviewControl(ToolManager& tools, const Gradien
 GradientPreviewControl::~GradientPreviewControl()
 {
     watches_.clear();
+}
+
+void GradientPreviewControl::setBrowser(BrowserServices services)
+{
+    if (!services.scheduler) return;
+    services_ = services;
+    if (!popups_) popups_ = new AnchoredPopupHost(*services_.scheduler, this);
+    // The name dialog stands over the window, never over the popup.
+    if (!prompt_) prompt_ = std::make_shared<QtNamePrompt>(this);
+    setEnabled(true);
+    setToolTip(QString());
+    setCursor(Qt::PointingHandCursor);
+}
+
+void GradientPreviewControl::toggleBrowser()
+{
+    if (!popups_) return;
+    GradientBrowserView::Options options;
+    options.palettes = services_.palettes;
+    options.defaults = services_.defaults;
+    options.scheduler = services_.scheduler;
+    options.prompt = prompt_;
+    toggleGradientBrowserPopup(*popups_, this, tools_, std::move(options));
+}
+
+void GradientPreviewControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The chevron and the bar each open or close the browser.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) toggleBrowser();
 }
 
 void GradientPreviewControl::paintEvent(QPaintEvent*)

@@ -2,12 +2,18 @@
 
 #include "ui/toolbar/PaintSettingsRows.h"
 
+#include <memory>
+
 class QCheckBox;
 class QToolButton;
 
 namespace ferno {
 
+class AnchoredPopupHost;
+class DefaultsStore;
 class GradientStopEditor;
+class NamePrompt;
+class PaletteManager;
 class GradientStopStrip;
 class Scheduler;
 class ScrubNumberField;
@@ -15,18 +21,34 @@ class StyledDropdown;
 class ToolManager;
 
 // The gradient preview: a chevron and a bar through the gradient's colours.
-// The preset browser it opens is not there yet, so it stays disabled.
+// Given the browser's services, a click on either opens the gradient
+// browser beside it (and closes it again); without them it only shows the
+// gradient and stays disabled.
 class GradientPreviewControl : public QWidget {
     Q_OBJECT
 public:
     GradientPreviewControl(ToolManager& tools, const GradientStopEditor& editor, QWidget* parent = nullptr);
     ~GradientPreviewControl() override;
 
+    struct BrowserServices {
+        Scheduler* scheduler = nullptr;
+        DefaultsStore* defaults = nullptr;
+        PaletteManager* palettes = nullptr;
+    };
+    void setBrowser(BrowserServices services);
+    AnchoredPopupHost* popups() const { return popups_; }
+    void toggleBrowser();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    ToolManager& tools_;
     const GradientStopEditor& editor_;
+    BrowserServices services_;
+    AnchoredPopupHost* popups_ = nullptr;
+    std::shared_ptr<NamePrompt> prompt_;
     std::vector<ScopedConnection> watches_;
 };
 

@@ -91,8 +91,11 @@ void registerStandardRows(ToolOptionsRowRegistry& rows)
     rows.registerRow("Swatch", [](const ToolOptionsRowContext& c) {
         return new SwatchSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);
     });
-    rows.registerRow("Gradient",
-        [](const ToolOptionsRowContext& c) { return new GradientSettingsView(c.toolManager, c.scheduler); });
+    rows.registerRow("Gradient", [](const ToolOptionsRowContext& c) {
+        auto* view = new GradientSettingsView(c.toolManager, c.scheduler);
+        view->preview()->setBrowser({&c.scheduler, &c.settings.store(), &c.paletteManager.manager()});
+        return view;
+    });
     rows.registerRow("Text", [](const ToolOptionsRowContext& c) { return new TextToolOptions(c); });
     rows.registerInkRow([](const ToolOptionsRowContext& c) {
         return new InkSettingsView(c.toolManager, c.paletteManager.manager(), c.scheduler);

@@ -2,32 +2,15 @@
 
 #include "../LibraryTestSupport.h"
 #include "libraries/DitherManager.h"
-#include "libraries/browse/NamePrompt.h"
+#include "BrowserTestSupport.h"
 #include "settings/InMemoryDefaultsStore.h"
 
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace ferno {
 namespace {
 
 using namespace librarytest;
-
-// Answers with the scripted names in turn (none: cancelled) and keeps the
-// requests.
-struct ScriptedPrompt : NamePrompt {
-    std::deque<std::optional<std::string>> answers;
-    std::vector<NamePromptRequest> asked;
-    std::optional<std::string> ask(const NamePromptRequest& request) override
-    {
-        asked.push_back(request);
-        if (answers.empty()) return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 DitherPreset preset(std::string name, std::set<int> indices, bool locked = false)
 {

@@ -32,39 +32,6 @@ LevelClickModifiers modifiersOf(Qt::KeyboardModifiers m)
     return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), m.testFlag(Qt::AltModifier)};
 }
 
-// The "Done" button of a popover browser: caption on the accent.
-class DoneButton : public QWidget {
-public:
-    explicit DoneButton(std::function<void()> action, QWidget* parent) : QWidget(parent), action_(std::move(action))
-    {
-        setObjectName(QStringLiteral("ditherBrowserDone"));
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Done")) + 24 + 4, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme theme = kitTheme();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        p.fillPath(shape, kitColor(this, theme.accent));
-        paintBevelStroke(p, this, QRectF(rect()), 5, false);
-        p.setFont(kitSystemFont(10, QFont::DemiBold));
-        p.setPen(kitColor(this, theme.onAccent));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Done"));
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
-    }
-
-private:
-    std::function<void()> action_;
-};
-
 } // namespace
 
 // ---- Level strip ---------------------------------------------------------------
@@ -278,9 +245,10 @@ DitherBrowserView::DitherBrowserView(DitherManager& manager, Binding selected, O
         if (folder && std::filesystem::is_directory(*folder, error) && options_.revealFolder) options_.revealFolder(*folder);
     });
     if (!options_.isPanel) {
-        done_ = new DoneButton([this] {
+        done_ = new BrowserDoneButton([this] {
             if (options_.onDone) options_.onDone();
         }, frame_);
+        done_->setObjectName(QStringLiteral("ditherBrowserDone"));
         frame_->footerRow()->addWidget(done_);
     }
 

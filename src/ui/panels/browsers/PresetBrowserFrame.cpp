@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -70,6 +71,34 @@ void paintBrowserRowCard(QPainter& painter, const QWidget* row, bool chosen)
     QPainterPath card;
     card.addRoundedRect(QRectF(row->rect()), 4, 4);
     painter.fillPath(card, chosen ? kitColor(row, theme.accent, 0.2) : kitColor(row, theme.primaryText, 0.03));
+}
+
+BrowserDoneButton::BrowserDoneButton(std::function<void()> action, QWidget* parent)
+    : QWidget(parent)
+    , action_(std::move(action))
+{
+    setObjectName(QStringLiteral("browserDone"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Done")) + 24 + 4, 22);
+}
+
+void BrowserDoneButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme theme = kitTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.fillPath(shape, kitColor(this, theme.accent));
+    paintBevelStroke(p, this, QRectF(rect()), 5, false);
+    p.setFont(kitSystemFont(10, QFont::DemiBold));
+    p.setPen(kitColor(this, theme.onAccent));
+    p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Done"));
+}
+
+void BrowserDoneButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && action_) action_();
 }
 
 QLabel* browserSectionHeader(const QString& title, QWidget* parent)

@@ -91,6 +91,20 @@ QFont browserRowDetailFont();
 QColor browserFavoriteColor();
 void paintBrowserRowCard(QPainter& painter, const QWidget* row, bool chosen);
 
+// "Done" of a popover browser: the semibold caption on the accent, with a bevel.
+class BrowserDoneButton : public QWidget {
+    Q_OBJECT
+public:
+    BrowserDoneButton(std::function<void()> action, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> action_;
+};
+
 // A painted row that knows the rectangles of its small buttons: a click in
 // one runs its action, a click elsewhere the row's own.
 struct RowButton {

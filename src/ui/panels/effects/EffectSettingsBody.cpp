@@ -8,6 +8,7 @@
 #include "tools/GradientTool.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/toolbar/GradientStopStrip.h"
+#include "ui/panels/browsers/GradientBrowserView.h"
 #include "ui/panels/effects/CurveEditorView.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PersistentPopover.h"
@@ -663,7 +664,19 @@ void EffectSettingsBody::buildGradient()
         stopWatch_ = ScopedConnection(stops->changed, stops->changed.connect([this] { colorChanged_(); }));
         auto* preview = new GradientPreviewBar(this);
         preview->setObjectName(QStringLiteral("gradientEffectPreview"));
-        column_->addWidget(preview);
+        if (inputs_.toolManager && inputs_.paletteManager) {
+            // The presets: the gradient browser, its choice one step of the effect.
+            auto* presetLine = new QWidget(this);
+            QHBoxLayout* presetRow = row(presetLine, 0);
+            auto* presets = new GradientPresetsButton(*inputs_.toolManager, inputs_.paletteManager, *inputs_.scheduler,
+                [this] { return read().gradientColors.value_or(std::vector<PixelColor> {}); },
+                [stops](const std::vector<PixelColor>& colors) { stops->applyColors(colors); }, presetLine);
+            presetRow->addWidget(presets);
+            presetRow->addWidget(preview, 1);
+            column_->addWidget(presetLine);
+        } else {
+            column_->addWidget(preview);
+        }
         auto* line = new QWidget(this);
         QHBoxLayout* layout = row(line, 4);
         auto* strip = new GradientStopStrip(*stops, stops->changed, *inputs_.scheduler, line);
