@@ -54,6 +54,7 @@
 #include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/ThemeService.h"
 #include "platform/qt/QtWebFetcher.h"
+#include "ui/home/HomeNetworkPanel.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
 #include "text/FontManager.h"
@@ -352,6 +353,18 @@ FernoApplication::FernoApplication(LaunchMode mode)
     connections_.push_back(NotificationCenter::shared().observe(std::string(command::createNewTab), [this](const Notification&) {
         if (DocumentWindow* w = focusedWindow(); w && !w->hasSession()) w->addHomeTab();
     }));
+    // The home screen's release notes and forms ask the maker's web service
+    // (the update check's host), through the one fetcher.
+    homeNetworkFeatures = [this]() -> std::unique_ptr<HomeNetworkFeatures> {
+        if (!webFetcher_) webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
+        HomeNetworkPanel::Services network;
+        network.defaults = &AppSettings::shared().store();
+        network.fetcher = webFetcher_.get();
+        network.scheduler = scheduler_.get();
+        network.host = AppSettings::shared().updateHost();
+        network.appVersion = std::string(buildVersion());
+        return std::make_unique<HomeNetworkPanel>(std::move(network));
+    };
     // The program starts on the home screen.
     openHomeWindow();
 }
@@ -898,7 +911,7 @@ void FernoApplication::startUpdateCheck()
 {
     if (updateCheckStarted || windows_.empty()) return;
     updateCheckStarted = true;
-    webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
+    if (!webFetcher_) webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
     updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), std::string(buildVersion()));
     // The notice shows over the focused document when the answer comes;
     // with every window on its home screen, over none.

@@ -1,8 +1,9 @@
 #pragma once
 
-// The port through which core code asks a web service for a small document:
-// one plain GET, its answer handed back on the main thread. The program's
-// implementation sits on Qt Network; tests hand in a fake.
+// The port through which core code asks a web service for a small document
+// (one plain GET) or sends it a small JSON body (one POST), the answer
+// handed back on the main thread. The program's implementation sits on Qt
+// Network; tests hand in a fake.
 
 #include <cstddef>
 #include <functional>
@@ -19,6 +20,16 @@ struct WebFetchRequest {
     double timeout = 30;
 };
 
+// One POST of a body of bytes with "Content-Type: <contentType>".
+struct WebPostRequest {
+    std::string url;
+    std::string body;
+    std::string contentType = "application/json";
+    // The answer's body is read no further than this.
+    std::size_t maxBodyBytes = std::size_t(64) << 10;
+    double timeout = 60;
+};
+
 struct WebFetchReply {
     enum class Outcome {
         received, // a whole answer: status and body below
@@ -29,6 +40,9 @@ struct WebFetchReply {
     Outcome outcome = Outcome::failed;
     int status = 0; // the HTTP status of a received answer
     std::string body;
+    // Why a fetch that got no answer failed, in plain words (never a secret
+    // of the request); empty for a received answer.
+    std::string errorText;
 
     bool isSuccess() const { return outcome == Outcome::received && status >= 200 && status <= 299; }
 };
@@ -40,6 +54,8 @@ public:
     // Starts the fetch; done runs once, later, on the main thread, unless
     // the fetcher is destroyed first. Main thread only.
     virtual void get(WebFetchRequest request, Done done) = 0;
+    // The same for one POST.
+    virtual void post(WebPostRequest request, Done done) = 0;
 };
 
 } // namespace ferno

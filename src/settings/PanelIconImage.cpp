@@ -253,6 +253,8 @@ constexpr IconFile iconFiles[] = {
     {"rectangle.split.3x1", "layout-columns.svg", false},
     {"slider.horizontal.2.square", "adjustments-horizontal.svg", false},
     {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg", false},
+    // The home screen's What's New link.
+    {"arrow.up.right", "arrow-up-right.svg", false},
     // The History panel: its origin and load rows, spill mark and footer.
     {"doc", "file.svg", false},
     {"arrow.backward.circle", "circle-arrow-left.svg", false},

@@ -46,6 +46,7 @@ struct FakeFetcher : WebFetcher {
         requests.push_back(request);
         pending.push_back(std::move(done));
     }
+    void post(WebPostRequest, Done) override { ADD_FAILURE() << "the update check only reads"; }
     void answerAll(const WebFetchReply& reply)
     {
         auto calls = std::move(pending);

@@ -120,6 +120,11 @@ public:
             done(std::move(reply));
         });
     }
+    void post(WebPostRequest request, Done done) override
+    {
+        request.url = target_.toStdString();
+        inner_.post(std::move(request), std::move(done));
+    }
     std::vector<std::string> asked;
     int answers = 0;
 

@@ -23,6 +23,16 @@ bool isLoopback(const QString& host)
     return address.setAddress(host) && address.isLoopback();
 }
 
+WebFetchReply failure(WebFetchReply::Outcome outcome, std::string text)
+{
+    WebFetchReply reply;
+    reply.outcome = outcome;
+    reply.errorText = std::move(text);
+    return reply;
+}
+
+constexpr const char* tooLargeText = "The answer was larger than expected.";
+
 } // namespace
 
 QtWebFetcher::QtWebFetcher(Scheduler& scheduler, QObject* parent)
@@ -50,30 +60,59 @@ QtWebFetcher::~QtWebFetcher()
     // The manager, a child of this object, deletes the replies.
 }
 
-void QtWebFetcher::get(WebFetchRequest request, Done done)
+std::optional<QUrl> QtWebFetcher::allowedUrl(const std::string& text, Done& done)
 {
-    const QUrl url(QString::fromStdString(request.url), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
     const bool https = url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty();
     const bool testHttp = options_.allowLoopbackHttp && url.isValid() && url.scheme() == QLatin1String("http")
         && isLoopback(url.host());
-    if (!https && !testHttp) {
-        // Answered later, as every fetch is; not at all once this is gone.
-        QMetaObject::invokeMethod(
-            this, [done = std::move(done)] { done(WebFetchReply {}); }, Qt::QueuedConnection);
-        return;
-    }
+    if (https || testHttp) return url;
+    // Answered later, as every fetch is; not at all once this is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [done = std::move(done)] {
+            WebFetchReply refused;
+            refused.errorText = "Only secure (https) addresses are asked.";
+            done(std::move(refused));
+        },
+        Qt::QueuedConnection);
+    return std::nullopt;
+}
 
+static QNetworkRequest sameOriginRequest(const QUrl& url)
+{
     QNetworkRequest ask(url);
     ask.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     ask.setMaximumRedirectsAllowed(5);
-    QNetworkReply* reply = manager_->get(ask);
+    return ask;
+}
+
+void QtWebFetcher::get(WebFetchRequest request, Done done)
+{
+    const auto url = allowedUrl(request.url, done);
+    if (!url) return;
+    track(manager_->get(sameOriginRequest(*url)), request.maxBodyBytes, request.timeout, std::move(done));
+}
+
+void QtWebFetcher::post(WebPostRequest request, Done done)
+{
+    const auto url = allowedUrl(request.url, done);
+    if (!url) return;
+    QNetworkRequest ask = sameOriginRequest(*url);
+    ask.setHeader(QNetworkRequest::ContentTypeHeader, QString::fromStdString(request.contentType));
+    const QByteArray body(request.body.data(), qsizetype(request.body.size()));
+    track(manager_->post(ask, body), request.maxBodyBytes, request.timeout, std::move(done));
+}
+
+void QtWebFetcher::track(QNetworkReply* reply, std::size_t maxBodyBytes, double timeout, Done done)
+{
     reply->setReadBufferSize(readAhead);
 
     Running& fetch = running_[reply];
     fetch.done = std::move(done);
-    fetch.maxBodyBytes = request.maxBodyBytes;
-    fetch.timer = scheduler_.after(request.timeout, [this, reply] {
-        if (running_.count(reply)) settle(reply, WebFetchReply {WebFetchReply::Outcome::timedOut, 0, {}});
+    fetch.maxBodyBytes = maxBodyBytes;
+    fetch.timer = scheduler_.after(timeout, [this, reply] {
+        if (running_.count(reply)) settle(reply, failure(WebFetchReply::Outcome::timedOut, "The request timed out."));
     });
 
     // A declared length over the limit ends the fetch before any body.
@@ -83,12 +122,12 @@ void QtWebFetcher::get(WebFetchRequest request, Done done)
         bool known = false;
         const qulonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toULongLong(&known);
         if (known && length > it->second.maxBodyBytes)
-            settle(reply, WebFetchReply {WebFetchReply::Outcome::tooLarge, 0, {}});
+            settle(reply, failure(WebFetchReply::Outcome::tooLarge, tooLargeText));
     });
     connect(reply, &QIODevice::readyRead, this, [this, reply] {
         const auto it = running_.find(reply);
         if (it != running_.end() && !readArrived(reply, it->second))
-            settle(reply, WebFetchReply {WebFetchReply::Outcome::tooLarge, 0, {}});
+            settle(reply, failure(WebFetchReply::Outcome::tooLarge, tooLargeText));
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         if (running_.count(reply)) settleFinished(reply);
@@ -108,7 +147,7 @@ bool QtWebFetcher::readArrived(QNetworkReply* reply, Running& fetch)
 void QtWebFetcher::settleFinished(QNetworkReply* reply)
 {
     Running& fetch = running_.at(reply);
-    if (!readArrived(reply, fetch)) return settle(reply, WebFetchReply {WebFetchReply::Outcome::tooLarge, 0, {}});
+    if (!readArrived(reply, fetch)) return settle(reply, failure(WebFetchReply::Outcome::tooLarge, tooLargeText));
     // An HTTP status means an answer came, whatever it says (a 500 too);
     // judging it is the caller's.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -117,6 +156,10 @@ void QtWebFetcher::settleFinished(QNetworkReply* reply)
         answer.outcome = WebFetchReply::Outcome::received;
         answer.status = status.toInt();
         answer.body = std::move(fetch.body);
+    } else {
+        // Qt's words name the host and the cause, never the request's body.
+        answer.errorText = reply->errorString().toStdString();
+        if (answer.errorText.empty()) answer.errorText = "The server could not be reached.";
     }
     settle(reply, std::move(answer));
 }

@@ -4,15 +4,18 @@
 #include "platform/WebFetcher.h"
 
 #include <QObject>
+#include <QUrl>
 
 #include <map>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace ferno {
 
-// The program's web fetcher on Qt Network. Only HTTPS addresses are asked;
+// The program's web fetcher on Qt Network, for GET and POST alike. Only
+// HTTPS addresses are asked;
 // redirects stay on the same scheme, host and port. A body is read as it
 // arrives and the fetch stops as soon as it passes the request's limit;
 // the time-out runs on the scheduler.
@@ -31,9 +34,13 @@ public:
     ~QtWebFetcher() override;
 
     void get(WebFetchRequest request, Done done) override;
+    void post(WebPostRequest request, Done done) override;
     std::size_t runningCount() const { return running_.size(); }
 
 private:
+    // The address when it may be asked; else the refusal is answered later.
+    std::optional<QUrl> allowedUrl(const std::string& url, Done& done);
+    void track(QNetworkReply* reply, std::size_t maxBodyBytes, double timeout, Done done);
     struct Running {
         Done done;
         std::size_t maxBodyBytes = 0;

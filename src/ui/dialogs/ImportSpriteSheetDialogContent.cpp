@@ -4,6 +4,8 @@
 #include "ui/kit/FernoSpinner.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/PlainLabel.h"
+#include "ui/kit/RoundedBox.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/SharedCheckerboardView.h"
@@ -36,13 +38,7 @@ QString q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* plainLabel(const QString& text, const ThemeFont& font, const ThemeColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(kitFont(font));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kitColor(parent, color));
-    label->setPalette(palette);
-    return label;
+    return plainTextLabel(text, kitFont(font), kitColor(parent, color), parent);
 }
 
 QLabel* iconLabel(std::string_view symbol, double side, const ThemeColor& color, QWidget* parent)
@@ -360,23 +356,6 @@ private:
     double pinch_ = 0;
 };
 
-// The settings panel: panelBackground in a rounded rectangle with a border.
-class SettingsPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(kitColor(this, kitTheme().border), 1));
-        p.setBrush(kitColor(this, kitTheme().panelBackground));
-        p.drawRoundedRect(r, 6, 6);
-    }
-};
-
 QPushButton* toolButton(std::string_view symbol, const QString& help, const char* objectName, QWidget* parent)
 {
     auto* button = new QPushButton(parent);
@@ -445,7 +424,9 @@ ImportSpriteSheetDialogContent::ImportSpriteSheetDialogContent(
     preview_ = preview;
     column->addWidget(preview_, 1);
 
-    auto* panel = new SettingsPanel(this);
+    RoundedBox::Look look; // panelBackground with a border
+    look.stroke = &AppTheme::border;
+    auto* panel = new RoundedBox(look, this);
     panel->setObjectName(QStringLiteral("spriteSheetSettings"));
     auto* columns = new QHBoxLayout(panel);
     columns->setContentsMargins(12, 12, 12, 12);
