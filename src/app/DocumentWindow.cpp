@@ -28,6 +28,7 @@
 #include "ui/dialogs/OperationCards.h"
 #include "ui/docking/FloatingPanelWindow.h"
 #include "ui/window/MainWindow.h"
+#include "ui/home/HomeView.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/SplitCanvasArea.h"
 #include "ui/window/TabDragAndDrop.h"
@@ -98,8 +99,28 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     if (!first || !makeSession_) throw std::logic_error("a document window needs a document and a session factory");
     // The window's services are those of its sessions.
     focused_ = makeSession_(first);
-    const EditorServices& services = focused_->services();
-    tabs_ = std::make_unique<TabManager>(registry, services.scheduler);
+    services_ = focused_->services();
+    build(services_);
+    // The first session is made already; its tab takes it.
+    std::shared_ptr<EditorSession> made = focused_;
+    focused_ = nullptr;
+    pendingSession_ = std::move(made);
+    tabs_->addTab(std::move(first));
+}
+
+DocumentWindow::DocumentWindow(WindowId id, EditorServices services, EditorSessionFactory makeSession,
+    DocumentStateRegistry& registry)
+    : id_(id), services_(std::move(services)), makeSession_(std::move(makeSession)), registry_(registry)
+{
+    if (!makeSession_ || !services_.scheduler || !services_.settings || !services_.notifications)
+        throw std::logic_error("a document window needs its services and a session factory");
+    build(services_);
+    updateTitle();
+}
+
+void DocumentWindow::build(const EditorServices& services)
+{
+    tabs_ = std::make_unique<TabManager>(registry_, services.scheduler);
     focus_ = std::make_unique<FocusHolder>(*services.settings, *services.scheduler, *services.notifications);
     cursor_ = std::make_unique<CursorState>();
     inlineModal_ = std::make_unique<InlineModalManager>();
@@ -165,6 +186,7 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     connections_.emplace_back(tabs_->changed, tabs_->changed.connect([this](TabManager::Property p) {
         if (p == TabManager::Property::tabs) syncSessions();
         refocus();
+        updateHomeScreen();
     }));
     SplitCanvasArea::Environment env {services.notifications, services.scheduler, inlineModal_.get()};
     area_ = new SplitCanvasArea(*tabs_, env, [this](const Uuid& stateID) { return canvasFor(stateID); });
@@ -240,12 +262,41 @@ DocumentWindow::DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first
     }));
     // Tabs dragged over the window: its own split or stay, others move in.
     TabDropTarget::install(*window_);
+}
 
-    // The first session is made already; its tab takes it.
-    std::shared_ptr<EditorSession> made = focused_;
-    focused_ = nullptr;
-    pendingSession_ = std::move(made);
-    tabs_->addTab(std::move(first));
+EditorSession& DocumentWindow::session() const
+{
+    if (!focused_) throw std::logic_error("the window shows its home screen: it has no document");
+    return *focused_;
+}
+
+HomeView* DocumentWindow::homeView() const { return static_cast<HomeView*>(window_ ? window_->homeView() : nullptr); }
+
+bool DocumentWindow::showsHome() const
+{
+    const DocumentTab* active = tabs_->activeTab();
+    return !active || !active->state || !active->state->hasDocument();
+}
+
+void DocumentWindow::updateHomeScreen()
+{
+    if (!window_) return;
+    if (!showsHome()) {
+        window_->setHomeView(nullptr);
+        return;
+    }
+    if (window_->homeView() || !makeHomeView) return;
+    window_->setHomeView(makeHomeView(window_.get()));
+}
+
+void DocumentWindow::createArtwork(Artwork artwork, std::optional<std::string> name)
+{
+    if (!newDocumentState) return;
+    std::shared_ptr<DocumentState> state = newDocumentState();
+    if (!state) return;
+    // Untitled and clean: showing a new document is no edit.
+    state->loadNewArtwork(std::move(artwork), std::move(name));
+    addDocument(std::move(state));
 }
 
 void DocumentWindow::setCardHostMade(std::function<void(CardHost&, EditorSession&)> made)
@@ -321,7 +372,8 @@ void DocumentWindow::syncSessions()
     syncing_ = true;
     std::map<Uuid, bool> shown;
     for (const DocumentTab& tab : tabs_->tabs()) {
-        if (!tab.state) continue;
+        // A tab without a document has no editor: the home screen shows.
+        if (!tab.state || !tab.state->hasDocument()) continue;
         const Uuid stateID = tab.state->id();
         shown[stateID] = true;
         if (entries_.count(stateID)) continue;
@@ -408,7 +460,19 @@ void DocumentWindow::refocus()
         state = active ? active->state : nullptr;
     }
     const auto it = state ? entries_.find(state->id()) : entries_.end();
-    if (it == entries_.end()) return;
+    if (it == entries_.end()) {
+        // No editor shows: the focused document is none.
+        if (!focused_ || !showsHome()) return;
+        for (const auto& [id, entry] : entries_)
+            if (entry->floatingPanels) entry->floatingPanels->setShown(false);
+        const std::shared_ptr<EditorSession> previous = std::exchange(focused_, nullptr);
+        focus_->setState(nullptr);
+        window_->setOperationSource(nullptr, nullptr);
+        showDockingLayout(nullptr);
+        updateTitle();
+        focusChanged();
+        return;
+    }
     const std::shared_ptr<EditorSession>& next = it->second->session;
     // Only the shown layout's floating panels are on screen.
     for (const auto& [id, entry] : entries_)
@@ -433,7 +497,11 @@ void DocumentWindow::showDockingLayout(const DockingViewContext* context)
 
 void DocumentWindow::updateTitle()
 {
-    if (!focused_) return;
+    if (!focused_) {
+        window_->setWindowTitle(QStringLiteral("Ferno"));
+        window_->setWindowModified(false);
+        return;
+    }
     const DocumentState& state = focused_->document();
     window_->setWindowTitle(QString::fromStdString(state.displayName()) + QStringLiteral("[*] — Ferno"));
     window_->setWindowModified(state.isDirty());

@@ -9,13 +9,18 @@
 #include "base/Signal.h"
 #include "base/Uuid.h"
 #include "documents/DocumentCloseFlow.h"
+#include "editor/EditorSession.h"
 #include "shell/FocusTracker.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
+
+class QWidget;
 
 namespace ferno {
 
@@ -38,9 +43,15 @@ class TabManager;
 // Makes the editor session of an open document; the application passes it.
 using EditorSessionFactory = std::function<std::shared_ptr<EditorSession>(std::shared_ptr<DocumentState>)>;
 
+class HomeView;
+struct Artwork;
+
 class DocumentWindow {
 public:
     DocumentWindow(WindowId id, std::shared_ptr<DocumentState> first, EditorSessionFactory makeSession,
+        DocumentStateRegistry& registry);
+    // A window without a document: it shows the home screen.
+    DocumentWindow(WindowId id, EditorServices services, EditorSessionFactory makeSession,
         DocumentStateRegistry& registry);
     ~DocumentWindow();
     DocumentWindow(const DocumentWindow&) = delete;
@@ -49,8 +60,10 @@ public:
     WindowId id() const { return id_; }
     MainWindow& window() const { return *window_; }
     // The session of the focused document (the active tab's when the focus
-    // names none of this window's documents).
-    EditorSession& session() const { return *focused_; }
+    // names none of this window's documents). A window on its home screen
+    // has none.
+    bool hasSession() const { return focused_ != nullptr; }
+    EditorSession& session() const;
     const std::shared_ptr<EditorSession>& sessionPtr() const { return focused_; }
     // Every session of the window, in tab order.
     std::vector<std::shared_ptr<EditorSession>> sessions() const;
@@ -87,6 +100,21 @@ public:
     // The title names the focused document and marks unsaved changes.
     void updateTitle();
 
+    // The home screen, shown while the window has no tab or its active tab
+    // holds no document. The application makes it with the handlers the
+    // window gives; none: the window shows no home screen.
+    std::function<HomeView*(QWidget* parent)> makeHomeView;
+    HomeView* homeView() const;
+    // Shows or drops the home screen as the active tab asks.
+    void updateHomeScreen();
+    // Whether the home screen is what the window shows.
+    bool showsHome() const;
+    // The home screen's handlers: a created artwork opens as a new clean,
+    // untitled tab made by `newDocumentState`; a file goes to `openFile`.
+    void createArtwork(Artwork artwork, std::optional<std::string> name);
+    std::function<std::shared_ptr<DocumentState>()> newDocumentState;
+    std::function<void(const std::filesystem::path&)> openFile;
+
     // The focused document changed (a pane took the focus, a tab was chosen).
     Signal<> focusChanged;
     // A session was made for a document shown here / is about to go.
@@ -101,6 +129,7 @@ public:
 private:
     std::function<void(CardHost&, EditorSession&)> onCardHostMade_;
     struct Entry;
+    void build(const EditorServices& services);
     void syncSessions();
     void refocus();
     // The window's docked groups and its canvases' drop targets follow one
@@ -108,6 +137,9 @@ private:
     void showDockingLayout(const DockingViewContext* context);
 
     WindowId id_;
+    // What the window's own views use (those of its first session, or the
+    // ones it was made with).
+    EditorServices services_;
     EditorSessionFactory makeSession_;
     DocumentStateRegistry& registry_;
     std::unique_ptr<TabManager> tabs_;

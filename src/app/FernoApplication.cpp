@@ -66,6 +66,7 @@
 #include "shell/PendingOpens.h"
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
+#include "shell/home/HomeVersion.h"
 #include "shell/ShortcutManager.h"
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TilemapCards.h"
@@ -76,6 +77,9 @@
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/home/HomeView.h"
+#include "platform/Folders.h"
+#include "shell/home/RecentWork.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -299,6 +303,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     environment_ = std::make_unique<MenuEnvironment>(MenuEnvironment{focus_, *shortcuts_, NotificationCenter::shared(),
         *services_, AppSettings::shared(), *recentDocuments_, *closedFiles_});
     environment_->files = filePorts_.get();
+    environment_->fonts = &FontManager::shared();
+    environment_->toasts = &ToastCenter::shared();
     FloatingCanvasManager::Ports previewPorts;
     previewPorts.notifications = &NotificationCenter::shared();
     previewPorts.stateFor = [](const Uuid& id) { return DocumentStateRegistry::shared().state(id); };
@@ -333,7 +339,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     connections_.push_back(NotificationCenter::shared().observe(PendingOpens::openNotification, [this](const Notification& n) {
         if (auto path = n.info<std::string>("path")) openFile(*path);
     }));
-    openNewDocumentWindow();
+    // The program starts on the home screen.
+    openHomeWindow();
 }
 
 std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
@@ -345,6 +352,10 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     // Saves encode off the main thread, so the window (and its saving
     // overlay) keeps drawing while a large document is written.
     env.saveWorker = tasks_.get();
+    // Every file opened, pictures too, is a recent document.
+    env.noteRecentDocument = [this](const std::filesystem::path& file) {
+        if (recentDocuments_) recentDocuments_->note(file.string());
+    };
     env.document.checkMissingFonts = [](Artwork& artwork) {
         return checkMissingFonts(FontManager::shared(), artwork, FontManager::shared().missingFontsResolver);
     };
@@ -437,20 +448,72 @@ void FernoApplication::watchSession(EditorSession& session)
     }));
 }
 
-DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> state)
+EditorSessionFactory FernoApplication::sessionFactory()
 {
-    const WindowId id = nextWindowId_++;
     // One session per tab, each made as the tab opens.
-    EditorSessionFactory makeSession = [this](std::shared_ptr<DocumentState> document) {
+    return [this](std::shared_ptr<DocumentState> document) {
         auto session = EditorSession::make(std::move(document), editorServices());
         // No artwork-colour scan while any timeline plays.
         session->isTimelinePlaying = &isTimelinePlaying;
         return session;
     };
-    auto window = std::make_unique<DocumentWindow>(id, std::move(state), std::move(makeSession),
-        DocumentStateRegistry::shared());
+}
+
+DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> state)
+{
+    const WindowId id = nextWindowId_++;
+    return setUpWindow(
+        std::make_unique<DocumentWindow>(id, std::move(state), sessionFactory(), DocumentStateRegistry::shared()));
+}
+
+DocumentWindow& FernoApplication::openHomeWindow()
+{
+    const WindowId id = nextWindowId_++;
+    return setUpWindow(
+        std::make_unique<DocumentWindow>(id, editorServices(), sessionFactory(), DocumentStateRegistry::shared()));
+}
+
+HomeView* FernoApplication::makeHomeView(DocumentWindow& window, QWidget* parent)
+{
+    HomeView::Services services;
+    services.scheduler = scheduler_.get();
+    services.notifications = &NotificationCenter::shared();
+    services.settings = &AppSettings::shared();
+    services.defaults = &AppSettings::shared().store();
+    services.filePanel = filePanel_.get();
+    services.fonts = &FontManager::shared();
+    services.toasts = &ToastCenter::shared();
+    services.recents = recentDocuments_.get();
+    services.worker = tasks_.get();
+    services.files = std::make_shared<LocalRecentFileSystem>();
+    services.home = folders::home();
+    services.makeNetworkFeatures = homeNetworkFeatures;
+    HomeView::Handlers handlers;
+    const WindowId id = window.id();
+    handlers.onCreate = [this, id](Artwork artwork, std::optional<std::string> name) {
+        if (DocumentWindow* w = windowWithId(id)) w->createArtwork(std::move(artwork), std::move(name));
+    };
+    handlers.onOpenFile = [this, id](const std::filesystem::path& file) {
+        if (DocumentWindow* w = windowWithId(id)) openFileIn(w, file);
+    };
+    return new HomeView(std::move(services), std::move(handlers), parent);
+}
+
+DocumentWindow* FernoApplication::windowWithId(WindowId id) const
+{
+    for (const auto& w : windows_)
+        if (w->id() == id) return w.get();
+    return nullptr;
+}
+
+DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> window)
+{
+    const WindowId id = window->id();
     DocumentWindow& added = *window;
     windows_.push_back(std::move(window));
+    added.newDocumentState = [this] { return makeDocumentState(); };
+    added.openFile = [this, &added](const std::filesystem::path& file) { openFileIn(&added, file); };
+    added.makeHomeView = [this, &added](QWidget* parent) { return makeHomeView(added, parent); };
     added.newTabDocument = [this, &added](std::function<void(std::shared_ptr<DocumentState>)> deliver) {
         presentNewCanvas(&added.window(), std::move(deliver));
     };
@@ -485,7 +548,7 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         cards.setBuilder(DialogCard::updateAvailable, updateNoticeCard(std::move(update)));
     });
     // The window's focused document is the one its menus work on.
-    focus_.setFocusedDocument(id, &added.session().shell());
+    focus_.setFocusedDocument(id, added.hasSession() ? &added.session().shell() : nullptr);
     // The View menu's split and preview items read the window's tabs.
     focus_.setTabManager(id, &added.tabs());
     added.window().shouldClose = [this, id] {
@@ -505,13 +568,15 @@ DocumentWindow& FernoApplication::openWindow(std::shared_ptr<DocumentState> stat
         previews_->closePreview(s.id());
     }));
     connections.emplace_back(added.focusChanged, added.focusChanged.connect([this, id, &added] {
-        if (menus_) focus_.setFocusedDocument(id, &added.session().shell());
+        if (menus_) focus_.setFocusedDocument(id, added.hasSession() ? &added.session().shell() : nullptr);
         if (menus_) menus_->scheduleRefresh();
     }));
     // Its last document moved to another window: it closes.
     connections.emplace_back(added.becameEmpty, added.becameEmpty.connect([this, id] {
         scheduler_->post([this, id] { closeWindow(id); });
     }));
+    // Its home screen, when it starts without a document.
+    added.updateHomeScreen();
     return added;
 }
 
@@ -536,7 +601,7 @@ void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::s
     for (const auto& w : windows_)
         if (over && &w->window() == over->window()) window = w.get();
     if (!window) window = focusedWindow();
-    if (window) services.palettes = &window->session().palettes().manager();
+    if (window && window->hasSession()) services.palettes = &window->session().palettes().manager();
     // The clipboard image's size, once per opening (a large image is not
     // decoded for it).
     if (pasteboard_)
@@ -614,7 +679,9 @@ QWidget* FernoApplication::alertParent() const
     return window ? &window->window() : nullptr;
 }
 
-void FernoApplication::openFile(const std::filesystem::path& file)
+void FernoApplication::openFile(const std::filesystem::path& file) { openFileIn(focusedWindow(), file); }
+
+void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem::path& file)
 {
     // A file that is open already is shown, not opened a second time.
     for (const auto& w : windows_)
@@ -652,8 +719,7 @@ void FernoApplication::openFile(const std::filesystem::path& file)
     }
     // An untouched new document gives its place to the file. A picture
     // opened a moment ago is untitled too, but has its name: it stays.
-    DocumentWindow* target = focusedWindow();
-    if (target) {
+    if (target && target->hasSession()) {
         DocumentState& doc = target->session().document();
         const bool untouched = !doc.fileURL() && !doc.documentName() && !doc.isDirty() && !doc.hasHadUserEdit()
             && target->session().history().entryCount() == 0;
@@ -796,16 +862,6 @@ void FernoApplication::finishLaunching()
 
 namespace {
 
-// The running version, from the build; "0" when the build names none.
-std::string runningVersion()
-{
-#ifdef FERNO_VERSION
-    return FERNO_VERSION;
-#else
-    return "0";
-#endif
-}
-
 // Once per process, however many times the editor starts in it.
 bool updateCheckStarted = false;
 
@@ -816,11 +872,12 @@ void FernoApplication::startUpdateCheck()
     if (updateCheckStarted || windows_.empty()) return;
     updateCheckStarted = true;
     webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
-    updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), runningVersion());
-    // The notice belongs to the window that asked; gone, nothing shows.
-    std::weak_ptr<EditorSession> asker = windows_.front()->sessionPtr();
-    updateCheck_->start(AppSettings::shared().updateHost(), [asker](UpdateOffer offer) {
-        if (auto session = asker.lock()) showUpdateOffer(session->dialogs(), offer);
+    updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), std::string(buildVersion()));
+    // The notice shows over the focused document when the answer comes;
+    // with every window on its home screen, over none.
+    updateCheck_->start(AppSettings::shared().updateHost(), [this](UpdateOffer offer) {
+        DocumentWindow* window = focusedWindow();
+        if (window && window->hasSession()) showUpdateOffer(window->session().dialogs(), offer);
     });
 }
 

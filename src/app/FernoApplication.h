@@ -20,6 +20,8 @@ struct Artwork;
 class CommandRoutes;
 class DocumentState;
 class DocumentWindow;
+class HomeNetworkFeatures;
+class HomeView;
 class EditorSession;
 struct EditorServices;
 class QtFileAlerts;
@@ -64,6 +66,11 @@ public:
     DocumentWindow& openWindow(std::shared_ptr<DocumentState> state);
     // A new window with a new, untitled artwork.
     DocumentWindow& openNewDocumentWindow();
+    // A new window on the home screen.
+    DocumentWindow& openHomeWindow();
+    // The home screen's network features, for every home screen made after
+    // it is set; none: not offered.
+    std::function<std::unique_ptr<HomeNetworkFeatures>()> homeNetworkFeatures;
     // Shows the new-canvas sheet over the window (free-standing without
     // one); Create hands `made` the new, clean document, Cancel nothing.
     void presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made);
@@ -73,6 +80,8 @@ public:
     // is an untouched new one, else as a new tab of the focused window. A file that cannot
     // be opened is reported, naming it; nothing else changes.
     void openFile(const std::filesystem::path& file);
+    // The same, into the given window (the focused one when none).
+    void openFileIn(DocumentWindow* window, const std::filesystem::path& file);
     const CommandRoutes& routes() const { return *routes_; }
     QtScheduler& scheduler() { return *scheduler_; }
     ShortcutManager& shortcuts() { return *shortcuts_; }
@@ -122,6 +131,10 @@ private:
     std::unique_ptr<UpdateCheck> updateCheck_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     void closeWindow(WindowId id);
+    std::function<std::shared_ptr<EditorSession>(std::shared_ptr<DocumentState>)> sessionFactory();
+    DocumentWindow& setUpWindow(std::unique_ptr<DocumentWindow> window);
+    HomeView* makeHomeView(DocumentWindow& window, QWidget* parent);
+    DocumentWindow* windowWithId(WindowId id) const;
     EditorServices editorServices();
     const std::shared_ptr<PresetLibraries>& presetLibraries();
     void watchSession(EditorSession& session);

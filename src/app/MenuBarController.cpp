@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -68,6 +69,7 @@ void MenuBarController::attach(QMainWindow& window, WindowId id)
     window.installEventFilter(this);
     auto* bar = new QMenuBar(&window);
     window.setMenuBar(bar);
+    bar->installEventFilter(this);
     rebuildBar(*bar);
     if (window.isActiveWindow()) env_.focus.activateWindow(id);
 }
@@ -83,6 +85,19 @@ bool MenuBarController::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::WindowActivate) {
         for (const auto& attached : windows_)
             if (attached.window == watched) env_.focus.activateWindow(attached.id);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A menu opened from a window's bar acts on that window's document,
+        // also where the window system has not made it the active one (a
+        // window just shown, or the one under a window that closed). This
+        // runs before the bar opens the menu, so rebuilding it is safe.
+        for (const auto& attached : windows_)
+            if (attached.window && attached.window->menuBar() == watched
+                && env_.focus.activeWindow() != attached.id) {
+                env_.focus.activateWindow(attached.id);
+                refresh();
+                break;
+            }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -29,7 +29,8 @@ std::optional<LayerEffect> effectInCel(
 {
     const auto layer = art.layerIndex(layerId);
     const auto frame = frameIndexOf(art, frameId);
-    if (!layer || !frame || !art.frames[std::size_t(*frame)].trace(layerId)) return std::nullopt;
+    if (!layer || !frame) return std::nullopt;
+    // A frame without a cel of the layer (an empty layer) shows the layer's own list.
     const std::vector<LayerEffect> effects = art.effectiveEffects(int(*layer), *frame);
     if (const LayerEffect* e = findEffect(effects, effectId)) return *e;
     return std::nullopt;
@@ -41,6 +42,16 @@ bool putEffectInCel(Artwork& art, const Uuid& layerId, const Uuid& frameId, cons
     if (!now || *now == effect) return false;
     const int layer = int(*art.layerIndex(layerId));
     const int frame = *frameIndexOf(art, frameId);
+    if (!art.frames[std::size_t(frame)].trace(layerId)) {
+        // No cel to hold a list of its own: the layer's list is what this
+        // frame shows, and what a cel drawn here later starts from.
+        for (LayerEffect& e : art.layers[std::size_t(layer)].effects)
+            if (e.id == effect.id) {
+                e = effect;
+                return true;
+            }
+        return false;
+    }
     art.makeCelEffectsOverride(layer, frame);
     Trace* cel = art.frames[std::size_t(frame)].trace(layerId);
     if (!cel || !cel->effects) return false;

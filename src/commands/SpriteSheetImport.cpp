@@ -5,6 +5,7 @@
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
 #include "editor/EditorSession.h"
+#include "export/SpriteSheetImportModel.h"
 #include "export/SpriteSheetImportPort.h"
 #include "kit/ToastCenter.h"
 
@@ -92,15 +93,10 @@ bool requestSpriteSheetImport(
 
 std::int64_t spriteSheetImportFrameCount(const DialogState& d)
 {
-    const std::int64_t fw = d.spriteFrameWidth.get(), fh = d.spriteFrameHeight.get();
-    if (fw < 1 || fh < 1) return 0;
-    const std::int64_t aw = d.spriteSheetWidth.get() - d.spriteOffsetX.get();
-    const std::int64_t ah = d.spriteSheetHeight.get() - d.spriteOffsetY.get();
-    if (aw < 1 || ah < 1) return 0;
-    const std::int64_t px = d.spritePaddingX.get(), py = d.spritePaddingY.get();
-    const std::int64_t columns = px < 1 ? aw / fw : (aw + px) / (fw + px);
-    const std::int64_t rows = py < 1 ? ah / fh : (ah + py) / (fh + py);
-    return std::max<std::int64_t>(columns, 0) * std::max<std::int64_t>(rows, 0);
+    return SpriteSheetGrid {d.spriteSheetWidth.get(), d.spriteSheetHeight.get(), d.spriteFrameWidth.get(),
+        d.spriteFrameHeight.get(), d.spritePaddingX.get(), d.spritePaddingY.get(), d.spriteOffsetX.get(),
+        d.spriteOffsetY.get(), d.spriteReadOrder.get()}
+        .cellCount();
 }
 
 bool spriteSheetImportEnabled(const DialogState& d)

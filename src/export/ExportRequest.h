@@ -36,7 +36,7 @@ struct ExportRequest {
     double speedMultiplier = 1.0;
     bool loop = true;
     // Plays of a looped animation when counted (2 or more); none: forever
-    // (or once without `loop`). The remembered record keeps only `loop`.
+    // (or once without `loop`).
     std::optional<int> playCount;
     int lastFrameHoldMs = 0;
     double quality = 0.9; // JPEG, lossy WebP and the movie's bit rate

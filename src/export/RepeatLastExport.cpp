@@ -19,6 +19,7 @@ RepeatLastExport::Record RepeatLastExport::recordOf(const ExportRequest& request
     r.quality = request.quality;
     r.lossless = request.lossless;
     r.loop = request.loop;
+    r.playCount = request.playCount;
     r.speedMultiplier = request.speedMultiplier;
     r.lastFrameHoldMs = request.lastFrameHoldMs;
     r.includeAudio = request.includeAudio;
@@ -35,6 +36,7 @@ std::string RepeatLastExport::encode(const Record& r)
         .set("quality", r.quality)
         .set("lossless", r.lossless)
         .set("loop", r.loop)
+        .setOptional("playCount", r.playCount)
         .set("speedMultiplier", r.speedMultiplier)
         .set("lastFrameHoldMs", r.lastFrameHoldMs)
         .set("includeAudio", r.includeAudio)
@@ -54,6 +56,7 @@ std::optional<RepeatLastExport::Record> RepeatLastExport::decode(std::string_vie
         r.quality = o.required<double>("quality");
         r.lossless = o.required<bool>("lossless");
         r.loop = o.required<bool>("loop");
+        r.playCount = o.optional<int>("playCount");
         r.speedMultiplier = o.required<double>("speedMultiplier");
         r.lastFrameHoldMs = o.required<int>("lastFrameHoldMs");
         r.includeAudio = o.required<bool>("includeAudio");
@@ -157,6 +160,7 @@ std::optional<ExportRequest> RepeatLastExport::replayRequest(const Record& recor
     request.quality = record.quality;
     request.lossless = record.lossless;
     request.loop = record.loop;
+    request.playCount = record.playCount;
     request.speedMultiplier = record.speedMultiplier;
     request.lastFrameHoldMs = record.lastFrameHoldMs;
     request.includeAudio = record.includeAudio;

@@ -22,8 +22,8 @@ struct RepeatLastExport {
     // The defaults key the record is stored under, as JSON text.
     static constexpr std::string_view recordKey = "ferno.lastExportRecord";
 
-    // Its keyed JSON uses the field names as keys; reading needs all ten
-    // with these types (unknown keys are ignored).
+    // Its keyed JSON uses the field names as keys; reading needs the ten
+    // besides `playCount` with these types (unknown keys are ignored).
     struct Record {
         std::string mode; // an ExportMode raw value
         std::string format; // an ExportFormat raw value
@@ -31,6 +31,9 @@ struct RepeatLastExport {
         double quality = 0.9;
         bool lossless = true;
         bool loop = true;
+        // A counted loop's plays: without it a replay would loop forever.
+        // Optional, so records stored before it still read.
+        std::optional<int> playCount;
         double speedMultiplier = 1.0;
         int lastFrameHoldMs = 0;
         bool includeAudio = true;

@@ -1,11 +1,16 @@
 #include "kit/ColorSquareModel.h"
 
+#include "kit/HueSectorRuns.h"
 #include "model/Palette.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace ferno {
+
+using picture::putHSB;
+using picture::withSector;
 
 namespace {
 
@@ -108,35 +113,87 @@ struct HueSector {
     }
 };
 
-// One pixel of a sector from c = s * b, x = c * edge and m = b - s * b.
-template <int Sector>
-inline void putHSB(std::uint8_t* p, double c, double x, double m)
+// A byte of a value known to lie in [0, 256) (no NaN): what saturatingByte
+// gives, without its branches, so the loops vectorise.
+inline std::uint8_t inRangeByte(double v)
 {
-    double r1 = 0, g1 = 0, b1 = 0;
-    if constexpr (Sector == 0) r1 = c, g1 = x;
-    else if constexpr (Sector == 1) r1 = x, g1 = c;
-    else if constexpr (Sector == 2) g1 = c, b1 = x;
-    else if constexpr (Sector == 3) g1 = x, b1 = c;
-    else if constexpr (Sector == 4) r1 = x, b1 = c;
-    else r1 = c, b1 = x;
-    p[0] = saturatingByte((m + r1) * 255.0);
-    p[1] = saturatingByte((m + g1) * 255.0);
-    p[2] = saturatingByte((m + b1) * 255.0);
+    return static_cast<std::uint8_t>(static_cast<int>(v < 255.0 ? v : 255.0));
 }
 
-// Calls f.template operator()<sector>(): the loops inside see the sector
-// as a constant.
-template <class F>
-void withSector(int sector, F&& f)
+// putHSB for c, x and m within [0, 1] (a finite hue, the square's own
+// saturation and brightness), into three planes.
+template <int Sector>
+inline void hsbInRange(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, double c, double x, double m)
 {
-    switch (sector) {
-    case 0: f.template operator()<0>(); break;
-    case 1: f.template operator()<1>(); break;
-    case 2: f.template operator()<2>(); break;
-    case 3: f.template operator()<3>(); break;
-    case 4: f.template operator()<4>(); break;
-    default: f.template operator()<5>(); break;
+    double r1, g1, b1;
+    picture::sectorChannels<Sector>(c, x, r1, g1, b1);
+    r = inRangeByte((m + r1) * 255.0);
+    g = inRangeByte((m + g1) * 255.0);
+    b = inRangeByte((m + b1) * 255.0);
+}
+
+// One row of each channel, copied into the picture's RGBA row (alpha stays).
+struct RowPlanes {
+    explicit RowPlanes(int w) : r(std::size_t(w)), g(std::size_t(w)), b(std::size_t(w)) {}
+    void interleave(std::uint8_t* out) const
+    {
+        const std::size_t n = r.size();
+        for (std::size_t i = 0; i < n; ++i, out += 4) out[0] = r[i], out[1] = g[i], out[2] = b[i];
     }
+    std::vector<std::uint8_t> r, g, b;
+};
+
+// byte / 255, as rgbToHSB divides.
+const double* unitValues()
+{
+    static const std::array<double, 256> values = [] {
+        std::array<double, 256> v {};
+        for (int i = 0; i < 256; ++i) v[std::size_t(i)] = static_cast<double>(i) / 255.0;
+        return v;
+    }();
+    return values.data();
+}
+
+// hsbToRGB(rgbToHSB(r, g, b)) for rows of channel values (bytes / 255),
+// with the same operations in the same order, so the same bytes, written
+// without branches so the loop vectorises. The library remainders drop out:
+// the first sees a ratio within [-1, 1] (itself), the second a value in
+// [0, 6) (one exact subtraction); a hue of bytes is never within a rounding
+// of 360, and no sum here is a negative zero.
+inline void throughHSBPixel(double r, double g, double b, std::uint8_t& outR, std::uint8_t& outG, std::uint8_t& outB)
+{
+    const double max = std::max(std::max(r, g), b);
+    const double min = std::min(std::min(r, g), b);
+    const double d = max - min;
+    const bool maxIsR = max == r;
+    const bool maxIsG = !maxIsR & (max == g);
+    const double num = maxIsR ? g - b : (maxIsG ? b - r : r - g);
+    const double offset = maxIsR ? 0.0 : (maxIsG ? 2.0 : 4.0);
+    const bool chroma = d > 0;
+    double h = (num / (chroma ? d : 1.0) + offset) * 60.0;
+    h = h < 0 ? h + 360.0 : h;
+    h = chroma ? h : 0.0;
+    const double s = max == 0 ? 0.0 : d / (max == 0 ? 1.0 : max);
+    const double hp = h / 60.0;
+    const double c = s * max;
+    const double f = hp - (hp >= 4 ? 4.0 : (hp >= 2 ? 2.0 : 0.0));
+    const double x = c * (1.0 - std::fabs(f - 1.0));
+    const double m = max - s * max;
+    const double r1 = ((hp < 1) | (hp >= 5)) ? c : (((hp < 2) | (hp >= 4)) ? x : 0.0);
+    const double g1 = hp < 4 ? (((hp >= 1) & (hp < 3)) ? c : x) : 0.0;
+    const double b1 = hp < 2 ? 0.0 : (((hp >= 3) & (hp < 5)) ? c : x);
+    outR = inRangeByte((m + r1) * 255.0);
+    outG = inRangeByte((m + g1) * 255.0);
+    outB = inRangeByte((m + b1) * 255.0);
+}
+
+void throughHSBRow(const double* rs, const double* gs, const double* bs, RowPlanes& out)
+{
+    const std::size_t n = out.r.size();
+    std::uint8_t* pr = out.r.data();
+    std::uint8_t* pg = out.g.data();
+    std::uint8_t* pb = out.b.data();
+    for (std::size_t i = 0; i < n; ++i) throughHSBPixel(rs[i], gs[i], bs[i], pr[i], pg[i], pb[i]);
 }
 
 } // namespace
@@ -154,6 +211,26 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
     switch (mode) {
     case ColorPickerMode::hue: {
         const HueSector hue(c.hue * 360.0);
+        if (hue.edge >= 0 && hue.edge <= 1) {
+            // Every value stays within [0, 1]: branch-free bytes, a row of
+            // each channel at a time (which vectorises), then interleaved.
+            RowPlanes planes(w);
+            withSector(hue.sector, [p, h, w, edge = hue.edge, x = xs.data(), &rowY, &planes]<int Sector>() {
+                std::uint8_t* pr = planes.r.data();
+                std::uint8_t* pg = planes.g.data();
+                std::uint8_t* pb = planes.b.data();
+                for (int j = 0; j < h; ++j) {
+                    const double b = 1.0 - rowY(j);
+                    for (int i = 0; i < w; ++i) {
+                        const double s = x[i];
+                        const double cc = s * b;
+                        hsbInRange<Sector>(pr[i], pg[i], pb[i], cc, cc * edge, b - s * b);
+                    }
+                    planes.interleave(p + std::size_t(j) * std::size_t(w) * 4);
+                }
+            });
+            return picture;
+        }
         // Locals, not captures: every byte stored may alias what a
         // reference points at, which would reload it per pixel.
         withSector(hue.sector, [p, h, w, edge = hue.edge, x = xs.data(), &rowY]<int Sector>() {
@@ -221,8 +298,39 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
         }
         return picture;
     }
-    case ColorPickerMode::tintShade:
-        break;
+    case ColorPickerMode::tintShade: {
+        // tintShadeMix splits into a part per column (each channel of the
+        // pure hue mixed with the grey) and a factor per row.
+        const RGBBytes pure = hsbToRGB(c.hue * 360.0, 1, 1);
+        const double channels[3] = {double(pure.r), double(pure.g), double(pure.b)};
+        std::vector<double> inner(static_cast<std::size_t>(w) * 3);
+        for (int i = 0; i < w; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const double x = xs[std::size_t(i)];
+                inner[std::size_t(i) * 3 + std::size_t(k)] = x * 127.5 + (1.0 - x) * channels[k];
+            }
+        const double* unit = unitValues();
+        std::vector<double> units(static_cast<std::size_t>(w) * 3);
+        double* ur = units.data();
+        double* ug = ur + w;
+        double* ub = ug + w;
+        RowPlanes planes(w);
+        for (int j = 0; j < h; ++j) {
+            const double y = rowY(j);
+            const bool lighter = y < 0.5;
+            const double k = lighter ? 2.0 * y : 1.0 - 2.0 * (y - 0.5);
+            const double white = (1.0 - k) * 255.0;
+            const double* in = inner.data();
+            for (int i = 0; i < w; ++i, in += 3) {
+                ur[i] = unit[saturatingByte(lighter ? white + k * in[0] : k * in[0])];
+                ug[i] = unit[saturatingByte(lighter ? white + k * in[1] : k * in[1])];
+                ub[i] = unit[saturatingByte(lighter ? white + k * in[2] : k * in[2])];
+            }
+            throughHSBRow(ur, ug, ub, planes);
+            planes.interleave(p + std::size_t(j) * std::size_t(w) * 4);
+        }
+        return picture;
+    }
     }
     for (int j = 0; j < h; ++j) {
         const double fy = rowY(j);

@@ -1,5 +1,7 @@
 #include "kit/ColorWheel.h"
 
+#include "kit/HueSectorRuns.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -201,28 +203,75 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
     constexpr int side = wheelPictureSide;
     PickerPicture picture {side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 4, 0)};
     std::uint8_t* p = picture.rgba.data();
+    if (kind == ColorWheelKind::spectrum) {
+        // hslToRGB(255, hue of x, 1, lightness of y) split as it computes:
+        // the hue's sector and edge per column, chroma and base per row.
+        struct Run {
+            int begin, end, sector;
+        };
+        std::array<double, side> edges {};
+        std::vector<Run> runs;
+        for (int x = 0; x < side; ++x) {
+            const double h = x / 255.0 * 360.0;
+            edges[std::size_t(x)] = 1.0 - std::fabs(std::fmod(h / 60.0, 2.0) - 1.0);
+            const int sector = h < 60 ? 0 : h < 120 ? 1 : h < 180 ? 2 : h < 240 ? 3 : h < 300 ? 4 : 5;
+            if (runs.empty() || runs.back().sector != sector) runs.push_back({x, x, sector});
+            runs.back().end = x + 1;
+        }
+        for (int y = 0; y < side; ++y, p += std::size_t(side) * 4) {
+            const double l = 1.0 - y / 255.0;
+            const double c = (1.0 - std::fabs(2.0 * l - 1.0)) * 1.0;
+            const double m = l - c / 2.0;
+            for (const Run& run : runs)
+                picture::withSector(run.sector, [&]<int Sector>() {
+                    for (int x = run.begin; x < run.end; ++x) {
+                        picture::putHSB<Sector>(p + std::size_t(x) * 4, c, c * edges[std::size_t(x)], m);
+                        p[std::size_t(x) * 4 + 3] = 255;
+                    }
+                });
+        }
+        return picture;
+    }
+    if (kind == ColorWheelKind::normalMap) {
+        // Red follows x, green y; blue the height over the disc.
+        std::array<std::uint8_t, side> reds {};
+        std::array<double, side> offsets {};
+        for (int x = 0; x < side; ++x) {
+            const double dx = (x - 127.5) / 127.5;
+            offsets[std::size_t(x)] = dx;
+            reds[std::size_t(x)] = saturatingByte((dx * 0.5 + 0.5) * 255.0);
+        }
+        std::array<std::uint8_t, side> blues {};
+        std::array<bool, side> inside {};
+        for (int y = 0; y < side; ++y, p += std::size_t(side) * 4) {
+            const double dy = (y - 127.5) / 127.5;
+            const std::uint8_t green = saturatingByte((0.5 - dy * 0.5) * 255.0);
+            for (int x = 0; x < side; ++x) {
+                const double dx = offsets[std::size_t(x)];
+                const double d2 = dx * dx + dy * dy;
+                inside[std::size_t(x)] = !(d2 > 1.04);
+                // In [127.5, 255]: the byte without saturatingByte's branches.
+                const double v = (std::sqrt(std::max(0.0, 1.0 - d2)) * 0.5 + 0.5) * 255.0;
+                blues[std::size_t(x)] = static_cast<std::uint8_t>(static_cast<int>(v < 255.0 ? v : 255.0));
+            }
+            for (int x = 0; x < side; ++x) {
+                if (!inside[std::size_t(x)]) continue;
+                std::uint8_t* q = p + std::size_t(x) * 4;
+                q[0] = reds[std::size_t(x)], q[1] = green, q[2] = blues[std::size_t(x)], q[3] = 255;
+            }
+        }
+        return picture;
+    }
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x, p += 4) {
-            if (kind == ColorWheelKind::spectrum) {
-                const PixelColor c = hslToRGB(255, x / 255.0 * 360.0, 1, 1.0 - y / 255.0);
-                p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-                continue;
-            }
             const double dx = (x - 127.5) / 127.5;
             const double dy = (y - 127.5) / 127.5;
             const double d2 = dx * dx + dy * dy;
             if (d2 > 1.04) continue;
-            if (kind == ColorWheelKind::normalMap) {
-                p[0] = saturatingByte((dx * 0.5 + 0.5) * 255.0);
-                p[1] = saturatingByte((0.5 - dy * 0.5) * 255.0);
-                p[2] = saturatingByte((std::sqrt(std::max(0.0, 1.0 - d2)) * 0.5 + 0.5) * 255.0);
-            } else {
-                const double angle = screenAngleDegrees(dx, dy);
-                const double hue = kind == ColorWheelKind::ryb ? rybToRGBHue(angle) : angle;
-                const RGBBytes c = hsbToRGB(hue, std::min(std::sqrt(d2), 1.0), 1);
-                p[0] = c.r, p[1] = c.g, p[2] = c.b;
-            }
-            p[3] = 255;
+            const double angle = screenAngleDegrees(dx, dy);
+            const double hue = kind == ColorWheelKind::ryb ? rybToRGBHue(angle) : angle;
+            const RGBBytes c = hsbToRGB(hue, std::min(std::sqrt(d2), 1.0), 1);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
         }
     }
     return picture;

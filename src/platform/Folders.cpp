@@ -6,14 +6,14 @@
 
 namespace ferno::folders {
 
-namespace {
-
 std::filesystem::path home()
 {
     if (const char* h = std::getenv("HOME"); h && *h) return h;
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
     return std::filesystem::temp_directory_path();
 }
+
+namespace {
 
 std::filesystem::path resolve(const char* override, const char* xdgVariable, const char* fallback)
 {

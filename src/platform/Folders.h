@@ -10,6 +10,8 @@ namespace ferno::folders {
 //   preferences:         $FERNO_CONFIG_HOME, else $XDG_CONFIG_HOME/Ferno, else ~/.config/Ferno
 // The FERNO_ variables let tests point them at a temporary folder.
 // Nothing is created on disk; callers create what they write into.
+// The user's home folder: $HOME, else the password entry's.
+std::filesystem::path home();
 std::filesystem::path applicationSupport();
 std::filesystem::path caches();
 std::filesystem::path config();

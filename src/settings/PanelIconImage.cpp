@@ -189,6 +189,11 @@ constexpr IconFile iconFiles[] = {
     {"square.stack.3d.down.right.fill", "stack-pop.svg", false},
     {"shadow", "shadow.svg", false},
     {"sun.max", "sun.svg", false},
+    // The dynamic light editor and its help on the canvas handles.
+    {"questionmark.circle", "help-circle.svg", false},
+    {"sun.max.fill", "sun-filled.svg", false},
+    {"cone.fill", "cone-filled.svg", false},
+    {"circle.fill", "circle-filled.svg", false},
     {"arrow.left.and.right.righttriangle.left.righttriangle.right", "flip-horizontal.svg", false},
     // The utilities and status bars.
     {"minus.magnifyingglass", "zoom-out.svg", false},
@@ -243,6 +248,11 @@ constexpr IconFile iconFiles[] = {
     {"arrow.up.and.down", "arrows-vertical.svg", false},
     {"arrow.down.to.line", "arrow-bar-to-down.svg", false},
     {"plus", "plus.svg", false},
+    // The sprite-sheet import dialog: guide handles and the header labels.
+    {"arrow.left.and.right", "arrows-horizontal.svg", false},
+    {"rectangle.split.3x1", "layout-columns.svg", false},
+    {"slider.horizontal.2.square", "adjustments-horizontal.svg", false},
+    {"arrow.down.right.and.arrow.up.left", "arrows-diagonal-minimize-2.svg", false},
     // The History panel: its origin and load rows, spill mark and footer.
     {"doc", "file.svg", false},
     {"arrow.backward.circle", "circle-arrow-left.svg", false},
@@ -271,6 +281,21 @@ constexpr IconFile iconFiles[] = {
     {"folder.badge.minus", "square-minus.svg", false},
     // The gradient browser's locked-palette prompt.
     {"lock.shield.fill", "lock.svg", false},
+    // Gradient stop steps in the history list.
+    {"plus.square", "square-plus.svg", false},
+    {"minus.square", "square-minus.svg", false},
+    {"arrow.left.and.right.square", "arrows-exchange.svg", false},
+    {"plus.square.fill.on.square.fill", "copy-plus.svg", false},
+    // The home screen: header, Start, Quick Presets and Recent Work.
+    {"artwork.plus", "file-plus.svg", false},
+    {"chevron.left", "chevron-left.svg", false},
+    {"ellipsis", "dots.svg", false},
+    {"list.bullet", "list.svg", false},
+    {"rectangle.stack.badge.plus", "stack-plus.svg", false},
+    {"checkmark.square.fill", "square-check-filled.svg", false},
+    {"doc.text", "file-text.svg", false},
+    {"bell.badge", "bell.svg", false},
+    {"envelope", "mail.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

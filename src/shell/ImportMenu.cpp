@@ -5,6 +5,7 @@
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
+#include "shell/FontImportPanel.h"
 #include "shell/MenuItems.h"
 #include "shell/MenuPaletteLibrary.h"
 
@@ -24,6 +25,10 @@ const std::vector<std::string> historyExtensions = {"fernohist"};
 void importPicture(const MenuEnvironment& env, const std::string& title, const std::string& name)
 {
     if (!env.files) return;
+    // The document the command was chosen for: while the modal panel runs
+    // the focus leaves every document window, and may not come back by the
+    // time the panel returns.
+    const std::optional<Uuid> target = env.focus.focusedDocumentId();
     FilePanelRequest request;
     request.title = title;
     request.extensions = pictureExtensions;
@@ -38,7 +43,7 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
     if (!chosen) return;
     RgbaImage& image = chosen->image;
     const int width = image.width, height = image.height;
-    postDocumentCommand(env, name, nullptr,
+    postDocumentCommand(env.center, name, target ? target : env.focus.focusedDocumentId(), nullptr,
         {{"pixels", std::move(image.pixels)}, {"width", width}, {"height", height},
             {"name", chosen->file.stem().string()}});
 }
@@ -120,6 +125,18 @@ void exportHistory(const MenuEnvironment& env)
     }
 }
 
+namespace {
+
+void importFont(const MenuEnvironment& env)
+{
+    if (!env.files || !env.fonts || !env.toasts) return;
+    ToastCenter* toasts = env.toasts;
+    presentFontImportPanel(env.files->panel, *env.fonts,
+        [toasts](const FontImportResult& result) { reportFontImportResult(*toasts, result); });
+}
+
+} // namespace
+
 std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
 {
     const bool present = documentPresent(env) && env.files;
@@ -133,8 +150,7 @@ std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
         posting(item("file.import.reference", "Reference Image...",
                     [&env] { importPicture(env, "Import Reference Image", "importReferenceImage"); }, present),
             "importReferenceImage"),
-        // Pixel fonts come with the text tool's font library.
-        inert("file.import.font", "Font..."),
+        item("file.import.font", "Font...", [&env] { importFont(env); }, env.files && env.fonts && env.toasts),
         separator(),
         item("file.import.history", "History...", [&env] { importHistory(env); }, present),
     };

@@ -17,6 +17,7 @@ namespace ferno {
 class AppSettings;
 class FocusTracker;
 struct FileMenuPorts;
+class FontManager;
 class NotificationCenter;
 class PaneVisibilityState;
 class SelectionClipboard;
@@ -25,6 +26,7 @@ class RecentDocuments;
 class RecentlyClosedFiles;
 class ShellDocument;
 class ShortcutManager;
+class ToastCenter;
 
 // One entry of a menu as the menus compute it for the focused context.
 struct MenuItem {
@@ -109,6 +111,10 @@ struct MenuEnvironment {
     // File panels, the system clipboard and alerts; without them the items
     // that need them are disabled.
     const FileMenuPorts* files = nullptr;
+    // The font library File ▸ Import ▸ Font... installs into, and where its
+    // outcome is reported; without both the item is disabled.
+    FontManager* fonts = nullptr;
+    ToastCenter* toasts = nullptr;
     // Whether a posted command has a receiver; none: every command has.
     std::function<bool(std::string_view command)> isCommandReceived;
 };

@@ -102,6 +102,30 @@ TEST(RepeatLastExportRecord, ReplayTable)
     EXPECT_EQ(request->destination, "/tmp/out/walk.gif");
 }
 
+TEST(RepeatLastExportRecord, ACountedLoopIsReplayedWithItsCount)
+{
+    RepeatLastExport::Record r = sample();
+    r.loop = true;
+    r.playCount = 3;
+    const Json json = parseJson(RepeatLastExport::encode(r));
+    EXPECT_EQ(json["playCount"], 3);
+    EXPECT_EQ(RepeatLastExport::decode(RepeatLastExport::encode(r)), r);
+    const auto request = RepeatLastExport::replayRequest(r);
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->loop);
+    EXPECT_EQ(request->playCount, 3);
+
+    Json mistyped = json;
+    mistyped["playCount"] = "3";
+    EXPECT_FALSE(RepeatLastExport::decode(dumpJson(mistyped)));
+    // Records written before the count was kept loop as they said.
+    Json older = json;
+    older.erase("playCount");
+    const auto read = RepeatLastExport::decode(dumpJson(older));
+    ASSERT_TRUE(read);
+    EXPECT_FALSE(read->playCount);
+}
+
 TEST(RepeatLastExportRecord, OnlyATaggedAbsolutePathResolves)
 {
     const auto bytes = [](std::string text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -288,6 +289,49 @@ TEST(ColorSquare, WholePictureEqualsThePointByPointSampling)
                 ASSERT_EQ(fast.height, sampled.height);
                 EXPECT_TRUE(fast.rgba == sampled.rgba) << "mode " << m << ", hue " << c.hue << ", " << w << " x " << h;
             }
+    }
+}
+
+// The per-mode fast paths skip the library's remainders and branches: the
+// same bytes at every sector edge, across many hues, and for hues outside
+// the circle.
+TEST(ColorSquare, FastPathsMatchThePointSamplingAtEveryHue)
+{
+    std::vector<double> hues {-0.25, -0.0, 1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6, 1.0, 1.5};
+    for (int i = 0; i < 37; ++i) hues.push_back(i / 37.0);
+    for (ColorPickerMode mode : {ColorPickerMode::hue, ColorPickerMode::tintShade})
+        for (double hue : hues) {
+            const ColorChannels c {hue, 0.4, 0.8, 10, 20, 30};
+            const PickerPicture fast = renderSquarePicture(mode, c, 120, 90);
+            const PickerPicture sampled = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
+            ASSERT_TRUE(fast.rgba == sampled.rgba) << "mode " << int(mode) << ", hue " << hue;
+        }
+}
+
+// The spectrum and normal-map pictures are drawn by rows and columns: the
+// same bytes as their formulas point by point.
+TEST(ColorWheel, SpectrumAndNormalMapEqualTheirFormulasPointByPoint)
+{
+    for (ColorWheelKind kind : {ColorWheelKind::spectrum, ColorWheelKind::normalMap}) {
+        const PickerPicture drawn = drawWheelImage(kind);
+        std::vector<std::uint8_t> expected(std::size_t(wheelPictureSide) * wheelPictureSide * 4, 0);
+        std::uint8_t* p = expected.data();
+        for (int y = 0; y < wheelPictureSide; ++y)
+            for (int x = 0; x < wheelPictureSide; ++x, p += 4) {
+                if (kind == ColorWheelKind::spectrum) {
+                    const PixelColor c = hslToRGB(255, x / 255.0 * 360.0, 1, 1.0 - y / 255.0);
+                    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+                    continue;
+                }
+                const double dx = (x - 127.5) / 127.5, dy = (y - 127.5) / 127.5;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 > 1.04) continue;
+                p[0] = saturatingByte((dx * 0.5 + 0.5) * 255.0);
+                p[1] = saturatingByte((0.5 - dy * 0.5) * 255.0);
+                p[2] = saturatingByte((std::sqrt(std::max(0.0, 1.0 - d2)) * 0.5 + 0.5) * 255.0);
+                p[3] = 255;
+            }
+        EXPECT_TRUE(drawn.rgba == expected) << storedValue(kind);
     }
 }
 

@@ -4,14 +4,17 @@
 #include "support/FakeShell.h"
 
 #include "../documents/DocumentTestSupport.h"
+#include "base/ManualScheduler.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
+#include "kit/ToastCenter.h"
 #include "platform/image/PngCodec.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
 #include "shell/PendingOpens.h"
+#include "text/FontManager.h"
 
 #include <gtest/gtest.h>
 
@@ -441,3 +444,28 @@ TEST(FileMenuFlowTest, ItemsNeedADocumentAndThePorts)
     for (const char* id : {"file.new", "file.newFromClipboard", "file.open", "file.import.spriteSheet"})
         EXPECT_TRUE(findMenuItem(menus, id)->enabled) << id;
 }
+
+TEST(FileMenuFlowTest, FontImportsIntoTheLibraryWithOrWithoutADocument)
+{
+    ShellFixture shell;
+    FakePorts fake;
+    shell.env.files = &fake.ports;
+    EXPECT_FALSE(findMenuItem(buildMenuBar(shell.env), "file.import.font")->enabled) << "no font library given";
+    DocumentTestEnvironment docs;
+    FontManager fonts({docs.file("Fonts"), {}, {}});
+    ManualScheduler scheduler;
+    ToastCenter toasts(&scheduler);
+    shell.env.fonts = &fonts;
+    shell.env.toasts = &toasts;
+    const auto menus = buildMenuBar(shell.env);
+    const MenuItem* font = findMenuItem(menus, "file.import.font");
+    ASSERT_TRUE(font->enabled) << "with no document open too";
+    const fs::path bdf = docs.file("Tiny.bdf");
+    std::ofstream(bdf) << "STARTFONT\nSTARTCHAR a\nENCODING 97\nBBX 1 1 0 0\nENDCHAR\n";
+    fake.answers = {bdf};
+    font->action();
+    ASSERT_EQ(fake.requests.size(), 1u);
+    EXPECT_EQ(fake.requests[0].message, "Select a pixel font (.bdf, .fnt, or .png + .json)");
+    EXPECT_EQ(toasts.message(), "Imported 'Tiny'");
+}
+

@@ -174,6 +174,9 @@ TEST(SettingsStoreTest, EveryPanelIconIsACompiledInResource)
         EXPECT_TRUE(QFile::exists(path)) << name << " -> " << path.toStdString();
     }
     EXPECT_TRUE(panelIconResourcePath("no.such.icon").isEmpty());
+    // Names that history steps carry, shown in the history list.
+    for (const char* name : {"plus.square", "minus.square", "arrow.left.and.right.square", "plus.square.fill.on.square.fill"})
+        EXPECT_FALSE(panelIconResourcePath(name).isEmpty()) << name;
 }
 
 TEST(SettingsStoreTest, AppearanceFollowsThePaletteAndRaisesTheTick)

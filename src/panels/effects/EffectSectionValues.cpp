@@ -31,22 +31,27 @@ std::string fixed(double value, int digits)
 
 } // namespace
 
-int effectBlendIndex(const LayerEffect& effect)
+int blendDropdownIndex(std::optional<BlendMode> mode)
 {
-    const BlendMode mode = effect.effectBlendMode.value_or(BlendMode::normal);
     for (std::size_t i = 0; i < allBlendModes.size(); ++i)
-        if (allBlendModes[i] == mode) return int(i);
+        if (allBlendModes[i] == mode.value_or(BlendMode::normal)) return int(i);
     return 0;
 }
 
-bool selectEffectBlendMode(LayerEffect& effect, std::string_view text)
+std::optional<BlendMode> blendModeShownAs(std::string_view text)
 {
     for (BlendMode mode : allBlendModes)
-        if (displayName(mode) == text) {
-            effect.effectBlendMode = mode;
-            return true;
-        }
-    return false;
+        if (displayName(mode) == text) return mode;
+    return std::nullopt;
+}
+
+int effectBlendIndex(const LayerEffect& effect) { return blendDropdownIndex(effect.effectBlendMode); }
+
+bool selectEffectBlendMode(LayerEffect& effect, std::string_view text)
+{
+    const std::optional<BlendMode> mode = blendModeShownAs(text);
+    if (mode) effect.effectBlendMode = *mode;
+    return bool(mode);
 }
 
 double blurSliderPosition(const LayerEffect& e)

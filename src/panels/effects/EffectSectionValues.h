@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 namespace ferno {
 
 // ---- Blend -------------------------------------------------------------
+// The dropdown's position of a blend mode (normal when absent), and the
+// mode whose shown name is exactly the text.
+int blendDropdownIndex(std::optional<BlendMode> mode);
+std::optional<BlendMode> blendModeShownAs(std::string_view text);
 // The dropdown's position of the effect's blend mode (normal when absent).
 int effectBlendIndex(const LayerEffect& effect);
 // Stores the mode whose shown name is exactly the text; false (nothing

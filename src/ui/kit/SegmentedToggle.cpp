@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -33,12 +35,31 @@ void SegmentedToggle::setSelected(int index)
     update();
 }
 
-QSize SegmentedToggle::sizeHint() const
+namespace {
+// Each label's natural width with its 8-point insets.
+std::vector<int> labelWidths(const std::vector<QString>& labels)
 {
     const QFontMetrics metrics(segmentFont());
+    std::vector<int> widths;
+    widths.reserve(labels.size());
+    for (const QString& label : labels) widths.push_back(metrics.horizontalAdvance(label) + 16);
+    return widths;
+}
+} // namespace
+
+QSize SegmentedToggle::sizeHint() const
+{
     int width = 0;
-    for (const QString& label : labels_) width = std::max(width, metrics.horizontalAdvance(label) + 16);
+    for (int w : labelWidths(labels_)) width = std::max(width, w);
     return {int(labels_.size()) * width + std::max(int(labels_.size()) - 1, 0), 24};
+}
+
+QSize SegmentedToggle::minimumSizeHint() const
+{
+    // Narrower than its labels' own widths the text would be cut.
+    int width = std::max(int(labels_.size()) - 1, 0);
+    for (int w : labelWidths(labels_)) width += w - 8;
+    return {width, 24};
 }
 
 QRect SegmentedToggle::segmentRect(int index) const
@@ -46,9 +67,22 @@ QRect SegmentedToggle::segmentRect(int index) const
     const int n = int(labels_.size());
     if (n == 0) return {};
     const int separators = n - 1;
-    const double share = double(width() - separators) / n;
-    const int left = int(index * share) + index;
-    const int right = int((index + 1) * share) + index;
+    const int available = width() - separators;
+    const double share = double(available) / n;
+    const std::vector<int> widths = labelWidths(labels_);
+    if (share >= *std::max_element(widths.begin(), widths.end())) {
+        const int left = int(index * share) + index;
+        const int right = int((index + 1) * share) + index;
+        return QRect(left, 0, right - left, height());
+    }
+    // Too narrow for equal segments: each gets the share its label needs,
+    // so a long label ("Animation") is not cut while short ones have room.
+    long total = 0;
+    for (int w : widths) total += w;
+    long before = 0;
+    for (int i = 0; i < index; ++i) before += widths[std::size_t(i)];
+    const int left = int(before * available / total) + index;
+    const int right = int((before + widths[std::size_t(index)]) * available / total) + index;
     return QRect(left, 0, right - left, height());
 }
 
@@ -86,7 +120,7 @@ void SegmentedToggle::paintEvent(QPaintEvent*)
         if (i == n - 1) painter.fillRect(QRect(width() - 1, 0, 1, height()), edge);
         if (i > 0) painter.fillRect(QRect(segment.left() - 1, 0, 1, height()), kitColor(this, theme.bevelShadow));
         painter.setPen(kitColor(this, active ? theme.onAccent : theme.secondaryText));
-        painter.drawText(segment.adjusted(8, 0, -8, 0), Qt::AlignCenter, labels_[std::size_t(i)]);
+        painter.drawText(segment, Qt::AlignCenter, labels_[std::size_t(i)]);
     }
     painter.setClipping(false);
     painter.setPen(QPen(kitColor(this, theme.bevelHighlight), 1));

@@ -6,7 +6,8 @@
 
 namespace ferno {
 
-// A strip 24 high of equal segments, one selected (accent), the others on
+// A strip 24 high of equal segments (shared by label width when too narrow
+// for equal ones), one selected (accent), the others on
 // controlFill, with bevel lines along the edges and 1-point separators. A
 // click selects a segment and reports its index, also when it was selected
 // already. A binary toggle is the two-segment case.
@@ -21,6 +22,7 @@ public:
     void setSelected(int index);
     QRect segmentRect(int index) const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 signals:
     void selectedChanged(int index);

@@ -350,6 +350,7 @@ void SettingsWindow::present()
         activateWindow();
         return;
     }
+    if (QWidget* active = QApplication::activeWindow(); active && active != this) returnTo_ = active;
     if (!placed_) {
         // The first time over the middle of the screen the user works on.
         placed_ = true;
@@ -369,6 +370,20 @@ void SettingsWindow::showEvent(QShowEvent* event)
         baseline_->takeSnapshot();
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    // Without this the menus of the window below would stay as if no
+    // document had the focus until it was clicked.
+    QWidget* active = QApplication::activeWindow();
+    if (returnTo_ && returnTo_->isVisible() && (!active || active == this)) {
+        returnTo_->raise();
+        returnTo_->activateWindow();
+    }
+    returnTo_ = nullptr;
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*)

@@ -151,6 +151,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -163,6 +164,9 @@ private:
 
     SettingsWindowServices services_;
     std::unique_ptr<SettingsBaseline> baseline_;
+    // The window that was active when it opened, given the focus back when
+    // it closes (not every window manager does that).
+    QPointer<QWidget> returnTo_;
     std::unique_ptr<BackgroundWorker> ownWorker_;
     std::unique_ptr<HistoryUsageMeter> historyUsage_;
     std::unique_ptr<SettingsPageContext> context_;

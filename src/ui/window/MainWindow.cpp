@@ -1,4 +1,5 @@
 #include "ui/window/MainWindow.h"
+#include "ui/kit/ThemedArea.h"
 
 #include "base/Date.h"
 #include "documents/DocumentState.h"
@@ -25,36 +26,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-
 namespace ferno {
 
 namespace {
-
-// A flat area in one theme colour.
-class ThemedArea : public QWidget {
-public:
-    ThemedArea(ThemeColor AppTheme::*color, QWidget* parent)
-        : QWidget(parent)
-        , color_(color)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kitColor(this, kitTheme().*color_)); }
-
-private:
-    ThemeColor AppTheme::*color_;
-};
-
-QWidget* makeDivider(Qt::Orientation along, QWidget* parent)
-{
-    auto* divider = new ThemedArea(&AppTheme::separator, parent);
-    if (along == Qt::Vertical)
-        divider->setFixedWidth(1);
-    else
-        divider->setFixedHeight(1);
-    return divider;
-}
 
 // A panel area until the docking views fill it: it asks for its default
 // size and gives way when the window is narrow.
@@ -146,24 +120,25 @@ MainWindow::MainWindow(QWidget* parent)
     workspace_->setContentsMargins(0, 0, 0, 0);
     workspace_->setSpacing(0);
     outer->addWidget(workspace, 1);
+    workspaceArea_ = workspace;
     bottomBar_ = makeBar(content_);
     outer->addWidget(bottomBar_);
 
     toolStrip_ = new ThemedArea(&AppTheme::panelBackground, workspace);
     toolStrip_->setFixedWidth(toolStripWidth);
     makeColumn(toolStrip_);
-    toolDivider_ = makeDivider(Qt::Vertical, workspace);
+    toolDivider_ = makeThemedDivider(Qt::Vertical, workspace);
 
     leftPanels_ = new PanelArea(QSize(240, 0), workspace);
-    leftDivider_ = makeDivider(Qt::Vertical, workspace);
-    rightDivider_ = makeDivider(Qt::Vertical, workspace);
+    leftDivider_ = makeThemedDivider(Qt::Vertical, workspace);
+    rightDivider_ = makeThemedDivider(Qt::Vertical, workspace);
     rightPanels_ = new PanelArea(QSize(240, 0), workspace);
 
     auto* centre = new QWidget(workspace);
     QVBoxLayout* centreColumn = makeColumn(centre);
     topPanels_ = new PanelArea(QSize(0, 160), centre);
     centreColumn->addWidget(topPanels_);
-    topDivider_ = makeDivider(Qt::Horizontal, centre);
+    topDivider_ = makeThemedDivider(Qt::Horizontal, centre);
     centreColumn->addWidget(topDivider_);
     canvasSlot_ = new QWidget(centre);
     canvasSlot_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -171,7 +146,7 @@ MainWindow::MainWindow(QWidget* parent)
     canvasSlot_->setMinimumSize(160, 120);
     makeColumn(canvasSlot_);
     centreColumn->addWidget(canvasSlot_, 1);
-    bottomDivider_ = makeDivider(Qt::Horizontal, centre);
+    bottomDivider_ = makeThemedDivider(Qt::Horizontal, centre);
     centreColumn->addWidget(bottomDivider_);
     bottomPanels_ = new PanelArea(QSize(0, 160), centre);
     centreColumn->addWidget(bottomPanels_);
@@ -338,6 +313,25 @@ void MainWindow::setTabStrip(QWidget* strip)
         strip->show();
     }
     tabStripRow_->setVisible(strip != nullptr);
+}
+
+void MainWindow::setHomeView(QWidget* home)
+{
+    if (home == home_) return;
+    if (QWidget* old = home_.data()) {
+        old->hide();
+        old->deleteLater();
+    }
+    home_ = home;
+    const bool editor = home == nullptr;
+    topBar_->setVisible(editor);
+    workspaceArea_->setVisible(editor);
+    bottomBar_->setVisible(editor);
+    if (home) {
+        home->setParent(content_);
+        static_cast<QVBoxLayout*>(content_->layout())->insertWidget(2, home, 1);
+        home->show();
+    }
 }
 
 void MainWindow::setCanvas(QWidget* canvas)

@@ -52,6 +52,13 @@ public:
     void setCanvas(QWidget* canvas);
     QWidget* canvas() const { return canvas_; }
 
+    // The home screen in place of the editor (top bar, workspace and bottom
+    // bar go; the tab strip stays); the window owns it. nullptr brings the
+    // editor back and lets the home screen go once the event that asked is
+    // over (a click inside it may be what asked).
+    void setHomeView(QWidget* home);
+    QWidget* homeView() const { return home_; }
+
     // The session's dialog flags drive the card host; nullptr hides every
     // card. Each call builds a new host (its card builders go with it).
     void setDialogs(DialogState* dialogs, Scheduler* scheduler);
@@ -130,6 +137,8 @@ private:
     std::vector<ScopedConnection> sideWatches_;
     std::unique_ptr<LiveResizeState> liveResize_;
     QWidget* canvasSlot_ = nullptr;
+    QWidget* workspaceArea_ = nullptr;
+    QPointer<QWidget> home_;
     QHBoxLayout* workspace_ = nullptr;
     QPointer<QWidget> canvas_;
 

@@ -132,6 +132,26 @@ TEST(EffectEditSession, EachGestureIsOneStepAndUndoFindsTheEffectById)
     EXPECT_EQ(f.at(1, 0, f.fillID), f.s.art().layers[1].effects[1]) << "the fill untouched";
 }
 
+TEST(EffectEditSession, ALayerWithoutCelsIsEditedInItsOwnList)
+{
+    // A new, empty layer has no cel in any frame; its edits still land.
+    EditFixture f;
+    f.rewrite([](Artwork& art) {
+        for (Frame& frame : art.frames) frame.traces.erase(art.layers[1].id);
+    });
+    ASSERT_FALSE(f.s.art().frames[0].trace(f.s.art().layers[1].id));
+    f.open(1, 0);
+    ASSERT_TRUE(f.edit());
+    const std::size_t before = f.s.steps();
+    f.drag({3, 6});
+    EXPECT_EQ(f.s.steps(), before + 1);
+    EXPECT_EQ(f.s.art().layers[1].effects[0].outlineThickness, 6);
+    EXPECT_EQ(f.edit()->effect().outlineThickness, 6) << "the panel reads back what it wrote";
+    EXPECT_FALSE(f.s.art().frames[0].trace(f.s.art().layers[1].id)) << "no cel is made for it";
+    f.s.history().undo();
+    EXPECT_EQ(f.s.art().layers[1].effects[0].outlineThickness, 1);
+}
+
 TEST(EffectEditSession, CancelRestoresEveryFrameAndDropsItsSteps)
 {
     EditFixture f;

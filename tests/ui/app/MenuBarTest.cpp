@@ -184,6 +184,26 @@ TEST(MenuBarTest, EveryDefaultShortcutTriggersExactlyOneAction)
     }
 }
 
+TEST(MenuBarTest, OpeningAWindowsMenuMakesItsDocumentTheFocusedOne)
+{
+    MenuFixture f;
+    TestWindow a, b;
+    FakeDocument doc;
+    f.show(a, 1, &doc);
+    f.show(b, 2, nullptr);
+    QAction* save = f.menus.action("file.save");
+    ASSERT_TRUE(save);
+    ASSERT_FALSE(save->isEnabled());
+    // The window system never activated `a` again; its File menu is clicked.
+    QMenuBar* bar = a.window.menuBar();
+    const QRect file = bar->actionGeometry(bar->actions().front());
+    QTest::mousePress(bar, Qt::LeftButton, {}, file.center());
+    EXPECT_EQ(f.focus.activeWindow(), WindowId {1});
+    EXPECT_TRUE(save->isEnabled());
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, file.center());
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
 TEST(MenuBarTest, ShortcutsReachOnlyTheFocusedWindowsDocument)
 {
     MenuFixture f;

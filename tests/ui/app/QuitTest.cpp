@@ -24,6 +24,8 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/dialogs/NewCanvasSheet.h"
+#include "ui/home/HomeView.h"
+#include "shell/RecentFiles.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "editor/EditorSession.h"
 #include "ui/window/DocumentTabStrip.h"
@@ -299,8 +301,8 @@ TEST(OpenGLQuit, EndsWithStatusZeroKeepingTheAnswerAndThePreferences)
 }
 
 // A file that cannot be opened, from the command line or File > Open: an
-// alert naming it and saying why, up until dismissed; the document that was
-// there stays, and still takes edits.
+// alert naming it and saying why, up until dismissed; the home screen or
+// the document that was there stays, and still takes edits.
 TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
 {
     test::qtApp();
@@ -335,16 +337,20 @@ TEST(OpenFailure, IsAnAlertNamingTheFileAndTheDocumentStays)
     Script script;
     // The command line's file.
     script.add("the first alert", [&] { return dismissAlert("empty.frn"); });
-    script.add("an untitled artwork stays", [&] {
-        state = documentOf(*app);
-        return state && !QApplication::activeModalWidget();
+    script.add("the home screen stays", [&] {
+        if (QApplication::activeModalWidget()) return false;
+        EXPECT_TRUE(app->windows().front()->showsHome());
+        EXPECT_TRUE(app->windows().front()->tabs().tabs().empty());
+        return true;
     });
     script.add("File > Open of a good file", [&] {
-        EXPECT_FALSE(state->fileURL());
         NotificationCenter::shared().post("openDocumentInTab", nullptr, {{"path", good.string()}});
         return true;
     });
-    script.add("the good file opens", [&] { return state->fileURL() == good && !state->suppressDirty(); });
+    script.add("the good file opens", [&] {
+        state = documentOf(*app);
+        return state && state->fileURL() == good && !state->suppressDirty();
+    });
     for (const char* name : {"truncated.frn", "notes.frn"}) {
         script.add(std::string("File > Open of ") + name, [&, name] {
             NotificationCenter::shared().post("openDocumentInTab", nullptr, {{"path", home.file(name).string()}});
@@ -535,6 +541,8 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
     // The focused tab's zoom once its canvas is laid out and shown.
     const auto shownZoom = [&]() -> std::optional<double> {
         DocumentWindow* w = window();
+        // On the home screen until the file is in.
+        if (!w->hasSession()) return std::nullopt;
         SessionCanvas* canvas = w->canvasFor(w->session().id());
         CanvasView* view = canvas ? canvas->existingView() : nullptr;
         if (!view || !view->isVisible() || view->width() < 200) return std::nullopt;
@@ -582,6 +590,88 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
     const int status = runScript(script, {file.string()}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(status, 0);
+}
+
+// Started without a file the program shows the home screen: New Artwork
+// and Create give one clean, untitled tab and the editor in place of the
+// home screen. A bad file picked in Open is an alert and the home screen
+// stays; a picture opened from it is a recent document.
+TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
+{
+    test::qtApp();
+    ProgramHome home;
+    writeBytes(home.file("broken.frn"), Bytes {'n', 'o'});
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(home.file("green.png").string())));
+
+    FernoApplication* app = nullptr;
+    const auto window = [&] { return app->windows().front().get(); };
+    std::string alert;
+    Script script;
+    script.add("the home screen", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        EXPECT_TRUE(window()->tabs().tabs().empty());
+        EXPECT_FALSE(window()->hasSession());
+        EXPECT_FALSE(app->mainWindow().topBar()->isVisible());
+        EXPECT_TRUE(app->mainWindow().tabStrip()->isVisible());
+        return true;
+    });
+    script.add("a bad file from Open", [&] {
+        QTimer::singleShot(0, [&] { window()->openFile(home.file("broken.frn")); });
+        return true;
+    });
+    script.add("its alert", [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return false;
+        alert = box->text().toStdString();
+        box->accept();
+        return true;
+    });
+    script.add("the home screen stays", [&] {
+        if (QApplication::activeModalWidget()) return false;
+        EXPECT_TRUE(window()->tabs().tabs().empty());
+        EXPECT_NE(window()->homeView(), nullptr);
+        return true;
+    });
+    script.add("New Artwork, Create", [&] {
+        HomeView* view = window()->homeView();
+        view->newArtworkButton()->click();
+        if (!view->sheet()) return false;
+        view->sheet()->createArtwork();
+        return true;
+    });
+    script.add("one clean tab and the editor", [&] {
+        if (window()->tabs().tabs().size() != 1 || !window()->hasSession()) return false;
+        const DocumentState& state = *window()->tabs().tabs().front().state;
+        EXPECT_FALSE(state.isDirty());
+        EXPECT_FALSE(state.fileURL());
+        EXPECT_EQ(state.displayName(), "Untitled");
+        EXPECT_EQ(window()->homeView(), nullptr);
+        EXPECT_TRUE(app->mainWindow().topBar()->isVisible());
+        EXPECT_NE(app->mainWindow().canvas(), nullptr);
+        window()->openFile(home.file("green.png"));
+        return true;
+    });
+    script.add("the picture is a recent document", [&] {
+        // It takes the untouched new artwork's place.
+        if (window()->tabs().tabs().size() != 1 || window()->tabs().tabs().front().state->displayName() != "green")
+            return false;
+        const auto recents = RecentDocuments(AppSettings::shared().store()).paths();
+        EXPECT_FALSE(recents.empty());
+        if (!recents.empty()) {
+            EXPECT_EQ(recents.front(), home.file("green.png").string());
+        }
+        for (const DocumentTab& tab : window()->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(alert, "The document “broken.frn” couldn’t be opened.");
 }
 
 } // namespace

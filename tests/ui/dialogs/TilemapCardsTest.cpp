@@ -152,7 +152,7 @@ TEST(TilemapCards, SpriteSheetImportFollowsTheCellLimit)
     EXPECT_EQ(w.title(), QStringLiteral("Import Sprite Sheet"));
     EXPECT_FALSE(w.host->dialog()->isConfirmEnabled()); // a frame width of 0
     w.dialogs().spriteFrameWidth.set(8);
-    EXPECT_EQ(w.label("cellCount"), QStringLiteral("2 cells"));
+    EXPECT_EQ(w.label("frameCount"), QStringLiteral("2 frames"));
     ASSERT_TRUE(w.host->dialog()->isConfirmEnabled());
 
     w.host->dialog()->confirm();

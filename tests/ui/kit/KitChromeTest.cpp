@@ -4,6 +4,7 @@
 #include "support/QtTestApp.h"
 #include "ui/kit/BrowserChrome.h"
 #include "ui/kit/InlineAlerts.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/SegmentedToggle.h"
 
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QFontMetrics>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -37,6 +39,26 @@ TEST(SegmentedToggleWidget, ClickSelectsAndReportsEvenTheSelectedSegment)
     EXPECT_EQ(toggle.segmentRect(0).width() + toggle.segmentRect(1).width() + toggle.segmentRect(2).width() + 2, 182);
     std::unique_ptr<SegmentedToggle> binary(SegmentedToggle::binary(QStringLiteral("Directional"), QStringLiteral("Diffuse"), true));
     EXPECT_EQ(binary->selected(), 1);
+}
+
+TEST(SegmentedToggleWidget, TooNarrowForEqualSegmentsEachLabelStillFits)
+{
+    test::qtApp();
+    const std::vector<QString> labels {QStringLiteral("Frame"), QStringLiteral("Animation"), QStringLiteral("Frames"),
+        QStringLiteral("Sheet")};
+    SegmentedToggle toggle(labels, 1);
+    const int width = toggle.minimumSizeHint().width() + 20;
+    ASSERT_LT(width, toggle.sizeHint().width()) << "the case needs a width below the equal-share one";
+    toggle.resize(width, 24);
+    const QFontMetrics metrics(kitSystemFont(9, QFont::DemiBold));
+    int covered = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QRect segment = toggle.segmentRect(i);
+        EXPECT_GE(segment.width(), metrics.horizontalAdvance(labels[std::size_t(i)])) << i;
+        if (i > 0) EXPECT_EQ(segment.left(), toggle.segmentRect(i - 1).right() + 2) << "one separator point";
+        covered += segment.width();
+    }
+    EXPECT_EQ(covered + 3, width);
 }
 
 TEST(BrowserChromeWidgets, TabShapeAndSearchModes)

@@ -12,14 +12,20 @@
 #include "shell/PaletteLibrary.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
+#include "ui/kit/SegmentedToggle.h"
+#include "ui/panels/color/CompactColorPicker.h"
+#include "ui/panels/color/IndexedPickerViews.h"
+#include "panels/effects/DynamicLightSection.h"
 #include "ui/panels/effects/EffectSettingsBody.h"
 #include "ui/panels/effects/EffectSettingsHost.h"
 #include "ui/panels/effects/EffectSettingsPanel.h"
+#include "ui/panels/effects/DynamicLightViews.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -48,10 +54,10 @@ TEST(EffectSettingsBody, EachKindShowsItsOwnSection)
         {LayerEffectType::colorCurves, "curveEditor"},
         {LayerEffectType::mirror, "mirrorPalettize"},
         {LayerEffectType::indexShift, "Shift"},
-        {LayerEffectType::dynamicLight, "effectSectionNotAvailable"},
+        {LayerEffectType::dynamicLight, "dynamicLightMode"},
     };
     const char* every[] = {"blurRadius", "outlineMatrixGrid", "shadowCast", "Alpha", "Saturation", "Contrast",
-        "mirrorPalettize", "Shift", "curveEditor", "gradientDither", "effectSectionNotAvailable"};
+        "mirrorPalettize", "Shift", "curveEditor", "gradientDither", "dynamicLightMode", "effectSectionNotAvailable"};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(displayName(c.type)));
         LayerEffect effect = LayerEffect::make(c.type);
@@ -265,6 +271,208 @@ TEST(EffectSettingsPanel, ABlurDragWritesLiveWithOnePostPerMoveAndOneStep)
         EXPECT_EQ(n.info<Uuid>(std::string(infoKey::documentStateID)), f.s.session->id());
     EXPECT_EQ(f.s.steps(), steps + 1);
     EXPECT_EQ(f.s.history().entries().back().actionName, "Edit Blur");
+}
+
+// The dynamic light's section on a plain binding that follows its writes.
+struct LightBody {
+    LayerSession s;
+    LayerEffect effect = LayerEffect::make(LayerEffectType::dynamicLight);
+    int writes = 0;
+    std::unique_ptr<EffectSettingsBody> body;
+
+    explicit LightBody(std::vector<PixelColor> bands, int w = 64, int h = 48)
+    {
+        test::qtApp();
+        effect.dlBands = std::move(bands);
+        EffectBodyInputs inputs;
+        inputs.effect.read = [this] { return effect; };
+        inputs.effect.write = [this](const LayerEffect& e) {
+            effect = e;
+            ++writes;
+        };
+        inputs.scheduler = &s.env.documents.scheduler;
+        inputs.paletteManager = &s.session->palettes().manager();
+        inputs.canvasWidth = w;
+        inputs.canvasHeight = h;
+        inputs.contentWidth = 400;
+        body = std::make_unique<EffectSettingsBody>(inputs);
+        body->resize(420, 900);
+        body->show();
+    }
+    template <class T = QWidget> T* find(const QString& name) const { return body->findChild<T*>(name); }
+    QString text(const QString& field) const
+    {
+        auto* f = body->findChild<ScrubFieldBase*>(field);
+        return f ? f->lineEdit()->text() : QStringLiteral("<none>");
+    }
+    void drag(int index, QPoint by)
+    {
+        auto* tile = find(QStringLiteral("lightBandSwatch%1").arg(index));
+        ASSERT_TRUE(tile);
+        const QPoint at(15, 15);
+        QTest::mousePress(tile, Qt::LeftButton, {}, at);
+        QTest::mouseMove(tile, at + by / 2);
+        QTest::mouseMove(tile, at + by);
+        QTest::mouseRelease(tile, Qt::LeftButton, {}, at + by);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::size_t bands() const { return effect.dlBands ? effect.dlBands->size() : 0; }
+};
+
+TEST(DynamicLightSection, AFreshEffectShowsItsDefaultsAndWritesNothing)
+{
+    LightBody l({});
+    l.effect.dlBands.reset();
+    l.body->refresh();
+    EXPECT_EQ(l.text(QStringLiteral("Angle")), QStringLiteral("135"));
+    EXPECT_EQ(l.text(QStringLiteral("Intensity")), QStringLiteral("60"));
+    EXPECT_EQ(l.text(QStringLiteral("Anchor X")), QStringLiteral("32"));
+    EXPECT_EQ(l.text(QStringLiteral("Anchor Y")), QStringLiteral("24"));
+    EXPECT_EQ(l.text(QStringLiteral("Magnitude")), QStringLiteral("32"));
+    EXPECT_EQ(l.text(QStringLiteral("Falloff")), QStringLiteral("1.4"));
+    auto* cast = l.find<QCheckBox>(QStringLiteral("dlCastShadow"));
+    ASSERT_TRUE(cast);
+    EXPECT_FALSE(cast->isChecked());
+    EXPECT_FALSE(l.find(QStringLiteral("dlShadowColor"))->isVisible());
+    EXPECT_EQ(l.writes, 0);
+    EXPECT_EQ(l.body->seededLightBands().size(), 5u);
+    EXPECT_EQ(l.find<QLabel>(QStringLiteral("lightRampCount"))->text(), QStringLiteral("5 bands"));
+    EXPECT_TRUE(l.find(QStringLiteral("lightBandSwatch4")));
+
+    // The first edit writes the seeded bands with it.
+    auto* angle = l.body->findChild<ScrubFieldDouble*>(QStringLiteral("Angle"));
+    angle->setValue(360);
+    EXPECT_EQ(l.writes, 1);
+    EXPECT_EQ(l.effect.dlAngle, 0.0);
+    EXPECT_EQ(l.effect.dlBands, l.body->seededLightBands());
+    cast->click();
+    EXPECT_TRUE(l.effect.dlCastShadow.value_or(false));
+    EXPECT_TRUE(l.find(QStringLiteral("dlShadowColor"))->isVisible());
+    auto* length = l.body->findChild<ScrubField*>(QStringLiteral("Length"));
+    ASSERT_TRUE(length);
+    EXPECT_EQ(length->lineEdit()->text(), QStringLiteral("16"));
+    l.body->findChild<ScrubFieldDouble*>(QStringLiteral("Falloff"))->setValue(9);
+    EXPECT_EQ(l.effect.dlFalloff, 4.0);
+}
+
+TEST(DynamicLightSection, TheModeToggleSwapsTheCellsAndCarriesThePosition)
+{
+    LightBody l({{1, 2, 3, 255}, {4, 5, 6, 255}}, 33, 1);
+    EXPECT_EQ(l.text(QStringLiteral("Anchor X")), QStringLiteral("16"));
+    l.effect.dlAnchorX = 10;
+    l.effect.dlAnchorY = 20;
+    l.body->refresh();
+    auto* mode = l.find<SegmentedToggle>(QStringLiteral("dynamicLightMode"));
+    ASSERT_TRUE(mode);
+    emit mode->selectedChanged(1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(l.effect.dlMode, "diffuse");
+    EXPECT_EQ(l.effect.dlOriginX, 10);
+    EXPECT_EQ(l.text(QStringLiteral("Origin X")), QStringLiteral("10"));
+    EXPECT_EQ(l.text(QStringLiteral("Origin Y")), QStringLiteral("0")) << "a 1-pixel canvas takes only 0";
+    EXPECT_FALSE(l.find(QStringLiteral("Angle")));
+    auto* preview = l.find<LightRampPreview>(QStringLiteral("lightRampPreview"));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->showsDiffuseCaption());
+    emit mode->selectedChanged(0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(l.effect.dlAngle, 135.0);
+    EXPECT_EQ(l.effect.dlFalloff, 1.4);
+    EXPECT_TRUE(l.find(QStringLiteral("Falloff")));
+    EXPECT_FALSE(preview->showsDiffuseCaption());
+}
+
+TEST(DynamicLightSection, SwatchDragsRemoveOnlyFromThreeBandsAndNineHideTheAddTile)
+{
+    constexpr PixelColor a {10, 0, 0, 255}, b {20, 0, 0, 255}, c {30, 0, 0, 255};
+    LightBody two({a, b});
+    EXPECT_FALSE(two.find(QStringLiteral("lightBandRemove"))->isEnabled());
+    two.drag(0, QPoint(0, 30));
+    EXPECT_EQ(two.bands(), 2u) << "armed but kept";
+    EXPECT_EQ(two.find<QLabel>(QStringLiteral("lightRampCount"))->text(), QStringLiteral("2 bands"));
+
+    LightBody three({a, b, c});
+    three.drag(1, QPoint(100, 10));
+    EXPECT_EQ(three.bands(), 3u);
+    three.drag(1, QPoint(0, -30));
+    EXPECT_EQ(three.effect.dlBands, (std::vector<PixelColor> {a, c}));
+    EXPECT_FALSE(three.find(QStringLiteral("lightBandSwatch2")));
+
+    LightBody eight(std::vector<PixelColor>(8, a));
+    ASSERT_TRUE(eight.find(QStringLiteral("lightRampAddTile")));
+    QTest::mouseClick(eight.find(QStringLiteral("lightRampAddTile")), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(eight.bands(), 9u);
+    EXPECT_FALSE(eight.find(QStringLiteral("lightRampAddTile")));
+    EXPECT_FALSE(eight.find(QStringLiteral("lightBandAdd"))->isEnabled());
+    QTest::mouseClick(eight.find(QStringLiteral("lightBandRemove")), Qt::LeftButton);
+    EXPECT_EQ(eight.bands(), 8u);
+
+    LightBody one({a});
+    EXPECT_EQ(one.find<QLabel>(QStringLiteral("lightRampCount"))->text(), QStringLiteral("1 band"));
+    LightBody many(std::vector<PixelColor>(4096, b));
+    EXPECT_TRUE(many.find(QStringLiteral("lightBandSwatch11")));
+    EXPECT_FALSE(many.find(QStringLiteral("lightBandSwatch13"))) << "the row is cut at the panel's width";
+}
+
+TEST(DynamicLightSection, OnePopoverAtATimeAndABandRecolouredInIt)
+{
+    LightBody l({{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}});
+    l.effect.dlCastShadow = true;
+    l.body->refresh();
+    QTest::mouseClick(l.find(QStringLiteral("lightBandSwatch1")), Qt::LeftButton);
+    EXPECT_EQ(l.body->lightPopoverIndex(), 1);
+    l.s.env.documents.scheduler.advance(1);
+    QApplication::processEvents();
+    QWidget* bandEditor = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QStringLiteral("lightBandEditor") && w->isVisible()) bandEditor = w;
+    ASSERT_TRUE(bandEditor);
+    auto* swatches = bandEditor->findChild<CompactPalettePicker*>(QStringLiteral("lightBandPalette"));
+    ASSERT_TRUE(swatches);
+    ASSERT_FALSE(swatches->showsNoPalette());
+    const PixelColor chosen = l.s.session->palettes().activePalette()->colors[std::size_t(swatches->cells()[0])];
+    QTest::mouseClick(swatches, Qt::LeftButton, {}, swatches->cellRect(0).center().toPoint());
+    EXPECT_EQ(l.effect.dlBands->at(1), chosen);
+    EXPECT_EQ(l.effect.dlBands->at(0), (PixelColor {1, 2, 3, 255}));
+    auto* picker = bandEditor->findChild<CompactColorPicker*>(QStringLiteral("lightBandColorPicker"));
+    ASSERT_TRUE(picker);
+    QTest::mouseClick(l.find(QStringLiteral("dlShadowColor")), Qt::LeftButton);
+    EXPECT_EQ(l.body->lightPopoverIndex(), lightShadowColorTag);
+    for (int i = 0; i < 3; ++i) {
+        l.s.env.documents.scheduler.advance(1);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int bandEditors = 0, shadowEditors = 0;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->isVisible()) continue;
+        bandEditors += w->objectName() == QStringLiteral("lightBandEditor");
+        shadowEditors += w->objectName() == QStringLiteral("lightShadowColorEditor");
+    }
+    EXPECT_EQ(bandEditors, 0);
+    EXPECT_EQ(shadowEditors, 1);
+}
+
+TEST(EffectSettingsPanel, OpeningAFreshDynamicLightLeavesTheDocumentClean)
+{
+    PanelFixture f;
+    Artwork art = f.s.art();
+    art.addEffect(0, LayerEffect::make(LayerEffectType::dynamicLight));
+    CommandFrame(*f.s.session).write(art);
+    f.s.session->document().setIsDirty(false);
+    const std::size_t steps = f.s.steps();
+    f.open(2);
+    ASSERT_TRUE(f.panel());
+    EXPECT_TRUE(f.panel()->findChild<QWidget*>(QStringLiteral("lightBandSwatch4")));
+    EXPECT_FALSE(f.s.art().effectiveEffects(0, 0)[2].dlBands);
+    EXPECT_EQ(f.s.steps(), steps);
+    EXPECT_FALSE(f.s.session->document().isDirty());
+    auto* add = f.panel()->findChild<QWidget*>(QStringLiteral("lightBandAdd"));
+    ASSERT_TRUE(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[2].dlBands->size(), 6u) << "the seeds and the new band";
+    EXPECT_EQ(f.s.steps(), steps + 1);
 }
 
 } // namespace

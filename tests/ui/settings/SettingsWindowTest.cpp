@@ -119,6 +119,22 @@ TEST(SettingsWindowTest, FooterFollowsTheBaselineAndDoneClosesOnlyWhenSaved)
     EXPECT_EQ(s.window->statusText(), "All changes saved");
 }
 
+TEST(SettingsWindowTest, ClosingGivesTheFocusBackToTheWindowItOpenedOver)
+{
+    Scene s;
+    QWidget document;
+    document.show();
+    QApplication::setActiveWindow(&document);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &document);
+    s.open();
+    ASSERT_EQ(QApplication::activeWindow(), s.window.get());
+    s.press(s.window->doneButton());
+    QApplication::processEvents();
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &document);
+}
+
 TEST(SettingsWindowTest, KeysSaveAndFinishWithoutReachingApplicationShortcuts)
 {
     Scene s;

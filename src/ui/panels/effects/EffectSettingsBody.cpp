@@ -2,6 +2,7 @@
 
 #include "base/Scheduler.h"
 #include "model/BlendMode.h"
+#include "panels/effects/DynamicLightSection.h"
 #include "panels/effects/EffectSectionValues.h"
 #include "panels/effects/EffectGradientStops.h"
 #include "tools/GradientTool.h"
@@ -10,6 +11,10 @@
 #include "ui/panels/browsers/GradientBrowserView.h"
 #include "ui/panels/effects/CurveEditorView.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/PersistentPopover.h"
+#include "ui/panels/effects/DynamicLightViews.h"
+#include "libraries/PaletteManager.h"
+#include "tools/ToolManager.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
@@ -19,6 +24,7 @@
 #include "ui/toolbar/SettingsRowParts.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QHBoxLayout>
@@ -289,6 +295,32 @@ private:
 
 } // namespace
 
+// The dynamic light's widgets that follow the effect.
+struct EffectSettingsBody::LightSection {
+    SegmentedToggle* mode = nullptr;
+    LightSectionButton* help = nullptr;
+    PersistentPopover* helpPopover = nullptr;
+    bool diffuse = false;
+    QGridLayout* grid = nullptr;
+    std::optional<bool> fieldsDiffuse;
+    std::vector<std::function<void(const LayerEffect&)>> fieldRefreshers;
+    QLabel* count = nullptr;
+    QWidget* swatchRow = nullptr;
+    int tiles = -1;
+    bool addTile = false;
+    std::vector<QPointer<LightBandSwatch>> swatches;
+    std::vector<QPointer<PersistentPopover>> bandPopovers;
+    LightRampPreview* preview = nullptr;
+    LightSectionButton* minus = nullptr;
+    LightSectionButton* plus = nullptr;
+    LightSwatchGhost* ghost = nullptr;
+    QCheckBox* cast = nullptr;
+    QWidget* shadowRows = nullptr;
+    StyledDropdown* shadowBlend = nullptr;
+    LightSectionButton* shadowSwatch = nullptr;
+    PersistentPopover* shadowPopover = nullptr;
+};
+
 EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
     : QWidget(parent)
     , inputs_(std::move(inputs))
@@ -332,6 +364,9 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
     case LayerEffectType::indexShift:
         buildIndexShift();
         break;
+    case LayerEffectType::dynamicLight:
+        buildDynamicLight();
+        break;
     default: {
         auto* later = rowCaption(QStringLiteral("Not available yet"), this);
         later->setObjectName(QStringLiteral("effectSectionNotAvailable"));
@@ -348,7 +383,10 @@ EffectSettingsBody::~EffectSettingsBody()
     effectWatch_.reset();
     stopWatch_.reset();
     // The views (the stop strip) go while the stop list they edit still lives.
-    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // Guarded: a child may take another with it (a popover's pane).
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) children.emplace_back(child);
+    for (const QPointer<QWidget>& child : children) delete child.data();
     if (inGesture_) gesture(false);
     // The tool manager must not stay on an eyedropper no panel waits for.
     if (inputs_.endColorPick) inputs_.endColorPick();
@@ -357,24 +395,39 @@ EffectSettingsBody::~EffectSettingsBody()
 void EffectSettingsBody::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (type_ == LayerEffectType::dynamicLight) {
+        seedLightBands();
+        refresh();
+    }
     // The choosers take the document's colour mode each time the editor shows.
     stopColorMode_ = outlineColorMode_ = shadowColorMode_ = fillColorMode_ = inputs_.documentColorMode;
     for (const auto& adopt : modeRefreshers_) adopt();
     colorChanged_();
 }
 
+LayerEffect EffectSettingsBody::shown() const
+{
+    LayerEffect effect = read();
+    if (type_ == LayerEffectType::dynamicLight && lightBandsOf(effect).empty() && !dlSeededBands_.empty())
+        effect.dlBands = dlSeededBands_;
+    return effect;
+}
+
 void EffectSettingsBody::refresh()
 {
-    const LayerEffect effect = read();
+    const LayerEffect effect = shown();
     for (const auto& refresher : refreshers_) refresher(effect);
     colorChanged_();
 }
 
 void EffectSettingsBody::write(const std::function<void(LayerEffect&)>& change)
 {
-    LayerEffect effect = read();
+    // The seeded bands go in with the section's first edit, in its step.
+    LayerEffect effect = shown();
     change(effect);
     inputs_.effect.write(effect);
+    // Without a document to watch the section follows its own writes.
+    if (type_ == LayerEffectType::dynamicLight && !inputs_.watchEffect) refresh();
 }
 
 void EffectSettingsBody::gesture(bool editing)
@@ -453,8 +506,7 @@ QWidget* EffectSettingsBody::blendRow(bool withCaption)
     connect(dropdown, &StyledDropdown::selectionChosen, this, [this, names](int index) {
         if (index < 0 || std::size_t(index) >= names.size()) return;
         const std::string text = names[std::size_t(index)].toStdString();
-        LayerEffect effect = read();
-        if (selectEffectBlendMode(effect, text)) inputs_.effect.write(effect);
+        if (blendModeShownAs(text)) write([&](LayerEffect& e) { selectEffectBlendMode(e, text); });
     });
     refreshers_.push_back([dropdown](const LayerEffect& e) {
         const QSignalBlocker quiet(dropdown);
@@ -799,6 +851,457 @@ void EffectSettingsBody::buildIndexShift()
             [which](LayerEffect& e, double p) { writeIndexShift(e, which, p); },
             [which](double p) { return indexShiftText(which, p); });
     }
+}
+
+// ---- Dynamic light -----------------------------------------------------
+
+namespace {
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QLabel* smallCaption(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
+{
+    QLabel* label = rowCaption(text, parent);
+    label->setFont(kitSystemFont(size, weight));
+    return label;
+}
+
+} // namespace
+
+void EffectSettingsBody::seedLightBands()
+{
+    // Seeds stay in the editor: only a real edit writes them.
+    if (!lightBandsOf(read()).empty()) {
+        dlSeededBands_.clear();
+        return;
+    }
+    std::optional<PixelColor> foreground;
+    if (inputs_.toolManager) foreground = inputs_.toolManager->foregroundColor();
+    std::optional<Palette> palette;
+    if (inputs_.paletteManager) palette = inputs_.paletteManager->activePalette();
+    dlSeededBands_ = ferno::seededLightBands(foreground, palette ? &*palette : nullptr);
+}
+
+void EffectSettingsBody::setLightPopoverIndex(std::optional<int> index)
+{
+    if (index == dlEditingBandIndex_) return;
+    dlEditingBandIndex_ = index;
+    if (!light_) return;
+    for (const QPointer<PersistentPopover>& popover : light_->bandPopovers)
+        if (popover) popover->update();
+    if (light_->shadowPopover) light_->shadowPopover->update();
+}
+
+void EffectSettingsBody::writeLightBands(
+    const std::function<std::optional<std::vector<PixelColor>>(const std::vector<PixelColor>&)>& op)
+{
+    const std::optional<std::vector<PixelColor>> next = op(lightBandsOf(shown()));
+    if (!next) return;
+    write([&](LayerEffect& e) { e.dlBands = *next; });
+}
+
+QWidget* EffectSettingsBody::lightColourPopover(int index, bool bandEditor)
+{
+    auto* content = new QWidget;
+    content->setObjectName(bandEditor ? QStringLiteral("lightBandEditor") : QStringLiteral("lightShadowColorEditor"));
+    if (!inputs_.paletteManager || !inputs_.scheduler) return content;
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(10, 10, 10, 10);
+    stack->setSpacing(8);
+    std::function<PixelColor()> get;
+    std::function<void(PixelColor)> set;
+    if (bandEditor) {
+        get = [this, index] {
+            const std::vector<PixelColor> bands = lightBandsOf(shown());
+            return std::size_t(index) < bands.size() ? bands[std::size_t(index)] : lightBandFallback;
+        };
+        set = [this, index](PixelColor c) {
+            writeLightBands([&](const std::vector<PixelColor>& b) { return recolouredLightBand(b, index, c); });
+        };
+        auto* palette = new CompactPalettePicker(*inputs_.paletteManager, get, set, 19, content);
+        palette->setObjectName(QStringLiteral("lightBandPalette"));
+        stack->addWidget(palette);
+        stack->addWidget(kitSeparatorLine(content));
+    } else {
+        get = [this] { return lightShadowColorShown(shown()); };
+        set = [this](PixelColor c) { write([c](LayerEffect& e) { e.dlShadowColor = c; }); };
+    }
+    CompactColorPickerOptions options;
+    options.colorMode = dlColorMode_;
+    options.showValueFields = !bandEditor;
+    options.showsSnapToPaletteToggle = false;
+    options.sidebarWidth = 200;
+    auto* picker = new CompactColorPicker(
+        *inputs_.scheduler, PickerColorBinding {get, set, &colorChanged_}, *inputs_.paletteManager, options, content);
+    picker->setObjectName(bandEditor ? QStringLiteral("lightBandColorPicker") : QStringLiteral("lightShadowColorPicker"));
+    stack->addWidget(picker);
+    return content;
+}
+
+void EffectSettingsBody::buildDynamicLight()
+{
+    column_->setSpacing(10);
+    seedLightBands();
+    light_ = std::make_unique<LightSection>();
+    LightSection& L = *light_;
+    const LayerEffect now = shown();
+    L.diffuse = dynamicLightIsDiffuse(now);
+
+    // Mode and help.
+    auto* modeLine = new QWidget(this);
+    QHBoxLayout* modeRow = row(modeLine, 6);
+    L.mode = SegmentedToggle::binary(QStringLiteral("Directional"), QStringLiteral("Diffuse"), L.diffuse, modeLine);
+    L.mode->setObjectName(QStringLiteral("dynamicLightMode"));
+    connect(L.mode, &SegmentedToggle::selectedChanged, this,
+        [this](int index) { write([index](LayerEffect& e) { setDynamicLightMode(e, index); }); });
+    modeRow->addWidget(L.mode);
+    modeRow->addStretch(1);
+    L.help = new LightSectionButton(LightSectionButton::Face::icon, QSize(18, 18), modeLine);
+    L.help->setObjectName(QStringLiteral("dynamicLightHelp"));
+    L.help->setToolTip(fromView(dynamicLightHelpTooltip));
+    L.help->icon = "questionmark.circle";
+    L.help->iconSide = 13;
+    modeRow->addWidget(L.help);
+    column_->addWidget(modeLine);
+    if (inputs_.scheduler) {
+        L.helpPopover = new PersistentPopover(L.help, *inputs_.scheduler,
+            PresentedBinding {[this] { return showDynamicLightHelp_; },
+                [this](bool presented) {
+                    if (presented) return;
+                    showDynamicLightHelp_ = false;
+                    light_->help->highlighted = false;
+                    light_->help->update();
+                }},
+            PopoverEdge::bottom, PopoverAttachmentStrategy::nearestScrollView, [this] {
+                auto* content = new QWidget;
+                content->setObjectName(QStringLiteral("dynamicLightHelpPopover"));
+                content->setFixedWidth(260);
+                auto* lines = new QVBoxLayout(content);
+                lines->setContentsMargins(12, 12, 12, 12);
+                lines->setSpacing(8);
+                const QColor ink = content->palette().color(QPalette::WindowText);
+                for (const LightHelpLine& line : dynamicLightHelpLines(shown())) {
+                    auto* holder = new QWidget(content);
+                    QHBoxLayout* lineRow = row(holder, 6);
+                    auto* icon = new QLabel(holder);
+                    icon->setPixmap(tintedPanelIcon(line.icon, 11, devicePixelRatioF(), ink));
+                    lineRow->addWidget(icon, 0, Qt::AlignTop);
+                    auto* text = new QLabel(fromView(line.text), holder);
+                    text->setFont(kitSystemFont(11));
+                    text->setWordWrap(true);
+                    lineRow->addWidget(text, 1);
+                    lines->addWidget(holder);
+                }
+                lines->addWidget(kitSeparatorLine(content));
+                auto* note = new QLabel(fromView(dynamicLightHelpNote), content);
+                note->setObjectName(QStringLiteral("dynamicLightHelpNote"));
+                note->setFont(kitSystemFont(11));
+                note->setWordWrap(true);
+                QPalette pal = note->palette();
+                pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
+                note->setPalette(pal);
+                lines->addWidget(note);
+                return content;
+            });
+    }
+    L.help->onClick = [this] {
+        showDynamicLightHelp_ = !showDynamicLightHelp_;
+        light_->help->highlighted = showDynamicLightHelp_;
+        light_->help->update();
+        if (light_->helpPopover) light_->helpPopover->update();
+    };
+
+    // The position, light and falloff fields.
+    auto* fields = new QWidget(this);
+    fields->setObjectName(QStringLiteral("dynamicLightFields"));
+    L.grid = new QGridLayout(fields);
+    L.grid->setContentsMargins(0, 0, 0, 0);
+    L.grid->setHorizontalSpacing(8);
+    L.grid->setVerticalSpacing(6);
+    L.grid->setColumnStretch(0, 1);
+    L.grid->setColumnStretch(1, 1);
+    L.grid->setColumnMinimumWidth(0, 10);
+    L.grid->setColumnMinimumWidth(1, 10);
+    column_->addWidget(fields);
+
+    column_->addWidget(blendRow(true));
+
+    // The light ramp: header, swatches, preview, footer.
+    auto* ramp = new QWidget(this);
+    auto* rampColumn = new QVBoxLayout(ramp);
+    rampColumn->setContentsMargins(0, 0, 0, 0);
+    rampColumn->setSpacing(6);
+    auto* header = new QWidget(ramp);
+    QHBoxLayout* headerRow = row(header, 6);
+    auto* title = smallCaption(QStringLiteral("LIGHT RAMP"), 10, header, QFont::DemiBold);
+    QFont titleFont = title->font();
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title->setFont(titleFont);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    L.count = smallCaption({}, 10, header);
+    L.count->setObjectName(QStringLiteral("lightRampCount"));
+    headerRow->addWidget(L.count);
+    rampColumn->addWidget(header);
+    L.swatchRow = new QWidget(ramp);
+    L.swatchRow->setObjectName(QStringLiteral("lightRampSwatches"));
+    L.swatchRow->setFixedHeight(36);
+    rampColumn->addWidget(L.swatchRow);
+    L.preview = new LightRampPreview(ramp);
+    rampColumn->addWidget(L.preview);
+    auto* footer = new QWidget(ramp);
+    QHBoxLayout* footerRow = row(footer, 8);
+    L.minus = new LightSectionButton(LightSectionButton::Face::icon, QSize(18, 18), footer);
+    L.minus->setObjectName(QStringLiteral("lightBandRemove"));
+    L.minus->icon = "minus";
+    L.minus->onClick = [this] {
+        writeLightBands([](const std::vector<PixelColor>& b) {
+            return removedLightBand(b, b.empty() ? 0 : std::int64_t(b.size()) - 1);
+        });
+    };
+    L.plus = new LightSectionButton(LightSectionButton::Face::icon, QSize(18, 18), footer);
+    L.plus->setObjectName(QStringLiteral("lightBandAdd"));
+    L.plus->icon = "plus";
+    L.plus->onClick = [this] { writeLightBands(addedLightBand); };
+    footerRow->addWidget(L.minus);
+    footerRow->addWidget(L.plus);
+    footerRow->addStretch(1);
+    footerRow->addWidget(smallCaption(QStringLiteral("Drag a swatch down to remove it."), 9, footer));
+    rampColumn->addWidget(footer);
+    column_->addWidget(ramp);
+    L.ghost = new LightSwatchGhost(this);
+
+    column_->addWidget(kitSeparatorLine(this));
+
+    // The cast shadow.
+    L.cast = new QCheckBox(QStringLiteral("Cast Shadow"), this);
+    L.cast->setObjectName(QStringLiteral("dlCastShadow"));
+    L.cast->setFont(kitFont(kitTheme().labelFont));
+    L.cast->setFocusPolicy(Qt::NoFocus);
+    connect(L.cast, &QCheckBox::clicked, this, [this](bool on) { write([on](LayerEffect& e) { e.dlCastShadow = on; }); });
+    column_->addWidget(L.cast);
+    L.shadowRows = new QWidget(this);
+    auto* shadowColumn = new QVBoxLayout(L.shadowRows);
+    shadowColumn->setContentsMargins(0, 0, 0, 0);
+    shadowColumn->setSpacing(10);
+    shadowColumn->addWidget(intRow(QStringLiteral("Length"), QStringLiteral("px"), 1, 128, lightShadowLengthShown,
+        [](LayerEffect& e, int v) { e.dlShadowLength = lightShadowLengthWritten(v); }));
+    auto* blendLine = new QWidget(L.shadowRows);
+    QHBoxLayout* blendLayout = row(blendLine, 6);
+    blendLayout->addWidget(rowCaption(QStringLiteral("Shadow Blend"), blendLine));
+    blendLayout->addStretch(1);
+    std::vector<QString> names;
+    for (BlendMode mode : allBlendModes) names.push_back(fromView(displayName(mode)));
+    if (inputs_.scheduler) {
+        L.shadowBlend = new StyledDropdown(names, lightShadowBlendIndex(now), *inputs_.scheduler, {}, blendLine);
+        L.shadowBlend->setObjectName(QStringLiteral("dlShadowBlend"));
+        connect(L.shadowBlend, &StyledDropdown::selectionChosen, this, [this, names](int index) {
+            if (index < 0 || std::size_t(index) >= names.size()) return;
+            const std::string text = names[std::size_t(index)].toStdString();
+            if (blendModeShownAs(text)) write([&](LayerEffect& e) { selectShadowBlendMode(e, text); });
+        });
+        blendLayout->addWidget(L.shadowBlend);
+    }
+    shadowColumn->addWidget(blendLine);
+    auto* colourLine = new QWidget(L.shadowRows);
+    QHBoxLayout* colourLayout = row(colourLine, 6);
+    colourLayout->addWidget(rowCaption(QStringLiteral("Shadow Color"), colourLine));
+    colourLayout->addStretch(1);
+    L.shadowSwatch = new LightSectionButton(LightSectionButton::Face::colourSwatch, QSize(34, 18), colourLine);
+    L.shadowSwatch->setObjectName(QStringLiteral("dlShadowColor"));
+    L.shadowSwatch->colour = [this] { return lightShadowColorShown(shown()); };
+    L.shadowSwatch->onClick = [this] {
+        setLightPopoverIndex(
+            dlEditingBandIndex_ == lightShadowColorTag ? std::nullopt : std::optional<int>(lightShadowColorTag));
+    };
+    colourLayout->addWidget(L.shadowSwatch);
+    if (inputs_.scheduler)
+        L.shadowPopover = new PersistentPopover(L.shadowSwatch, *inputs_.scheduler,
+            PresentedBinding {[this] { return dlEditingBandIndex_ == lightShadowColorTag; },
+                [this](bool presented) {
+                    if (!presented && dlEditingBandIndex_ == lightShadowColorTag) dlEditingBandIndex_.reset();
+                }},
+            PopoverEdge::leading, PopoverAttachmentStrategy::nearestScrollView,
+            [this] { return lightColourPopover(lightShadowColorTag, false); });
+    shadowColumn->addWidget(colourLine);
+    column_->addWidget(L.shadowRows);
+
+    refreshers_.push_back([this](const LayerEffect& e) { refreshLight(e); });
+}
+
+void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
+{
+    LightSection& L = *light_;
+    const bool diffuse = dynamicLightIsDiffuse(effect);
+    if (L.fieldsDiffuse == diffuse) return;
+    L.fieldsDiffuse = diffuse;
+    while (QLayoutItem* item = L.grid->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    L.fieldRefreshers.clear();
+    const int w = inputs_.canvasWidth, h = inputs_.canvasHeight;
+    const std::vector<LightFieldCell> cells = dynamicLightCells(effect, w, h);
+    QWidget* holder = L.grid->parentWidget();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const LightFieldCell cell = cells[i];
+        auto* box = new QWidget(holder);
+        auto* stack = new QVBoxLayout(box);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(2);
+        const QString caption = fromView(cell.caption);
+        stack->addWidget(smallCaption(caption, 10, box));
+        const double value = lightFieldShown(effect, cell.field, w, h);
+        const auto store = [this, field = cell.field](double v) {
+            gesture(true);
+            write([&](LayerEffect& e) { writeLightField(e, field, v); });
+        };
+        if (cell.integer) {
+            auto* field = new ScrubField(caption, int(std::clamp(value, cell.lower, cell.upper)), int(cell.lower),
+                int(cell.upper), cell.sensitivity, box);
+            field->setObjectName(caption);
+            connect(field, &ScrubField::valueChanged, this, [store](int v) { store(v); });
+            const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
+                if (typing && field->lineEdit()->hasFocus()) return;
+                const QSignalBlocker quiet(field);
+                field->setValue(int(std::clamp(lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight),
+                    cell.lower, cell.upper)));
+            };
+            connect(field, &ScrubFieldBase::committed, this, [this, show] {
+                gesture(false);
+                show(shown(), false);
+            });
+            L.fieldRefreshers.push_back([show](const LayerEffect& e) { show(e, true); });
+            stack->addWidget(field);
+        } else {
+            auto* field = new ScrubFieldDouble(caption, std::clamp(value, cell.lower, cell.upper), cell.lower,
+                cell.upper, cell.sensitivity, cell.decimals, box);
+            field->setObjectName(caption);
+            connect(field, &ScrubFieldDouble::valueChanged, this, [store](double v) { store(v); });
+            const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
+                if (typing && field->lineEdit()->hasFocus()) return;
+                const QSignalBlocker quiet(field);
+                field->setValue(std::clamp(lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight),
+                    cell.lower, cell.upper));
+            };
+            connect(field, &ScrubFieldBase::committed, this, [this, show] {
+                gesture(false);
+                show(shown(), false);
+            });
+            L.fieldRefreshers.push_back([show](const LayerEffect& e) { show(e, true); });
+            stack->addWidget(field);
+        }
+        L.grid->addWidget(box, int(i / 2), int(i % 2), Qt::AlignLeft | Qt::AlignTop);
+    }
+}
+
+void EffectSettingsBody::rebuildLightSwatches(const LayerEffect& effect)
+{
+    LightSection& L = *light_;
+    const std::size_t n = lightBandsOf(effect).size();
+    // The row is cut at the panel's width, however long the list.
+    const double width = std::max(inputs_.contentWidth, lightSwatchSide);
+    const double step = lightSwatchSide + lightSwatchSpacing;
+    int tiles = 0;
+    while (std::size_t(tiles) < n && tiles * step < width) ++tiles;
+    const bool add = showsLightAddTile(n) && std::size_t(tiles) == n && tiles * step < width;
+    if (tiles == L.tiles && add == L.addTile) {
+        for (const QPointer<LightBandSwatch>& tile : L.swatches)
+            if (tile) tile->update();
+        return;
+    }
+    L.tiles = tiles;
+    L.addTile = add;
+    // A tile may be the one being released: it goes on the next turn.
+    for (QWidget* old : L.swatchRow->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->setObjectName({});
+        old->deleteLater();
+    }
+    L.swatches.clear();
+    L.bandPopovers.clear();
+    for (int i = 0; i < tiles; ++i) {
+        auto* tile = new LightBandSwatch(i, [this, i] {
+            const std::vector<PixelColor> bands = lightBandsOf(shown());
+            return std::size_t(i) < bands.size() ? bands[std::size_t(i)] : lightBandFallback;
+        }, L.swatchRow);
+        tile->move(int(i * step), 3);
+        // A second tap closes the editor: nothing else in the section would.
+        tile->onTap = [this](int index) {
+            setLightPopoverIndex(dlEditingBandIndex_ == index ? std::nullopt : std::optional<int>(index));
+        };
+        QPointer<LightBandSwatch> guard = tile;
+        tile->onDrag = [this, guard](int index, Point t) {
+            if (!guard) return;
+            guard->setLifted(true);
+            const QRect place(guard->mapTo(this, QPoint(0, 0)), guard->size());
+            const std::vector<PixelColor> bands = lightBandsOf(shown());
+            light_->ghost->showAt(place.translated(int(std::lround(t.x)), int(std::lround(t.y))),
+                std::size_t(index) < bands.size() ? bands[std::size_t(index)] : lightBandFallback, lightSwatchArmed(t));
+        };
+        tile->onRelease = [this, guard](int index, Point t) {
+            light_->ghost->hide();
+            if (guard) guard->setLifted(false);
+            if (lightSwatchReleaseRemoves(t, lightBandsOf(shown()).size()))
+                writeLightBands([index](const std::vector<PixelColor>& b) { return removedLightBand(b, index); });
+        };
+        tile->show();
+        L.swatches.push_back(tile);
+        if (inputs_.scheduler)
+            L.bandPopovers.push_back(new PersistentPopover(tile, *inputs_.scheduler,
+                PresentedBinding {[this, i] { return dlEditingBandIndex_ == i; },
+                    [this, i](bool presented) {
+                        if (!presented && dlEditingBandIndex_ == i) dlEditingBandIndex_.reset();
+                    }},
+                PopoverEdge::bottom, PopoverAttachmentStrategy::nearestScrollView,
+                [this, i] { return lightColourPopover(i, true); }));
+    }
+    if (add) {
+        auto* plus = new LightSectionButton(
+            LightSectionButton::Face::addTile, QSize(int(lightSwatchSide), int(lightSwatchSide)), L.swatchRow);
+        plus->setObjectName(QStringLiteral("lightRampAddTile"));
+        plus->icon = "plus";
+        plus->iconSide = 11;
+        plus->onClick = [this] { writeLightBands(addedLightBand); };
+        plus->move(int(tiles * step), 3);
+        plus->show();
+    }
+    // The open editor stays open across a change of the list.
+    for (const QPointer<PersistentPopover>& popover : L.bandPopovers)
+        if (popover) popover->update();
+}
+
+void EffectSettingsBody::refreshLight(const LayerEffect& e)
+{
+    LightSection& L = *light_;
+    const bool diffuse = dynamicLightIsDiffuse(e);
+    const bool modeChanged = diffuse != L.diffuse;
+    L.diffuse = diffuse;
+    L.mode->setSelected(diffuse ? 1 : 0);
+    rebuildLightFields(e);
+    for (const auto& show : L.fieldRefreshers) show(e);
+    // The help's lines follow the mode while it is open.
+    if (modeChanged && L.helpPopover && L.helpPopover->isShown()) L.helpPopover->update();
+    const std::size_t n = lightBandsOf(e).size();
+    L.count->setText(QString::fromStdString(lightBandCountText(n)));
+    rebuildLightSwatches(e);
+    L.preview->setEffect(e);
+    L.minus->setEnabled(canRemoveLightBand(n));
+    L.plus->setEnabled(canAddLightBand(n));
+    const bool cast = e.dlCastShadow.value_or(false);
+    {
+        const QSignalBlocker quiet(L.cast);
+        L.cast->setChecked(cast);
+    }
+    L.shadowRows->setVisible(cast);
+    if (L.shadowBlend) {
+        const QSignalBlocker quiet(L.shadowBlend);
+        L.shadowBlend->setSelection(lightShadowBlendIndex(e));
+    }
+    L.shadowSwatch->update();
 }
 
 } // namespace ferno

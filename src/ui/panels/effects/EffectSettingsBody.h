@@ -4,10 +4,12 @@
 #include "model/ColorMode.h"
 #include "model/LayerEffect.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBoxLayout;
@@ -18,6 +20,7 @@ namespace ferno {
 class EffectEditSession;
 class EffectGradientStops;
 class PaletteManager;
+class PersistentPopover;
 class PixelSlider;
 class Scheduler;
 class ToolManager;
@@ -55,7 +58,7 @@ struct EffectBodyInputs {
 
 // The editor inside the effect panel: the one section of the effect's kind
 // (blur, outline, drop shadow, fill, hue and saturation, lightness and
-// contrast, mirror, index shift; the other kinds read "Not available yet"). Every control shows
+// contrast, mirror, index shift, gradient, colour curves, dynamic light). Every control shows
 // an absent field as its default and writes nothing until it is changed.
 class EffectSettingsBody : public QWidget {
     Q_OBJECT
@@ -71,6 +74,13 @@ public:
     ColorMode shadowColorMode() const { return shadowColorMode_; }
     ColorMode fillColorMode() const { return fillColorMode_; }
     ColorMode stopColorMode() const { return stopColorMode_; }
+    // The dynamic light's one open popover: a band's editor, or the shadow
+    // colour's (tag 101); and whether its help shows.
+    std::optional<int> lightPopoverIndex() const { return dlEditingBandIndex_; }
+    void setLightPopoverIndex(std::optional<int> index);
+    bool lightHelpShown() const { return showDynamicLightHelp_; }
+    // The bands shown while the effect has none; written with the first edit.
+    const std::vector<PixelColor>& seededLightBands() const { return dlSeededBands_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -98,6 +108,15 @@ private:
     void addColorChooser(ColorMode& mode, int& tab, std::function<PixelColor()> get,
         std::function<void(PixelColor)> set, bool divider);
     void buildGradient();
+    struct LightSection;
+    LayerEffect shown() const;
+    void seedLightBands();
+    void buildDynamicLight();
+    void rebuildLightFields(const LayerEffect& effect);
+    void rebuildLightSwatches(const LayerEffect& effect);
+    void refreshLight(const LayerEffect& effect);
+    void writeLightBands(const std::function<std::optional<std::vector<PixelColor>>(const std::vector<PixelColor>&)>& op);
+    QWidget* lightColourPopover(int index, bool bandEditor);
 
     EffectBodyInputs inputs_;
     LayerEffectType type_;
@@ -114,6 +133,12 @@ private:
     int fillColorPickerTab_ = 0;
     int colorPickerTab_ = 0;
     std::unique_ptr<EffectGradientStops> gradientStops_;
+    bool showDynamicLightHelp_ = false;
+    std::optional<int> dlEditingBandIndex_;
+    // Kept for the editor's life, not taken from the document.
+    ColorMode dlColorMode_ = ColorMode::rgba;
+    std::vector<PixelColor> dlSeededBands_;
+    std::unique_ptr<LightSection> light_;
     Signal<> colorChanged_; // the colour pickers follow the effect
     ScopedConnection effectWatch_;
     ScopedConnection stopWatch_;

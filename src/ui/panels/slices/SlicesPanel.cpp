@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -217,7 +218,15 @@ std::vector<StyledMenuRow> SlicesPanel::rowMenu(const Uuid& id)
         styledMenuItem("Cycle Color", "paintpalette", [weak, id] {
             if (auto s = weak.lock()) sliceEdit::cycleColor(*s, id);
         }),
-        styledMenuItem("Export as PNG\u2026", "square.and.arrow.up", [this, id] { exportSlice(id); }),
+        styledMenuItem("Export as PNG\u2026", "square.and.arrow.up", [this, weak, id] {
+            // After the menu has closed: the save panel is modal and would
+            // leave the menu standing behind it.
+            auto s = weak.lock();
+            if (!s) return;
+            s->services().scheduler->post([self = QPointer<SlicesPanel>(this), id] {
+                if (self) self->exportSlice(id);
+            });
+        }),
         styledMenuDivider(),
         styledMenuItem("Delete", "trash", [weak, id] {
             if (auto s = weak.lock()) sliceEdit::deleteSlice(*s, id);

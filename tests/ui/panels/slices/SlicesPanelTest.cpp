@@ -60,6 +60,8 @@ TEST(SlicesPanel, AddRenameAndExportFromTheRowMenu)
     });
     ASSERT_NE(exporting, menu.end());
     exporting->action();
+    EXPECT_TRUE(files.asked.proposedName.empty()) << "the panel opens once the menu has closed";
+    s.env.documents.scheduler.runPending();
     EXPECT_EQ(files.asked.proposedName, "Hero.png");
     std::ifstream in(*files.answer, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

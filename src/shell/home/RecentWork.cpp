@@ -1,0 +1,179 @@
+#include "shell/home/RecentWork.h"
+
+#include "base/Scheduler.h"
+#include "canvas/LayerThumbnails.h"
+#include "formats/ArtworkFileFormat.h"
+#include "history/BackgroundWorker.h"
+#include "platform/image/ImageCodec.h"
+#include "render/FlattenFrame.h"
+#include "shell/RecentFiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+namespace ferno {
+
+bool LocalRecentFileSystem::exists(const std::filesystem::path& path) const
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+std::optional<std::vector<std::uint8_t>> LocalRecentFileSystem::read(
+    const std::filesystem::path& path, std::uint64_t maxBytes) const
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > maxBytes) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    // A file that shrank while read is read as far as it goes.
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+namespace recentWork {
+
+std::string relativePath(const std::filesystem::path& path, const std::filesystem::path& home)
+{
+    const std::string text = path.string();
+    std::string prefix = home.string();
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (prefix.empty() || prefix == "/") return text;
+    // Only a whole leading folder: /home/ann does not shorten /home/anna.
+    if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0 && text[prefix.size()] == '/')
+        return "~" + text.substr(prefix.size());
+    return text;
+}
+
+std::string entrySymbol(const std::filesystem::path& path)
+{
+    return path.extension() == ".idxt" ? "paintbrush.pointed" : "doc";
+}
+
+std::string dimensionsText(int width, int height)
+{
+    return std::to_string(width) + "×" + std::to_string(height);
+}
+
+std::vector<RecentFile> firstPass(
+    const std::vector<std::string>& paths, const RecentFileSystem& files, const std::filesystem::path& home)
+{
+    std::vector<RecentFile> entries;
+    const std::size_t count = std::min(paths.size(), examinedCount);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::filesystem::path url(paths[i]);
+        if (paths[i].empty() || !files.exists(url)) continue;
+        RecentFile entry;
+        entry.url = url;
+        entry.name = url.stem().string();
+        entry.relativePath = relativePath(url, home);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+namespace {
+
+// Fitted into the box, never enlarged: drawing scales it up without
+// smoothing anyway.
+RgbaImage fitted(int width, int height, std::span<const std::uint8_t> rgba, const DetailLimits& limits)
+{
+    const double scale = std::min({1.0, double(std::max(1, limits.thumbnailWidth)) / width,
+        double(std::max(1, limits.thumbnailHeight)) / height});
+    const int w = std::max(1, int(std::lround(width * scale)));
+    const int h = std::max(1, int(std::lround(height * scale)));
+    return RgbaImage(w, h, nearestNeighborResize(rgba, width, height, w, h));
+}
+
+} // namespace
+
+RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits)
+{
+    RecentFile result;
+    result.url = entry.url;
+    result.name = entry.name;
+    result.relativePath = entry.relativePath;
+    const auto bytes = files.read(entry.url, limits.maxFileBytes);
+    if (!bytes) return result;
+    try {
+        artworkFileFormat::Limits artworkLimits;
+        artworkLimits.maxPixelMemoryBytes = std::min(artworkLimits.maxPixelMemoryBytes, limits.maxPixelMemoryBytes);
+        const Artwork artwork = artworkFileFormat::decode(*bytes, artworkLimits);
+        result.dimensions = dimensionsText(artwork.width, artwork.height);
+        if (artwork.width > 0 && artwork.height > 0) {
+            const std::vector<std::uint8_t> flat = flattenFrame(artwork.activeFrameIndex, artwork);
+            if (flat.size() >= std::size_t(artwork.width) * std::size_t(artwork.height) * 4)
+                result.thumbnail = fitted(artwork.width, artwork.height, flat, limits);
+        }
+        return result;
+    } catch (const std::exception&) {
+        // Not an artwork file: perhaps a picture.
+    }
+    try {
+        ImageDecodeLimits imageLimits;
+        imageLimits.maxTotalBytes = std::min<std::uint64_t>(imageLimits.maxTotalBytes, limits.maxPixelMemoryBytes);
+        const RgbaImage image = decodeImage(*bytes, imageLimits);
+        if (image.width > 0 && image.height > 0) result.thumbnail = fitted(image.width, image.height, image.pixels, limits);
+    } catch (const std::exception&) {
+        // Neither: the entry keeps its name and path.
+    }
+    return result;
+}
+
+std::vector<RecentFile> detailPass(
+    const std::vector<RecentFile>& entries, const RecentFileSystem& files, const DetailLimits& limits)
+{
+    std::vector<RecentFile> result;
+    result.reserve(entries.size());
+    for (const RecentFile& entry : entries) result.push_back(detailed(entry, files, limits));
+    return result;
+}
+
+} // namespace recentWork
+
+RecentWorkLoader::RecentWorkLoader(RecentDocuments& recents, std::shared_ptr<const RecentFileSystem> files,
+    BackgroundWorker& worker, Scheduler& scheduler, std::filesystem::path home, recentWork::DetailLimits limits)
+    : recents_(recents)
+    , fileSystem_(std::move(files))
+    , worker_(worker)
+    , scheduler_(scheduler)
+    , home_(std::move(home))
+    , limits_(limits)
+{
+}
+
+RecentWorkLoader::~RecentWorkLoader() { *alive_ = false; }
+
+void RecentWorkLoader::load()
+{
+    const std::uint64_t generation = ++generation_;
+    files_ = recentWork::firstPass(recents_.paths(), *fileSystem_, home_);
+    changed();
+    if (files_.empty()) return;
+    // The alive flag is only read on the main thread, where it is written.
+    worker_.submit([entries = files_, files = fileSystem_, limits = limits_, alive = alive_, generation, this,
+                       scheduler = &scheduler_]() mutable {
+        auto detailed = std::make_shared<std::vector<RecentFile>>(recentWork::detailPass(entries, *files, limits));
+        scheduler->post([detailed, alive, generation, this] {
+            if (!*alive || generation != generation_) return;
+            files_ = std::move(*detailed);
+            changed();
+        });
+    });
+}
+
+void RecentWorkLoader::clear()
+{
+    // A pass still under way is dropped when it lands.
+    ++generation_;
+    recents_.clear();
+    files_.clear();
+    changed();
+}
+
+} // namespace ferno

@@ -1,0 +1,215 @@
+#include "shell/home/RecentWork.h"
+
+#include "base/ManualScheduler.h"
+#include "formats/ArtworkFileFormat.h"
+#include "history/BackgroundWorker.h"
+#include "model/Artwork.h"
+#include "platform/image/PngCodec.h"
+#include "settings/InMemoryDefaultsStore.h"
+#include "shell/RecentFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace ferno {
+namespace {
+
+class FakeFiles final : public RecentFileSystem {
+public:
+    std::map<std::string, std::vector<std::uint8_t>> contents;
+    std::set<std::string> present;
+
+    void add(const std::string& path, std::vector<std::uint8_t> bytes = {})
+    {
+        present.insert(path);
+        contents[path] = std::move(bytes);
+    }
+    bool exists(const std::filesystem::path& path) const override { return present.count(path.string()) > 0; }
+    std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t maxBytes) const override
+    {
+        const auto it = contents.find(path.string());
+        if (it == contents.end() || it->second.size() > maxBytes) return std::nullopt;
+        return it->second;
+    }
+};
+
+std::vector<std::uint8_t> artworkFile(int width, int height)
+{
+    Artwork artwork = Artwork::make(width, height);
+    artwork.backgroundColor = {10, 20, 30, 255};
+    return artworkFileFormat::encode(artwork);
+}
+
+TEST(RecentWork, OnlyTheFirstEighteenAreExaminedAndMissingFilesAreSkipped)
+{
+    FakeFiles files;
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 25; ++i) {
+        const std::string path = "/home/ann/Art/file" + std::to_string(i) + ".frn";
+        paths.push_back(path);
+        if (i != 3 && i != 10) files.add(path);
+    }
+    const auto entries = recentWork::firstPass(paths, files, "/home/ann");
+    ASSERT_EQ(entries.size(), 16u);
+    EXPECT_EQ(entries.front().name, "file1");
+    EXPECT_EQ(entries.back().name, "file18");
+    for (const RecentFile& entry : entries) {
+        EXPECT_FALSE(entry.dimensions);
+        EXPECT_FALSE(entry.thumbnail);
+    }
+}
+
+TEST(RecentWork, NamesPathsAndSymbols)
+{
+    struct Case {
+        const char* path;
+        const char* home;
+        const char* name;
+        const char* relative;
+        const char* symbol;
+    };
+    const Case cases[] = {
+        {"/home/ann/Art/castle.old.frn", "/home/ann", "castle.old", "~/Art/castle.old.frn", "doc"},
+        {"/home/ann/Art/castle.frn", "/home/ann/", "castle", "~/Art/castle.frn", "doc"},
+        // Only the leading folder: a later repeat stays.
+        {"/home/ann/backup/home/ann/x.png", "/home/ann", "x", "~/backup/home/ann/x.png", "doc"},
+        // Another user's folder that starts with the same letters.
+        {"/home/anna/x.png", "/home/ann", "x", "/home/anna/x.png", "doc"},
+        {"/media/disk/sprite.idxt", "/home/ann", "sprite", "/media/disk/sprite.idxt", "paintbrush.pointed"},
+        {"/media/disk/sprite.IDXT", "/home/ann", "sprite", "/media/disk/sprite.IDXT", "doc"},
+    };
+    for (const Case& c : cases) {
+        FakeFiles files;
+        files.add(c.path);
+        const auto entries = recentWork::firstPass({c.path}, files, c.home);
+        ASSERT_EQ(entries.size(), 1u) << c.path;
+        EXPECT_EQ(entries[0].name, c.name);
+        EXPECT_EQ(entries[0].relativePath, c.relative);
+        EXPECT_EQ(recentWork::entrySymbol(c.path), c.symbol);
+    }
+}
+
+TEST(RecentWork, DetailsGiveArtworkSizesAndPicturesAndPlaceholdersForBadFiles)
+{
+    FakeFiles files;
+    files.add("/a/gameboy.frn", artworkFile(160, 144));
+    RgbaImage picture(3, 2);
+    picture.pixel(1, 1)[0] = 255;
+    picture.pixel(1, 1)[3] = 255;
+    files.add("/a/picture.png", encodePng(picture));
+    std::vector<std::uint8_t> truncated = artworkFile(32, 32);
+    truncated.resize(truncated.size() / 2);
+    files.add("/a/truncated.frn", truncated);
+    files.add("/a/huge.frn", std::vector<std::uint8_t>(4096, 0xAB));
+    files.add("/a/unreadable.frn");
+    files.contents.erase("/a/unreadable.frn");
+    // A PNG whose header declares a side beyond the limits.
+    std::vector<std::uint8_t> hostile = encodePng(picture);
+    hostile[16] = 0x7F; // width's high byte
+    files.add("/a/hostile.png", hostile);
+
+    recentWork::DetailLimits limits;
+    limits.maxFileBytes = 4000; // /a/huge.frn is over it
+    limits.thumbnailWidth = 80;
+    limits.thumbnailHeight = 64;
+    const auto entries = recentWork::firstPass(
+        {"/a/gameboy.frn", "/a/picture.png", "/a/truncated.frn", "/a/huge.frn", "/a/unreadable.frn", "/a/hostile.png"},
+        files, "/home/ann");
+    ASSERT_EQ(entries.size(), 6u);
+    const auto detailed = recentWork::detailPass(entries, files, limits);
+    ASSERT_EQ(detailed.size(), 6u);
+
+    EXPECT_EQ(detailed[0].dimensions, "160×144");
+    ASSERT_TRUE(detailed[0].thumbnail);
+    // Made at the size it is shown at: 160 × 144 fitted into 80 × 64.
+    EXPECT_EQ(detailed[0].thumbnail->height, 64);
+    EXPECT_EQ(detailed[0].thumbnail->width, 71);
+    EXPECT_EQ(detailed[0].thumbnail->pixel(0, 0)[2], 30);
+    EXPECT_NE(detailed[0].id, entries[0].id);
+    EXPECT_EQ(detailed[0].name, "gameboy");
+
+    EXPECT_FALSE(detailed[1].dimensions);
+    ASSERT_TRUE(detailed[1].thumbnail);
+    // A small picture is not enlarged.
+    EXPECT_EQ(detailed[1].thumbnail->width, 3);
+    EXPECT_EQ(detailed[1].thumbnail->pixel(1, 1)[0], 255);
+
+    for (std::size_t i = 2; i < 6; ++i) {
+        EXPECT_FALSE(detailed[i].dimensions) << i;
+        EXPECT_FALSE(detailed[i].thumbnail) << i;
+        EXPECT_EQ(detailed[i].relativePath, entries[i].relativePath);
+    }
+}
+
+struct RecentWorkLoaderTest : ::testing::Test {
+    InMemoryDefaultsStore store;
+    RecentDocuments recents {store};
+    std::shared_ptr<FakeFiles> files = std::make_shared<FakeFiles>();
+    ManualWorker worker;
+    ManualScheduler scheduler;
+
+    void addArtwork(const std::string& path, int w, int h)
+    {
+        files->add(path, artworkFile(w, h));
+        recents.note(path);
+    }
+};
+
+TEST_F(RecentWorkLoaderTest, TheDetailPassLandsInOneAssignment)
+{
+    addArtwork("/a/one.frn", 8, 8);
+    addArtwork("/a/two.frn", 16, 4);
+    RecentWorkLoader loader(recents, files, worker, scheduler, "/home/ann");
+    int changes = 0;
+    ScopedConnection watch(loader.changed, loader.changed.connect([&] { ++changes; }));
+    loader.load();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(loader.files().size(), 2u);
+    EXPECT_EQ(loader.files()[0].name, "two");
+    EXPECT_FALSE(loader.files()[0].dimensions);
+    ASSERT_EQ(worker.pendingCount(), 1u);
+    worker.runAll();
+    // Nothing shows until the main thread takes it.
+    EXPECT_FALSE(loader.files()[0].dimensions);
+    scheduler.runPending();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(loader.files()[0].dimensions, "16×4");
+    EXPECT_EQ(loader.files()[1].dimensions, "8×8");
+}
+
+TEST_F(RecentWorkLoaderTest, ClearEmptiesTheRecentsAndALatePassDoesNotRefillIt)
+{
+    addArtwork("/a/one.frn", 8, 8);
+    RecentWorkLoader loader(recents, files, worker, scheduler, "/home/ann");
+    loader.load();
+    loader.clear();
+    EXPECT_TRUE(loader.files().empty());
+    EXPECT_TRUE(recents.paths().empty());
+    worker.runAll();
+    scheduler.runPending();
+    EXPECT_TRUE(loader.files().empty());
+
+    // A reload supersedes an earlier pass too.
+    addArtwork("/a/two.frn", 4, 4);
+    loader.load();
+    loader.load();
+    ASSERT_EQ(worker.pendingCount(), 2u);
+    worker.run(1);
+    scheduler.runPending();
+    worker.run(0);
+    scheduler.runPending();
+    ASSERT_EQ(loader.files().size(), 1u);
+    EXPECT_EQ(loader.files()[0].dimensions, "4×4");
+
+    // A loader gone before its pass lands is left alone.
+    auto late = std::make_unique<RecentWorkLoader>(recents, files, worker, scheduler, "/home/ann");
+    late->load();
+    worker.runAll();
+    late.reset();
+    scheduler.runPending();
+}
+
+} // namespace
+} // namespace ferno

@@ -1,0 +1,169 @@
+// The import dialog's content over a dialog state: the header's conditional
+// parts, the counts and warnings, a guide dragged with the mouse, arrows
+// taken only while no field is edited, and no key filter left after close.
+
+#include "support/QtTestApp.h"
+
+#include "base/ManualScheduler.h"
+#include "ui/dialogs/ImportSpriteSheetDialogContent.h"
+#include "ui/kit/ScrubField.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+struct ContentFixture {
+    QApplication& app = test::qtApp();
+    DialogState dialogs;
+    ManualScheduler scheduler;
+    QWidget window;
+    ImportSpriteSheetDialogContent* content = nullptr;
+
+    explicit ContentFixture(std::int64_t detectedScale = 1, std::int64_t w = 64, std::int64_t h = 32)
+    {
+        dialogs.spriteSheetPixels.set(std::vector<std::uint8_t>(std::size_t(w * h * 4), 0));
+        dialogs.spriteSheetWidth.set(w);
+        dialogs.spriteSheetHeight.set(h);
+        dialogs.spriteFrameWidth.set(16);
+        dialogs.spriteFrameHeight.set(16);
+        dialogs.spriteDetectedSourceScale.set(detectedScale);
+        SpriteSheetImportModel::Services services;
+        services.scheduler = &scheduler;
+        content = new ImportSpriteSheetDialogContent(SpriteSheetImportBindings::of(dialogs), services, &window);
+        window.resize(1040, 880);
+        content->resize(1000, 840);
+        window.show();
+        QApplication::processEvents();
+    }
+    QString text(const char* name) const
+    {
+        auto* label = content->findChild<QLabel*>(QString::fromUtf8(name));
+        return label && label->isVisibleTo(content) ? label->text() : QString();
+    }
+    bool shown(const char* name) const
+    {
+        auto* w = content->findChild<QWidget*>(QString::fromUtf8(name));
+        return w && w->isVisibleTo(content);
+    }
+};
+
+void mouse(QWidget* w, QEvent::Type type, QPointF at)
+{
+    QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(ImportSpriteSheetDialogContent, HeaderFollowsScaleZoomAndBands)
+{
+    {
+        ContentFixture f(1);
+        EXPECT_EQ(f.text("sourceScaleLabel"), QStringLiteral("Drag handles to tune grid"));
+        EXPECT_FALSE(f.shown("sourceScale"));
+        EXPECT_FALSE(f.shown("regionsRow")); // no bands on an empty sheet
+        EXPECT_FALSE(f.shown("resetView"));
+        EXPECT_TRUE(f.content->findChild<QPushButton*>(QStringLiteral("panTool"))->property("current").toBool());
+        f.content->model().setZoom(SpriteSheetPreviewZoom::doubled);
+        EXPECT_TRUE(f.shown("resetView"));
+        f.content->model().scrolled(5, 5);
+        f.content->findChild<QPushButton*>(QStringLiteral("resetView"))->click();
+        EXPECT_EQ(f.content->model().pan(), (PreviewPan {}));
+        EXPECT_EQ(f.content->model().zoom(), SpriteSheetPreviewZoom::doubled);
+        f.content->findChild<QPushButton*>(QStringLiteral("zoomTool"))->click();
+        EXPECT_TRUE(f.content->findChild<QPushButton*>(QStringLiteral("zoomTool"))->property("current").toBool());
+        EXPECT_FALSE(f.content->findChild<QPushButton*>(QStringLiteral("panTool"))->property("current").toBool());
+    }
+    {
+        ContentFixture f(3);
+        EXPECT_EQ(f.text("sourceScaleLabel"), QStringLiteral("3x source scale"));
+        auto* toggle = f.content->findChild<QWidget*>(QStringLiteral("sourceScale"));
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->toolTip(), QStringLiteral("Import at original size or nearest-neighbor downscale by 3x."));
+    }
+}
+
+TEST(ImportSpriteSheetDialogContent, CountsAndWarningsFollowTheFields)
+{
+    ContentFixture f;
+    EXPECT_EQ(f.text("gridSize"), QStringLiteral("4 × 2"));
+    EXPECT_EQ(f.text("frameCount"), QStringLiteral("8 frames"));
+    EXPECT_FALSE(f.shown("limitWarning"));
+    EXPECT_FALSE(f.shown("toleranceRow"));
+    f.dialogs.spriteRemoveBackground.set(true);
+    EXPECT_TRUE(f.shown("toleranceRow"));
+    f.dialogs.spriteSkipEmpty.set(true); // every cell of a clear sheet is empty
+    EXPECT_EQ(f.text("frameCount"), QStringLiteral("0 frames"));
+    EXPECT_EQ(f.text("skippedCount"), QStringLiteral("8 skipped"));
+    f.dialogs.spriteSkipEmpty.set(false);
+    f.dialogs.spriteFrameWidth.set(4);
+    f.dialogs.spriteFrameHeight.set(4);
+    f.dialogs.spriteImportMode.set(SpriteSheetImportMode::layers);
+    EXPECT_TRUE(f.shown("layerWarning"));
+    f.dialogs.spriteImportMode.set(SpriteSheetImportMode::tileset);
+    EXPECT_FALSE(f.shown("layerWarning"));
+    f.dialogs.spriteFrameWidth.set(0);
+    EXPECT_EQ(f.text("frameCount"), QStringLiteral("0 frames"));
+}
+
+TEST(ImportSpriteSheetDialogContent, GuideDragAndArrowsReachTheFields)
+{
+    ContentFixture f;
+    f.dialogs.spritePaddingX.set(2); // with none the padding guide lies on top of the frame guide
+    QWidget* preview = f.content->preview();
+    auto t = f.content->model().transform(preview->width(), preview->height());
+    // Grab the frame-width guide by its handle and drag it two pixels right.
+    const QPointF handle(t.originX + 16 * t.scale, t.originY + 12);
+    mouse(preview, QEvent::MouseButtonPress, handle);
+    mouse(preview, QEvent::MouseMove, handle + QPointF(2 * t.scale, 0));
+    mouse(preview, QEvent::MouseButtonRelease, handle + QPointF(2 * t.scale, 0));
+    EXPECT_EQ(f.dialogs.spriteFrameWidth.get(), 18);
+    EXPECT_EQ(f.content->model().focusedGuide(), SpriteSheetGuideFocus::frameWidth);
+    auto* fieldEdit = f.content->findChild<ScrubField*>(QStringLiteral("frameWidth"))->lineEdit();
+    EXPECT_EQ(fieldEdit->text(), QStringLiteral("18"));
+
+    // Shift+Right on the preview moves the guide 8; in a field the arrow is the field's.
+    preview->setFocus();
+    QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::sendEvent(preview, &shiftRight);
+    EXPECT_EQ(f.dialogs.spriteFrameWidth.get(), 26);
+    fieldEdit->setFocus();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(fieldEdit, &right);
+    EXPECT_EQ(f.dialogs.spriteFrameWidth.get(), 26);
+
+    // A pan drag moves the sheet; a click with the zoom tool zooms in.
+    const QPointF empty(t.originX + 44 * t.scale, t.originY + 24 * t.scale); // far from every guide
+    mouse(preview, QEvent::MouseButtonPress, empty);
+    mouse(preview, QEvent::MouseMove, empty + QPointF(10, -6));
+    mouse(preview, QEvent::MouseButtonRelease, empty + QPointF(10, -6));
+    EXPECT_EQ(f.content->model().pan(), (PreviewPan {10, -6}));
+    f.content->model().setTool(SpriteSheetPreviewTool::zoom);
+    mouse(preview, QEvent::MouseButtonPress, empty);
+    mouse(preview, QEvent::MouseButtonRelease, empty);
+    EXPECT_EQ(f.content->model().zoom(), SpriteSheetPreviewZoom::actual);
+}
+
+TEST(ImportSpriteSheetDialogContent, NoKeyFilterOutlivesTheContent)
+{
+    auto f = std::make_unique<ContentFixture>();
+    f->content->model().focusGuide(SpriteSheetGuideFocus::offsetX);
+    QWidget other;
+    other.show();
+    delete f->content;
+    f->content = nullptr;
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    right.ignore();
+    QApplication::sendEvent(&f->window, &right);
+    EXPECT_EQ(f->dialogs.spriteOffsetX.get(), 0);
+}
+
+} // namespace
+} // namespace ferno
