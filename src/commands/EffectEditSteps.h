@@ -6,6 +6,7 @@
 
 #include "base/Uuid.h"
 #include "commands/EffectSteps.h"
+#include "model/CelEffectEdits.h"
 #include "model/LayerEffect.h"
 
 namespace ferno {
@@ -13,13 +14,6 @@ namespace ferno {
 class EditorSession;
 struct Artwork;
 
-// The effect with the effect's id among those that apply to the layer's cel
-// in the frame (the layer's own list where the frame has no cel of it);
-// none without the layer, frame or effect.
-std::optional<LayerEffect> effectInCel(const Artwork& artwork, const Uuid& layerId, const Uuid& frameId, const Uuid& effectId);
-// Replaces that effect (the cel gets its own list first; without a cel, in
-// the layer's list); false when it is not there or already equal.
-bool putEffectInCel(Artwork& artwork, const Uuid& layerId, const Uuid& frameId, const LayerEffect& effect);
 // The same through the document: written, then "effects" posted. Nothing
 // when it is gone.
 void applyEffectInCel(EditorSession& session, const Uuid& layerId, const Uuid& frameId, const LayerEffect& effect);

@@ -59,14 +59,6 @@ void hashText(SignatureHasher& h, const TextContent& text)
         h.integer(v);
 }
 
-std::optional<std::vector<PixelColor>> activePalette(const Artwork& artwork)
-{
-    if (!artwork.activePaletteIndex) return std::nullopt;
-    const int i = *artwork.activePaletteIndex;
-    if (i < 0 || std::size_t(i) >= artwork.palettes.size()) return std::nullopt;
-    return artwork.palettes[std::size_t(i)].colors;
-}
-
 bool frameInRange(const Artwork& artwork, int frameIndex)
 {
     return frameIndex >= 0 && std::size_t(frameIndex) < artwork.frames.size();
@@ -151,7 +143,7 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
     stack.height = std::max(artwork.height, 0);
     stack.frameIndex = frameIndex;
     stack.signature = layerSignature(artwork, frameIndex);
-    const auto palette = activePalette(artwork);
+    const auto palette = activeEffectPalette(artwork);
     const Frame* frame = frameInRange(artwork, frameIndex) ? &artwork.frames[std::size_t(frameIndex)] : nullptr;
 
     for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
@@ -251,7 +243,7 @@ std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
         }
     }
     if (anyEffects) {
-        if (const auto palette = activePalette(artwork)) {
+        if (const auto palette = activeEffectPalette(artwork)) {
             h.integer(std::int64_t(palette->size()));
             for (const PixelColor& c : *palette) h.integer(std::int64_t(c.packed()));
         }
@@ -270,6 +262,14 @@ std::uint64_t selectionSignature(const Artwork& artwork)
         h.integer(selection->alphaMap ? std::int64_t(selection->alphaMap->size()) : 0);
     }
     return h.value();
+}
+
+std::optional<std::vector<PixelColor>> activeEffectPalette(const Artwork& artwork)
+{
+    if (!artwork.activePaletteIndex) return std::nullopt;
+    const int i = *artwork.activePaletteIndex;
+    if (i < 0 || std::size_t(i) >= artwork.palettes.size()) return std::nullopt;
+    return artwork.palettes[std::size_t(i)].colors;
 }
 
 } // namespace ferno

@@ -85,6 +85,10 @@ LayerStack buildLayerStack(const Artwork& artwork, int frameIndex, EffectBakeCac
 LayerStack buildCanvasLayerStack(
     const Artwork& artwork, int frameIndex, EffectBakeCache& bakes, const LayerStack& shown);
 
+// The colours of the artwork's active palette, which effects bake with; none
+// without one.
+std::optional<std::vector<PixelColor>> activeEffectPalette(const Artwork& artwork);
+
 // A cel position to a whole canvas pixel (truncated toward zero); positions
 // beyond any canvas are held where they can no longer reach it.
 int celPixelOffset(double coordinate);

@@ -279,8 +279,6 @@ constexpr IconFile iconFiles[] = {
     {"arrow.left.arrow.right.square", "flip-horizontal.svg", false},
     {"arrow.up.arrow.down.square", "flip-vertical.svg", false},
     {"folder.badge.minus", "square-minus.svg", false},
-    // The gradient browser's locked-palette prompt.
-    {"lock.shield.fill", "lock.svg", false},
     // Gradient stop steps in the history list.
     {"plus.square", "square-plus.svg", false},
     {"minus.square", "square-minus.svg", false},
@@ -296,6 +294,8 @@ constexpr IconFile iconFiles[] = {
     {"doc.text", "file-text.svg", false},
     {"bell.badge", "bell.svg", false},
     {"envelope", "mail.svg", false},
+    // The gradient browser's locked-palette prompt.
+    {"lock.shield.fill", "lock.svg", false},
 };
 
 const IconFile* findIcon(std::string_view name)

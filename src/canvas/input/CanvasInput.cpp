@@ -5,6 +5,13 @@
 #include "canvas/input/HoverProbe.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
+#include "model/CelEffectEdits.h"
+#include "text/FontManager.h"
+#include "text/TextCaretGeometry.h"
+#include "text/TextLayout.h"
+#include "tools/SliceTool.h"
+#include "tools/TextTool.h"
 #include "history/HistoryManager.h"
 #include "model/Trace.h"
 #include "settings/AppSettings.h"
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 namespace ferno {
@@ -98,24 +106,13 @@ bool CanvasInput::canvasContains(Point p) const
     return p.x >= r.minX() && p.x < r.maxX() && p.y >= r.minY() && p.y < r.maxY();
 }
 
-std::pair<std::int64_t, std::int64_t> CanvasInput::pixelUnder(Point p) const
-{
-    const Rect r = host_.canvasRect();
-    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
-    auto truncated = [](double v) {
-        if (!std::isfinite(v)) return std::int64_t(0);
-        return static_cast<std::int64_t>(std::trunc(std::clamp(v, -1e15, 1e15)));
-    };
-    return {truncated((p.x - r.minX()) / z), truncated((p.y - r.minY()) / z)};
-}
-
 bool CanvasInput::selectionContains(Point p) const
 {
     if (!host_.hasDocument()) return false;
     const Artwork& art = document_ ? *document_ : host_.documentArtwork();
     if (!art.selection) return false;
-    const auto [x, y] = pixelUnder(p);
-    return art.selection->contains(x, y);
+    const IntPoint q = canvasPixelAtViewPoint(p);
+    return art.selection->contains(q.x, q.y);
 }
 
 Artwork& CanvasInput::ensureDocument()
@@ -384,6 +381,11 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         return;
     }
     // While an effect is edited on the canvas only its handles take presses.
+    if (grabEffectHandle(p)) {
+        showCursor(CanvasCursor::closedHand);
+        host_.redraw();
+        return;
+    }
     if (tools_.settings().editsEffectOnCanvas) return;
 
     if (!isMouseInCanvas_) {
@@ -577,6 +579,11 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
         moveSymmetryAxis(p, latest.modifiers);
         return;
     }
+    if (gradientDragTarget_ || lightDragTarget_) {
+        // Only the newest point of a batch moves the handle.
+        dragEffectHandle(latest.location);
+        return;
+    }
     Tool* tool = currentTool();
     showCursor(cursorFor(tool, latest.modifiers));
 
@@ -632,6 +639,10 @@ void CanvasInput::mouseUp(const PointerEvent& event)
         }
         symmetryHandleDragging_ = false;
         host_.redraw();
+        return;
+    }
+    if (gradientDragTarget_ || lightDragTarget_) {
+        releaseEffectHandle();
         return;
     }
 
@@ -950,6 +961,7 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
     q.modifiers = modifiers;
     q.modalBlocking = model_.isModalBlocking();
     q.editsEffectOnCanvas = s.editsEffectOnCanvas;
+    q.effectHandleHeld = gradientDragTarget_.has_value() || lightDragTarget_.has_value();
     q.zoomModeOut = s.zoomModeOut;
     q.pointerKnown = mousePosition_.has_value();
     q.selectionDragging = s.selectionToolDragging;
@@ -962,8 +974,8 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
         q.activeLayerIsReference
             = i >= 0 && i < static_cast<int>(art.layers.size()) && art.layers[static_cast<std::size_t>(i)].isReference;
         if (mousePosition_ && art.selection) {
-            const auto [x, y] = pixelUnder(*mousePosition_);
-            q.pointerOnSelection = art.selection->contains(x, y);
+            const IntPoint pixel = canvasPixelAtViewPoint(*mousePosition_);
+            q.pointerOnSelection = art.selection->contains(pixel.x, pixel.y);
         }
     }
     if (s.transformActive && s.transformBox && mousePosition_) {
@@ -972,7 +984,220 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
         q.transformHandle = hitTestBoundingHandle(
             *s.transformBox, (mousePosition_->x - r.minX()) / zoom, (mousePosition_->y - r.minY()) / zoom, zoom);
     }
-    return chooseCanvasCursor(q);
+    const CanvasCursor chosen = chooseCanvasCursor(q);
+    // The slice and text tools' cursors follow what lies under the pointer.
+    if (chosen == CanvasCursor::slice && s.sliceToolCurrent) return sliceToolCursor(s);
+    if (chosen == CanvasCursor::text && s.textTool) return textToolCursor(*s.textTool);
+    return chosen;
+}
+
+// ---- Effect handles ------------------------------------------------------------
+
+IntPoint CanvasInput::canvasPixelAtViewPoint(Point p) const
+{
+    const Rect r = host_.canvasRect();
+    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    // Far beyond any canvas the pixel is held where it can no longer reach it.
+    auto floored = [](double v) {
+        if (!std::isfinite(v)) return 0;
+        return static_cast<int>(std::floor(std::clamp(v, -1e9, 1e9)));
+    };
+    int x = floored((p.x - r.minX()) / z), y = floored((p.y - r.minY()) / z);
+    // Hovering never wraps.
+    if (!isMousePressed_ || !host_.hasDocument()) return {x, y};
+    const TileMode mode = model_.tileMode();
+    if (mode == TileMode::off) return {x, y};
+    const auto [w, h] = artworkSize();
+    if (w < 1 || h < 1) return {x, y};
+    auto wrap = [](int v, int n) { return ((v % n) + n) % n; };
+    if (mode == TileMode::horizontal || mode == TileMode::both) x = wrap(x, w);
+    if (mode == TileMode::vertical || mode == TileMode::both) y = wrap(y, h);
+    return {x, y};
+}
+
+bool CanvasInput::grabEffectHandle(Point p)
+{
+    const CanvasToolSettings s = tools_.settings();
+    if ((!s.gradientEffect && !s.dynamicLightEffect) || !host_.hasDocument()) return false;
+    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Rect r = host_.canvasRect();
+    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    auto begin = [&](const CanvasEffectHandle& h) {
+        const std::optional<LayerEffect> e = effectOnCanvas(art, h.layerIndex, h.effectID);
+        if (!e) return;
+        effectDrag_ = EffectHandleDrag {h.layerIndex, art.layers[std::size_t(h.layerIndex)].id,
+            art.frames[std::size_t(art.activeFrameIndex)].id, *e};
+    };
+    if (s.gradientEffect)
+        if (auto t = hitGradientHandle(art, s.gradientEffect->layerIndex, s.gradientEffect->effectID, r, z, p)) {
+            gradientDragTarget_ = t;
+            begin(*s.gradientEffect);
+            return true;
+        }
+    if (s.dynamicLightEffect) {
+        const CanvasEffectHandle& h = *s.dynamicLightEffect;
+        if (const std::optional<LayerEffect> e = effectOnCanvas(art, h.layerIndex, h.effectID))
+            if (auto t = hitDynamicLightHandle(dynamicLightHandleGeometry(*e, art, h.layerIndex), r, z, p)) {
+                lightDragTarget_ = t;
+                begin(h);
+                return true;
+            }
+    }
+    return false;
+}
+
+void CanvasInput::dragEffectHandle(Point p)
+{
+    if (!effectDrag_ || !host_.hasDocument()) return;
+    Artwork& art = ensureDocument();
+    const int li = effectDrag_->layerIndex;
+    const int fi = art.activeFrameIndex;
+    if (li < 0 || li >= int(art.layers.size()) || art.layers[std::size_t(li)].id != effectDrag_->layerID) return;
+    if (fi < 0 || fi >= int(art.frames.size())) return;
+    // The edit goes into the cel's own list; the layer's list and the other
+    // frames keep theirs. A frame without a cel of the layer shows the
+    // layer's own list: the edit lands there, as the effect panel's do.
+    std::vector<LayerEffect>* list = &art.layers[std::size_t(li)].effects;
+    if (art.frames[std::size_t(fi)].trace(effectDrag_->layerID)) {
+        art.makeCelEffectsOverride(li, fi);
+        Trace* cel = art.frames[std::size_t(fi)].trace(effectDrag_->layerID);
+        if (!cel || !cel->effects) return;
+        list = &cel->effects->mutableList();
+    }
+    const Uuid& id = effectDrag_->before.id;
+    LayerEffect* effect = nullptr;
+    for (LayerEffect& e : *list)
+        if (e.id == id) {
+            effect = &e;
+            break;
+        }
+    if (!effect) return;
+    const Rect r = host_.canvasRect();
+    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    const double cx = (p.x - r.minX()) / z, cy = (p.y - r.minY()) / z;
+    if (gradientDragTarget_) {
+        auto pixel = [](double v, int n) {
+            if (!std::isfinite(v)) return std::int64_t(0);
+            return std::int64_t(std::max(std::min(std::floor(v), double(n) - 1), 0.0));
+        };
+        dragGradientHandle(*effect, *gradientDragTarget_, pixel(cx, art.width), pixel(cy, art.height), art.width,
+            art.height);
+    } else if (lightDragTarget_) {
+        const DynamicLightHandleGeometry before = dynamicLightHandleGeometry(*effect, art, li);
+        dragDynamicLightHandle(*effect, before, *lightDragTarget_, cx, cy, art.width, art.height);
+    }
+    host_.previewLayerEffects(art, li);
+    host_.redraw();
+}
+
+void CanvasInput::releaseEffectHandle()
+{
+    const bool gradient = gradientDragTarget_.has_value();
+    gradientDragTarget_.reset();
+    lightDragTarget_.reset();
+    std::optional<EffectHandleDrag> drag = std::move(effectDrag_);
+    effectDrag_.reset();
+    if (!document_) {
+        host_.redraw();
+        return;
+    }
+    Artwork art = std::move(*document_);
+    document_.reset();
+    restoreDirtyRects(art);
+    const std::optional<LayerEffect> after
+        = drag ? effectInCel(art, drag->layerID, drag->frameID, drag->before.id) : std::nullopt;
+    if (!after || *after == drag->before) {
+        // Back where it began: the document stays as it was, and so does the picture.
+        host_.syncRenderer();
+        host_.redraw();
+        return;
+    }
+    host_.writeDocumentArtwork(std::move(art));
+    postDocumentMutated(*env_.notifications, aspect::effects, documentStateID_);
+    if (HistoryManager* history = host_.historyManager()) {
+        // Undo and redo find the cel by the ids of the drag, in whatever frame is shown then.
+        auto apply = [this, alive = std::weak_ptr<bool>(alive_), layerID = drag->layerID, frameID = drag->frameID](
+                         const LayerEffect& effect) {
+            if (!alive.lock() || !host_.hasDocument()) return;
+            Artwork now = host_.documentArtwork();
+            if (!putEffectInCel(now, layerID, frameID, effect)) return;
+            document_.reset();
+            host_.writeDocumentArtwork(std::move(now));
+            postDocumentMutated(*env_.notifications, aspect::effects, documentStateID_);
+            host_.syncRenderer();
+            host_.redraw();
+        };
+        history->record(gradient ? adjustGradientAction : adjustDynamicLightAction,
+            std::string(iconName(gradient ? LayerEffectType::gradient : LayerEffectType::dynamicLight)),
+            HistoryActionCategory::general, std::nullopt, std::nullopt,
+            [apply, before = drag->before] { apply(before); }, [apply, after = *after] { apply(after); });
+    }
+    host_.syncRenderer();
+    host_.redraw();
+}
+
+CanvasCursor CanvasInput::sliceToolCursor(const CanvasToolSettings& s) const
+{
+    if (!mousePosition_ || !host_.hasDocument()) return CanvasCursor::slice;
+    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Rect r = host_.canvasRect();
+    const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    const Point p {(mousePosition_->x - r.minX()) / z, (mousePosition_->y - r.minY()) / z};
+    if (s.selectedSliceID)
+        for (const Slice& slice : art.slices)
+            if (slice.id == *s.selectedSliceID) {
+                if (const auto handle = SliceTool::handleAt(p, z, slice)) {
+                    using H = SliceTool::Handle;
+                    if (*handle == H::top || *handle == H::bottom) return CanvasCursor::resizeUpDown;
+                    if (*handle == H::left || *handle == H::right) return CanvasCursor::resizeLeftRight;
+                    return CanvasCursor::slice; // corners have no cursor of their own
+                }
+                break;
+            }
+    // The right and bottom edges lie outside a slice.
+    for (auto it = art.slices.rbegin(); it != art.slices.rend(); ++it) {
+        const Rect b = it->bounds;
+        if (p.x >= b.minX() && p.x < b.maxX() && p.y >= b.minY() && p.y < b.maxY()) return CanvasCursor::move;
+    }
+    return CanvasCursor::slice;
+}
+
+CanvasCursor CanvasInput::textToolCursor(const TextTool& tool) const
+{
+    auto inside = [](const Rect& b, Point q) {
+        return q.x >= b.minX() && q.x < b.maxX() && q.y >= b.minY() && q.y < b.maxY();
+    };
+    if (mousePosition_
+        && (inside(tool.commitButtonScreenRect, *mousePosition_) || inside(tool.cancelButtonScreenRect, *mousePosition_)))
+        return CanvasCursor::arrow;
+    const TextTool::State& state = tool.state();
+    if (std::holds_alternative<TextTool::DraggingNewBox>(state)) return CanvasCursor::crosshair;
+    if (std::holds_alternative<TextTool::MovingBox>(state)) return CanvasCursor::move;
+    if (const auto* resizing = std::get_if<TextTool::ResizingBox>(&state))
+        return cursorForBoundingHandle(resizing->handle);
+    if (std::holds_alternative<TextTool::Rotating>(state)) return CanvasCursor::rotate;
+    const auto* editing = std::get_if<TextTool::Editing>(&state);
+    if (!editing) return CanvasCursor::text;
+    if (!mousePosition_ || !host_.hasDocument()) return CanvasCursor::iBeam;
+    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const ArtworkLayer* layer = nullptr;
+    for (const ArtworkLayer& l : art.layers)
+        if (l.id == editing->layerId) {
+            layer = &l;
+            break;
+        }
+    if (!layer || !layer->text) return CanvasCursor::iBeam;
+    const IntPoint q = canvasPixelAtViewPoint(*mousePosition_);
+    const TextLayout layout = TextLayout::compute(*layer->text, FontManager::shared());
+    TransformBoxGeometry box;
+    box.rect = TextCaretGeometry::textBoxRect(*layer->text, layout);
+    box.rotation = double(int(layer->text->rotation) / 90) * std::numbers::pi / 2;
+    const std::optional<BoundingHandle> handle
+        = hitTestBoundingHandle(box, double(q.x), double(q.y), model_.zoomLevel > 0 ? model_.zoomLevel : 1.0);
+    if (!handle) return CanvasCursor::text;
+    if (*handle == BoundingHandle::interior)
+        return TextCaretGeometry::hitsGlyph(*layer->text, layout, q) ? CanvasCursor::text : CanvasCursor::move;
+    return cursorForBoundingHandle(*handle);
 }
 
 // ---- Keys ---------------------------------------------------------------------------

@@ -23,6 +23,8 @@
 #include "canvas/input/CanvasInputEvents.h"
 #include "canvas/input/CanvasInputHost.h"
 #include "canvas/input/CanvasToolSource.h"
+#include "canvas/overlays/DynamicLightHandles.h"
+#include "canvas/overlays/GradientHandles.h"
 #include "tools/ToolContext.h"
 
 #include <functional>
@@ -116,6 +118,17 @@ public:
     // The cursor for a tool under the held modifiers.
     CanvasCursor cursorFor(const Tool* tool, ModifierFlags modifiers) const;
 
+    // The canvas pixel under a view point, floored (just left of the
+    // artwork is -1). While the button is down the tile mode wraps it.
+    IntPoint canvasPixelAtViewPoint(Point p) const;
+
+    // ---- Effect handles --------------------------------------------------------
+    // The gradient or light handle a press grabbed, until the release.
+    const std::optional<GradientHandleDragTarget>& gradientHandleDragTarget() const { return gradientDragTarget_; }
+    const std::optional<DynamicLightHandleDragTarget>& dynamicLightHandleDragTarget() const { return lightDragTarget_; }
+    static inline const std::string adjustGradientAction = "Adjust Gradient";
+    static inline const std::string adjustDynamicLightAction = "Adjust Dynamic Light";
+
     // ---- State -----------------------------------------------------------------
     bool isMousePressed() const { return isMousePressed_; }
     bool isRightClickDrawing() const { return isRightClickDrawing_; }
@@ -142,8 +155,6 @@ private:
     Tool* currentTool() { return tools_.currentTool(); }
     std::string currentToolName();
     bool canvasContains(Point p) const;
-    // The pixel under a view point, truncated toward zero.
-    std::pair<std::int64_t, std::int64_t> pixelUnder(Point p) const;
     bool selectionContains(Point p) const;
     Artwork& ensureDocument();
     void updateArtwork(Artwork artwork);
@@ -170,6 +181,13 @@ private:
     void updateSymmetryHover(Point p);
     void cancelSymmetryHoverTimer();
     void invalidateCursorArea(Point p);
+    // The press on a handle of the effect edited on the canvas; false when it misses.
+    bool grabEffectHandle(Point p);
+    void dragEffectHandle(Point p);
+    // Hands the working copy over with one step, or drops it when the effect ends as it began.
+    void releaseEffectHandle();
+    CanvasCursor sliceToolCursor(const CanvasToolSettings& settings) const;
+    CanvasCursor textToolCursor(const TextTool& tool) const;
 
     CanvasInputHost& host_;
     CanvasViewModel& model_;
@@ -211,6 +229,16 @@ private:
     std::optional<IntPoint> lastCanvasPixel_;
     std::optional<Point> previousCursorPoint_;
     double lastHitTestTime_ = -1e300;
+    // An effect handle drag: what it edits and the effect as it was.
+    struct EffectHandleDrag {
+        int layerIndex = 0;
+        Uuid layerID;
+        Uuid frameID;
+        LayerEffect before;
+    };
+    std::optional<GradientHandleDragTarget> gradientDragTarget_;
+    std::optional<DynamicLightHandleDragTarget> lightDragTarget_;
+    std::optional<EffectHandleDrag> effectDrag_;
 };
 
 } // namespace ferno

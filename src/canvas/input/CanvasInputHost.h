@@ -73,6 +73,14 @@ public:
 
     // During a stroke: only this layer of the artwork changed.
     virtual void layerChanged(const Artwork& artwork, int layerIndex) = 0;
+    // During an effect handle drag: the layer's effects changed in the
+    // working copy; its picture follows once they are baked.
+    virtual void previewLayerEffects(const Artwork& artwork, int layerIndex)
+    {
+        (void)artwork;
+        (void)layerIndex;
+        redraw();
+    }
     // Rebuilds the picture from the document.
     virtual void syncRenderer() = 0;
     virtual void redraw() = 0;

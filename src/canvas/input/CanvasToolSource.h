@@ -41,6 +41,13 @@ struct CanvasBrushDynamics {
     double pressureSensitivity = 0.5;
 };
 
+// An effect chosen for editing on the canvas: its layer and its id.
+struct CanvasEffectHandle {
+    int layerIndex = 0;
+    Uuid effectID;
+    friend bool operator==(const CanvasEffectHandle&, const CanvasEffectHandle&) = default;
+};
+
 struct CanvasToolSettings {
     PixelColor foregroundColor {0, 0, 0, 255};
     PixelColor backgroundColor {255, 255, 255, 255};
@@ -62,6 +69,8 @@ struct CanvasToolSettings {
     std::optional<Uuid> selectedTilesetID;
     // A gradient or dynamic-light effect is being edited on the canvas.
     bool editsEffectOnCanvas = false;
+    std::optional<CanvasEffectHandle> gradientEffect;
+    std::optional<CanvasEffectHandle> dynamicLightEffect;
 
     // What the cursor and the brush outline show.
     bool zoomModeOut = false; // the zoom tool zooms out
@@ -80,6 +89,9 @@ struct CanvasToolSettings {
     std::optional<int> polygonSelectedVertex;
     std::vector<Point> lassoPath; // the open free path
     std::optional<Rect> slicePreview;
+    // The slice tool is current, with the slice it has selected.
+    bool sliceToolCurrent = false;
+    std::optional<Uuid> selectedSliceID;
     // The transform tool holds a transform, and its box when known.
     bool transformActive = false;
     std::optional<TransformBoxGeometry> transformBox;

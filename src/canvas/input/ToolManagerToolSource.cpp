@@ -46,6 +46,9 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     s.stampFlipD = m.stampFlipD();
     s.selectedTilesetID = m.selectedTilesetID();
     s.editsEffectOnCanvas = m.selectedGradientEffect().has_value() || m.selectedDynamicLightEffect().has_value();
+    if (const auto& h = m.selectedGradientEffect()) s.gradientEffect = CanvasEffectHandle {h->layerIndex, h->effectID};
+    if (const auto& h = m.selectedDynamicLightEffect())
+        s.dynamicLightEffect = CanvasEffectHandle {h->layerIndex, h->effectID};
     s.zoomModeOut = m.zoomMode() == "Out";
     s.pixelSize = m.pixelSize();
     s.brushSize = m.brushSize();
@@ -88,7 +91,11 @@ CanvasToolSettings ToolManagerToolSource::settings() const
     }
     if (tool == &m.lassoSelectTool && m.lassoSelectTool.isFreePathPending && m.lassoSelectTool.points.size() >= 2)
         s.lassoPath = m.lassoSelectTool.points;
-    if (tool == &m.sliceTool) s.slicePreview = m.sliceTool.previewBounds;
+    if (tool == &m.sliceTool) {
+        s.slicePreview = m.sliceTool.previewBounds;
+        s.sliceToolCurrent = true;
+        s.selectedSliceID = m.sliceTool.selectedSliceID;
+    }
     return s;
 }
 

@@ -39,4 +39,25 @@ std::optional<GradientHandleDragTarget> hitGradientHandle(
     return std::nullopt;
 }
 
+void dragGradientHandle(
+    LayerEffect& e, GradientHandleDragTarget target, std::int64_t x, std::int64_t y, int W, int H)
+{
+    if (!e.gradientStartX || !e.gradientStartY || !e.gradientEndX || !e.gradientEndY) {
+        const double a = e.gradientAngle.value_or(0) * std::numbers::pi / 180;
+        const double r = std::sqrt(double(W) * W + double(H) * H) / 2;
+        const double cx = W / 2.0, cy = H / 2.0;
+        e.gradientStartX = std::int64_t(std::round(cx - r * std::cos(a)));
+        e.gradientStartY = std::int64_t(std::round(cy - r * std::sin(a)));
+        e.gradientEndX = std::int64_t(std::round(cx + r * std::cos(a)));
+        e.gradientEndY = std::int64_t(std::round(cy + r * std::sin(a)));
+    }
+    if (target == GradientHandleDragTarget::start) {
+        e.gradientStartX = x;
+        e.gradientStartY = y;
+    } else {
+        e.gradientEndX = x;
+        e.gradientEndY = y;
+    }
+}
+
 } // namespace ferno

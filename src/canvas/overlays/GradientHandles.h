@@ -31,4 +31,9 @@ std::optional<GradientHandlePoints> gradientHandlePoints(const Artwork& artwork,
 std::optional<GradientHandleDragTarget> hitGradientHandle(
     const Artwork& artwork, int layerIndex, const Uuid& effectID, const Rect& canvasRect, double zoom, Point p);
 
+// Moves the grabbed end to the pixel (x, y). A line without all four end
+// coordinates first takes the default line, rounded half away from zero.
+void dragGradientHandle(LayerEffect& effect, GradientHandleDragTarget target, std::int64_t x, std::int64_t y,
+    int canvasWidth, int canvasHeight);
+
 } // namespace ferno

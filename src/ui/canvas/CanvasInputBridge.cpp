@@ -12,6 +12,8 @@
 #include "ui/canvas/CanvasScene.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
 #include "ui/kit/QtKeys.h"
 #include "ui/kit/StyledContextMenu.h"
 
@@ -157,7 +159,11 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
         const std::optional<Artwork>& working = input->workingArtwork();
         return working ? &*working : nullptr;
     };
+    view_.refreshOverlayInputs = [this] { syncOverlay(); };
     if (ToolManager* m = tools.toolManager()) {
+        // Choosing an effect for the canvas, or none, shows or hides its handles at once.
+        for (auto* choice : {&m->selectedGradientEffect, &m->selectedDynamicLightEffect})
+            effectChoice_.emplace_back(choice->changed, choice->changed.connect([this] { redraw(); }));
         NotificationCenter& center = environment.notifications ? *environment.notifications : NotificationCenter::shared();
         caretBlink_ = center.observe(textToolCaretBlinkNotification, [this](const Notification&) { redraw(); });
         // The caret stands still while the program has no active window.
@@ -185,6 +191,7 @@ CanvasInputBridge::~CanvasInputBridge()
     if (dropdown_) dropdown_->dismiss();
     menus_.reset();
     view_.workingArtworkSource = nullptr;
+    view_.refreshOverlayInputs = nullptr;
 }
 
 Rect CanvasInputBridge::canvasRect() const
@@ -229,6 +236,11 @@ void CanvasInputBridge::layerChanged(const Artwork& artwork, int layerIndex)
         return;
     }
     view_.updateLayerPixels(layer.id, *image, artwork.activeCelPosition(layerIndex));
+}
+
+void CanvasInputBridge::previewLayerEffects(const Artwork& artwork, int layerIndex)
+{
+    view_.previewLayerEffects(artwork, layerIndex);
 }
 
 void CanvasInputBridge::syncRenderer()
@@ -302,6 +314,45 @@ void CanvasInputBridge::syncOverlay()
         o.moveLayerFrame = moveLayerFrame(working ? *working : state_.shownArtwork(), tools_.activeLayerIndex());
     } else {
         o.moveLayerFrame.reset();
+    }
+    o.gradientEffect.reset();
+    o.dynamicLightEffect.reset();
+    if (settings.gradientEffect) o.gradientEffect = {settings.gradientEffect->layerIndex, settings.gradientEffect->effectID};
+    if (settings.dynamicLightEffect)
+        o.dynamicLightEffect = {settings.dynamicLightEffect->layerIndex, settings.dynamicLightEffect->effectID};
+    o.dynamicLightHeld = input_->dynamicLightHandleDragTarget();
+    o.sliceToolCurrent = settings.sliceToolCurrent;
+    o.selectedSliceID = settings.selectedSliceID;
+    o.slicePreviewColor = SliceTool::previewColor;
+    o.tilemapStampMode = settings.tilemapStampMode;
+    o.activeLayerIndex = tools_.activeLayerIndex();
+    o.selectedTileID = settings.selectedTileID;
+    o.stampFlipX = settings.stampFlipX;
+    o.stampFlipY = settings.stampFlipY;
+    o.stampFlipD = settings.stampFlipD;
+    o.accent = kitColor(&view_, ThemeService::instance().theme().accent);
+    o.gradientToolLine.reset();
+    o.brushSource.reset();
+    if (ToolManager* m = tools_.toolManager()) {
+        const Tool* tool = &m->currentTool();
+        const GradientTool& g = m->gradientTool;
+        // The live preview of a destructive gradient is its own line.
+        if (tool == &g && g.startPoint() && g.currentEndPoint()
+            && (g.previewMode() == GradientTool::PreviewMode::line
+                || g.applicationMode() == GradientTool::ApplicationMode::effect)) {
+            const std::vector<PixelColor>& stops = g.gradientColors();
+            auto at = [](const PixelPoint& p) {
+                auto held = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, -1'000'000'000, 1'000'000'000)); };
+                return IntPoint {held(p.x), held(p.y)};
+            };
+            o.gradientToolLine = CanvasOverlayInputs::GradientToolLine {at(*g.startPoint()), at(*g.currentEndPoint()),
+                stops.empty() ? m->foregroundColor() : stops.front(), stops.empty() ? m->backgroundColor() : stops.back()};
+        }
+        if (tool == &m->pencilTool || tool == &m->brushTool || tool == &m->eraserTool)
+            if (const std::optional<BrushPreset> preset = m->brushManager.selectedPreset()) {
+                if (preset->source) o.brushSource = *preset->source;
+                o.brushSourceIsDynamic = preset->dynamicSource;
+            }
     }
     o.selectionAsColorOverlay = settings_.selectionDisplayStyle() == SelectionDisplayStyle::overlay;
     const std::optional<PixelColor> tint = PixelColor::fromHex(settings_.selectionOverlayColorHex());

@@ -71,6 +71,7 @@ public:
     void commitStroke(Artwork artwork) override;
     HistoryManager* historyManager() override;
     void layerChanged(const Artwork& artwork, int layerIndex) override;
+    void previewLayerEffects(const Artwork& artwork, int layerIndex) override;
     void syncRenderer() override;
     void redraw() override;
     void scheduleViewportIdleRender() override;
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<CanvasMenus> menus_; // gone before the input its items call
     Scheduler& scheduler_;
     ScopedConnection caretBlink_;
+    std::vector<ScopedConnection> effectChoice_;
     DropdownPresenter* dropdown_ = nullptr;
     QPointer<QMenu> popup_;
     std::optional<QPointF> lastPointerPosition_;

@@ -1,9 +1,12 @@
 #include "ui/canvas/CanvasOverlayPainter.h"
 
+#include "canvas/overlays/GradientHandles.h"
 #include "canvas/overlays/GridOverlay.h"
+#include "canvas/overlays/ToolPreviewOverlays.h"
 #include "canvas/overlays/MeasurementLabels.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
+#include "ui/canvas/EffectHandlesPainter.h"
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 #include "ui/kit/RectConversions.h"
@@ -324,7 +327,7 @@ void CanvasOverlayPainter::paintSelectionPreviews(QPainter& painter, const QRect
     };
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    for (const std::optional<Rect>* box : {&inputs_.marqueeRect, &inputs_.slicePreview}) {
+    for (const std::optional<Rect>* box : {&inputs_.marqueeRect}) {
         if (!*box || (*box)->size.width <= 0 || (*box)->size.height <= 0) continue;
         const Rect& b = **box;
         const QRectF r(view(b.origin), QSizeF(zoom * b.size.width, zoom * b.size.height));
@@ -391,6 +394,27 @@ void CanvasOverlayPainter::paintSelectionPreviews(QPainter& painter, const QRect
     painter.restore();
 }
 
+void CanvasOverlayPainter::paintToolMarks(QPainter& painter, const Rect& r, double zoom, const Artwork& artwork)
+{
+    const auto view = [&](double x, double y) { return Point {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom}; };
+    const auto color = [](PixelColor c) { return QColor(c.r, c.g, c.b, c.a); };
+    if (const auto& line = inputs_.gradientToolLine)
+        paintGradientLine(painter, view(line->start.x, line->start.y), view(line->end.x, line->end.y),
+            color(line->startColor), color(line->endColor));
+    if (const auto& ref = inputs_.gradientEffect)
+        if (const auto ends = gradientHandlePoints(artwork, ref->layerIndex, ref->effectID)) {
+            const std::optional<LayerEffect> effect = effectOnCanvas(artwork, ref->layerIndex, ref->effectID);
+            const bool colours = effect && effect->gradientColors && !effect->gradientColors->empty();
+            paintGradientLine(painter, view(ends->start.x, ends->start.y), view(ends->end.x, ends->end.y),
+                colours ? color(effect->gradientColors->front()) : inputs_.accent,
+                colours ? color(effect->gradientColors->back()) : QColor(Qt::white));
+        }
+    if (const auto& ref = inputs_.dynamicLightEffect)
+        if (const std::optional<LayerEffect> effect = effectOnCanvas(artwork, ref->layerIndex, ref->effectID))
+            paintDynamicLightHandles(painter, dynamicLightHandleGeometry(*effect, artwork, ref->layerIndex), *effect, r,
+                zoom, inputs_.dynamicLightHeld);
+}
+
 void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene,
     const Artwork& artwork, bool suppressExpensive, bool darkTheme)
 {
@@ -428,6 +452,10 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
     paintSelection(painter, rect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     paintSelectionPreviews(painter, rect, zoom);
+    if (!suppressExpensive && inputs_.brushSource)
+        if (const auto frame = brushSourceFrame(inputs_.workingArtwork ? *inputs_.workingArtwork : artwork,
+                *inputs_.brushSource, inputs_.brushSourceIsDynamic, canvasRect, zoom))
+            paintBrushSourceFrame(painter, *frame);
     if (inputs_.transform) {
         paintTransformContent(painter, *inputs_.transform, rect, zoom);
         paintTransformBox(painter, *inputs_.transform, rect, zoom);
@@ -437,8 +465,10 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     // ---- Never mirrored ----
     if (inputs_.textTool) {
         std::optional<Point> pointer = inputs_.mousePosition;
-        paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer);
+        paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer,
+            QRectF(0, 0, viewSize.width(), viewSize.height()), inputs_.accent);
     }
+    if (!suppressExpensive) paintToolMarks(painter, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     if (!suppressExpensive) {
         const SymmetryState& symmetry = inputs_.symmetry ? *inputs_.symmetry : artwork.symmetry;
         if (symmetry.isActive())
@@ -451,6 +481,13 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
                 painter.drawLine(qp(g.from), qp(g.to));
             painter.restore();
         }
+        paintSliceMarks(painter,
+            sliceMarks((inputs_.workingArtwork ? *inputs_.workingArtwork : artwork).slices, inputs_.selectedSliceID,
+                inputs_.sliceToolCurrent, inputs_.slicePreview, inputs_.slicePreviewColor, canvasRect, zoom));
+        if (inputs_.tilemapStampMode && inputs_.isMouseInCanvas && !inputs_.isMousePressed && inputs_.mousePosition)
+            if (const auto stamp = tilemapStampPreview(artwork, inputs_.activeLayerIndex, inputs_.selectedTileID,
+                    inputs_.stampFlipX, inputs_.stampFlipY, inputs_.stampFlipD, *inputs_.mousePosition, canvasRect))
+                paintTilemapStampPreview(painter, *stamp);
         if (inputs_.isMouseInCanvas && inputs_.mousePosition) {
             OutlineView view;
             view.pointer = *inputs_.mousePosition;

@@ -10,12 +10,15 @@
 // the pointer fields of `inputs()` current and asks for a redraw.
 
 #include "canvas/overlays/BrushOutline.h"
+#include "canvas/overlays/DynamicLightHandles.h"
+#include "libraries/BrushPreset.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/OnionSkins.h"
 #include "canvas/overlays/SelectionOutline.h"
 #include "model/SymmetryState.h"
 #include "ui/canvas/CanvasScene.h"
 
+#include <QColor>
 #include <QImage>
 #include <QPainterPath>
 
@@ -27,7 +30,6 @@ class QPainter;
 
 namespace ferno {
 
-class Artwork;
 class TextTool;
 class TransformTool;
 
@@ -60,6 +62,37 @@ struct CanvasOverlayInputs {
     const TransformTool* transform = nullptr; // the active transform, drawn over the picture
     TextTool* textTool = nullptr; // the current text tool: its open text, caret and buttons
     std::optional<Rect> moveLayerFrame; // where the layer a move drags stands now, in artwork pixels
+    // The effects edited on the canvas (their layer and id) and the light's
+    // handle being dragged.
+    struct EffectRef {
+        int layerIndex = 0;
+        Uuid effectID;
+    };
+    std::optional<EffectRef> gradientEffect;
+    std::optional<EffectRef> dynamicLightEffect;
+    std::optional<DynamicLightHandleDragTarget> dynamicLightHeld;
+    // The gradient tool's drag, in canvas pixels, with its end colours.
+    struct GradientToolLine {
+        IntPoint start;
+        IntPoint end;
+        PixelColor startColor;
+        PixelColor endColor;
+    };
+    std::optional<GradientToolLine> gradientToolLine;
+    // Slices: the slice tool's selection shows its handles while the tool is current.
+    bool sliceToolCurrent = false;
+    std::optional<Uuid> selectedSliceID;
+    PixelColor slicePreviewColor {0, 200, 255, 255};
+    // A painting tool's brush that takes its tip from the artwork.
+    std::optional<BrushTipSource> brushSource;
+    bool brushSourceIsDynamic = false;
+    // The tilemap stamp: the tile and its flips.
+    bool tilemapStampMode = false;
+    int activeLayerIndex = -1;
+    std::uint32_t selectedTileID = 0;
+    bool stampFlipX = false, stampFlipY = false, stampFlipD = false;
+    // The theme's accent (the text frame, the gradient's start disc without colours).
+    QColor accent {0x2f, 0x80, 0xed};
     // A stroke's working copy, set for one paint: a dragged selection's ants
     // follow it before the document learns of the move.
     const Artwork* workingArtwork = nullptr;
@@ -84,6 +117,8 @@ private:
     void paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork);
     void paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork);
     void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);
+    // The gradient line, the edited effects' handles, slices and the stamp preview.
+    void paintToolMarks(QPainter& painter, const Rect& canvasRect, double zoom, const Artwork& artwork);
 
     const CanvasViewModel& model_;
     CanvasOverlayInputs inputs_;

@@ -52,6 +52,7 @@ CanvasView::CanvasView(
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
+        if (refreshOverlayInputs) refreshOverlayInputs();
         CanvasOverlayInputs& inputs = overlay_->inputs();
         inputs.antsPhase = marchingAntsPhase(env_.scheduler->clock().now());
         inputs.workingArtwork = workingArtworkSource ? workingArtworkSource() : nullptr;
@@ -217,6 +218,7 @@ bool CanvasView::showsLayer(const Uuid& layerID) const
 
 void CanvasView::syncRendererWith(const Artwork& art)
 {
+    effectPreview_.reset();
     ++fullSyncs_;
     // A newer build of the same stack recomposites only the changed tiles.
     compositor_.syncLayerStack(
@@ -235,9 +237,40 @@ void CanvasView::syncRendererWith(const Artwork& art)
     scheduleTracePrewarm();
 }
 
+void CanvasView::previewLayerEffects(const Artwork& art, int layerIndex)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return;
+    const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+    const LayerStackEntry* shown = compositor_.layerStack().entry(layer.id);
+    effectPreview_.reset();
+    // A layer the picture does not show has nothing to preview.
+    if (!shown || shown->isMask || layer.isReference) return;
+    const std::optional<PixelBuffer> image = art.activeCelImage(layerIndex);
+    if (!image) return;
+    const Point position = art.activeCelPosition(layerIndex);
+    const std::vector<LayerEffect> effects = art.resolvedEffects(layerIndex, art.activeFrameIndex);
+    if (effects.empty()) {
+        updateLayerPixels(layer.id, *image, position);
+        return;
+    }
+    EffectBakeCache::Lookup lookup = model_.effectBufferCache().pictureFor(
+        layer.id, art.activeFrameIndex, *image, effects, activeEffectPalette(art), position, shown->buffer);
+    if (lookup.isPending) {
+        // Shown when it lands (a newer drag event drops it).
+        effectPreview_ = EffectPreview {art, layerIndex};
+        return;
+    }
+    updateLayerPixels(layer.id, lookup.buffer, position);
+}
+
 void CanvasView::showLandedBakes()
 {
     if (landedBakesRetry_) return;
+    if (isMousePressed && effectPreview_) {
+        const EffectPreview preview = std::move(*effectPreview_);
+        previewLayerEffects(preview.artwork, preview.layerIndex);
+        return;
+    }
     if (isMousePressed) {
         // The stroke owns the picture until it ends; look again shortly.
         landedBakesRetry_ = env_.scheduler->after(landedBakesRetryDelay, [this, alive = std::weak_ptr<bool>(alive_)] {

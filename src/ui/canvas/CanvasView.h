@@ -25,6 +25,7 @@
 #include "canvas/CanvasUpdateTracker.h"
 #include "canvas/CompositePublisher.h"
 #include "canvas/TracePrewarm.h"
+#include "model/Artwork.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/canvas/CanvasPresenter.h"
 
@@ -106,6 +107,11 @@ public:
     // During a stroke: one layer's new pixels; only its dirty rectangle is
     // recomposited and presented.
     void updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset);
+    // During an effect handle drag: the layer's effects changed in the
+    // working copy. Only that layer bakes (on the worker when there is one;
+    // not at all when effects, palette and picture are as last baked), and
+    // only its picture is replaced once the bake is there.
+    void previewLayerEffects(const Artwork& artwork, int layerIndex);
     void invalidateImageCaches();
     int resyncCount() const { return resyncs_; }
 
@@ -118,6 +124,9 @@ public:
     // The input's working copy while a stroke or drag holds one (else null):
     // the overlay draws the selection from it.
     std::function<const Artwork*()> workingArtworkSource;
+    // Brings the overlay's tool state up to date before each overlay paint
+    // (the tools change without an input event: a panel chooses an effect).
+    std::function<void()> refreshOverlayInputs;
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();
@@ -177,6 +186,12 @@ private:
     std::optional<std::string> canvasWarning_;
     Scheduler::TaskId canvasWarningTimer_ = 0;
     Scheduler::TaskId landedBakesRetry_ = 0;
+    // The effect handle drag's picture still baking.
+    struct EffectPreview {
+        Artwork artwork;
+        int layerIndex = 0;
+    };
+    std::optional<EffectPreview> effectPreview_;
     // Redraws at 15 Hz while marching ants are shown.
     Scheduler::TaskId marchingAntsTimer_ = 0;
     bool resyncPosted_ = false;

@@ -1,12 +1,16 @@
 #include "ui/canvas/TextOverlayPainter.h"
 
+#include "canvas/overlays/TextToolOverlay.h"
 #include "model/Artwork.h"
 #include "text/TextCaretGeometry.h"
 #include "text/TextLayout.h"
 #include "tools/TextTool.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPen>
 
 #include <algorithm>
@@ -16,133 +20,160 @@ namespace ferno {
 
 namespace {
 
-constexpr double buttonSide = 22;
-const QColor frameColor(80, 160, 255);
-
-// A rectangle of the unturned layout (relative to the text's origin) on the
-// canvas, turned as the rasteriser turns the picture.
-QRectF canvasRectOf(const TextContent& text, const TextLayout& layout, double x0, double y0, double x1, double y1)
+QRectF toView(const Rect& pixels, const QRectF& canvasRect, double zoom)
 {
-    const Rect box = TextCaretGeometry::textBoxRect(text, layout);
-    const bool sideways = text.rotation == Rotation90::r90 || text.rotation == Rotation90::r270;
-    const double w = sideways ? box.size.height : box.size.width;
-    const double h = sideways ? box.size.width : box.size.height;
-    double ax = x0, ay = y0, bx = x1, by = y1;
-    switch (text.rotation) {
-    case Rotation90::r0: break;
-    case Rotation90::r90: ax = h - y1, bx = h - y0, ay = x0, by = x1; break;
-    case Rotation90::r180: ax = w - x1, bx = w - x0, ay = h - y1, by = h - y0; break;
-    case Rotation90::r270: ax = y0, bx = y1, ay = w - x1, by = w - x0; break;
+    return QRectF(canvasRect.left() + pixels.minX() * zoom, canvasRect.top() + pixels.minY() * zoom,
+        pixels.size.width * zoom, pixels.size.height * zoom);
+}
+
+QRectF q(const Rect& r)
+{
+    return QRectF(r.minX(), r.minY(), r.size.width, r.size.height);
+}
+
+void frame(QPainter& painter, const QRectF& r, const QColor& accent, bool dashed)
+{
+    painter.save();
+    QPen pen(accent, 1, dashed ? Qt::CustomDashLine : Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    if (dashed) {
+        pen.setDashPattern({4, 4});
+        pen.setDashOffset(0);
     }
-    return QRectF(QPointF(text.boxMode.origin.x + ax, text.boxMode.origin.y + ay),
-        QPointF(text.boxMode.origin.x + bx, text.boxMode.origin.y + by));
-}
-
-QRectF toView(const QRectF& canvasPixels, const QRectF& canvasRect, double zoom)
-{
-    return QRectF(canvasRect.left() + canvasPixels.left() * zoom, canvasRect.top() + canvasPixels.top() * zoom,
-        canvasPixels.width() * zoom, canvasPixels.height() * zoom);
-}
-
-void dashedFrame(QPainter& painter, const QRectF& r)
-{
-    QPen pen(frameColor, 1, Qt::DashLine);
-    pen.setCosmetic(true);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter.drawRect(r);
+    painter.restore();
 }
 
-void caretBar(QPainter& painter, const QRectF& r)
+const ArtworkLayer* textLayer(const Artwork& artwork, const Uuid& id)
 {
-    painter.fillRect(r, QColor(20, 20, 20));
-    painter.fillRect(r.adjusted(r.width(), 0, r.width(), 0), QColor(255, 255, 255, 160));
+    for (const ArtworkLayer& l : artwork.layers)
+        if (l.id == id) return l.text ? &l : nullptr;
+    return nullptr;
 }
 
-void paintButton(QPainter& painter, const QRectF& r, bool commit)
+QFont systemFont(int pixelSize, QFont::Weight weight)
 {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(commit ? QColor(52, 168, 83) : QColor(200, 60, 60));
-    painter.drawRoundedRect(r, 5, 5);
-    QPen pen(Qt::white, 2);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    const QPointF c = r.center();
-    if (commit) {
-        QPainterPath tick;
-        tick.moveTo(c + QPointF(-5, 0));
-        tick.lineTo(c + QPointF(-1.5, 4));
-        tick.lineTo(c + QPointF(5.5, -4));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(tick);
-    } else {
-        painter.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
-        painter.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+void paintButtons(QPainter& painter, TextTool& tool, Point anchor, const QRectF& bounds, const QColor& accent)
+{
+    const QFont doneFont = systemFont(12, QFont::DemiBold);
+    const QFontMetricsF metrics(doneFont);
+    const QString done = QStringLiteral("Done");
+    const double tw = std::ceil(metrics.horizontalAdvance(done)), th = metrics.height();
+    const TextButtonsPlacement at
+        = placeTextButtons(anchor, {{bounds.x(), bounds.y()}, {bounds.width(), bounds.height()}}, tw);
+    const QRectF commit = q(at.commit), cancel = q(at.cancel);
+    const QPalette palette;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A soft shadow 1 point below, blurred by 3: three widening rings of fading black.
+    for (int i = 3; i >= 1; --i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.35f / 3));
+        for (const QRectF& r : {commit, cancel})
+            painter.drawRoundedRect(r.translated(0, 1).adjusted(-i, -i, i, i), 11 + i, 11 + i);
     }
+    painter.setBrush(accent);
+    painter.drawRoundedRect(commit, 11, 11);
+    QColor background = palette.color(QPalette::Base);
+    background.setAlphaF(0.96f);
+    painter.setBrush(background);
+    painter.setPen(QPen(palette.color(QPalette::Mid), 0.5));
+    painter.drawRoundedRect(cancel, 11, 11);
+
+    painter.setFont(doneFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(commit.center().x() - tw / 2, commit.center().y() - th / 2, tw + 1, th), Qt::AlignCenter, done);
+    painter.setFont(systemFont(13, QFont::Medium));
+    painter.setPen(palette.color(QPalette::WindowText));
+    painter.drawText(cancel, Qt::AlignCenter, QStringLiteral("\u2715"));
+    painter.restore();
+    tool.commitButtonScreenRect = at.commit;
+    tool.cancelButtonScreenRect = at.cancel;
 }
 
 } // namespace
 
 void paintTextToolOverlay(QPainter& painter, TextTool& tool, const Artwork& artwork, const QRectF& canvasRect,
-    double zoom, std::optional<Point> pointer)
+    double zoom, std::optional<Point> pointer, const QRectF& viewBounds, const QColor& accent)
 {
-    tool.commitButtonScreenRect = tool.cancelButtonScreenRect = Rect {};
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     const FontManager& fonts = tool.fonts();
-    // At least one view point wide, one canvas pixel at larger zooms.
-    const double caretWidth = std::max(1.0, std::floor(zoom / 2));
+    const Rect view {{canvasRect.x(), canvasRect.y()}, {canvasRect.width(), canvasRect.height()}};
+    const TextTool::State& state = tool.state();
 
-    if (const auto id = tool.editingLayerId()) {
-        const ArtworkLayer* layer = nullptr;
-        for (const ArtworkLayer& l : artwork.layers)
-            if (l.id == *id) layer = &l;
-        if (layer && layer->text) {
+    if (const auto* drag = std::get_if<TextTool::DraggingNewBox>(&state)) {
+        if (pointer && zoom > 0) {
+            // The box snaps to whole pixels under the pointer.
+            const double cx = std::floor((pointer->x - canvasRect.left()) / zoom);
+            const double cy = std::floor((pointer->y - canvasRect.top()) / zoom);
+            if (std::isfinite(cx) && std::isfinite(cy)) {
+                const Rect box {{std::min<double>(drag->start.x, cx), std::min<double>(drag->start.y, cy)},
+                    {std::abs(cx - drag->start.x), std::abs(cy - drag->start.y)}};
+                frame(painter, toView(box, canvasRect, zoom), accent, true);
+            }
+        }
+    } else if (const auto* editing = std::get_if<TextTool::Editing>(&state)) {
+        if (const ArtworkLayer* layer = textLayer(artwork, editing->layerId)) {
             const TextContent& text = *layer->text;
             const TextLayout layout = TextLayout::compute(text, fonts);
             const Rect box = TextCaretGeometry::textBoxRect(text, layout);
-            const QRectF frame = toView(QRectF(box.origin.x, box.origin.y, box.size.width, box.size.height), canvasRect, zoom);
-            dashedFrame(painter, frame);
-            if (const auto range = tool.selectionRange(int(text.content.size())))
-                for (const auto& line : layout.lines)
-                    for (const auto& c : line.chars) {
-                        if (c.charIndex < range->first || c.charIndex >= range->second) continue;
-                        const double left = line.alignmentOffsetX + c.originX;
-                        painter.fillRect(toView(canvasRectOf(text, layout, left, line.originY, left + c.advance,
-                                                    line.originY + line.lineHeight),
-                                             canvasRect, zoom),
-                            QColor(80, 160, 255, 90));
-                    }
-            if (tool.caretBlinkOn) {
-                const auto [lineIndex, column] = TextCaretGeometry::lineAndColumn(tool.caretIndex, layout.lines);
-                (void)column;
-                const auto& line = layout.lines[std::size_t(lineIndex)];
-                const double x = TextCaretGeometry::caretX(tool.caretIndex, layout.lines);
-                const QRectF pixels = canvasRectOf(text, layout, x, line.originY, x, line.originY + line.lineHeight);
-                QRectF bar = toView(pixels, canvasRect, zoom);
-                if (bar.width() < caretWidth) bar.setWidth(caretWidth);
-                if (bar.height() < caretWidth) bar.setHeight(caretWidth);
-                caretBar(painter, bar);
+            frame(painter, toView(box, canvasRect, zoom), accent, false);
+            const bool selecting
+                = tool.selectionAnchor && tool.selectionExtent && *tool.selectionAnchor != *tool.selectionExtent;
+            if (selecting) {
+                QColor fill = accent;
+                fill.setAlphaF(0.35f);
+                for (const Rect& cell : textSelectionCells(text, layout, *tool.selectionAnchor, *tool.selectionExtent))
+                    painter.fillRect(toView(cell, canvasRect, zoom), fill);
+            } else if (tool.caretBlinkOn) {
+                const Rect cell = textCaretCell(text, layout, tool.caretIndex);
+                QRectF bar = toView(cell, canvasRect, zoom);
+                bar.setWidth(std::max(bar.width(), 1.0));
+                bar.setHeight(std::max(bar.height(), 1.0));
+                painter.save();
+                if (tool.forwardStyle) {
+                    const PixelColor c = tool.forwardStyle->color;
+                    painter.fillRect(bar, QColor(c.r, c.g, c.b));
+                } else {
+                    // Inverts what lies under it, so it shows on any colour.
+                    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+                    painter.fillRect(bar, Qt::white);
+                }
+                painter.restore();
             }
-            const QRectF commit(frame.right() + 6, frame.top(), buttonSide, buttonSide);
-            const QRectF cancel(commit.right() + 4, frame.top(), buttonSide, buttonSide);
-            paintButton(painter, commit, true);
-            paintButton(painter, cancel, false);
-            tool.commitButtonScreenRect = Rect {{commit.x(), commit.y()}, {commit.width(), commit.height()}};
-            tool.cancelButtonScreenRect = Rect {{cancel.x(), cancel.y()}, {cancel.width(), cancel.height()}};
+            paintButtons(painter, tool,
+                textButtonsAnchor(box, text.boxMode.origin, view, zoom), viewBounds, accent);
+            painter.restore();
+            return;
         }
-    } else if (const auto* drag = std::get_if<TextTool::DraggingNewBox>(&tool.state()); drag && pointer) {
-        const QPointF start(canvasRect.left() + drag->start.x * zoom, canvasRect.top() + drag->start.y * zoom);
-        dashedFrame(painter, QRectF(start, QPointF(pointer->x, pointer->y)).normalized());
+    } else if (std::holds_alternative<TextTool::MovingBox>(state) || std::holds_alternative<TextTool::ResizingBox>(state)
+        || std::holds_alternative<TextTool::Rotating>(state)) {
+        std::optional<Uuid> id;
+        if (const auto* s = std::get_if<TextTool::MovingBox>(&state)) id = s->layerId;
+        if (const auto* s = std::get_if<TextTool::ResizingBox>(&state)) id = s->layerId;
+        if (const auto* s = std::get_if<TextTool::Rotating>(&state)) id = s->layerId;
+        if (const ArtworkLayer* layer = textLayer(artwork, *id))
+            frame(painter, toView(TextCaretGeometry::textBoxRect(*layer->text, fonts), canvasRect, zoom), accent, false);
     } else if (const auto& placement = tool.pendingPlacement()) {
-        // The caret where typing will begin, one built-in line high.
-        const double lineHeight = TextLayout::compute(TextContent {}, fonts).lines.front().lineHeight;
-        const QRectF at(canvasRect.left() + placement->origin.x * zoom, canvasRect.top() + placement->origin.y * zoom,
-            caretWidth, std::max(lineHeight, 1.0) * zoom);
-        if (placement->kind == TextTool::PendingPlacement::Kind::box)
-            dashedFrame(painter, QRectF(at.topLeft(), QSizeF(placement->width * zoom, placement->height * zoom)));
-        if (tool.caretBlinkOn) caretBar(painter, at);
+        if (placement->kind == TextTool::PendingPlacement::Kind::box) {
+            const Rect box {{double(placement->origin.x), double(placement->origin.y)},
+                {double(placement->width), double(placement->height)}};
+            frame(painter, toView(box, canvasRect, zoom), accent, true);
+        } else if (tool.caretBlinkOn) {
+            painter.fillRect(q(pendingTextCaret(placement->origin, view, zoom)), QPalette().color(QPalette::WindowText));
+        }
     }
+    // Buttons not drawn cannot be pressed.
+    tool.commitButtonScreenRect = tool.cancelButtonScreenRect = Rect {};
     painter.restore();
 }
 

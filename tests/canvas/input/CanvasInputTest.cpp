@@ -784,7 +784,7 @@ TEST(CanvasInput, FillOutsideTheArtworkClearsTheSelectionAsOneUndoableStep)
     f.h.history().undo();
     ASSERT_TRUE(f.h.artwork().selection);
     EXPECT_EQ(f.h.artwork().selection->integerWidth(), 4);
-    f.h.history().redo();
+    f.h.redo();
     EXPECT_FALSE(f.h.artwork().selection);
     // Without a selection a press outside records nothing.
     f.input->mouseDown(f.event(-3, 1));
@@ -848,6 +848,7 @@ TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
 } // namespace ferno::testing
 
 #include "canvas/input/ToolManagerToolSource.h"
+#include "documents/DocumentNotifications.h"
 #include "tools/ToolManager.h"
 
 namespace ferno::testing {
@@ -934,6 +935,220 @@ TEST(CanvasInputWithToolManager, TheRectangleSelectToolsDragReachesTheCanvasAndT
     ASSERT_EQ(h.history().entryCount(), before + 1);
     EXPECT_EQ(h.history().entries().back().actionName, "Rectangular Selection");
     EXPECT_FALSE(tools.settings().selectionPreviewRect);
+}
+
+// A 64 × 32 artwork at (10, 20), zoom 4, two frames, with a gradient and a
+// light on its layer, edited through the tool manager's selections.
+struct EffectHandleFixture {
+    ToolHarness h {[] {
+        Artwork art = Artwork::make(64, 32);
+        Trace cel;
+        cel.image = PixelBuffer(64, 32);
+        art.frames[0].traces[art.layers[0].id] = cel;
+        Frame second;
+        second.traces = art.frames[0].traces;
+        art.frames.push_back(std::move(second));
+        LayerEffect gradient;
+        gradient.type = LayerEffectType::gradient;
+        LayerEffect light;
+        light.type = LayerEffectType::dynamicLight;
+        art.layers[0].effects = {gradient, light};
+        return art;
+    }()};
+    NotificationCenter center;
+    ZoomGestureState gesture {h.mainQueue(), center};
+    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
+    FakeHost host {h, model};
+    std::unique_ptr<ToolManager> manager;
+    std::unique_ptr<ToolManagerToolSource> tools;
+    std::unique_ptr<CanvasInput> input;
+    Uuid gradientID, lightID;
+    std::vector<std::string> posts;
+
+    EffectHandleFixture()
+    {
+        model.zoomLevel = 4;
+        ToolManager::Services services;
+        services.settings = &h.settings();
+        manager = std::make_unique<ToolManager>(std::move(services));
+        manager->historyManager = &h.history();
+        tools = std::make_unique<ToolManagerToolSource>(*manager);
+        input = std::make_unique<CanvasInput>(host, model, *tools, CanvasInput::Environment {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+        gradientID = h.artwork().layers[0].effects[0].id;
+        lightID = h.artwork().layers[0].effects[1].id;
+        h.settle();
+        observer = center.observe(std::string(documentMutatedNotification), [this](const Notification& n) {
+            if (auto aspect = n.info<std::string>(std::string(infoKey::aspect))) posts.push_back(*aspect);
+        });
+    }
+    // A view point at canvas position (x, y), the pixel's corner.
+    static PointerEvent at(double x, double y)
+    {
+        PointerEvent e;
+        e.location = {10 + 4 * x, 20 + 4 * y};
+        return e;
+    }
+    // The effect as the active frame's cel holds it.
+    LayerEffect effect(const Uuid& id, int frame = -1)
+    {
+        const Artwork& a = h.artwork();
+        const int f = frame < 0 ? a.activeFrameIndex : frame;
+        for (const LayerEffect& e : a.effectiveEffects(0, f))
+            if (e.id == id) return e;
+        ADD_FAILURE() << "no effect";
+        return {};
+    }
+    ScopedConnection observer;
+};
+
+TEST(CanvasInputEffectHandles, AGradientHandleDragEditsTheCelAndRecordsOneStep)
+{
+    EffectHandleFixture f;
+    f.manager->selectedGradientEffect.set(ToolManager::GradientEffectHandle {0, f.gradientID});
+    const auto before = f.h.history().entryCount();
+    // A press away from the handles does nothing at all.
+    f.input->mouseDown(f.at(30, 30));
+    f.input->mouseDragged(f.at(31, 30));
+    f.input->mouseUp(f.at(31, 30));
+    f.h.settle();
+    EXPECT_EQ(f.h.history().entryCount(), before);
+
+    // The default line runs from (-4, 16) to (68, 16): grab its start.
+    f.input->mouseDown(f.at(-3.5, 16.5));
+    EXPECT_EQ(f.input->gradientHandleDragTarget(), GradientHandleDragTarget::start);
+    f.input->mouseDragged(std::vector<PointerEvent> {f.at(2, 2), f.at(4.9, 7.2)});
+    // Only the working copy changed so far.
+    EXPECT_FALSE(f.effect(f.gradientID).gradientStartX);
+    f.input->mouseUp(f.at(4.9, 7.2));
+    f.h.settle();
+    const LayerEffect edited = f.effect(f.gradientID);
+    EXPECT_EQ(edited.gradientStartX, 4);
+    EXPECT_EQ(edited.gradientStartY, 7);
+    EXPECT_EQ(edited.gradientEndX, 68);
+    EXPECT_EQ(edited.gradientEndY, 16);
+    // The layer's own list and the other frame keep the old line.
+    EXPECT_FALSE(f.h.artwork().layers[0].effects[0].gradientStartX);
+    EXPECT_FALSE(f.effect(f.gradientID, 1).gradientStartX);
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Adjust Gradient");
+    EXPECT_EQ(f.posts, std::vector<std::string> {"effects"});
+
+    f.h.undo();
+    EXPECT_FALSE(f.effect(f.gradientID).gradientStartX);
+    f.h.redo();
+    EXPECT_EQ(f.effect(f.gradientID).gradientStartX, 4);
+
+    // Past the canvas the end stops on the last pixel.
+    f.input->mouseDown(f.at(68.5, 16.5));
+    f.input->mouseDragged(f.at(500, -40));
+    f.input->mouseUp(f.at(500, -40));
+    f.h.settle();
+    EXPECT_EQ(f.effect(f.gradientID).gradientEndX, 63);
+    EXPECT_EQ(f.effect(f.gradientID).gradientEndY, 0);
+}
+
+// An empty layer has no cel: its own list is what the frame shows and what the drag edits.
+TEST(CanvasInputEffectHandles, OnALayerWithoutACelTheDragEditsTheLayersList)
+{
+    EffectHandleFixture f;
+    Artwork art = f.h.artwork();
+    for (Frame& frame : art.frames) frame.traces.clear();
+    f.h.artwork() = art;
+    f.manager->selectedDynamicLightEffect.set(ToolManager::GradientEffectHandle {0, f.lightID});
+    f.input->mouseDown(f.at(32.5, 16.5));
+    f.input->mouseDragged(f.at(20.5, 4.5));
+    f.input->mouseUp(f.at(20.5, 4.5));
+    f.h.settle();
+    EXPECT_EQ(f.h.artwork().layers[0].effects[1].dlOriginX, 20);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Adjust Dynamic Light");
+    f.h.undo();
+    EXPECT_FALSE(f.h.artwork().layers[0].effects[1].dlOriginX);
+}
+
+TEST(CanvasInputEffectHandles, ALightDragIsOneStepThatUndoesInTheFrameOfTheDrag)
+{
+    EffectHandleFixture f;
+    f.manager->selectedDynamicLightEffect.set(ToolManager::GradientEffectHandle {0, f.lightID});
+    f.h.settings().setHistoryRecordLayerOps(false); // the step is kept all the same
+    const auto before = f.h.history().entryCount();
+
+    f.input->mouseDown(f.at(32.5, 16.5)); // the origin
+    EXPECT_EQ(f.input->dynamicLightHandleDragTarget(), DynamicLightHandleDragTarget::origin);
+    f.input->mouseDragged(f.at(10.2, 5.7));
+    f.input->mouseUp(f.at(10.2, 5.7));
+    f.h.settle();
+    LayerEffect moved = f.effect(f.lightID);
+    EXPECT_EQ(moved.dlOriginX, 10);
+    EXPECT_EQ(moved.dlAnchorY, 5);
+    EXPECT_EQ(moved.dlMagnitude, 32);
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Adjust Dynamic Light");
+    EXPECT_EQ(f.h.history().entries().back().iconName, "sun.max");
+
+    // A drag that ends where it began, with every field present, records nothing.
+    f.input->mouseDown(f.at(10.5, 5.5));
+    f.input->mouseDragged(f.at(20, 20));
+    f.input->mouseDragged(f.at(10.5, 5.5));
+    f.input->mouseUp(f.at(10.5, 5.5));
+    f.h.settle();
+    EXPECT_EQ(f.h.history().entryCount(), before + 1);
+
+    // Undo after switching frames still restores the frame the drag edited.
+    Artwork switched = f.h.artwork();
+    switched.activeFrameIndex = 1;
+    f.h.artwork() = switched;
+    f.h.undo();
+    EXPECT_FALSE(f.effect(f.lightID, 0).dlOriginX);
+    f.h.redo();
+    EXPECT_EQ(f.effect(f.lightID, 0).dlOriginX, 10);
+    EXPECT_FALSE(f.effect(f.lightID, 1).dlOriginX);
+}
+
+TEST(CanvasInputEffectHandles, PixelsUnderThePointerFloorAndWrapOnlyWhilePressed)
+{
+    EffectHandleFixture f;
+    f.model.zoomLevel = 10;
+    f.host.origin = {100, 0};
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({99, 5}).x, -1);
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({100, 5}).x, 0);
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({105, 5}).x, 0);
+    f.model.setTileMode(TileMode::horizontal);
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({99, -25}), (IntPoint {-1, -3}));
+    f.manager->setCurrentTool(f.manager->sliceTool);
+    PointerEvent press;
+    press.location = {105, 5};
+    press.modifiers = {ModifierFlags::option}; // no tile wrap of the press itself
+    f.input->mouseDown(press);
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({99, -25}), (IntPoint {63, -3}));
+    EXPECT_EQ(f.input->canvasPixelAtViewPoint({100 + 10 * 70, 5}).x, 6);
+    f.input->mouseUp(press);
+}
+
+TEST(CanvasInputEffectHandles, SliceAndTextCursorsFollowWhatIsUnderThePointer)
+{
+    EffectHandleFixture f;
+    Artwork art = f.h.artwork();
+    Slice s;
+    s.bounds = {{4, 4}, {10, 16}};
+    art.slices.push_back(s);
+    f.h.artwork() = art;
+    f.manager->setCurrentTool(f.manager->sliceTool);
+    auto cursorAt = [&](double x, double y) {
+        f.input->mouseMoved(f.at(x, y));
+        return f.input->cursorFor(&f.manager->currentTool(), {});
+    };
+    EXPECT_EQ(cursorAt(8, 6), CanvasCursor::move);
+    EXPECT_EQ(cursorAt(14, 6), CanvasCursor::slice); // the right edge lies outside
+    EXPECT_EQ(cursorAt(30, 30), CanvasCursor::slice);
+    f.manager->sliceTool.selectedSliceID = s.id;
+    EXPECT_EQ(cursorAt(9, 4), CanvasCursor::resizeUpDown);
+    EXPECT_EQ(cursorAt(14, 12), CanvasCursor::resizeLeftRight);
+    EXPECT_EQ(cursorAt(4, 4), CanvasCursor::slice);
+
+    f.manager->setCurrentTool(f.manager->textTool);
+    EXPECT_EQ(cursorAt(30, 30), CanvasCursor::text);
+    f.manager->textTool.commitButtonScreenRect = {{10 + 4 * 29, 20 + 4 * 29}, {40, 22}};
+    EXPECT_EQ(cursorAt(30, 30), CanvasCursor::arrow);
 }
 
 } // namespace

@@ -36,10 +36,6 @@ constexpr double iconSide = 12;
 constexpr double deleteSide = 14;
 constexpr double dragDistance = 5;
 
-// Handle mode takes every press on the canvas; until the canvas draws and
-// drags effect handles, presenting an effect leaves them unset.
-constexpr bool canvasShowsEffectHandles = false;
-
 } // namespace
 
 EffectRowView::EffectRowView(LayersController& controller, const Uuid& documentID, int layerIndex, int effectIndex,
@@ -101,8 +97,7 @@ void EffectRowView::presentationChanged()
     if (presenting == wasPresenting_) return;
     wasPresenting_ = presenting;
     if (presenting) updateRowFrame();
-    if (canvasShowsEffectHandles)
-        syncCanvasEffectHandle(&controller_.session().toolManager(), layerIndex_, effect_, presenting);
+    syncCanvasEffectHandle(&controller_.session().toolManager(), layerIndex_, effect_, presenting);
     update();
 }
 
