@@ -4,8 +4,14 @@
 // pixels match. Target: within 10x the memcpy, as the Replace Color bench.
 // First measurement (Release, shared 15-core machine under heavy load):
 // memcpy 1.7-1.9 ms, preview 54-74 ms, of which the flatten is 3-8 ms and
-// the replacement on the three layers the rest: about 30x, the target is
-// not met yet; the two parts are measured alone below.
+// the replacement on the three layers the rest: about 30x.
+// Since the replacement works tile by tile on the tile mirror (four pixels
+// at a time, bands of tiles on several cores, the flat bytes left to be
+// rebuilt when read): memcpy 1.2-2.1 ms, preview 14-18 ms, the replacement
+// alone 5-8 ms and the flatten 6-7 ms with the machine's load average at
+// 16 on 15 cores: 7-15x from run to run, about 11x typical; one thread's
+// CPU time for the preview is about 4 ms. The two parts are measured alone
+// below.
 #include "MemcpyBaseline.h"
 #include "commands/ReplaceColorPreview.h"
 #include "render/FlattenFrame.h"

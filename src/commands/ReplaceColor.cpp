@@ -5,11 +5,19 @@
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
 #include "editor/EditorSession.h"
+#include "render/ParallelRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ferno {
 
@@ -79,6 +87,106 @@ std::vector<int> replaceTargetLayers(const Artwork& art, ReplaceColorLayerTarget
     return indices;
 }
 
+namespace {
+
+// The per-channel window of one replacement and the kernel over a run of
+// pixels: four pixels at a time with SSE2 (x86-64 always has it), the rest
+// one by one. A pixel matches when each byte lies in [lo, hi].
+class ReplaceKernel {
+public:
+    ReplaceKernel(PixelColor from, PixelColor to, int t)
+    {
+        const std::uint8_t f[4] = {from.r, from.g, from.b, from.a};
+        for (int c = 0; c < 4; ++c) {
+            lo_[c] = std::uint8_t(std::max(0, f[c] - t));
+            hi_[c] = std::uint8_t(std::min(255, f[c] + t));
+        }
+        out_[0] = to.r;
+        out_[1] = to.g;
+        out_[2] = to.b;
+        out_[3] = to.a;
+#if defined(__SSE2__)
+        std::uint32_t lo = 0, hi = 0, out = 0;
+        std::memcpy(&lo, lo_, 4);
+        std::memcpy(&hi, hi_, 4);
+        std::memcpy(&out, out_, 4);
+        lo4_ = _mm_set1_epi32(int(lo));
+        hi4_ = _mm_set1_epi32(int(hi));
+        out4_ = _mm_set1_epi32(int(out));
+#endif
+    }
+
+    bool matches(const std::uint8_t* p) const
+    {
+        return p[0] >= lo_[0] && p[0] <= hi_[0] && p[1] >= lo_[1] && p[1] <= hi_[1] && p[2] >= lo_[2] && p[2] <= hi_[2]
+            && p[3] >= lo_[3] && p[3] <= hi_[3];
+    }
+
+    // The first matching pixel of the run, or -1. Reads only.
+    int findFirst(const std::uint8_t* row, int n) const
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= n; x += 4)
+            if (const int m = mask4(load(row + std::size_t(x) * 4)))
+                return x + __builtin_ctz(unsigned(m));
+#endif
+        for (; x < n; ++x)
+            if (matches(row + std::size_t(x) * 4)) return x;
+        return -1;
+    }
+
+    // Replaces every match of the run; returns their count and widens
+    // [first, last] (run positions) over them.
+    int replace(std::uint8_t* row, int n, int& first, int& last) const
+    {
+        int count = 0;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= n; x += 4) {
+            std::uint8_t* p = row + std::size_t(x) * 4;
+            const __m128i v = load(p);
+            const __m128i hit = hitLanes(v);
+            const int m = _mm_movemask_ps(_mm_castsi128_ps(hit));
+            if (!m) continue;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, out4_)));
+            count += bitsSet[m];
+            if (first < 0) first = x + __builtin_ctz(unsigned(m));
+            last = x + 31 - __builtin_clz(unsigned(m));
+        }
+#endif
+        for (; x < n; ++x) {
+            std::uint8_t* p = row + std::size_t(x) * 4;
+            if (!matches(p)) continue;
+            std::copy(out_, out_ + 4, p);
+            ++count;
+            if (first < 0) first = x;
+            last = x;
+        }
+        return count;
+    }
+
+private:
+#if defined(__SSE2__)
+    // Matches among four lanes, without relying on a popcount instruction.
+    static constexpr int bitsSet[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+    static __m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // All ones in the lanes (pixels) whose four bytes lie in the window.
+    __m128i hitLanes(__m128i v) const
+    {
+        const __m128i outside = _mm_or_si128(_mm_subs_epu8(lo4_, v), _mm_subs_epu8(v, hi4_));
+        return _mm_cmpeq_epi32(outside, _mm_setzero_si128());
+    }
+    int mask4(__m128i v) const { return _mm_movemask_ps(_mm_castsi128_ps(hitLanes(v))); }
+    __m128i lo4_, hi4_, out4_;
+#endif
+    std::uint8_t lo_[4];
+    std::uint8_t hi_[4];
+    std::uint8_t out_[4];
+};
+
+} // namespace
+
 std::int64_t replaceColorInImage(
     PixelBuffer& image, const PixelRect& region, PixelColor from, PixelColor to, std::int64_t tolerance)
 {
@@ -87,48 +195,70 @@ std::int64_t replaceColorInImage(
     if (x1 < x0 || y1 < y0) return 0;
     // A tolerance of 255 or more accepts every byte; below 0 none.
     if (tolerance < 0) return 0;
-    const int t = int(std::min<std::int64_t>(tolerance, 255));
-    const std::uint8_t lo[4] = {std::uint8_t(std::max(0, from.r - t)), std::uint8_t(std::max(0, from.g - t)),
-        std::uint8_t(std::max(0, from.b - t)), std::uint8_t(std::max(0, from.a - t))};
-    const std::uint8_t hi[4] = {std::uint8_t(std::min(255, from.r + t)), std::uint8_t(std::min(255, from.g + t)),
-        std::uint8_t(std::min(255, from.b + t)), std::uint8_t(std::min(255, from.a + t))};
-    const auto matches = [&](const std::uint8_t* p) {
-        return p[0] >= lo[0] && p[0] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] && p[2] >= lo[2] && p[2] <= hi[2]
-            && p[3] >= lo[3] && p[3] <= hi[3];
-    };
-    const std::size_t stride = std::size_t(image.width()) * 4;
-    // Find the first match on the shared bytes: no match, no copy.
-    std::optional<std::pair<int, int>> first;
-    {
-        const std::uint8_t* base = image.pixels().data();
-        for (int y = y0; y <= y1 && !first; ++y) {
-            const std::uint8_t* row = base + std::size_t(y) * stride;
-            for (int x = x0; x <= x1; ++x)
-                if (matches(row + std::size_t(x) * 4)) {
-                    first = {x, y};
-                    break;
-                }
-        }
-    }
-    if (!first) return 0;
-    std::uint8_t* base = image.mutablePixels().data();
-    const std::uint8_t out[4] = {to.r, to.g, to.b, to.a};
+    const ReplaceKernel kernel(from, to, int(std::min<std::int64_t>(tolerance, 255)));
+    // Tile by tile over the tile mirror (what the canvas draws): a tile
+    // without a match keeps sharing its bytes, a tile with one becomes a
+    // fresh copy with the matches replaced. The flat bytes are left to be
+    // rebuilt from the tiles when something reads them, so a picture only
+    // drawn (the live preview) never pays for them.
+    constexpr int side = PixelTile::size;
+    const std::size_t across = std::size_t(image.tilesAcross());
+    const std::vector<PixelTile>& tiles = image.tiles();
+    const int firstBand = y0 / side, bands = y1 / side - firstBand + 1;
+    // Bands of tile rows run on several cores: each writes only its own
+    // tiles and sums under the lock at its end.
+    std::vector<PixelTile> fresh(tiles.size());
+    std::vector<char> took(tiles.size(), 0);
+    std::mutex sums;
     std::int64_t count = 0;
-    PixelRect changed;
-    for (int y = first->second; y <= y1; ++y) {
-        std::uint8_t* row = base + std::size_t(y) * stride;
-        int rowMin = -1, rowMax = -1;
-        for (int x = (y == first->second ? first->first : x0); x <= x1; ++x) {
-            std::uint8_t* p = row + std::size_t(x) * 4;
-            if (!matches(p)) continue;
-            std::copy(out, out + 4, p);
-            if (rowMin < 0) rowMin = x;
-            rowMax = x;
-            ++count;
+    PixelRect changed, changedTiles;
+    const std::function<void(int, int)> work = [&](int begin, int end) {
+        std::int64_t bandCount = 0;
+        PixelRect bandChanged, bandTiles;
+        for (int ty = firstBand + begin; ty < firstBand + end; ++ty) {
+            const int rowFrom = std::max(y0, ty * side), rowTo = std::min(y1, ty * side + side - 1);
+            for (int tx = x0 / side; tx <= x1 / side; ++tx) {
+                const std::size_t index = std::size_t(ty) * across + std::size_t(tx);
+                if (index >= tiles.size()) continue;
+                const int colFrom = std::max(x0, tx * side), colTo = std::min(x1, tx * side + side - 1);
+                const int n = colTo - colFrom + 1;
+                const std::size_t colOffset = std::size_t(colFrom - tx * side) * 4;
+                // An empty tile reads as transparent black.
+                const std::uint8_t* source
+                    = tiles[index].hasPixels() ? tiles[index].data() : PixelTile::emptyPixels().data();
+                int firstRow = -1;
+                for (int y = rowFrom; y <= rowTo && firstRow < 0; ++y)
+                    if (kernel.findFirst(source + std::size_t(y - ty * side) * PixelTile::rowBytes + colOffset, n) >= 0)
+                        firstRow = y;
+                if (firstRow < 0) continue;
+                PixelTile copy = PixelTile::forOverwrite();
+                std::uint8_t* bytes = copy.mutableData();
+                std::memcpy(bytes, source, PixelTile::byteCount);
+                for (int y = firstRow; y <= rowTo; ++y) {
+                    int first = -1, last = -1;
+                    const int hits = kernel.replace(
+                        bytes + std::size_t(y - ty * side) * PixelTile::rowBytes + colOffset, n, first, last);
+                    if (hits == 0) continue;
+                    bandCount += hits;
+                    bandChanged.unite(PixelRect {colFrom + first, y, colFrom + last, y});
+                }
+                fresh[index] = std::move(copy);
+                took[index] = 1;
+                bandTiles.unite(PixelRect {tx * side, ty * side, tx * side + side - 1, ty * side + side - 1});
+            }
         }
-        if (rowMin >= 0) changed.unite(PixelRect {rowMin, y, rowMax, y});
-    }
-    image.syncTilesFromPixels(changed);
+        const std::lock_guard lock(sums);
+        count += bandCount;
+        changed.unite(bandChanged);
+        changedTiles.unite(bandTiles);
+    };
+    parallelRows(bands, 1, work);
+    if (count == 0) return 0;
+    std::vector<PixelTile> result = tiles;
+    for (std::size_t i = 0; i < result.size(); ++i)
+        if (took[i]) result[i] = std::move(fresh[i]);
+    image.adoptTiles(PixelBuffer::fromTiles(image.width(), image.height(), std::move(result)), changedTiles);
+    image.markAllTilesDirty();
     image.includeInDirtyRect(changed);
     image.advanceGeneration();
     return count;

@@ -170,3 +170,73 @@ TEST(ReplaceColor, TransparentSourceReachesPositionsOutsideASmallCel)
     r.session->history().undo();
     EXPECT_EQ(r.art().activeCelIfExists(r.art().layers[0].id)->image.width(), 2);
 }
+
+// The image kernel against the per-pixel rule, over sizes that are not
+// multiples of four or of a tile, regions inside and across tiles, empty
+// tiles and the tolerance's ends: the same count, the same pixels in the
+// flat bytes and in the tiles, the changed rows' bounds as the dirty area,
+// and an image with no match left sharing its bytes.
+TEST(ReplaceColor, ImageKernelFollowsThePerPixelRule)
+{
+    struct Case {
+        int width, height;
+        PixelRect region;
+        std::int64_t tolerance;
+    };
+    const Case cases[] = {
+        {130, 70, {-5, -5, 200, 200}, 0},
+        {130, 70, {3, 2, 66, 65}, 6},
+        {7, 3, {0, 0, 6, 2}, 40},
+        {64, 64, {10, 10, 10, 10}, 255},
+        {65, 129, {63, 1, 64, 128}, 128},
+        {100, 90, {0, 0, 99, 89}, -1},
+    };
+    const PixelColor from {200, 10, 10, 255}, to {1, 2, 3, 4};
+    for (const Case& c : cases) {
+        // Bands of near colours, and a row of tiles left empty.
+        std::vector<std::uint8_t> px(std::size_t(c.width) * std::size_t(c.height) * 4, 0);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                if (y >= 64 && y < 128) continue;
+                std::uint8_t* p = px.data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                const int k = (x * 7 + y * 13) % 11;
+                p[0] = std::uint8_t(200 - k * 3);
+                p[1] = std::uint8_t(10 + (k % 3));
+                p[2] = std::uint8_t(10 + (x % 5) * 2);
+                p[3] = std::uint8_t(k == 5 ? 128 : 255);
+            }
+        const PixelBuffer source(c.width, c.height, std::span<const std::uint8_t>(px));
+        PixelBuffer image = source;
+        std::int64_t expected = 0;
+        std::vector<std::uint8_t> want = px;
+        PixelRect rows;
+        for (int y = std::max(0, c.region.minY); y <= std::min(c.height - 1, c.region.maxY); ++y)
+            for (int x = std::max(0, c.region.minX); x <= std::min(c.width - 1, c.region.maxX); ++x) {
+                if (c.tolerance < 0 || !matchesWithin(source.pixelColor(x, y), from, c.tolerance)) continue;
+                std::uint8_t* p = want.data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                p[0] = to.r, p[1] = to.g, p[2] = to.b, p[3] = to.a;
+                ++expected;
+                rows.unite(PixelRect {x, y, x, y});
+            }
+        const std::uint64_t generation = image.generation();
+        const std::int64_t count = replaceColorInImage(image, c.region, from, to, c.tolerance);
+        EXPECT_EQ(count, expected) << c.width << "x" << c.height << " t" << c.tolerance;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const std::uint8_t* w = want.data() + (std::size_t(y) * std::size_t(c.width) + std::size_t(x)) * 4;
+                const PixelColor shouldBe {w[0], w[1], w[2], w[3]};
+                ASSERT_EQ(image.pixelFromTiles(x, y), shouldBe.packed()) << x << "," << y;
+                ASSERT_EQ(image.pixelColor(x, y), shouldBe) << x << "," << y;
+            }
+        EXPECT_TRUE(std::equal(image.pixels().begin(), image.pixels().end(), want.begin()));
+        if (expected == 0) {
+            EXPECT_TRUE(image.sharesTileListWith(source));
+            EXPECT_EQ(image.generation(), generation);
+        } else {
+            EXPECT_EQ(image.dirtyRect(), rows);
+            EXPECT_EQ(image.generation(), generation + 1);
+            // The source it was copied from is untouched.
+            EXPECT_TRUE(std::equal(source.pixels().begin(), source.pixels().end(), px.begin()));
+        }
+    }
+}

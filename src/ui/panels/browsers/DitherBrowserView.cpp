@@ -262,21 +262,9 @@ DitherBrowserView::DitherBrowserView(DitherManager& manager, Binding selected, O
 
 DitherBrowserView::~DitherBrowserView() { watches_.clear(); }
 
-std::vector<DitherRowView*> DitherBrowserView::rows() const
-{
-    std::vector<DitherRowView*> out;
-    for (auto* r : frame_->listContent()->findChildren<DitherRowView*>())
-        if (!r->isHidden()) out.push_back(r);
-    return out;
-}
+std::vector<DitherRowView*> DitherBrowserView::rows() const { return frame_->shownInList<DitherRowView>(); }
 
-std::vector<QString> DitherBrowserView::sectionTitles() const
-{
-    std::vector<QString> out;
-    for (auto* l : frame_->listContent()->findChildren<QLabel*>(QStringLiteral("browserSectionHeader")))
-        if (!l->isHidden()) out.push_back(l->text());
-    return out;
-}
+std::vector<QString> DitherBrowserView::sectionTitles() const { return frame_->sectionTitles(); }
 
 void DitherBrowserView::clickLevel(int level, LevelClickModifiers modifiers)
 {

@@ -326,27 +326,14 @@ GradientBrowserView::~GradientBrowserView()
     flash_.reset();
 }
 
-std::vector<GradientRowView*> GradientBrowserView::rows() const
-{
-    std::vector<GradientRowView*> out;
-    for (auto* r : frame_->listContent()->findChildren<GradientRowView*>())
-        if (!r->isHidden()) out.push_back(r);
-    return out;
-}
+std::vector<GradientRowView*> GradientBrowserView::rows() const { return frame_->shownInList<GradientRowView>(); }
 
-std::vector<QString> GradientBrowserView::sectionTitles() const
-{
-    std::vector<QString> out;
-    for (auto* l : frame_->listContent()->findChildren<QLabel*>(QStringLiteral("browserSectionHeader")))
-        if (!l->isHidden()) out.push_back(l->text());
-    return out;
-}
+std::vector<QString> GradientBrowserView::sectionTitles() const { return frame_->sectionTitles(); }
 
 QLabel* GradientBrowserView::emptyMessage() const
 {
-    for (auto* l : frame_->listContent()->findChildren<QLabel*>(QStringLiteral("gradientEmptyMessage")))
-        if (!l->isHidden()) return l;
-    return nullptr;
+    const auto shown = frame_->shownInList<QLabel>(QStringLiteral("gradientEmptyMessage"));
+    return shown.empty() ? nullptr : shown.front();
 }
 
 GradientPromptLayer* GradientBrowserView::promptLayer() const { return prompt_; }

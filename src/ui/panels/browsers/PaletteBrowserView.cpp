@@ -271,13 +271,7 @@ PaletteBrowserView::~PaletteBrowserView()
     if (dialog_) dialog_->deleteLater();
 }
 
-std::vector<PaletteBrowserRowView*> PaletteBrowserView::rows() const
-{
-    std::vector<PaletteBrowserRowView*> out;
-    for (auto* r : frame_->listContent()->findChildren<PaletteBrowserRowView*>())
-        if (!r->isHidden()) out.push_back(r);
-    return out;
-}
+std::vector<PaletteBrowserRowView*> PaletteBrowserView::rows() const { return frame_->shownInList<PaletteBrowserRowView>(); }
 
 void PaletteBrowserView::rebuild()
 {

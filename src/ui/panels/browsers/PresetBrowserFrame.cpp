@@ -181,6 +181,13 @@ PresetBrowserFrame::PresetBrowserFrame(Options options, QWidget* parent)
     library_->setActive(state.libraryMarked());
 }
 
+std::vector<QString> PresetBrowserFrame::sectionTitles() const
+{
+    std::vector<QString> out;
+    for (QLabel* l : shownInList<QLabel>(QStringLiteral("browserSectionHeader"))) out.push_back(l->text());
+    return out;
+}
+
 void PresetBrowserFrame::addBelowList(QWidget* widget)
 {
     column_->insertWidget(column_->indexOf(scroll_) + 1, widget);

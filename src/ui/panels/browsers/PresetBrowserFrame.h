@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <vector>
 
 class QHBoxLayout;
-class QLabel;
 class QPainter;
 class QScrollArea;
 class QVBoxLayout;
@@ -58,6 +58,17 @@ public:
     // Replaces the list's widgets. The old ones go on the next turn, so a
     // row may rebuild the list from inside its own click.
     void setListWidgets(const std::vector<QWidget*>& widgets);
+
+    // The shown widgets of one kind in the list, in list order (by object
+    // name too when one is given), and the shown section titles.
+    template <class W> std::vector<W*> shownInList(const QString& name = {}) const
+    {
+        std::vector<W*> out;
+        for (W* w : content_->findChildren<W*>(name))
+            if (!w->isHidden()) out.push_back(w);
+        return out;
+    }
+    std::vector<QString> sectionTitles() const;
 
     std::function<void()> onChanged;
 

@@ -541,13 +541,7 @@ TipBrowserView::TipBrowserView(BrushManager& manager, Options options, QWidget* 
 
 TipBrowserView::~TipBrowserView() { watches_.clear(); }
 
-std::vector<TipRowView*> TipBrowserView::rows() const
-{
-    std::vector<TipRowView*> out;
-    for (auto* r : frame_->listContent()->findChildren<TipRowView*>())
-        if (!r->isHidden()) out.push_back(r);
-    return out;
-}
+std::vector<TipRowView*> TipBrowserView::rows() const { return frame_->shownInList<TipRowView>(); }
 
 std::vector<TipSlotRowView*> TipBrowserView::slotRows() const
 {
@@ -558,13 +552,7 @@ std::vector<TipSlotRowView*> TipBrowserView::slotRows() const
     return out;
 }
 
-std::vector<QString> TipBrowserView::sectionTitles() const
-{
-    std::vector<QString> out;
-    for (auto* l : frame_->listContent()->findChildren<QLabel*>(QStringLiteral("browserSectionHeader")))
-        if (!l->isHidden()) out.push_back(l->text());
-    return out;
-}
+std::vector<QString> TipBrowserView::sectionTitles() const { return frame_->sectionTitles(); }
 
 TipSettingsView* TipBrowserView::inlineEditor() const
 {
