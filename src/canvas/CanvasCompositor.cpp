@@ -15,6 +15,8 @@ void CanvasCompositor::setLayerStack(LayerStack stack)
 {
     const bool resized = stack.width != stack_.width || stack.height != stack_.height;
     stack_ = std::move(stack);
+    floatingIndex_.reset();
+    insertFloatingEntry();
     if (resized) {
         pixels_.assign(
             stack_.width > 0 && stack_.height > 0 ? PixelBuffer::byteCount(stack_.width, stack_.height) : 0, 0);
@@ -96,6 +98,9 @@ PixelRect changedArea(const PixelBuffer& before, const PixelBuffer& after)
 
 void CanvasCompositor::syncLayerStack(LayerStack stack)
 {
+    // The piece is no entry of a built stack: compared without it, put back after.
+    const PixelRect floatingBefore = floatingBounds_;
+    removeFloatingEntry();
     const bool comparable = stack.width == stack_.width && stack.height == stack_.height
         && stack.frameIndex == stack_.frameIndex && stack.entries.size() == stack_.entries.size() && !pixels_.empty()
         && !fullComposite_ && sameTilesets(stack_, stack);
@@ -123,7 +128,12 @@ void CanvasCompositor::syncLayerStack(LayerStack stack)
     }
     stack_ = std::move(stack);
     restored_ = false;
+    if (insertFloatingEntry() != floatingBefore) {
+        changes.push_back(floatingBefore);
+        changes.push_back(floatingBounds_);
+    }
     for (const PixelRect& r : changes) {
+        if (r.isEmpty()) continue;
         needsComposite_ = true;
         if (dirtyRect_)
             dirtyRect_->unite(r);
@@ -153,6 +163,11 @@ void CanvasCompositor::updateLayerBuffer(const Uuid& id, const PixelBuffer& buff
             e.offsetX = x;
             e.offsetY = y;
             requestFullComposite();
+            // A piece follows its layer.
+            if (floating_ && floating_->layerID == id) {
+                removeFloatingEntry();
+                insertFloatingEntry();
+            }
             return;
         }
         // A buffer that tracked no change may still differ (a new picture
@@ -190,6 +205,62 @@ void CanvasCompositor::markRegion(const PixelRect& region)
         dirtyRect_->unite(region);
     else
         dirtyRect_ = region;
+}
+
+void CanvasCompositor::setFloatingPiece(const Uuid& layerID, PixelBuffer pixels, int celX, int celY)
+{
+    const PixelRect before = floatingBounds_;
+    removeFloatingEntry();
+    floating_ = FloatingPiece {layerID, std::move(pixels), celX, celY};
+    markRegion(before);
+    markRegion(insertFloatingEntry());
+}
+
+void CanvasCompositor::clearFloatingPiece()
+{
+    if (!floating_) return;
+    markRegion(floatingBounds_);
+    removeFloatingEntry();
+    floating_.reset();
+}
+
+void CanvasCompositor::removeFloatingEntry()
+{
+    if (floatingIndex_ && *floatingIndex_ < stack_.entries.size())
+        stack_.entries.erase(stack_.entries.begin() + std::ptrdiff_t(*floatingIndex_));
+    floatingIndex_.reset();
+    floatingBounds_ = {};
+}
+
+PixelRect CanvasCompositor::insertFloatingEntry()
+{
+    floatingBounds_ = {};
+    if (!floating_ || floating_->pixels.width() < 1 || floating_->pixels.height() < 1) return {};
+    const auto layer = std::find_if(stack_.entries.begin(), stack_.entries.end(),
+        [&](const LayerStackEntry& e) { return e.id == floating_->layerID; });
+    if (layer == stack_.entries.end() || layer->isTilemap() || layer->isText) return {};
+    LayerStackEntry piece;
+    // No id of its own: lookups by layer id find the layer, never the piece.
+    piece.buffer = floating_->pixels;
+    const auto place = [](int base, int by) {
+        return int(std::clamp<std::int64_t>(std::int64_t(base) + by, -(std::int64_t(1) << 30), std::int64_t(1) << 30));
+    };
+    piece.offsetX = place(layer->offsetX, floating_->celX);
+    piece.offsetY = place(layer->offsetY, floating_->celY);
+    piece.width = piece.buffer.width();
+    piece.height = piece.buffer.height();
+    piece.opacity = layer->opacity;
+    piece.blendMode = layer->blendMode;
+    piece.isVisible = layer->isVisible;
+    piece.isReference = layer->isReference;
+    piece.isMask = layer->isMask;
+    piece.maskLayerID = layer->maskLayerID;
+    const std::size_t index = std::size_t(layer - stack_.entries.begin()) + 1;
+    stack_.entries.insert(stack_.entries.begin() + std::ptrdiff_t(index), std::move(piece));
+    floatingIndex_ = index;
+    const LayerStackEntry& e = stack_.entries[index];
+    floatingBounds_ = {e.offsetX, e.offsetY, place(e.offsetX, e.width - 1), place(e.offsetY, e.height - 1)};
+    return floatingBounds_;
 }
 
 void CanvasCompositor::requestFullComposite()

@@ -58,6 +58,15 @@ public:
     void markBufferDirty(const PixelBuffer& buffer, int offsetX, int offsetY);
     void requestFullComposite();
 
+    // The floating piece of a free transform: an extra entry drawn right
+    // after its layer's, with that layer's opacity, blend mode, visibility
+    // and mask, at the layer's position plus (celX, celY). It outlives new
+    // stacks of the same layer; a stack without the layer does not draw it.
+    // Only the union of the old and the new piece's bounds is recomposited.
+    void setFloatingPiece(const Uuid& layerID, PixelBuffer pixels, int celX, int celY);
+    void clearFloatingPiece();
+    bool hasFloatingPiece() const { return floating_.has_value(); }
+
     bool needsComposite() const { return needsComposite_; }
     bool fullCompositePending() const { return fullComposite_; }
     std::optional<PixelRect> compositeDirtyRect() const { return dirtyRect_; }
@@ -79,6 +88,20 @@ public:
 private:
     // Adds a canvas rectangle to the region to recomposite.
     void markRegion(const PixelRect& region);
+    // Takes the piece's entry out of the stack, or puts it (back) in after
+    // its layer; inserting returns the canvas bounds it covers.
+    void removeFloatingEntry();
+    PixelRect insertFloatingEntry();
+
+    struct FloatingPiece {
+        Uuid layerID;
+        PixelBuffer pixels;
+        int celX = 0;
+        int celY = 0;
+    };
+    std::optional<FloatingPiece> floating_;
+    std::optional<std::size_t> floatingIndex_; // its entry in stack_
+    PixelRect floatingBounds_;
 
     CompositeOptions options_;
     LayerStack stack_;

@@ -803,6 +803,46 @@ void TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top
     }
 }
 
+std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
+{
+    if (!isActive_) return std::nullopt;
+    // Only what can land on the canvas: the trace position is where the cel lies on it.
+    const int celX = truncInt(tracePosition.x), celY = truncInt(tracePosition.y);
+    const auto clipX = [&](double v) { return int(std::clamp<double>(v, -double(celX), double(canvasWidth) - celX)); };
+    const auto clipY = [&](double v) { return int(std::clamp<double>(v, -double(celY), double(canvasHeight) - celY)); };
+    PreviewPiece piece;
+    if (rasterizedOverlay && !isEmptyImage(*rasterizedOverlay)) {
+        const Rect& r = rasterizedOverlayRect;
+        const int fullLeft = int(std::floor(r.minX())), fullTop = int(std::floor(r.minY()));
+        const int fullW = std::max(truncInt(std::round(r.size.width)), 1), fullH = std::max(truncInt(std::round(r.size.height)), 1);
+        piece.left = clipX(fullLeft);
+        piece.top = clipY(fullTop);
+        const int right = clipX(double(fullLeft) + fullW), bottom = clipY(double(fullTop) + fullH);
+        if (right <= piece.left || bottom <= piece.top) return std::nullopt;
+        piece.image = RgbaImage(right - piece.left, bottom - piece.top);
+        // The preview image is drawn stretched over its rectangle.
+        const RgbaImage& src = *rasterizedOverlay;
+        for (int row = 0; row < piece.image.height; ++row) {
+            const int sy = int(std::int64_t(row + piece.top - fullTop) * src.height / fullH);
+            for (int col = 0; col < piece.image.width; ++col) {
+                const int sx = int(std::int64_t(col + piece.left - fullLeft) * src.width / fullW);
+                std::memcpy(piece.image.pixels.data() + (std::size_t(row) * std::size_t(piece.image.width) + std::size_t(col)) * 4,
+                    src.pixels.data() + (std::size_t(sy) * std::size_t(src.width) + std::size_t(sx)) * 4, 4);
+            }
+        }
+        return piece;
+    }
+    if (isEmptyImage(source)) return std::nullopt;
+    const Rect b = transformedBounds();
+    piece.left = clipX(std::floor(b.minX()));
+    piece.top = clipY(std::floor(b.minY()));
+    const int right = clipX(std::ceil(b.maxX())), bottom = clipY(std::ceil(b.maxY()));
+    if (right <= piece.left || bottom <= piece.top) return std::nullopt;
+    piece.image = RgbaImage(right - piece.left, bottom - piece.top);
+    rasterizeNearest({piece.image.pixels.data(), piece.image.width, piece.image.height, piece.left, piece.top}, true);
+    return piece;
+}
+
 // ---- Commit ----------------------------------------------------------------------------------
 
 void TransformTool::commitTransform(const ToolContext& context)

@@ -102,6 +102,17 @@ public:
     // The shown box in canvas pixels with the rotation, for the canvas.
     TransformBoxGeometry canvasBox() const;
 
+    // The floating piece as the canvas shows it while the user works: the
+    // tool-built preview when there is one, else the piece resampled with
+    // nearest neighbour, as the commit does. Cel pixels; none while inactive
+    // or when nothing of it lands on the canvas.
+    struct PreviewPiece {
+        RgbaImage image;
+        int left = 0; // cel position of the image's top-left pixel
+        int top = 0;
+    };
+    std::optional<PreviewPiece> previewPiece() const;
+
     // ---- State read by the canvas and the options bar -------------------------
     Rect boundingBox; // origin = originalBox origin, size = originalBox size x scales (signed)
     Point pivotPoint;

@@ -160,6 +160,10 @@ CanvasInputBridge::CanvasInputBridge(CanvasView& view, DocumentState& state, Can
         return working ? &*working : nullptr;
     };
     view_.refreshOverlayInputs = [this] { syncOverlay(); };
+    view_.transformSource = [this]() -> const TransformTool* {
+        const ToolManager* m = tools_.toolManager();
+        return m && m->transformTool.isActive() ? &m->transformTool : nullptr;
+    };
     if (ToolManager* m = tools.toolManager()) {
         // Choosing an effect for the canvas, or none, shows or hides its handles at once.
         for (auto* choice : {&m->selectedGradientEffect, &m->selectedDynamicLightEffect})
@@ -192,6 +196,7 @@ CanvasInputBridge::~CanvasInputBridge()
     menus_.reset();
     view_.workingArtworkSource = nullptr;
     view_.refreshOverlayInputs = nullptr;
+    view_.transformSource = nullptr;
 }
 
 Rect CanvasInputBridge::canvasRect() const

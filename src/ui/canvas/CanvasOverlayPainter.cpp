@@ -456,10 +456,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
         if (const auto frame = brushSourceFrame(inputs_.workingArtwork ? *inputs_.workingArtwork : artwork,
                 *inputs_.brushSource, inputs_.brushSourceIsDynamic, canvasRect, zoom))
             paintBrushSourceFrame(painter, *frame);
-    if (inputs_.transform) {
-        paintTransformContent(painter, *inputs_.transform, rect, zoom);
-        paintTransformBox(painter, *inputs_.transform, rect, zoom);
-    }
+    // The piece itself is in the picture, after its layer: only the box is drawn here.
+    if (inputs_.transform) paintTransformBox(painter, *inputs_.transform, rect, zoom);
     painter.restore();
 
     // ---- Never mirrored ----

@@ -1,5 +1,7 @@
 #include "ui/canvas/CanvasView.h"
 
+#include "tools/transform/TransformTool.h"
+
 #include "canvas/CanvasViewModel.h"
 #include "render/LayerStack.h"
 #include "canvas/input/ZoomGestureState.h"
@@ -418,7 +420,48 @@ void CanvasView::syncRendererViewState()
 
 void CanvasView::redrawCanvas()
 {
+    syncTransformPiece();
     presenter_->redraw();
+}
+
+void CanvasView::syncTransformPiece()
+{
+    const TransformTool* tool = transformSource ? transformSource() : nullptr;
+    const Artwork& art = state_.shownArtwork();
+    if (!tool || !tool->isActive() || tool->layerIndex < 0 || std::size_t(tool->layerIndex) >= art.layers.size()) {
+        if (!transformPiece_ && !compositor_.hasFloatingPiece()) return;
+        transformPiece_.reset();
+        compositor_.clearFloatingPiece();
+        // A commit or cancel brings the layer's new pixels with the document's
+        // own resync, posted before this: shown together, never a frame apart.
+        env_.scheduler->post([this, alive = std::weak_ptr<bool>(alive_)] {
+            if (alive.lock()) showComposite();
+        });
+        return;
+    }
+    const TransformPieceKey key {tool, tool->layerIndex, tool->scaleX, tool->scaleY, tool->rotation,
+        tool->translateOffset, tool->tracePosition, tool->originalBox,
+        tool->rasterizedOverlay ? tool->rasterizedOverlay->pixels.data() : nullptr, tool->rasterizedOverlayRect,
+        tool->source.pixels.data()};
+    if (transformPiece_ == key) return;
+    transformPiece_ = key;
+    const auto piece = tool->previewPiece();
+    if (!piece) {
+        compositor_.clearFloatingPiece();
+    } else {
+        PixelBuffer pixels(piece->image.width, piece->image.height, std::span<const std::uint8_t>(piece->image.pixels));
+        compositor_.setFloatingPiece(art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
+    }
+    showComposite();
+}
+
+void CanvasView::showComposite()
+{
+    const PixelRect rect = compositor_.composite();
+    if (rect.isEmpty()) return;
+    ++composites_;
+    lastCompositeRect_ = rect;
+    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
 }
 
 void CanvasView::updateMarchingAntsTimer()

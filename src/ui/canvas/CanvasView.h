@@ -39,6 +39,8 @@
 
 namespace ferno {
 
+class TransformTool;
+
 class AppSettings;
 class CanvasViewModel;
 class DocumentState;
@@ -127,6 +129,10 @@ public:
     // Brings the overlay's tool state up to date before each overlay paint
     // (the tools change without an input event: a panel chooses an effect).
     std::function<void()> refreshOverlayInputs;
+    // The free transform whose piece the picture shows after its layer, or null.
+    std::function<const TransformTool*()> transformSource;
+    // Brings the transform's piece in the picture up to date (each redraw does).
+    void syncTransformPiece();
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();
@@ -160,6 +166,8 @@ protected:
 
 private:
     void redrawCanvas();
+    // Composites what is marked and hands it to the presenter.
+    void showComposite();
     void updateMarchingAntsTimer();
     // A layer's effects finished baking in the background: show them.
     void showLandedBakes();
@@ -203,6 +211,19 @@ private:
     int overlayRedraws_ = 0;
     int composites_ = 0;
     PixelRect lastCompositeRect_;
+    // What the shown transform piece was made from; a new key remakes it.
+    struct TransformPieceKey {
+        const void* tool = nullptr;
+        int layerIndex = -1;
+        double scaleX = 1, scaleY = 1, rotation = 0;
+        Point translate, trace;
+        Rect box;
+        const void* overlay = nullptr;
+        Rect overlayRect;
+        const void* source = nullptr;
+        friend bool operator==(const TransformPieceKey&, const TransformPieceKey&) = default;
+    };
+    std::optional<TransformPieceKey> transformPiece_;
     int viewportRenders_ = 0;
     std::vector<ScopedConnection> connections_;
 };

@@ -3,7 +3,6 @@
 #include "tools/transform/TransformTool.h"
 
 #include <QDateTime>
-#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
@@ -16,26 +15,6 @@ namespace ferno {
 
 namespace {
 
-// A view of the bytes, no copy: they outlive the paint call.
-QImage wrap(const RgbaImage& image)
-{
-    return QImage(image.pixels.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
-}
-
-// The transform's map from the piece's box (cel pixels) to the cel, as the
-// commit's nearest-neighbour sampling applies it.
-QTransform pieceMap(const TransformTool& t)
-{
-    const Point c = t.originalPivot;
-    QTransform m;
-    m.translate(c.x + t.translateOffset.x, c.y + t.translateOffset.y);
-    m.rotateRadians(t.rotation);
-    m.translate(-c.x, -c.y);
-    m.translate(t.originalBox.origin.x, t.originalBox.origin.y);
-    m.scale(t.scaleX, t.scaleY);
-    return m;
-}
-
 QTransform celToView(const TransformTool& t, const QRectF& canvasRect, double zoom)
 {
     QTransform m;
@@ -46,24 +25,6 @@ QTransform celToView(const TransformTool& t, const QRectF& canvasRect, double zo
 }
 
 } // namespace
-
-void paintTransformContent(QPainter& painter, const TransformTool& tool, const QRectF& canvasRect, double zoom)
-{
-    if (!tool.isActive()) return;
-    painter.save();
-    painter.setClipRect(canvasRect);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QTransform toView = celToView(tool, canvasRect, zoom);
-    if (tool.rasterizedOverlay && !isEmptyImage(*tool.rasterizedOverlay)) {
-        const Rect& r = tool.rasterizedOverlayRect;
-        painter.setTransform(toView, true);
-        painter.drawImage(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), wrap(*tool.rasterizedOverlay));
-    } else if (!isEmptyImage(tool.source)) {
-        painter.setTransform(pieceMap(tool) * toView, true);
-        painter.drawImage(QPointF(0, 0), wrap(tool.source));
-    }
-    painter.restore();
-}
 
 void paintTransformBox(QPainter& painter, const TransformTool& tool, const QRectF& canvasRect, double zoom)
 {
