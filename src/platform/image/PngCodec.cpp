@@ -180,6 +180,38 @@ private:
     throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The PNG image is damaged: ") + s.message);
 }
 
+void checkEncodeSize(int width, int height, const std::optional<std::size_t>& needed)
+{
+    if (width < 1 || height < 1 || !needed) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
+            "Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
+    }
+}
+
+// One PNG in memory from rows of `rowBytes` each (RGBA, or palette indices
+// when a palette is given).
+std::vector<std::uint8_t> encodeRows(
+    const std::uint8_t* data, std::size_t rowBytes, int width, int height, std::span<const std::uint32_t> palette)
+{
+    std::vector<std::uint8_t> output;
+    PngSession s;
+    s.output = &output;
+    WriteStructs owner(s);
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) {
+        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Could not start the PNG encoder");
+    }
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = const_cast<png_bytep>(data + rowBytes * std::size_t(y));
+    if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data(), palette)) {
+        throw ImageCodingError(
+            ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
+    }
+    return output;
+}
+
 } // namespace
 
 RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
@@ -210,42 +242,19 @@ RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits
 std::vector<std::uint8_t> encodePng(std::span<const std::uint8_t> pixels, int width, int height)
 {
     const auto needed = checkedRgbaByteCount(width, height);
-    if (width < 1 || height < 1 || !needed) {
-        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
-            "Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
-    }
+    checkEncodeSize(width, height, needed);
     if (pixels.size() < *needed) {
         throw ImageCodingError(ImageCodingError::Kind::invalidInput,
             "Not enough pixel bytes for a " + decimalText(width) + "x" + decimalText(height) + " image");
     }
-    std::vector<std::uint8_t> output;
-    PngSession s;
-    s.output = &output;
-    WriteStructs owner(s);
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) {
-        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Could not start the PNG encoder");
-    }
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    const std::size_t stride = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y) rows[y] = const_cast<png_bytep>(pixels.data() + stride * y);
-    if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data())) {
-        throw ImageCodingError(
-            ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
-    }
-    return output;
+    return encodeRows(pixels.data(), static_cast<std::size_t>(width) * 4, width, height, {});
 }
 
 std::vector<std::uint8_t> encodePngIndexed(
     std::span<const std::uint8_t> indices, int width, int height, std::span<const std::uint32_t> palette)
 {
     const auto needed = checkedRgbaByteCount(width, height);
-    if (width < 1 || height < 1 || !needed) {
-        throw ImageCodingError(ImageCodingError::Kind::invalidInput,
-            "Cannot write a PNG image of size " + decimalText(width) + "x" + decimalText(height));
-    }
+    checkEncodeSize(width, height, needed);
     const std::size_t count = *needed / 4;
     if (indices.size() < count)
         throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Not enough palette indices for a PNG image");
@@ -254,24 +263,7 @@ std::vector<std::uint8_t> encodePngIndexed(
     for (std::size_t i = 0; i < count; ++i)
         if (indices[i] >= palette.size())
             throw ImageCodingError(ImageCodingError::Kind::invalidInput, "A palette index lies past the PNG palette");
-    std::vector<std::uint8_t> output;
-    PngSession s;
-    s.output = &output;
-    WriteStructs owner(s);
-    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) {
-        throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Could not start the PNG encoder");
-    }
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[std::size_t(y)] = const_cast<png_bytep>(indices.data() + std::size_t(width) * std::size_t(y));
-    if (!writeImage(s, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows.data(), palette)) {
-        throw ImageCodingError(
-            ImageCodingError::Kind::invalidInput, std::string("Could not write the PNG image: ") + s.message);
-    }
-    return output;
+    return encodeRows(indices.data(), static_cast<std::size_t>(width), width, height, palette);
 }
 
 } // namespace ferno
