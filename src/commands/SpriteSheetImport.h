@@ -5,6 +5,8 @@
 // grid cuts, and the apply that builds a new document from the sheet. The
 // focused document is never changed and no step is recorded.
 
+#include "export/SpriteSheetImportPort.h"
+
 #include <any>
 #include <cstdint>
 #include <map>
@@ -20,7 +22,7 @@ struct SpriteSheetImportResult;
 
 // The largest sheet side the card takes, and the most cells it imports.
 inline constexpr std::int64_t maxSpriteSheetSide = 4096;
-inline constexpr std::int64_t maxSpriteSheetCells = 8192;
+inline constexpr std::int64_t maxSpriteSheetCells = spriteSheetCellLimit;
 // Sheets of at least this many pixels are guessed in a cancellable job
 // when the engine offers one.
 inline constexpr std::int64_t spriteSheetJobPixels = 1024 * 1024;

@@ -1,5 +1,7 @@
 #include "export/SpriteSheetGuess.h"
 
+#include "export/SpriteSheetImportPort.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +14,7 @@ namespace ferno {
 
 namespace {
 
-constexpr std::int64_t maxGuessFrames = 8192;
+constexpr std::int64_t maxGuessFrames = spriteSheetCellLimit;
 constexpr std::size_t maxComponents = 20001;
 constexpr std::int64_t scaleSampleLimit = 3000;
 

@@ -52,8 +52,6 @@ struct SpriteSheetImportBindings {
     static SpriteSheetImportBindings of(DialogState& dialogs);
 };
 
-inline constexpr std::int64_t spriteSheetCellLimit = 8192;
-
 // The grid a sheet is cut along, in sheet pixels.
 struct SpriteSheetGrid {
     std::int64_t sheetWidth = 0;

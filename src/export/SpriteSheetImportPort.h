@@ -15,6 +15,9 @@
 
 namespace ferno {
 
+// The most cells a sheet is cut into: the guess, the dialog and the import.
+inline constexpr std::int64_t spriteSheetCellLimit = 8192;
+
 struct SpriteSheetImportGuess {
     std::int64_t frameWidth = 0;
     std::int64_t frameHeight = 0;
