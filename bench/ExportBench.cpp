@@ -140,15 +140,33 @@ static void BM_ExportApngSprites64x256(benchmark::State& state)
 }
 BENCHMARK(BM_ExportApngSprites64x256)->Unit(benchmark::kMillisecond);
 
-static void BM_ExportWebpLosslessSprites64x256(benchmark::State& state)
+namespace {
+
+void webpSpriteRun(benchmark::State& state, const AnimationExportOptions& options)
 {
     const Artwork& art = sprites();
-    const auto bytes = encodeWebP(art, {});
-    for (auto _ : state) benchmark::DoNotOptimize(encodeWebP(art, {}));
+    const auto bytes = encodeWebP(art, options);
+    for (auto _ : state) benchmark::DoNotOptimize(encodeWebP(art, options));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * 256 * 256 * 4 * 64);
     state.counters["output_KiB"] = bytes ? double(bytes->size()) / 1024.0 : -1;
 }
+
+} // namespace
+
+static void BM_ExportWebpLosslessSprites64x256(benchmark::State& state)
+{
+    webpSpriteRun(state, {});
+}
 BENCHMARK(BM_ExportWebpLosslessSprites64x256)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportWebpLossySprites64x256(benchmark::State& state)
+{
+    AnimationExportOptions lossy;
+    lossy.lossless = false;
+    lossy.quality = 0.9;
+    webpSpriteRun(state, lossy);
+}
+BENCHMARK(BM_ExportWebpLossySprites64x256)->Unit(benchmark::kMillisecond);
 
 // The whole-frame codings themselves, for their time.
 static void BM_ExportGifSpritesWholeFrames64x256(benchmark::State& state)

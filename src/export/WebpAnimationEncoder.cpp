@@ -40,7 +40,9 @@ struct WebpAnimationEncoder::State {
         : encoding(encoding)
         , changes(width, height,
               {.alignment = 2,
-                  .blending = encoding.lossless,
+                  // Lossy frames too: their alpha is coded losslessly, so the
+                  // pixels left transparent keep what the viewer shows.
+                  .blending = true,
                   // Decoders blend a translucent pixel over a transparent one
                   // with rounding: only opaque pixels are drawn over.
                   .translucentOverClearIsExact = false,

@@ -2,11 +2,12 @@
 
 // Animated WebP from straight RGBA frames. Each frame is coded as the
 // rectangle FrameChanges finds (offsets rounded down to even, as the format
-// stores them), the frame before cleared once it has shown where that
-// leaves the smaller rectangle; lossless frames are drawn over what lies
-// below where that is exact, so unchanged pixels inside can be left
-// transparent, while lossy ones always replace their rectangle with the
-// frame's own pixels. A frame that changes nothing lengthens the one before.
+// stores them; the first frame too, over the transparent canvas), the frame
+// before cleared once it has shown where that leaves the smaller rectangle,
+// and drawn over what lies below where every changed pixel is opaque, so
+// unchanged pixels inside can be left transparent: lossless or lossy, alpha
+// is coded exactly, so those pixels keep what the viewer already shows. A
+// frame that changes nothing lengthens the one before.
 // The rectangles are coded on worker threads, a few frames in flight at
 // once, and put into the file in frame order.
 

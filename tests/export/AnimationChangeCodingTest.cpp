@@ -399,10 +399,11 @@ double colourError(const Bytes& shown, const Bytes& flat)
     return double(error) / double(flat.size());
 }
 
-TEST(AnimationChangeCodingTest, LossyWebpFramesReplaceTheirRectanglesAtTheAskedQuality)
+TEST(AnimationChangeCodingTest, LossyWebpFramesKeepAlphaExactlyAndTheAskedQuality)
 {
     const Scene s = scene();
     double total[2] = {0, 0};
+    int blends = 0;
     for (const int q : {0, 1}) {
         AnimationExportOptions o;
         o.lossless = false;
@@ -412,7 +413,7 @@ TEST(AnimationChangeCodingTest, LossyWebpFramesReplaceTheirRectanglesAtTheAskedQ
         const std::vector<WebpFrameSeen> seen = viewWebp(*webp);
         const std::vector<Bytes> timeline = webpTimeline(seen, durationsOf(s.art));
         ASSERT_EQ(timeline.size(), s.art.frames.size());
-        for (const WebpFrameSeen& f : seen) EXPECT_FALSE(f.blend);
+        for (const WebpFrameSeen& f : seen) blends += f.blend;
         for (std::size_t i = 0; i < timeline.size(); ++i) {
             const Bytes flat = normalised(flattenFrame(int(i), s.art));
             for (std::size_t p = 3; p < flat.size(); p += 4)
@@ -430,6 +431,7 @@ TEST(AnimationChangeCodingTest, LossyWebpFramesReplaceTheirRectanglesAtTheAskedQ
         }
     }
     EXPECT_LT(total[0], total[1]) << "a higher quality comes closer";
+    EXPECT_GT(blends, 0) << "unchanged pixels are left to what the viewer shows";
 }
 
 // Random walks of a few sprites over a few colours, some frames with

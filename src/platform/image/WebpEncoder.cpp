@@ -46,6 +46,10 @@ WebPConfig configFor(WebpEncoding encoding)
     config.lossless = encoding.lossless ? 1 : 0;
     // Keep the colour of transparent pixels; a pixel-art picture is exact.
     config.exact = 1;
+    // Alpha is coded losslessly in lossy pictures too: animation frames rely
+    // on transparent pixels staying transparent and opaque ones opaque.
+    config.alpha_compression = 1;
+    config.alpha_quality = 100;
     return config;
 }
 
