@@ -86,7 +86,8 @@ static void BM_ExportBaselineMemcpy100x256(benchmark::State& state)
 BENCHMARK(BM_ExportBaselineMemcpy100x256)->Unit(benchmark::kMillisecond);
 
 // Sizes of the coding of changes: 64 frames of 256 x 256, four sprites
-// walking over a still floor (13 colours). Each row codes the animation
+// walking over a still floor (13 colours). The WebP row has no whole-frame
+// reference of its own: it prints its bytes for comparison across runs. Each row codes the animation
 // through the export and, once in the same run, every frame whole (the whole
 // screen, its own palette; for PNG the whole canvas, blend source) as the
 // reference: ratio_to_whole is the export's bytes over the whole frames'.
@@ -138,6 +139,34 @@ static void BM_ExportApngSprites64x256(benchmark::State& state)
     spriteRun(state, [](const Artwork& a) { return encodeAPNG(a, {}); }, wholeFrameApngBytes(sprites()));
 }
 BENCHMARK(BM_ExportApngSprites64x256)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+void webpSpriteRun(benchmark::State& state, const AnimationExportOptions& options)
+{
+    const Artwork& art = sprites();
+    const auto bytes = encodeWebP(art, options);
+    for (auto _ : state) benchmark::DoNotOptimize(encodeWebP(art, options));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * 256 * 256 * 4 * 64);
+    state.counters["output_KiB"] = bytes ? double(bytes->size()) / 1024.0 : -1;
+}
+
+} // namespace
+
+static void BM_ExportWebpLosslessSprites64x256(benchmark::State& state)
+{
+    webpSpriteRun(state, {});
+}
+BENCHMARK(BM_ExportWebpLosslessSprites64x256)->Unit(benchmark::kMillisecond);
+
+static void BM_ExportWebpLossySprites64x256(benchmark::State& state)
+{
+    AnimationExportOptions lossy;
+    lossy.lossless = false;
+    lossy.quality = 0.9;
+    webpSpriteRun(state, lossy);
+}
+BENCHMARK(BM_ExportWebpLossySprites64x256)->Unit(benchmark::kMillisecond);
 
 // The whole-frame codings themselves, for their time.
 static void BM_ExportGifSpritesWholeFrames64x256(benchmark::State& state)

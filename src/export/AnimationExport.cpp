@@ -4,6 +4,7 @@
 #include "export/ApngAnimationEncoder.h"
 #include "export/ExportError.h"
 #include "export/GifAnimationEncoder.h"
+#include "export/WebpAnimationEncoder.h"
 #include "platform/image/ApngEncoder.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/GifEncoder.h"
@@ -198,7 +199,7 @@ std::optional<std::vector<std::uint8_t>> encodeWebP(
         const ExportFrames frames(artwork, options.scale, maxWebpDimension, "WebP");
         const WebpEncoding encoding {options.lossless ? 1.0 : options.quality, options.lossless};
         // Frames go into the encoder as they are made, never all at once.
-        WebpAnimationWriter writer(
+        WebpAnimationEncoder writer(
             frames.width(), frames.height(), options.plays ? *options.plays : options.loop ? 0 : 1, encoding);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;

@@ -1,15 +1,14 @@
 #pragma once
 
-// Animated PNG from straight RGBA frames: after the first, each frame is
-// coded as the smallest rectangle that differs from what a viewer shows
-// after the frame before, clearing that frame first where that makes the
-// rectangle smaller, and drawn over what lies below where that is exact, so
-// unchanged pixels inside it can be left transparent. An animation of at
+// Animated PNG from straight RGBA frames, each coded as FrameChanges finds
+// it: the rectangle that changed, the frame before cleared first and the
+// new one drawn over where that is exact and smaller. An animation of at
 // most 256 colours (transparent black among them) is written with one
 // palette for all its frames, a byte a pixel. Until finish() the frames
 // are kept coded (the file's palette is complete only then); past 256
 // colours those kept so far are coded again as RGBA.
 
+#include "export/FrameChanges.h"
 #include "platform/image/ApngEncoder.h"
 
 #include <cstdint>
@@ -42,15 +41,8 @@ private:
     void put(const std::vector<std::uint32_t>& pixels, const ApngRegion& region,
         std::pair<std::uint16_t, std::uint16_t> delay, bool clearBefore);
 
-    int width_;
-    int height_;
     ApngWriter writer_;
-    // What the viewer shows after the last frame is drawn, and that frame's
-    // rectangle.
-    std::vector<std::uint32_t> shown_;
-    std::vector<std::uint32_t> next_;
-    ApngRegion last_;
-    bool started_ = false;
+    FrameChanges changes_;
     // While the colours fit one palette: it, each colour's index, and the
     // frames so far as indices.
     bool indexing_ = true;

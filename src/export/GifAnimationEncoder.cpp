@@ -1,6 +1,7 @@
 #include "export/GifAnimationEncoder.h"
 
 #include "export/AnimationExport.h"
+#include "export/FrameChanges.h"
 #include "platform/image/ImageCodingError.h"
 
 #include <algorithm>
@@ -48,18 +49,6 @@ void shownPixels(std::span<const std::uint8_t> rgba, int width, int height, std:
     for (std::size_t i = 0; i < count; ++i) out[i] = byIndex[indexed.indices[i]];
 }
 
-// Grows [lo, hi] by the columns of one row where a and b differ.
-void rowDifference(const std::uint32_t* a, const std::uint32_t* b, int from, int to, int& lo, int& hi)
-{
-    int x = from;
-    while (x < to && a[x] == b[x]) ++x;
-    if (x == to) return;
-    int y = to - 1;
-    while (a[y] == b[y]) --y;
-    lo = std::min(lo, x);
-    hi = std::max(hi, y);
-}
-
 } // namespace
 
 GifAnimationEncoder::GifAnimationEncoder(int width, int height, std::optional<int> loopCount, Coding coding)
@@ -80,7 +69,7 @@ GifAnimationEncoder::Rect GifAnimationEncoder::differingFrom(const std::vector<s
         const std::uint32_t* a = pending_.data() + std::size_t(y) * std::size_t(width_);
         const std::uint32_t* b = shown.data() + std::size_t(y) * std::size_t(width_);
         if (std::memcmp(a, b, rowBytes) == 0) continue;
-        rowDifference(a, b, 0, width_, minX, maxX);
+        widenByDifference(a, b, 0, width_, minX, maxX);
         if (minY < 0) minY = y;
         maxY = y;
     }
@@ -144,7 +133,7 @@ void GifAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, int delay
             const std::uint32_t* n = next_.data() + row;
             const std::uint32_t* p = pending_.data() + row;
             int lo = width_, hi = -1;
-            rowDifference(n, p, 0, width_, lo, hi);
+            widenByDifference(n, p, 0, width_, lo, hi);
             if (hi >= 0) {
                 leaveLo = std::min(leaveLo, lo);
                 leaveHi = std::max(leaveHi, hi);
@@ -154,13 +143,9 @@ void GifAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, int delay
             // After a clear: transparent inside the pending rectangle.
             if (y >= rect.y && y < rect.y + rect.height) {
                 int l = width_, h = -1;
-                rowDifference(n, p, 0, rect.x, l, h);
-                rowDifference(n, p, rect.x + rect.width, width_, l, h);
-                for (int x = rect.x; x < rect.x + rect.width; ++x)
-                    if (n[x] != 0) {
-                        l = std::min(l, x);
-                        h = std::max(h, x);
-                    }
+                widenByDifference(n, p, 0, rect.x, l, h);
+                widenByDifference(n, p, rect.x + rect.width, width_, l, h);
+                widenByNonZero(n, rect.x, rect.x + rect.width, l, h);
                 lo = l;
                 hi = h;
             }

@@ -1,8 +1,11 @@
-// Animated GIF and PNG code each frame as the rectangle that changed: every
-// decoded frame, composited as a viewer does from giflib's and libpng's own
-// readers, must still be exactly the frame the compositor made.
+// Animated GIF, PNG and WebP code each frame as the rectangle that changed:
+// every decoded frame, composited as a viewer does from giflib's and
+// libpng's own readers or decoded by libwebp's own animation decoder, must
+// still be exactly the frame the compositor made.
 #include "export/AnimationExport.h"
 #include "export/GifAnimationEncoder.h"
+#include "export/WebpAnimationEncoder.h"
+#include "platform/image/WebpEncoder.h"
 #include "platform/image/GifCodec.h"
 #include "render/FlattenFrame.h"
 
@@ -11,9 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 using namespace ferno;
 
@@ -213,6 +220,78 @@ std::vector<Bytes> viewApng(const Bytes& file, std::vector<apngtest::ApngFrameRe
     return seen;
 }
 
+struct WebpFrameSeen {
+    Bytes shown; // the canvas once the frame is drawn, as libwebp composites it
+    int endMs; // when the frame stops showing
+    int x, y, width, height;
+    bool blend, clearAfter;
+};
+
+// Each frame through libwebp's own demuxer and animation decoder.
+std::vector<WebpFrameSeen> viewWebp(const Bytes& file, int* loopCount = nullptr)
+{
+    const WebPData data {file.data(), file.size()};
+    std::vector<WebpFrameSeen> seen;
+    WebPAnimDecoderOptions options;
+    EXPECT_TRUE(WebPAnimDecoderOptionsInit(&options));
+    options.color_mode = MODE_RGBA;
+    options.use_threads = 0;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    EXPECT_TRUE(decoder);
+    if (!decoder) return seen;
+    WebPAnimInfo info;
+    EXPECT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
+    EXPECT_EQ(std::make_pair(int(info.canvas_width), int(info.canvas_height)), std::make_pair(W, H));
+    if (loopCount) *loopCount = int(info.loop_count);
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        std::uint8_t* pixels = nullptr;
+        int timestamp = 0;
+        EXPECT_TRUE(WebPAnimDecoderGetNext(decoder, &pixels, &timestamp));
+        if (!pixels) break;
+        seen.push_back({normalised(Bytes(pixels, pixels + W * H * 4)), timestamp, 0, 0, 0, 0, false, false});
+    }
+    WebPAnimDecoderDelete(decoder);
+    WebPDemuxer* demux = WebPDemux(&data);
+    EXPECT_TRUE(demux);
+    WebPIterator it;
+    std::size_t n = 0;
+    if (demux && WebPDemuxGetFrame(demux, 1, &it)) {
+        do {
+            if (n < seen.size())
+                seen[n] = {seen[n].shown, seen[n].endMs, it.x_offset, it.y_offset, it.width, it.height,
+                    it.blend_method == WEBP_MUX_BLEND, it.dispose_method == WEBP_MUX_DISPOSE_BACKGROUND};
+            ++n;
+        } while (WebPDemuxNextFrame(&it));
+        WebPDemuxReleaseIterator(&it);
+    }
+    WebPDemuxDelete(demux);
+    EXPECT_EQ(n, seen.size());
+    return seen;
+}
+
+// What a WebP viewer shows at each of the artwork's frames, whose durations
+// are given: the decoded frame showing when that frame begins.
+std::vector<Bytes> webpTimeline(const std::vector<WebpFrameSeen>& seen, const std::vector<int>& durationsMs)
+{
+    std::vector<Bytes> shown;
+    int start = 0;
+    std::size_t at = 0;
+    for (int d : durationsMs) {
+        while (at < seen.size() && seen[at].endMs <= start) ++at;
+        if (at == seen.size()) break;
+        shown.push_back(seen[at].shown);
+        start += d;
+    }
+    return shown;
+}
+
+std::vector<int> durationsOf(const Artwork& a)
+{
+    std::vector<int> d;
+    for (const Frame& f : a.frames) d.push_back(int(f.duration));
+    return d;
+}
+
 } // namespace
 
 TEST(AnimationChangeCodingTest, GifFramesDecodeThroughGiflibToTheCompositorsFrames)
@@ -263,6 +342,98 @@ TEST(AnimationChangeCodingTest, ApngFramesDecodeThroughLibpngToTheCompositorsFra
     EXPECT_EQ(pngColourType(*apng), 6);
 }
 
+TEST(AnimationChangeCodingTest, WebpFramesDecodeThroughLibwebpToTheCompositorsFrames)
+{
+    const Scene s = scene();
+    AnimationExportOptions o;
+    o.plays = 3;
+    const auto webp = encodeWebP(s.art, o);
+    ASSERT_TRUE(webp);
+    int loops = -1;
+    const std::vector<WebpFrameSeen> seen = viewWebp(*webp, &loops);
+    EXPECT_EQ(loops, 3);
+    const std::vector<Bytes> timeline = webpTimeline(seen, durationsOf(s.art));
+    ASSERT_EQ(timeline.size(), s.art.frames.size());
+    for (std::size_t i = 0; i < timeline.size(); ++i)
+        EXPECT_EQ(timeline[i], normalised(flattenFrame(int(i), s.art))) << "frame " << i;
+    // The frame that changes nothing lengthens the one before it.
+    ASSERT_EQ(seen.size(), s.art.frames.size() - 1);
+    EXPECT_EQ(seen[1].endMs, 300);
+    EXPECT_EQ(seen.back().endMs, 1000);
+    for (const WebpFrameSeen& f : seen) EXPECT_TRUE(f.x % 2 == 0 && f.y % 2 == 0) << f.x << "," << f.y;
+    EXPECT_EQ(seen[0].width * seen[0].height, W * H) << "the first frame is the whole canvas";
+    // One pixel right: the two columns that changed and what lies between,
+    // drawn over the frame before.
+    EXPECT_EQ(std::make_tuple(seen[1].x, seen[1].y, seen[1].width, seen[1].height), std::make_tuple(2, 4, 5, 4));
+    EXPECT_TRUE(seen[1].blend);
+    // A sprite at (17, 9): the rectangle starts a pixel early on both sides.
+    EXPECT_EQ(std::make_tuple(seen[3].x, seen[3].y, seen[3].width, seen[3].height), std::make_tuple(16, 8, 5, 5));
+    // Half transparent over the hole: libwebp's blending rounds such pixels,
+    // so that rectangle replaces what lies below.
+    EXPECT_FALSE(seen[5].blend);
+}
+
+TEST(AnimationChangeCodingTest, WebpFilesAreTheSameOnAnyNumberOfThreads)
+{
+    const Scene s = scene();
+    std::vector<Bytes> files;
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        WebpAnimationEncoder encoder(W, H, 0, {1.0, true}, threads);
+        for (std::size_t i = 0; i < s.art.frames.size(); ++i) encoder.addFrame(flattenFrame(int(i), s.art), 70);
+        files.push_back(encoder.finish());
+    }
+    EXPECT_EQ(files[0], files[1]);
+    EXPECT_EQ(files[0], files[2]);
+    // Gone before finishing: the codings in flight are dropped cleanly.
+    WebpAnimationEncoder dropped(W, H, 0, {1.0, true}, 2);
+    for (std::size_t i = 0; i < s.art.frames.size(); ++i) dropped.addFrame(flattenFrame(int(i), s.art), 70);
+}
+
+// Colour error per byte between two frames, over the opaque-or-translucent
+// pixels of the second.
+double colourError(const Bytes& shown, const Bytes& flat)
+{
+    long error = 0;
+    for (std::size_t p = 0; p < flat.size(); p += 4)
+        for (std::size_t k = 0; k < 3 && flat[p + 3] != 0; ++k) error += std::abs(int(shown[p + k]) - int(flat[p + k]));
+    return double(error) / double(flat.size());
+}
+
+TEST(AnimationChangeCodingTest, LossyWebpFramesKeepAlphaExactlyAndTheAskedQuality)
+{
+    const Scene s = scene();
+    double total[2] = {0, 0};
+    int blends = 0;
+    for (const int q : {0, 1}) {
+        AnimationExportOptions o;
+        o.lossless = false;
+        o.quality = q == 0 ? 0.9 : 0.1;
+        const auto webp = encodeWebP(s.art, o);
+        ASSERT_TRUE(webp);
+        const std::vector<WebpFrameSeen> seen = viewWebp(*webp);
+        const std::vector<Bytes> timeline = webpTimeline(seen, durationsOf(s.art));
+        ASSERT_EQ(timeline.size(), s.art.frames.size());
+        for (const WebpFrameSeen& f : seen) blends += f.blend;
+        for (std::size_t i = 0; i < timeline.size(); ++i) {
+            const Bytes flat = normalised(flattenFrame(int(i), s.art));
+            for (std::size_t p = 3; p < flat.size(); p += 4)
+                ASSERT_EQ(timeline[i][p], flat[p]) << "alpha is kept exactly: frame " << i << " pixel " << p / 4;
+            // About as close as the frame coded alone as a still at that quality.
+            const Bytes still = encodeWebp(flat, W, H, {o.quality, false});
+            int w = 0, h = 0;
+            std::uint8_t* decoded = WebPDecodeRGBA(still.data(), still.size(), &w, &h);
+            ASSERT_TRUE(decoded);
+            const double alone = colourError(Bytes(decoded, decoded + W * H * 4), flat);
+            WebPFree(decoded);
+            const double error = colourError(timeline[i], flat);
+            EXPECT_LE(error, alone * 1.5 + 1.0) << "frame " << i << " at quality " << o.quality;
+            total[q] += error;
+        }
+    }
+    EXPECT_LT(total[0], total[1]) << "a higher quality comes closer";
+    EXPECT_GT(blends, 0) << "unchanged pixels are left to what the viewer shows";
+}
+
 // Random walks of a few sprites over a few colours, some frames with
 // transparency punched through: every frame of both formats must match.
 TEST(AnimationChangeCodingTest, RandomSpriteWalksDecodeExactly)
@@ -272,6 +443,7 @@ TEST(AnimationChangeCodingTest, RandomSpriteWalksDecodeExactly)
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 16) % std::uint32_t(n));
     };
+    int webpClears = 0, webpBlends = 0;
     for (int run = 0; run < 6; ++run) {
         Artwork a = Artwork::make(W, H);
         a.frames.clear();
@@ -293,19 +465,31 @@ TEST(AnimationChangeCodingTest, RandomSpriteWalksDecodeExactly)
         }
         const auto gif = encodeGIF(a, {});
         const auto apng = encodeAPNG(a, {});
-        ASSERT_TRUE(gif && apng);
+        const auto webp = encodeWebP(a, {});
+        ASSERT_TRUE(gif && apng && webp);
         const std::vector<GifFrameSeen> g = viewGif(*gif);
         const std::vector<Bytes> p = viewApng(*apng);
+        const std::vector<WebpFrameSeen> seen = viewWebp(*webp);
+        const std::vector<Bytes> w = webpTimeline(seen, durationsOf(a));
         ASSERT_EQ(g.size(), a.frames.size());
         ASSERT_EQ(p.size(), a.frames.size());
+        ASSERT_EQ(w.size(), a.frames.size());
         for (std::size_t i = 0; i < g.size(); ++i) {
             const Bytes flat = flattenFrame(int(i), a);
             EXPECT_EQ(g[i].shown, gifView(flat, false)) << "run " << run << " GIF frame " << i;
             EXPECT_EQ(p[i], normalised(flat)) << "run " << run << " APNG frame " << i;
+            EXPECT_EQ(w[i], normalised(flat)) << "run " << run << " WebP frame " << i;
+        }
+        for (const WebpFrameSeen& f : seen) {
+            webpClears += f.clearAfter;
+            webpBlends += f.blend;
         }
         // A few colours (translucent ones among them): one palette, a byte a pixel.
         EXPECT_EQ(pngColourType(*apng), 3) << "run " << run;
     }
+    // The walks need both of WebP's ways of meeting the frame before.
+    EXPECT_GT(webpClears, 0);
+    EXPECT_GT(webpBlends, 0);
 }
 
 TEST(AnimationChangeCodingTest, WholeFrameCodingIsTheReferenceForSizes)

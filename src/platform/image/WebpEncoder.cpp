@@ -5,10 +5,11 @@
 #include "platform/image/RgbaImage.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include <webp/decode.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
@@ -45,6 +46,10 @@ WebPConfig configFor(WebpEncoding encoding)
     config.lossless = encoding.lossless ? 1 : 0;
     // Keep the colour of transparent pixels; a pixel-art picture is exact.
     config.exact = 1;
+    // Alpha is coded losslessly in lossy pictures too: animation frames rely
+    // on transparent pixels staying transparent and opaque ones opaque.
+    config.alpha_compression = 1;
+    config.alpha_quality = 100;
     return config;
 }
 
@@ -88,64 +93,71 @@ std::vector<std::uint8_t> encodeWebp(std::span<const std::uint8_t> pixels, int w
     return result;
 }
 
-struct WebpAnimationWriter::State {
-    WebPAnimEncoder* encoder = nullptr;
-    WebPConfig config;
+struct WebpAnimationMux::State {
+    WebPMux* mux = nullptr;
     int width = 0;
     int height = 0;
-    bool lossless = false;
-    long long timestamp = 0;
+    int loopCount = 0;
     int frames = 0;
     bool finished = false;
 };
 
-WebpAnimationWriter::WebpAnimationWriter(int width, int height, int loopCount, WebpEncoding encoding)
+WebpAnimationMux::WebpAnimationMux(int width, int height, int loopCount)
     : state_(std::make_unique<State>())
 {
     checkCanvas(width, height);
-    state_->config = configFor(encoding);
     state_->width = width;
     state_->height = height;
-    state_->lossless = encoding.lossless;
-    WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options)) fail("Could not start the WebP encoder");
-    options.anim_params.loop_count = std::clamp(loopCount, 0, 65535);
-    options.anim_params.bgcolor = 0x00000000;
-    // Every frame uses the one compression asked for, lossy or lossless.
-    options.allow_mixed = 0;
-    state_->encoder = WebPAnimEncoderNew(width, height, &options);
-    if (!state_->encoder) fail("Could not start the WebP encoder");
+    state_->loopCount = std::clamp(loopCount, 0, 65535);
+    state_->mux = WebPMuxNew();
+    if (!state_->mux) fail("Could not start the WebP encoder");
 }
 
-WebpAnimationWriter::~WebpAnimationWriter()
+WebpAnimationMux::~WebpAnimationMux()
 {
-    if (state_ && state_->encoder) WebPAnimEncoderDelete(state_->encoder);
+    if (state_ && state_->mux) WebPMuxDelete(state_->mux);
 }
 
-void WebpAnimationWriter::addFrame(std::span<const std::uint8_t> pixels, int durationMs)
+void WebpAnimationMux::addFrame(std::span<const std::uint8_t> coded, const WebpFrameInfo& info)
 {
     State& s = *state_;
     if (s.finished) fail("The WebP animation is already finished");
-    checkBytes(pixels, s.width, s.height);
-    Picture picture(pixels, s.width, s.height, true);
-    if (!WebPAnimEncoderAdd(s.encoder, &picture.picture, static_cast<int>(s.timestamp), &s.config))
-        fail(std::string("Could not add a frame to the WebP animation: ") + WebPAnimEncoderGetError(s.encoder));
-    s.timestamp += std::max(durationMs, 1);
-    if (s.timestamp > INT_MAX) fail("The WebP animation is too long");
+    WebPData data {coded.data(), coded.size()};
+    int width = 0, height = 0;
+    if (!WebPGetInfo(coded.data(), coded.size(), &width, &height)) fail("A WebP animation frame is not a WebP image");
+    if (info.x < 0 || info.y < 0 || info.x % 2 != 0 || info.y % 2 != 0 || width > s.width - info.x
+        || height > s.height - info.y)
+        fail("A WebP animation frame lies outside the canvas or at an odd offset");
+    WebPMuxFrameInfo frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.bitstream = data;
+    frame.x_offset = info.x;
+    frame.y_offset = info.y;
+    frame.duration = std::clamp(info.durationMs, 1, maxWebpFrameDurationMs);
+    frame.id = WEBP_CHUNK_ANMF;
+    frame.dispose_method = info.clearAfter ? WEBP_MUX_DISPOSE_BACKGROUND : WEBP_MUX_DISPOSE_NONE;
+    frame.blend_method = info.blendOver ? WEBP_MUX_BLEND : WEBP_MUX_NO_BLEND;
+    const WebPMuxError error = WebPMuxPushFrame(s.mux, &frame, 1);
+    if (error != WEBP_MUX_OK) fail("Could not add a frame to the WebP animation (error " + decimalText(int(error)) + ")");
     ++s.frames;
 }
 
-std::vector<std::uint8_t> WebpAnimationWriter::finish()
+std::vector<std::uint8_t> WebpAnimationMux::finish()
 {
     State& s = *state_;
     if (s.finished || s.frames == 0) fail("The WebP animation has no frames");
     s.finished = true;
-    if (!WebPAnimEncoderAdd(s.encoder, nullptr, static_cast<int>(s.timestamp), nullptr))
-        fail(std::string("Could not finish the WebP animation: ") + WebPAnimEncoderGetError(s.encoder));
+    // The background is transparent, as viewers clear to it.
+    const WebPMuxAnimParams params {0x00000000, s.loopCount};
+    if (WebPMuxSetAnimationParams(s.mux, &params) != WEBP_MUX_OK || WebPMuxSetCanvasSize(s.mux, s.width, s.height) != WEBP_MUX_OK)
+        fail("Could not finish the WebP animation");
     WebPData data;
     WebPDataInit(&data);
-    if (!WebPAnimEncoderAssemble(s.encoder, &data))
-        fail(std::string("Could not finish the WebP animation: ") + WebPAnimEncoderGetError(s.encoder));
+    const WebPMuxError error = WebPMuxAssemble(s.mux, &data);
+    if (error != WEBP_MUX_OK) {
+        WebPDataClear(&data);
+        fail("Could not finish the WebP animation (error " + decimalText(int(error)) + ")");
+    }
     std::vector<std::uint8_t> result(data.bytes, data.bytes + data.size);
     WebPDataClear(&data);
     return result;

@@ -22,23 +22,34 @@ inline constexpr int maxWebpDimension = 16383;
 // maxWebpDimension, too few bytes, or an encoder failure.
 std::vector<std::uint8_t> encodeWebp(std::span<const std::uint8_t> pixels, int width, int height, WebpEncoding encoding);
 
-// Writes an animated WebP one frame at a time, so a caller keeps only the
-// frame it is adding. Every frame covers the whole canvas.
-class WebpAnimationWriter {
+// The longest a frame of an animated WebP can show, in milliseconds.
+inline constexpr int maxWebpFrameDurationMs = 0xFFFFFF;
+
+// Where and how a frame of an animated WebP meets the canvas.
+struct WebpFrameInfo {
+    int x = 0, y = 0; // even
+    int durationMs = 1; // 1 to maxWebpFrameDurationMs
+    bool blendOver = false; // drawn over what lies below; else it replaces it
+    bool clearAfter = false; // its rectangle is cleared to transparent once it has shown
+};
+
+// Puts frames that encodeWebp has coded together into an animated WebP, in
+// the order they are added; it keeps only their coded bytes.
+class WebpAnimationMux {
 public:
     // loopCount 0 repeats forever; n plays the animation n times. Throws
     // ImageCodingError (invalidInput) for a canvas size the format cannot
     // hold.
-    WebpAnimationWriter(int width, int height, int loopCount, WebpEncoding encoding);
-    ~WebpAnimationWriter();
-    WebpAnimationWriter(const WebpAnimationWriter&) = delete;
-    WebpAnimationWriter& operator=(const WebpAnimationWriter&) = delete;
+    WebpAnimationMux(int width, int height, int loopCount);
+    ~WebpAnimationMux();
+    WebpAnimationMux(const WebpAnimationMux&) = delete;
+    WebpAnimationMux& operator=(const WebpAnimationMux&) = delete;
 
-    // Adds a frame of width x height RGBA pixels shown for durationMs (at
-    // least 1). Throws ImageCodingError.
-    void addFrame(std::span<const std::uint8_t> pixels, int durationMs);
-    // The file's bytes; the writer takes no more frames afterwards. Throws
-    // ImageCodingError when no frame was added or the encoder fails.
+    // Throws ImageCodingError for a frame that is not a still WebP, lies
+    // outside the canvas or at an odd offset.
+    void addFrame(std::span<const std::uint8_t> coded, const WebpFrameInfo& info);
+    // The file's bytes; the mux takes no more frames afterwards. Throws
+    // ImageCodingError when no frame was added.
     std::vector<std::uint8_t> finish();
 
 private:
