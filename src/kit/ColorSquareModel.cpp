@@ -13,6 +13,7 @@ namespace ferno {
 using picture::hueSquareRow;
 using picture::paddedToLanes;
 using picture::putHSB;
+using picture::SquareRowScratch;
 using picture::tintShadeSquareRow;
 using picture::withSector;
 
@@ -135,9 +136,10 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
         if (hue.edge >= 0 && hue.edge <= 1) {
             // Every value stays within [0, 1]: branch-free rows.
             xs.resize(paddedToLanes(xs.size()), 0.0);
+            SquareRowScratch scratch;
             for (int j = 0; j < h; ++j)
                 hueSquareRow(hue.sector, hue.edge, xs.data(), std::size_t(w), 1.0 - rowY(j),
-                    p + std::size_t(j) * std::size_t(w) * 4);
+                    p + std::size_t(j) * std::size_t(w) * 4, scratch);
             return picture;
         }
         // Locals, not captures: every byte stored may alias what a
@@ -223,7 +225,7 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
                 const double x = xs[std::size_t(i)];
                 inner[std::size_t(k) * stride + std::size_t(i)] = x * 127.5 + (1.0 - x) * channels[k];
             }
-        picture::TintShadeScratch scratch;
+        SquareRowScratch scratch;
         for (int j = 0; j < h; ++j) {
             const double y = rowY(j);
             const bool lighter = y < 0.5;

@@ -46,18 +46,13 @@ inline std::uint8_t inRangeByte(double v)
     return static_cast<std::uint8_t>(static_cast<int>(v < 255.0 ? v : 255.0));
 }
 
-inline void putRGB(std::uint8_t* p, std::uint8_t r, std::uint8_t g, std::uint8_t b)
-{
-    p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
-}
-
 // hsbToRGB(rgbToHSB(r, g, b)) for channel values (bytes / 255), with the
 // same operations in the same order, so the same bytes, written without
 // branches. The library remainders drop out: the first sees a ratio within
 // [-1, 1] (itself), the second a value in [0, 6) (one exact subtraction); a
 // hue of bytes is never within a rounding of 360, and no sum here is a
 // negative zero.
-inline void throughHSBPixel(double r, double g, double b, std::uint8_t* out)
+inline void throughHSBPixel(double r, double g, double b, std::uint8_t& outR, std::uint8_t& outG, std::uint8_t& outB)
 {
     const double max = std::max(std::max(r, g), b);
     const double min = std::min(std::min(r, g), b);
@@ -79,43 +74,74 @@ inline void throughHSBPixel(double r, double g, double b, std::uint8_t* out)
     const double r1 = ((hp < 1) | (hp >= 5)) ? c : (((hp < 2) | (hp >= 4)) ? x : 0.0);
     const double g1 = hp < 4 ? (((hp >= 1) & (hp < 3)) ? c : x) : 0.0;
     const double b1 = hp < 2 ? 0.0 : (((hp >= 3) & (hp < 5)) ? c : x);
-    putRGB(out, inRangeByte((m + r1) * 255.0), inRangeByte((m + g1) * 255.0), inRangeByte((m + b1) * 255.0));
+    outR = inRangeByte((m + r1) * 255.0);
+    outG = inRangeByte((m + g1) * 255.0);
+    outB = inRangeByte((m + b1) * 255.0);
 }
 
-void hueRowNarrow(int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba)
+// The scratch planes of a row of n pixels.
+struct Planes {
+    std::uint8_t *r, *g, *b;
+    Planes(SquareRowScratch& scratch, std::size_t n)
+    {
+        scratch.planes.resize(3 * n);
+        r = scratch.planes.data(), g = r + n, b = g + n;
+    }
+    // Copied into the picture's RGBA row (alpha stays).
+    void interleave(std::size_t n, std::uint8_t* out) const
+    {
+        for (std::size_t i = 0; i < n; ++i, out += 4) out[0] = r[i], out[1] = g[i], out[2] = b[i];
+    }
+};
+
+void hueRowNarrow(
+    int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba, SquareRowScratch& scratch)
 {
-    // Every value stays within [0, 1]: putHSB's bytes without its branches.
+    // Every value stays within [0, 1]: putHSB's bytes without its branches,
+    // a plane of each channel at a time (which vectorises), then
+    // interleaved.
+    const Planes planes(scratch, n);
     withSector(sector, [=]<int Sector>() {
-        std::uint8_t* p = rgba;
-        for (std::size_t i = 0; i < n; ++i, p += 4) {
+        for (std::size_t i = 0; i < n; ++i) {
             const double s = xs[i];
             const double c = s * b;
             double r1, g1, b1;
             sectorChannels<Sector>(c, c * edge, r1, g1, b1);
             const double m = b - s * b;
-            putRGB(p, inRangeByte((m + r1) * 255.0), inRangeByte((m + g1) * 255.0), inRangeByte((m + b1) * 255.0));
+            planes.r[i] = inRangeByte((m + r1) * 255.0);
+            planes.g[i] = inRangeByte((m + g1) * 255.0);
+            planes.b[i] = inRangeByte((m + b1) * 255.0);
         }
     });
+    planes.interleave(n, rgba);
 }
 
-void tintShadeRowNarrow(
-    const double* inner, std::size_t stride, std::size_t n, double k, double white, std::uint8_t* rgba)
+void tintShadeRowNarrow(const double* inner, std::size_t stride, std::size_t n, double k, double white,
+    std::uint8_t* rgba, SquareRowScratch& scratch)
 {
     const double* unit = unitValues();
+    scratch.units.resize(3 * n);
+    double* ur = scratch.units.data();
+    double* ug = ur + n;
+    double* ub = ug + n;
     for (std::size_t i = 0; i < n; ++i) {
         const double* at = inner + i;
-        throughHSBPixel(unit[saturatingByte(white + k * at[0])], unit[saturatingByte(white + k * at[stride])],
-            unit[saturatingByte(white + k * at[2 * stride])], rgba + i * 4);
+        ur[i] = unit[saturatingByte(white + k * at[0])];
+        ug[i] = unit[saturatingByte(white + k * at[stride])];
+        ub[i] = unit[saturatingByte(white + k * at[2 * stride])];
     }
+    const Planes planes(scratch, n);
+    for (std::size_t i = 0; i < n; ++i) throughHSBPixel(ur[i], ug[i], ub[i], planes.r[i], planes.g[i], planes.b[i]);
+    planes.interleave(n, rgba);
 }
 
 void roundTripNarrow(const std::uint32_t* in, std::size_t n, std::uint32_t* out)
 {
     const double* unit = unitValues();
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t p[4];
-        throughHSBPixel(unit[in[i] & 0xFF], unit[(in[i] >> 8) & 0xFF], unit[(in[i] >> 16) & 0xFF], p);
-        out[i] = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | 0xFF000000u;
+        std::uint8_t r, g, b;
+        throughHSBPixel(unit[in[i] & 0xFF], unit[(in[i] >> 8) & 0xFF], unit[(in[i] >> 16) & 0xFF], r, g, b);
+        out[i] = std::uint32_t(r) | std::uint32_t(g) << 8 | std::uint32_t(b) << 16 | 0xFF000000u;
     }
 }
 
@@ -147,19 +173,6 @@ bool processorHasWideLanes()
         && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd")
         && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
     return wide;
-}
-
-// 1 / (byte / 255), rounded once: the reciprocals of rgbToHSB's brightness
-// values (0 has none; its quotient is never used).
-const double* unitReciprocals()
-{
-    static const std::array<double, 256> values = [] {
-        std::array<double, 256> v {};
-        v[0] = 1.0;
-        for (int i = 1; i < 256; ++i) v[std::size_t(i)] = 1.0 / (static_cast<double>(i) / 255.0);
-        return v;
-    }();
-    return values.data();
 }
 
 // For each 8-bit mask, byte i counts the bits set at or below bit i.
@@ -230,10 +243,10 @@ FERNO_WIDE_INLINE __m256i ranked(
 }
 
 // throughHSBPixel in eight lanes from the channel bytes, operation for
-// operation, except that the divisions by 255, by the brightness and by 60
-// are correctly rounded quotients from reciprocals. Selections are blends
-// under compare masks; max and min stand for the comparisons where the two
-// operands are equal or the lesser is chosen alike (no NaN, no -0 here).
+// operation, except that the divisions by 255 and by 60 are correctly
+// rounded quotients from reciprocals. Selections are blends under compare
+// masks; the largest and smallest channel come from the bytes (a byte's
+// unit value is the largest exactly when the byte is).
 //
 // hsbToRGB gives the largest channel m + c, the smallest m and the middle
 // one m + x, whatever the sector: so each channel takes one of the three by
@@ -244,23 +257,26 @@ FERNO_WIDE_INLINE __m256i roundTripLanes(__m256i r8, __m256i g8, __m256i b8)
 {
     const __m512d zero = _mm512_setzero_pd(), one = splat(1.0);
     const __m512d inv255 = splat(1.0 / 255.0), c255 = splat(255.0);
-    const __m512d r = quotient(_mm512_cvtepi32_pd(r8), c255, inv255);
-    const __m512d g = quotient(_mm512_cvtepi32_pd(g8), c255, inv255);
-    const __m512d b = quotient(_mm512_cvtepi32_pd(b8), c255, inv255);
     const __m256i maxByte = _mm256_max_epi32(_mm256_max_epi32(r8, g8), b8);
     const __m256i minByte = _mm256_min_epi32(_mm256_min_epi32(r8, g8), b8);
-    // A byte's unit value is the maximum exactly when the byte is.
-    const __m512d max = _mm512_max_pd(_mm512_max_pd(r, g), b);
-    const __m512d min = _mm512_min_pd(_mm512_min_pd(r, g), b);
+    const __m256i midByte
+        = _mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(r8, g8), b8), _mm256_add_epi32(maxByte, minByte));
+    const __m512d max = quotient(_mm512_cvtepi32_pd(maxByte), c255, inv255);
+    const __m512d min = quotient(_mm512_cvtepi32_pd(minByte), c255, inv255);
+    const __m512d mid = quotient(_mm512_cvtepi32_pd(midByte), c255, inv255);
     const __m512d d = _mm512_sub_pd(max, min);
     const __mmask8 rIsMax = _mm256_cmpeq_epi32_mask(r8, maxByte);
     const __mmask8 gIsMax = _mm256_cmpeq_epi32_mask(g8, maxByte);
     const __mmask8 bIsMax = _mm256_cmpeq_epi32_mask(b8, maxByte);
     const __mmask8 maxIsG = __mmask8(~rIsMax & gIsMax);
-    // r - g, replaced by b - r where max is g, by g - b where max is r.
-    __m512d num = _mm512_sub_pd(r, g);
-    num = _mm512_mask_sub_pd(num, maxIsG, b, r);
-    num = _mm512_mask_sub_pd(num, rIsMax, g, b);
+    const __mmask8 maxIsB = __mmask8(~rIsMax & ~gIsMax);
+    // The numerator g - b (max r), b - r (max g) or r - g (max b) is the
+    // middle less the minimum, negated (exactly) where the channel named
+    // first is the smaller; a zero keeps its sign where it matters not.
+    const __mmask8 negative = __mmask8((rIsMax & _mm256_cmplt_epi32_mask(g8, b8))
+        | (maxIsG & _mm256_cmplt_epi32_mask(b8, r8)) | (maxIsB & _mm256_cmplt_epi32_mask(r8, g8)));
+    const __m512d spread = _mm512_sub_pd(mid, min);
+    const __m512d num = _mm512_mask_sub_pd(spread, negative, zero, spread);
     __m512d offset = splat(4.0);
     offset = _mm512_mask_mov_pd(offset, maxIsG, splat(2.0));
     offset = _mm512_mask_mov_pd(offset, rIsMax, zero);
@@ -269,15 +285,15 @@ FERNO_WIDE_INLINE __m256i roundTripLanes(__m256i r8, __m256i g8, __m256i b8)
     __m512d h = _mm512_mul_pd(_mm512_add_pd(ratio, offset), splat(60.0));
     h = _mm512_mask_add_pd(h, _mm512_cmp_pd_mask(h, zero, _CMP_LT_OQ), h, splat(360.0));
     h = _mm512_maskz_mov_pd(chroma, h);
-    // s = d / max, 0 where max is 0 (there d is 0 and so is the quotient).
-    const __m512d s = quotient(d, max, _mm512_i32gather_pd(maxByte, unitReciprocals(), 8));
+    // s = d / max, 0 where max is 0.
+    const __m512d s = _mm512_div_pd(d, _mm512_mask_mov_pd(one, _mm512_cmp_pd_mask(zero, max, _CMP_LT_OQ), max));
     const __m512d hp = quotient(h, splat(60.0), splat(1.0 / 60.0));
     const __m512d c = _mm512_mul_pd(s, max);
-    // f = hp - (4, 2 or 0); x = c (1 - |f - 1|).
-    __m512d even = _mm512_mask_mov_pd(splat(4.0), _mm512_cmp_pd_mask(hp, splat(4.0), _CMP_LT_OQ), splat(2.0));
-    even = _mm512_mask_mov_pd(even, _mm512_cmp_pd_mask(hp, splat(2.0), _CMP_LT_OQ), zero);
-    const __m512d fromOne = _mm512_sub_pd(_mm512_sub_pd(hp, even), one);
-    const __m512d x = _mm512_mul_pd(c, _mm512_sub_pd(one, _mm512_abs_pd(fromOne)));
+    // f = hp - (4, 2 or 0) is exact, so f - 1 is hp less 5, 3 or 1 rounded
+    // once; x = c (1 - |f - 1|).
+    __m512d odd = _mm512_mask_mov_pd(splat(5.0), _mm512_cmp_pd_mask(hp, splat(4.0), _CMP_LT_OQ), splat(3.0));
+    odd = _mm512_mask_mov_pd(odd, _mm512_cmp_pd_mask(hp, splat(2.0), _CMP_LT_OQ), one);
+    const __m512d x = _mm512_mul_pd(c, _mm512_sub_pd(one, _mm512_abs_pd(_mm512_sub_pd(hp, odd))));
     const __m512d m = _mm512_sub_pd(max, c);
     const __m256i top = truncatedBytes(_mm512_mul_pd(_mm512_add_pd(m, c), c255));
     const __m256i middle = truncatedBytes(_mm512_mul_pd(_mm512_add_pd(m, x), c255));
@@ -337,7 +353,7 @@ FERNO_WIDE_INLINE __m256i mixedPixels(const double* inner, std::size_t stride, _
 // runs' colours converted, and each run's colour spread back over its
 // pixels.
 FERNO_WIDE void tintShadeRowWide(const double* inner, std::size_t stride, std::size_t n, double k, double white,
-    std::uint8_t* rgba, TintShadeScratch& scratch)
+    std::uint8_t* rgba, SquareRowScratch& scratch)
 {
     constexpr std::size_t block = 2 * squareLaneCount;
     const std::size_t blocks = (n + block - 1) / block;
@@ -415,16 +431,17 @@ bool wideSquareLanes()
     return processorHasWideLanes() && wideAllowed.load(std::memory_order_relaxed);
 }
 
-void hueSquareRow(int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba)
+void hueSquareRow(
+    int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba, SquareRowScratch& scratch)
 {
-    if (!wideSquareLanes()) return hueRowNarrow(sector, edge, xs, n, b, rgba);
+    if (!wideSquareLanes()) return hueRowNarrow(sector, edge, xs, n, b, rgba, scratch);
     withSector(sector, [=]<int Sector>() { hueRowWide<Sector>(edge, xs, n, b, rgba); });
 }
 
 void tintShadeSquareRow(const double* inner, std::size_t stride, std::size_t n, double k, double white,
-    std::uint8_t* rgba, TintShadeScratch& scratch)
+    std::uint8_t* rgba, SquareRowScratch& scratch)
 {
-    if (!wideSquareLanes()) return tintShadeRowNarrow(inner, stride, n, k, white, rgba);
+    if (!wideSquareLanes()) return tintShadeRowNarrow(inner, stride, n, k, white, rgba, scratch);
     tintShadeRowWide(inner, stride, n, k, white, rgba, scratch);
 }
 
@@ -441,15 +458,16 @@ bool wideSquareLanes()
     return false;
 }
 
-void hueSquareRow(int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba)
+void hueSquareRow(
+    int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba, SquareRowScratch& scratch)
 {
-    hueRowNarrow(sector, edge, xs, n, b, rgba);
+    hueRowNarrow(sector, edge, xs, n, b, rgba, scratch);
 }
 
 void tintShadeSquareRow(const double* inner, std::size_t stride, std::size_t n, double k, double white,
-    std::uint8_t* rgba, TintShadeScratch&)
+    std::uint8_t* rgba, SquareRowScratch& scratch)
 {
-    tintShadeRowNarrow(inner, stride, n, k, white, rgba);
+    tintShadeRowNarrow(inner, stride, n, k, white, rgba, scratch);
 }
 
 void roundTripHSB(const std::uint32_t* in, std::size_t n, std::uint32_t* out)

@@ -25,24 +25,26 @@ bool wideSquareLanes();
 // Lets tests run the pictures both ways; returns the previous setting.
 bool allowWideSquareLanes(bool allowed);
 
+// Working rows, kept across the rows of a picture.
+struct SquareRowScratch {
+    std::vector<std::uint32_t> runs, converted;
+    std::vector<std::uint16_t> starts;
+    std::vector<std::uint8_t> planes;
+    std::vector<double> units;
+};
+
 // One row of the hue square: saturation xs[i] (padded), brightness b, the
 // hue's sector and edge factor (edge within [0, 1]); n RGBA pixels, alpha
 // 255.
-void hueSquareRow(int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba);
-
-// Working rows of tintShadeSquareRow, kept across the rows of a picture.
-struct TintShadeScratch {
-    std::vector<std::uint32_t> runs, converted;
-    std::vector<std::uint16_t> starts;
-    std::vector<double> hues, saturations, brightnesses;
-};
+void hueSquareRow(
+    int sector, double edge, const double* xs, std::size_t n, double b, std::uint8_t* rgba, SquareRowScratch& scratch);
 
 // One row of the tint/shade square: each channel's byte is white + k x
 // inner (planes of `stride` values within [0, 255], k and white of the
 // tint-shade mix), taken through rgbToHSB and back through hsbToRGB; n
 // RGBA pixels, alpha 255.
 void tintShadeSquareRow(const double* inner, std::size_t stride, std::size_t n, double k, double white,
-    std::uint8_t* rgba, TintShadeScratch& scratch);
+    std::uint8_t* rgba, SquareRowScratch& scratch);
 
 // hsbToRGB(rgbToHSB(r, g, b)) of n pixels packed r | g << 8 | b << 16 (the
 // top byte is ignored and comes back 255), the way the rows above do it.
