@@ -333,17 +333,47 @@ FERNO_WIDE void hueRowWide(double edge, const double* xs, std::size_t n, double 
     }
 }
 
-// The byte of white + k x inner: nothing here is NaN or negative, and the
-// sum is at most a rounding above 255, so truncating is saturatingByte.
-FERNO_WIDE_INLINE __m256i mixedBytes(const double* inner, __m512d white, __m512d k)
+// The byte of white + k x inner (k x inner without white): nothing here is
+// NaN or negative, and the sum is at most a rounding above 255, so
+// truncating is saturatingByte.
+template <bool Lighter> FERNO_WIDE_INLINE __m256i mixedBytes(const double* inner, __m512d white, __m512d k)
 {
-    return truncatedBytes(_mm512_add_pd(white, _mm512_mul_pd(k, _mm512_loadu_pd(inner))));
+    const __m512d shade = _mm512_mul_pd(k, _mm512_loadu_pd(inner));
+    return truncatedBytes(Lighter ? _mm512_add_pd(white, shade) : shade);
 }
 
+template <bool Lighter>
 FERNO_WIDE_INLINE __m256i mixedPixels(const double* inner, std::size_t stride, __m512d white, __m512d k)
 {
-    return packed(
-        mixedBytes(inner, white, k), mixedBytes(inner + stride, white, k), mixedBytes(inner + 2 * stride, white, k));
+    return packed(mixedBytes<Lighter>(inner, white, k), mixedBytes<Lighter>(inner + stride, white, k),
+        mixedBytes<Lighter>(inner + 2 * stride, white, k));
+}
+
+// The row's mixed colours compressed to runs (see tintShadeRowWide), with
+// where each run starts; returns the number of runs.
+template <bool Lighter>
+FERNO_WIDE_INLINE std::size_t mixedRuns(const double* inner, std::size_t stride, std::size_t n, double k, double white,
+    std::uint32_t* runs, std::uint16_t* starts)
+{
+    constexpr std::size_t block = 2 * squareLaneCount;
+    const __m512d kk = splat(k), w = splat(white);
+    __m512i previous = _mm512_setzero_si512();
+    std::size_t count = 0;
+    for (std::size_t bi = 0, i = 0; i < n; ++bi, i += block) {
+        const __m512i colours
+            = _mm512_inserti64x4(_mm512_castsi256_si512(mixedPixels<Lighter>(inner + i, stride, w, kk)),
+                mixedPixels<Lighter>(inner + i + squareLaneCount, stride, w, kk), 1);
+        const __mmask16 inRow = n - i >= block ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+        // Each lane against the one before it (the first against the last
+        // of the block before).
+        const __m512i before = _mm512_alignr_epi32(colours, previous, 15);
+        const __mmask16 start = _mm512_mask_cmpneq_epi32_mask(inRow, colours, before);
+        _mm512_storeu_si512(runs + count, _mm512_maskz_compress_epi32(start, colours));
+        starts[bi] = start;
+        count += std::size_t(__builtin_popcount(start));
+        previous = colours;
+    }
+    return count;
 }
 
 // A row of the tint/shade square repeats most of its colours in runs (the
@@ -364,26 +394,13 @@ FERNO_WIDE void tintShadeRowWide(const double* inner, std::size_t stride, std::s
     std::uint32_t* converted = scratch.converted.data();
     std::uint16_t* starts = scratch.starts.data();
 
-    const __m512d kk = splat(k), w = splat(white);
-    __m512i previous = _mm512_setzero_si512();
-    std::size_t count = 0;
-    for (std::size_t bi = 0; bi < blocks; ++bi) {
-        const std::size_t i = bi * block;
-        const __m512i colours = _mm512_inserti64x4(_mm512_castsi256_si512(mixedPixels(inner + i, stride, w, kk)),
-            mixedPixels(inner + i + squareLaneCount, stride, w, kk), 1);
-        const __mmask16 inRow = n - i >= block ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
-        // Each lane against the one before it (the first against the last
-        // of the block before).
-        const __m512i before = _mm512_alignr_epi32(colours, previous, 15);
-        const __mmask16 start = _mm512_mask_cmpneq_epi32_mask(inRow, colours, before);
-        _mm512_storeu_si512(runs + count, _mm512_maskz_compress_epi32(start, colours));
-        starts[bi] = start;
-        count += std::size_t(__builtin_popcount(start));
-        previous = colours;
-    }
+    // No white (towards black): 0 + k x inner is k x inner, or +0 for -0,
+    // whose byte is 0 too.
+    const std::size_t count = white != 0 ? mixedRuns<true>(inner, stride, n, k, white, runs, starts)
+                                         : mixedRuns<false>(inner, stride, n, k, white, runs, starts);
+    const __m256i low = _mm256_set1_epi32(0xFF);
     for (std::size_t j = 0; j < count; j += squareLaneCount) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(runs + j));
-        const __m256i low = _mm256_set1_epi32(0xFF);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(converted + 1 + j),
             roundTripLanes(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_srli_epi32(p, 8), low),
                 _mm256_and_si256(_mm256_srli_epi32(p, 16), low)));
@@ -398,9 +415,9 @@ FERNO_WIDE void tintShadeRowWide(const double* inner, std::size_t stride, std::s
         const std::size_t i = bi * block;
         const unsigned start = starts[bi];
         const unsigned lowRuns = unsigned(__builtin_popcount(start & 0xFF));
-        const std::uint64_t low = counts[start & 0xFF];
-        const std::uint64_t high = counts[start >> 8] + lowRuns * 0x0101010101010101ull;
-        const __m512i index = _mm512_cvtepu8_epi32(_mm_set_epi64x(std::int64_t(high), std::int64_t(low)));
+        const std::uint64_t lowCounts = counts[start & 0xFF];
+        const std::uint64_t highCounts = counts[start >> 8] + lowRuns * 0x0101010101010101ull;
+        const __m512i index = _mm512_cvtepu8_epi32(_mm_set_epi64x(std::int64_t(highCounts), std::int64_t(lowCounts)));
         // Up to 17 colours: the run before and one for each pixel.
         const __m512i spread = _mm512_permutex2var_epi32(
             _mm512_loadu_si512(converted + first), index, _mm512_loadu_si512(converted + first + block));
