@@ -1,6 +1,7 @@
 #include "kit/ColorSquareModel.h"
 
 #include "kit/HueSectorRuns.h"
+#include "kit/SquareLanes.h"
 #include "model/Palette.h"
 
 #include <algorithm>
@@ -9,7 +10,11 @@
 
 namespace ferno {
 
+using picture::hueSquareRow;
+using picture::paddedToLanes;
 using picture::putHSB;
+using picture::SquareRowScratch;
+using picture::tintShadeSquareRow;
 using picture::withSector;
 
 namespace {
@@ -113,193 +118,6 @@ struct HueSector {
     }
 };
 
-// A byte of a value known to lie in [0, 256) (no NaN): what saturatingByte
-// gives, without its branches, so the loops vectorise.
-inline std::uint8_t inRangeByte(double v)
-{
-    return static_cast<std::uint8_t>(static_cast<int>(v < 255.0 ? v : 255.0));
-}
-
-// putHSB for c, x and m within [0, 1] (a finite hue, the square's own
-// saturation and brightness), into three planes.
-template <int Sector>
-inline void hsbInRange(std::uint8_t& r, std::uint8_t& g, std::uint8_t& b, double c, double x, double m)
-{
-    double r1, g1, b1;
-    picture::sectorChannels<Sector>(c, x, r1, g1, b1);
-    r = inRangeByte((m + r1) * 255.0);
-    g = inRangeByte((m + g1) * 255.0);
-    b = inRangeByte((m + b1) * 255.0);
-}
-
-// One row of each channel, copied into the picture's RGBA row (alpha stays).
-struct RowPlanes {
-    explicit RowPlanes(int w, int padded = 0)
-        : n(std::size_t(w))
-        , r(std::size_t(std::max(w, padded)))
-        , g(std::size_t(std::max(w, padded)))
-        , b(std::size_t(std::max(w, padded)))
-    {
-    }
-    void interleave(std::uint8_t* out) const
-    {
-        for (std::size_t i = 0; i < n; ++i, out += 4) out[0] = r[i], out[1] = g[i], out[2] = b[i];
-    }
-    std::size_t n;
-    std::vector<std::uint8_t> r, g, b;
-};
-
-// byte / 255, as rgbToHSB divides.
-const double* unitValues()
-{
-    static const std::array<double, 256> values = [] {
-        std::array<double, 256> v {};
-        for (int i = 0; i < 256; ++i) v[std::size_t(i)] = static_cast<double>(i) / 255.0;
-        return v;
-    }();
-    return values.data();
-}
-
-// hsbToRGB(rgbToHSB(r, g, b)) for rows of channel values (bytes / 255),
-// with the same operations in the same order, so the same bytes, written
-// without branches so the loop vectorises. The library remainders drop out:
-// the first sees a ratio within [-1, 1] (itself), the second a value in
-// [0, 6) (one exact subtraction); a hue of bytes is never within a rounding
-// of 360, and no sum here is a negative zero.
-inline void throughHSBPixel(double r, double g, double b, std::uint8_t& outR, std::uint8_t& outG, std::uint8_t& outB)
-{
-    const double max = std::max(std::max(r, g), b);
-    const double min = std::min(std::min(r, g), b);
-    const double d = max - min;
-    const bool maxIsR = max == r;
-    const bool maxIsG = !maxIsR & (max == g);
-    const double num = maxIsR ? g - b : (maxIsG ? b - r : r - g);
-    const double offset = maxIsR ? 0.0 : (maxIsG ? 2.0 : 4.0);
-    const bool chroma = d > 0;
-    double h = (num / (chroma ? d : 1.0) + offset) * 60.0;
-    h = h < 0 ? h + 360.0 : h;
-    h = chroma ? h : 0.0;
-    const double s = max == 0 ? 0.0 : d / (max == 0 ? 1.0 : max);
-    const double hp = h / 60.0;
-    const double c = s * max;
-    const double f = hp - (hp >= 4 ? 4.0 : (hp >= 2 ? 2.0 : 0.0));
-    const double x = c * (1.0 - std::fabs(f - 1.0));
-    const double m = max - s * max;
-    const double r1 = ((hp < 1) | (hp >= 5)) ? c : (((hp < 2) | (hp >= 4)) ? x : 0.0);
-    const double g1 = hp < 4 ? (((hp >= 1) & (hp < 3)) ? c : x) : 0.0;
-    const double b1 = hp < 2 ? 0.0 : (((hp >= 3) & (hp < 5)) ? c : x);
-    outR = inRangeByte((m + r1) * 255.0);
-    outG = inRangeByte((m + g1) * 255.0);
-    outB = inRangeByte((m + b1) * 255.0);
-}
-
-void throughHSBRow(const double* rs, const double* gs, const double* bs, RowPlanes& out)
-{
-    const std::size_t n = out.n;
-    std::uint8_t* pr = out.r.data();
-    std::uint8_t* pg = out.g.data();
-    std::uint8_t* pb = out.b.data();
-    for (std::size_t i = 0; i < n; ++i) throughHSBPixel(rs[i], gs[i], bs[i], pr[i], pg[i], pb[i]);
-}
-
-#if defined(__x86_64__)
-// Eight lanes of doubles (GCC and Clang vector extensions), for processors
-// with 512-bit vectors; elsewhere the scalar rows above. Every lane does
-// what throughHSBPixel does, operation for operation, so the bytes are the
-// same.
-using Lanes = double __attribute__((vector_size(64)));
-using LaneMask = std::int64_t __attribute__((vector_size(64)));
-// Conversions go through 32-bit integers, which every x86-64 converts in lanes.
-using LaneInts = std::int32_t __attribute__((vector_size(32)));
-constexpr int laneCount = 8;
-
-// a where the mask is set, else b, as bits (the compiler keeps this in
-// vector registers where it may split a conditional into lanes).
-[[gnu::always_inline]] inline __attribute__((target("arch=x86-64-v4"))) Lanes pick(LaneMask mask, Lanes a, Lanes b)
-{
-    return (Lanes)(((LaneMask)a & mask) | ((LaneMask)b & ~mask));
-}
-
-bool hasWideLanes()
-{
-    // The AVX-512 parts of the x86-64-v4 level, by name: not every compiler
-    // knows the level's own name here.
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-        && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f")
-        && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
-        && __builtin_cpu_supports("avx512vl");
-    return wide;
-}
-
-// One row of the tint/shade square, eight pixels at a time: each channel
-// mixed with white or black as tintShadeMix does, to a byte, then
-// hsbToRGB(rgbToHSB(byte)) with the same operations in the same order. The
-// library remainders drop out: the first sees a ratio within [-1, 1]
-// (itself), the second a value in [0, 6) (one exact subtraction); a hue of
-// bytes is never within a rounding of 360, and no sum here is a negative
-// zero, so the comparisons below stand for fabs, min and max.
-__attribute__((target("arch=x86-64-v4"))) void tintShadeRowWide(const double* inner, std::size_t stride, std::size_t n,
-    double k, double white, bool lighter, std::uint8_t* outR, std::uint8_t* outG, std::uint8_t* outB)
-{
-    const Lanes zero {}, one = zero + 1.0, two = zero + 2.0, three = zero + 3.0, four = zero + 4.0, five = zero + 5.0;
-    const Lanes byteMax = zero + 255.0;
-    for (std::size_t i = 0; i < n; i += laneCount) {
-        // Only inlined helpers: a call would leave this function's target.
-        Lanes unit[3];
-        for (std::size_t ch = 0; ch < 3; ++ch) {
-            Lanes in;
-            __builtin_memcpy(&in, inner + ch * stride + i, sizeof in);
-            Lanes v = lighter ? white + k * in : k * in;
-            v = pick(zero < v, v, zero); // saturatingByte: nothing here is NaN
-            v = pick(v < byteMax, v, byteMax);
-            unit[ch] = __builtin_convertvector(__builtin_convertvector(v, LaneInts), Lanes) / 255.0;
-        }
-        const Lanes r = unit[0], g = unit[1], b = unit[2];
-        const Lanes maxRG = pick(r < g, g, r), minRG = pick(g < r, g, r);
-        const Lanes max = pick(maxRG < b, b, maxRG);
-        const Lanes min = pick(b < minRG, b, minRG);
-        const Lanes d = max - min;
-        // max == r and max == g as "not below": max is never below either.
-        const LaneMask rBelow = r < max, gBelow = g < max;
-        const Lanes num = pick(rBelow, pick(gBelow, r - g, b - r), g - b);
-        const Lanes offset = pick(rBelow, pick(gBelow, four, two), zero);
-        const LaneMask chroma = zero < d;
-        Lanes h = (num / pick(chroma, d, one) + offset) * 60.0;
-        h = pick(h < zero, h + 360.0, h);
-        h = pick(chroma, h, zero);
-        const LaneMask lit = zero < max;
-        const Lanes s = pick(lit, d / pick(lit, max, one), zero);
-        const Lanes hp = h / 60.0;
-        const LaneMask lt1 = hp < one, lt2 = hp < two, lt3 = hp < three, lt4 = hp < four, lt5 = hp < five;
-        const Lanes c = s * max;
-        const Lanes f = hp - pick(lt2, zero, pick(lt4, two, four));
-        const Lanes fromOne = f - 1.0;
-        const Lanes x = c * (1.0 - pick(fromOne < zero, -fromOne, fromOne));
-        const Lanes m = max - s * max;
-        const Lanes r1 = pick(lt1 | ~lt5, c, pick(lt2 | ~lt4, x, zero));
-        const Lanes g1 = pick(lt4, pick(~lt1 & lt3, c, x), zero);
-        const Lanes b1 = pick(lt2, zero, pick(~lt3 & lt5, c, x));
-        const Lanes out[3] = {(m + r1) * 255.0, (m + g1) * 255.0, (m + b1) * 255.0};
-        std::uint8_t* const to[3] = {outR + i, outG + i, outB + i};
-        for (std::size_t ch = 0; ch < 3; ++ch) {
-            const LaneInts bytes = __builtin_convertvector(pick(out[ch] < byteMax, out[ch], byteMax), LaneInts);
-            for (int l = 0; l < laneCount; ++l) to[ch][l] = static_cast<std::uint8_t>(bytes[l]);
-        }
-    }
-}
-#else
-constexpr int laneCount = 1;
-bool hasWideLanes()
-{
-    return false;
-}
-void tintShadeRowWide(
-    const double*, std::size_t, std::size_t, double, double, bool, std::uint8_t*, std::uint8_t*, std::uint8_t*)
-{
-}
-#endif
-
 } // namespace
 
 PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, int width, int height)
@@ -316,23 +134,12 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
     case ColorPickerMode::hue: {
         const HueSector hue(c.hue * 360.0);
         if (hue.edge >= 0 && hue.edge <= 1) {
-            // Every value stays within [0, 1]: branch-free bytes, a row of
-            // each channel at a time (which vectorises), then interleaved.
-            RowPlanes planes(w);
-            withSector(hue.sector, [p, h, w, edge = hue.edge, x = xs.data(), &rowY, &planes]<int Sector>() {
-                std::uint8_t* pr = planes.r.data();
-                std::uint8_t* pg = planes.g.data();
-                std::uint8_t* pb = planes.b.data();
-                for (int j = 0; j < h; ++j) {
-                    const double b = 1.0 - rowY(j);
-                    for (int i = 0; i < w; ++i) {
-                        const double s = x[i];
-                        const double cc = s * b;
-                        hsbInRange<Sector>(pr[i], pg[i], pb[i], cc, cc * edge, b - s * b);
-                    }
-                    planes.interleave(p + std::size_t(j) * std::size_t(w) * 4);
-                }
-            });
+            // Every value stays within [0, 1]: branch-free rows.
+            xs.resize(paddedToLanes(xs.size()), 0.0);
+            SquareRowScratch scratch;
+            for (int j = 0; j < h; ++j)
+                hueSquareRow(hue.sector, hue.edge, xs.data(), std::size_t(w), 1.0 - rowY(j),
+                    p + std::size_t(j) * std::size_t(w) * 4, scratch);
             return picture;
         }
         // Locals, not captures: every byte stored may alias what a
@@ -411,39 +218,23 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
         const double channels[3] = {double(pure.r), double(pure.g), double(pure.b)};
         // A plane per channel, padded to whole lanes (the padding's bytes
         // are computed and dropped).
-        const std::size_t stride = (std::size_t(w) + laneCount - 1) / laneCount * laneCount;
+        const std::size_t stride = paddedToLanes(std::size_t(w));
         std::vector<double> inner(stride * 3, 0.0);
         for (int i = 0; i < w; ++i)
             for (int k = 0; k < 3; ++k) {
                 const double x = xs[std::size_t(i)];
                 inner[std::size_t(k) * stride + std::size_t(i)] = x * 127.5 + (1.0 - x) * channels[k];
             }
-        RowPlanes planes(w, int(stride));
-        const bool wide = hasWideLanes();
-        const double* unit = unitValues();
-        std::vector<double> units(static_cast<std::size_t>(w) * 3);
-        double* ur = units.data();
-        double* ug = ur + w;
-        double* ub = ug + w;
+        SquareRowScratch scratch;
         for (int j = 0; j < h; ++j) {
             const double y = rowY(j);
             const bool lighter = y < 0.5;
             const double k = lighter ? 2.0 * y : 1.0 - 2.0 * (y - 0.5);
-            const double white = (1.0 - k) * 255.0;
-            if (wide) {
-                tintShadeRowWide(inner.data(), stride, std::size_t(w), k, white, lighter, planes.r.data(),
-                    planes.g.data(), planes.b.data());
-            } else {
-                const double* in = inner.data();
-                for (int i = 0; i < w; ++i) {
-                    const double* at = in + i;
-                    ur[i] = unit[saturatingByte(lighter ? white + k * at[0] : k * at[0])];
-                    ug[i] = unit[saturatingByte(lighter ? white + k * at[stride] : k * at[stride])];
-                    ub[i] = unit[saturatingByte(lighter ? white + k * at[2 * stride] : k * at[2 * stride])];
-                }
-                throughHSBRow(ur, ug, ub, planes);
-            }
-            planes.interleave(p + std::size_t(j) * std::size_t(w) * 4);
+            // Towards black no white is added: 0 + k x c is k x c (or +0
+            // for -0, whose byte is 0 too).
+            const double white = lighter ? (1.0 - k) * 255.0 : 0.0;
+            tintShadeSquareRow(
+                inner.data(), stride, std::size_t(w), k, white, p + std::size_t(j) * std::size_t(w) * 4, scratch);
         }
         return picture;
     }

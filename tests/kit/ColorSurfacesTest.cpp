@@ -1,6 +1,7 @@
 #include "kit/ColorSquareModel.h"
 #include "kit/ColorWheel.h"
 #include "kit/GradientPicture.h"
+#include "kit/SquareLanes.h"
 #include "model/Palette.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,21 @@
 using namespace ferno;
 
 namespace {
+
+// Runs the pictures with the processor's wide rows allowed or not.
+class WideLanes {
+public:
+    explicit WideLanes(bool allowed)
+        : previous_(picture::allowWideSquareLanes(allowed))
+    {
+    }
+    ~WideLanes() { picture::allowWideSquareLanes(previous_); }
+    WideLanes(const WideLanes&) = delete;
+    WideLanes& operator=(const WideLanes&) = delete;
+
+private:
+    bool previous_;
+};
 
 ColorChannels channelsOf(PixelColor c)
 {
@@ -273,25 +289,29 @@ TEST(GradientPicture, SamplesAtHalfSizeAndAtLeastOnce)
 // mode, odd sizes and slices at and beyond the ends (hue 1 is a full turn).
 TEST(ColorSquare, WholePictureEqualsThePointByPointSampling)
 {
-    const ColorChannels channelSets[] = {
-        {0.6, 0.5, 0.7, 120, 80, 200},
-        {0, 1, 1, 0, 255, 0},
-        {1, 0, 0, 255, 0, 254.5},
-        {0.999, 0.33, 0.5, 12.5, 127.5, 0.49},
-        {0.5, 0.25, 1, 300, -20, 128},
-    };
-    const std::pair<int, int> sizes[] = {{400, 400}, {37, 91}, {1, 0}, {3, 200}};
-    for (int m = 0; m <= int(ColorPickerMode::tintShade); ++m) {
-        const auto mode = static_cast<ColorPickerMode>(m);
-        for (const ColorChannels& c : channelSets)
-            for (const auto& [w, h] : sizes) {
-                const PickerPicture fast = renderSquarePicture(mode, c, w, h);
-                const PickerPicture sampled
-                    = renderSquare(w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
-                ASSERT_EQ(fast.width, sampled.width);
-                ASSERT_EQ(fast.height, sampled.height);
-                EXPECT_TRUE(fast.rgba == sampled.rgba) << "mode " << m << ", hue " << c.hue << ", " << w << " x " << h;
-            }
+    for (const bool wide : {true, false}) {
+        const WideLanes lanes(wide);
+        const ColorChannels channelSets[] = {
+            {0.6, 0.5, 0.7, 120, 80, 200},
+            {0, 1, 1, 0, 255, 0},
+            {1, 0, 0, 255, 0, 254.5},
+            {0.999, 0.33, 0.5, 12.5, 127.5, 0.49},
+            {0.5, 0.25, 1, 300, -20, 128},
+        };
+        const std::pair<int, int> sizes[] = {{400, 400}, {37, 91}, {1, 0}, {3, 200}};
+        for (int m = 0; m <= int(ColorPickerMode::tintShade); ++m) {
+            const auto mode = static_cast<ColorPickerMode>(m);
+            for (const ColorChannels& c : channelSets)
+                for (const auto& [w, h] : sizes) {
+                    const PickerPicture fast = renderSquarePicture(mode, c, w, h);
+                    const PickerPicture sampled
+                        = renderSquare(w, h, [&](double x, double y) { return squareColor(mode, c, x, y); });
+                    ASSERT_EQ(fast.width, sampled.width);
+                    ASSERT_EQ(fast.height, sampled.height);
+                    EXPECT_TRUE(fast.rgba == sampled.rgba)
+                        << "mode " << m << ", hue " << c.hue << ", " << w << " x " << h << (wide ? "" : ", narrow");
+                }
+        }
     }
 }
 
@@ -302,14 +322,44 @@ TEST(ColorSquare, FastPathsMatchThePointSamplingAtEveryHue)
 {
     std::vector<double> hues {-0.25, -0.0, 1.0 / 6, 2.0 / 6, 0.5, 4.0 / 6, 5.0 / 6, 1.0, 1.5};
     for (int i = 0; i < 37; ++i) hues.push_back(i / 37.0);
-    for (ColorPickerMode mode : {ColorPickerMode::hue, ColorPickerMode::tintShade})
-        for (double hue : hues) {
-            const ColorChannels c {hue, 0.4, 0.8, 10, 20, 30};
-            const PickerPicture fast = renderSquarePicture(mode, c, 120, 90);
-            const PickerPicture sampled
-                = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
-            ASSERT_TRUE(fast.rgba == sampled.rgba) << "mode " << int(mode) << ", hue " << hue;
+    for (const bool wide : {true, false}) {
+        const WideLanes lanes(wide);
+        for (ColorPickerMode mode : {ColorPickerMode::hue, ColorPickerMode::tintShade})
+            for (double hue : hues) {
+                const ColorChannels c {hue, 0.4, 0.8, 10, 20, 30};
+                const PickerPicture fast = renderSquarePicture(mode, c, 120, 90);
+                const PickerPicture sampled
+                    = renderSquare(120, 90, [&](double x, double y) { return squareColor(mode, c, x, y); });
+                ASSERT_TRUE(fast.rgba == sampled.rgba)
+                    << "mode " << int(mode) << ", hue " << hue << (wide ? "" : ", narrow");
+            }
+    }
+}
+
+// The tint/shade rows take every colour through HSB and back without the
+// library's remainders and, on wide processors, with divisions by
+// reciprocals: every byte triple must come back as the library gives it.
+TEST(ColorSquare, HSBRoundTripRowsMatchTheLibraryForEveryByteTriple)
+{
+    // A plane of red and green per blue byte.
+    constexpr std::size_t plane = 256 * 256;
+    std::vector<std::uint32_t> colours(plane), expected(plane), converted(plane);
+    for (std::uint32_t blue = 0; blue < 256; ++blue) {
+        for (std::size_t i = 0; i < plane; ++i) {
+            colours[i] = std::uint32_t(i) | blue << 16;
+            const HSB hsb = rgbToHSB(std::uint8_t(i), std::uint8_t(i >> 8), std::uint8_t(blue));
+            const RGBBytes back = hsbToRGB(hsb.hue, hsb.saturation, hsb.brightness);
+            expected[i] = back.r | std::uint32_t(back.g) << 8 | std::uint32_t(back.b) << 16 | 0xFF000000u;
         }
+        for (const bool wide : {true, false}) {
+            const WideLanes lanes(wide);
+            picture::roundTripHSB(colours.data(), plane, converted.data());
+            const auto mismatch = std::mismatch(converted.begin(), converted.end(), expected.begin());
+            ASSERT_TRUE(mismatch.first == converted.end())
+                << std::hex << "colour " << colours[std::size_t(mismatch.first - converted.begin())]
+                << (wide ? "" : ", narrow");
+        }
+    }
 }
 
 // The spectrum and normal-map pictures are drawn by rows and columns: the
