@@ -82,6 +82,12 @@ void TimelinePlayback::setIsPlaying(bool playing)
     playingClocks += playing ? 1 : -1;
     std::map<std::string, std::any> info;
     if (documentID_) info.emplace(std::string(infoKey::documentStateID), *documentID_);
+    if (playing) {
+        std::vector<int> frames;
+        frames.reserve(schedule_.size());
+        for (const Step& step : schedule_) frames.push_back(step.frame);
+        info.emplace(playbackFramesInfoKey, std::move(frames));
+    }
     notifications_.post(playing ? "playbackDidStart" : "playbackDidStop", nullptr, std::move(info));
     playingChanged();
 }
@@ -317,6 +323,8 @@ void TimelinePlayback::start(int frame)
         break;
     }
     lastIndex_.reset();
+    // The start says which frames the loop plays.
+    rebuildSchedule();
     setIsPlaying(true);
     replan();
     ticker_.start([this] { advance(); });

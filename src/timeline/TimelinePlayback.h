@@ -43,6 +43,11 @@ private:
     std::optional<Scheduler::TaskId> task_;
 };
 
+// The user-info key of "playbackDidStart" that holds the frame indices of
+// one loop in the order they play (std::vector<int>), so views can prepare
+// the frames that come next.
+inline constexpr const char* playbackFramesInfoKey = "playbackFrames";
+
 // Whether any timeline's clock plays: a count of playing clocks, so that one
 // timeline stopping does not hide another that still plays. The artwork
 // colour scan asks it before it runs.

@@ -128,6 +128,19 @@ TEST(TimelinePlayback, OnceEndsOnTheLastFrameStoppedWithOneStopAndNoRange)
     EXPECT_EQ(rig.scheduler.pendingCount(), 0u); // the ticker is gone
 }
 
+TEST(TimelinePlayback, TheStartSaysWhichFramesTheLoopPlays)
+{
+    PlaybackRig rig(frames(5));
+    rig.playback.setLoopMode(LoopMode::pingPong);
+    rig.playback.setPlaybackRange(FrameRange {1, 3});
+    std::optional<std::vector<int>> announced;
+    ScopedConnection watch = rig.center.observe("playbackDidStart",
+        [&](const Notification& n) { announced = n.info<std::vector<int>>(playbackFramesInfoKey); });
+    rig.playback.start(2);
+    EXPECT_EQ(announced, (std::vector<int> {1, 2, 3, 2}));
+    EXPECT_EQ(rig.scheduledFrames(), *announced);
+}
+
 TEST(TimelinePlayback, FewerThanTwoFramesDoNotPlay)
 {
     for (int count : {0, 1}) {
