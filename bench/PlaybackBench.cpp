@@ -7,8 +7,9 @@
 // range(0) layers change from frame to frame, at the top of the stack; the
 // ones below are one still background (linked cels). With 4 the still
 // part is composited once and each frame draws only its 4 layers; with 32
-// every frame costs a whole composite, and "preroll_ms" says how long the
-// start would have to wait for no frame to be late.
+// every frame costs a whole composite. As in the program, the clock starts
+// once the frame after the start frame is made ("preroll_ms", at most half
+// a second); the lateness is measured from then.
 //
 // Printed beside: the whole composite of one frame on those two threads
 // (wall and CPU time), the copy of a frame back from the cache, and a
@@ -22,6 +23,7 @@
 #include "render/EffectBakeCache.h"
 #include "render/LayerStack.h"
 #include "render/ParallelRows.h"
+#include "timeline/TimelinePlayback.h"
 
 #include <benchmark/benchmark.h>
 
@@ -160,9 +162,17 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
         canvas.setLayerStack(buildCanvasLayerStack(art, 0, bakes, canvas.layerStack()));
         canvas.composite();
 
-        const auto start = Clock::now();
+        // Play: the clock holds on frame 0 until frame 1 is made, at most
+        // as long as the timeline's clock would.
+        const auto pressed = Clock::now();
         canvas.setPlaying(true);
         canvas.lookAhead(art, bakes, order);
+        while (!canvas.isReadyToPlay() && msSince(pressed) < TimelinePlayback::maximumStartHold * 1000) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            mainQueue.runPending();
+        }
+        const auto start = Clock::now();
+        preroll = std::max(preroll, msSince(pressed));
         for (int n = 1; n < frameCount; ++n) {
             const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(n / fps));
             while (Clock::now() < due) {
@@ -184,7 +194,6 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
             }
             canvas.lookAhead(art, bakes, order);
         }
-        preroll = std::max(preroll, worstLate);
         canvas.setPlaying(false);
     }
     const double iterations = double(state.iterations());

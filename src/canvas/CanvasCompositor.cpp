@@ -308,6 +308,7 @@ void CanvasCompositor::setPlaying(bool playing)
         return;
     }
     playback_.clear();
+    nextAhead_.reset();
     if (lookahead_) lookahead_->cancel();
     if (awaiting_) requestFullComposite();
 }
@@ -329,11 +330,13 @@ void CanvasCompositor::lookAhead(const Artwork& artwork, EffectBakeCache& bakes,
     const std::size_t start = shownAt == order.end() ? n - 1 : std::size_t(shownAt - order.begin());
     // The cache holds the shown frame and these.
     const std::size_t window = std::min(n > 0 ? n - 1 : 0, playback_.capacityFor(w, h) - 1);
+    nextAhead_.reset();
     for (std::size_t k = 1; k <= window; ++k) {
         const int frame = order[(start + k) % n];
         if (frame == stack_.frameIndex || frame < 0) continue;
         const std::uint64_t signature = layerSignature(artwork, frame);
         if (playback_.holds(frame, signature, w, h)) continue;
+        if (k == 1) nextAhead_ = std::pair(frame, signature);
         if (lookahead_->wants(frame, signature)) {
             wanted.push_back({frame, signature, std::nullopt});
             continue;
@@ -345,6 +348,13 @@ void CanvasCompositor::lookAhead(const Artwork& artwork, EffectBakeCache& bakes,
     }
     lookahead_->plan(std::move(wanted));
     checkAwaited();
+}
+
+bool CanvasCompositor::isReadyToPlay() const
+{
+    if (!lookahead_ || !nextAhead_) return true;
+    const auto [frame, signature] = *nextAhead_;
+    return playback_.holds(frame, signature, stack_.width, stack_.height) || !lookahead_->wants(frame, signature);
 }
 
 void CanvasCompositor::frameLanded(PlaybackLookahead::Finished&& frame)

@@ -107,6 +107,9 @@ public:
     // left out; frames asked for before and no longer named are dropped.
     void lookAhead(const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order);
     PlaybackLookahead* lookahead() { return lookahead_.get(); }
+    // Whether the frame that plays after the shown one is ready (cached),
+    // or will not come from the worker: what a start waits for.
+    bool isReadyToPlay() const;
     // A stack set while the worker composites that very frame keeps the old
     // picture until the frame lands, rather than making it twice.
     bool isAwaitingLookahead() const { return awaiting_.has_value(); }
@@ -147,6 +150,7 @@ private:
     void checkAwaited();
     std::unique_ptr<PlaybackLookahead> lookahead_;
     std::optional<std::pair<int, std::uint64_t>> awaiting_; // frame index, signature
+    std::optional<std::pair<int, std::uint64_t>> nextAhead_; // the nearest frame asked for
 };
 
 } // namespace ferno

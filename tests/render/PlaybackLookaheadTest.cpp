@@ -134,6 +134,10 @@ TEST(PlaybackLookaheadTest, FramesMadeAheadAreTheBytesOfWholeComposites)
         p.show(art, 0);
         p.canvas.lookAhead(art, p.bakes, a.order());
         EXPECT_EQ(p.canvas.lookahead()->pendingCount(), 4u);
+        EXPECT_FALSE(p.canvas.isReadyToPlay()); // a start waits for frame 1
+        p.worker.run(0);
+        p.scheduler.runPending();
+        EXPECT_TRUE(p.canvas.isReadyToPlay());
         p.finishAll();
         for (int f = 1; f < a.frames; ++f) {
             EXPECT_TRUE(p.canvas.playbackCache().holds(f, layerSignature(art, f), art.width, art.height)) << f;

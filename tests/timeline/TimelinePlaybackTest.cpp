@@ -141,6 +141,33 @@ TEST(TimelinePlayback, TheStartSaysWhichFramesTheLoopPlays)
     EXPECT_EQ(rig.scheduledFrames(), *announced);
 }
 
+TEST(TimelinePlayback, AStartGateHoldsTheClockOnTheStartFrameForAtMostHalfASecond)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        PlaybackRig rig(frames(4));
+        bool ready = false;
+        ScopedConnection watch = rig.center.observe("playbackDidStart", [&](const Notification& n) {
+            const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
+            ASSERT_TRUE(gate && *gate);
+            (*gate)->waitFor([&] { return ready; });
+        });
+        rig.playback.start(1);
+        rig.scheduler.advance(0.3);
+        EXPECT_EQ(rig.playback.currentFrame(), 1);
+        EXPECT_EQ(rig.playback.playbackProgress(), 0.0);
+        EXPECT_TRUE(rig.shown.empty() || rig.shown == std::vector<int> {1});
+        if (opens) ready = true;
+        // Open (or held as long as it may be): the loop's time starts at
+        // that tick, so the next frame comes one duration (0.1 s) later.
+        rig.scheduler.advance(opens ? 0.02 : 0.22);
+        rig.scheduler.advance(0.07);
+        EXPECT_EQ(rig.playback.currentFrame(), 1);
+        rig.scheduler.advance(0.05);
+        EXPECT_EQ(rig.playback.currentFrame(), 2);
+    }
+}
+
 TEST(TimelinePlayback, FewerThanTwoFramesDoNotPlay)
 {
     for (int count : {0, 1}) {

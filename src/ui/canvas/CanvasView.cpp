@@ -90,6 +90,12 @@ CanvasView::CanvasView(
         playbackOrder_ = n.info<std::vector<int>>(playbackFramesInfoKey).value_or(std::vector<int> {});
         compositor_.setPlaying(true);
         lookAheadOfPlayhead(state_.shownArtwork());
+        // The clock starts once the frame after this one is made.
+        const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
+        if (gate && *gate)
+            (*gate)->waitFor([this, alive = std::weak_ptr<bool>(alive_)] {
+                return !alive.lock() || compositor_.isReadyToPlay();
+            });
     }));
     connections_.push_back(center.observe("playbackDidStop", [this, playbackOfThisDocument](const Notification& n) {
         if (!playbackOfThisDocument(n)) return;

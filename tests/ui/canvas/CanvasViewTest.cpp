@@ -334,8 +334,15 @@ TEST(CanvasViewPlayback, ShowsFramesMadeAheadAndEditsMadeWhilePlaying)
     std::map<std::string, std::any> info;
     info.emplace(std::string(infoKey::documentStateID), view.documentStateID());
     info.emplace(playbackFramesInfoKey, std::vector<int> {0, 1, 2});
-    f.env.center.post("playbackDidStart", nullptr, info);
+    auto startInfo = info;
+    const auto gate = std::make_shared<PlaybackStartGate>();
+    startInfo.emplace(playbackStartGateInfoKey, gate);
+    f.env.center.post("playbackDidStart", nullptr, startInfo);
     EXPECT_EQ(worker.pendingCount(), 1u); // frames 1 and 2, one job at a time
+    EXPECT_FALSE(gate->isOpen()); // the clock waits for frame 1
+    worker.run(0);
+    f.env.scheduler.runPending();
+    EXPECT_TRUE(gate->isOpen());
     worker.runAll();
     f.env.scheduler.runPending();
     worker.runAll();
