@@ -8,8 +8,8 @@
 // ones below are one still background (linked cels). With 4 the still
 // part is composited once and each frame draws only its 4 layers; with 32
 // every frame costs a whole composite. As in the program, the clock starts
-// once the frame after the start frame is made ("preroll_ms", at most half
-// a second); the lateness is measured from then.
+// once enough frames ahead are made for the worker to stay ahead at its
+// pace ("preroll_ms", at most half a second); lateness counts from then.
 //
 // Printed beside: the whole composite of one frame on those two threads
 // (wall and CPU time), the copy of a frame back from the cache, and a
@@ -72,6 +72,7 @@ Artwork animation(int animated)
     Artwork art;
     art.width = art.height = side;
     art.frames.assign(frameCount, Frame {});
+    for (Frame& f : art.frames) f.duration = 33; // 30 frames a second, as the timeline plays them
     const PixelBuffer still = noise(7);
     std::vector<PixelBuffer> moving;
     for (int i = 0; i < 4; ++i) moving.push_back(noise(100 + std::uint32_t(i)));
@@ -162,8 +163,8 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
         canvas.setLayerStack(buildCanvasLayerStack(art, 0, bakes, canvas.layerStack()));
         canvas.composite();
 
-        // Play: the clock holds on frame 0 until frame 1 is made, at most
-        // as long as the timeline's clock would.
+        // Play: the clock holds on frame 0 until the canvas has made enough
+        // frames ahead, at most as long as the timeline's clock would.
         const auto pressed = Clock::now();
         canvas.setPlaying(true);
         canvas.lookAhead(art, bakes, order);

@@ -303,12 +303,14 @@ void CanvasCompositor::setPlaying(bool playing)
 {
     if (playing == playing_) return;
     playing_ = playing;
+    ahead_.clear();
+    madeSeconds_ = 0;
+    madeCount_ = 0;
     if (playing) {
         playback_.resetCounters();
         return;
     }
     playback_.clear();
-    nextAhead_.reset();
     if (lookahead_) lookahead_->cancel();
     if (awaiting_) requestFullComposite();
 }
@@ -319,7 +321,8 @@ void CanvasCompositor::enableLookahead(Scheduler& scheduler, BackgroundWorker& w
     lookahead_->onFinished = [this](PlaybackLookahead::Finished&& frame) { frameLanded(std::move(frame)); };
 }
 
-void CanvasCompositor::lookAhead(const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order)
+void CanvasCompositor::lookAhead(
+    const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order, double speed)
 {
     if (!lookahead_ || !playing_) return;
     const int w = stack_.width, h = stack_.height;
@@ -330,13 +333,16 @@ void CanvasCompositor::lookAhead(const Artwork& artwork, EffectBakeCache& bakes,
     const std::size_t start = shownAt == order.end() ? n - 1 : std::size_t(shownAt - order.begin());
     // The cache holds the shown frame and these.
     const std::size_t window = std::min(n > 0 ? n - 1 : 0, playback_.capacityFor(w, h) - 1);
-    nextAhead_.reset();
+    ahead_.clear();
+    double shows = 0;
     for (std::size_t k = 1; k <= window; ++k) {
         const int frame = order[(start + k) % n];
         if (frame == stack_.frameIndex || frame < 0) continue;
         const std::uint64_t signature = layerSignature(artwork, frame);
+        ahead_.emplace_back(frame, signature);
+        if (std::size_t(frame) < artwork.frames.size())
+            shows += double(std::max<std::int64_t>(artwork.frames[std::size_t(frame)].duration, 1)) / 1000.0;
         if (playback_.holds(frame, signature, w, h)) continue;
-        if (k == 1) nextAhead_ = std::pair(frame, signature);
         if (lookahead_->wants(frame, signature)) {
             wanted.push_back({frame, signature, std::nullopt});
             continue;
@@ -346,20 +352,33 @@ void CanvasCompositor::lookAhead(const Artwork& artwork, EffectBakeCache& bakes,
         if (stack.hasPendingBakes || stack.width != w || stack.height != h) continue;
         wanted.push_back({frame, stack.signature, std::move(stack)});
     }
+    aheadFrameSeconds_ = ahead_.empty() ? 0 : shows / double(ahead_.size()) / std::max(speed, 0.05);
     lookahead_->plan(std::move(wanted));
     checkAwaited();
 }
 
 bool CanvasCompositor::isReadyToPlay() const
 {
-    if (!lookahead_ || !nextAhead_) return true;
-    const auto [frame, signature] = *nextAhead_;
-    return playback_.holds(frame, signature, stack_.width, stack_.height) || !lookahead_->wants(frame, signature);
+    if (!lookahead_) return true;
+    std::size_t ready = 0;
+    while (ready < ahead_.size() && playback_.holds(ahead_[ready].first, ahead_[ready].second, width(), height()))
+        ++ready;
+    if (ready == ahead_.size() || !lookahead_->wants(ahead_[ready].first, ahead_[ready].second)) return true;
+    if (ready == 0) return false;
+    // Frame j of the loop is made j x made after the press and due
+    // ready x made + j x shows after it: on time for every j when
+    // ready >= frames x (made - shows) / made.
+    const double made = madeCount_ > 0 ? madeSeconds_ / madeCount_ : 0;
+    const double shows = aheadFrameSeconds_;
+    if (made <= shows) return true;
+    return double(ready) >= double(ahead_.size()) * (made - shows) / made;
 }
 
 void CanvasCompositor::frameLanded(PlaybackLookahead::Finished&& frame)
 {
     if (!playing_) return;
+    madeSeconds_ += frame.seconds;
+    ++madeCount_;
     playback_.store(frame.frameIndex, frame.signature, frame.width, frame.height, std::move(frame.pixels));
     if (!awaiting_ || awaiting_->first != frame.frameIndex || awaiting_->second != frame.signature) return;
     awaiting_.reset();

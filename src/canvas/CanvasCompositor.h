@@ -101,14 +101,18 @@ public:
     // back through the scheduler.
     void enableLookahead(Scheduler& scheduler, BackgroundWorker& worker);
     // While playing: asks the worker for the frames that follow the shown
-    // one in `order` (one loop of frame indices as they play), nearest
-    // first, as many as the cache holds beside the shown frame. Frames
-    // cached under their signature and frames whose effects still bake are
-    // left out; frames asked for before and no longer named are dropped.
-    void lookAhead(const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order);
+    // one in `order` (one loop of frame indices as they play, at that
+    // playback speed), nearest first, as many as the cache holds beside the
+    // shown frame. Frames cached under their signature and frames whose
+    // effects still bake are left out; frames asked for before and no
+    // longer named are dropped.
+    void lookAhead(
+        const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order, double speed = 1.0);
     PlaybackLookahead* lookahead() { return lookahead_.get(); }
-    // Whether the frame that plays after the shown one is ready (cached),
-    // or will not come from the worker: what a start waits for.
+    // What a start waits for: enough of the frames ahead are cached that
+    // the worker, at the pace it made them so far, keeps ahead of the
+    // frames' times (the next frame when it is faster than they play), or
+    // the next frame will not come from the worker.
     bool isReadyToPlay() const;
     // A stack set while the worker composites that very frame keeps the old
     // picture until the frame lands, rather than making it twice.
@@ -150,7 +154,12 @@ private:
     void checkAwaited();
     std::unique_ptr<PlaybackLookahead> lookahead_;
     std::optional<std::pair<int, std::uint64_t>> awaiting_; // frame index, signature
-    std::optional<std::pair<int, std::uint64_t>> nextAhead_; // the nearest frame asked for
+    // The frames ahead (index, signature) as last planned, the seconds a
+    // frame of them shows, and the worker's pace this playback.
+    std::vector<std::pair<int, std::uint64_t>> ahead_;
+    double aheadFrameSeconds_ = 0;
+    double madeSeconds_ = 0;
+    int madeCount_ = 0;
 };
 
 } // namespace ferno

@@ -228,6 +228,7 @@ void PlaybackLookahead::runOne(const std::shared_ptr<Shared>& shared)
         }
     }
 
+    const double began = s.scheduler.clock().now();
     const int w = item.stack.width, h = item.stack.height;
     bool stopped = w < 1 || h < 1;
     std::vector<std::uint8_t> pixels;
@@ -269,7 +270,8 @@ void PlaybackLookahead::runOne(const std::shared_ptr<Shared>& shared)
         stopped = stopped || stop->load();
     }
     if (!stopped) {
-        auto done = std::make_shared<Finished>(Finished {item.frameIndex, item.signature, w, h, std::move(pixels)});
+        auto done = std::make_shared<Finished>(Finished {
+            item.frameIndex, item.signature, w, h, std::move(pixels), s.scheduler.clock().now() - began});
         s.scheduler.post([shared, done] {
             if (shared->owner && shared->owner->onFinished) shared->owner->onFinished(std::move(*done));
         });

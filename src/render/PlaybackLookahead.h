@@ -52,6 +52,7 @@ public:
         int width = 0;
         int height = 0;
         std::vector<std::uint8_t> pixels;
+        double seconds = 0; // what making it took, by the scheduler's clock
     };
 
     // Strips of this many rows: the unit of cancellation.

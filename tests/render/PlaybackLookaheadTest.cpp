@@ -152,6 +152,32 @@ TEST(PlaybackLookaheadTest, FramesMadeAheadAreTheBytesOfWholeComposites)
     }
 }
 
+TEST(PlaybackLookaheadTest, AStartWaitsForAsManyFramesAsTheWorkersPaceNeeds)
+{
+    // Each strip takes 20 ms on the manual clock: frame 1 (its base first)
+    // 120 ms, the others 60 ms. Frames of 100 ms play slower than that: the
+    // first frame will do. Frames of 40 ms need a buffer: with the mean pace
+    // m, ready frames r suffice once r >= 4 x (m - 0.04) / m.
+    for (const auto& [duration, expected] :
+        {std::pair(100, std::vector<bool> {true, true, true}), std::pair(40, std::vector<bool> {false, false, true})}) {
+        SCOPED_TRACE(duration);
+        Animation a(5, 5);
+        for (Frame& f : a.scene.artwork.frames) f.duration = duration;
+        const Artwork& art = a.scene.artwork;
+        Playing p;
+        p.show(art, 0);
+        p.canvas.lookahead()->setStripObserver([&] { p.scheduler.advance(0.02); });
+        p.canvas.lookAhead(art, p.bakes, a.order());
+        std::vector<bool> ready;
+        for (int frame = 1; frame <= 3; ++frame) {
+            p.worker.run(0);
+            p.scheduler.runPending();
+            ready.push_back(p.canvas.isReadyToPlay());
+        }
+        EXPECT_EQ(ready, expected);
+    }
+}
+
 TEST(PlaybackLookaheadTest, AnEditDropsOnlyTheFramesItChanges)
 {
     Animation a(5, 5);

@@ -90,7 +90,7 @@ CanvasView::CanvasView(
         playbackOrder_ = n.info<std::vector<int>>(playbackFramesInfoKey).value_or(std::vector<int> {});
         compositor_.setPlaying(true);
         lookAheadOfPlayhead(state_.shownArtwork());
-        // The clock starts once the frame after this one is made.
+        // The clock starts once enough frames ahead are made.
         const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
         if (gate && *gate)
             (*gate)->waitFor([this, alive = std::weak_ptr<bool>(alive_)] {
@@ -267,7 +267,7 @@ void CanvasView::lookAheadOfPlayhead(const Artwork& art)
     std::vector<int> order = playbackOrder_;
     if (order.empty())
         for (int f = 0; f < int(art.frames.size()); ++f) order.push_back(f);
-    compositor_.lookAhead(art, model_.effectBufferCache(), order);
+    compositor_.lookAhead(art, model_.effectBufferCache(), order, model_.playbackSpeed());
 }
 
 void CanvasView::showLookaheadPicture()
