@@ -16,7 +16,8 @@
 // memcpy of a frame's bytes. The process is pinned to two processors for
 // the run where the machine allows (threads started earlier keep theirs:
 // run this benchmark alone, or under taskset, for a true two-core figure).
-#include "base/ManualScheduler.h"
+#include "base/Clock.h"
+#include "base/Scheduler.h"
 #include "canvas/CanvasCompositor.h"
 #include "history/BackgroundWorker.h"
 #include "render/Compositor.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -115,6 +117,36 @@ private:
     bool pinned_ = false;
 };
 
+// The "main thread" of the run: what the worker posts waits here until the
+// loop runs it; time is the steady clock.
+class MainQueue final : public Scheduler {
+public:
+    TaskId post(Task task) override
+    {
+        std::lock_guard guard(lock_);
+        tasks_.push_back(std::move(task));
+        return ++last_;
+    }
+    TaskId after(double, Task) override { return 0; }
+    TaskId every(double, Task) override { return 0; }
+    void cancel(TaskId) override {}
+    const ferno::Clock& clock() const override { return SteadyClock::shared(); }
+    void runPending()
+    {
+        std::vector<Task> now;
+        {
+            std::lock_guard guard(lock_);
+            now.swap(tasks_);
+        }
+        for (Task& t : now) t();
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<Task> tasks_;
+    TaskId last_ = 0;
+};
+
 void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
 {
     const int animated = int(state.range(0));
@@ -152,7 +184,7 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
     int late = 0;
     double worstLate = 0, preroll = 0;
     for (auto _ : state) {
-        ManualScheduler mainQueue; // what the worker hands back to the "main thread"
+        MainQueue mainQueue;
         ThreadPoolWorker worker(1);
         EffectBakeCache bakes;
         CanvasCompositor canvas({.drawReferenceLayers = true});

@@ -367,8 +367,9 @@ bool CanvasCompositor::isReadyToPlay() const
     if (ready == 0) return false;
     // Frame j of the loop is made j x made after the press and due
     // ready x made + j x shows after it: on time for every j when
-    // ready >= frames x (made - shows) / made.
-    const double made = madeCount_ > 0 ? madeSeconds_ / madeCount_ : 0;
+    // ready >= frames x (made - shows) / made. The pace is taken a fifth
+    // slower than measured: it wavers on a busy machine.
+    const double made = madeCount_ > 0 ? 1.2 * madeSeconds_ / madeCount_ : 0;
     const double shows = aheadFrameSeconds_;
     if (made <= shows) return true;
     return double(ready) >= double(ahead_.size()) * (made - shows) / made;

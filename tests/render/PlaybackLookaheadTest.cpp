@@ -155,11 +155,12 @@ TEST(PlaybackLookaheadTest, FramesMadeAheadAreTheBytesOfWholeComposites)
 TEST(PlaybackLookaheadTest, AStartWaitsForAsManyFramesAsTheWorkersPaceNeeds)
 {
     // Each strip takes 20 ms on the manual clock: frame 1 (its base first)
-    // 120 ms, the others 60 ms. Frames of 100 ms play slower than that: the
-    // first frame will do. Frames of 40 ms need a buffer: with the mean pace
-    // m, ready frames r suffice once r >= 4 x (m - 0.04) / m.
+    // 120 ms, the others 60 ms; the pace m is taken as 1.2 x their mean.
+    // Frames of 150 ms play slower than that: the first frame will do.
+    // Frames of 40 ms need a buffer: r ready frames suffice once
+    // r >= 4 x (m - 0.04) / m (2.9, 2.5, 2.3 frames).
     for (const auto& [duration, expected] :
-        {std::pair(100, std::vector<bool> {true, true, true}), std::pair(40, std::vector<bool> {false, false, true})}) {
+        {std::pair(150, std::vector<bool> {true, true, true}), std::pair(40, std::vector<bool> {false, false, true})}) {
         SCOPED_TRACE(duration);
         Animation a(5, 5);
         for (Frame& f : a.scene.artwork.frames) f.duration = duration;
