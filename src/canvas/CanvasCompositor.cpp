@@ -1,6 +1,7 @@
 #include "canvas/CanvasCompositor.h"
 
 #include "render/BakedGeneration.h"
+#include "render/EffectBakeCache.h"
 
 #include <algorithm>
 
@@ -23,29 +24,27 @@ void CanvasCompositor::setLayerStack(LayerStack stack)
         playback_.clear();
     }
     restored_ = false;
-    if (playing_ && playback_.restore(stack_.frameIndex, stack_.signature, stack_.width, stack_.height, pixels_)) {
+    awaiting_.reset();
+    // A cached frame never holds a transform's floating piece.
+    if (playing_ && !floating_
+        && playback_.restore(stack_.frameIndex, stack_.signature, stack_.width, stack_.height, pixels_)) {
         needsComposite_ = false;
         fullComposite_ = false;
         dirtyRect_.reset();
         restored_ = true;
         return;
     }
+    if (playing_ && !floating_ && lookahead_ && lookahead_->isCompositing(stack_.frameIndex, stack_.signature)) {
+        needsComposite_ = false;
+        fullComposite_ = false;
+        dirtyRect_.reset();
+        awaiting_ = std::pair(stack_.frameIndex, stack_.signature);
+        return;
+    }
     requestFullComposite();
 }
 
 namespace {
-
-// Everything of an entry but its pixels.
-bool sameFields(const LayerStackEntry& a, const LayerStackEntry& b)
-{
-    return a.id == b.id && a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.opacity == b.opacity
-        && a.blendMode == b.blendMode && a.isVisible == b.isVisible && a.width == b.width && a.height == b.height
-        && a.isReference == b.isReference && a.isMask == b.isMask && a.maskLayerID == b.maskLayerID
-        && a.tilesetID == b.tilesetID && a.gridWidth == b.gridWidth && a.gridHeight == b.gridHeight
-        && a.tileWidth == b.tileWidth && a.tileHeight == b.tileHeight
-        && a.tilemapGridGeneration == b.tilemapGridGeneration && bool(a.tilemapGrid) == bool(b.tilemapGrid)
-        && a.isText == b.isText;
-}
 
 bool sameTilesets(const LayerStack& a, const LayerStack& b)
 {
@@ -103,13 +102,13 @@ void CanvasCompositor::syncLayerStack(LayerStack stack)
     removeFloatingEntry();
     const bool comparable = stack.width == stack_.width && stack.height == stack_.height
         && stack.frameIndex == stack_.frameIndex && stack.entries.size() == stack_.entries.size() && !pixels_.empty()
-        && !fullComposite_ && sameTilesets(stack_, stack);
+        && !fullComposite_ && !awaiting_ && sameTilesets(stack_, stack);
     std::vector<PixelRect> changes;
     bool whole = !comparable;
     for (std::size_t i = 0; !whole && i < stack.entries.size(); ++i) {
         const LayerStackEntry& before = stack_.entries[i];
         const LayerStackEntry& after = stack.entries[i];
-        if (!sameFields(before, after)) {
+        if (!sameEntryFields(before, after)) {
             whole = true;
             break;
         }
@@ -199,6 +198,11 @@ void CanvasCompositor::markBufferDirty(const PixelBuffer& buffer, int offsetX, i
 
 void CanvasCompositor::markRegion(const PixelRect& region)
 {
+    // The picture still shows another frame: only a whole one will do.
+    if (awaiting_ && !region.isEmpty()) {
+        requestFullComposite();
+        return;
+    }
     if (fullComposite_ || region.isEmpty() || region.maxY < region.minY) return;
     needsComposite_ = true;
     if (dirtyRect_)
@@ -265,6 +269,7 @@ PixelRect CanvasCompositor::insertFloatingEntry()
 
 void CanvasCompositor::requestFullComposite()
 {
+    awaiting_.reset();
     needsComposite_ = true;
     fullComposite_ = true;
     dirtyRect_.reset();
@@ -298,10 +303,96 @@ void CanvasCompositor::setPlaying(bool playing)
 {
     if (playing == playing_) return;
     playing_ = playing;
-    if (playing)
+    ahead_.clear();
+    madeSeconds_ = 0;
+    madeCount_ = 0;
+    if (playing) {
         playback_.resetCounters();
-    else
-        playback_.clear();
+        return;
+    }
+    playback_.clear();
+    if (lookahead_) lookahead_->cancel();
+    if (awaiting_) requestFullComposite();
+}
+
+void CanvasCompositor::enableLookahead(Scheduler& scheduler, BackgroundWorker& worker)
+{
+    lookahead_ = std::make_unique<PlaybackLookahead>(scheduler, worker, options_);
+    lookahead_->onFinished = [this](PlaybackLookahead::Finished&& frame) { frameLanded(std::move(frame)); };
+}
+
+void CanvasCompositor::lookAhead(
+    const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order, double speed)
+{
+    if (!lookahead_ || !playing_) return;
+    const int w = stack_.width, h = stack_.height;
+    std::vector<PlaybackLookahead::Wanted> wanted;
+    if (awaiting_) wanted.push_back({awaiting_->first, awaiting_->second, std::nullopt});
+    const std::size_t n = order.size();
+    const auto shownAt = std::find(order.begin(), order.end(), stack_.frameIndex);
+    const std::size_t start = shownAt == order.end() ? n - 1 : std::size_t(shownAt - order.begin());
+    // The cache holds the shown frame and these.
+    const std::size_t window = std::min(n > 0 ? n - 1 : 0, playback_.capacityFor(w, h) - 1);
+    ahead_.clear();
+    double shows = 0;
+    for (std::size_t k = 1; k <= window; ++k) {
+        const int frame = order[(start + k) % n];
+        if (frame == stack_.frameIndex || frame < 0) continue;
+        const std::uint64_t signature = layerSignature(artwork, frame);
+        ahead_.emplace_back(frame, signature);
+        if (std::size_t(frame) < artwork.frames.size())
+            shows += double(std::max<std::int64_t>(artwork.frames[std::size_t(frame)].duration, 1)) / 1000.0;
+        if (playback_.holds(frame, signature, w, h)) continue;
+        if (lookahead_->wants(frame, signature)) {
+            wanted.push_back({frame, signature, std::nullopt});
+            continue;
+        }
+        LayerStack stack = buildCanvasLayerStack(artwork, frame, bakes, stack_);
+        // A stand-in picture is not worth making ahead; the bake it starts is.
+        if (stack.hasPendingBakes || stack.width != w || stack.height != h) continue;
+        wanted.push_back({frame, stack.signature, std::move(stack)});
+    }
+    aheadFrameSeconds_ = ahead_.empty() ? 0 : shows / double(ahead_.size()) / std::max(speed, 0.05);
+    lookahead_->plan(std::move(wanted));
+    checkAwaited();
+}
+
+bool CanvasCompositor::isReadyToPlay() const
+{
+    if (!lookahead_) return true;
+    std::size_t ready = 0;
+    while (ready < ahead_.size() && playback_.holds(ahead_[ready].first, ahead_[ready].second, width(), height()))
+        ++ready;
+    if (ready == ahead_.size() || !lookahead_->wants(ahead_[ready].first, ahead_[ready].second)) return true;
+    if (ready == 0) return false;
+    // Frame j of the loop is made j x made after the press and due
+    // ready x made + j x shows after it: on time for every j when
+    // ready >= frames x (made - shows) / made. The pace is taken a fifth
+    // slower than measured: it wavers on a busy machine.
+    const double made = madeCount_ > 0 ? 1.2 * madeSeconds_ / madeCount_ : 0;
+    const double shows = aheadFrameSeconds_;
+    if (made <= shows) return true;
+    return double(ready) >= double(ahead_.size()) * (made - shows) / made;
+}
+
+void CanvasCompositor::frameLanded(PlaybackLookahead::Finished&& frame)
+{
+    if (!playing_) return;
+    madeSeconds_ += frame.seconds;
+    ++madeCount_;
+    playback_.store(frame.frameIndex, frame.signature, frame.width, frame.height, std::move(frame.pixels));
+    if (!awaiting_ || awaiting_->first != frame.frameIndex || awaiting_->second != frame.signature) return;
+    awaiting_.reset();
+    restored_ = playback_.restore(stack_.frameIndex, stack_.signature, stack_.width, stack_.height, pixels_);
+    if (!restored_) requestFullComposite();
+    if (onLookaheadPicture) onLookaheadPicture();
+}
+
+void CanvasCompositor::checkAwaited()
+{
+    if (!awaiting_ || (lookahead_ && lookahead_->isCompositing(awaiting_->first, awaiting_->second))) return;
+    requestFullComposite();
+    if (onLookaheadPicture) onLookaheadPicture();
 }
 
 } // namespace ferno

@@ -7,20 +7,29 @@
 // stroke one layer's pixels are swapped in place and only the buffer's
 // dirty rectangle is recomposited; a changed area of half the canvas or
 // more is done whole. While the timeline plays, finished frames go into the
-// playback cache and a frame shown again is copied back from it.
+// playback cache and a frame shown again is copied back from it; with a
+// look-ahead, the frames that show next are composited on a worker while
+// the current one shows, so the frame tick only copies.
 
 #include "base/Geometry.h"
 #include "base/Uuid.h"
 #include "render/Compositor.h"
 #include "render/LayerStack.h"
 #include "render/PlaybackFrameCache.h"
+#include "render/PlaybackLookahead.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace ferno {
+
+class BackgroundWorker;
+class EffectBakeCache;
+class Scheduler;
 
 class CanvasCompositor {
 public:
@@ -79,11 +88,39 @@ public:
     int height() const { return stack_.height; }
     std::span<const std::uint8_t> pixels() const { return pixels_; }
 
-    // Playback: while playing, frames are cached and restored.
+    // Playback: while playing, frames are cached and restored. Stopping
+    // empties the cache and drops the frames ahead.
     void setPlaying(bool playing);
     bool isPlaying() const { return playing_; }
     PlaybackFrameCache& playbackCache() { return playback_; }
+    // The picture of the stack set last came from the playback cache (the
+    // whole of it is new, though composite() composited nothing).
     bool didRestoreFromPlaybackCache() const { return restored_; }
+
+    // Frames ahead are composited on the worker from now on; results come
+    // back through the scheduler.
+    void enableLookahead(Scheduler& scheduler, BackgroundWorker& worker);
+    // While playing: asks the worker for the frames that follow the shown
+    // one in `order` (one loop of frame indices as they play, at that
+    // playback speed), nearest first, as many as the cache holds beside the
+    // shown frame. Frames cached under their signature and frames whose
+    // effects still bake are left out; frames asked for before and no
+    // longer named are dropped.
+    void lookAhead(
+        const Artwork& artwork, EffectBakeCache& bakes, const std::vector<int>& order, double speed = 1.0);
+    PlaybackLookahead* lookahead() { return lookahead_.get(); }
+    // What a start waits for: enough of the frames ahead are cached that
+    // the worker, at the pace it made them so far, keeps ahead of the
+    // frames' times (the next frame when it is faster than they play), or
+    // the next frame will not come from the worker.
+    bool isReadyToPlay() const;
+    // A stack set while the worker composites that very frame keeps the old
+    // picture until the frame lands, rather than making it twice.
+    bool isAwaitingLookahead() const { return awaiting_.has_value(); }
+    // Told when the picture changed outside composite(): a frame waited for
+    // landed and was copied in (didRestoreFromPlaybackCache()), or was given
+    // up (needsComposite() then).
+    std::function<void()> onLookaheadPicture;
 
 private:
     // Adds a canvas rectangle to the region to recomposite.
@@ -112,6 +149,17 @@ private:
     PlaybackFrameCache playback_;
     bool playing_ = false;
     bool restored_ = false;
+    void frameLanded(PlaybackLookahead::Finished&& frame);
+    // An awaited frame no longer on its way is composited here.
+    void checkAwaited();
+    std::unique_ptr<PlaybackLookahead> lookahead_;
+    std::optional<std::pair<int, std::uint64_t>> awaiting_; // frame index, signature
+    // The frames ahead (index, signature) as last planned, the seconds a
+    // frame of them shows, and the worker's pace this playback.
+    std::vector<std::pair<int, std::uint64_t>> ahead_;
+    double aheadFrameSeconds_ = 0;
+    double madeSeconds_ = 0;
+    int madeCount_ = 0;
 };
 
 } // namespace ferno

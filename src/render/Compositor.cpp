@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace ferno {
 
@@ -126,8 +127,25 @@ bool composited(const LayerStackEntry& e)
 
 } // namespace
 
+std::vector<const LayerStackEntry*> compositeStepEntries(const LayerStack& stack, const CompositeOptions& options)
+{
+    std::vector<const LayerStackEntry*> out;
+    for (const auto& e : stack.entries)
+        if (composited(e)) out.push_back(&e);
+    if (options.drawReferenceLayers)
+        for (const auto& e : stack.entries)
+            if (e.isReference && e.isVisible && e.opacity > 0.0) out.push_back(&e);
+    return out;
+}
+
 void compositeRegion(
     const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas, const CompositeOptions& options)
+{
+    compositeRegionSteps(stack, region, canvas, 0, std::numeric_limits<std::size_t>::max(), options);
+}
+
+void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas,
+    std::size_t firstStep, std::size_t endStep, const CompositeOptions& options)
 {
     const int w = stack.width, h = stack.height;
     if (w < 1 || h < 1 || canvas.size() / 4 / std::size_t(w) < std::size_t(h)) return;
@@ -144,12 +162,17 @@ void compositeRegion(
         layerblend::LayerOpacity opacity;
     };
     std::vector<Step> steps;
-    for (const auto& e : stack.entries)
-        if (composited(e)) steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
-    if (options.drawReferenceLayers)
-        for (const auto& e : stack.entries)
-            if (e.isReference && e.isVisible && e.opacity > 0.0)
+    {
+        const std::vector<const LayerStackEntry*> drawn = compositeStepEntries(stack, options);
+        endStep = std::min(endStep, drawn.size());
+        for (std::size_t i = std::min(firstStep, endStep); i < endStep; ++i) {
+            const LayerStackEntry& e = *drawn[i];
+            if (e.isReference)
                 steps.push_back({&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)});
+            else
+                steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
+        }
+    }
 
     std::uint32_t background;
     std::memcpy(&background, options.background.data(), 4);
@@ -170,10 +193,13 @@ void compositeRegion(
         }
         for (int y = y0 + begin; y < y0 + end; ++y) {
             std::uint8_t* row = base + std::size_t(y) * std::size_t(w) * 4;
-            if (background == 0)
-                std::memset(row + std::size_t(x0) * 4, 0, std::size_t(span) * 4);
-            else
-                for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
+            // Above the first step the row already holds the steps below.
+            if (firstStep == 0) {
+                if (background == 0)
+                    std::memset(row + std::size_t(x0) * 4, 0, std::size_t(span) * 4);
+                else
+                    for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
+            }
             for (const Step& step : steps)
                 compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, scratch);
         }

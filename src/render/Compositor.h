@@ -37,6 +37,17 @@ struct CompositeOptions {
 void compositeRegion(const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas,
     const CompositeOptions& options = {});
 
+// What compositeRegion draws, in order: the composited layers bottom first,
+// then the reference layers when the options draw them.
+std::vector<const LayerStackEntry*> compositeStepEntries(const LayerStack& stack, const CompositeOptions& options = {});
+
+// compositeRegion through steps [firstStep, endStep) of that list only. From
+// step 0 the region starts from the background; from a later step it starts
+// from what the canvas holds there, which must be a picture of the steps
+// below made by this call (the bytes are then those of a whole composite).
+void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas,
+    std::size_t firstStep, std::size_t endStep, const CompositeOptions& options = {});
+
 // The whole picture of the stack: width x height x 4 bytes, rows from the top.
 std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options = {});
 

@@ -80,6 +80,17 @@ const LayerStackEntry* LayerStack::entry(const Uuid& id) const
     return nullptr;
 }
 
+bool sameEntryFields(const LayerStackEntry& a, const LayerStackEntry& b)
+{
+    return a.id == b.id && a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.opacity == b.opacity
+        && a.blendMode == b.blendMode && a.isVisible == b.isVisible && a.width == b.width && a.height == b.height
+        && a.isReference == b.isReference && a.isMask == b.isMask && a.maskLayerID == b.maskLayerID
+        && a.tilesetID == b.tilesetID && a.gridWidth == b.gridWidth && a.gridHeight == b.gridHeight
+        && a.tileWidth == b.tileWidth && a.tileHeight == b.tileHeight
+        && a.tilemapGridGeneration == b.tilemapGridGeneration && bool(a.tilemapGrid) == bool(b.tilemapGrid)
+        && a.isText == b.isText;
+}
+
 const LayerStackEntry* LayerStack::maskOf(const LayerStackEntry& e) const
 {
     if (!e.maskLayerID) return nullptr;

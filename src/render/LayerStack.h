@@ -73,6 +73,9 @@ struct LayerStack {
     const LayerStackEntry* maskOf(const LayerStackEntry& entry) const;
 };
 
+// Everything of two entries but their pixels is alike.
+bool sameEntryFields(const LayerStackEntry& a, const LayerStackEntry& b);
+
 // The stack of one frame. A frame index outside the frames gives a stack of
 // text layers only. Effects are baked through the cache (per layer and
 // frame); without a cache they are baked afresh.

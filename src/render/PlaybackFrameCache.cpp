@@ -32,12 +32,8 @@ bool PlaybackFrameCache::restore(
     return true;
 }
 
-void PlaybackFrameCache::store(
-    int frameIndex, std::uint64_t signature, int width, int height, std::span<const std::uint8_t> pixels)
+void PlaybackFrameCache::makeRoom(int frameIndex, int width, int height)
 {
-    if (frameIndex < 0 || width < 1 || height < 1) return;
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
-    if (pixels.size() < bytes) return;
     frames_.erase(frameIndex);
     const std::size_t capacity = capacityFor(width, height);
     while (frames_.size() >= capacity) {
@@ -46,13 +42,39 @@ void PlaybackFrameCache::store(
             if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
         frames_.erase(oldest);
     }
+}
+
+void PlaybackFrameCache::store(
+    int frameIndex, std::uint64_t signature, int width, int height, std::span<const std::uint8_t> pixels)
+{
+    if (frameIndex < 0 || width < 1 || height < 1) return;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (pixels.size() < bytes) return;
+    store(frameIndex, signature, width, height, std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + std::ptrdiff_t(bytes)));
+}
+
+void PlaybackFrameCache::store(
+    int frameIndex, std::uint64_t signature, int width, int height, std::vector<std::uint8_t>&& pixels)
+{
+    if (frameIndex < 0 || width < 1 || height < 1) return;
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+    if (pixels.size() < bytes) return;
+    pixels.resize(bytes);
+    makeRoom(frameIndex, width, height);
     Frame f;
     f.signature = signature;
     f.width = width;
     f.height = height;
-    f.pixels.assign(pixels.begin(), pixels.begin() + std::ptrdiff_t(bytes));
+    f.pixels = std::move(pixels);
     f.lastUsed = ++tick_;
     frames_[frameIndex] = std::move(f);
+}
+
+bool PlaybackFrameCache::holds(int frameIndex, std::uint64_t signature, int width, int height) const
+{
+    const auto it = frames_.find(frameIndex);
+    return it != frames_.end() && it->second.signature == signature && it->second.width == width
+        && it->second.height == height;
 }
 
 void PlaybackFrameCache::clear()

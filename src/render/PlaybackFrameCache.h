@@ -35,6 +35,10 @@ public:
     // Keeps a copy of the frame, evicting the least recently used ones
     // over capacity. Negative indices and empty canvases are not kept.
     void store(int frameIndex, std::uint64_t signature, int width, int height, std::span<const std::uint8_t> pixels);
+    // The same, keeping the bytes given (width x height x 4 of them).
+    void store(int frameIndex, std::uint64_t signature, int width, int height, std::vector<std::uint8_t>&& pixels);
+    // Whether restore would succeed, counting nothing.
+    bool holds(int frameIndex, std::uint64_t signature, int width, int height) const;
 
     // Empties the cache and zeroes the counters (an empty cache stays as it is).
     void clear();
@@ -46,6 +50,8 @@ public:
     std::uint64_t misses() const { return misses_; }
 
 private:
+    void makeRoom(int frameIndex, int width, int height);
+
     struct Frame {
         std::uint64_t signature = 0;
         int width = 0;

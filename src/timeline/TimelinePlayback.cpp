@@ -39,6 +39,11 @@ double playheadPosition(int currentFrame, double progress, int visualDirection)
     return visualDirection < 0 ? currentFrame + 1 - progress : currentFrame + progress;
 }
 
+bool PlaybackStartGate::isOpen() const
+{
+    return std::all_of(waits_.begin(), waits_.end(), [](const std::function<bool()>& ready) { return ready(); });
+}
+
 // ---- Ticker -------------------------------------------------------------------
 
 FrameTicker::FrameTicker(Scheduler& scheduler) : scheduler_(scheduler) {}
@@ -82,6 +87,17 @@ void TimelinePlayback::setIsPlaying(bool playing)
     playingClocks += playing ? 1 : -1;
     std::map<std::string, std::any> info;
     if (documentID_) info.emplace(std::string(infoKey::documentStateID), *documentID_);
+    if (playing) {
+        std::vector<int> frames;
+        frames.reserve(schedule_.size());
+        for (const Step& step : schedule_) frames.push_back(step.frame);
+        info.emplace(playbackFramesInfoKey, std::move(frames));
+        startGate_ = std::make_shared<PlaybackStartGate>();
+        heldStart_ = false;
+        info.emplace(playbackStartGateInfoKey, startGate_);
+    } else {
+        startGate_.reset();
+    }
     notifications_.post(playing ? "playbackDidStart" : "playbackDidStop", nullptr, std::move(info));
     playingChanged();
 }
@@ -290,6 +306,7 @@ void TimelinePlayback::replan()
     rebuildSchedule();
     const double offset = timeOffset(currentFrame_, playbackProgress_, shown);
     anchorTime_ = scheduler_.clock().now() - offset;
+    holdOffset_ = offset;
     lastIndex_ = schedule_.empty() ? std::nullopt : std::optional<std::size_t>(scheduleIndex(offset));
     setVisualDirection(direction(lastIndex_, currentFrame_));
 }
@@ -317,8 +334,11 @@ void TimelinePlayback::start(int frame)
         break;
     }
     lastIndex_.reset();
+    // The start says which frames the loop plays.
+    rebuildSchedule();
     setIsPlaying(true);
     replan();
+    holdSince_ = scheduler_.clock().now();
     ticker_.start([this] { advance(); });
 }
 
@@ -347,6 +367,15 @@ void TimelinePlayback::writeFrame(int frame, std::size_t index, double progress)
 void TimelinePlayback::advance()
 {
     if (!isPlaying_ || !(cycleDuration_ > 0) || schedule_.empty()) return;
+    if (startGate_) {
+        // Held on the start frame: the loop's time begins when the gate opens.
+        const double now = scheduler_.clock().now();
+        const bool open = startGate_->isOpen() || now - holdSince_ >= maximumStartHold;
+        if (!open || heldStart_) anchorTime_ = now - holdOffset_;
+        heldStart_ = !open;
+        if (!open) return;
+        startGate_.reset();
+    }
     double t = std::max(scheduler_.clock().now() - anchorTime_, 0.0);
     if (loopsForever_) {
         t = std::fmod(t, cycleDuration_);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +44,27 @@ private:
     std::optional<Scheduler::TaskId> task_;
 };
 
+// The user-info key of "playbackDidStart" that holds the frame indices of
+// one loop in the order they play (std::vector<int>), so views can prepare
+// the frames that come next.
+inline constexpr const char* playbackFramesInfoKey = "playbackFrames";
+
+// Lets the views of a starting playback hold its clock on the start frame
+// until the frames they show next are ready (made ahead in the background),
+// so that the first loop does not begin with late frames. "playbackDidStart"
+// carries it (std::shared_ptr<PlaybackStartGate>) under
+// playbackStartGateInfoKey; the clock asks it at each tick, and holds at
+// most TimelinePlayback::maximumStartHold seconds. Main thread only.
+class PlaybackStartGate {
+public:
+    void waitFor(std::function<bool()> ready) { waits_.push_back(std::move(ready)); }
+    bool isOpen() const;
+
+private:
+    std::vector<std::function<bool()>> waits_;
+};
+inline constexpr const char* playbackStartGateInfoKey = "playbackStartGate";
+
 // Whether any timeline's clock plays: a count of playing clocks, so that one
 // timeline stopping does not hide another that still plays. The artwork
 // colour scan asks it before it runs.
@@ -64,6 +86,7 @@ public:
     static constexpr double minimumSpeed = 0.05;
     static constexpr double minimumFrameSeconds = 1.0 / 240.0;
     static constexpr std::int64_t defaultDuration = 100;
+    static constexpr double maximumStartHold = 0.5;
 
     struct Step {
         int frame = 0;
@@ -106,7 +129,8 @@ public:
 
     // ---- Control ----
     // Starts (or restarts) at the frame; a document of fewer than two frames
-    // does not play.
+    // does not play. The clock runs from the first tick at which the start
+    // gate is open.
     void start(int frame);
     // Halts, clears the progress and the range; the frame stays.
     void stop();
@@ -165,6 +189,12 @@ private:
     ScopedConnection documentWatch_;
 
     double anchorTime_ = 0;
+    // While the start is held: the gate, when the hold began, and how far
+    // into the schedule the start frame sits.
+    std::shared_ptr<PlaybackStartGate> startGate_;
+    double holdSince_ = 0;
+    double holdOffset_ = 0;
+    bool heldStart_ = false;
     int cachedFrameCount_ = 0;
     std::vector<std::int64_t> cachedDurations_;
     std::vector<Step> schedule_;

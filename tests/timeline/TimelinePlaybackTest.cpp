@@ -128,6 +128,46 @@ TEST(TimelinePlayback, OnceEndsOnTheLastFrameStoppedWithOneStopAndNoRange)
     EXPECT_EQ(rig.scheduler.pendingCount(), 0u); // the ticker is gone
 }
 
+TEST(TimelinePlayback, TheStartSaysWhichFramesTheLoopPlays)
+{
+    PlaybackRig rig(frames(5));
+    rig.playback.setLoopMode(LoopMode::pingPong);
+    rig.playback.setPlaybackRange(FrameRange {1, 3});
+    std::optional<std::vector<int>> announced;
+    ScopedConnection watch = rig.center.observe("playbackDidStart",
+        [&](const Notification& n) { announced = n.info<std::vector<int>>(playbackFramesInfoKey); });
+    rig.playback.start(2);
+    EXPECT_EQ(announced, (std::vector<int> {1, 2, 3, 2}));
+    EXPECT_EQ(rig.scheduledFrames(), *announced);
+}
+
+TEST(TimelinePlayback, AStartGateHoldsTheClockOnTheStartFrameForAtMostHalfASecond)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        PlaybackRig rig(frames(4));
+        bool ready = false;
+        ScopedConnection watch = rig.center.observe("playbackDidStart", [&](const Notification& n) {
+            const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
+            ASSERT_TRUE(gate && *gate);
+            (*gate)->waitFor([&] { return ready; });
+        });
+        rig.playback.start(1);
+        rig.scheduler.advance(0.3);
+        EXPECT_EQ(rig.playback.currentFrame(), 1);
+        EXPECT_EQ(rig.playback.playbackProgress(), 0.0);
+        EXPECT_TRUE(rig.shown.empty() || rig.shown == std::vector<int> {1});
+        if (opens) ready = true;
+        // Open (or held as long as it may be): the loop's time starts at
+        // that tick, so the next frame comes one duration (0.1 s) later.
+        rig.scheduler.advance(opens ? 0.02 : 0.22);
+        rig.scheduler.advance(0.07);
+        EXPECT_EQ(rig.playback.currentFrame(), 1);
+        rig.scheduler.advance(0.05);
+        EXPECT_EQ(rig.playback.currentFrame(), 2);
+    }
+}
+
 TEST(TimelinePlayback, FewerThanTwoFramesDoNotPlay)
 {
     for (int count : {0, 1}) {

@@ -8,6 +8,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "settings/AppSettings.h"
+#include "timeline/TimelinePlayback.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/canvas/PainterCanvasPresenter.h"
 
@@ -77,15 +78,32 @@ CanvasView::CanvasView(
         const auto id = n.info<Uuid>(std::string(infoKey::documentStateID));
         return !id || *id == documentStateID_;
     };
+    // While it plays, the frames that come next are composited ahead on the
+    // worker; the stop drops them.
+    if (env_.worker) {
+        compositor_.enableLookahead(*env_.scheduler, *env_.worker);
+        compositor_.onLookaheadPicture = [this] { showLookaheadPicture(); };
+    }
     connections_.push_back(center.observe("playbackDidStart", [this, playbackOfThisDocument](const Notification& n) {
         if (!playbackOfThisDocument(n)) return;
         timelinePlaying = true;
-        compositor_.playbackCache().resetCounters();
+        playbackOrder_ = n.info<std::vector<int>>(playbackFramesInfoKey).value_or(std::vector<int> {});
+        compositor_.setPlaying(true);
+        lookAheadOfPlayhead(state_.shownArtwork());
+        // The clock starts once enough frames ahead are made.
+        const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
+        if (gate && *gate)
+            (*gate)->waitFor([this, alive = std::weak_ptr<bool>(alive_)] {
+                return !alive.lock() || compositor_.isReadyToPlay();
+            });
     }));
     connections_.push_back(center.observe("playbackDidStop", [this, playbackOfThisDocument](const Notification& n) {
         if (!playbackOfThisDocument(n)) return;
         timelinePlaying = false;
-        compositor_.playbackCache().clear();
+        playbackOrder_.clear();
+        compositor_.setPlaying(false);
+        // A frame waited for from the worker is made here instead.
+        if (compositor_.needsComposite()) showLookaheadPicture();
     }));
     // Views of this document (open, undo, panels) bump the slices: show the result.
     // A load bumps several slices at once: one resync serves them all.
@@ -225,7 +243,10 @@ void CanvasView::syncRendererWith(const Artwork& art)
     // A newer build of the same stack recomposites only the changed tiles.
     compositor_.syncLayerStack(
         buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
-    const PixelRect rect = compositor_.composite();
+    PixelRect rect = compositor_.composite();
+    // A frame copied back from the playback cache is new as a whole.
+    if (rect.isEmpty() && compositor_.didRestoreFromPlaybackCache())
+        rect = PixelRect {0, 0, compositor_.width() - 1, compositor_.height() - 1};
     if (!rect.isEmpty()) {
         ++composites_;
         lastCompositeRect_ = rect;
@@ -237,6 +258,29 @@ void CanvasView::syncRendererWith(const Artwork& art)
     syncRendererViewState();
     redrawCanvas();
     scheduleTracePrewarm();
+    lookAheadOfPlayhead(art);
+}
+
+void CanvasView::lookAheadOfPlayhead(const Artwork& art)
+{
+    if (!timelinePlaying) return;
+    std::vector<int> order = playbackOrder_;
+    if (order.empty())
+        for (int f = 0; f < int(art.frames.size()); ++f) order.push_back(f);
+    compositor_.lookAhead(art, model_.effectBufferCache(), order, model_.playbackSpeed());
+}
+
+void CanvasView::showLookaheadPicture()
+{
+    PixelRect rect = compositor_.composite();
+    if (compositor_.didRestoreFromPlaybackCache())
+        rect = PixelRect {0, 0, compositor_.width() - 1, compositor_.height() - 1};
+    if (rect.isEmpty()) return;
+    ++composites_;
+    lastCompositeRect_ = rect;
+    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    if (publisher_) publisher_->compositeFinished(isMousePressed, true);
+    redrawCanvas();
 }
 
 void CanvasView::previewLayerEffects(const Artwork& art, int layerIndex)

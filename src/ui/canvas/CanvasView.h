@@ -123,6 +123,9 @@ public:
     void scheduleTracePrewarm();
     TracePrewarm* tracePrewarm() { return prewarm_.get(); }
     bool timelinePlaying = false;
+    // While playing: one loop's frame indices in the order they play (from
+    // the start notification; empty means every frame in order).
+    const std::vector<int>& playbackOrder() const { return playbackOrder_; }
     // The input's working copy while a stroke or drag holds one (else null):
     // the overlay draws the selection from it.
     std::function<const Artwork*()> workingArtworkSource;
@@ -168,6 +171,10 @@ private:
     void redrawCanvas();
     // Composites what is marked and hands it to the presenter.
     void showComposite();
+    // A frame composited ahead landed in the picture (or was given up).
+    void showLookaheadPicture();
+    // While playing: the frames after the shown one are made ahead.
+    void lookAheadOfPlayhead(const Artwork& art);
     void updateMarchingAntsTimer();
     // A layer's effects finished baking in the background: show them.
     void showLandedBakes();
@@ -211,6 +218,7 @@ private:
     int overlayRedraws_ = 0;
     int composites_ = 0;
     PixelRect lastCompositeRect_;
+    std::vector<int> playbackOrder_;
     // What the shown transform piece was made from; a new key remakes it.
     struct TransformPieceKey {
         const void* tool = nullptr;

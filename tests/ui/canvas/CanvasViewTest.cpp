@@ -2,6 +2,7 @@
 
 #include "documents/DocumentNotifications.h"
 #include "history/BackgroundWorker.h"
+#include "timeline/TimelinePlayback.h"
 #include "ui/canvas/PainterCanvasPresenter.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,83 @@ TEST(CanvasViewPlayback, FollowsThePlayingFlagOfItsOwnDocumentOnly)
     EXPECT_TRUE(view.timelinePlaying);
     post("playbackDidStop", std::nullopt);
     EXPECT_FALSE(view.timelinePlaying);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(CanvasViewPlayback, ShowsFramesMadeAheadAndEditsMadeWhilePlaying)
+{
+    // Three frames of one layer, each its own colour.
+    Artwork art = artworkOf(2, 2, [](int, int) { return PixelColor {0, 0, 0, 255}; });
+    const Uuid layer = art.layers[0].id;
+    for (int f = 1; f < 3; ++f) {
+        Frame frame = art.frames[0];
+        frame.trace(layer)->image = PixelBuffer::filled(2, 2, PixelColor {std::uint8_t(80 * f), 0, 0, 255}.packed());
+        art.frames.push_back(frame);
+    }
+    CanvasFixture f(std::move(art));
+    ManualWorker worker;
+    CanvasView view(*f.state, *f.model,
+        CanvasView::Environment {&f.env.scheduler, &f.env.center, f.env.settings.get(), &f.gesture, &worker},
+        Choice::painter);
+    auto shown = [&] { return view.presenter().picture().pixelColor(0, 0); };
+    auto showFrame = [&](int frame) {
+        FernoFileDocument doc = f.state->document();
+        doc.artwork.activeFrameIndex = frame;
+        f.state->clearSilentArtwork(std::move(doc));
+        postDocumentMutated(f.env.center, aspect::activeFrame, f.state->id());
+        f.env.scheduler.runPending();
+    };
+    std::map<std::string, std::any> info;
+    info.emplace(std::string(infoKey::documentStateID), view.documentStateID());
+    info.emplace(playbackFramesInfoKey, std::vector<int> {0, 1, 2});
+    auto startInfo = info;
+    const auto gate = std::make_shared<PlaybackStartGate>();
+    startInfo.emplace(playbackStartGateInfoKey, gate);
+    f.env.center.post("playbackDidStart", nullptr, startInfo);
+    EXPECT_EQ(worker.pendingCount(), 1u); // frames 1 and 2, one job at a time
+    EXPECT_FALSE(gate->isOpen()); // the clock waits for frame 1
+    worker.run(0);
+    f.env.scheduler.runPending();
+    EXPECT_TRUE(gate->isOpen());
+    worker.runAll();
+    f.env.scheduler.runPending();
+    worker.runAll();
+    f.env.scheduler.runPending();
+
+    // The frames made ahead show whole when the playhead reaches them.
+    showFrame(1);
+    EXPECT_EQ(shown(), QColor(80, 0, 0));
+    EXPECT_EQ(worker.pendingCount(), 1u); // frame 0 comes round next
+    worker.runAll();
+    f.env.scheduler.runPending();
+
+    // An edit of a frame ahead while playing: that frame is made again and
+    // the edit shows when it comes round.
+    FernoFileDocument doc = f.state->document();
+    PixelBuffer& image = doc.artwork.frames[2].trace(layer)->image;
+    image.writePixel(0, 0, PixelColor {0, 200, 0, 255});
+    image.advanceGeneration(); // as every edit does
+    f.state->clearSilentArtwork(std::move(doc));
+    postDocumentMutated(f.env.center, aspect::drawing, f.state->id());
+    f.env.scheduler.runPending();
+    EXPECT_EQ(worker.pendingCount(), 1u);
+    worker.runAll();
+    f.env.scheduler.runPending();
+    showFrame(2);
+    EXPECT_EQ(shown(), QColor(0, 200, 0));
+    showFrame(0);
+    EXPECT_EQ(shown(), QColor(0, 0, 0));
+
+    // The stop drops what was made; the canvas still follows the frames.
+    f.env.center.post("playbackDidStop", nullptr, info);
+    EXPECT_EQ(worker.pendingCount(), 0u);
+    showFrame(2);
+    EXPECT_EQ(shown(), QColor(0, 200, 0));
 }
 
 } // namespace
