@@ -44,8 +44,15 @@ namespace {
 constexpr float unit = 1.0f / 255.0f;
 // Past 1.5 * 2^23 a float holds whole numbers only.
 constexpr float roundingShift = 0x1.8p23f;
+constexpr std::int32_t roundingShiftBits = 0x4B400000; // its bits
 // The farthest a trusted value may lie from its whole number.
 constexpr float trustedDistance = 0.5f - 0x1p-10f;
+// The normal mode's lanes: the most a value's distance from its whole
+// number plus its allowance may be, and the allowances (the bound on a
+// value's relative error) without and with a coverage.
+constexpr float trustedNormalDistance = 0.5f - 0x1p-20f;
+constexpr float plainAllowance = 0x1p-20f;
+constexpr float coveredAllowance = 0x1p-19f;
 // Below this the source alpha would leave single precision's normal range.
 constexpr double smallestLaneOpacity = 0x1p-20;
 
