@@ -194,6 +194,45 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
     }
 }
 
+TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifference)
+{
+    // The normal mode's lanes move each backdrop channel by a share of the
+    // difference to the layer's, so what they compute depends on the two
+    // alphas and that difference alone: every alpha pair with every
+    // difference from -255 to 255, each at its lowest, highest and middle
+    // backdrop byte (the three channels), at an opacity whose source alphas
+    // are awkward and at one that makes exact ties.
+    const int n = 511;
+    std::vector<std::uint8_t> top(std::size_t(n) * 4), base(std::size_t(n) * 4), fast, slow;
+    for (int i = 0; i < n; ++i) {
+        const int difference = i - 255;
+        const int lowest = std::max(0, -difference), highest = 255 - std::max(0, difference);
+        const int backdrops[3] = {lowest, highest, (lowest + highest) / 2};
+        for (int c = 0; c < 3; ++c) {
+            base[std::size_t(i) * 4 + c] = std::uint8_t(backdrops[c]);
+            top[std::size_t(i) * 4 + c] = std::uint8_t(backdrops[c] + difference);
+        }
+    }
+    for (double opacity : {0.8, 0.5})
+        for (int a = 1; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                for (int i = 0; i < n; ++i) {
+                    top[std::size_t(i) * 4 + 3] = std::uint8_t(a);
+                    base[std::size_t(i) * 4 + 3] = std::uint8_t(b);
+                }
+                slow = base;
+                blendRow(BlendMode::normal, top.data(), slow.data(), std::size_t(n), opacity);
+                for (auto set : {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
+                    if (!layerblend::laneSetAvailable(set)) continue;
+                    fast = base;
+                    layerblend::blendRun(set, BlendMode::normal, top.data(), nullptr, fast.data(), n,
+                        layerblend::LayerOpacity(opacity));
+                    ASSERT_EQ(fast, slow) << "set " << int(set) << " opacity " << opacity << " layer alpha " << a
+                                          << " backdrop alpha " << b;
+                }
+            }
+}
+
 TEST(CompositorTest, HiddenMaskAndReferenceLayers)
 {
     const Rgba red {255, 0, 0, 255}, blue {0, 0, 255, 255};
