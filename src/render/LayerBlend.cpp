@@ -36,6 +36,27 @@
 // opacities so small that single precision would lose them. The formula's
 // discontinuous cases, dodge at t = 1 and burn at t = 0, are decided from
 // the byte, as the formula decides them.
+//
+// The normal mode takes a shorter road with a tighter bound. Exactly,
+// (sa t + under b) / ao = b + w (t - b) with w = sa / ao, so on the byte
+// scale a channel is the backdrop byte plus w times the integer difference
+// d of the two bytes, and the byte is the backdrop's plus that product
+// rounded. Each step rounds once, by at most u of its result. sa, the alpha
+// byte times the opacity / 255 (a double rounded once to single), errs by
+// 2u of itself (5u with a coverage, whose m / 255 adds three roundings);
+// ba by 2u; 1 - sa by the error of sa plus u (1 - sa); so ba (1 - sa) by
+// 4u of itself plus the error of sa times ba, and ao, as sa and ba sa are
+// at most ao, by 2 err(sa) + 5u of itself (9u, 15u). The quotient w errs
+// by err(sa) + err(ao) + u and the product w d by one u more: 13u of its
+// size (22u with a coverage); the alpha ao * 255 by 10u (16u). So each
+// value v carries an allowance of 2^-20 |v| = 16u |v| (2^-19 with a
+// coverage): where its distance from the nearest integer plus that
+// allowance stays below 0.5 - 2^-20 (the sum rounded once), the exact value
+// lies nearer than 0.5 - 2^-20 + 2^-24 to that integer, beyond the
+// formula's 1e-11, and the formula rounds to it. The allowance scales with
+// the value, so small steps, the most common, are rarely left to the
+// formula. Over a transparent backdrop w is exactly 1 and the product
+// exactly d, as the formula copies the colour.
 
 namespace ferno::layerblend {
 
@@ -44,8 +65,15 @@ namespace {
 constexpr float unit = 1.0f / 255.0f;
 // Past 1.5 * 2^23 a float holds whole numbers only.
 constexpr float roundingShift = 0x1.8p23f;
+constexpr std::int32_t roundingShiftBits = 0x4B400000; // its bits
 // The farthest a trusted value may lie from its whole number.
 constexpr float trustedDistance = 0.5f - 0x1p-10f;
+// The normal mode's lanes: the most a value's distance from its whole
+// number plus its allowance may be, and the allowances (the bound on a
+// value's relative error) without and with a coverage.
+constexpr float trustedNormalDistance = 0.5f - 0x1p-20f;
+constexpr float plainAllowance = 0x1p-20f;
+constexpr float coveredAllowance = 0x1p-19f;
 // Below this the source alpha would leave single precision's normal range.
 constexpr double smallestLaneOpacity = 0x1p-20;
 

@@ -10,10 +10,11 @@
 // fifty operations a pixel. Here pixels go sixteen, eight or four at once
 // (as the processor allows) in single precision, with a proven bound on how
 // far that result can lie from the formula's; a channel whose value lands
-// within that bound of a rounding edge (about one pixel in a hundred) is
-// settled by the formula itself, so the bytes never differ. The bound is
-// argued in LayerBlend.cpp and tests hold every mode to the formula over
-// every alpha pair.
+// within that bound of a rounding edge (about one pixel in a hundred, far
+// fewer in the normal mode) is settled by the formula itself once the run's
+// lanes are done, so the bytes never differ. The bounds are argued in
+// LayerBlend.cpp and tests hold every mode to the formula over every alpha
+// pair, and the normal mode over every alpha pair and colour difference.
 //
 // The mode is chosen once per run, never per pixel; nothing allocates and
 // there is no per-call setup.

@@ -194,6 +194,111 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
     }
 }
 
+TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifference)
+{
+    // The normal mode's lanes move each backdrop channel by a share of the
+    // difference to the layer's, so what they compute depends on the two
+    // alphas and that difference alone: every alpha pair with every
+    // difference from -255 to 255, each at its lowest, highest and middle
+    // backdrop byte (the three channels), at an opacity whose source alphas
+    // are awkward and at one that makes exact ties.
+    const int n = 511;
+    std::vector<std::uint8_t> top(std::size_t(n) * 4), base(std::size_t(n) * 4), fast, slow;
+    for (int i = 0; i < n; ++i) {
+        const int difference = i - 255;
+        const int lowest = std::max(0, -difference), highest = 255 - std::max(0, difference);
+        const int backdrops[3] = {lowest, highest, (lowest + highest) / 2};
+        for (int c = 0; c < 3; ++c) {
+            base[std::size_t(i) * 4 + c] = std::uint8_t(backdrops[c]);
+            top[std::size_t(i) * 4 + c] = std::uint8_t(backdrops[c] + difference);
+        }
+    }
+    for (double opacity : {0.8, 0.5})
+        for (int a = 1; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) {
+                for (int i = 0; i < n; ++i) {
+                    top[std::size_t(i) * 4 + 3] = std::uint8_t(a);
+                    base[std::size_t(i) * 4 + 3] = std::uint8_t(b);
+                }
+                slow = base;
+                blendRow(BlendMode::normal, top.data(), slow.data(), std::size_t(n), opacity);
+                for (auto set : {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
+                    if (!layerblend::laneSetAvailable(set)) continue;
+                    fast = base;
+                    layerblend::blendRun(set, BlendMode::normal, top.data(), nullptr, fast.data(), n,
+                        layerblend::LayerOpacity(opacity));
+                    ASSERT_EQ(fast, slow) << "set " << int(set) << " opacity " << opacity << " layer alpha " << a
+                                          << " backdrop alpha " << b;
+                }
+            }
+}
+
+TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
+{
+    // A region narrow enough to be gathered from its tiles into one run:
+    // layers at odd offsets, one with a tile never drawn, one under a mask
+    // of its own offset, over a noisy bottom layer; pixels outside the
+    // region are left alone.
+    const int w = 300, h = 3;
+    std::mt19937 random(99);
+    const auto noisy = [&](int width, int skipFrom, int skipTo) {
+        PixelBuffer b(width, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x < skipFrom || x >= skipTo)
+                    b.writePixel(x, y,
+                        PixelColor {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()),
+                            std::uint8_t(random())});
+        return b;
+    };
+    LayerStack stack;
+    stack.width = w;
+    stack.height = h;
+    const auto add = [&](PixelBuffer b, int offsetX, BlendMode mode, double opacity) -> LayerStackEntry& {
+        LayerStackEntry e;
+        e.id = Uuid::random();
+        e.width = b.width();
+        e.height = h;
+        e.buffer = std::move(b);
+        e.offsetX = offsetX;
+        e.blendMode = mode;
+        e.opacity = opacity;
+        stack.entries.push_back(std::move(e));
+        return stack.entries.back();
+    };
+    add(noisy(w, 0, 0), 0, BlendMode::normal, 1.0);
+    add(noisy(250, 64, 128), 23, BlendMode::normal, 0.8); // its second tile is never drawn
+    add(noisy(280, 0, 0), 5, BlendMode::normal, 1.0).isMask = true;
+    const Uuid maskId = stack.entries.back().id;
+    add(noisy(200, 0, 0), 41, BlendMode::multiply, 0.7).maskLayerID = maskId;
+    add(noisy(270, 0, 0), -9, BlendMode::normal, 1.0);
+
+    const PixelRect region {10, 0, 289, h - 1};
+    std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0x5A);
+    compositeRegion(stack, region, canvas);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgba expected {0x5A, 0x5A, 0x5A, 0x5A};
+            if (x >= region.minX && x <= region.maxX) {
+                expected = {0, 0, 0, 0};
+                for (const auto& e : stack.entries) {
+                    const int lx = x - e.offsetX;
+                    if (e.isMask || lx < 0 || lx >= e.buffer.width()) continue;
+                    double opacity = e.opacity;
+                    if (const LayerStackEntry* mask = stack.maskOf(e)) {
+                        const int mx = x - mask->offsetX;
+                        const int m = mx >= 0 && mx < mask->buffer.width() ? mask->buffer.pixelColor(mx, y).a : 0;
+                        if (m == 0) continue;
+                        if (m < 255) opacity *= m / 255.0;
+                    }
+                    const PixelColor top = e.buffer.pixelColor(lx, y);
+                    expected = sharedFormula(e.blendMode, Rgba {top.r, top.g, top.b, top.a}, expected, opacity);
+                }
+            }
+            ASSERT_EQ(pixelAt(canvas, w, x, y), expected) << "pixel " << x << ", " << y;
+        }
+}
+
 TEST(CompositorTest, HiddenMaskAndReferenceLayers)
 {
     const Rgba red {255, 0, 0, 255}, blue {0, 0, 255, 255};
