@@ -1,6 +1,7 @@
 #include "kit/ColorSquareModel.h"
 
 #include "kit/HueSectorRuns.h"
+#include "kit/WideLanes.h"
 #include "model/Palette.h"
 
 #include <algorithm>
@@ -203,33 +204,18 @@ void throughHSBRow(const double* rs, const double* gs, const double* bs, RowPlan
 }
 
 #if defined(__x86_64__)
-// Eight lanes of doubles (GCC and Clang vector extensions), for processors
-// with 512-bit vectors; elsewhere the scalar rows above. Every lane does
-// what throughHSBPixel does, operation for operation, so the bytes are the
-// same.
-using Lanes = double __attribute__((vector_size(64)));
-using LaneMask = std::int64_t __attribute__((vector_size(64)));
-// Conversions go through 32-bit integers, which every x86-64 converts in lanes.
-using LaneInts = std::int32_t __attribute__((vector_size(32)));
-constexpr int laneCount = 8;
+// Every lane does what throughHSBPixel does, operation for operation, so
+// the bytes are the same as the scalar rows above.
+using picture::LaneInts;
+using picture::LaneMask;
+using picture::Lanes;
+using picture::laneCount;
 
-// a where the mask is set, else b, as bits (the compiler keeps this in
-// vector registers where it may split a conditional into lanes).
+// The lanes' pick with this file's wide target: a helper without one may
+// not pass vectors to these rows under every compiler.
 [[gnu::always_inline]] inline __attribute__((target("arch=x86-64-v4"))) Lanes pick(LaneMask mask, Lanes a, Lanes b)
 {
     return (Lanes)(((LaneMask)a & mask) | ((LaneMask)b & ~mask));
-}
-
-bool hasWideLanes()
-{
-    // The AVX-512 parts of the x86-64-v4 level, by name: not every compiler
-    // knows the level's own name here.
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-        && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f")
-        && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
-        && __builtin_cpu_supports("avx512vl");
-    return wide;
 }
 
 // One row of the tint/shade square, eight pixels at a time: each channel
@@ -290,10 +276,6 @@ __attribute__((target("arch=x86-64-v4"))) void tintShadeRowWide(const double* in
 }
 #else
 constexpr int laneCount = 1;
-bool hasWideLanes()
-{
-    return false;
-}
 void tintShadeRowWide(
     const double*, std::size_t, std::size_t, double, double, bool, std::uint8_t*, std::uint8_t*, std::uint8_t*)
 {
@@ -419,7 +401,7 @@ PickerPicture renderSquarePicture(ColorPickerMode mode, const ColorChannels& c, 
                 inner[std::size_t(k) * stride + std::size_t(i)] = x * 127.5 + (1.0 - x) * channels[k];
             }
         RowPlanes planes(w, int(stride));
-        const bool wide = hasWideLanes();
+        const bool wide = picture::hasWideLanes();
         const double* unit = unitValues();
         std::vector<double> units(static_cast<std::size_t>(w) * 3);
         double* ur = units.data();
