@@ -353,6 +353,18 @@ FernoApplication::FernoApplication(LaunchMode mode)
     connections_.push_back(NotificationCenter::shared().observe(std::string(command::createNewTab), [this](const Notification&) {
         if (DocumentWindow* w = focusedWindow(); w && !w->hasSession()) w->addHomeTab();
     }));
+    // Nor "pasteAsNewArtwork" (File > New from Clipboard, Paste as New
+    // Artwork): the application opens it. One addressed to a document is
+    // that document's session's to take.
+    connections_.push_back(
+        NotificationCenter::shared().observe(std::string(command::pasteAsNewArtwork), [this](const Notification& n) {
+            if (n.info<Uuid>(std::string(infoKey::documentStateID))) return;
+            DocumentWindow* w = focusedWindow();
+            if (w && w->hasSession()) return;
+            auto artwork = n.info<Artwork>(std::string(infoKey::artwork));
+            if (!artwork) return;
+            openArtworkTab(std::move(*artwork), EditorSession::pastedArtworkName(n));
+        }));
     // The home screen's release notes and forms ask the maker's web service
     // (the update check's host), through the one fetcher.
     homeNetworkFeatures = [this]() -> std::unique_ptr<HomeNetworkFeatures> {
@@ -438,21 +450,8 @@ EditorServices FernoApplication::editorServices()
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
     services.trash = trash_.get();
-    services.openArtwork = [this](Artwork artwork, std::optional<std::string> name) {
-        // After the post that asked for it has been delivered everywhere; a
-        // new tab of the focused window.
-        scheduler_->post([this, artwork = std::move(artwork), name = std::move(name)]() mutable {
-            if (DocumentWindow* window = focusedWindow()) {
-                auto state = makeDocumentState();
-                state->loadNewArtwork(std::move(artwork), std::move(name));
-                state->setIsDirty(true);
-                window->addDocument(std::move(state));
-                window->window().show();
-                return;
-            }
-            openArtworkWindow(std::move(artwork), std::move(name)).window().show();
-        });
-    };
+    services.openArtwork
+        = [this](Artwork artwork, std::optional<std::string> name) { openArtworkTab(std::move(artwork), std::move(name)); };
     return services;
 }
 
@@ -677,6 +676,22 @@ SettingsWindow& FernoApplication::showSettings()
     }
     settingsWindow_->present();
     return *settingsWindow_;
+}
+
+void FernoApplication::openArtworkTab(Artwork artwork, std::optional<std::string> name)
+{
+    // After the post that asked for it has been delivered everywhere.
+    scheduler_->post([this, artwork = std::move(artwork), name = std::move(name)]() mutable {
+        if (DocumentWindow* window = focusedWindow()) {
+            auto state = makeDocumentState();
+            state->loadNewArtwork(std::move(artwork), std::move(name));
+            state->setIsDirty(true);
+            window->addDocument(std::move(state));
+            window->window().show();
+            return;
+        }
+        openArtworkWindow(std::move(artwork), std::move(name)).window().show();
+    });
 }
 
 DocumentWindow& FernoApplication::openArtworkWindow(Artwork artwork, std::optional<std::string> name)

@@ -76,6 +76,9 @@ public:
     void presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made);
     // An artwork of its own (a paste): untitled, unsaved, in a new window.
     DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
+    // The same as a new tab of the focused window (a window of its own when
+    // there is none), once the post that asked for it has been delivered.
+    void openArtworkTab(Artwork artwork, std::optional<std::string> name);
     // Opens the file: in place of the focused window's document when that
     // is an untouched new one, else as a new tab of the focused window. A file that cannot
     // be opened is reported, naming it; nothing else changes.

@@ -402,7 +402,12 @@ void EditorSession::openPastedArtwork(const Notification& notification)
 {
     auto artwork = notification.info<Artwork>(std::string(infoKey::artwork));
     if (!artwork || !services_.openArtwork) return;
-    services_.openArtwork(std::move(*artwork), notification.info<std::string>(std::string(infoKey::name)).value_or("Pasted Artwork"));
+    services_.openArtwork(std::move(*artwork), pastedArtworkName(notification));
+}
+
+std::string EditorSession::pastedArtworkName(const Notification& notification)
+{
+    return notification.info<std::string>(std::string(infoKey::name)).value_or("Pasted Artwork");
 }
 
 void EditorSession::selectTool(AppCommand tool, bool cycle)

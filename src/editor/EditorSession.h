@@ -167,6 +167,8 @@ public:
     void canvasFocused(const Notification& notification);
     void revealTilemapPanel();
     void openPastedArtwork(const Notification& notification);
+    // The name a pasted artwork's tab takes: the post's, else "Pasted Artwork".
+    static std::string pastedArtworkName(const Notification& notification);
 
     // ---- AppCommandTarget: the keys the key monitor took ----
     void selectTool(AppCommand tool, bool cycle) override;

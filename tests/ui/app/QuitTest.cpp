@@ -709,5 +709,39 @@ TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
     EXPECT_EQ(alert, "The document “broken.frn” couldn’t be opened.");
 }
 
+// On the home screen no session hears "pasteAsNewArtwork" (File > New from
+// Clipboard, Paste as New Artwork): the application opens the artwork as the
+// window's tab, named and unsaved, in place of the home screen.
+TEST(HomeScreen, APasteAsNewArtworkOpensInItsWindow)
+{
+    test::qtApp();
+    ProgramHome home;
+    FernoApplication* app = nullptr;
+    const auto window = [&] { return app->windows().front().get(); };
+    Script script;
+    script.add("the home screen", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        NotificationCenter::shared().post("pasteAsNewArtwork", nullptr,
+            {{"artwork", Artwork::make(3, 2)}, {"name", std::string("Selection")}});
+        return true;
+    });
+    script.add("the pasted artwork's tab", [&] {
+        if (window()->tabs().tabs().size() != 1 || !window()->hasSession()) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        DocumentState& state = *window()->tabs().tabs().front().state;
+        EXPECT_EQ(state.displayName(), "Selection");
+        EXPECT_TRUE(state.isDirty());
+        EXPECT_EQ(state.artwork().artwork.width, 3);
+        EXPECT_EQ(window()->homeView(), nullptr);
+        state.setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+}
+
 } // namespace
 } // namespace ferno
