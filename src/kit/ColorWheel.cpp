@@ -20,8 +20,8 @@ namespace {
 
 using Breakpoint = picture::RYBBreakpoint;
 using picture::pick;
-using picture::truncated;
 using picture::rybHueBreakpoints;
+using picture::truncated;
 
 double normalisedDegrees(double a)
 {
@@ -85,7 +85,8 @@ void putExactHuePixel(std::uint8_t* picture, int x, int y, bool ryb)
         const double turn = angle + 360.0;
         hue = mapNormalisedHue<&Breakpoint::ryb, &Breakpoint::rgb>(turn < 720.0 ? turn - 360.0 : 0.0);
     }
-    putWheelPixel(picture + (std::size_t(y) * wheelPictureSide + std::size_t(x)) * 4, hue, std::min(std::sqrt(d2), 1.0));
+    putWheelPixel(
+        picture + (std::size_t(y) * wheelPictureSide + std::size_t(x)) * 4, hue, std::min(std::sqrt(d2), 1.0));
 }
 
 // The discs are drawn a row pair at a time from the centre outwards: rows
@@ -159,8 +160,10 @@ template <class V, bool RYB, int Quarter>
     for (int i = 0; i < end; i += lanes) {
         const picture::RadiusBytes<V> radius {loadLanes<V>(at.chroma + i), loadLanes<V>(at.base + i),
             loadLanes<V>(at.full + i), loadLanes<V>(at.bare + i)};
-        const V code = picture::quarterCode<RYB, Quarter>(loadLanes<V>(at.angles + i), loadLanes<V>(at.sixtieths + i), radius);
-        const auto ints = picture::toInts(pick(limit < loadLanes<V>(at.squares + i), zero + picture::outsideCode, code));
+        const V code
+            = picture::quarterCode<RYB, Quarter>(loadLanes<V>(at.angles + i), loadLanes<V>(at.sixtieths + i), radius);
+        const auto ints
+            = picture::toInts(pick(limit < loadLanes<V>(at.squares + i), zero + picture::outsideCode, code));
         std::memcpy(codes + Quarter * half + i, &ints, sizeof ints);
     }
 }
@@ -213,7 +216,8 @@ template <class V, bool RYB>
 
 // The blue byte times 65536 of a normal map's row pair at row offset up,
 // for the right half from the centre outwards, or outsideCode.
-template <class V> [[gnu::always_inline]] inline void normalRowPair(const double* across, double up, Roots roots, std::int32_t* codes)
+template <class V>
+[[gnu::always_inline]] inline void normalRowPair(const double* across, double up, Roots roots, std::int32_t* codes)
 {
     constexpr int lanes = int(sizeof(V) / sizeof(double));
     alignas(64) double squares[half], lifts[half], heights[half];
@@ -223,8 +227,8 @@ template <class V> [[gnu::always_inline]] inline void normalRowPair(const double
         const V d2 = dx * dx + up * up;
         const V lift = 1.0 - d2;
         const V kept = pick(zero < lift, lift, zero); // std::max(0.0, lift)
-        std::memcpy(squares + i, &d2, sizeof d2);
-        std::memcpy(lifts + i, &kept, sizeof kept);
+        storeLanes(squares + i, d2);
+        storeLanes(lifts + i, kept);
     }
     roots(lifts, heights);
     const V byteMax = zero + 255.0, limit = zero + 1.04;
@@ -239,7 +243,8 @@ template <class V> [[gnu::always_inline]] inline void normalRowPair(const double
 }
 
 using RowPair = void (*)(const double* across, double up, std::int32_t* codes);
-using HueRowPair = void (*)(const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower);
+using HueRowPair
+    = void (*)(const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower);
 
 template <bool RYB>
 void plainHueRowPair(const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower)

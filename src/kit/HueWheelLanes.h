@@ -92,7 +92,7 @@ template <class V> [[gnu::always_inline]] inline V quadrantAngle(const V& across
 // segments and sectors, and its pixels only choose among those.
 struct QuarterSpan {
     int firstSegment, lastSegment; // of the RYB circle, [ryb of i, ryb of i + 1)
-    int firstSector, lastSector;   // hue / 60, truncated
+    int firstSector, lastSector; // hue / 60, truncated
 };
 
 // RGB hue is the angle: 0 to 1.5 sectors a quarter. The RYB circle maps the
@@ -125,8 +125,8 @@ struct SectorPlaces {
     double full, edge, bare;
 };
 
-inline constexpr SectorPlaces sectorPlaces[6] = {
-    {1, 256, 65536}, {256, 1, 65536}, {256, 65536, 1}, {65536, 256, 1}, {65536, 1, 256}, {1, 65536, 256}};
+inline constexpr SectorPlaces sectorPlaces[6]
+    = {{1, 256, 65536}, {256, 1, 65536}, {256, 65536, 1}, {65536, 256, 1}, {65536, 1, 256}, {1, 65536, 256}};
 
 // The code of a pixel at hp = hue / 60 (estimated) within the sectors
 // First to Last, or exactCode where the estimate cannot tell its bytes.

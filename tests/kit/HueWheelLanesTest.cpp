@@ -1,5 +1,5 @@
-#include "kit/ColorWheel.h"
 #include "kit/HueWheelLanes.h"
+#include "kit/ColorWheel.h"
 #include "model/PixelColor.h"
 
 #include <gtest/gtest.h>
@@ -136,9 +136,10 @@ TEST(HueWheelLanes, EstimatesNearAnEdgeGiveTheExactBytesOrFallBack)
                     const double at = bytes(hi);
                     // Away from edges too: every estimate is right or unsure.
                     const double code = codeAt(ryb, q, hi, s);
-                    if (code != exactCode)
+                    if (code != exactCode) {
                         ASSERT_EQ(code, at) << (ryb ? "RYB" : "RGB") << " quarter " << q << " s " << s << " angle "
                                             << quarterAngle(q, hi);
+                    }
                     if (at == previous) continue;
                     double lo = 0.25 + (89.5 * (k - 1)) / steps;
                     for (int n = 0; n < 80 && std::nextafter(lo, hi) < hi; ++n) {
