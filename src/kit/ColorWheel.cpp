@@ -1,31 +1,27 @@
 #include "kit/ColorWheel.h"
 
 #include "kit/HueSectorRuns.h"
+#include "kit/HueWheelLanes.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ferno {
 
 namespace {
 
-struct Breakpoint {
-    double ryb;
-    double rgb;
-};
-
-constexpr std::array<Breakpoint, 8> rybHueBreakpoints = {{
-    {0, 0},
-    {60, 35},
-    {122, 60},
-    {165, 120},
-    {218, 180},
-    {275, 240},
-    {330, 300},
-    {360, 360},
-}};
+using Breakpoint = picture::RYBBreakpoint;
+using picture::pick;
+using picture::rybHueBreakpoints;
+using picture::truncated;
 
 double normalisedDegrees(double a)
 {
@@ -71,6 +67,280 @@ double screenAngleDegrees(double dx, double dy)
     double angle = std::atan2(-dy, dx) * 180.0 / std::numbers::pi;
     if (angle < 0) angle += 360.0;
     return angle + 0.0;
+}
+
+// The exact pixel at (x, y) of a hue wheel, as the formula has it: the
+// library's arc tangent, the RYB circle, hsbToRGB at full brightness.
+void putExactHuePixel(std::uint8_t* picture, int x, int y, bool ryb)
+{
+    const double dx = (x - 127.5) / 127.5;
+    const double dy = (y - 127.5) / 127.5;
+    const double d2 = dx * dx + dy * dy;
+    if (d2 > 1.04) return;
+    const double angle = screenAngleDegrees(dx, dy);
+    double hue = angle;
+    if (ryb) {
+        // The angle is within [0, 360): normalising it is one sum, and its
+        // exact difference unless it rounds to a full turn.
+        const double turn = angle + 360.0;
+        hue = mapNormalisedHue<&Breakpoint::ryb, &Breakpoint::rgb>(turn < 720.0 ? turn - 360.0 : 0.0);
+    }
+    putWheelPixel(
+        picture + (std::size_t(y) * wheelPictureSide + std::size_t(x)) * 4, hue, std::min(std::sqrt(d2), 1.0));
+}
+
+// The discs are drawn a row pair at a time from the centre outwards: rows
+// 127 - j and 128 + j, each split into its halves. Offsets from the centre
+// mirror exactly (x - 127.5 and 127.5 - x are negations, and so are their
+// quotients), so a pixel and its three mirror images share their squares,
+// their radius and, up to a reflection, their angle.
+constexpr int half = wheelPictureSide / 2;
+
+// (128 + i - 127.5) / 127.5: the right half's column offsets, and the
+// lower half's row offsets.
+std::array<double, half> halfOffsets()
+{
+    std::array<double, half> offsets {};
+    for (int i = 0; i < half; ++i) offsets[std::size_t(i)] = (half + i - 127.5) / 127.5;
+    return offsets;
+}
+
+// 128 square roots (the one step that needs a processor's own instruction
+// to run in lanes).
+using Roots = void (*)(const double* in, double* out);
+
+void plainRoots(const double* in, double* out)
+{
+    for (int i = 0; i < half; ++i) out[i] = std::sqrt(in[i]);
+}
+
+template <class V> [[gnu::always_inline]] inline V loadLanes(const double* from)
+{
+    V v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+template <class V> [[gnu::always_inline]] inline void storeLanes(double* to, const V& v)
+{
+    std::memcpy(to, &v, sizeof v);
+}
+
+// One RGBA pixel of a row, from its bits r + 256 g + 65536 b + 2^24 a.
+[[gnu::always_inline]] inline void putPixelBits(std::uint8_t* row, int x, std::uint32_t bits)
+{
+    std::uint8_t* p = row + std::size_t(x) * 4;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &bits, 4);
+    } else {
+        p[0] = std::uint8_t(bits), p[1] = std::uint8_t(bits >> 8), p[2] = std::uint8_t(bits >> 16);
+        p[3] = std::uint8_t(bits >> 24);
+    }
+}
+
+// A code's pixel: opaque where it holds bytes, clear where it is outside
+// the disc or left to the exact drawing.
+[[gnu::always_inline]] inline std::uint32_t codeBits(std::int32_t code)
+{
+    return code < 0 ? 0u : std::uint32_t(code) | 0xFF000000u;
+}
+
+// What one row pair of a hue wheel works from, per column from the centre
+// outwards.
+struct HueColumns {
+    alignas(64) double squares[half], roots[half], angles[half], sixtieths[half];
+    alignas(64) double chroma[half], base[half], full[half], bare[half];
+};
+
+template <class V, bool RYB, int Quarter>
+[[gnu::always_inline]] inline void quarterCodes(const HueColumns& at, int end, std::int32_t* codes)
+{
+    constexpr int lanes = int(sizeof(V) / sizeof(double));
+    const V zero {}, limit = zero + 1.04;
+    for (int i = 0; i < end; i += lanes) {
+        const picture::RadiusBytes<V> radius {loadLanes<V>(at.chroma + i), loadLanes<V>(at.base + i),
+            loadLanes<V>(at.full + i), loadLanes<V>(at.bare + i)};
+        const V code
+            = picture::quarterCode<RYB, Quarter>(loadLanes<V>(at.angles + i), loadLanes<V>(at.sixtieths + i), radius);
+        const auto ints
+            = picture::toInts(pick(limit < loadLanes<V>(at.squares + i), zero + picture::outsideCode, code));
+        std::memcpy(codes + Quarter * half + i, &ints, sizeof ints);
+    }
+}
+
+// A hue wheel's row pair at row offset up: the codes in four runs of 128,
+// from the centre outwards, for the upper right, upper left, lower left
+// and lower right quarters, whose angles are a, 180 - a, 180 + a, 360 - a;
+// then the rows' pixels. A step at a time over the columns, so that each
+// loop is short.
+template <class V, bool RYB>
+[[gnu::always_inline]] inline void hueRowPair(
+    const double* across, double up, Roots roots, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower)
+{
+    constexpr int lanes = int(sizeof(V) / sizeof(double));
+    HueColumns at;
+    for (int i = 0; i < half; i += lanes) {
+        const V dx = loadLanes<V>(across + i);
+        storeLanes(at.squares + i, dx * dx + up * up);
+    }
+    // Squares grow outwards: past the first group wholly outside the disc,
+    // all are.
+    int end = 0;
+    while (end < half && !(at.squares[end] > 1.04)) end += lanes;
+    roots(at.squares, at.roots);
+    const V zero {}, one = zero + 1.0;
+    for (int i = 0; i < end; i += lanes) {
+        const V root = loadLanes<V>(at.roots + i);
+        const picture::RadiusBytes<V> radius = picture::radiusBytes(pick(one < root, one, root));
+        storeLanes(at.chroma + i, radius.chroma);
+        storeLanes(at.base + i, radius.base);
+        storeLanes(at.full + i, radius.full);
+        storeLanes(at.bare + i, radius.bare);
+        const V a = picture::quadrantAngle(loadLanes<V>(across + i), zero + up);
+        storeLanes(at.angles + i, a);
+        storeLanes(at.sixtieths + i, a * (1.0 / 60.0));
+    }
+    quarterCodes<V, RYB, 0>(at, end, codes);
+    quarterCodes<V, RYB, 1>(at, end, codes);
+    quarterCodes<V, RYB, 2>(at, end, codes);
+    quarterCodes<V, RYB, 3>(at, end, codes);
+    for (int i = end; i < half; ++i)
+        for (int q = 0; q < 4; ++q) codes[q * half + i] = std::int32_t(picture::outsideCode);
+    for (int i = 0; i < half; ++i) {
+        putPixelBits(upper, half + i, codeBits(codes[i]));
+        putPixelBits(upper, half - 1 - i, codeBits(codes[half + i]));
+        putPixelBits(lower, half - 1 - i, codeBits(codes[2 * half + i]));
+        putPixelBits(lower, half + i, codeBits(codes[3 * half + i]));
+    }
+}
+
+// The blue byte times 65536 of a normal map's row pair at row offset up,
+// for the right half from the centre outwards, or outsideCode.
+template <class V>
+[[gnu::always_inline]] inline void normalRowPair(const double* across, double up, Roots roots, std::int32_t* codes)
+{
+    constexpr int lanes = int(sizeof(V) / sizeof(double));
+    alignas(64) double squares[half], lifts[half], heights[half];
+    const V zero {};
+    for (int i = 0; i < half; i += lanes) {
+        const V dx = loadLanes<V>(across + i);
+        const V d2 = dx * dx + up * up;
+        const V lift = 1.0 - d2;
+        const V kept = pick(zero < lift, lift, zero); // std::max(0.0, lift)
+        storeLanes(squares + i, d2);
+        storeLanes(lifts + i, kept);
+    }
+    roots(lifts, heights);
+    const V byteMax = zero + 255.0, limit = zero + 1.04;
+    for (int i = 0; i < half; i += lanes) {
+        // In [127.5, 255]: the byte without saturatingByte's lower bound.
+        const V v = (loadLanes<V>(heights + i) * 0.5 + 0.5) * 255.0;
+        const V blue = truncated(pick(v < byteMax, v, byteMax));
+        const V code = pick(limit < loadLanes<V>(squares + i), zero + picture::outsideCode, blue * 65536.0);
+        const auto ints = picture::toInts(code);
+        std::memcpy(codes + i, &ints, sizeof ints);
+    }
+}
+
+using RowPair = void (*)(const double* across, double up, std::int32_t* codes);
+using HueRowPair
+    = void (*)(const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower);
+
+template <bool RYB>
+void plainHueRowPair(const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower)
+{
+    hueRowPair<double, RYB>(across, up, plainRoots, codes, upper, lower);
+}
+
+void plainNormalRowPair(const double* across, double up, std::int32_t* codes)
+{
+    normalRowPair<double>(across, up, plainRoots, codes);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("arch=x86-64-v4"))) void wideRoots(const double* in, double* out)
+{
+    for (int i = 0; i < half; i += 8) _mm512_storeu_pd(out + i, _mm512_maskz_sqrt_pd(0xFF, _mm512_loadu_pd(in + i)));
+}
+
+template <bool RYB>
+__attribute__((target("arch=x86-64-v4"))) void wideHueRowPair(
+    const double* across, double up, std::int32_t* codes, std::uint8_t* upper, std::uint8_t* lower)
+{
+    hueRowPair<picture::Lanes, RYB>(across, up, wideRoots, codes, upper, lower);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void wideNormalRowPair(const double* across, double up, std::int32_t* codes)
+{
+    normalRowPair<picture::Lanes>(across, up, wideRoots, codes);
+}
+#endif
+
+HueRowPair hueRowPairFor(bool ryb, PictureLanes lanes)
+{
+#if defined(__x86_64__)
+    if (lanes == PictureLanes::widest && picture::hasWideLanes())
+        return ryb ? wideHueRowPair<true> : wideHueRowPair<false>;
+#endif
+    (void)lanes;
+    return ryb ? plainHueRowPair<true> : plainHueRowPair<false>;
+}
+
+RowPair normalRowPairFor(PictureLanes lanes)
+{
+#if defined(__x86_64__)
+    if (lanes == PictureLanes::widest && picture::hasWideLanes()) return wideNormalRowPair;
+#endif
+    (void)lanes;
+    return plainNormalRowPair;
+}
+
+void drawHueWheel(std::uint8_t* picture, bool ryb, PictureLanes lanes)
+{
+    const std::array<double, half> across = halfOffsets();
+    const HueRowPair rowPair = hueRowPairFor(ryb, lanes);
+    constexpr std::size_t rowBytes = std::size_t(wheelPictureSide) * 4;
+    alignas(64) std::int32_t codes[4 * half];
+    for (int j = 0; j < half; ++j) {
+        const int top = half - 1 - j, bottom = half + j;
+        rowPair(across.data(), across[std::size_t(j)], codes, picture + std::size_t(top) * rowBytes,
+            picture + std::size_t(bottom) * rowBytes);
+        int unsure = 0;
+        for (int k = 0; k < 4 * half; ++k) unsure |= codes[k] == std::int32_t(picture::exactCode);
+        if (!unsure) continue;
+        for (int q = 0; q < 4; ++q)
+            for (int i = 0; i < half; ++i) {
+                if (codes[q * half + i] != std::int32_t(picture::exactCode)) continue;
+                const int x = q == 0 || q == 3 ? half + i : half - 1 - i;
+                putExactHuePixel(picture, x, q < 2 ? top : bottom, ryb);
+            }
+    }
+}
+
+void drawNormalMap(std::uint8_t* picture, PictureLanes lanes)
+{
+    // Red follows x, green y; blue the height over the disc, the same in
+    // the four quarters.
+    const std::array<double, half> across = halfOffsets();
+    std::array<std::uint32_t, wheelPictureSide> reds {};
+    for (int x = 0; x < wheelPictureSide; ++x)
+        reds[std::size_t(x)] = saturatingByte(((x - 127.5) / 127.5 * 0.5 + 0.5) * 255.0);
+    const RowPair rowPair = normalRowPairFor(lanes);
+    alignas(64) std::int32_t codes[half];
+    for (int j = 0; j < half; ++j) {
+        rowPair(across.data(), across[std::size_t(j)], codes);
+        for (const int y : {half - 1 - j, half + j}) {
+            const double dy = (y - 127.5) / 127.5;
+            const std::uint32_t green = std::uint32_t(saturatingByte((0.5 - dy * 0.5) * 255.0)) << 8;
+            std::uint8_t* row = picture + std::size_t(y) * wheelPictureSide * 4;
+            for (int i = 0; i < half; ++i) {
+                const std::int32_t code = codes[i];
+                const std::uint32_t rest = std::uint32_t(code) | green | 0xFF000000u;
+                putPixelBits(row, half + i, code < 0 ? 0u : rest | reds[std::size_t(half + i)]);
+                putPixelBits(row, half - 1 - i, code < 0 ? 0u : rest | reds[std::size_t(half - 1 - i)]);
+            }
+        }
+    }
 }
 
 constexpr double noOffsets[] = {0};
@@ -217,7 +487,7 @@ PickerPicture renderWheelImage(ColorWheelKind kind)
     return drawWheelImage(kind);
 }
 
-PickerPicture drawWheelImage(ColorWheelKind kind)
+PickerPicture drawWheelImage(ColorWheelKind kind, PictureLanes lanes)
 {
     constexpr int side = wheelPictureSide;
     PickerPicture picture {side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 4, 0)};
@@ -251,54 +521,10 @@ PickerPicture drawWheelImage(ColorWheelKind kind)
         }
         return picture;
     }
-    if (kind == ColorWheelKind::normalMap) {
-        // Red follows x, green y; blue the height over the disc.
-        std::array<std::uint8_t, side> reds {};
-        std::array<double, side> offsets {};
-        for (int x = 0; x < side; ++x) {
-            const double dx = (x - 127.5) / 127.5;
-            offsets[std::size_t(x)] = dx;
-            reds[std::size_t(x)] = saturatingByte((dx * 0.5 + 0.5) * 255.0);
-        }
-        std::array<std::uint8_t, side> blues {};
-        std::array<bool, side> inside {};
-        for (int y = 0; y < side; ++y, p += std::size_t(side) * 4) {
-            const double dy = (y - 127.5) / 127.5;
-            const std::uint8_t green = saturatingByte((0.5 - dy * 0.5) * 255.0);
-            for (int x = 0; x < side; ++x) {
-                const double dx = offsets[std::size_t(x)];
-                const double d2 = dx * dx + dy * dy;
-                inside[std::size_t(x)] = !(d2 > 1.04);
-                // In [127.5, 255]: the byte without saturatingByte's branches.
-                const double v = (std::sqrt(std::max(0.0, 1.0 - d2)) * 0.5 + 0.5) * 255.0;
-                blues[std::size_t(x)] = static_cast<std::uint8_t>(static_cast<int>(v < 255.0 ? v : 255.0));
-            }
-            for (int x = 0; x < side; ++x) {
-                if (!inside[std::size_t(x)]) continue;
-                std::uint8_t* q = p + std::size_t(x) * 4;
-                q[0] = reds[std::size_t(x)], q[1] = green, q[2] = blues[std::size_t(x)], q[3] = 255;
-            }
-        }
-        return picture;
-    }
-    const bool ryb = kind == ColorWheelKind::ryb;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x, p += 4) {
-            const double dx = (x - 127.5) / 127.5;
-            const double dy = (y - 127.5) / 127.5;
-            const double d2 = dx * dx + dy * dy;
-            if (d2 > 1.04) continue;
-            const double angle = screenAngleDegrees(dx, dy);
-            double hue = angle;
-            if (ryb) {
-                // The angle is within [0, 360): normalising it is one sum,
-                // and its exact difference unless it rounds to a full turn.
-                const double turn = angle + 360.0;
-                hue = mapNormalisedHue<&Breakpoint::ryb, &Breakpoint::rgb>(turn < 720.0 ? turn - 360.0 : 0.0);
-            }
-            putWheelPixel(p, hue, std::min(std::sqrt(d2), 1.0));
-        }
-    }
+    if (kind == ColorWheelKind::normalMap)
+        drawNormalMap(p, lanes);
+    else
+        drawHueWheel(p, kind == ColorWheelKind::ryb, lanes);
     return picture;
 }
 

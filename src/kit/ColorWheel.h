@@ -49,8 +49,12 @@ inline constexpr int wheelPictureSide = 256;
 // picture never changes: it is drawn once a run and copied after that, so
 // switching wheels in a drag costs a copy.
 PickerPicture renderWheelImage(ColorWheelKind kind);
+// Which rows a picture is drawn with: the widest lanes this processor runs,
+// or plain doubles, which every processor runs. The bytes are the same.
+enum class PictureLanes { widest, plain };
+
 // The same picture drawn afresh.
-PickerPicture drawWheelImage(ColorWheelKind kind);
+PickerPicture drawWheelImage(ColorWheelKind kind, PictureLanes lanes = PictureLanes::widest);
 
 // Where the current colour (first) and the harmony guides sit in a W x H
 // view; the discs are drawn S x S at the top left with S = min(W, H).

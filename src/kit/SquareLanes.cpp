@@ -1,6 +1,7 @@
 #include "kit/SquareLanes.h"
 
 #include "kit/HueSectorRuns.h"
+#include "kit/WideLanes.h"
 #include "model/PixelColor.h"
 
 #include <algorithm>
@@ -165,15 +166,6 @@ bool allowWideSquareLanes(bool allowed)
 #define FERNO_WIDE_INLINE [[gnu::always_inline]] inline FERNO_WIDE
 
 namespace {
-
-bool processorHasWideLanes()
-{
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")
-        && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx512f")
-        && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512cd")
-        && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    return wide;
-}
 
 // For each 8-bit mask, byte i counts the bits set at or below bit i.
 const std::uint64_t* runCounts()
@@ -445,7 +437,7 @@ FERNO_WIDE void roundTripWide(const std::uint32_t* in, std::size_t n, std::uint3
 
 bool wideSquareLanes()
 {
-    return processorHasWideLanes() && wideAllowed.load(std::memory_order_relaxed);
+    return hasWideLanes() && wideAllowed.load(std::memory_order_relaxed);
 }
 
 void hueSquareRow(
