@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +17,23 @@ thread_local bool insideBand = false;
 // 0: no cap.
 std::atomic<int> threadCap {0};
 
+// A short wait for a few microseconds: the pause hint keeps a spinning
+// thread from starving its core's twin.
+inline void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// How long a thread polls before it sleeps: a helper after its job, the
+// caller for the bands still running. Waking a sleeping thread costs tens
+// of microseconds on a virtual machine, more than a stroke's whole band.
+constexpr auto helperSpin = std::chrono::microseconds(50);
+constexpr auto callerSpin = std::chrono::microseconds(500);
+
 class RowPool {
 public:
     RowPool()
@@ -28,7 +46,7 @@ public:
     {
         {
             std::lock_guard guard(lock_);
-            stopping_ = true;
+            stopping_.store(true);
         }
         wake_.notify_all();
         for (auto& t : workers_) t.join();
@@ -36,68 +54,107 @@ public:
 
     int threads() const { return threads_; }
 
-    // At most maxHelpers workers join the caller on the job.
+    // At most maxHelpers workers join the caller on the job; bands stays
+    // far below 2^16 (a few per thread).
     void run(int bands, int maxHelpers, const std::function<void(int)>& work)
     {
         // One job at a time: a second caller waits its turn.
         std::lock_guard serial(jobLock_);
         const int helpers = std::min({bands - 1, maxHelpers, int(workers_.size())});
+        std::uint64_t job;
         {
             std::lock_guard guard(lock_);
-            ++jobNumber_;
+            job = jobNumber_.load() + 1;
             work_.store(&work);
-            bandCount_.store(bands);
-            next_.store(std::uint64_t(std::uint32_t(jobNumber_)) << 32);
-            seats_ = helpers;
-            remaining_ = bands;
+            remaining_.store(bands);
+            seats_.store(helpers);
+            next_.store((job << 32) | (std::uint64_t(bands) << 16));
+            // Last: a polling helper that sees the number finds the job whole.
+            jobNumber_.store(job);
         }
-        // Wake only the helpers the bands can use; the caller takes one band itself.
-        for (int i = 0; i < helpers; ++i) wake_.notify_one();
-        drain(jobNumber_);
-        std::unique_lock guard(lock_);
-        done_.wait(guard, [this] { return remaining_ == 0; });
+        // One sleeper is woken here and each helper that joins wakes the
+        // next, so the caller starts on its band after one wake-up, not
+        // after one per helper.
+        wakeOne();
+        drain(job);
+        const auto until = std::chrono::steady_clock::now() + callerSpin;
+        for (int spins = 0; remaining_.load() > 0;) {
+            relax();
+            if (++spins % 64 == 0 && std::chrono::steady_clock::now() > until) {
+                std::unique_lock guard(lock_);
+                done_.wait(guard, [this] { return remaining_.load() == 0; });
+                break;
+            }
+        }
         work_.store(nullptr);
     }
 
 private:
+    static constexpr std::uint64_t bandMask = 0xFFFF;
+
+    // Wakes a sleeping helper when more seats are free than polling
+    // helpers will take.
+    void wakeOne()
+    {
+        if (seats_.load() > spinning_.load() && sleeping_.load() > 0) wake_.notify_one();
+    }
+
     // Runs bands of the given job until none is left. A band is claimed
     // with its job's number, so a helper running late never takes a band
     // of the job after (nor a seat it was not given).
-    void drain(unsigned long long job)
+    void drain(std::uint64_t job)
     {
         insideBand = true;
         int finished = 0;
-        const std::uint64_t tag = std::uint64_t(std::uint32_t(job)) << 32;
         std::uint64_t claim = next_.load();
         for (;;) {
-            if ((claim & ~std::uint64_t(0xFFFFFFFF)) != tag) break;
-            const int b = int(claim & 0xFFFFFFFF);
-            if (b >= bandCount_.load()) break;
+            if ((claim >> 32) != (job & 0xFFFFFFFF)) break;
+            const int b = int(claim & bandMask);
+            if (b >= int((claim >> 16) & bandMask)) break;
             if (!next_.compare_exchange_weak(claim, claim + 1)) continue;
             (*work_.load())(b);
             ++finished;
             claim = next_.load();
         }
         insideBand = false;
-        if (finished == 0) return;
+        if (finished == 0 || remaining_.fetch_sub(finished) != finished) return;
+        // The caller may have given up polling and gone to sleep.
         std::lock_guard guard(lock_);
-        remaining_ -= finished;
-        if (remaining_ == 0) done_.notify_all();
+        done_.notify_all();
+    }
+
+    // Takes one of the job's helper seats, if one is left.
+    bool takeSeat()
+    {
+        int seats = seats_.load();
+        while (seats > 0)
+            if (seats_.compare_exchange_weak(seats, seats - 1)) return true;
+        return false;
     }
 
     void loop()
     {
-        unsigned long long seen = 0;
+        std::uint64_t seen = 0;
         for (;;) {
-            {
-                std::unique_lock guard(lock_);
-                wake_.wait(guard, [&] { return stopping_ || (jobNumber_ != seen && work_.load()); });
-                if (stopping_) return;
-                seen = jobNumber_;
-                // A helper that finds every seat taken leaves the job alone.
-                if (seats_ == 0) continue;
-                --seats_;
+            // Poll a little first: jobs often come one after another.
+            const auto until = std::chrono::steady_clock::now() + helperSpin;
+            ++spinning_;
+            for (int spins = 0; jobNumber_.load() == seen && !stopping_.load();) {
+                relax();
+                if (++spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
             }
+            --spinning_;
+            if (jobNumber_.load() == seen) {
+                std::unique_lock guard(lock_);
+                ++sleeping_;
+                wake_.wait(guard, [&] { return stopping_.load() || jobNumber_.load() != seen; });
+                --sleeping_;
+            }
+            if (stopping_.load()) return;
+            seen = jobNumber_.load();
+            // A helper that finds every seat taken leaves the job alone.
+            if (!takeSeat()) continue;
+            wakeOne();
             drain(seen);
         }
     }
@@ -109,13 +166,15 @@ private:
     std::condition_variable wake_;
     std::condition_variable done_;
     std::atomic<const std::function<void(int)>*> work_ {nullptr};
-    std::atomic<int> bandCount_ {0};
-    // The current job's number (low 32 bits) over the next band to claim.
+    // The current job's number (high 32 bits), its band count (16 bits)
+    // and the next band to claim (low 16 bits).
     std::atomic<std::uint64_t> next_ {0};
-    int remaining_ = 0;
-    int seats_ = 0; // helpers that may still join the current job
-    unsigned long long jobNumber_ = 0;
-    bool stopping_ = false;
+    std::atomic<std::uint64_t> jobNumber_ {0};
+    std::atomic<int> remaining_ {0};
+    std::atomic<int> seats_ {0}; // helpers that may still join the current job
+    std::atomic<int> sleeping_ {0}; // helpers waiting on wake_
+    std::atomic<int> spinning_ {0}; // helpers polling for the next job
+    std::atomic<bool> stopping_ {false};
 };
 
 RowPool& pool()

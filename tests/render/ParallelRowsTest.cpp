@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -53,4 +54,28 @@ TEST(ParallelRows, ACapLimitsTheThreadsAndEveryRowRunsOnce)
         // The cap goes with the object.
         EXPECT_EQ(parallelRowThreads(), std::max(1, std::min<int>(16, int(std::thread::hardware_concurrency()))));
     }
+}
+
+// Jobs one after another, of sizes that change each time and from two
+// callers at once: a helper still polling from one job must never run a
+// band of the next one, nor leave a row out.
+TEST(ParallelRows, BackToBackJobsFromTwoCallersCoverEveryRowOnce)
+{
+    const auto callJobs = [](int seed, int* faults) {
+        for (int round = 0; round < 400; ++round) {
+            const int rows = 2 + (round * 7 + seed) % 97;
+            std::vector<std::atomic<int>> hits(static_cast<std::size_t>(rows));
+            parallelRows(rows, 1 + round % 3, [&](int begin, int end) {
+                for (int r = begin; r < end; ++r) hits[std::size_t(r)].fetch_add(1);
+            });
+            for (const auto& h : hits)
+                if (h.load() != 1) ++*faults;
+        }
+    };
+    int faultsA = 0, faultsB = 0;
+    std::thread other(callJobs, 5, &faultsB);
+    callJobs(0, &faultsA);
+    other.join();
+    EXPECT_EQ(faultsA, 0);
+    EXPECT_EQ(faultsB, 0);
 }
