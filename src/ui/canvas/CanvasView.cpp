@@ -243,15 +243,7 @@ void CanvasView::syncRendererWith(const Artwork& art)
     // A newer build of the same stack recomposites only the changed tiles.
     compositor_.syncLayerStack(
         buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
-    PixelRect rect = compositor_.composite();
-    // A frame copied back from the playback cache is new as a whole.
-    if (rect.isEmpty() && compositor_.didRestoreFromPlaybackCache())
-        rect = PixelRect {0, 0, compositor_.width() - 1, compositor_.height() - 1};
-    if (!rect.isEmpty()) {
-        ++composites_;
-        lastCompositeRect_ = rect;
-        presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
-    }
+    const PixelRect rect = showStackComposite();
     // After a stroke the picture may be complete already: it goes anyway.
     if (publisher_) publisher_->compositeFinished(isMousePressed, !rect.isEmpty());
     model_.documentCanvasSize = {double(art.width), double(art.height)};
@@ -272,13 +264,7 @@ void CanvasView::lookAheadOfPlayhead(const Artwork& art)
 
 void CanvasView::showLookaheadPicture()
 {
-    PixelRect rect = compositor_.composite();
-    if (compositor_.didRestoreFromPlaybackCache())
-        rect = PixelRect {0, 0, compositor_.width() - 1, compositor_.height() - 1};
-    if (rect.isEmpty()) return;
-    ++composites_;
-    lastCompositeRect_ = rect;
-    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+    if (showStackComposite().isEmpty()) return;
     if (publisher_) publisher_->compositeFinished(isMousePressed, true);
     redrawCanvas();
 }
@@ -499,9 +485,20 @@ void CanvasView::syncTransformPiece()
     showComposite();
 }
 
-void CanvasView::showComposite()
+void CanvasView::showComposite() { present(compositor_.composite()); }
+
+PixelRect CanvasView::showStackComposite()
 {
-    const PixelRect rect = compositor_.composite();
+    PixelRect rect = compositor_.composite();
+    // A frame copied back from the playback cache is new as a whole.
+    if (compositor_.didRestoreFromPlaybackCache())
+        rect = PixelRect {0, 0, compositor_.width() - 1, compositor_.height() - 1};
+    present(rect);
+    return rect;
+}
+
+void CanvasView::present(const PixelRect& rect)
+{
     if (rect.isEmpty()) return;
     ++composites_;
     lastCompositeRect_ = rect;

@@ -171,6 +171,10 @@ private:
     void redrawCanvas();
     // Composites what is marked and hands it to the presenter.
     void showComposite();
+    // The same after a new layer stack, whose picture may have come whole
+    // from the playback cache: the rectangle shown anew (empty: nothing).
+    PixelRect showStackComposite();
+    void present(const PixelRect& rect);
     // A frame composited ahead landed in the picture (or was given up).
     void showLookaheadPicture();
     // While playing: the frames after the shown one are made ahead.
