@@ -111,22 +111,21 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
     const std::size_t tileRow = std::size_t(ly / tileSize) * across;
     const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
     if (lb - la <= gatheredWidth && la / tileSize != (lb - 1) / tileSize) {
-        // A short span across tile edges (a stroke's rectangle) is gathered
-        // into one run: the lanes take whole groups, and each piece would
-        // end in a group of its own.
-        std::uint8_t* row = scratch.pixels.data();
+        // A short span across tile edges (a stroke's rectangle) is one run:
+        // the lanes take whole groups, and each piece would end in a group
+        // of its own.
+        static_assert(tileSize == layerblend::tiledRowPixels);
+        static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
+        const std::uint8_t* rows[gatheredWidth / tileSize + 2];
+        int count = 0;
         for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
-            const std::int64_t from = std::max(la, tx * tileSize), to = std::min(lb, (tx + 1) * tileSize);
             const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
-            std::uint8_t* at = row + std::size_t(from - la) * 4;
-            if (bytes)
-                std::memcpy(at, bytes + rowInTile + std::size_t(from - tx * tileSize) * 4, std::size_t(to - from) * 4);
-            else
-                std::memset(at, 0, std::size_t(to - from) * 4);
+            rows[count++] = bytes ? bytes + rowInTile : emptyRow;
         }
         const std::int64_t cx = la + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
-        layerblend::blendRun(mode, row, coverage, canvasRow + std::size_t(cx) * 4, int(lb - la), opacity);
+        layerblend::blendRun(mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage,
+            canvasRow + std::size_t(cx) * 4, int(lb - la), opacity);
         return;
     }
     for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {

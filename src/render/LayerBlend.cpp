@@ -2,6 +2,7 @@
 
 #include "effects/BlendFormulas.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -186,6 +187,31 @@ void blendRun(BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverag
     if (n <= 0 || !(o > 0.0)) return;
     static const RunLanes widest = lanesOf(widestLaneSet());
     widest(mode, s, coverage, d, n, o);
+}
+
+void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity)
+{
+    const double o = opacity.opacity;
+    if (n <= 0 || !(o > 0.0)) return;
+#if defined(__x86_64__)
+    static const bool wideLanes = widestLaneSet() == LaneSet::avx512;
+    if (wideLanes && wide::runTiledLanes(mode, s, coverage, d, n, o)) return;
+#endif
+    // The others take the pixels gathered into one array, a piece at a time.
+    constexpr int piece = 1024;
+    std::uint8_t pixels[4 * piece];
+    for (int from = 0; from < n; from += piece) {
+        const int count = std::min(piece, n - from);
+        for (int i = 0; i < count;) {
+            const int at = s.first + from + i;
+            const int within = at % tiledRowPixels;
+            const int take = std::min(count - i, tiledRowPixels - within);
+            std::memcpy(pixels + 4 * i, s.rows[at / tiledRowPixels] + 4 * within, std::size_t(take) * 4);
+            i += take;
+        }
+        blendRun(mode, pixels, coverage ? coverage + from : nullptr, d + 4 * from, count, opacity);
+    }
 }
 
 } // namespace ferno::layerblend

@@ -40,6 +40,21 @@ struct LayerOpacity {
 void blendRun(BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
     const LayerOpacity& opacity);
 
+// A run's layer pixels where they lie in the layer's tiles: pixel i of the
+// run is pixel (first + i) % tiledRowPixels of the tile row
+// rows[(first + i) / tiledRowPixels], each row holding tiledRowPixels
+// pixels (an empty tile's row, zeros). A stroke's span across tile edges is
+// read in place, gathered into one run by the lanes themselves.
+constexpr int tiledRowPixels = 64;
+
+struct TiledRow {
+    const std::uint8_t* const* rows;
+    int first;
+};
+
+void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity);
+
 // The instruction sets the lanes are built for; blendRun above takes the
 // widest the machine has. Named so tests can hold each one to the formula.
 enum class LaneSet { baseline, avx2, avx512 };

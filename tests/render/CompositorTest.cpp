@@ -182,7 +182,7 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
                 for (auto& b : base) b = std::uint8_t(random());
                 for (auto& b : coverage) b = std::uint8_t(random() % 3 == 0 ? 255 : random());
                 for (bool masked : {false, true})
-                    for (int length : {n, 1, 7, 13, 21}) {
+                    for (int length : {n, 1, 7, 13, 21, 1040, 1045}) {
                         const auto [fast, slow] = blendBothWays(
                             mode, top, base, masked ? coverage.data() : nullptr, length, opacity, set);
                         for (int i = 0; i < n; ++i)
@@ -231,6 +231,45 @@ TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifferen
                                           << " backdrop alpha " << b;
                 }
             }
+}
+
+TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
+{
+    // A run whose pixels lie in tile rows (groups across a row's end take
+    // lanes from two rows) against the same pixels in one array: every
+    // start within a row, lengths around the group and the stretch of
+    // groups settled together, an empty tile, and the runs that gather
+    // (another mode, a coverage) through every path.
+    std::mt19937 random(31);
+    constexpr int rowPixels = layerblend::tiledRowPixels;
+    constexpr int tiles = 20;
+    std::vector<std::vector<std::uint8_t>> rows(tiles, std::vector<std::uint8_t>(rowPixels * 4));
+    for (int t = 0; t < tiles; ++t)
+        if (t != 3)
+            for (auto& b : rows[std::size_t(t)]) b = std::uint8_t(random());
+    std::vector<const std::uint8_t*> pointers;
+    for (const auto& row : rows) pointers.push_back(row.data());
+    std::vector<std::uint8_t> flat;
+    for (const auto& row : rows) flat.insert(flat.end(), row.begin(), row.end());
+    const int most = tiles * rowPixels;
+    std::vector<std::uint8_t> base(std::size_t(most) * 4), coverage(static_cast<std::size_t>(most));
+    for (auto& b : base) b = std::uint8_t(random());
+    for (auto& b : coverage) b = std::uint8_t(random());
+    for (int first : {0, 1, 15, 40, 48, 49, 63})
+        for (int n : {16, 17, 47, 64, 200, 1040, 1045})
+            for (BlendMode mode : {BlendMode::normal, BlendMode::multiply})
+                for (double opacity : {0.8, 1.0})
+                    for (bool masked : {false, true}) {
+                        if (first + n > most) continue;
+                        const std::uint8_t* cover = masked ? coverage.data() : nullptr;
+                        auto tiled = base, plain = base;
+                        layerblend::blendRun(mode, layerblend::TiledRow {pointers.data(), first}, cover, tiled.data(), n,
+                            layerblend::LayerOpacity(opacity));
+                        layerblend::blendRun(mode, flat.data() + std::size_t(first) * 4, cover, plain.data(), n,
+                            layerblend::LayerOpacity(opacity));
+                        ASSERT_EQ(tiled, plain) << "first " << first << " length " << n << " mode " << rawValue(mode)
+                                                << " opacity " << opacity << (masked ? " masked" : "");
+                    }
 }
 
 TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
