@@ -21,6 +21,9 @@ constexpr std::int64_t gatheredWidth = 1024;
 struct Scratch {
     std::vector<std::uint8_t> coverage;
     std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> region; // a small region's rows, side by side
+    std::vector<const std::uint8_t*> tileRows; // a layer's tile rows for them
+    std::vector<layerblend::TiledRow> runs;
 };
 
 // The mask's alpha over canvas columns [x0, x1) of row y (0 outside its picture).
@@ -85,17 +88,19 @@ bool drawableTilemap(const LayerStack& stack, const LayerStackEntry& e, const Ti
     return true;
 }
 
-// One layer over canvas columns [x0, x1) of row y.
+// One layer over canvas columns [x0, x1) of row y; row holds the row's
+// pixels from canvas column originX on.
 void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendMode mode, const LayerStackEntry* mask,
-    const layerblend::LayerOpacity& opacity, int y, int x0, int x1, std::uint8_t* canvasRow, Scratch& scratch)
+    const layerblend::LayerOpacity& opacity, int y, int x0, int x1, std::uint8_t* row, int originX, Scratch& scratch)
 {
+    const auto at = [&](std::int64_t cx) { return row + std::size_t(cx - originX) * 4; };
     std::uint8_t* coverage = nullptr;
     if (e.isTilemap()) {
         const TilesetTiles* tiles = nullptr;
         if (!drawableTilemap(stack, e, &tiles)) return;
         fillTilemapRow(e, *tiles, y, x0, x1, scratch.pixels.data());
         if (mask) fillCoverage(*mask, y, x0, x1, coverage = scratch.coverage.data());
-        layerblend::blendRun(mode, scratch.pixels.data(), coverage, canvasRow + std::size_t(x0) * 4, x1 - x0, opacity);
+        layerblend::blendRun(mode, scratch.pixels.data(), coverage, at(x0), x1 - x0, opacity);
         return;
     }
     const PixelBuffer& b = e.buffer;
@@ -124,8 +129,7 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         }
         const std::int64_t cx = la + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
-        layerblend::blendRun(mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage,
-            canvasRow + std::size_t(cx) * 4, int(lb - la), opacity);
+        layerblend::blendRun(mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage, at(cx), int(lb - la), opacity);
         return;
     }
     for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
@@ -136,8 +140,86 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         const std::uint8_t* s = bytes + rowInTile + std::size_t(from - tx * tileSize) * 4;
         const std::int64_t cx = from + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
-        layerblend::blendRun(mode, s, coverage, canvasRow + std::size_t(cx) * 4, int(to - from), opacity);
+        layerblend::blendRun(mode, s, coverage, at(cx), int(to - from), opacity);
     }
+}
+
+// What each layer needs, found once rather than per row.
+struct Step {
+    const LayerStackEntry* entry;
+    const LayerStackEntry* mask;
+    BlendMode mode;
+    layerblend::LayerOpacity opacity;
+};
+
+// Narrow regions through several layers (a stroke's rectangle, a small
+// canvas) go a layer at a time through a copy of some rows side by side, at
+// most compactPixels: each plain layer is then one call for all the rows,
+// and the copy stays in the first-level cache where the canvas's own rows,
+// a whole row apart, would push each other out. Wider rows or fewer layers
+// would spend more on the copy than the calls it saves.
+constexpr int compactPixels = 4096;
+constexpr int compactWidth = 256;
+constexpr std::size_t compactLayers = 4;
+
+// Rows [y, y + rows) of columns [x0, x1) through the steps, the region
+// first filled with the background (below the first step) or copied from
+// the canvas (above it), written back at the end.
+void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& steps, int y, int rows, int x0, int x1,
+    std::uint8_t* canvas, int canvasWidth, std::uint32_t background, bool fromBackground, Scratch& scratch)
+{
+    const int span = x1 - x0;
+    const std::size_t rowBytes = std::size_t(span) * 4;
+    scratch.region.resize(rowBytes * std::size_t(rows));
+    std::uint8_t* region = scratch.region.data();
+    const auto canvasRow = [&](int r) { return canvas + (std::size_t(y + r) * std::size_t(canvasWidth) + std::size_t(x0)) * 4; };
+    for (int r = 0; r < rows; ++r) {
+        std::uint8_t* to = region + rowBytes * std::size_t(r);
+        if (!fromBackground)
+            std::memcpy(to, canvasRow(r), rowBytes);
+        else if (background == 0)
+            std::memset(to, 0, rowBytes);
+        else
+            for (int x = 0; x < span; ++x) std::memcpy(to + std::size_t(x) * 4, &background, 4);
+    }
+    static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
+    for (const Step& step : steps) {
+        const LayerStackEntry& e = *step.entry;
+        if (e.isTilemap() || step.mask) {
+            for (int r = 0; r < rows; ++r)
+                compositeEntryRow(stack, e, step.mode, step.mask, step.opacity, y + r, x0, x1,
+                    region + rowBytes * std::size_t(r), x0, scratch);
+            continue;
+        }
+        const PixelBuffer& b = e.buffer;
+        // The layer's columns inside [x0, x1) and its rows inside the region.
+        const std::int64_t la = std::max<std::int64_t>(0, std::int64_t(x0) - e.offsetX);
+        const std::int64_t lb = std::min<std::int64_t>(b.width(), std::int64_t(x1) - e.offsetX);
+        const std::int64_t ra = std::max<std::int64_t>(0, std::int64_t(e.offsetY) - y);
+        const std::int64_t rb = std::min<std::int64_t>(rows, std::int64_t(b.height()) + e.offsetY - y);
+        if (la >= lb || ra >= rb) continue;
+        const std::int64_t firstTile = la / tileSize;
+        const std::size_t across = std::size_t((lb - 1) / tileSize - firstTile + 1);
+        const auto& tiles = b.tiles();
+        const std::size_t tilesAcross = std::size_t(b.tilesAcross());
+        scratch.tileRows.resize(across * std::size_t(rb - ra));
+        scratch.runs.resize(std::size_t(rb - ra));
+        for (std::int64_t r = ra; r < rb; ++r) {
+            const std::int64_t ly = y + r - e.offsetY;
+            const std::size_t tileRow = std::size_t(ly / tileSize) * tilesAcross + std::size_t(firstTile);
+            const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
+            const std::uint8_t** pointers = scratch.tileRows.data() + across * std::size_t(r - ra);
+            for (std::size_t t = 0; t < across; ++t) {
+                const std::uint8_t* bytes = tiles[tileRow + t].data();
+                pointers[t] = bytes ? bytes + rowInTile : emptyRow;
+            }
+            scratch.runs[std::size_t(r - ra)] = layerblend::TiledRow {pointers, int(la % tileSize)};
+        }
+        layerblend::blendRows(step.mode, scratch.runs.data(), int(rb - ra),
+            region + rowBytes * std::size_t(ra) + std::size_t(la + e.offsetX - x0) * 4, std::ptrdiff_t(rowBytes),
+            int(lb - la), step.opacity);
+    }
+    for (int r = 0; r < rows; ++r) std::memcpy(canvasRow(r), region + rowBytes * std::size_t(r), rowBytes);
 }
 
 bool composited(const LayerStackEntry& e)
@@ -174,13 +256,6 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
     const int y1 = std::min<std::int64_t>(std::int64_t(region.maxY) + 1, h);
     if (region.isEmpty() || x0 >= x1 || y0 >= y1) return;
 
-    // What each layer needs, found once rather than per row.
-    struct Step {
-        const LayerStackEntry* entry;
-        const LayerStackEntry* mask;
-        BlendMode mode;
-        layerblend::LayerOpacity opacity;
-    };
     std::vector<Step> steps;
     {
         const std::vector<const LayerStackEntry*> drawn = compositeStepEntries(stack, options);
@@ -211,6 +286,13 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
             scratch.coverage.resize(std::size_t(span));
             scratch.pixels.resize(std::size_t(span) * 4);
         }
+        if (span <= compactWidth && steps.size() >= compactLayers) {
+            const int chunk = std::max(1, compactPixels / span);
+            for (int r = begin; r < end; r += chunk)
+                compositeCompactRows(stack, steps, y0 + r, std::min(chunk, end - r), x0, x1, base, w, background,
+                    firstStep == 0, scratch);
+            return;
+        }
         for (int y = y0 + begin; y < y0 + end; ++y) {
             std::uint8_t* row = base + std::size_t(y) * std::size_t(w) * 4;
             // Above the first step the row already holds the steps below.
@@ -221,7 +303,7 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
                     for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
             }
             for (const Step& step : steps)
-                compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, scratch);
+                compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, 0, scratch);
         }
     });
 }

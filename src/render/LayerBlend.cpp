@@ -214,4 +214,16 @@ void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, s
     }
 }
 
+void blendRows(BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d, std::ptrdiff_t stride, int n,
+    const LayerOpacity& opacity)
+{
+    const double o = opacity.opacity;
+    if (n <= 0 || count <= 0 || !(o > 0.0)) return;
+#if defined(__x86_64__)
+    static const bool wideLanes = widestLaneSet() == LaneSet::avx512;
+    if (wideLanes && wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
+#endif
+    for (int r = 0; r < count; ++r) blendRun(mode, rows[r], nullptr, d + stride * r, n, opacity);
+}
+
 } // namespace ferno::layerblend

@@ -21,6 +21,7 @@
 
 #include "model/BlendMode.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ferno::layerblend {
@@ -53,6 +54,12 @@ struct TiledRow {
 };
 
 void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity);
+
+// count such runs of n pixels, fully covered: rows[r] over the n pixels at
+// d + r * stride. One call for a layer's rows of a small region, so the
+// lanes set up once.
+void blendRows(BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d, std::ptrdiff_t stride, int n,
     const LayerOpacity& opacity);
 
 // The instruction sets the lanes are built for; blendRun above takes the

@@ -274,15 +274,16 @@ TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
 
 TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
 {
-    // A region narrow enough to be gathered from its tiles into one run:
-    // layers at odd offsets, one with a tile never drawn, one under a mask
-    // of its own offset, over a noisy bottom layer; pixels outside the
-    // region are left alone.
-    const int w = 300, h = 3;
+    // Regions narrow enough to be read from their tiles as one run, some
+    // also taken a layer at a time (narrow, through several layers): layers
+    // at odd offsets across and down, one with a tile never drawn, one
+    // reaching above the canvas, one under a mask of its own offset, over a
+    // noisy bottom layer; pixels outside the region are left alone.
+    const int w = 300, h = 70;
     std::mt19937 random(99);
-    const auto noisy = [&](int width, int skipFrom, int skipTo) {
-        PixelBuffer b(width, h);
-        for (int y = 0; y < h; ++y)
+    const auto noisy = [&](int width, int height, int skipFrom, int skipTo) {
+        PixelBuffer b(width, height);
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (x < skipFrom || x >= skipTo)
                     b.writePixel(x, y,
@@ -293,49 +294,60 @@ TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
     LayerStack stack;
     stack.width = w;
     stack.height = h;
-    const auto add = [&](PixelBuffer b, int offsetX, BlendMode mode, double opacity) -> LayerStackEntry& {
+    const auto add = [&](PixelBuffer b, int offsetX, int offsetY, BlendMode mode, double opacity) -> LayerStackEntry& {
         LayerStackEntry e;
         e.id = Uuid::random();
         e.width = b.width();
-        e.height = h;
+        e.height = b.height();
         e.buffer = std::move(b);
         e.offsetX = offsetX;
+        e.offsetY = offsetY;
         e.blendMode = mode;
         e.opacity = opacity;
         stack.entries.push_back(std::move(e));
         return stack.entries.back();
     };
-    add(noisy(w, 0, 0), 0, BlendMode::normal, 1.0);
-    add(noisy(250, 64, 128), 23, BlendMode::normal, 0.8); // its second tile is never drawn
-    add(noisy(280, 0, 0), 5, BlendMode::normal, 1.0).isMask = true;
+    add(noisy(w, h, 0, 0), 0, 0, BlendMode::normal, 1.0);
+    add(noisy(250, 60, 64, 128), 23, 7, BlendMode::normal, 0.8); // its second tile is never drawn
+    add(noisy(280, h, 0, 0), 5, 0, BlendMode::normal, 1.0).isMask = true;
     const Uuid maskId = stack.entries.back().id;
-    add(noisy(200, 0, 0), 41, BlendMode::multiply, 0.7).maskLayerID = maskId;
-    add(noisy(270, 0, 0), -9, BlendMode::normal, 1.0);
+    add(noisy(200, h, 0, 0), 41, 0, BlendMode::multiply, 0.7).maskLayerID = maskId;
+    add(noisy(270, 40, 0, 0), -9, -5, BlendMode::normal, 1.0);
+    add(noisy(120, 66, 0, 0), 70, 3, BlendMode::screen, 0.6);
 
-    const PixelRect region {10, 0, 289, h - 1};
-    std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0x5A);
-    compositeRegion(stack, region, canvas);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            Rgba expected {0x5A, 0x5A, 0x5A, 0x5A};
-            if (x >= region.minX && x <= region.maxX) {
-                expected = {0, 0, 0, 0};
-                for (const auto& e : stack.entries) {
-                    const int lx = x - e.offsetX;
-                    if (e.isMask || lx < 0 || lx >= e.buffer.width()) continue;
-                    double opacity = e.opacity;
-                    if (const LayerStackEntry* mask = stack.maskOf(e)) {
-                        const int mx = x - mask->offsetX;
-                        const int m = mx >= 0 && mx < mask->buffer.width() ? mask->buffer.pixelColor(mx, y).a : 0;
-                        if (m == 0) continue;
-                        if (m < 255) opacity *= m / 255.0;
+    const PixelRect regions[] = {{10, 0, 289, h - 1}, {10, 0, 200, h - 1}, {70, 2, 140, h - 3}, {60, 30, 66, 34}};
+    for (const PixelRect& region : regions) {
+        std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0x5A);
+        compositeRegion(stack, region, canvas);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Rgba expected {0x5A, 0x5A, 0x5A, 0x5A};
+                if (x >= region.minX && x <= region.maxX && y >= region.minY && y <= region.maxY) {
+                    expected = {0, 0, 0, 0};
+                    for (const auto& e : stack.entries) {
+                        const int lx = x - e.offsetX, ly = y - e.offsetY;
+                        if (e.isMask || lx < 0 || lx >= e.buffer.width() || ly < 0 || ly >= e.buffer.height())
+                            continue;
+                        double opacity = e.opacity;
+                        if (const LayerStackEntry* mask = stack.maskOf(e)) {
+                            const int mx = x - mask->offsetX;
+                            const int m = mx >= 0 && mx < mask->buffer.width() ? mask->buffer.pixelColor(mx, y).a : 0;
+                            if (m == 0) continue;
+                            if (m < 255) opacity *= m / 255.0;
+                        }
+                        const PixelColor top = e.buffer.pixelColor(lx, ly);
+                        expected = sharedFormula(e.blendMode, Rgba {top.r, top.g, top.b, top.a}, expected, opacity);
                     }
-                    const PixelColor top = e.buffer.pixelColor(lx, y);
-                    expected = sharedFormula(e.blendMode, Rgba {top.r, top.g, top.b, top.a}, expected, opacity);
                 }
+                ASSERT_EQ(pixelAt(canvas, w, x, y), expected)
+                    << "region from " << region.minX << ", " << region.minY << ": pixel " << x << ", " << y;
             }
-            ASSERT_EQ(pixelAt(canvas, w, x, y), expected) << "pixel " << x << ", " << y;
-        }
+        // From a base: the first two steps, then the rest over them.
+        std::vector<std::uint8_t> stepped(canvas.size(), 0x5A);
+        compositeRegionSteps(stack, region, stepped, 0, 2);
+        compositeRegionSteps(stack, region, stepped, 2, stack.entries.size());
+        ASSERT_EQ(stepped, canvas) << "region from " << region.minX << ", " << region.minY;
+    }
 }
 
 TEST(CompositorTest, HiddenMaskAndReferenceLayers)
@@ -434,6 +446,10 @@ TEST(CompositorTest, TilemapLayersDrawTheirGridWithFlips)
         EXPECT_EQ(pixelAt(out, 10, x, 0), top[std::size_t(x)]) << x;
         EXPECT_EQ(pixelAt(out, 10, x, 1), bottom[std::size_t(x)]) << x;
     }
+    // Under enough layers for the region to go a layer at a time: the same.
+    Scene stacked = s;
+    for (int i = 0; i < 3; ++i) stacked.add(PixelBuffer(10, 2));
+    EXPECT_EQ(compositeFrame(stacked.artwork, 0), out);
 
     // A grid shorter than its declared size, or a missing tileset, draws nothing (and reads nothing past the end).
     Scene broken = s;
