@@ -88,6 +88,28 @@ bool drawableTilemap(const LayerStack& stack, const LayerStackEntry& e, const Ti
     return true;
 }
 
+// The rows (of a layer's pixel row rowInTile bytes into its tiles) of the
+// tiles [firstTile, firstTile + count) from tile index tileRow on; an empty
+// tile's row reads as zeros.
+void tileRows(const std::vector<PixelTile>& tiles, std::size_t tileRow, std::size_t count, std::size_t rowInTile,
+    const std::uint8_t** out)
+{
+    static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
+    for (std::size_t t = 0; t < count; ++t) {
+        const std::uint8_t* bytes = tiles[tileRow + t].data();
+        out[t] = bytes ? bytes + rowInTile : emptyRow;
+    }
+}
+
+// count pixels at out of the background colour.
+void fillBackground(std::uint8_t* out, int count, std::uint32_t background)
+{
+    if (background == 0)
+        std::memset(out, 0, std::size_t(count) * 4);
+    else
+        for (int x = 0; x < count; ++x) std::memcpy(out + std::size_t(x) * 4, &background, 4);
+}
+
 // One layer over canvas columns [x0, x1) of row y; row holds the row's
 // pixels from canvas column originX on.
 void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendMode mode, const LayerStackEntry* mask,
@@ -120,13 +142,10 @@ void compositeEntryRow(const LayerStack& stack, const LayerStackEntry& e, BlendM
         // the lanes take whole groups, and each piece would end in a group
         // of its own.
         static_assert(tileSize == layerblend::tiledRowPixels);
-        static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
         const std::uint8_t* rows[gatheredWidth / tileSize + 2];
-        int count = 0;
-        for (std::int64_t tx = la / tileSize; tx * tileSize < lb; ++tx) {
-            const std::uint8_t* bytes = tiles[tileRow + std::size_t(tx)].data();
-            rows[count++] = bytes ? bytes + rowInTile : emptyRow;
-        }
+        const std::int64_t firstTile = la / tileSize;
+        tileRows(tiles, tileRow + std::size_t(firstTile), std::size_t((lb - 1) / tileSize - firstTile + 1), rowInTile,
+            rows);
         const std::int64_t cx = la + e.offsetX;
         if (mask) coverage = scratch.coverage.data() + (cx - x0);
         layerblend::blendRun(mode, layerblend::TiledRow {rows, int(la % tileSize)}, coverage, at(cx), int(lb - la), opacity);
@@ -175,14 +194,11 @@ void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& step
     const auto canvasRow = [&](int r) { return canvas + (std::size_t(y + r) * std::size_t(canvasWidth) + std::size_t(x0)) * 4; };
     for (int r = 0; r < rows; ++r) {
         std::uint8_t* to = region + rowBytes * std::size_t(r);
-        if (!fromBackground)
-            std::memcpy(to, canvasRow(r), rowBytes);
-        else if (background == 0)
-            std::memset(to, 0, rowBytes);
+        if (fromBackground)
+            fillBackground(to, span, background);
         else
-            for (int x = 0; x < span; ++x) std::memcpy(to + std::size_t(x) * 4, &background, 4);
+            std::memcpy(to, canvasRow(r), rowBytes);
     }
-    static const std::uint8_t emptyRow[PixelTile::rowBytes] = {};
     for (const Step& step : steps) {
         const LayerStackEntry& e = *step.entry;
         if (e.isTilemap() || step.mask) {
@@ -209,10 +225,7 @@ void compositeCompactRows(const LayerStack& stack, const std::vector<Step>& step
             const std::size_t tileRow = std::size_t(ly / tileSize) * tilesAcross + std::size_t(firstTile);
             const std::size_t rowInTile = std::size_t(ly % tileSize) * PixelTile::rowBytes;
             const std::uint8_t** pointers = scratch.tileRows.data() + across * std::size_t(r - ra);
-            for (std::size_t t = 0; t < across; ++t) {
-                const std::uint8_t* bytes = tiles[tileRow + t].data();
-                pointers[t] = bytes ? bytes + rowInTile : emptyRow;
-            }
+            tileRows(tiles, tileRow, across, rowInTile, pointers);
             scratch.runs[std::size_t(r - ra)] = layerblend::TiledRow {pointers, int(la % tileSize)};
         }
         layerblend::blendRows(step.mode, scratch.runs.data(), int(rb - ra),
@@ -296,12 +309,7 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
         for (int y = y0 + begin; y < y0 + end; ++y) {
             std::uint8_t* row = base + std::size_t(y) * std::size_t(w) * 4;
             // Above the first step the row already holds the steps below.
-            if (firstStep == 0) {
-                if (background == 0)
-                    std::memset(row + std::size_t(x0) * 4, 0, std::size_t(span) * 4);
-                else
-                    for (int x = x0; x < x1; ++x) std::memcpy(row + std::size_t(x) * 4, &background, 4);
-            }
+            if (firstStep == 0) fillBackground(row + std::size_t(x0) * 4, span, background);
             for (const Step& step : steps)
                 compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, 0, scratch);
         }

@@ -195,8 +195,7 @@ void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, s
     const double o = opacity.opacity;
     if (n <= 0 || !(o > 0.0)) return;
 #if defined(__x86_64__)
-    static const bool wideLanes = widestLaneSet() == LaneSet::avx512;
-    if (wideLanes && wide::runTiledLanes(mode, s, coverage, d, n, o)) return;
+    if (!coverage && widestLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, &s, 1, d, 0, n, o)) return;
 #endif
     // The others take the pixels gathered into one array, a piece at a time.
     constexpr int piece = 1024;
@@ -220,8 +219,7 @@ void blendRows(BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d,
     const double o = opacity.opacity;
     if (n <= 0 || count <= 0 || !(o > 0.0)) return;
 #if defined(__x86_64__)
-    static const bool wideLanes = widestLaneSet() == LaneSet::avx512;
-    if (wideLanes && wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
+    if (widestLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
 #endif
     for (int r = 0; r < count; ++r) blendRun(mode, rows[r], nullptr, d + stride * r, n, opacity);
 }
