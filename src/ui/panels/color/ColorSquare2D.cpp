@@ -20,6 +20,19 @@ void paintSurfaceOutline(QPainter& painter, const QWidget* widget, const QRectF&
     painter.restore();
 }
 
+void paintClippedSurface(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius,
+    const std::function<void(QPainter&)>& drawPicture)
+{
+    QPainterPath clip;
+    clip.addRoundedRect(rect, radius, radius);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    drawPicture(painter);
+    painter.restore();
+    paintSurfaceOutline(painter, widget, rect, radius);
+}
+
 void paintPickerCursor(QPainter& painter, QPointF centre)
 {
     painter.save();
@@ -90,7 +103,8 @@ void ColorSquare2D::dragTo(QPointF point)
     const PickerPoint p = unitPoint(point.x(), point.y(), width(), height());
     dragCursorPos_ = p;
     ColorChannels c = binding_.get();
-    const std::span<const PixelColor> colors = palette_ ? std::span<const PixelColor>(*palette_) : std::span<const PixelColor>();
+    const std::span<const PixelColor> colors
+        = palette_ ? std::span<const PixelColor>(*palette_) : std::span<const PixelColor>();
     applySquarePoint(mode_, c, tst_, p.x, p.y, colors, snap_ && palette_.has_value());
     binding_.set(c);
     update();
@@ -112,14 +126,7 @@ void ColorSquare2D::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     const QRectF area(0, 0, w, h);
-    QPainterPath clip;
-    clip.addRoundedRect(area, 4, 4);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip);
-    picture_.draw(painter, area);
-    painter.restore();
-    paintSurfaceOutline(painter, this, area, 4);
+    paintClippedSurface(painter, this, area, 4, [&](QPainter& p) { picture_.draw(p, area); });
 
     painter.setRenderHint(QPainter::Antialiasing);
     if (palette_) {
@@ -181,14 +188,7 @@ void ColorSlider1D::paintEvent(QPaintEvent*)
 
     QPainter painter(this);
     const QRectF area(0, 0, w, h);
-    QPainterPath clip;
-    clip.addRoundedRect(area, 3, 3);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip);
-    picture_.draw(painter, area);
-    painter.restore();
-    paintSurfaceOutline(painter, this, area, 3);
+    paintClippedSurface(painter, this, area, 3, [&](QPainter& p) { picture_.draw(p, area); });
 
     paintStripThumb(painter, w, h, thumbPosition());
 }

@@ -4,6 +4,7 @@
 #include "model/PixelColor.h"
 #include "ui/panels/color/PickerSurface.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,8 @@ namespace ferno {
 class ColorSquare2D : public PickerSurface {
     Q_OBJECT
 public:
-    explicit ColorSquare2D(ChannelBinding binding, ColorPickerMode mode = ColorPickerMode::hue, QWidget* parent = nullptr);
+    explicit ColorSquare2D(
+        ChannelBinding binding, ColorPickerMode mode = ColorPickerMode::hue, QWidget* parent = nullptr);
 
     ColorPickerMode mode() const { return mode_; }
     // A mode change drops the drag point (the drag itself goes on) and
@@ -50,7 +52,8 @@ private:
 class ColorSlider1D : public PickerSurface {
     Q_OBJECT
 public:
-    explicit ColorSlider1D(ChannelBinding binding, ColorPickerMode mode = ColorPickerMode::hue, QWidget* parent = nullptr);
+    explicit ColorSlider1D(
+        ChannelBinding binding, ColorPickerMode mode = ColorPickerMode::hue, QWidget* parent = nullptr);
 
     ColorPickerMode mode() const { return mode_; }
     void setMode(ColorPickerMode mode);
@@ -73,6 +76,10 @@ private:
 // The outline every picker surface draws around its picture: the secondary
 // text colour at 0.2, 1 point.
 void paintSurfaceOutline(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius);
+// A picker surface's picture drawn inside its rounded corners (antialiased
+// clip), then the outline around it.
+void paintClippedSurface(QPainter& painter, const QWidget* widget, const QRectF& rect, double radius,
+    const std::function<void(QPainter&)>& drawPicture);
 // The 8-point ring of the square pickers' cursor.
 void paintPickerCursor(QPainter& painter, QPointF centre);
 // The strip's thumb: a white bar 2 points wider than the strip, 3 high,

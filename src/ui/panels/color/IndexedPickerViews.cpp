@@ -74,8 +74,10 @@ void IndexedColorSquare2D::followSlice()
     if (seenSlice_ && *seenSlice_ == slice) return;
     const bool first = !seenSlice_;
     seenSlice_ = slice;
-    if (first) syncCursorToSelection(zoneMap(), palette_, selectedColor_(), cursor_);
-    else snapCursorToNearestZone(zoneMap(), cursor_);
+    if (first)
+        syncCursorToSelection(zoneMap(), palette_, selectedColor_(), cursor_);
+    else
+        snapCursorToNearestZone(zoneMap(), cursor_);
 }
 
 void IndexedColorSquare2D::dragTo(QPointF point)
@@ -95,8 +97,6 @@ void IndexedColorSquare2D::paintEvent(QPaintEvent*)
     const IndexedZoneMap& map = zoneMap();
     QPainter painter(this);
     const QRectF area(0, 0, w, h);
-    QPainterPath clip;
-    clip.addRoundedRect(area, 4, 4);
     // The cells as one picture scaled without smoothing: the zones keep
     // their hard edges and no seams show.
     QImage cells(map.width, map.height, QImage::Format_ARGB32);
@@ -107,12 +107,7 @@ void IndexedColorSquare2D::paintEvent(QPaintEvent*)
             if (k < 0 || std::size_t(k) >= palette_.size() || Palette::isEmptySlot(palette_[std::size_t(k)])) continue;
             cells.setPixelColor(i, j, opaque(palette_[std::size_t(k)]));
         }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip);
-    painter.drawImage(area, cells);
-    painter.restore();
-    paintSurfaceOutline(painter, this, area, 4);
+    paintClippedSurface(painter, this, area, 4, [&](QPainter& p) { p.drawImage(area, cells); });
 
     painter.setRenderHint(QPainter::Antialiasing);
     const PixelColor selected = selectedColor_();
@@ -166,16 +161,11 @@ void IndexedColorSlider1D::paintEvent(QPaintEvent*)
     const auto bands = indexedBands(palette_, mode_);
     QPainter painter(this);
     const QRectF area(0, 0, w, h);
-    QPainterPath clip;
-    clip.addRoundedRect(area, 3, 3);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipPath(clip);
     const double n = double(bands.size());
-    for (std::size_t k = 0; k < bands.size(); ++k)
-        painter.fillRect(QRectF(0, double(k) * h / n, w, h / n + 0.5), opaque(bands[k].displayColor));
-    painter.restore();
-    paintSurfaceOutline(painter, this, area, 3);
+    paintClippedSurface(painter, this, area, 3, [&](QPainter& p) {
+        for (std::size_t k = 0; k < bands.size(); ++k)
+            p.fillRect(QRectF(0, double(k) * h / n, w, h / n + 0.5), opaque(bands[k].displayColor));
+    });
     paintStripThumb(painter, w, h, bandThumbPosition(bands, mode_, binding_.get()));
 }
 
@@ -222,7 +212,8 @@ namespace {
 // The rounded outline laid over the grey columns.
 class RoundedOutline : public QWidget {
 public:
-    explicit RoundedOutline(QWidget* parent) : QWidget(parent)
+    explicit RoundedOutline(QWidget* parent)
+        : QWidget(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
