@@ -15,9 +15,15 @@ namespace {
 
 using namespace fonttext;
 
-[[noreturn]] void fail(const std::string& message) { throw FontImportError::parseFailed(message); }
+[[noreturn]] void fail(const std::string& message)
+{
+    throw FontImportError::parseFailed(message);
+}
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 // The first four pieces that read as decimal integers: no keyword needs more.
 std::vector<std::int64_t> integersOf(std::string_view line)
@@ -181,8 +187,15 @@ PixelFont parseBDFFont(std::span<const std::uint8_t> data, const std::string& na
     }
     if (font.glyphs.empty()) fail("BDF: no glyphs parsed");
 
-    const std::int64_t nativeHeight = std::max(boundingHeight, ascent);
+    std::int64_t nativeHeight = std::max(boundingHeight, ascent);
     if (nativeHeight > fontlimits::maxGlyphSide) fail("BDF: line height " + decimalText(nativeHeight) + " too large");
+    // Glyphs stand on the line's bottom lifted by their y offset. Published
+    // fonts have glyphs that reach past the declared box (a row below the
+    // descent, say): the line grows to hold every row rather than cut the
+    // glyph's top, within what a line may be.
+    for (const auto& [code, g] : font.glyphs)
+        nativeHeight = std::max(
+            nativeHeight, std::min<std::int64_t>(std::int64_t(g.height) + g.yOffset, fontlimits::maxGlyphSide));
     font.ref = FontRef {name, checksum};
     font.nativeHeight = static_cast<int>(nativeHeight);
     font.baseline = static_cast<int>(ascent);

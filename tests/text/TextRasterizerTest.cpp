@@ -161,6 +161,36 @@ TEST(TextRasterizer, ColoursFontsAndFallbacks)
     EXPECT_EQ(inkedCount(TextRasterizer::render(lineFeed, withLineFeed, library.fonts)), 0);
 }
 
+// Made by hand after the shape of published CJK and Arabic fonts: a glyph
+// that reaches one row below the declared descent (ascent 21, descent 15,
+// BBX 24 36 0 -16), its first row solid, the others one pixel at the left.
+TEST(TextRasterizer, GlyphsReachingPastTheFontBoxKeepEveryRow)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("ferno-text-" + std::to_string(::getpid()) + "-deep");
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    std::string bdf = "STARTFONT 2.1\nFONTBOUNDINGBOX 24 36 0 -15\nFONT_ASCENT 21\nFONT_DESCENT 15\n"
+                      "STARTCHAR A\nENCODING 65\nBBX 24 36 0 -16\nBITMAP\nFFFFFF\n";
+    for (int i = 1; i < 36; ++i) bdf += "800000\n";
+    bdf += "ENDCHAR\nSTARTCHAR B\nENCODING 66\nBBX 2 2 0 0\nBITMAP\nC0\nC0\nENDCHAR\n";
+    writeFileAtomically(root / "Deep.bdf", bdf);
+    {
+        FontManager fonts(FontManager::Options {root / "fonts", {}, [] { return std::string("Ferno5x7"); }});
+        fonts.reload();
+        const FontRef deep = fonts.importFont(root / "Deep.bdf");
+        for (const std::string chars : {"A", "AB"}) {
+            TextContent t = text(chars);
+            t.runs[0].fontRef = deep;
+            const auto r = draw(t, fonts);
+            const int top = firstInkedRow(r);
+            ASSERT_GE(top, 0) << chars;
+            EXPECT_EQ(rowsOf(r, 0, top, 24, 1), (std::vector<std::string> {std::string(24, '#')})) << chars;
+            EXPECT_EQ(inkedCount(r), 24 + 35 + (chars.size() > 1 ? 4 : 0)) << chars;
+        }
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(TextRasterizer, MissingGlyphsDrawTheMissingBoxAndLaterGlyphsOverwrite)
 {
     auto r = draw(textfixtures::textOf({"\xE2\x82\xAC"}));
