@@ -381,7 +381,9 @@ void ExportDialogModel::setSeqPad(int pad)
 
 std::string ExportDialogModel::sequenceFileName(int offset) const
 {
-    return ferno::sequenceFileName(exportName_, seqStart_, seqPad_, offset, fileExtension(format_));
+    // The name the export will write, so the example line never shows
+    // another (an empty name is written as "export").
+    return ferno::sequenceFileName(safeExportName(exportName_), seqStart_, seqPad_, offset, sequenceExtension(format_));
 }
 
 std::string ExportDialogModel::sequenceExample() const

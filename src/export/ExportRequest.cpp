@@ -57,10 +57,14 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
 StillFormat stillFormat(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::jpeg: return StillFormat::jpeg;
-    case ExportFormat::bmp: return StillFormat::bmp;
-    case ExportFormat::webp: return StillFormat::webp;
-    default: return StillFormat::png;
+    case ExportFormat::jpeg:
+        return StillFormat::jpeg;
+    case ExportFormat::bmp:
+        return StillFormat::bmp;
+    case ExportFormat::webp:
+        return StillFormat::webp;
+    default:
+        return StillFormat::png;
     }
 }
 
@@ -110,10 +114,14 @@ std::optional<ExportFormat> exportFormatFromRawValue(std::string_view text)
 std::vector<std::string> exportExtensions(ExportMode mode)
 {
     switch (mode) {
-    case ExportMode::currentFrame: return {"png", "jpg", "jpeg", "bmp", "webp"};
-    case ExportMode::animation: return {"gif", "png", "apng", "webp", "mp4"};
-    case ExportMode::spriteSheet: return {"png"};
-    case ExportMode::frameSequence: break;
+    case ExportMode::currentFrame:
+        return {"png", "jpg", "jpeg", "bmp", "webp"};
+    case ExportMode::animation:
+        return {"gif", "png", "apng", "webp", "mp4"};
+    case ExportMode::spriteSheet:
+        return {"png"};
+    case ExportMode::frameSequence:
+        break;
     }
     return {};
 }
@@ -137,7 +145,8 @@ std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::file
     case ExportMode::spriteSheet:
         if (ext == "png") return ExportFormat::png;
         break;
-    case ExportMode::frameSequence: return ExportFormat::png;
+    case ExportMode::frameSequence:
+        return ExportFormat::png;
     }
     return std::nullopt;
 }
@@ -184,6 +193,14 @@ std::string sequenceFileName(
     return baseName + digits + "." + std::string(extension);
 }
 
+std::string_view sequenceExtension(ExportFormat format)
+{
+    return format == ExportFormat::jpeg ? "jpg"
+        : format == ExportFormat::bmp   ? "bmp"
+        : format == ExportFormat::webp  ? "webp"
+                                        : "png";
+}
+
 std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence& sequence, int frameCount)
 {
     if (frameCount < 1) return std::nullopt;
@@ -206,10 +223,16 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
     case ExportMode::animation: {
         std::optional<std::vector<std::uint8_t>> bytes;
         switch (request.format) {
-        case ExportFormat::gif: bytes = encodeGIF(artwork, options, control); break;
-        case ExportFormat::webp: bytes = encodeWebP(artwork, options, control); break;
+        case ExportFormat::gif:
+            bytes = encodeGIF(artwork, options, control);
+            break;
+        case ExportFormat::webp:
+            bytes = encodeWebP(artwork, options, control);
+            break;
         case ExportFormat::apng:
-        case ExportFormat::png: bytes = encodeAPNG(artwork, options, control); break;
+        case ExportFormat::png:
+            bytes = encodeAPNG(artwork, options, control);
+            break;
         case ExportFormat::mp4: {
             // The movie goes to its file through a temporary file of its own.
             VideoExportOptions video;
@@ -220,7 +243,8 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
             video.quality = request.quality;
             return encodeMP4(artwork, video, request.destination, control);
         }
-        default: throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
+        default:
+            throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
         }
         if (!bytes || control.cancelled()) return false;
         write(request.destination, *bytes);
@@ -232,10 +256,7 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
             const auto range = sequenceFrames(*request.sequence, int(artwork.frames.size()));
             if (!range) return false;
             const StillFormat format = stillFormat(request.format);
-            const std::string_view extension = request.format == ExportFormat::jpeg ? "jpg"
-                : request.format == ExportFormat::bmp                               ? "bmp"
-                : request.format == ExportFormat::webp                              ? "webp"
-                                                                                    : "png";
+            const std::string_view extension = sequenceExtension(request.format);
             const int count = range->second - range->first + 1;
             for (int offset = 0; offset < count; ++offset) {
                 if (control.cancelled()) return false;

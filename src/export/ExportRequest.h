@@ -81,6 +81,9 @@ std::string safeExportName(const std::string& typed);
 // least `pad` digits, "." and the extension ("export000.png").
 std::string sequenceFileName(
     const std::string& baseName, std::int64_t start, int pad, std::int64_t offset, std::string_view extension);
+// The extension of a numbered sequence's files in `format`: the still
+// format the frames are written in ("png" for the animated formats).
+std::string_view sequenceExtension(ExportFormat format);
 // The 0-based frames a sequence writes in an artwork of `frameCount`
 // frames, first and last; none when the range lies wholly past them.
 std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence& sequence, int frameCount);

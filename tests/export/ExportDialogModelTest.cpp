@@ -166,7 +166,12 @@ TEST(ExportDialogModel, LabelsAndSequenceNames)
     m.setExportName("");
     m.setSeqPad(0);
     m.setSeqStart(1);
-    EXPECT_EQ(m.sequenceFileName(0), "1.jpg");
+    // The names shown are the names written: an empty or unsafe name
+    // becomes what the export cleans it to.
+    EXPECT_EQ(m.sequenceFileName(0), "export1.jpg");
+    EXPECT_EQ(m.sequenceExample(), "export1.jpg, export2.jpg\u2026");
+    m.setExportName("  ../walk/  ");
+    EXPECT_EQ(m.sequenceExample(), "walk1.jpg, walk2.jpg\u2026");
 
     // The sheet: extrusion only with padding, columns only for the grid.
     m.setMode(ExportMode::spriteSheet);
