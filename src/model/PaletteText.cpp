@@ -217,33 +217,64 @@ std::uint8_t hexValue(char c)
 
 } // namespace
 
-std::string Palette::gimpPaletteText() const
+namespace {
+
+// A line break inside a name would end its line early and let the rest be
+// read back as colour lines: each is written as a space.
+std::string oneLine(const std::string& text)
 {
-    // A line break inside the name would end the header line early and let
-    // the rest of the name be read back as colour lines: write it as a space.
-    std::string safeName;
-    for (std::size_t i = 0; i < name.size();) {
-        const std::size_t n = newlineAt(name, i);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = newlineAt(text, i);
         if (n == 0) {
-            safeName.push_back(name[i++]);
+            out.push_back(text[i++]);
         } else {
-            safeName.push_back(' ');
+            out.push_back(' ');
             i += n;
         }
     }
+    return out;
+}
+
+// A swatch's name as the text after its values: on one line, without the
+// tabs that separate the columns, trimmed.
+std::string swatchNameColumn(const std::string& text)
+{
+    std::string out = oneLine(text);
+    for (char& c : out)
+        if (c == '\t') c = ' ';
+    const auto first = out.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+} // namespace
+
+std::string Palette::gimpPaletteText() const
+{
+    const std::string safeName = oneLine(name);
 
     std::string out = "GIMP Palette\nName: " + safeName + "\n#\n";
     out.reserve(out.size() + colors.size() * 20);
-    for (const auto& c : colors) {
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const PixelColor& c = colors[i];
         appendPadded(out, c.r);
         out.push_back(' ');
         appendPadded(out, c.g);
         out.push_back(' ');
         appendPadded(out, c.b);
-        out.append("\t#");
-        appendHex(out, c.r);
-        appendHex(out, c.g);
-        appendHex(out, c.b);
+        out.push_back('\t');
+        // The text after the values is the colour's name: a named swatch
+        // keeps its name (on one line), any other is named by its hex.
+        const auto named = colorNames.find(int(i));
+        const std::string swatchName = named == colorNames.end() ? std::string() : swatchNameColumn(named->second);
+        if (!swatchName.empty()) {
+            out.append(swatchName);
+        } else {
+            out.push_back('#');
+            appendHex(out, c.r);
+            appendHex(out, c.g);
+            appendHex(out, c.b);
+        }
         out.push_back('\n');
     }
     return out;

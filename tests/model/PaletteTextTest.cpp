@@ -21,6 +21,20 @@ TEST(PaletteTextTest, WritesGimpPaletteLines)
         "  1   1   1\t#010101\n"
         "  7  70 200\t#0746C8\n");
     EXPECT_EQ(Palette("Empty", {}).gimpPaletteText(), "GIMP Palette\nName: Empty\n#\n");
+
+    // A named swatch carries its name after the values, on one line; a name
+    // of only blanks leaves the hex.
+    p.colorNames = {{0, " Sunset\tOrange "}, {1, "two\nlines"}, {2, "  "}};
+    EXPECT_EQ(p.gimpPaletteText(),
+        "GIMP Palette\n"
+        "Name: Warm\n"
+        "#\n"
+        "255 136   0\tSunset Orange\n"
+        "  1   1   1\ttwo lines\n"
+        "  7  70 200\t#0746C8\n");
+    const auto back = Palette::fromGimpPaletteText(p.gimpPaletteText());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->colors, (std::vector<PixelColor> {rgb(255, 136, 0), rgb(1, 1, 1), rgb(7, 70, 200)}));
 }
 
 TEST(PaletteTextTest, RoundTripKeepsOnlyOpaqueColoursAndName)

@@ -101,10 +101,12 @@ QWidget* textLayerBody(EditorSession&, DialogState& d)
 // The palette the export writes: the session's active palette.
 void exportActivePalette(EditorSession& session)
 {
-    const DialogState& d = session.dialogs();
-    if (const auto palette = session.palettes().activePalette())
-        exportPaletteToFile(session, *palette, d.exportPaletteName(), d.exportPaletteFormat());
-    // The card stays open until it is cancelled: the host shows it again.
+    DialogState& d = session.dialogs();
+    const auto palette = session.palettes().activePalette();
+    // Once the file is written the card's work is done; a save panel that
+    // was cancelled (or a write that failed) leaves it open to try again.
+    if (palette && exportPaletteToFile(session, *palette, d.exportPaletteName(), d.exportPaletteFormat()))
+        dismissCard(DialogCard::exportPalette, d);
 }
 
 // The palette's name, the file name, the format and a line of help.

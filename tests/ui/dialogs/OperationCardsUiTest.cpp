@@ -11,6 +11,7 @@
 #include "documents/DocumentNotifications.h"
 #include "history/HistoryManager.h"
 #include "support/QtTestApp.h"
+#include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/OperationCards.h"
 #include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
@@ -31,6 +32,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <unistd.h>
+
 using namespace ferno;
 using namespace ferno::editortest;
 
@@ -39,6 +44,7 @@ namespace {
 struct Host {
     QApplication& app = test::qtApp(); // before any widget
     EditorTestEnvironment env;
+    ferno::testing::ScriptedFilePanel panel;
     std::shared_ptr<EditorSession> session;
     QWidget window;
     std::unique_ptr<CardHost> host;
@@ -47,7 +53,9 @@ struct Host {
     {
         registerSessionReceivers(env.routes);
         registerOperationCardCommands(env.routes);
-        session = env.makeSession(8, 6);
+        EditorServices services = env.services();
+        services.filePanel = &panel;
+        session = EditorSession::make(env.documents.makeDocument(8, 6), services);
         Artwork a = art();
         a.activeCel(a.layers[0].id); // the commands need a cel
         CommandFrame(*session).write(std::move(a));
@@ -274,7 +282,9 @@ TEST(OperationCardsUi, TheMenuEffectCardsEditorChangesTheDraftThatApplyUses)
     EXPECT_EQ(h.art().layers[0].effects[0].hueShift, -180);
 }
 
-TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)
+// A cancelled save panel leaves the card open to try again; a written file
+// closes it.
+TEST(OperationCardsUi, PaletteExportClosesOnceTheFileIsWritten)
 {
     Host h;
     h.session->palettes().addPalette(Palette("Retro", {PixelColor {1, 2, 3, 255}}));
@@ -284,11 +294,22 @@ TEST(OperationCardsUi, PaletteExportStaysOpenAfterExport)
     QPointer<FernoDialog> first = h.host->dialog();
     ASSERT_TRUE(first && first->isConfirmEnabled());
     h.press(first->confirmButton());
+    EXPECT_EQ(h.panel.requests.size(), 1u);
     EXPECT_TRUE(h.dialogs().showExportPaletteDialog());
     EXPECT_EQ(h.host->shownCard(), DialogCard::exportPalette);
     ASSERT_TRUE(h.host->dialog());
     h.press(h.host->dialog()->cancelButton());
     EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
+
+    const auto file = std::filesystem::temp_directory_path() / ("ferno-palette-export-" + std::to_string(::getpid()) + ".gpl");
+    h.panel.answers.push_back(file);
+    h.session->run(command::showExportPaletteDialog);
+    ASSERT_TRUE(h.host->dialog());
+    h.press(h.host->dialog()->confirmButton());
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
+    EXPECT_NE(h.host->shownCard(), DialogCard::exportPalette);
+    std::filesystem::remove(file);
 }
 
 TEST(OperationCardsUi, PaletteExportOpensOnThePaletteAndKeepsTheFormatUntilReopened)
