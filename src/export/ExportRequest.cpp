@@ -57,14 +57,10 @@ void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& b
 StillFormat stillFormat(ExportFormat format)
 {
     switch (format) {
-    case ExportFormat::jpeg:
-        return StillFormat::jpeg;
-    case ExportFormat::bmp:
-        return StillFormat::bmp;
-    case ExportFormat::webp:
-        return StillFormat::webp;
-    default:
-        return StillFormat::png;
+    case ExportFormat::jpeg: return StillFormat::jpeg;
+    case ExportFormat::bmp: return StillFormat::bmp;
+    case ExportFormat::webp: return StillFormat::webp;
+    default: return StillFormat::png;
     }
 }
 
@@ -114,14 +110,10 @@ std::optional<ExportFormat> exportFormatFromRawValue(std::string_view text)
 std::vector<std::string> exportExtensions(ExportMode mode)
 {
     switch (mode) {
-    case ExportMode::currentFrame:
-        return {"png", "jpg", "jpeg", "bmp", "webp"};
-    case ExportMode::animation:
-        return {"gif", "png", "apng", "webp", "mp4"};
-    case ExportMode::spriteSheet:
-        return {"png"};
-    case ExportMode::frameSequence:
-        break;
+    case ExportMode::currentFrame: return {"png", "jpg", "jpeg", "bmp", "webp"};
+    case ExportMode::animation: return {"gif", "png", "apng", "webp", "mp4"};
+    case ExportMode::spriteSheet: return {"png"};
+    case ExportMode::frameSequence: break;
     }
     return {};
 }
@@ -145,8 +137,7 @@ std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::file
     case ExportMode::spriteSheet:
         if (ext == "png") return ExportFormat::png;
         break;
-    case ExportMode::frameSequence:
-        return ExportFormat::png;
+    case ExportMode::frameSequence: return ExportFormat::png;
     }
     return std::nullopt;
 }
@@ -223,16 +214,10 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
     case ExportMode::animation: {
         std::optional<std::vector<std::uint8_t>> bytes;
         switch (request.format) {
-        case ExportFormat::gif:
-            bytes = encodeGIF(artwork, options, control);
-            break;
-        case ExportFormat::webp:
-            bytes = encodeWebP(artwork, options, control);
-            break;
+        case ExportFormat::gif: bytes = encodeGIF(artwork, options, control); break;
+        case ExportFormat::webp: bytes = encodeWebP(artwork, options, control); break;
         case ExportFormat::apng:
-        case ExportFormat::png:
-            bytes = encodeAPNG(artwork, options, control);
-            break;
+        case ExportFormat::png: bytes = encodeAPNG(artwork, options, control); break;
         case ExportFormat::mp4: {
             // The movie goes to its file through a temporary file of its own.
             VideoExportOptions video;
@@ -243,8 +228,7 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
             video.quality = request.quality;
             return encodeMP4(artwork, video, request.destination, control);
         }
-        default:
-            throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
+        default: throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
         }
         if (!bytes || control.cancelled()) return false;
         write(request.destination, *bytes);
