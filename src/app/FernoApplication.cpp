@@ -77,6 +77,7 @@
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
 #include "ui/window/UpdateNoticeCard.h"
+#include "ui/window/WebPageLink.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/home/HomeView.h"
 #include "platform/Folders.h"
@@ -117,8 +118,7 @@ public:
     }
     void openWebPage(const std::string& url) override
     {
-        const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-        if (address.isValid() && address.scheme() == QLatin1String("https")) QDesktopServices::openUrl(address);
+        openWebPageOrShowAddress(QString::fromStdString(url), QApplication::activeWindow());
     }
     void beep() override { QApplication::beep(); }
     // Every document the menus see has its document state.
@@ -139,12 +139,16 @@ public:
     void commitTextEdits() override { NotificationCenter::shared().post(std::string(textToolAutoCommitNotification)); }
     // The window of the document asked about; none: the first one given.
     std::function<QWidget*(ShellDocument&)> windowFor;
+    // Selects the document's tab in its window, so the question names the
+    // artwork on screen.
+    std::function<void(ShellDocument&)> revealTab;
 
     void showDocument(ShellDocument& document) override
     {
         // The questions that follow are asked over this document's window.
         if (windowFor)
             if (QWidget* own = windowFor(document)) window_ = own;
+        if (revealTab) revealTab(document);
         if (!window_) return;
         window_->show();
         window_->raise();
@@ -814,6 +818,9 @@ bool FernoApplication::confirmQuit()
     prompts.windowFor = [this](ShellDocument& document) -> QWidget* {
         DocumentWindow* w = windowOf(document);
         return w ? &w->window() : nullptr;
+    };
+    prompts.revealTab = [this](ShellDocument& document) {
+        if (DocumentWindow* w = windowOf(document)) w->tabs().revealDocument(document.id());
     };
     const auto documents = [this] {
         std::vector<ShellDocument*> result;

@@ -194,6 +194,21 @@ void TabManager::focusDocument(Uuid stateID)
     later([this] { closeEffectPanel(); });
 }
 
+bool TabManager::revealDocument(Uuid stateID)
+{
+    const auto holds = [&](const DocumentTab* t) { return t && t->state && t->state->id() == stateID; };
+    if (holds(activeTab()) || holds(splitTab())) {
+        focusDocument(stateID);
+        return true;
+    }
+    for (const DocumentTab& t : tabs_)
+        if (holds(&t)) {
+            selectTab(Uuid(t.id));
+            return true;
+        }
+    return false;
+}
+
 void TabManager::moveTab(Uuid draggedID, Uuid targetID)
 {
     if (draggedID == targetID) return;

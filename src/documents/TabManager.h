@@ -76,6 +76,10 @@ public:
     // Clears the active tab's split and focuses its document.
     void unsplit();
     void focusDocument(Uuid stateID);
+    // Puts the document on screen: focused where the active tab or its split
+    // partner shows it, else its own tab selected. False when no tab of this
+    // window holds it.
+    bool revealDocument(Uuid stateID);
     // Moves the dragged tab to just before the target tab.
     void moveTab(Uuid draggedID, Uuid targetID);
 

@@ -147,6 +147,28 @@ TEST_F(TabManagerTest, SplittingAndUnsplitting)
     EXPECT_EQ(focused(), 0u);
 }
 
+// What the quit-time walk does before it asks about a document: the
+// document's own tab is selected, a split partner already on screen only
+// takes the focus, and a document of another window changes nothing.
+TEST_F(TabManagerTest, RevealingADocumentPutsItsTabOnScreen)
+{
+    add({"a.frn", "b.frn", "c.frn"});
+    tabs.selectTab(tabID(0));
+    tabs.splitActiveTab(tabID(1));
+
+    EXPECT_TRUE(tabs.revealDocument(states[1]->id()));
+    EXPECT_EQ(tabs.activeTabID(), tabID(0)) << "the split stays";
+    EXPECT_EQ(focused(), 1u);
+
+    EXPECT_TRUE(tabs.revealDocument(states[2]->id()));
+    EXPECT_EQ(tabs.activeTabID(), tabID(2));
+    EXPECT_EQ(focused(), 2u);
+
+    EXPECT_FALSE(tabs.revealDocument(env.makeDocument()->id()));
+    EXPECT_EQ(tabs.activeTabID(), tabID(2));
+    EXPECT_EQ(focused(), 2u);
+}
+
 TEST_F(TabManagerTest, MovingATabPutsItJustBeforeTheTarget)
 {
     const struct {
