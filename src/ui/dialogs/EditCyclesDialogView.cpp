@@ -239,7 +239,8 @@ EditCyclesDialogView::EditCyclesDialogView(EditorSession& session, QWidget* pare
     name_->setProperty(returnSubmitsFieldProperty, true);
     connect(name_, &QLineEdit::textEdited, this,
         [this](const QString& text) { model_.editFields().name = text.toStdString(); });
-    connect(name_, &QLineEdit::returnPressed, this, [this] { model_.applyCycleEdits(); });
+    // Return, Tab or a click elsewhere applies what the field shows.
+    connect(name_, &QLineEdit::editingFinished, this, [this] { commitFields(); });
     editor->addLayout(property(QStringLiteral("Name"), name_));
     type_ = new SegmentedToggle({QStringLiteral("Tag"), QStringLiteral("Cycle")}, 0);
     // Only a click applies; the editor's own updates are made quietly.
@@ -259,7 +260,7 @@ EditCyclesDialogView::EditCyclesDialogView(EditorSession& session, QWidget* pare
         field->setFont(mono);
         field->setFixedWidth(40);
         field->setProperty(returnSubmitsFieldProperty, true);
-        connect(field, &QLineEdit::returnPressed, this, [this] { submitRange(); });
+        connect(field, &QLineEdit::editingFinished, this, [this] { commitFields(); });
     }
     auto* range = new QHBoxLayout;
     range->setSpacing(4);
@@ -319,9 +320,11 @@ void EditCyclesDialogView::pickColor(double red, double green, double blue)
     refreshEditor();
 }
 
-void EditCyclesDialogView::submitRange()
+void EditCyclesDialogView::commitFields()
 {
+    if (!model_.selectedID()) return;
     auto& f = model_.editFields();
+    f.name = name_->text().toStdString();
     if (const auto v = readInteger(from_->text())) f.from = *v;
     if (const auto v = readInteger(to_->text())) f.to = *v;
     model_.clampFrameRange();
@@ -377,8 +380,13 @@ CardBuilder editCyclesCard(std::weak_ptr<EditorSession> weak)
         content.options.maxWidth = 480;
         content.options.scrollableBody = true;
         DialogState* d = &dialogs;
-        content.options.onConfirm = [d] { dismissCard(DialogCard::editCycles, *d); };
-        if (auto session = weak.lock()) content.body = new EditCyclesDialogView(*session);
+        EditCyclesDialogView* view = nullptr;
+        if (auto session = weak.lock()) content.body = view = new EditCyclesDialogView(*session);
+        // Done keeps what the fields show, applied or not.
+        content.options.onConfirm = [d, guarded = QPointer<EditCyclesDialogView>(view)] {
+            if (guarded) guarded->commitFields();
+            dismissCard(DialogCard::editCycles, *d);
+        };
         return content;
     };
 }

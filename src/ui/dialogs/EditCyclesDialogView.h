@@ -42,13 +42,14 @@ public:
     StyledDropdown* loopDropdown() const { return loop_; }
     // What the colour well does once a colour is picked.
     void pickColor(double red, double green, double blue);
+    // The name, From and To as the fields show them (unreadable numbers
+    // keep the value), clamped, then applied to the selected label: on
+    // Return, Tab, a click elsewhere and Done.
+    void commitFields();
 
 private:
     void rebuildList();
     void refreshEditor();
-    // The From and To texts read into the fields (unreadable text keeps the
-    // value), clamped, then applied.
-    void submitRange();
 
     EditCyclesModel model_;
     QVBoxLayout* list_ = nullptr;
@@ -66,7 +67,8 @@ private:
     ScopedConnection mutated_;
 };
 
-// The card's builder: the view in its frame; Done and cancel only close it.
+// The card's builder: the view in its frame; Done applies what the fields
+// show and closes it, cancel only closes it.
 CardBuilder editCyclesCard(std::weak_ptr<EditorSession> session);
 
 } // namespace ferno

@@ -256,4 +256,36 @@ TEST(OperationBodiesUi, TheLabelsAndCyclesCardEditsTheDocument)
     EXPECT_FALSE(h.d().showEditCyclesDialog());
 }
 
+// What a person types is kept however the field is left: Tab from the name
+// to To, then Done with the focus still in To.
+TEST(OperationBodiesUi, TheLabelsAndCyclesCardKeepsTypedFieldsOnTabAndDone)
+{
+    Host h;
+    Artwork art = CommandFrame(*h.session).artwork();
+    while (art.frames.size() < 6) art.frames.push_back(Frame {});
+    CommandFrame(*h.session).write(std::move(art));
+    h.session->run(command::showEditCyclesDialog);
+    auto* view = h.body<EditCyclesDialogView>();
+    ASSERT_TRUE(view);
+    view->addButton()->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(CommandFrame(*h.session).artwork().cycles.size(), 1u);
+
+    view->nameField()->setFocus();
+    view->nameField()->selectAll();
+    view->nameField()->del();
+    for (QChar c : QStringLiteral("walk")) test::sendKey(view->nameField(), 0, QString(c));
+    test::sendKey(view->nameField(), Qt::Key_Tab);
+    view->toField()->setFocus();
+    view->toField()->selectAll();
+    view->toField()->del();
+    test::sendKey(view->toField(), 0, QStringLiteral("2"));
+    ASSERT_TRUE(h.host->dialog());
+    h.host->dialog()->confirm();
+    EXPECT_FALSE(h.d().showEditCyclesDialog());
+    const Cycle& label = CommandFrame(*h.session).artwork().cycles.at(0);
+    EXPECT_EQ(label.name, "walk");
+    EXPECT_EQ(label.frameRange.upper, 2);
+}
+
 } // namespace
