@@ -832,14 +832,15 @@ bool FernoApplication::confirmQuit()
 
 bool FernoApplication::confirmClose(DocumentWindow& window)
 {
-    // Every document of the window is asked about; a cancel keeps it open.
-    for (const auto& session : window.sessions()) {
-        DocumentState& state = session->document();
-        if (!state.hasDocument()) continue;
-        if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
-            return false;
-        state.keepOrDropSavedHistory();
-    }
+    // One question for the window, about its documents in tab order; a
+    // cancel keeps it open with every document and saved history as it was.
+    std::vector<std::shared_ptr<DocumentState>> states;
+    for (const DocumentTab& tab : window.tabs().tabs())
+        if (tab.state && tab.state->hasDocument()) states.push_back(tab.state);
+    if (!confirmWindowClose(states, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
+        return false;
+    // Only now that the window goes: a discarded document's history with it.
+    for (const auto& state : states) state->keepOrDropSavedHistory();
     return true;
 }
 
