@@ -20,6 +20,7 @@
 #include "documents/TabManager.h"
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryDiskStore.h"
+#include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellDocument.h"
 #include "ui/canvas/CanvasView.h"
@@ -27,6 +28,7 @@
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/home/HomeView.h"
 #include "shell/RecentFiles.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "editor/EditorSession.h"
 #include "ui/window/DocumentTabStrip.h"
@@ -35,6 +37,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -835,6 +838,71 @@ TEST(CloseWindow, AsksOnceAndSettlesNothingUntilTheWindowGoes)
     EXPECT_EQ(asked, "Sprite");
     EXPECT_FALSE(fs::exists(historyOf(first)));
     EXPECT_FALSE(fs::exists(historyOf(second)));
+}
+
+// File > New on the home screen: the new-artwork sheet offers the palette
+// library and the clipboard image's size, and Indexed with a palette makes
+// an indexed artwork, saved as one.
+TEST(HomeScreen, NewOffersThePalettesAndTheClipboardSize)
+{
+    test::qtApp();
+    ProgramHome home;
+    QImage copied(40, 24, QImage::Format_ARGB32);
+    copied.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(copied);
+    const fs::path saved = home.file("Indexed.frn");
+
+    FernoApplication* app = nullptr;
+    // File > New's home screen: a "Home" tab or a window of its own.
+    const auto window = [&] { return app->windows().back().get(); };
+    std::optional<Palette> chosen;
+    Script script;
+    script.add("the home screen", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        app->menus()->action("file.new")->trigger();
+        return true;
+    });
+    script.add("File > New, New Artwork", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        view->newArtworkButton()->click();
+        return true;
+    });
+    script.add("the sheet", [&] {
+        HomeView* view = window()->homeView();
+        NewCanvasSheet* sheet = view ? view->sheet() : nullptr;
+        if (!sheet || !view->isShowingNewArtwork()) return false;
+        EXPECT_TRUE(sheet->clipboardButton()->isVisibleTo(sheet));
+        EXPECT_EQ(sheet->model().state().clipboardImageSize, std::optional(std::pair(40.0, 24.0)));
+        sheet->model().setColorMode(ColorMode::indexed);
+        EXPECT_FALSE(sheet->createButton()->isEnabled());
+        EXPECT_EQ(size_t(sheet->paletteChoices()->rowCount()), PaletteManager().palettes().size() + 1);
+        if (sheet->paletteChoices()->rowCount() < 2) return true;
+        sheet->paletteChoices()->choose(1);
+        chosen = sheet->model().state().selectedPalette;
+        EXPECT_TRUE(sheet->createButton()->isEnabled());
+        sheet->createArtwork();
+        return true;
+    });
+    script.add("an indexed artwork, saved", [&] {
+        if (!window()->hasSession()) return false;
+        DocumentState& state = *window()->tabs().focusedState();
+        EXPECT_EQ(state.artwork().artwork.colorMode, ColorMode::indexed);
+        state.writeAs(saved);
+        for (const auto& w : app->windows())
+            for (const DocumentTab& tab : w->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(chosen);
+    const Artwork reopened = ArtworkFileCodec::standard().decode(fileBytes(saved));
+    EXPECT_EQ(reopened.colorMode, ColorMode::indexed);
+    ASSERT_FALSE(reopened.palettes.empty());
+    EXPECT_EQ(reopened.palettes[0].colors, chosen->colors);
 }
 
 } // namespace
