@@ -69,7 +69,6 @@
 #include "shell/RecentFiles.h"
 #include "shell/home/HomeVersion.h"
 #include "shell/ShortcutManager.h"
-#include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/SaveCheckDialog.h"
@@ -88,7 +87,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
@@ -517,6 +515,29 @@ HomeView* FernoApplication::makeHomeView(DocumentWindow& window, QWidget* parent
     services.files = std::make_shared<LocalRecentFileSystem>();
     services.home = folders::home();
     services.makeNetworkFeatures = homeNetworkFeatures;
+    // The palette library of the window's new-artwork sheet, read from the
+    // palette folder again for each home screen (another window may have
+    // added palettes since). It lives as long as the window, so a sheet
+    // still going away never outlives it.
+    auto& palettes = homePalettes_[window.id()];
+    if (!palettes) {
+        PaletteManager::Services paletteServices;
+        paletteServices.folder = PaletteManager::palettesDirectory();
+        paletteServices.defaults = &AppSettings::shared().store();
+        paletteServices.defaultForegroundColorHex = AppSettings::shared().defaultForegroundColorHex();
+        palettes = std::make_unique<PaletteManager>(std::move(paletteServices));
+    } else {
+        palettes->loadUserPalettes();
+    }
+    services.palettes = palettes.get();
+    // The clipboard image's size, once per opening of the sheet (a large
+    // image is not decoded for it).
+    services.clipboardImageSize = [this]() -> std::optional<std::pair<double, double>> {
+        if (!pasteboard_) return std::nullopt;
+        const auto image = pasteboard_->readImage();
+        if (!image) return std::nullopt;
+        return std::pair(double(image->width), double(image->height));
+    };
     HomeView::Handlers handlers;
     const WindowId id = window.id();
     handlers.onCreate = [this, id](Artwork artwork, std::optional<std::string> name) {
@@ -620,50 +641,6 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     // Its home screen, when it starts without a document.
     added.updateHomeScreen();
     return added;
-}
-
-std::shared_ptr<DocumentState> FernoApplication::makeNewArtworkState()
-{
-    auto state = makeDocumentState();
-    state->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
-    return state;
-}
-
-DocumentWindow& FernoApplication::openNewDocumentWindow() { return openWindow(makeNewArtworkState()); }
-
-void FernoApplication::presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made)
-{
-    NewCanvasSheet::Services services;
-    services.scheduler = scheduler_.get();
-    services.notifications = &NotificationCenter::shared();
-    services.filePanel = filePanel_.get();
-    // The palettes of the window's focused document, never a library read
-    // anew for the sheet.
-    DocumentWindow* window = nullptr;
-    for (const auto& w : windows_)
-        if (over && &w->window() == over->window()) window = w.get();
-    if (!window) window = focusedWindow();
-    if (window && window->hasSession()) services.palettes = &window->session().palettes().manager();
-    // The clipboard image's size, once per opening (a large image is not
-    // decoded for it).
-    if (pasteboard_)
-        if (const auto image = pasteboard_->readImage())
-            services.clipboardImageSize = std::pair(double(image->width), double(image->height));
-    QWidget* parent = window ? &window->window() : nullptr;
-    auto* sheet = new NewCanvasSheet(std::move(services), {}, parent);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<NewCanvasSheet> guard(sheet);
-    sheet->onCreate = [this, guard, made = std::move(made)](Artwork artwork, std::optional<std::string> name) {
-        auto state = makeDocumentState();
-        state->loadNewArtwork(std::move(artwork), std::move(name));
-        // Closed first: the new document's window or tab takes the focus.
-        if (guard) guard->close();
-        if (made) made(std::move(state));
-    };
-    sheet->onCancel = [guard] {
-        if (guard) guard->close();
-    };
-    sheet->open();
 }
 
 SettingsWindow& FernoApplication::showSettings()
@@ -839,14 +816,15 @@ bool FernoApplication::confirmQuit()
 
 bool FernoApplication::confirmClose(DocumentWindow& window)
 {
-    // Every document of the window is asked about; a cancel keeps it open.
-    for (const auto& session : window.sessions()) {
-        DocumentState& state = session->document();
-        if (!state.hasDocument()) continue;
-        if (!confirmDocumentClose(state, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
-            return false;
-        state.keepOrDropSavedHistory();
-    }
+    // One question for the window, about its documents in tab order; a
+    // cancel keeps it open with every document and saved history as it was.
+    std::vector<std::shared_ptr<DocumentState>> states;
+    for (const DocumentTab& tab : window.tabs().tabs())
+        if (tab.state && tab.state->hasDocument()) states.push_back(tab.state);
+    if (!confirmWindowClose(states, QtQuitPrompts::closeQuestions(*filePorts_, *scheduler_, &window.window())))
+        return false;
+    // Only now that the window goes: a discarded document's history with it.
+    for (const auto& state : states) state->keepOrDropSavedHistory();
     return true;
 }
 
@@ -867,6 +845,7 @@ void FernoApplication::closeWindow(WindowId id)
     std::unique_ptr<DocumentWindow> closing = std::move(*it);
     windows_.erase(it);
     closing.reset();
+    homePalettes_.erase(id);
 }
 
 FernoApplication::~FernoApplication()

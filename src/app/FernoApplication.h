@@ -33,6 +33,7 @@ struct FileMenuPorts;
 class FloatingCanvasManager;
 class KeyRouter;
 class MainWindow;
+class PaletteManager;
 class ShellDocument;
 class ThreadPoolWorker;
 class QtWebFetcher;
@@ -64,16 +65,11 @@ public:
     const std::vector<std::unique_ptr<DocumentWindow>>& windows() const { return windows_; }
     // Opens a document window with its own menu bar for the document.
     DocumentWindow& openWindow(std::shared_ptr<DocumentState> state);
-    // A new window with a new, untitled artwork.
-    DocumentWindow& openNewDocumentWindow();
     // A new window on the home screen.
     DocumentWindow& openHomeWindow();
     // The home screen's network features, for every home screen made after
     // it is set; none: not offered.
     std::function<std::unique_ptr<HomeNetworkFeatures>()> homeNetworkFeatures;
-    // Shows the new-canvas sheet over the window (free-standing without
-    // one); Create hands `made` the new, clean document, Cancel nothing.
-    void presentNewCanvas(QWidget* over, std::function<void(std::shared_ptr<DocumentState>)> made);
     // An artwork of its own (a paste): untitled, unsaved, in a new window.
     DocumentWindow& openArtworkWindow(Artwork artwork, std::optional<std::string> name);
     // The same as a new tab of the focused window (a window of its own when
@@ -143,8 +139,6 @@ private:
     void watchSession(EditorSession& session);
     void startUpdateCheck();
     std::shared_ptr<DocumentState> makeDocumentState();
-    // A document with a new, untitled 64 × 64 artwork.
-    std::shared_ptr<DocumentState> makeNewArtworkState();
     DocumentWindow* focusedWindow() const;
     // Whether the focused document's text tool has a text open or a placement pending.
     bool focusedTextToolTypes() const;
@@ -157,6 +151,8 @@ private:
     std::unique_ptr<ThreadPoolWorker> libraryReader_;
     std::unique_ptr<CommandRoutes> routes_;
     std::unique_ptr<ThreadPoolWorker> tasks_;
+    // Per window: the palettes its home screen's new-artwork sheet offers.
+    std::map<WindowId, std::unique_ptr<PaletteManager>> homePalettes_;
     std::vector<std::unique_ptr<DocumentWindow>> windows_;
     // Per window: its document's connections.
     std::map<WindowId, std::vector<ScopedConnection>> windowConnections_;

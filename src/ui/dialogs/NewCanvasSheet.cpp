@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -104,6 +105,13 @@ public:
     void setTinted(bool tinted) { tinted_ = tinted; }
     void setRadius(double radius) { radius_ = radius; }
     void setTitleFontSize(double size) { titleSize_ = size; }
+    void setSubtitle(QString subtitle)
+    {
+        if (subtitle == subtitle_) return;
+        subtitle_ = std::move(subtitle);
+        updateGeometry();
+        update();
+    }
     QSize sizeHint() const override { return {200, subtitle_.isEmpty() ? 30 : 38}; }
 
 protected:
@@ -557,13 +565,30 @@ NewCanvasSheet::NewCanvasSheet(Services services, Options options, QWidget* pare
     root->addWidget(buildFooter());
 
     model_.applyInitialDimensions(options_.initialWidth, options_.initialHeight);
-    model_.setClipboardImageSize(services_.clipboardImageSize);
+    setClipboardImageSize(services_.clipboardImageSize);
     // The model goes with the sheet, so the connection needs no undoing.
     model_.changed.connect([this] { refresh(); });
     refresh();
 }
 
 NewCanvasSheet::~NewCanvasSheet() = default;
+
+QString NewCanvasSheet::clipboardSizeText() const
+{
+    const auto& size = services_.clipboardImageSize;
+    if (!size) return {};
+    auto truncated = [](double v) {
+        return std::isfinite(v) ? QString::number(qlonglong(std::clamp(std::trunc(v), -1e15, 1e15))) : QString("0");
+    };
+    return truncated(size->first) + QStringLiteral("×") + truncated(size->second);
+}
+
+void NewCanvasSheet::setClipboardImageSize(std::optional<std::pair<double, double>> size)
+{
+    services_.clipboardImageSize = size;
+    static_cast<SheetRow*>(clipboard_)->setSubtitle(clipboardSizeText());
+    model_.setClipboardImageSize(size);
+}
 
 QWidget* NewCanvasSheet::buildPresetsColumn()
 {
@@ -578,15 +603,8 @@ QWidget* NewCanvasSheet::buildPresetsColumn()
     auto* list = new QVBoxLayout(categories);
     list->setContentsMargins(8, 10, 8, 10);
     list->setSpacing(2);
-    QString clipboardSize;
-    if (const auto& size = services_.clipboardImageSize) {
-        auto truncated = [](double v) {
-            return std::isfinite(v) ? QString::number(qlonglong(std::clamp(std::trunc(v), -1e15, 1e15))) : QString("0");
-        };
-        clipboardSize = truncated(size->first) + QStringLiteral("×") + truncated(size->second);
-    }
-    auto* clip
-        = new SheetRow(QStringLiteral("doc.on.clipboard"), QStringLiteral("Clipboard"), clipboardSize, {}, categories);
+    auto* clip = new SheetRow(
+        QStringLiteral("doc.on.clipboard"), QStringLiteral("Clipboard"), clipboardSizeText(), {}, categories);
     clip->setTinted(true);
     clip->setRadius(5);
     clip->setTitleFontSize(12);
@@ -945,6 +963,14 @@ void NewCanvasSheet::cancelSheet()
     if (answered_ || options_.hideCancel) return;
     answered_ = true;
     if (onCancel) onCancel();
+}
+
+void NewCanvasSheet::showEvent(QShowEvent* event)
+{
+    // A sheet kept between openings (the home screen's) waits for a new
+    // answer each time it comes on screen.
+    if (!event->spontaneous()) answered_ = false;
+    QDialog::showEvent(event);
 }
 
 void NewCanvasSheet::reject()

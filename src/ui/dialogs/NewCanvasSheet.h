@@ -83,7 +83,7 @@ public:
         // The window's palette library (never one of the sheet's own).
         PaletteManager* palettes = nullptr;
         FilePanel* filePanel = nullptr;
-        // The clipboard image's size, read once as the sheet opens.
+        // The clipboard image's size when the sheet is made.
         std::optional<std::pair<double, double>> clipboardImageSize;
     };
     struct Options {
@@ -96,6 +96,9 @@ public:
     ~NewCanvasSheet() override;
 
     NewCanvasModel& model() { return model_; }
+    // The clipboard image's size as it is now (none: no image); a sheet kept
+    // between openings is told again each time it opens.
+    void setClipboardImageSize(std::optional<std::pair<double, double>> size);
 
     std::function<void(Artwork, std::optional<std::string>)> onCreate;
     std::function<void()> onCancel;
@@ -125,6 +128,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -134,6 +138,7 @@ private:
     QWidget* buildFooter();
     QWidget* buildDimensionField(Dimension d, const QString& label);
     void refresh();
+    QString clipboardSizeText() const;
 
     Services services_;
     Options options_;

@@ -1016,6 +1016,8 @@ FernoDialog* HomeView::showQuickPresetPicker()
 void HomeView::startNewArtwork(std::optional<std::pair<int, int>> size)
 {
     initialCanvasSize_ = size;
+    const auto clipboardSize
+        = services_.clipboardImageSize ? services_.clipboardImageSize() : std::optional<std::pair<double, double>>();
     const QString identity = QStringLiteral("%1x%2").arg(size ? size->first : 64).arg(size ? size->second : 64);
     if (!sheet_ || identity != sheetIdentity_) {
         if (sheet_) {
@@ -1027,6 +1029,7 @@ void HomeView::startNewArtwork(std::optional<std::pair<int, int>> size)
         sheetServices.notifications = services_.notifications;
         sheetServices.palettes = services_.palettes;
         sheetServices.filePanel = services_.filePanel;
+        sheetServices.clipboardImageSize = clipboardSize;
         NewCanvasSheet::Options options;
         if (size) {
             options.initialWidth = size->first;
@@ -1050,6 +1053,8 @@ void HomeView::startNewArtwork(std::optional<std::pair<int, int>> size)
         sheet_->onCancel = [self] {
             if (self) self->leaveNewArtwork();
         };
+    } else {
+        sheet_->setClipboardImageSize(clipboardSize);
     }
     sheet_->show();
     showNewArtwork_ = true;

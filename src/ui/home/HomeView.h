@@ -107,6 +107,9 @@ public:
         ToastCenter* toasts = nullptr;
         // The new-canvas sheet's palettes (none: the sheet offers none).
         PaletteManager* palettes = nullptr;
+        // The clipboard image's size, asked each time the sheet opens (none:
+        // no image).
+        std::function<std::optional<std::pair<double, double>>()> clipboardImageSize;
         RecentDocuments* recents = nullptr;
         BackgroundWorker* worker = nullptr;
         std::shared_ptr<const RecentFileSystem> files;

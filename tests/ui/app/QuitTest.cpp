@@ -19,6 +19,8 @@
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
 #include "formats/ArtworkFileCodec.h"
+#include "history/HistoryDiskStore.h"
+#include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellDocument.h"
 #include "ui/canvas/CanvasView.h"
@@ -26,6 +28,7 @@
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/home/HomeView.h"
 #include "shell/RecentFiles.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "editor/EditorSession.h"
 #include "ui/window/DocumentTabStrip.h"
@@ -34,8 +37,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
@@ -741,6 +746,163 @@ TEST(HomeScreen, APasteAsNewArtworkOpensInItsWindow)
     const int status = runScript(script, {}, app);
     EXPECT_EQ(script.failure(), "");
     EXPECT_EQ(status, 0);
+}
+
+// The unanswered unsaved-changes prompt over the window, if one shows.
+SaveCheckDialog* openPrompt(FernoApplication& app)
+{
+    if (app.windows().empty()) return nullptr;
+    for (auto* prompt : app.mainWindow().findChildren<SaveCheckDialog*>())
+        if (!prompt->answer() && prompt->isVisible()) return prompt;
+    return nullptr;
+}
+
+// Closing a window with two unsaved documents asks once, naming the first.
+// Cancel keeps the window, both documents unsaved and both saved histories;
+// "Don't Save" closes it at once, and only then do the histories go.
+TEST(CloseWindow, AsksOnceAndSettlesNothingUntilTheWindowGoes)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path first = writeSpriteFile(home);
+    const fs::path second = home.file("Other.frn");
+    writeBytes(second, ArtworkFileCodec::standard().encode(Artwork::make(8, 8)));
+    const auto historyOf = [](const fs::path& file) {
+        return HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    };
+
+    FernoApplication* app = nullptr;
+    std::vector<DocumentState*> states;
+    int prompts = 0;
+    std::string asked;
+    const auto closeTheWindow = [&] {
+        QTimer::singleShot(0, [&] { app->mainWindow().close(); });
+        return true;
+    };
+    Script script;
+    script.add("both files open in one window", [&] {
+        if (app->windows().size() != 1 || app->windows().front()->tabs().tabs().size() != 2) return false;
+        states.clear();
+        for (const DocumentTab& tab : app->windows().front()->tabs().tabs()) {
+            if (!tab.state || !tab.state->fileURL() || tab.state->suppressDirty()) return false;
+            states.push_back(tab.state.get());
+        }
+        return true;
+    });
+    script.add("both edited, both with a saved history", [&] {
+        for (DocumentState* state : states) state->markDirty();
+        for (const fs::path& file : {first, second}) {
+            fs::create_directories(historyOf(file).parent_path());
+            writeBytes(historyOf(file), Bytes {'h'});
+        }
+        return closeTheWindow();
+    });
+    script.add("the prompt, cancelled", [&] {
+        SaveCheckDialog* prompt = openPrompt(*app);
+        if (!prompt) return false;
+        ++prompts;
+        const QString question = SaveCheckDialog::questionText(QStringLiteral("Sprite"));
+        for (auto* label : prompt->findChildren<QLabel*>())
+            if (label->text() == question) asked = "Sprite";
+        prompt->respond(SaveCheckResponse::cancel);
+        return true;
+    });
+    script.add("everything stays", [&] {
+        if (openPrompt(*app)) return false;
+        EXPECT_EQ(app->windows().size(), 1u);
+        for (DocumentState* state : states) EXPECT_TRUE(state->isDirty());
+        EXPECT_TRUE(fs::exists(historyOf(first)));
+        EXPECT_TRUE(fs::exists(historyOf(second)));
+        return closeTheWindow();
+    });
+    script.add("the prompt, Don't Save", [&] {
+        SaveCheckDialog* prompt = openPrompt(*app);
+        if (!prompt) return false;
+        ++prompts;
+        prompt->respond(SaveCheckResponse::discard);
+        return true;
+    });
+    // A second question would be a fault: it is answered so the run ends.
+    script.add("the window goes", [&] {
+        if (SaveCheckDialog* prompt = openPrompt(*app)) {
+            ++prompts;
+            prompt->respond(SaveCheckResponse::discard);
+        }
+        return app->windows().empty();
+    });
+
+    const int status = runScript(script, {first.string(), second.string()}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(asked, "Sprite");
+    EXPECT_FALSE(fs::exists(historyOf(first)));
+    EXPECT_FALSE(fs::exists(historyOf(second)));
+}
+
+// File > New on the home screen: the new-artwork sheet offers the palette
+// library and the clipboard image's size, and Indexed with a palette makes
+// an indexed artwork, saved as one.
+TEST(HomeScreen, NewOffersThePalettesAndTheClipboardSize)
+{
+    test::qtApp();
+    ProgramHome home;
+    QImage copied(40, 24, QImage::Format_ARGB32);
+    copied.fill(Qt::blue);
+    QGuiApplication::clipboard()->setImage(copied);
+    const fs::path saved = home.file("Indexed.frn");
+
+    FernoApplication* app = nullptr;
+    // File > New's home screen: a "Home" tab or a window of its own.
+    const auto window = [&] { return app->windows().back().get(); };
+    std::optional<Palette> chosen;
+    Script script;
+    script.add("the home screen", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        app->menus()->action("file.new")->trigger();
+        return true;
+    });
+    script.add("File > New, New Artwork", [&] {
+        HomeView* view = window()->homeView();
+        if (!view || !view->isVisible()) return false;
+        view->newArtworkButton()->click();
+        return true;
+    });
+    script.add("the sheet", [&] {
+        HomeView* view = window()->homeView();
+        NewCanvasSheet* sheet = view ? view->sheet() : nullptr;
+        if (!sheet || !view->isShowingNewArtwork()) return false;
+        EXPECT_TRUE(sheet->clipboardButton()->isVisibleTo(sheet));
+        EXPECT_EQ(sheet->model().state().clipboardImageSize, std::optional(std::pair(40.0, 24.0)));
+        sheet->model().setColorMode(ColorMode::indexed);
+        EXPECT_FALSE(sheet->createButton()->isEnabled());
+        EXPECT_EQ(size_t(sheet->paletteChoices()->rowCount()), PaletteManager().palettes().size() + 1);
+        if (sheet->paletteChoices()->rowCount() < 2) return true;
+        sheet->paletteChoices()->choose(1);
+        chosen = sheet->model().state().selectedPalette;
+        EXPECT_TRUE(sheet->createButton()->isEnabled());
+        sheet->createArtwork();
+        return true;
+    });
+    script.add("an indexed artwork, saved", [&] {
+        if (!window()->hasSession()) return false;
+        DocumentState& state = *window()->tabs().focusedState();
+        EXPECT_EQ(state.artwork().artwork.colorMode, ColorMode::indexed);
+        state.writeAs(saved);
+        for (const auto& w : app->windows())
+            for (const DocumentTab& tab : w->tabs().tabs()) tab.state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(chosen);
+    const Artwork reopened = ArtworkFileCodec::standard().decode(fileBytes(saved));
+    EXPECT_EQ(reopened.colorMode, ColorMode::indexed);
+    ASSERT_FALSE(reopened.palettes.empty());
+    EXPECT_EQ(reopened.palettes[0].colors, chosen->colors);
 }
 
 } // namespace

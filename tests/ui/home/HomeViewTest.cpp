@@ -8,6 +8,7 @@
 #include "base/NotificationCenter.h"
 #include "formats/ArtworkFileFormat.h"
 #include "history/BackgroundWorker.h"
+#include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/RecentFiles.h"
@@ -17,7 +18,9 @@
 #include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/home/HomeNetworkFeatures.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/kit/FernoDialog.h"
+#include "ui/kit/KitWidgetTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,6 +72,8 @@ struct HomeHost {
     std::vector<std::pair<Artwork, std::optional<std::string>>> created;
     std::vector<std::filesystem::path> opened;
     std::unique_ptr<HomeView> view;
+    PaletteManager palettes;
+    std::optional<std::pair<double, double>> clipboard;
 
     void make(bool withNetwork = false)
     {
@@ -82,6 +87,8 @@ struct HomeHost {
         services.worker = &worker;
         services.files = disk;
         services.home = "/home/ann";
+        services.palettes = &palettes;
+        services.clipboardImageSize = [this] { return clipboard; };
         if (withNetwork)
             services.makeNetworkFeatures = [this] {
                 auto made = std::make_unique<FakeNetwork>();
@@ -100,6 +107,13 @@ struct HomeHost {
     {
         disk->files[path] = artworkFileFormat::encode(Artwork::make(w, h));
         recents.note(path);
+    }
+    // A dialog button activates after its press flash.
+    void press(DialogButton* button)
+    {
+        test::sendMouse(button, QEvent::MouseButtonPress, QPointF(5, 5));
+        test::sendMouse(button, QEvent::MouseButtonRelease, QPointF(5, 5));
+        scheduler.advance(0.2);
     }
     void settle()
     {
@@ -263,6 +277,75 @@ TEST(HomeViewUi, AClearDuringTheDetailPassStaysEmpty)
     host.view->clearButton()->click();
     host.settle();
     EXPECT_TRUE(host.view->recentFiles().empty());
+}
+
+// The sheet stays between openings at one size. Whichever way it was
+// cancelled, opened again its Create makes the artwork and its Cancel leaves.
+TEST(HomeViewUi, TheKeptSheetAnswersAgainAfterACancel)
+{
+    HomeHost host;
+    host.make();
+    struct Way {
+        const char* name;
+        std::function<void(NewCanvasSheet&)> cancel;
+    };
+    const Way ways[] = {
+        {"Cancel", [&](NewCanvasSheet& sheet) { host.press(sheet.cancelButton()); }},
+        {"Escape", [](NewCanvasSheet& sheet) { test::sendKey(&sheet, Qt::Key_Escape); }},
+        {"Ctrl+Esc", [](NewCanvasSheet& sheet) { sheet.cancelSheet(); }},
+    };
+    host.view->newArtworkButton()->click();
+    NewCanvasSheet* const sheet = host.view->sheet();
+    ASSERT_NE(sheet, nullptr);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        way.cancel(*sheet);
+        EXPECT_FALSE(host.view->isShowingNewArtwork());
+        host.view->newArtworkButton()->click();
+        ASSERT_TRUE(host.view->isShowingNewArtwork());
+        EXPECT_EQ(host.view->sheet(), sheet);
+    }
+    host.press(sheet->cancelButton());
+    EXPECT_FALSE(host.view->isShowingNewArtwork());
+    host.view->newArtworkButton()->click();
+    host.press(sheet->createButton());
+    ASSERT_EQ(host.created.size(), 1u);
+    EXPECT_EQ(host.created[0].first.width, 64);
+    EXPECT_FALSE(host.view->isShowingNewArtwork());
+}
+
+// The sheet offers the library's palettes, so Indexed can create; the
+// clipboard row follows the clipboard each time the sheet opens.
+TEST(HomeViewUi, TheSheetOffersTheLibrarysPalettesAndTheClipboardSize)
+{
+    HomeHost host;
+    host.clipboard = std::pair(40.0, 24.0);
+    host.make();
+    host.view->newArtworkButton()->click();
+    NewCanvasSheet* sheet = host.view->sheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sheet->clipboardButton()->isVisibleTo(sheet));
+    sheet->clipboardButton()->click();
+    EXPECT_EQ(sheet->sizeField(Dimension::width)->text(), QStringLiteral("40"));
+    EXPECT_EQ(sheet->sizeField(Dimension::height)->text(), QStringLiteral("24"));
+
+    sheet->model().setColorMode(ColorMode::indexed);
+    EXPECT_FALSE(sheet->createButton()->isEnabled());
+    ASSERT_EQ(sheet->paletteChoices()->rowCount(), int(host.palettes.palettes().size()) + 1);
+    ASSERT_GT(sheet->paletteChoices()->rowCount(), 1);
+    sheet->paletteChoices()->choose(1);
+    EXPECT_TRUE(sheet->createButton()->isEnabled());
+    host.press(sheet->createButton());
+    ASSERT_EQ(host.created.size(), 1u);
+    const Artwork& made = host.created[0].first;
+    EXPECT_EQ(made.colorMode, ColorMode::indexed);
+    ASSERT_EQ(made.palettes.size(), 1u);
+    EXPECT_EQ(made.palettes[0].colors, host.palettes.palettes()[0].colors);
+
+    // Opened again at the same size with the clipboard emptied: no row.
+    host.clipboard.reset();
+    host.view->newArtworkButton()->click();
+    EXPECT_FALSE(host.view->sheet()->clipboardButton()->isVisibleTo(host.view->sheet()));
 }
 
 } // namespace
