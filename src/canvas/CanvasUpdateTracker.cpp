@@ -37,7 +37,7 @@ CanvasUpdateTracker::Result CanvasUpdateTracker::update(
         || differs(m.onionOpacityBase(), onionOpacityBase_) || differs(m.onionOpacityStep(), onionOpacityStep_)
         || m.onionPosition() != onionPosition_ || m.onionCurrentLayerOnly() != onionCurrentLayerOnly_
         || m.onionLoopLabel() != onionLoopLabel_;
-    c.grid = m.showGrid() != showGrid_ || m.gridSize() != gridSize_;
+    c.grid = m.showGrid() != showGrid_ || m.gridSize() != gridSize_ || m.gridRowSize() != gridRowSize_;
     c.mirror = m.mirrorView() != mirrorView_;
     c.tileMode = m.tileMode() != tileMode_;
     c.toolSize = tools.toolSize;
@@ -64,6 +64,7 @@ CanvasUpdateTracker::Result CanvasUpdateTracker::update(
     onionLoopLabel_ = m.onionLoopLabel();
     showGrid_ = m.showGrid();
     gridSize_ = m.gridSize();
+    gridRowSize_ = m.gridRowSize();
     mirrorView_ = m.mirrorView();
     tileMode_ = m.tileMode();
     return r;

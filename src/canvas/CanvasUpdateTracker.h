@@ -64,6 +64,7 @@ private:
     bool onionLoopLabel_ = false;
     bool showGrid_ = false;
     int gridSize_ = 0;
+    int gridRowSize_ = 0;
     bool mirrorView_ = false;
     TileMode tileMode_ = TileMode::off;
 };

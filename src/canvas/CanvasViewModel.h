@@ -38,6 +38,7 @@ class AppSettings;
     X(Size, displayPanOffset, DisplayPanOffset, (Size {0, 0}))                                                         \
     X(bool, showGrid, ShowGrid, false)                                                                                 \
     X(int, gridSize, GridSize, 1)                                                                                      \
+    X(int, gridRowSize, GridRowSize, 0) /* the grid's step down; 0: gridSize */                                        \
     X(bool, snapToGrid, SnapToGrid, false)                                                                             \
     X(DisplayColor, gridColor, GridColor, DisplayColor::white(0.5))                                                    \
     X(double, gridOpacity, GridOpacity, 0.5)                                                                           \

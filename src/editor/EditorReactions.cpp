@@ -56,8 +56,28 @@ EditorReactions::EditorReactions(DocumentState& document, ToolManager& tools, Ca
         case P::canvasBorderCustomColorHex:
             postSettingsNotice();
             return;
+        case P::gridVisible:
+        case P::gridWidth:
+        case P::gridHeight:
+            applyGridSettings();
+            return;
         default:
             return;
+        }
+    }));
+    // The grid shown and its size are the settings' (the settings window,
+    // View > Show Grid and the utilities bar's grid menu are one state).
+    auto& view = canvas_.changed;
+    connections_.emplace_back(view, view.connect([this](CanvasViewModel::Property property) {
+        if (applyingGrid_) return;
+        using C = CanvasViewModel::Property;
+        if (property == C::showGrid && settings_.gridVisible() != canvas_.showGrid())
+            settings_.setGridVisible(canvas_.showGrid());
+        // A size chosen on the canvas (the grid menu) is a square grid.
+        if (property == C::gridSize) {
+            const int size = canvas_.gridSize();
+            if (settings_.gridWidth() != size) settings_.setGridWidth(size);
+            if (settings_.gridHeight() != size) settings_.setGridHeight(size);
         }
     }));
     // The theme in force follows the preset, the forcing switch and the
@@ -77,6 +97,7 @@ void EditorReactions::runSetup()
 {
     paletteSync_.syncDocumentPalette();
     applyCanvasColors();
+    applyGridSettings();
     syncActiveLayerIndex();
     installToolWarnings(tools_, notifications_);
 }
@@ -85,6 +106,19 @@ void EditorReactions::applyCanvasColors()
 {
     const AppTheme theme = currentTheme ? currentTheme() : AppTheme::current(settings_, false);
     ferno::applyCanvasColors(settings_, theme, resolveThemeColor, canvas_, notifications_, document_.id());
+}
+
+void EditorReactions::applyGridSettings()
+{
+    // A stored size below one is the one-pixel grid, as the overlay draws it;
+    // the width is the size the tools snap to.
+    const auto step = [](std::int64_t v) { return int(std::clamp<std::int64_t>(v, 1, 4096)); };
+    const int columns = step(settings_.gridWidth()), rows = step(settings_.gridHeight());
+    applyingGrid_ = true;
+    canvas_.setShowGrid(settings_.gridVisible());
+    canvas_.setGridSize(columns);
+    canvas_.setGridRowSize(rows == columns ? 0 : rows);
+    applyingGrid_ = false;
 }
 
 void EditorReactions::postSettingsNotice()

@@ -56,6 +56,8 @@ public:
     // ---- The operations the reactions run ---------------------------------------
     PaletteSync& paletteSync() { return paletteSync_; }
     void applyCanvasColors();
+    // The canvas takes the stored grid: shown or not, its columns and rows.
+    void applyGridSettings();
     // Another artwork is shown: the active layer and the palettes follow it.
     void artworkDidChange();
     // The tool manager takes the artwork's active layer (0 without one).
@@ -90,6 +92,9 @@ private:
     Seen seen_;
     // The library's chosen palette: moving it within the list is no choice.
     std::optional<Uuid> chosenPaletteID_;
+    // While the stored grid is put on the canvas, the canvas's changes are
+    // not written back.
+    bool applyingGrid_ = false;
     std::vector<ScopedConnection> connections_;
 };
 

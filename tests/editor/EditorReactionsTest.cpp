@@ -127,6 +127,42 @@ TEST(EditorReactions, DisplayPreferencesRecolourTheCanvasAndTellTheDocument)
     EXPECT_EQ(notices.seen.size(), before + 2);
 }
 
+// The stored grid, View > Show Grid and the grid menu's size are one state:
+// a canvas shows the stored grid when it opens and follows the settings,
+// and what is changed on the canvas is stored.
+TEST(EditorReactions, TheCanvasGridIsTheStoredGrid)
+{
+    EditorFixture f;
+    AppSettings& settings = *f.env.settings;
+    settings.setGridVisible(true);
+    settings.setGridWidth(8);
+    settings.setGridHeight(8);
+    f.load(Artwork::make(32, 32));
+    f.react().runSetup();
+    EXPECT_TRUE(f.canvas.showGrid());
+    EXPECT_EQ(f.canvas.gridSize(), 8);
+    EXPECT_EQ(f.canvas.gridRowSize(), 0);
+
+    settings.setGridHeight(4);
+    EXPECT_EQ(f.canvas.gridSize(), 8);
+    EXPECT_EQ(f.canvas.gridRowSize(), 4);
+    settings.setGridVisible(false);
+    EXPECT_FALSE(f.canvas.showGrid());
+
+    f.canvas.setShowGrid(true); // View > Show Grid
+    EXPECT_TRUE(settings.gridVisible());
+    f.canvas.setGridSize(16); // the grid menu's "16px"
+    EXPECT_EQ(settings.gridWidth(), 16);
+    EXPECT_EQ(settings.gridHeight(), 16);
+    EXPECT_EQ(f.canvas.gridRowSize(), 0);
+
+    // Sizes below one are the one-pixel grid.
+    settings.setGridWidth(0);
+    EXPECT_EQ(f.canvas.gridSize(), 1);
+    f.env.scheduler.runPending();
+    EXPECT_FALSE(f.state->isDirty());
+}
+
 TEST(EditorReactions, TheToolsTakeTheArtworksActiveLayer)
 {
     const struct {

@@ -436,12 +436,14 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
         painter.scale(-1, 1);
     }
     if (onion && model_.onionPosition() == OnionSkinPosition::behind) paintOnionSkins(painter, rect, artwork);
-    if (isGridShown(model_.showGrid(), model_.gridSize(), zoom)) {
-        const int step = effectiveGridStep(model_.gridSize());
+    const int gridRows = model_.gridRowSize() > 0 ? model_.gridRowSize() : model_.gridSize();
+    if (isGridShown(model_.showGrid(), std::min(model_.gridSize(), gridRows), zoom)) {
+        const int step = effectiveGridStep(model_.gridSize()), rowStep = effectiveGridStep(gridRows);
         const DisplayColor c = gridLineColor(model_.gridColor(), model_.gridOpacity(), zoom,
             model_.checkerboardLightColor(), model_.checkerboardDarkColor());
         painter.setPen(hairline(toQColor(c)));
-        painter.drawPath(segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, step, step)));
+        painter.drawPath(
+            segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, step, rowStep)));
     }
     if (isTileGridShown(model_.showTileGrid(), zoom))
         if (const auto steps = activeTileGridSteps(artwork)) {
