@@ -310,11 +310,14 @@ namespace {
 
 // The artwork as it is written: index planes that lag behind their pixels
 // would bring old colours back when the file is opened and repainted from
-// its palette, so every plane is checked against its pixels first.
+// its palette, so every plane is checked against its pixels first. An
+// entry that names its pixel in any of the artwork's palettes is kept: a cel
+// nobody drew on is written with the plane it was read with, whichever
+// palette that was made for.
 Artwork withPlanesInStep(const Artwork& a)
 {
     Artwork written = a;
-    ColorModeConverter::syncIndexPlanes(written);
+    ColorModeConverter::syncStoredIndexPlanes(written);
     return written;
 }
 

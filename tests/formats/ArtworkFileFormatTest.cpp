@@ -171,7 +171,7 @@ TEST(ArtworkFile, RichArtworkRoundTripsExactly)
     EXPECT_NE(back.id, a.id);
     // Planes go out in step with their pixels (the fixture's are not).
     Artwork inStep = a;
-    ColorModeConverter::syncIndexPlanes(inStep);
+    ColorModeConverter::syncStoredIndexPlanes(inStep);
     EXPECT_NE(stored(inStep), stored(a));
     EXPECT_EQ(stored(back), stored(inStep));
     ASSERT_FALSE(a.slices.empty());
