@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (pixelCount(artwork) > maxRoundTripPixels) return 0;
     // Planes are written in step with their pixels.
-    ColorModeConverter::syncIndexPlanes(artwork);
+    ColorModeConverter::syncStoredIndexPlanes(artwork);
     const std::string once = keyedForm(artwork);
     const std::string twice = keyedForm(artworkFileFormat::decode(artworkFileFormat::encode(artwork), limits));
     check(once == twice);

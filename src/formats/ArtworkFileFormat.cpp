@@ -127,6 +127,12 @@ void checkReadable(const Artwork& artwork)
                 + " is larger than an artwork file may hold (" + std::to_string(maxDocumentSide) + " on a side)");
         }
     }
+    if (artwork.slices.size() > fileLimits::maxSliceCount)
+        throw FileEncodingError("the artwork has " + std::to_string(artwork.slices.size())
+            + " slices, more than an artwork file may hold (" + std::to_string(fileLimits::maxSliceCount) + ")");
+    for (const Slice& slice : artwork.slices)
+        if (!isStorableSlice(slice))
+            throw FileEncodingError("the slice \"" + slice.name + "\" lies too far off the canvas to be stored");
     std::int64_t pixels = artwork.layers.empty() ? std::int64_t(artwork.width) * artwork.height : 0;
     for (const auto& frame : artwork.frames)
         for (const auto& [layerId, cel] : frame.traces) pixels += pictureArea(cel.image);
@@ -188,6 +194,16 @@ void encodeHeader(const Artwork& a, std::vector<std::uint8_t>& out)
     chunk.finish();
 }
 
+void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out)
+{
+    if (artwork.slices.empty()) return;
+    ChunkWriter chunk(ChunkKind::meta, out);
+    JsonObjectWriter w;
+    w.set(metadataSlicesKey, artwork.slices);
+    appendJson(w.take(), out);
+    chunk.finish();
+}
+
 void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8_t>& out)
 {
     ChunkWriter chunk(ChunkKind::fram, out);
@@ -234,6 +250,7 @@ std::vector<std::uint8_t> chunksAfterCels(const Artwork& a)
     for (const auto& track : a.audioTracks) writeJsonChunk(ChunkKind::audt, track, out);
     for (const auto& tileset : a.tilesets) writeJsonChunk(ChunkKind::tils, tileset, out);
     for (const auto& cutout : a.cutouts) writeJsonChunk(ChunkKind::cuto, cutout, out);
+    encodeMetadata(a, out);
     return out;
 }
 
@@ -293,11 +310,14 @@ namespace {
 
 // The artwork as it is written: index planes that lag behind their pixels
 // would bring old colours back when the file is opened and repainted from
-// its palette, so every plane is checked against its pixels first.
+// its palette, so every plane is checked against its pixels first. An
+// entry that names its pixel in any of the artwork's palettes is kept: a cel
+// nobody drew on is written with the plane it was read with, whichever
+// palette that was made for.
 Artwork withPlanesInStep(const Artwork& a)
 {
     Artwork written = a;
-    ColorModeConverter::syncIndexPlanes(written);
+    ColorModeConverter::syncStoredIndexPlanes(written);
     return written;
 }
 

@@ -9,7 +9,8 @@
 //   "FRAM"  u32 frame index + frame JSON (id, duration, name)
 //   "LAYR"  layer JSON                 "TRAC"  u32 frame index, 16-byte layer id, cel JSON
 //   "PALE" "CYCL" "CUTO" "TILS" "AUDT"  one record's JSON each
-//   "META"  skipped by the reader, never written
+//   "META"  {"slices": [...]} when the artwork has slices; any other
+//           content, or a damaged one, is skipped
 //
 // Integers are big-endian; JSON payloads are the records' compact keyed forms.
 // Both operations keep no state and may run on any thread.
@@ -29,6 +30,9 @@ namespace ferno::artworkFileFormat {
 
 inline constexpr std::array<std::uint8_t, 4> magic = {'I', 'D', 'X', 'T'};
 inline constexpr std::uint16_t version = 2;
+
+// The key of the slice list in a "META" chunk's object.
+inline constexpr const char* metadataSlicesKey = "slices";
 
 // Position of a tag in the table of known tags; `unknown` for any other.
 enum class ChunkKind : std::uint8_t { head, fram, layr, trac, pale, cycl, cuto, tils, audt, meta, unknown };
@@ -111,5 +115,17 @@ void writeChunk(ChunkKind kind, std::span<const std::uint8_t> payload, std::vect
 void encodeHeader(const Artwork& artwork, std::vector<std::uint8_t>& out);
 // The "FRAM" chunk of the frame at `index`.
 void encodeFrame(const Frame& frame, std::uint32_t index, std::vector<std::uint8_t>& out);
+// The "META" chunk: an object holding the slices in their keyed form;
+// nothing for an artwork without slices.
+void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out);
+// The slices of a "META" payload. Other readers skip the chunk whatever it
+// holds, and so does this one for any other content: not a JSON object with
+// a "slices" list, a list longer than maxSliceCount, a slice that does not
+// read or lies too far off the canvas (isStorableSlice). Never an error.
+std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
+// Whether every number of the slice is finite and within
+// fileLimits::maxSliceCoordinate of the origin, so that whoever turns it
+// into pixels cannot overflow.
+bool isStorableSlice(const Slice& slice);
 
 } // namespace ferno::artworkFileFormat

@@ -194,6 +194,9 @@ public:
                 audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload, limits_.json));
                 break;
             case ChunkKind::meta:
+                // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
+                if (auto slices = decodeMetadata(chunk.payload, limits_.json)) slices_ = std::move(*slices);
+                break;
             case ChunkKind::unknown:
                 break;
             }
@@ -222,6 +225,7 @@ public:
         a.audioTracks = std::move(audioTracks_);
         a.tilesets = std::move(tilesets_);
         a.cutouts = std::move(cutouts_);
+        a.slices = std::move(slices_);
         a.frames = std::move(frames_);
         a.layers = std::move(layers_);
         if (!a.layers.empty()) a.activeLayerIndex = h.activeLayerIndex.value_or(0);
@@ -477,6 +481,7 @@ private:
     std::vector<Cutout> cutouts_;
     std::vector<Tileset> tilesets_;
     std::vector<AudioTrack> audioTracks_;
+    std::vector<Slice> slices_;
     std::vector<std::span<const std::uint8_t>> tracePayloads_;
     std::map<std::uint32_t, std::map<Uuid, Trace>> cels_;
     std::int64_t totalPixels_ = 0;
@@ -543,6 +548,33 @@ std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payloa
     frame.duration = r.required<std::int64_t>("duration");
     frame.name = r.optional<std::string>("name");
     return {index, std::move(frame)};
+}
+
+bool isStorableSlice(const Slice& slice)
+{
+    const auto near = [](double v) { return std::isfinite(v) && std::fabs(v) <= fileLimits::maxSliceCoordinate; };
+    const auto rectNear = [&](const Rect& r) {
+        return near(r.origin.x) && near(r.origin.y) && near(r.size.width) && near(r.size.height);
+    };
+    return rectNear(slice.bounds) && (!slice.center || rectNear(*slice.center))
+        && (!slice.pivot || (near(slice.pivot->x) && near(slice.pivot->y)));
+}
+
+std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits)
+{
+    // Whatever another writer keeps here, or a damaged chunk, is passed
+    // over: the chunk is one that every reader may skip.
+    try {
+        const Json json = parsePayload(payload, limits);
+        if (!json.is_object()) return std::nullopt;
+        const auto list = json.find(metadataSlicesKey);
+        if (list == json.end() || !list->is_array() || list->size() > fileLimits::maxSliceCount) return std::nullopt;
+        auto slices = readJson<std::vector<Slice>>(*list, metadataSlicesKey);
+        if (!std::ranges::all_of(slices, isStorableSlice)) return std::nullopt;
+        return slices;
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
 }
 
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits)

@@ -96,8 +96,9 @@ template <class Reader> FernoFileDocument readWith(Reader reader, const Document
         document.artwork = reader();
         document.migrateLayerEffectsToCels();
         // A file may hold planes that lag behind their pixels (written before
-        // planes were kept in step): the pixels are what was drawn.
-        ColorModeConverter::syncIndexPlanes(document.artwork);
+        // planes were kept in step): the pixels are what was drawn. A plane
+        // made against another of the document's palettes is kept.
+        ColorModeConverter::syncStoredIndexPlanes(document.artwork);
     } catch (const FileReadCorruptFileError&) {
         throw;
     } catch (const std::exception&) {

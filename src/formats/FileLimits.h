@@ -19,6 +19,12 @@ inline constexpr std::int64_t maxTotalPixelCount = std::int64_t(1) << 35;
 // before it, so the index is bounded as well.
 inline constexpr std::int64_t maxFrameCount = 100000;
 
+// Slices of one document, and how far from the canvas origin any of their
+// numbers may lie (the editor keeps them within a canvas width or so of the
+// canvas).
+inline constexpr std::size_t maxSliceCount = 100000;
+inline constexpr double maxSliceCoordinate = double(1 << 24);
+
 // Bytes of the decompressed content of one artwork file.
 inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;
 

@@ -327,7 +327,9 @@ void remapIndexedCels(Artwork& artwork, const Palette& palette)
     });
 }
 
-void syncIndexPlanes(Artwork& artwork)
+namespace {
+
+template <class Sync> void syncPlanesWith(Artwork& artwork, Sync sync)
 {
     const auto active = artwork.activePaletteIndex;
     if (!active || *active < 0 || std::size_t(*active) >= artwork.palettes.size()) return;
@@ -335,7 +337,21 @@ void syncIndexPlanes(Artwork& artwork)
     // A plane is copied only where an entry changes, so linked cels whose
     // planes already agree keep sharing them.
     for (Frame& frame : artwork.frames)
-        for (auto& entry : frame.traces) syncPaletteIndices(entry.second.image, palette);
+        for (auto& entry : frame.traces) sync(entry.second.image, palette);
+}
+
+} // namespace
+
+void syncIndexPlanes(Artwork& artwork)
+{
+    syncPlanesWith(artwork, [](PixelBuffer& image, const Palette& palette) { syncPaletteIndices(image, palette); });
+}
+
+void syncStoredIndexPlanes(Artwork& artwork)
+{
+    const std::span<const Palette> all(artwork.palettes);
+    syncPlanesWith(
+        artwork, [all](PixelBuffer& image, const Palette& palette) { syncPaletteIndices(image, palette, all); });
 }
 
 } // namespace ferno::ColorModeConverter

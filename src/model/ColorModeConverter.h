@@ -63,8 +63,13 @@ void remapIndexedCels(Artwork& artwork, const Palette& palette);
 // Brings the planes of indexed cels in step with their pixels against the
 // artwork's active palette (syncPaletteIndices); nothing without an active
 // palette. Pixels never change. Done before anything repaints cels from
-// their planes, after reading a file and before writing one.
+// their planes with that palette.
 void syncIndexPlanes(Artwork& artwork);
+// The same, except that an entry naming its pixel's colour in any of the
+// artwork's palettes stays: done after reading a file and before writing
+// one, so what was drawn goes into the planes while a cel nobody drew on
+// keeps the plane it was stored with, whichever palette that was made for.
+void syncStoredIndexPlanes(Artwork& artwork);
 
 // The threshold of the Bayer matrix at a pixel, M[y mod n][x mod n] / n².
 double ditherThreshold(int matrixSize, int x, int y);

@@ -113,9 +113,15 @@ template <class Entry> void remap(std::vector<Entry>& plane, std::span<const int
     }
 }
 
+// Whether entry k names exactly this colour in the palette.
+bool names(const Palette& palette, std::size_t k, std::uint32_t packed)
+{
+    return k >= 1 && k <= palette.colors.size() && palette.colors[k - 1].packed() == packed;
+}
+
 template <class Entry>
-bool syncPlane(PixelBuffer& buffer, const Palette& palette, const std::vector<Entry>* (PixelBuffer::*plane)() const,
-    std::vector<Entry>* (PixelBuffer::*mutablePlane)())
+bool syncPlane(PixelBuffer& buffer, const Palette& palette, std::span<const Palette> others,
+    const std::vector<Entry>* (PixelBuffer::*plane)() const, std::vector<Entry>* (PixelBuffer::*mutablePlane)())
 {
     constexpr unsigned limit = std::numeric_limits<Entry>::max();
     const auto width = static_cast<std::size_t>(buffer.width());
@@ -139,7 +145,9 @@ bool syncPlane(PixelBuffer& buffer, const Palette& palette, const std::vector<En
             const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
             const std::uint32_t packed = flat ? buffer.pixel(x, y) : buffer.pixelFromTiles(x, y);
             const std::size_t entry = (*read)[i];
-            if (entry >= 1 && entry <= swatchCount && palette.colors[entry - 1].packed() == packed) continue;
+            if (names(palette, entry, packed)) continue;
+            if (entry >= 1 && std::ranges::any_of(others, [&](const Palette& p) { return names(p, entry, packed); }))
+                continue;
             Entry wanted = 0;
             if (packed >> 24 != 0) {
                 if (swatches.swatches.empty()) {
@@ -167,12 +175,18 @@ bool syncPlane(PixelBuffer& buffer, const Palette& palette, const std::vector<En
 
 bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette)
 {
+    return syncPaletteIndices(buffer, palette, {});
+}
+
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette, std::span<const Palette> others)
+{
     if (buffer.width() < 1 || buffer.height() < 1) return false;
     if (buffer.hasPixelIndicesWide())
         return syncPlane<std::uint16_t>(
-            buffer, palette, &PixelBuffer::pixelIndicesWide, &PixelBuffer::mutablePixelIndicesWide);
+            buffer, palette, others, &PixelBuffer::pixelIndicesWide, &PixelBuffer::mutablePixelIndicesWide);
     if (buffer.hasPixelIndices())
-        return syncPlane<std::uint8_t>(buffer, palette, &PixelBuffer::pixelIndices, &PixelBuffer::mutablePixelIndices);
+        return syncPlane<std::uint8_t>(
+            buffer, palette, others, &PixelBuffer::pixelIndices, &PixelBuffer::mutablePixelIndices);
     return false;
 }
 

@@ -45,6 +45,11 @@ bool replaceIndexedColor(PixelBuffer& buffer, int index, std::uint32_t color);
 // plane is copied only when an entry changes. True when one did. Nothing
 // without a plane.
 bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette);
+// The same, except that an entry naming the pixel's exact colour in one of
+// `others` stays as well: a plane made against another palette of the
+// document still describes the pixels nobody drew on since, and only the
+// entries of pixels drawn since are given the palette's nearest swatch.
+bool syncPaletteIndices(PixelBuffer& buffer, const Palette& palette, std::span<const Palette> others);
 
 // Renumbers the plane: an entry k of 1...mapping.size() becomes
 // mapping[k - 1] + 1, held within the plane's range (a mapping of -1, a

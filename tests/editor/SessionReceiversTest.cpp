@@ -1,3 +1,4 @@
+#include "DocumentCanvasHost.h"
 #include "EditorTestSupport.h"
 #include "docking/FakePanelLayoutEngine.h"
 
@@ -364,44 +365,10 @@ TEST(SessionReceiversTimelapse, HistoryMovesFeedTheRecorderOnceEach)
     EXPECT_EQ(recorder.frames().size(), 7u);
 }
 
-// The canvas as the editor window wires it: strokes go to the session's
-// document, the window's canvas says when one awaits its commit.
-struct DocumentCanvasHost final : CanvasInputHost {
-    DocumentState& state;
-    explicit DocumentCanvasHost(DocumentState& s) : state(s) {}
-    Rect canvasRect() const override
-    {
-        const Artwork a = state.shownArtwork();
-        return {{0, 0}, {double(a.width), double(a.height)}};
-    }
-    bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override { return state.shownArtwork(); }
-    void writeDocumentArtwork(Artwork a) override
-    {
-        FernoFileDocument document = state.artwork();
-        document.artwork = std::move(a);
-        state.clearSilentArtwork(std::move(document));
-    }
-    void commitStroke(Artwork a) override { state.commitArtworkSilently(std::move(a)); }
-    HistoryManager* historyManager() override { return &state.historyManager(); }
-    void layerChanged(const Artwork&, int) override {}
-    void syncRenderer() override {}
-    void redraw() override {}
-    void scheduleViewportIdleRender() override {}
-    void showCanvasWarning(const std::string&) override {}
-    void setCursor(CanvasCursor) override {}
-    void warpPointer(Point) override {}
-    void focus() override {}
-    bool hasFocus() const override { return true; }
-    void showToolQuickMenu(Point) override {}
-    void showSelectionContextMenu(Point) override {}
-    void showSymmetryMenu(Point, bool) override {}
-};
-
 // A session shown by a canvas, as the editor window shows it.
 struct CanvasSessionFixture : ReceiverFixture {
     EditorSession& s = *session;
-    DocumentCanvasHost host {s.document()};
+    editortest::DocumentCanvasHost host {s.document()};
     ToolManagerToolSource tools {s.toolManager()};
     CanvasInput input {host, s.canvasViewModel(), tools,
         CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()}, s.id()};

@@ -97,7 +97,6 @@ Trace celOf(int w, int h, std::uint32_t color)
 std::string stored(Artwork a)
 {
     a.id = Uuid();
-    a.slices.clear();
     a.selection.reset();
     a.selectedFrameIndices.clear();
     a.selectedTraceCoordinates.clear();
@@ -172,9 +171,11 @@ TEST(ArtworkFile, RichArtworkRoundTripsExactly)
     EXPECT_NE(back.id, a.id);
     // Planes go out in step with their pixels (the fixture's are not).
     Artwork inStep = a;
-    ColorModeConverter::syncIndexPlanes(inStep);
+    ColorModeConverter::syncStoredIndexPlanes(inStep);
     EXPECT_NE(stored(inStep), stored(a));
     EXPECT_EQ(stored(back), stored(inStep));
+    ASSERT_FALSE(a.slices.empty());
+    EXPECT_EQ(back.slices, a.slices);
     EXPECT_EQ(back.frames[3].name, "Hit \xE2\x9C\xA8");
     EXPECT_TRUE(back.frames[1].traces.begin()->second.image.hasPixelIndices());
     EXPECT_TRUE(back.frames[2].traces.begin()->second.image.hasPixelIndicesWide());
@@ -187,8 +188,7 @@ TEST(ArtworkFile, RichArtworkRoundTripsExactly)
         }
     // Writing what was read gives the same bytes again.
     EXPECT_EQ(aff::encodeStream(back), aff::encodeStream(a));
-    // Selections and slices are not part of the file.
-    EXPECT_TRUE(back.slices.empty());
+    // Selections are not part of the file.
     EXPECT_FALSE(back.selection);
 }
 
@@ -246,7 +246,12 @@ TEST(ArtworkFile, ChunksComeInTheirListOrderAndTheFileIsOneLzfseStream)
     expected.insert(expected.end(), a.audioTracks.size(), K::audt);
     expected.insert(expected.end(), a.tilesets.size(), K::tils);
     expected.insert(expected.end(), a.cutouts.size(), K::cuto);
+    expected.push_back(K::meta); // the slices
     EXPECT_EQ(chunkKinds(stream), expected);
+    Artwork withoutSlices = a;
+    withoutSlices.slices.clear();
+    expected.pop_back();
+    EXPECT_EQ(chunkKinds(aff::encodeStream(withoutSlices)), expected);
 }
 
 TEST(ArtworkFile, HeaderAndFrameBytesAreLaidOutFieldByField)
@@ -595,6 +600,16 @@ TEST(ArtworkFile, ValuesTheFormatCannotHoldFailTheWrite)
         {"axis not a number", [](Artwork& a) { a.symmetry.axisX = std::nan(""); }},
         {"more frames than a reader takes",
             [](Artwork& a) { a.frames.resize(std::size_t(fileLimits::maxFrameCount) + 1); }},
+        {"slice far off the canvas",
+            [](Artwork& a) {
+                a.slices.push_back(Slice {Uuid::random(), "Far", {}, Rect {{1e300, 0}, {4, 4}}});
+            }},
+        {"slice pivot not a number",
+            [](Artwork& a) {
+                a.slices.push_back(Slice {Uuid::random(), "P", {}, Rect {{0, 0}, {4, 4}}});
+                a.slices.back().pivot = Point {std::nan(""), 0};
+            }},
+        {"more slices than a reader takes", [](Artwork& a) { a.slices.resize(fileLimits::maxSliceCount + 1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -640,6 +655,85 @@ TEST(ArtworkFile, ValuesTheFormatCannotHoldFailTheWrite)
     EXPECT_EQ(aff::decode(aff::encode(a)).backgroundColor, (std::vector<std::uint8_t> {9, 8, 0, 0}));
     a.backgroundColor = {1, 2, 3, 4, 5};
     EXPECT_EQ(aff::decode(aff::encode(a)).backgroundColor, (std::vector<std::uint8_t> {1, 2, 3, 4}));
+}
+
+// Slices travel in the one chunk every reader of the format accepts and
+// skips: a reader that knows nothing of them still opens the file.
+TEST(ArtworkFile, SlicesAreStoredInAMetaChunkAsTheirKeyedForm)
+{
+    Artwork a = Artwork::make(16, 16);
+    Slice button {id(1), "Button", PixelColor {0, 200, 255, 255}, Rect {{2.5, 3}, {10, 6}}};
+    button.center = Rect {{4, 5}, {6, 2}};
+    button.pivot = Point {7, 6.25};
+    a.slices = {button, Slice {id(2), "Plain", PixelColor {1, 2, 3, 4}, Rect {{-16, 0}, {32, 1}}}};
+    const Bytes stream = aff::encodeStream(a);
+
+    // The last chunk: {"slices": [...]} and nothing else.
+    std::size_t offset = 6;
+    aff::Chunk last;
+    while (offset < stream.size()) last = aff::readChunk(stream, offset);
+    ASSERT_EQ(last.kind, aff::ChunkKind::meta);
+    const std::string payload(last.payload.begin(), last.payload.end());
+    EXPECT_EQ(payload, dumpJson(Json {{"slices", writeJson(a.slices)}}));
+
+    const Artwork back = aff::decode(aff::encode(a));
+    EXPECT_EQ(back.slices, a.slices);
+    EXPECT_EQ(back.slices[0].bounds, button.bounds);
+    EXPECT_EQ(back.slices[0].pivot, button.pivot);
+    EXPECT_FALSE(back.slices[1].center || back.slices[1].pivot);
+    // Without the chunk the same file opens with no slices.
+    Bytes withoutMeta(stream.begin(), stream.end() - std::ptrdiff_t(last.payload.size() + 8));
+    EXPECT_TRUE(aff::decodeStream(withoutMeta).slices.empty());
+    EXPECT_EQ(stored([&] {
+        Artwork b = aff::decodeStream(withoutMeta);
+        b.slices = a.slices;
+        return b;
+    }()),
+        stored(back));
+}
+
+TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
+{
+    const Bytes head = chunk("HEAD", headPayload(4, 4));
+    const std::string good = dumpJson(Json {{"slices",
+        writeJson(std::vector<Slice> {Slice {id(7), "Kept", PixelColor {9, 9, 9, 255}, Rect {{0, 0}, {2, 2}}}})}});
+    const std::string slice = R"({"id":")" + id(8).toString() + R"(","name":"S","color":{"r":1,"g":2,"b":3,"a":4},)";
+    std::string many = R"({"slices":[)";
+    for (std::size_t i = 0; i <= fileLimits::maxSliceCount; ++i) many += i ? ",0" : "0";
+    many += "]}";
+    const struct {
+        const char* name;
+        std::string payload;
+    } others[] = {
+        {"empty", ""},
+        {"not JSON", ""},
+        {"cut off", good.substr(0, good.size() - 3)},
+        {"an array", "[1,2]"},
+        {"another writer's object", R"({"author":"someone","tool":{"version":3}})"},
+        {"slices not a list", R"({"slices":{"a":1}})"},
+        {"a slice without its bounds", R"({"slices":[)" + slice.substr(0, slice.size() - 1) + "}]}"},
+        {"one good slice and one bad", R"({"slices":[)" + good.substr(11, good.size() - 13) + ",{}]}"},
+        {"a slice beyond any canvas", R"({"slices":[)" + slice + R"("bounds":[[1e300,0],[1,1]]}]})"},
+        {"nested too deep", std::string(100000, '[') + std::string(100000, ']')},
+        {"more slices than any document has", many},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.name);
+        const Artwork a = aff::decodeStream(streamHead + head + chunk("META", text(c.payload)));
+        EXPECT_TRUE(a.slices.empty());
+        EXPECT_EQ(a.width, 4);
+        // Nor does it take away the slices of an earlier chunk.
+        const Artwork b
+            = aff::decodeStream(streamHead + chunk("META", text(good)) + head + chunk("META", text(c.payload)));
+        ASSERT_EQ(b.slices.size(), 1u);
+        EXPECT_EQ(b.slices[0].name, "Kept");
+    }
+    // A later chunk of slices replaces an earlier one, as a later header does.
+    const std::string other = dumpJson(Json {{"slices", Json::array()}});
+    EXPECT_TRUE(
+        aff::decodeStream(streamHead + head + chunk("META", text(good)) + chunk("META", text(other))).slices.empty());
+    EXPECT_EQ(aff::decodeMetadata(text(good))->size(), 1u);
+    EXPECT_FALSE(aff::decodeMetadata(text("{}")));
 }
 
 TEST(ArtworkFile, ChunkTagsAndKinds)

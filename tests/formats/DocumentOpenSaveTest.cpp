@@ -6,10 +6,12 @@
 
 #include "base/Base64.h"
 #include "base/NotificationCenter.h"
+#include "formats/ArtworkFileFormat.h"
 #include "formats/ArtworkImageExport.h"
 #include "formats/ArtworkImageImport.h"
 #include "formats/DocumentFile.h"
 #include "formats/FernoFileDocument.h"
+#include "model/PaletteIndexPlanes.h"
 #include "platform/image/ImageCodec.h"
 
 #include "support/ByteFixtures.h"
@@ -481,4 +483,55 @@ TEST(DocumentFormatsTest, SavedDocumentsReopenAndOlderContainersOpen)
     damagedOld.pop_back();
     EXPECT_THROW(FernoFileDocument::read(damaged), FileReadCorruptFileError);
     EXPECT_THROW(FernoFileDocument::read(damagedOld), FileReadCorruptFileError);
+}
+
+// An indexed artwork with two palettes whose plane was made against the one
+// not active: opening and saving it again, as frn-resave does, writes every
+// plane back byte for byte; a stroke changes only its own entries.
+TEST(DocumentFormatsTest, ResavingKeepsIndexPlanesMadeAgainstAnotherPalette)
+{
+    TempFolder folder;
+    std::vector<PixelColor> eight, many;
+    for (int i = 0; i < 8; ++i) eight.push_back(PixelColor {std::uint8_t(30 * i), 40, 200, 255});
+    for (int i = 0; i < 300; ++i)
+        many.push_back(PixelColor {std::uint8_t(i % 256), std::uint8_t(255 - i % 200), std::uint8_t(i / 3), 255});
+    Artwork artwork = Artwork::make(8, 4);
+    artwork.colorMode = ColorMode::indexed;
+    artwork.palettes = {Palette("Eight", eight), Palette("Many", many)};
+    artwork.activePaletteIndex = 1;
+    PixelBuffer image(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (x + y > 0) image.writePixel(x, y, eight[std::size_t(x + y) % 8]);
+    convertToIndexed(image, artwork.palettes[0]);
+    const std::vector<std::uint8_t> made = *image.pixelIndices();
+    ASSERT_EQ(std::vector<std::uint8_t>(made.begin(), made.begin() + 4), (std::vector<std::uint8_t> {0, 2, 3, 4}));
+    Trace cel;
+    cel.image = image;
+    const Uuid layer = artwork.layers[0].id;
+    artwork.frames[0].traces.insert_or_assign(layer, cel);
+    const auto planeIn = [&](const fs::path& path) {
+        const Bytes bytes = fileBytes(path);
+        const Artwork read = artworkFileFormat::decode(bytes);
+        return *read.frames[0].trace(layer)->image.pixelIndices();
+    };
+
+    const fs::path first = folder.path() / "two-palettes.frn";
+    DocumentFile(FernoFileDocument {artwork}).saveAs(first);
+    EXPECT_EQ(planeIn(first), made);
+    const fs::path resaved = folder.path() / "resaved.frn";
+    DocumentFile::open(first).saveAs(resaved);
+    EXPECT_EQ(planeIn(resaved), made);
+    EXPECT_EQ(fileBytes(resaved), fileBytes(first));
+
+    // A stroke in a colour of the active palette: its entry follows it.
+    DocumentFile edited = DocumentFile::open(resaved);
+    Artwork stroked = edited.artwork();
+    stroked.setPixel(0, 5, 2, many[199]);
+    edited.updateArtwork(std::move(stroked));
+    const fs::path after = folder.path() / "stroked.frn";
+    edited.saveAs(after);
+    std::vector<std::uint8_t> expected = made;
+    expected[2 * 8 + 5] = 200;
+    EXPECT_EQ(planeIn(after), expected);
 }

@@ -158,5 +158,38 @@ TEST(PaletteIndexPlanesTest, CopiesKeepTheirOwnPlanesAndPixels)
     EXPECT_EQ(a.pixel(1, 0), 0xFF00FF00u);
 }
 
+// A plane made against another of the document's palettes still describes
+// the pixels nobody drew on: only the entries of pixels drawn since change.
+TEST(PaletteIndexPlanesTest, SyncKeepsEntriesThatNameTheirPixelInAnotherPalette)
+{
+    const Palette drawnWith("Four", {rgb(10, 0, 0), rgb(20, 0, 0), rgb(30, 0, 0), rgb(40, 0, 0)});
+    const Palette active("Other", {rgb(0, 0, 250), rgb(0, 250, 0), rgb(200, 200, 200), rgb(30, 0, 0)});
+    std::vector<PixelColor> colors {rgb(0, 0, 0, 0)};
+    for (int i = 1; i < 8; ++i) colors.push_back(drawnWith.colors[std::size_t(i % 4)]);
+    PixelBuffer b = bufferOf(8, 1, colors);
+    convertToIndexed(b, drawnWith);
+    const std::vector<std::uint8_t> made = *b.pixelIndices();
+    ASSERT_EQ(made, (std::vector<std::uint8_t> {0, 2, 3, 4, 1, 2, 3, 4}));
+    const Palette both[] = {active, drawnWith};
+
+    EXPECT_FALSE(syncPaletteIndices(b, active, both));
+    EXPECT_EQ(*b.pixelIndices(), made) << "nothing drawn, nothing changes";
+
+    // Strokes: a swatch of the active palette, an eraser, and a colour that
+    // neither palette names at that entry.
+    b.writePixel(1, 0, active.colors[1]);
+    b.writePixel(3, 0, rgb(0, 0, 0, 0));
+    b.writePixel(5, 0, rgb(199, 201, 200));
+    const PixelBuffer before = b;
+    EXPECT_TRUE(syncPaletteIndices(b, active, both));
+    EXPECT_EQ(*b.pixelIndices(), (std::vector<std::uint8_t> {0, 2, 3, 0, 1, 3, 3, 4}));
+    EXPECT_EQ(*before.pixelIndices(), made) << "copies keep their own planes";
+    EXPECT_FALSE(syncPaletteIndices(b, active, both)) << "in step: nothing changes";
+
+    // Against the active palette alone every pixel is named in it.
+    EXPECT_TRUE(syncPaletteIndices(b, active));
+    EXPECT_EQ(*b.pixelIndices(), (std::vector<std::uint8_t> {0, 2, 4, 0, 4, 3, 4, 4}));
+}
+
 } // namespace
 } // namespace ferno

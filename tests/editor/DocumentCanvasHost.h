@@ -1,0 +1,49 @@
+#pragma once
+
+// A canvas host over one document, as the editor window wires its canvas:
+// strokes go to the document, edits of the shown artwork are written back
+// as a panel writes them; the view parts do nothing.
+
+#include "canvas/input/CanvasInputHost.h"
+#include "documents/DocumentState.h"
+#include "formats/FernoFileDocument.h"
+#include "history/HistoryManager.h"
+
+namespace ferno::editortest {
+
+struct DocumentCanvasHost final : CanvasInputHost {
+    DocumentState& state;
+    explicit DocumentCanvasHost(DocumentState& s)
+        : state(s)
+    {
+    }
+    Rect canvasRect() const override
+    {
+        const Artwork a = state.shownArtwork();
+        return {{0, 0}, {double(a.width), double(a.height)}};
+    }
+    bool hasDocument() const override { return true; }
+    Artwork documentArtwork() const override { return state.shownArtwork(); }
+    void writeDocumentArtwork(Artwork a) override
+    {
+        FernoFileDocument document = state.artwork();
+        document.artwork = std::move(a);
+        state.clearSilentArtwork(std::move(document));
+    }
+    void commitStroke(Artwork a) override { state.commitArtworkSilently(std::move(a)); }
+    HistoryManager* historyManager() override { return &state.historyManager(); }
+    void layerChanged(const Artwork&, int) override { }
+    void syncRenderer() override { }
+    void redraw() override { }
+    void scheduleViewportIdleRender() override { }
+    void showCanvasWarning(const std::string&) override { }
+    void setCursor(CanvasCursor) override { }
+    void warpPointer(Point) override { }
+    void focus() override { }
+    bool hasFocus() const override { return true; }
+    void showToolQuickMenu(Point) override { }
+    void showSelectionContextMenu(Point) override { }
+    void showSymmetryMenu(Point, bool) override { }
+};
+
+} // namespace ferno::editortest
