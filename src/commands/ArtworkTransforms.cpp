@@ -71,14 +71,36 @@ template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back bac
     return old;
 }
 
+// The flags that draw a cell right when its tile itself was turned: the
+// turned tile read through them shows what the old tile showed through the
+// old flags at the pixel the target pixel came from.
+template <class Back> std::uint32_t flagsOverTurnedTile(std::uint32_t old, Back back)
+{
+    constexpr int n = 3;
+    for (std::uint32_t candidate = 0; candidate < 8; ++candidate) {
+        const std::uint32_t flags = candidate << 29;
+        bool same = true;
+        for (int y = 0; y < n && same; ++y)
+            for (int x = 0; x < n && same; ++x) {
+                const auto [lx, ly] = cellLookup(flags, n, x, y);
+                const auto [bx, by] = back(n, x, y);
+                same = back(n, lx, ly) == cellLookup(old, n, bx, by);
+            }
+        if (same) return flags;
+    }
+    return old;
+}
+
 // The cel's grid rearranged: new cell (c, r) of a gw x gh grid takes old cell
-// back(c, r); flags follow the same map inside each tile.
-template <class Back> void transformGrid(Trace& cel, int newWidth, int newHeight, Back back)
+// back(c, r); flags follow the same map inside each tile, or, when the
+// tiles themselves were turned, keep showing what they showed.
+template <class Back> void transformGrid(Trace& cel, int newWidth, int newHeight, Back back, bool tilesTurned = false)
 {
     const int ow = cel.tilemapGridWidth.value_or(0);
     const auto& old = *cel.tilemapGrid;
     std::array<std::uint32_t, 8> flagTable {};
-    for (std::uint32_t f = 0; f < 8; ++f) flagTable[f] = transformedFlags(f << 29, back);
+    for (std::uint32_t f = 0; f < 8; ++f)
+        flagTable[f] = tilesTurned ? flagsOverTurnedTile(f << 29, back) : transformedFlags(f << 29, back);
     std::vector<std::uint32_t> grid(std::size_t(newWidth) * std::size_t(newHeight), 0);
     for (int r = 0; r < newHeight; ++r)
         for (int c = 0; c < newWidth; ++c) {
@@ -170,17 +192,27 @@ void transformEveryCel(Artwork& artwork, const CanvasMap& map, ImageOp image, Ba
             Trace* cel = frame.trace(layer.id);
             if (!cel) continue;
             const int iw = cel->image.width(), ih = cel->image.height();
+    // Tiles that are not square cannot be drawn a quarter turned by their
+    // flags: under a quarter turn such tilesets turn the tiles themselves
+    // (their sides swap, as do those of the layers drawing with them).
+    const auto turnsTiles
+        = [&](const ArtworkLayer& layer) { return map.swapsAxes() && *layer.tileWidth != *layer.tileHeight; };
+    if (map.swapsAxes())
+        for (Tileset& tileset : artwork.tilesets) {
+            if (tileset.tileWidth == tileset.tileHeight) continue;
+            for (PixelBuffer& tile : tileset.tiles) tile = image(tile);
+            std::swap(tileset.tileWidth, tileset.tileHeight);
+            tileset.rebuildHashIndex();
+            ++tileset.contentGeneration;
+        }
             if (hasGrid(*cel, layer)) {
                 const int gw = *cel->tilemapGridWidth, gh = *cel->tilemapGridHeight;
-                // Non-square tiles cannot turn a quarter inside the tileset;
-                // their cells stay where they are.
-                if (map.swapsAxes() && *layer.tileWidth != *layer.tileHeight) continue;
                 const int nw = map.swapsAxes() ? gh : gw;
                 const int nh = map.swapsAxes() ? gw : gh;
                 auto cellBack = back;
                 cellBack.gw = gw;
                 cellBack.gh = gh;
-                transformGrid(*cel, nw, nh, cellBack);
+                transformGrid(*cel, nw, nh, cellBack, turnsTiles(layer));
                 cel->image = image(cel->image);
                 continue;
             }
@@ -354,7 +386,10 @@ void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* g
     std::swap(artwork.width, artwork.height);
     for (ArtworkLayer& layer : artwork.layers) {
         std::swap(layer.width, layer.height);
-        if (layer.isTilemap && layer.tileWidth == layer.tileHeight) std::swap(layer.gridWidth, layer.gridHeight);
+        if (!layer.isTilemap) continue;
+        std::swap(layer.gridWidth, layer.gridHeight);
+        // Tiles that were not square turned in their tileset.
+        std::swap(layer.tileWidth, layer.tileHeight);
     }
 }
 

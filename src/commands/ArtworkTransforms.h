@@ -4,7 +4,8 @@
 // canvas size around an anchor and resampling to a new size. Each changes
 // every cel of every frame and keeps what a cel carries besides its pixels:
 // the palette-index planes (so indexed art keeps following palette edits),
-// links, tilemap cells (moved, and re-flagged under turns and mirrors) and
+// links, tilemap cells (moved, and re-flagged under turns and mirrors; a
+// quarter turn turns the tiles of tilesets whose tiles are not square) and
 // cel effects. Under turns, mirrors and size changes the slices and the
 // guides move with the picture and the selection is dropped; a scale keeps
 // all three where they were. Pure value edits: no history, no notices.
@@ -35,7 +36,8 @@ PixelBuffer turnedKeepingIndices(const PixelBuffer& image, ArtworkTurn turn);
 PixelBuffer flippedKeepingIndices(const PixelBuffer& image, bool horizontal);
 // The image drawn at (ox, oy) into a width x height buffer filled with
 // `fill` (packed RGBA); pixels outside are cut off.
-PixelBuffer placedKeepingIndices(const PixelBuffer& image, int width, int height, int ox, int oy, std::uint32_t fill = 0);
+PixelBuffer placedKeepingIndices(
+    const PixelBuffer& image, int width, int height, int ox, int oy, std::uint32_t fill = 0);
 // Nearest neighbour: target (x, y) takes source (x * w / width, y * h / height).
 PixelBuffer resizedKeepingIndices(const PixelBuffer& image, int width, int height);
 PixelBuffer scale2xKeepingIndices(const PixelBuffer& image);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -32,10 +33,18 @@ struct CelChange {
     Trace after;
 };
 
-void putCels(EditorSession& session, const std::vector<CelChange>& changes, bool undo)
+void putCels(EditorSession& session, const std::vector<CelChange>& changes,
+    const std::vector<ReplacedTileset>& tilesets, bool undo)
 {
     CommandFrame frame(session);
     Artwork art = frame.artwork();
+    for (const ReplacedTileset& change : tilesets) {
+        const Tileset& put = undo ? change.before : change.after;
+        const auto t = std::ranges::find(art.tilesets, put.id, &Tileset::id);
+        if (t == art.tilesets.end()) continue; // gone since
+        *t = put;
+        ++t->contentGeneration;
+    }
     const int active = art.activeFrameIndex;
     for (const CelChange& change : changes) {
         const auto layer = art.layerIndex(change.layer);
@@ -57,6 +66,7 @@ void putCels(EditorSession& session, const std::vector<CelChange>& changes, bool
     }
     frame.write(std::move(art));
     frame.announce(aspect::drawing);
+    if (!tilesets.empty()) frame.announce(aspect::tileset);
 }
 
 } // namespace
@@ -264,13 +274,75 @@ std::int64_t replaceColorInImage(
     return count;
 }
 
+ShownTiles shownTiles(const Artwork& art, int layerIndex)
+{
+    ShownTiles shown;
+    if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return shown;
+    if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return shown;
+    const ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+    const Trace* cel = art.frames[std::size_t(art.activeFrameIndex)].trace(layer.id);
+    if (!layer.isTilemap || !cel || !cel->tilemapGrid || !cel->tilesetID) return shown;
+    const auto t = std::ranges::find(art.tilesets, *cel->tilesetID, &Tileset::id);
+    if (t == art.tilesets.end()) return shown;
+    shown.tileset = &*t;
+    for (const std::uint32_t value : *cel->tilemapGrid) {
+        const std::int64_t tile = tilemapCell::tileIndex(value);
+        if (tile > 0 && tile < t->tileCount()) ++shown.uses[tile];
+    }
+    return shown;
+}
+
+namespace {
+
+// Replaces in the tiles the target tilemap layers show, each tile once
+// however many layers or cells show it; the count is of the pixels the
+// cells show.
+std::int64_t replaceInShownTiles(Artwork& art, const std::vector<int>& layers, PixelColor from, PixelColor to,
+    std::int64_t tolerance, std::vector<ReplacedTileset>* changed)
+{
+    std::map<Uuid, std::map<std::int64_t, std::int64_t>> uses; // tileset, tile, cells
+    for (const int index : layers) {
+        const ShownTiles shown = shownTiles(art, index);
+        if (!shown.tileset) continue;
+        for (const auto& [tile, count] : shown.uses) uses[shown.tileset->id][tile] += count;
+    }
+    std::int64_t total = 0;
+    for (const auto& [id, tiles] : uses) {
+        Tileset& tileset = *std::ranges::find(art.tilesets, id, &Tileset::id);
+        const Tileset before = tileset;
+        bool any = false;
+        for (const auto& [tile, cells] : tiles) {
+            PixelBuffer& image = tileset.tiles[std::size_t(tile)];
+            const PixelRect whole {0, 0, image.width() - 1, image.height() - 1};
+            const std::int64_t count = replaceColorInImage(image, whole, from, to, tolerance);
+            total += count * cells;
+            any = any || count > 0;
+        }
+        if (!any) continue;
+        // Replaced tiles may now equal others: found again by their new bytes.
+        tileset.rebuildHashIndex();
+        ++tileset.contentGeneration;
+        if (changed) changed->push_back({before, tileset});
+    }
+    return total;
+}
+
+} // namespace
+
 std::int64_t replaceColorInArtwork(Artwork& art, PixelColor from, PixelColor to, std::int64_t tolerance,
-    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced)
+    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced,
+    std::vector<ReplacedTileset>* tilesets)
 {
     if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return 0;
     std::int64_t total = 0;
+    std::vector<int> tilemaps;
     for (int index : replaceTargetLayers(art, target, activeLayerIndex)) {
         if (isLockedForEdits(art, index)) continue;
+        // A tilemap layer shows its tiles, not its cel's own pixels.
+        if (shownTiles(art, index).tileset) {
+            tilemaps.push_back(index);
+            continue;
+        }
         const ArtworkLayer& layer = art.layers[std::size_t(index)];
         const Uuid layerId = layer.id;
         std::optional<Trace> before = art.activeCelIfExists(layerId);
@@ -306,7 +378,7 @@ std::int64_t replaceColorInArtwork(Artwork& art, PixelColor from, PixelColor to,
         art.setActiveCel(cel, layerId);
         if (replaced) replaced->push_back({layerId, std::move(before), std::move(cel)});
     }
-    return total;
+    return total + replaceInShownTiles(art, tilemaps, from, to, tolerance, tilesets);
 }
 
 bool replaceColor(
@@ -317,16 +389,18 @@ bool replaceColor(
     if (art.activeFrameIndex < 0 || std::size_t(art.activeFrameIndex) >= art.frames.size()) return false;
     const Uuid frameId = art.frames[std::size_t(art.activeFrameIndex)].id;
     std::vector<ReplacedCel> replaced;
-    replaceColorInArtwork(art, from, to, tolerance, target, frame.activeLayerIndex(), &replaced);
-    if (replaced.empty()) return false;
+    std::vector<ReplacedTileset> tilesets;
+    replaceColorInArtwork(art, from, to, tolerance, target, frame.activeLayerIndex(), &replaced, &tilesets);
+    if (replaced.empty() && tilesets.empty()) return false;
     std::vector<CelChange> changes;
     for (ReplacedCel& r : replaced) changes.push_back({r.layer, frameId, std::move(r.before), std::move(r.after)});
     frame.write(std::move(art));
     frame.announce(aspect::drawing);
+    if (!tilesets.empty()) frame.announce(aspect::tileset);
     frame.record(
         {"Replace Color", "arrow.left.arrow.right", HistoryActionCategory::general},
-        [changes](EditorSession& s) { putCels(s, changes, true); },
-        [changes](EditorSession& s) { putCels(s, changes, false); });
+        [changes, tilesets](EditorSession& s) { putCels(s, changes, tilesets, true); },
+        [changes, tilesets](EditorSession& s) { putCels(s, changes, tilesets, false); });
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Replace Color: every pixel of the target layers' cels in the active frame
-// whose four channels each lie within the tolerance of one colour takes
-// another colour, as one step "Replace Color".
+// (on a tilemap layer, of the tiles its cells show there) whose four
+// channels each lie within the tolerance of one colour takes another
+// colour, as one step "Replace Color".
 
 #include "base/Geometry.h"
 #include "documents/DialogState.h"
@@ -11,6 +12,7 @@
 #include "model/PixelColor.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -33,6 +35,16 @@ std::vector<int> replaceTargetLayers(const Artwork& artwork, ReplaceColorLayerTa
 std::int64_t replaceColorInImage(
     PixelBuffer& image, const PixelRect& region, PixelColor from, PixelColor to, std::int64_t tolerance);
 
+// The tiles a tilemap layer shows in the active frame: its tileset and, for
+// each tile index its cells show (the empty tile 0 and indices past the
+// tiles left out), how many cells show it. No tileset for a layer that
+// draws no tiles there.
+struct ShownTiles {
+    const Tileset* tileset = nullptr;
+    std::map<std::int64_t, std::int64_t> uses;
+};
+ShownTiles shownTiles(const Artwork& artwork, int layerIndex);
+
 // One cel the replacement changed: the layer, its cel before (none: it had
 // none) and after.
 struct ReplacedCel {
@@ -40,11 +52,20 @@ struct ReplacedCel {
     std::optional<Trace> before;
     Trace after;
 };
+// One tileset whose tiles the replacement changed (a tilemap layer paints
+// with its tiles, so the colour changes wherever they are used).
+struct ReplacedTileset {
+    Tileset before;
+    Tileset after;
+};
 // The replacement on an artwork value, exactly as the command makes it (the
 // preview runs it on a copy, so its count is what Replace changes). Returns
-// the number of pixels replaced; the changed cels go to `replaced`.
+// the number of pixels replaced: on a tilemap layer the pixels of its cells
+// whose tiles change. The changed cels go to `replaced`, the changed
+// tilesets to `tilesets`.
 std::int64_t replaceColorInArtwork(Artwork& artwork, PixelColor from, PixelColor to, std::int64_t tolerance,
-    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced = nullptr);
+    ReplaceColorLayerTarget target, int activeLayerIndex, std::vector<ReplacedCel>* replaced = nullptr,
+    std::vector<ReplacedTileset>* tilesets = nullptr);
 
 // The command. Locked layers (or layers in a locked group) are skipped; a
 // layer without a cel gets one, and a cel that does not cover the layer

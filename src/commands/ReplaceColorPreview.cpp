@@ -52,18 +52,27 @@ std::vector<PixelColor> replaceGridColors(const Artwork& artwork, const std::vec
     if (artwork.activeFrameIndex < 0 || std::size_t(artwork.activeFrameIndex) >= artwork.frames.size()) return colors;
     const Frame& frame = artwork.frames[std::size_t(artwork.activeFrameIndex)];
     std::unordered_set<std::uint32_t> seen;
+    const auto collect = [&](const PixelBuffer& image, int w, int h) {
+        for (int y = 0; y < h && colors.size() < limit; ++y)
+            for (int x = 0; x < w && colors.size() < limit; ++x) {
+                const PixelColor c = image.pixelColor(x, y);
+                if (c.a != 0 && seen.insert(c.packed()).second) colors.push_back(c);
+            }
+    };
     for (int index : layers) {
         if (index < 0 || std::size_t(index) >= artwork.layers.size()) continue;
+        // A tilemap layer shows the tiles of its cells.
+        if (const ShownTiles shown = shownTiles(artwork, index); shown.tileset) {
+            for (const auto& entry : shown.uses) {
+                const PixelBuffer& tile = shown.tileset->tiles[std::size_t(entry.first)];
+                collect(tile, tile.width(), tile.height());
+            }
+            continue;
+        }
         const ArtworkLayer& layer = artwork.layers[std::size_t(index)];
         const Trace* cel = frame.trace(layer.id);
         if (!cel) continue;
-        const int w = std::min(layer.width, cel->image.width()), h = std::min(layer.height, cel->image.height());
-        for (int y = 0; y < h && colors.size() < limit; ++y)
-            for (int x = 0; x < w && colors.size() < limit; ++x) {
-                const PixelColor c = cel->image.pixelColor(x, y);
-                if (c.a == 0 || !seen.insert(c.packed()).second) continue;
-                colors.push_back(c);
-            }
+        collect(cel->image, std::min(layer.width, cel->image.width()), std::min(layer.height, cel->image.height()));
     }
     // The thresholded order is not a strict weak ordering: a sort that
     // stays sound whatever the comparison answers.

@@ -29,7 +29,8 @@ inline constexpr std::size_t maxReplaceGridColors = 4096;
 // Hue, then saturation (each compared with a 0.02 threshold), then value.
 bool sortsBeforeByHsvSteps(PixelColor a, PixelColor b);
 // The distinct colours with alpha above 0 on the target layers' cels in the
-// active frame, in that order; at most `limit`.
+// active frame (on a tilemap layer, in the tiles its cells show), in that
+// order; at most `limit`.
 std::vector<PixelColor> replaceGridColors(
     const Artwork& artwork, const std::vector<int>& layers, std::size_t limit = maxReplaceGridColors);
 

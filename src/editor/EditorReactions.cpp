@@ -38,6 +38,10 @@ EditorReactions::EditorReactions(DocumentState& document, ToolManager& tools, Ca
         foreground, foreground.connect([this] { paletteSync_.foregroundColorDidChange(tools_.foregroundColor()); }));
     auto& choice = palettes_.activeIndexChanged;
     connections_.emplace_back(choice, choice.connect([this] { paletteChoiceMayHaveChanged(); }));
+    // Edits in the panel change the library's copy of the palette the
+    // artwork holds.
+    auto& edits = palettes_.manager().palettes.changed;
+    connections_.emplace_back(edits, edits.connect([this] { paletteSync_.libraryPalettesChanged(); }));
     auto& stampMode = tools_.tilemapStampMode.changed;
     connections_.emplace_back(stampMode, stampMode.connect([this] {
         if (tools_.tilemapStampMode() && revealPanel) revealPanel(tilemapPanelTitle);

@@ -236,6 +236,21 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     document_.clearSilentArtwork(std::move(shown));
 }
 
+void PaletteSync::libraryPalettesChanged()
+{
+    const auto library = palettes_.activePalette();
+    if (!library || library->id == PaletteLibrary::documentPaletteID) return;
+    const Artwork& art = document_.shownArtwork();
+    const auto current = activeArtworkPalette(art);
+    if (!current || current->id != library->id || *current == *library) return;
+    const bool keepsIndices = library->colors.size() >= current->colors.size()
+        && std::equal(current->colors.begin(), current->colors.end(), library->colors.begin());
+    if (art.colorMode == ColorMode::indexed && !keepsIndices) return;
+    FernoFileDocument shown = document_.artwork();
+    setActivePalette(shown.artwork, *library);
+    document_.clearSilentArtwork(std::move(shown));
+}
+
 void PaletteSync::indicesRemapped(const std::vector<int>& map)
 {
     FernoFileDocument shown = document_.artwork();

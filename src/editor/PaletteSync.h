@@ -67,6 +67,12 @@ public:
     // artwork already); the artwork then holds the palette as it is now.
     void paletteColorEdited(int index, PixelColor color);
     void indicesRemapped(const std::vector<int>& map);
+    // The library's palettes changed: an artwork holding the library's
+    // active palette (by id) takes it as it is now, so the palette saved and
+    // converted against is the one the panel shows. In an indexed artwork
+    // only an edit that keeps every index (swatches appended, names, ramps)
+    // is taken here; recolours and moves come through the two above.
+    void libraryPalettesChanged();
 
 private:
     struct RecolorJob;

@@ -178,13 +178,29 @@ bool convertLayerCels(Artwork& a, const Uuid& layerId, bool onlyIndexed, const C
 bool convertAllLayers(
     Artwork& a, const CelConversion& convert, const CancelCheck& isCancelled, const ProgressReport& progress)
 {
-    const std::size_t count = a.layers.size();
-    for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t count = a.layers.size() + a.tilesets.size();
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < a.layers.size(); ++i) {
         if (isCancelled && isCancelled()) return false;
         // A missing cel stays missing: an empty one made here would be
         // propagated over a linked layer's picture in every other frame.
         if (!convertLayerCels(a, a.layers[i].id, false, convert)) return false;
-        if (progress) progress(double(i + 1) / double(count));
+        if (progress) progress(double(++done) / double(count));
+    }
+    // Tilemap layers show their tileset's tiles, not their cels' pixels:
+    // the tiles take the mode too. They carry RGBA only, no index plane.
+    for (Tileset& tileset : a.tilesets) {
+        if (isCancelled && isCancelled()) return false;
+        std::vector<PixelBuffer> tiles = tileset.tiles;
+        for (PixelBuffer& tile : tiles) {
+            if (!convert(tile)) return false;
+            tile.setPixelIndices(std::nullopt);
+            tile.setPixelIndicesWide(std::nullopt);
+        }
+        tileset.tiles = std::move(tiles);
+        tileset.rebuildHashIndex();
+        ++tileset.contentGeneration;
+        if (progress) progress(double(++done) / double(count));
     }
     return true;
 }

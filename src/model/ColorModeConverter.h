@@ -3,8 +3,10 @@
 // Rewrites the pixels of an artwork for a colour mode: to indexed colour
 // against a palette (plainly, or with ordered dithering), to grayscale, back
 // to RGBA, and the re-colouring and re-mapping of indexed cels after a
-// palette change. Only cels change: never the colour mode, the palettes, the
-// tilesets or the layers; the caller sets `colorMode` and records the undo.
+// palette change. Only cels and, in the full conversions, the tiles of the
+// tilesets (what tilemap layers show; RGBA only) change: never the colour
+// mode, the palettes or the layers; the caller sets `colorMode` and records
+// the undo.
 //
 // The artwork conversions visit the layers in list order and, for each, the
 // cels of every frame (the active frame first, whose converted cel is then

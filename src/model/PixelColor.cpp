@@ -212,8 +212,9 @@ std::optional<PixelColor> PixelColor::fromHex(std::string_view text)
 
 PixelColor PixelColor::grayscale() const
 {
-    const double v = ((unit(r) * 0.299 + unit(g) * 0.587) + unit(b) * 0.114) * 255.0;
-    const std::uint8_t grey = saturatingByte(v);
+    // The weights in thousandths, in whole numbers: rounding in floating
+    // point made white 254 and turned every grey one level darker.
+    const auto grey = std::uint8_t((299 * int(r) + 587 * int(g) + 114 * int(b)) / 1000);
     return {grey, grey, grey, a};
 }
 

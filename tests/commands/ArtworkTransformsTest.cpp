@@ -1,8 +1,11 @@
 #include "commands/ArtworkTransforms.h"
 
 #include "model/PaletteIndexPlanes.h"
+#include "render/Compositor.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace ferno {
 namespace {
@@ -111,12 +114,78 @@ TEST(ArtworkTransforms, TilemapCellsMoveAndTakeFlipFlagsThatDrawTheTurnedTile)
     EXPECT_EQ(turned.layers[map].gridWidth, 1);
 }
 
+TEST(ArtworkTransforms, AQuarterTurnTurnsTilesThatAreNotSquareAndTheFrameTurnsWhole)
+{
+    // An 8 x 4 canvas of 4 x 2 tiles: every tile pixel its own colour, one
+    // cell mirrored each way.
+    Artwork art = Artwork::make(8, 4);
+    art.layers[0].isVisible = false;
+    art.addTilemapLayer("Map", 4, 2);
+    const std::size_t map = art.layers.size() - 1;
+    Tileset& tileset = art.tilesets.back();
+    std::vector<std::uint32_t> cells;
+    for (int t = 0; t < 3; ++t) {
+        PixelBuffer tile(4, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                tile.writePixel(
+                    x, y, PixelColor {std::uint8_t(40 * t + 10), std::uint8_t(x * 60), std::uint8_t(y * 90), 255});
+        cells.push_back(std::uint32_t(tileset.addTile(tile)));
+    }
+    Trace* cel = art.frames[0].trace(art.layers[map].id);
+    ASSERT_TRUE(cel && cel->tilemapGrid);
+    cel->setTilemapCell(0, 0, cells[0]);
+    cel->setTilemapCell(1, 0, cells[1] | tilemapCell::flipHorizontal);
+    cel->setTilemapCell(0, 1, cells[2] | tilemapCell::flipVertical);
+    cel->setTilemapCell(1, 1, cells[0] | tilemapCell::flipHorizontal | tilemapCell::flipVertical);
+    const std::vector<std::uint8_t> before = compositeFrame(art, 0);
+
+    const auto pixelOf = [](const std::vector<std::uint8_t>& rgba, int w, int x, int y) {
+        const std::size_t at = (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
+        return std::array {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+    };
+    for (const ArtworkTurn turn : {ArtworkTurn::clockwise, ArtworkTurn::counterClockwise}) {
+        SCOPED_TRACE(turn == ArtworkTurn::clockwise ? "clockwise" : "counter-clockwise");
+        Artwork turned = art;
+        turnArtwork(turned, turn);
+        ASSERT_EQ(turned.width, 4);
+        ASSERT_EQ(turned.height, 8);
+        const ArtworkLayer& layer = turned.layers[map];
+        EXPECT_EQ(layer.tileWidth, 2);
+        EXPECT_EQ(layer.tileHeight, 4);
+        EXPECT_EQ(layer.gridWidth, 2);
+        EXPECT_EQ(layer.gridHeight, 2);
+        EXPECT_EQ(turned.tilesets.back().tileWidth, 2);
+        EXPECT_EQ(turned.tilesets.back().tileHeight, 4);
+        EXPECT_EQ(turned.tilesets.back().tiles[cells[1]].width(), 2);
+        // Every pixel of the frame is where the turn takes it.
+        const std::vector<std::uint8_t> after = compositeFrame(turned, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int tx = turn == ArtworkTurn::clockwise ? 4 - 1 - y : y;
+                const int ty = turn == ArtworkTurn::clockwise ? x : 8 - 1 - x;
+                EXPECT_EQ(pixelOf(after, 4, tx, ty), pixelOf(before, 8, x, y)) << x << "," << y;
+            }
+        // A stored tile is found again by its (turned) content.
+        const PixelBuffer again = turned.tilesets.back().tiles[cells[2]];
+        EXPECT_EQ(turned.tilesets.back().addTile(again), std::int64_t(cells[2]));
+    }
+    // A half turn keeps the tiles as they are and draws through the flags.
+    Artwork half = art;
+    turnArtwork(half, ArtworkTurn::half);
+    EXPECT_EQ(half.tilesets.back().tileWidth, 4);
+    const std::vector<std::uint8_t> after = compositeFrame(half, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(pixelOf(after, 8, 7 - x, 3 - y), pixelOf(before, 8, x, y));
+}
+
 TEST(ArtworkTransforms, AnchorsOffsetByTheSizeDifference)
 {
     struct Case {
         AnchorPoint anchor;
         int oldSide, newSide, dx, dy;
     };
+
     const Case cases[] = {
         {AnchorPoint::center, 16, 20, 2, 2},
         {AnchorPoint::center, 16, 21, 2, 2},

@@ -1,5 +1,6 @@
 #include "../editor/EditorTestSupport.h"
 
+#include "commands/DocumentJob.h"
 #include "commands/PaletteReindexCommand.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
@@ -96,10 +97,16 @@ TEST(PaletteReindexCommand, OtherModesAndAMissingPaletteChangeNothing)
 {
     for (ColorMode mode : {ColorMode::rgba, ColorMode::grayscale}) {
         ReindexFixture f(mode);
+        // The panel's move already reached the artwork's palette (it holds
+        // no indices to follow); the reindex adds nothing.
+        EXPECT_EQ(activeArtworkPalette(f.art())->colors, f.moved.colors);
         const std::size_t steps = f.session->history().entries().size();
+        const bool dirty = f.session->document().isDirty();
+        const Artwork before = f.art();
         EXPECT_FALSE(reindexToActivePalette(*f.session));
         EXPECT_EQ(f.session->history().entries().size(), steps);
-        EXPECT_FALSE(f.session->document().isDirty());
+        EXPECT_EQ(f.session->document().isDirty(), dirty);
+        EXPECT_TRUE(sameDocumentContent(f.art(), before));
     }
     ReindexFixture f;
     f.session->palettes().restorePalettes({}, std::nullopt);

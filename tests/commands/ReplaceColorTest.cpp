@@ -4,10 +4,14 @@
 #include "../editor/EditorTestSupport.h"
 
 #include "commands/ReplaceColor.h"
+#include "commands/ReplaceColorPreview.h"
 #include "editor/CommandFrame.h"
 #include "history/HistoryManager.h"
+#include "render/Compositor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace ferno;
 using namespace ferno::editortest;
@@ -239,4 +243,57 @@ TEST(ReplaceColor, ImageKernelFollowsThePerPixelRule)
             EXPECT_TRUE(std::equal(source.pixels().begin(), source.pixels().end(), px.begin()));
         }
     }
+}
+
+TEST(ReplaceColor, ATilemapLayerShowsAndReplacesTheColoursOfItsTiles)
+{
+    // An 8 x 4 canvas, a tilemap of 4 x 4 tiles: one tile, half blue, shown
+    // by both cells, one of them mirrored.
+    constexpr PixelColor tileBlue {0x5B, 0x6E, 0xE1, 255};
+    Replace r;
+    r.edit([&](Artwork& a) {
+        a = Artwork::make(8, 4);
+        a.addTilemapLayer(std::string("Tiles"), 4, 4);
+        PixelBuffer tile(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 2; ++x) tile.writePixel(x, y, tileBlue);
+        tile.writePixel(3, 3, red);
+        const auto index = std::uint32_t(a.tilesets.back().addTile(tile));
+        Trace* cel = a.frames[0].trace(a.layers[1].id);
+        cel->setTilemapCell(0, 0, index);
+        cel->setTilemapCell(1, 0, index | tilemapCell::flipHorizontal);
+    });
+    const Artwork before = r.art();
+    const std::vector<int> layers = replaceTargetLayers(before, ReplaceColorLayerTarget {}, 1);
+    const std::vector<PixelColor> colors = replaceGridColors(before, layers);
+    EXPECT_EQ(colors.size(), 2u);
+    EXPECT_NE(std::ranges::find(colors, tileBlue), colors.end());
+    // The count is of what the layer shows: 8 pixels in each of two cells.
+    Artwork copy = before;
+    EXPECT_EQ(replaceColorInArtwork(copy, tileBlue, blue, 0, ReplaceColorLayerTarget {}, 1), 16);
+    // The empty tile of a cell is never painted: a transparent source finds
+    // only the tile's own transparent pixels.
+    copy = before;
+    EXPECT_EQ(replaceColorInArtwork(copy, PixelColor {}, blue, 0, ReplaceColorLayerTarget {}, 1), 14);
+
+    ASSERT_TRUE(replaceColor(*r.session, tileBlue, blue, 0, ReplaceColorLayerTarget::specific(1)));
+    const auto frameOf = [](const Artwork& a) { return compositeFrame(a, 0); };
+    const std::vector<std::uint8_t> after = frameOf(r.art());
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (std::size_t(y) * 8 + std::size_t(x)) * 4;
+        return PixelColor {after[i], after[i + 1], after[i + 2], after[i + 3]};
+    };
+    EXPECT_EQ(at(0, 0), blue);
+    EXPECT_EQ(at(7, 2), blue); // the mirrored cell
+    EXPECT_EQ(at(3, 3), red);
+    EXPECT_EQ(r.steps(), 1);
+    // The tile is found again by its new bytes.
+    Tileset tileset = r.art().tilesets.back();
+    const PixelBuffer replacedTile = tileset.tiles[1];
+    EXPECT_EQ(tileset.addTile(replacedTile), 1);
+
+    r.session->history().undo();
+    EXPECT_EQ(frameOf(r.art()), frameOf(before));
+    r.session->history().redo();
+    EXPECT_EQ(frameOf(r.art()), after);
 }

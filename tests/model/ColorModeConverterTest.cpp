@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,43 @@ TEST(ColorModeConverter, GrayscaleThenRgbaKeepsTheGreys)
     cmc::convertToRGBA(a);
     EXPECT_TRUE(imageOf(a, 0).sharesPixelsWith(before));
     EXPECT_EQ(imageOf(a, 0).pixelColor(1, 0), (PixelColor {grey, grey, grey, 255}));
+}
+
+TEST(ColorModeConverter, TheFullConversionsTakeTheTilesOfTilemapLayersAlong)
+{
+    constexpr PixelColor tileBlue {0x5B, 0x6E, 0xE1, 255};
+    constexpr PixelColor white {255, 255, 255, 255};
+    Artwork art = filledArtwork(8, 4, 1, white);
+    art.addTilemapLayer(std::string("Tiles"), 4, 4);
+    const auto index = art.tilesets.back().addTile(PixelBuffer::filled(4, 4, tileBlue.packed()));
+    art.frames[0].trace(art.layers[1].id)->setTilemapCell(0, 0, std::uint32_t(index));
+
+    Artwork grey = art;
+    ASSERT_TRUE(cmc::convertToGrayscale(grey));
+    const Tileset& tiles = grey.tilesets.back();
+    EXPECT_EQ(tiles.tiles[std::size_t(index)].pixelColor(2, 2), tileBlue.grayscale());
+    EXPECT_GT(tiles.contentGeneration, art.tilesets.back().contentGeneration);
+    // A grey tile is found again by its new bytes.
+    Tileset again = tiles;
+    EXPECT_EQ(again.addTile(PixelBuffer::filled(4, 4, tileBlue.grayscale().packed())), index);
+    // White stays white, there and back.
+    EXPECT_EQ(imageOf(grey, 0).pixelColor(0, 0), white);
+    cmc::convertToRGBA(grey);
+    EXPECT_EQ(imageOf(grey, 0).pixelColor(7, 3), white);
+
+    const Palette palette = paletteOf({black, PixelColor {80, 100, 230, 255}, white});
+    Artwork indexed = art;
+    ASSERT_TRUE(cmc::convertToIndexed(indexed, palette));
+    const PixelBuffer& tile = indexed.tilesets.back().tiles[std::size_t(index)];
+    EXPECT_EQ(tile.pixelColor(0, 0), (PixelColor {80, 100, 230, 255}));
+    EXPECT_FALSE(tile.hasPixelIndices()); // tiles carry colours only
+    Artwork dithered = art;
+    ASSERT_TRUE(cmc::convertToIndexedDithered(dithered, palette, 2));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_NE(std::find(palette.colors.begin(), palette.colors.end(),
+                          dithered.tilesets.back().tiles[std::size_t(index)].pixelColor(x, y)),
+                palette.colors.end());
 }
 
 TEST(ColorModeConverter, ConvertsTheCelsOfEveryFrameAndKeepsSharedPicturesShared)

@@ -107,13 +107,14 @@ TEST(PixelColorHex, ParsesFromManyThreads)
     EXPECT_LE(PixelColor::HexCache::shared().count(), PixelColor::HexCache::capacity);
 }
 
-TEST(PixelColorArithmetic, GrayscaleTruncates)
+TEST(PixelColorArithmetic, GrayscaleTruncatesAndKeepsEveryGrey)
 {
     struct Case {
         PixelColor in, out;
     };
     const Case cases[] = {
-        {{255, 255, 255, 7}, {254, 254, 254, 7}},
+        {{255, 255, 255, 7}, {255, 255, 255, 7}},
+        {{0x5B, 0x6E, 0xE1, 255}, {117, 117, 117, 255}},
         {{255, 0, 0, 255}, {76, 76, 76, 255}},
         {{0, 255, 0, 255}, {149, 149, 149, 255}},
         {{0, 0, 255, 255}, {29, 29, 29, 255}},
@@ -121,13 +122,11 @@ TEST(PixelColorArithmetic, GrayscaleTruncates)
     };
     for (const auto& c : cases) EXPECT_EQ(c.in.grayscale(), c.out) << describe(c.in);
 
-    int darker = 0;
+    // A grey is its own grey: converting twice, or back from RGBA, changes nothing.
     for (int v = 0; v < 256; ++v) {
         const auto g = PixelColor {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255}.grayscale();
-        ASSERT_TRUE(g.r == v || g.r == v - 1);
-        darker += g.r == v - 1;
+        ASSERT_EQ(g.r, v);
     }
-    EXPECT_EQ(darker, 85);
 }
 
 TEST(PixelColorArithmetic, CompositesSourceOver)
