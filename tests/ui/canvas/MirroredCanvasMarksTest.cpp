@@ -164,5 +164,34 @@ TEST(MirroredCanvasMarks, TheTextFrameCoversItsGlyphsAndDoneAboveTheCanvasCommit
     EXPECT_EQ(after.layers.back().text->plainText(), "hi");
 }
 
+// The symmetry axis (whose handle takes presses) and the pencil's outline
+// stand on the pixels the mirrored picture shows there.
+TEST(MirroredCanvasMarks, TheSymmetryAxisAndTheBrushOutlineFollowThePicture)
+{
+    MirrorFixture f(Artwork::make(16, 8));
+    const QImage plain = f.grab();
+    SymmetryState symmetry;
+    symmetry.enabled = true;
+    symmetry.mode.rawValue = SymmetryMode::vertical;
+    f.manager.symmetryState.set(symmetry);
+    const QImage withAxis = f.grab();
+    symmetry.enabled = false;
+    f.manager.symmetryState.set(symmetry);
+    // The axis at canvas x 7.5: view x 132 unmirrored, 108 as shown.
+    const QRect axis = changedBox(withAxis, plain);
+    ASSERT_FALSE(axis.isEmpty());
+    EXPECT_NEAR(axis.center().x(), 108, 1.5);
+
+    f.manager.setCurrentTool(f.manager.pencilTool);
+    f.mouse(QEvent::MouseMove, f.shown(3, 3), Qt::NoButton);
+    const QImage outlined = f.grab();
+    const QRect outline = changedBox(outlined, plain);
+    ASSERT_FALSE(outline.isEmpty());
+    // One pixel of 8 points around the pixel shown under the pointer.
+    EXPECT_TRUE(outline.contains(f.shown(3, 3).toPoint()));
+    EXPECT_LE(outline.width(), 12);
+    EXPECT_NEAR(outline.center().x(), f.shown(3, 3).x(), 2);
+}
+
 } // namespace
 } // namespace ferno::canvasviewtest
