@@ -71,6 +71,16 @@ std::optional<int> brushSlotForKey(std::uint16_t code)
     return std::nullopt;
 }
 
+// Whether a press lands on the open text's Done or cancel button, tested as
+// the text tool tests it; the buttons may hang outside the canvas.
+bool onTextButton(const TextTool& tool, Point p)
+{
+    const auto on = [p](const Rect& r) {
+        return !r.isEmpty() && p.x >= r.minX() && p.x <= r.maxX() && p.y >= r.minY() && p.y <= r.maxY();
+    };
+    return tool.isEditing() && (on(tool.commitButtonScreenRect) || on(tool.cancelButtonScreenRect));
+}
+
 } // namespace
 
 std::optional<Uuid>& CanvasInput::lastFocusedDocumentStateID()
@@ -406,7 +416,11 @@ void CanvasInput::mouseDown(const PointerEvent& event)
             }
             return;
         }
-        if (name == "Text") return;
+        // The text tool's buttons take their press wherever they are drawn.
+        if (name == "Text") {
+            const TextTool* text = tools_.settings().textTool;
+            if (!text || !onTextButton(*text, p)) return;
+        }
     }
 
     Tool* tool = currentTool();

@@ -7,6 +7,7 @@
 #include "canvas/overlays/SymmetryAxes.h"
 #include "model/Artwork.h"
 #include "ui/canvas/EffectHandlesPainter.h"
+#include "ui/canvas/ReadableMarks.h"
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 #include "ui/kit/RectConversions.h"
@@ -191,7 +192,8 @@ void paintEdgeDistances(QPainter& painter, const std::vector<EdgeDistance>& dist
         path.addRoundedRect(box, 3, 3);
         painter.fillPath(path, QColor::fromRgbF(0.15f, 0.55f, 0.7f, 0.85f));
         painter.setPen(Qt::white);
-        painter.drawText(box.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+        paintReadableAt(painter, box.center(),
+            [&] { painter.drawText(box.adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text); });
     }
     painter.restore();
 }
@@ -430,11 +432,18 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
     // ---- Mirrored with the picture ----
-    painter.save();
-    if (scene.mirror) {
+    // Canvas input takes presses where the mirrored picture shows them:
+    // whatever stands for a place on the canvas is drawn mirrored with it.
+    const auto mirror = [&] {
+        if (!scene.mirror) return;
         painter.translate(viewSize.width(), 0);
         painter.scale(-1, 1);
-    }
+    };
+    // The pointer as canvas input sees it, for what is drawn mirrored.
+    std::optional<Point> pointer = inputs_.mousePosition;
+    if (pointer && scene.mirror) pointer->x = viewSize.width() - pointer->x;
+    painter.save();
+    mirror();
     if (onion && model_.onionPosition() == OnionSkinPosition::behind) paintOnionSkins(painter, rect, artwork);
     const int gridRows = model_.gridRowSize() > 0 ? model_.gridRowSize() : model_.gridSize();
     if (isGridShown(model_.showGrid(), std::min(model_.gridSize(), gridRows), zoom)) {
@@ -460,20 +469,22 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
             paintBrushSourceFrame(painter, *frame);
     // The piece itself is in the picture, after its layer: only the box is drawn here.
     if (inputs_.transform) paintTransformBox(painter, *inputs_.transform, rect, zoom);
-    painter.restore();
-
-    // ---- Never mirrored ----
-    if (inputs_.textTool) {
-        std::optional<Point> pointer = inputs_.mousePosition;
+    if (inputs_.textTool)
         paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer,
             QRectF(0, 0, viewSize.width(), viewSize.height()), inputs_.accent);
-    }
     if (!suppressExpensive) paintToolMarks(painter, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
+    painter.restore();
+
     if (!suppressExpensive) {
         const SymmetryState& symmetry = inputs_.symmetry ? *inputs_.symmetry : artwork.symmetry;
-        if (symmetry.isActive())
+        if (symmetry.isActive()) {
+            painter.save();
+            mirror();
             paintSymmetry(painter, symmetryAxesGeometry(symmetry, artwork.width, artwork.height, canvasRect, zoom),
                 inputs_.symmetryHandleVisible || inputs_.symmetryHandleDragging);
+            painter.restore();
+        }
+        // Guides never mirror.
         if (model_.showGuides() && !model_.guides().empty()) {
             painter.save();
             painter.setPen(QPen(toQColor(guideColor), 1));
@@ -481,16 +492,18 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
                 painter.drawLine(qp(g.from), qp(g.to));
             painter.restore();
         }
+        painter.save();
+        mirror();
         paintSliceMarks(painter,
             sliceMarks((inputs_.workingArtwork ? *inputs_.workingArtwork : artwork).slices, inputs_.selectedSliceID,
                 inputs_.sliceToolCurrent, inputs_.slicePreview, inputs_.slicePreviewColor, canvasRect, zoom));
-        if (inputs_.tilemapStampMode && inputs_.isMouseInCanvas && !inputs_.isMousePressed && inputs_.mousePosition)
+        if (inputs_.tilemapStampMode && inputs_.isMouseInCanvas && !inputs_.isMousePressed && pointer)
             if (const auto stamp = tilemapStampPreview(artwork, inputs_.activeLayerIndex, inputs_.selectedTileID,
-                    inputs_.stampFlipX, inputs_.stampFlipY, inputs_.stampFlipD, *inputs_.mousePosition, canvasRect))
+                    inputs_.stampFlipX, inputs_.stampFlipY, inputs_.stampFlipD, *pointer, canvasRect))
                 paintTilemapStampPreview(painter, *stamp);
-        if (inputs_.isMouseInCanvas && inputs_.mousePosition) {
+        if (inputs_.isMouseInCanvas && pointer) {
             OutlineView view;
-            view.pointer = *inputs_.mousePosition;
+            view.pointer = *pointer;
             view.canvasRect = canvasRect;
             view.zoom = zoom;
             view.snapToGrid = model_.cursorSnapToGrid();
@@ -499,12 +512,18 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
             paintBrushOutline(painter, brushOutline(inputs_.outlineTool, view), rect,
                 QPalette().color(QPalette::Highlight));
         }
+        painter.restore();
     }
+    // ---- Never mirrored: beside the pointer ----
     if (inputs_.mousePosition && !inputs_.pointerLabel.empty())
         paintInfoLabel(painter, *inputs_.mousePosition, inputs_.pointerLabel, viewSize, darkTheme);
-    if (inputs_.showMoveEdgeDistances && inputs_.moveLayerFrame)
+    if (inputs_.showMoveEdgeDistances && inputs_.moveLayerFrame) {
+        painter.save();
+        mirror();
         paintEdgeDistances(painter,
             moveEdgeDistances(artwork.width, artwork.height, *inputs_.moveLayerFrame, canvasRect, zoom), rect);
+        painter.restore();
+    }
     painter.restore();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 // The overlay pass of the canvas: everything drawn over the presenter's
-// picture that is not the artwork's pixels, in view points. Onion skins and
-// the grids follow the mirrored view; the symmetry axes, guides, brush
-// outline and labels never mirror. What is drawn is computed by the
-// Qt-free overlay code of the canvas core; this class only paints it.
+// picture that is not the artwork's pixels, in view points. What stands for
+// a place on the canvas follows the mirrored view, as canvas input does:
+// onion skins, grids, the selection, the text tool's marks, effect handles,
+// symmetry axes, slices and the brush outline; their words still read left
+// to right. The guides and the labels beside the pointer never mirror.
+// What is drawn is computed by the Qt-free overlay code of the canvas core;
+// this class only paints it.
 //
 // The overlay never changes the document or the tools. Canvas input keeps
 // the pointer fields of `inputs()` current and asks for a redraw.
@@ -34,7 +37,7 @@ class TextTool;
 class TransformTool;
 
 struct CanvasOverlayInputs {
-    std::optional<Point> mousePosition; // view points
+    std::optional<Point> mousePosition; // view points as shown (mirrored with the view)
     bool isMouseInCanvas = false;
     bool isMousePressed = false;
     OutlineTool outlineTool; // the current tool's footprint

@@ -1,5 +1,6 @@
 #include "ui/canvas/EffectHandlesPainter.h"
 
+#include "ui/canvas/ReadableMarks.h"
 #include "ui/kit/KitStyle.h"
 
 #include <QFont>
@@ -122,7 +123,8 @@ void paintHandleValueLabel(QPainter& painter, const std::string& text, Point p)
     painter.drawPath(path);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QPointF(box.left() + 4, box.bottom() - 4 - metrics.descent()), label);
+    paintReadableAt(painter, box.center(),
+        [&] { painter.drawText(QPointF(box.left() + 4, box.bottom() - 4 - metrics.descent()), label); });
     painter.restore();
 }
 
@@ -237,7 +239,8 @@ void paintSliceMarks(QPainter& painter, const std::vector<SliceMark>& marks)
             painter.fillRect(tag, color);
             painter.setFont(font);
             painter.setPen(Qt::white);
-            painter.drawText(QPointF(tag.left() + 4, tag.top() + 1 + metrics.ascent()), name);
+            paintReadableAt(painter, tag.center(),
+                [&] { painter.drawText(QPointF(tag.left() + 4, tag.top() + 1 + metrics.ascent()), name); });
             painter.setBrush(Qt::NoBrush);
         }
     }

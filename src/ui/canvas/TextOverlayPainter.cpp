@@ -5,6 +5,7 @@
 #include "text/TextCaretGeometry.h"
 #include "text/TextLayout.h"
 #include "tools/TextTool.h"
+#include "ui/canvas/ReadableMarks.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -88,12 +89,18 @@ void paintButtons(QPainter& painter, TextTool& tool, Point anchor, const QRectF&
     painter.setPen(QPen(palette.color(QPalette::Mid), 0.5));
     painter.drawRoundedRect(cancel, 11, 11);
 
-    painter.setFont(doneFont);
-    painter.setPen(Qt::white);
-    painter.drawText(QRectF(commit.center().x() - tw / 2, commit.center().y() - th / 2, tw + 1, th), Qt::AlignCenter, done);
-    painter.setFont(systemFont(13, QFont::Medium));
-    painter.setPen(palette.color(QPalette::WindowText));
-    painter.drawText(cancel, Qt::AlignCenter, QStringLiteral("\u2715"));
+    // The words read left to right in a mirrored view too.
+    paintReadableAt(painter, commit.center(), [&] {
+        painter.setFont(doneFont);
+        painter.setPen(Qt::white);
+        painter.drawText(
+            QRectF(commit.center().x() - tw / 2, commit.center().y() - th / 2, tw + 1, th), Qt::AlignCenter, done);
+    });
+    paintReadableAt(painter, cancel.center(), [&] {
+        painter.setFont(systemFont(13, QFont::Medium));
+        painter.setPen(palette.color(QPalette::WindowText));
+        painter.drawText(cancel, Qt::AlignCenter, QStringLiteral("\u2715"));
+    });
     painter.restore();
     tool.commitButtonScreenRect = at.commit;
     tool.cancelButtonScreenRect = at.cancel;

@@ -1151,5 +1151,44 @@ TEST(CanvasInputEffectHandles, SliceAndTextCursorsFollowWhatIsUnderThePointer)
     EXPECT_EQ(cursorAt(30, 30), CanvasCursor::arrow);
 }
 
+// The text tool's Done and cancel buttons hang beside the open text, above
+// the canvas or past its edge: a press there still reaches them, while any
+// other press outside the canvas leaves the text open.
+TEST(CanvasInputEffectHandles, TheTextButtonsTakeTheirPressOutsideTheCanvas)
+{
+    for (const bool commit : {true, false}) {
+        EffectHandleFixture f;
+        f.manager->setCurrentTool(f.manager->textTool);
+        TextTool& text = f.manager->textTool;
+        const std::size_t layers = f.h.artwork().layers.size();
+        f.input->mouseDown(f.at(50.5, 2.5));
+        f.input->mouseUp(f.at(50.5, 2.5));
+        CanvasKeyEvent key;
+        key.keyCode = keyCode::unknown;
+        key.characters = key.charactersIgnoringModifiers = "Hi";
+        f.input->keyDown(key);
+        ASSERT_TRUE(text.isEditing());
+        // Where the overlay drew them: above the canvas's top edge and 17
+        // points past its right edge (the canvas ends at x 266, y 20).
+        text.commitButtonScreenRect = {{250, -6}, {50, 22}};
+        text.cancelButtonScreenRect = {{304, -6}, {22, 22}};
+
+        PointerEvent elsewhere;
+        elsewhere.location = {340, 5};
+        f.input->mouseDown(elsewhere);
+        f.input->mouseUp(elsewhere);
+        EXPECT_TRUE(text.isEditing());
+
+        PointerEvent press;
+        press.location = commit ? Point {283, 5} : Point {315, 5};
+        f.input->mouseDown(press);
+        f.input->mouseUp(press);
+        f.h.settle();
+        EXPECT_FALSE(text.isEditing()) << commit;
+        // Done keeps the new text; cancel takes the new layer away again.
+        EXPECT_EQ(f.h.artwork().layers.size(), commit ? layers + 1 : layers) << commit;
+    }
+}
+
 } // namespace
 } // namespace ferno::testing

@@ -1,8 +1,5 @@
-#include "CanvasViewTestSupport.h"
+#include "ManagedCanvasFixture.h"
 
-#include "canvas/input/ToolManagerToolSource.h"
-#include "tools/ToolManager.h"
-#include "ui/canvas/CanvasInputBridge.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 
@@ -16,29 +13,8 @@
 namespace ferno::canvasviewtest {
 namespace {
 
-// A canvas with the tool manager behind it, as the program has it.
-ToolManager::Services servicesWith(AppSettings& settings)
-{
-    ToolManager::Services services;
-    services.settings = &settings;
-    return services;
-}
-
-struct MenuBridgeFixture : CanvasFixture {
-    ToolManager manager {servicesWith(*env.settings)};
-    ToolManagerToolSource tools {manager};
-    CanvasView* view = nullptr;
-    std::unique_ptr<CanvasInputBridge> bridge; // gone before the views
-
-    explicit MenuBridgeFixture(Artwork art) : CanvasFixture(std::move(art))
-    {
-        manager.historyManager = &state->historyManager();
-        view = &addView(CanvasView::PresenterChoice::painter, {80, 80});
-        model->zoomLevel = 8;
-        view->syncRendererViewState();
-        bridge = std::make_unique<CanvasInputBridge>(
-            *view, *state, *model, tools, CanvasInput::Environment {&env.scheduler, &env.center, env.settings.get()});
-    }
+struct MenuBridgeFixture : ManagedCanvasFixture {
+    explicit MenuBridgeFixture(Artwork art) : ManagedCanvasFixture(std::move(art), {80, 80}) {}
     ~MenuBridgeFixture()
     {
         if (QMenu* menu = bridge->openPopupMenu()) menu->close();
@@ -47,7 +23,6 @@ struct MenuBridgeFixture : CanvasFixture {
     }
     // The view point at the centre of pixel (x, y): the 64 x 64 canvas sits at (8, 8).
     QPointF at(int x, int y) const { return {8 + 8 * x + 4.0, 8 + 8 * y + 4.0}; }
-    QWidget* surface() { return view->presenter().widget(); }
     void press(QPointF p, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
     {
         QMouseEvent e(QEvent::MouseButtonPress, p, surface()->mapToGlobal(p), button, button, modifiers);
