@@ -6,11 +6,13 @@
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifEncoder.h"
 #include "platform/image/WebpEncoder.h"
+#include "render/FlattenFrame.h"
 
 #include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace ferno {
@@ -219,6 +221,55 @@ std::string sliceNameCut(const std::string& name)
         i += length;
     }
     return name;
+}
+
+// ---- Preview pictures ----------------------------------------------------------------
+
+PreviewPictureSize previewPictureSize(int width, int height, int factor, std::int64_t frames)
+{
+    PreviewPictureSize out;
+    if (width < 1 || height < 1) return out;
+    frames = std::max<std::int64_t>(frames, 1);
+    // Each picture's share of the budget, in pixels, and the box's side.
+    const double pixels = double(std::max<std::int64_t>(maxPreviewBytes / 4 / frames, 1));
+    const double side = double(maxPreviewSide);
+    const auto fits = [&](double w, double h) { return w <= side && h <= side && w * h <= pixels; };
+    // Whole blocks while they fit, so small art stays pixel-exact.
+    for (int f = std::max(factor, 1); f >= 1; --f)
+        if (fits(double(width) * f, double(height) * f)) {
+            out.width = width * f;
+            out.height = height * f;
+            out.factor = f;
+            return out;
+        }
+    // Larger art is sampled down to fit, keeping its shape.
+    const double ratio = std::min({side / width, side / height, std::sqrt(pixels / (double(width) * height))});
+    out.width = std::max(1, int(std::floor(width * ratio)));
+    out.height = std::max(1, int(std::floor(height * ratio)));
+    out.factor = 0;
+    return out;
+}
+
+ExportPreviewImage previewPicture(
+    std::span<const std::uint8_t> canvas, int width, int height, const PreviewPictureSize& size)
+{
+    if (size.factor >= 1)
+        return ExportPreviewImage {size.width, size.height, scaledUpRgba(canvas, width, height, size.factor)};
+    ExportPreviewImage image {
+        size.width, size.height, std::vector<std::uint8_t>(std::size_t(size.width) * std::size_t(size.height) * 4)};
+    // Nearest neighbour: the canvas pixel under each picture pixel's centre.
+    for (int y = 0; y < size.height; ++y) {
+        const std::size_t sy = std::min<std::size_t>(
+            std::size_t((std::int64_t(y) * 2 + 1) * height / (std::int64_t(size.height) * 2)), std::size_t(height) - 1);
+        for (int x = 0; x < size.width; ++x) {
+            const std::size_t sx
+                = std::min<std::size_t>(std::size_t((std::int64_t(x) * 2 + 1) * width / (std::int64_t(size.width) * 2)),
+                    std::size_t(width) - 1);
+            std::memcpy(image.rgba.data() + (std::size_t(y) * std::size_t(size.width) + std::size_t(x)) * 4,
+                canvas.data() + (sy * std::size_t(width) + sx) * 4, 4);
+        }
+    }
+    return image;
 }
 
 // ---- The model ---------------------------------------------------------------------
@@ -532,9 +583,20 @@ void ExportDialogModel::refreshPreview()
     pendingRebuild_ = ports_.scheduler->after(0.05, [this, generation] {
         pendingRebuild_.reset();
         ++builds_;
+        // The old pictures go before the new ones are made, so the two are
+        // never held together.
+        std::vector<ExportPreviewImage>().swap(previewFrames_);
+        currentPreviewFrame_ = 0;
+        // A setting the export refuses gets no preview: its size problem
+        // says why.
+        if (!sizeProblem_.empty()) {
+            updateEstimate();
+            changed();
+            return;
+        }
         // The settings as they are now, on a copy of the artwork.
         const Artwork artwork = artwork_;
-        const int factor = std::min(scale_, 4);
+        const int factor = std::min(effectiveExportScale(scale_), maxPreviewEnlargement);
         std::vector<int> indices;
         if (mode_ == ExportMode::animation && artwork.frames.size() > 1)
             for (int i = 0; i < int(artwork.frames.size()); ++i) indices.push_back(i);
@@ -543,15 +605,18 @@ void ExportDialogModel::refreshPreview()
         auto build = [artwork, factor, indices] {
             std::vector<ExportPreviewImage> images;
             try {
-                const ExportFrames frames(artwork, factor, INT_MAX, "PNG");
+                const PreviewPictureSize size
+                    = previewPictureSize(artwork.width, artwork.height, factor, std::int64_t(indices.size()));
+                images.reserve(indices.size());
                 for (int index : indices) {
-                    std::vector<std::uint8_t> bytes = frames.frame(index);
-                    if (bytes.size() < std::size_t(frames.width()) * std::size_t(frames.height()) * 4) continue;
-                    images.push_back(ExportPreviewImage {frames.width(), frames.height(), std::move(bytes)});
+                    // One frame of the canvas at a time; only its small
+                    // picture is kept.
+                    const std::vector<std::uint8_t> flat = flattenFrame(index, artwork);
+                    if (flat.size() < std::size_t(artwork.width) * std::size_t(artwork.height) * 4) continue;
+                    images.push_back(previewPicture(flat, artwork.width, artwork.height, size));
                 }
-            } catch (const ExportError&) {
-                // Too large to preview: the size problem says so.
             } catch (const std::bad_alloc&) {
+                images.clear();
             }
             return images;
         };
@@ -568,6 +633,7 @@ void ExportDialogModel::refreshPreview()
             land(build());
             return;
         }
+        changed();
         std::weak_ptr<bool> alive = alive_;
         Scheduler* scheduler = ports_.scheduler;
         ports_.worker->submit([build, land, alive, scheduler] {

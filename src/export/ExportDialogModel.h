@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,27 @@ struct ExportPreviewImage {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 };
+
+// The preview is for looking: its pictures are made at about the size the
+// box shows them (200 points, twice that on a dense screen), whatever the
+// export's scale, and all of them together stay within a fixed budget.
+inline constexpr int maxPreviewEnlargement = 4;
+inline constexpr int maxPreviewSide = 512;
+inline constexpr std::int64_t maxPreviewBytes = std::int64_t(64) << 20;
+
+// The size of each of `frames` preview pictures of a width x height canvas:
+// the canvas enlarged by the largest whole factor up to `factor` that fits
+// the side and the budget (factor then says which), else sampled down to
+// fit, keeping the canvas's shape (factor 0).
+struct PreviewPictureSize {
+    int width = 0;
+    int height = 0;
+    int factor = 0;
+};
+PreviewPictureSize previewPictureSize(int width, int height, int factor, std::int64_t frames);
+// One flattened canvas as its preview picture.
+ExportPreviewImage previewPicture(
+    std::span<const std::uint8_t> canvas, int width, int height, const PreviewPictureSize& size);
 
 class ExportDialogModel {
 public:

@@ -1,11 +1,13 @@
 #include "export/TimelapseDialogModel.h"
 
 #include "export/TimelapseRecorder.h"
+#include "kit/NumberEntry.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ferno {
 
@@ -21,7 +23,10 @@ std::string fixed(double value, int digits)
     return end.ec == std::errc() ? std::string(text, end.ptr) : std::string("0");
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string trimmed(const std::string& text)
 {
@@ -64,9 +69,12 @@ std::string trimmed(const std::string& text)
 const char* formatLabel(TimelapseFormat format)
 {
     switch (format) {
-    case TimelapseFormat::gif: return "GIF";
-    case TimelapseFormat::video: return "MP4 Video";
-    case TimelapseFormat::pngSequence: return "PNG Sequence";
+    case TimelapseFormat::gif:
+        return "GIF";
+    case TimelapseFormat::video:
+        return "MP4 Video";
+    case TimelapseFormat::pngSequence:
+        return "PNG Sequence";
     }
     return "GIF";
 }
@@ -74,9 +82,12 @@ const char* formatLabel(TimelapseFormat format)
 const char* codecLabel(TimelapseVideoCodec codec)
 {
     switch (codec) {
-    case TimelapseVideoCodec::h264: return "H.264";
-    case TimelapseVideoCodec::hevc: return "HEVC (H.265)";
-    case TimelapseVideoCodec::proRes422: return "ProRes 422";
+    case TimelapseVideoCodec::h264:
+        return "H.264";
+    case TimelapseVideoCodec::hevc:
+        return "HEVC (H.265)";
+    case TimelapseVideoCodec::proRes422:
+        return "ProRes 422";
     }
     return "H.264";
 }
@@ -116,7 +127,7 @@ std::string holdLabel(double seconds)
     return fixed(seconds, 1) + " s";
 }
 
-std::optional<int> parseCustomScale(const std::string& text)
+std::optional<std::int64_t> readCustomScale(const std::string& text)
 {
     const std::string t = trimmed(text);
     if (t.empty()) return std::nullopt;
@@ -131,10 +142,12 @@ std::optional<int> parseCustomScale(const std::string& text)
         if (t[i] < '0' || t[i] > '9') return std::nullopt;
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(t.data() + at, t.data() + t.size(), value);
-    if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
-    if (negative) value = -value;
-    if (value < 1 || value > 64) return std::nullopt;
-    return int(value);
+    // Digits past 64 bits are still a number, beyond either end of the range.
+    if (ec == std::errc::result_out_of_range)
+        value = std::numeric_limits<std::int64_t>::max();
+    else if (ec != std::errc() || end != t.data() + t.size())
+        return std::nullopt;
+    return negative ? -value : value;
 }
 
 std::string safeExportName(const std::string& name)
@@ -173,12 +186,36 @@ TimelapseDialogModel::~TimelapseDialogModel()
 
 void TimelapseDialogModel::setCustomScaleText(std::string text)
 {
+    if (!customStartScale_) customStartScale_ = scale;
     customScaleText_ = std::move(text);
-    if (const auto value = parseCustomScale(customScaleText_); value && *value != scale) {
-        scale = *value;
-        optionsChanged();
-        return;
+    const auto value = readCustomScale(customScaleText_);
+    const bool blank = trimmed(customScaleText_).empty();
+    customScaleNote_ = value ? entryNote(double(*value), minCustomScale, maxCustomScale)
+        : blank              ? std::string()
+                             : std::string(notANumberNote);
+    if (value) {
+        const int used = int(std::clamp<std::int64_t>(*value, minCustomScale, maxCustomScale));
+        if (used != scale) {
+            scale = used;
+            optionsChanged();
+            return;
+        }
     }
+    changed();
+}
+
+void TimelapseDialogModel::commitCustomScaleText()
+{
+    const std::optional<int> start = std::exchange(customStartScale_, std::nullopt);
+    if (trimmed(customScaleText_).empty()) return;
+    // A refused text gives back the scale from before the typing.
+    if (!readCustomScale(customScaleText_) && start && *start != scale) {
+        scale = *start;
+        optionsChanged();
+    }
+    const std::string shown = std::to_string(scale);
+    if (customScaleText_ == shown) return;
+    customScaleText_ = shown;
     changed();
 }
 
@@ -186,6 +223,8 @@ void TimelapseDialogModel::choosePresetScale(int factor)
 {
     scale = factor;
     customScaleText_.clear();
+    customScaleNote_.clear();
+    customStartScale_.reset();
     optionsChanged();
 }
 
@@ -216,7 +255,10 @@ TimelapseExportSettings TimelapseDialogModel::settings() const
     return s;
 }
 
-std::size_t TimelapseDialogModel::frameCount() const { return isAlive() ? recorder_.frames().size() : 0; }
+std::size_t TimelapseDialogModel::frameCount() const
+{
+    return isAlive() ? recorder_.frames().size() : 0;
+}
 
 std::pair<int, int> TimelapseDialogModel::firstFrameSize() const
 {
@@ -247,9 +289,15 @@ std::uint64_t TimelapseDialogModel::byteEstimate() const
         const double d = double(n) / std::max(frameRate, 0.1) + holdLast;
         double b = 0;
         switch (codec) {
-        case TimelapseVideoCodec::h264: b = std::max(p * 24, 2'000'000.0); break;
-        case TimelapseVideoCodec::hevc: b = std::max(p * 17, 1'400'000.0); break;
-        case TimelapseVideoCodec::proRes422: b = p / 1'000'000.0 * 110'000'000.0 * (frameRate / 24.0); break;
+        case TimelapseVideoCodec::h264:
+            b = std::max(p * 24, 2'000'000.0);
+            break;
+        case TimelapseVideoCodec::hevc:
+            b = std::max(p * 17, 1'400'000.0);
+            break;
+        case TimelapseVideoCodec::proRes422:
+            b = p / 1'000'000.0 * 110'000'000.0 * (frameRate / 24.0);
+            break;
         }
         bytes = d * b * 0.125;
         break;
@@ -265,7 +313,10 @@ double TimelapseDialogModel::estimatedDuration() const
     return isAlive() ? recorder_.estimatedDuration(frameRate, holdLast) : 0.0;
 }
 
-std::string TimelapseDialogModel::durationLine() const { return "Duration: " + formatDuration(estimatedDuration()); }
+std::string TimelapseDialogModel::durationLine() const
+{
+    return "Duration: " + formatDuration(estimatedDuration());
+}
 
 std::string TimelapseDialogModel::outputSizeLine() const
 {
@@ -329,14 +380,20 @@ double TimelapseDialogModel::previewAspectRatio(std::optional<std::pair<int, int
     return 1.0;
 }
 
-bool TimelapseDialogModel::canConfirm() const { return !isExporting && frameCount() > 0 && !sizeProblem(); }
+bool TimelapseDialogModel::canConfirm() const
+{
+    return !isExporting && frameCount() > 0 && !sizeProblem();
+}
 
 std::string TimelapseDialogModel::fileExtension() const
 {
     switch (format) {
-    case TimelapseFormat::gif: return "gif";
-    case TimelapseFormat::video: return timelapseVideoContainer(codec);
-    case TimelapseFormat::pngSequence: return {};
+    case TimelapseFormat::gif:
+        return "gif";
+    case TimelapseFormat::video:
+        return timelapseVideoContainer(codec);
+    case TimelapseFormat::pngSequence:
+        return {};
     }
     return "gif";
 }
@@ -371,7 +428,10 @@ void TimelapseDialogModel::appear()
     changed();
 }
 
-void TimelapseDialogModel::disappear() { stopTimer(); }
+void TimelapseDialogModel::disappear()
+{
+    stopTimer();
+}
 
 double TimelapseDialogModel::playInterval() const
 {

@@ -43,8 +43,12 @@ std::string formatDuration(double seconds);
 std::string remainingTimeText(int framesDone, int totalFrames, double secondsRemaining);
 // The hold dropdown's label: "None" for 0, else "2.0 s".
 std::string holdLabel(double seconds);
-// Trimmed, optional sign, digits only, 1...64; none otherwise.
-std::optional<int> parseCustomScale(const std::string& text);
+// The custom scale's range.
+inline constexpr int minCustomScale = 1;
+inline constexpr int maxCustomScale = 64;
+// Trimmed, optional sign, digits only, within 64 bits; none otherwise. Not
+// held to the range.
+std::optional<std::int64_t> readCustomScale(const std::string& text);
 // The export name made safe to name a file or folder: path separators,
 // control characters and leading dots removed, ".." gone, trimmed;
 // "timelapse" when nothing is left.
@@ -76,9 +80,16 @@ public:
     TimelapseFormat format = TimelapseFormat::gif;
 
     const std::string& customScaleText() const { return customScaleText_; }
-    // The custom field's text: sets the scale when it reads 1...64; the
-    // text itself is kept as typed.
+    // The custom field's text: an integer sets the scale, held to 1...64
+    // (so the scale used is never one an earlier keystroke left); the text
+    // itself is kept as typed while it is typed.
     void setCustomScaleText(std::string text);
+    // Return or focus loss: a text that is not empty then shows the scale
+    // used.
+    void commitCustomScaleText();
+    // Beside the field: "At most 64", "At least 1", "Not a number", or
+    // empty when the text was used as typed.
+    const std::string& customScaleNote() const { return customScaleNote_; }
     // A preset chip: its factor, and the custom field emptied.
     void choosePresetScale(int factor);
     // A picture-shaping option changed: the preview renders again.
@@ -163,6 +174,9 @@ private:
     std::weak_ptr<const void> alive_;
     Scheduler& scheduler_;
     std::string customScaleText_;
+    std::string customScaleNote_;
+    // The scale when the custom text's typing began.
+    std::optional<int> customStartScale_;
     bool hasSetInitialFormat_ = false;
     int currentFrame_ = 0;
     bool isPlaying_ = true;

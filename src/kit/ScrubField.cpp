@@ -53,8 +53,9 @@ int IntegerScrubRules::dragged(int start, double translationWidth) const
 
 std::optional<int> IntegerScrubRules::typed(double result) const
 {
+    if (!std::isfinite(result)) return std::nullopt;
     const auto whole = toInt64(std::round(result));
-    if (!whole) return std::nullopt;
+    if (!whole) return result > 0 ? upper : lower;
     return clamp(*whole);
 }
 
@@ -95,16 +96,30 @@ std::string DecimalScrubRules::text(double value) const
     return std::string(buffer, end);
 }
 
-std::optional<int> IntegerScrubRules::typing(std::string_view text) const
+std::optional<double> IntegerScrubRules::reading(std::string_view text, bool) const
 {
     const auto result = evaluateArithmeticExpression(text);
+    if (!result || !std::isfinite(*result)) return std::nullopt;
+    return std::round(*result);
+}
+
+std::optional<int> IntegerScrubRules::typing(std::string_view text) const
+{
+    const auto result = reading(text, false);
     if (!result) return std::nullopt;
     return typed(*result);
 }
 
-std::optional<double> DecimalScrubRules::typing(std::string_view text) const
+std::optional<double> DecimalScrubRules::reading(std::string_view text, bool) const
 {
     const auto result = evaluateArithmeticExpression(text);
+    if (!result || std::isnan(*result)) return std::nullopt;
+    return result;
+}
+
+std::optional<double> DecimalScrubRules::typing(std::string_view text) const
+{
+    const auto result = reading(text, false);
     if (!result) return std::nullopt;
     return typed(*result);
 }
@@ -157,18 +172,22 @@ std::string ScrubNumberRules::stripped(std::string_view text) const
     return kept.substr(first, last - first + 1);
 }
 
-std::optional<double> ScrubNumberRules::typing(std::string_view text) const
+std::optional<double> ScrubNumberRules::reading(std::string_view text, bool atCommit) const
 {
     if (text.size() > maxTextLength) return std::nullopt;
-    const auto number = parsePlainNumber(stripped(text));
+    return atCommit ? evaluateArithmeticExpression(stripped(text)) : parsePlainNumber(stripped(text));
+}
+
+std::optional<double> ScrubNumberRules::typing(std::string_view text) const
+{
+    const auto number = reading(text, false);
     if (!number) return std::nullopt;
     return clamp(*number);
 }
 
 std::optional<double> ScrubNumberRules::committing(std::string_view text) const
 {
-    if (text.size() > maxTextLength) return std::nullopt;
-    const auto number = evaluateArithmeticExpression(stripped(text));
+    const auto number = reading(text, true);
     if (!number) return std::nullopt;
     return clamp(*number);
 }

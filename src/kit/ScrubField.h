@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/NumberEntry.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,13 +28,17 @@ struct IntegerScrubRules {
     // taken in 64 bits, then clamped.
     int dragged(int start, double translationWidth) const;
     // A typed result rounded half away from zero and clamped; nothing for a
-    // result that is no integer at all (infinite, NaN, beyond 64 bits).
+    // result that is no number at all (infinite, NaN). A finite result
+    // beyond 64 bits is clamped like any other.
     std::optional<int> typed(double result) const;
     int clamp(std::int64_t value) const;
     static std::string text(int value);
 
-    // Typed text is evaluated as an expression both while it is typed and
-    // at the commit.
+    // The number a text reads as before it is clamped (rounded half away
+    // from zero); nothing for text that is no expression or no finite
+    // number. Typed text is evaluated as an expression both while it is
+    // typed and at the commit.
+    std::optional<double> reading(std::string_view text, bool atCommit) const;
     std::optional<int> typing(std::string_view text) const;
     std::optional<int> committing(std::string_view text) const { return typing(text); }
     static constexpr bool retypesDraggedText = false;
@@ -60,6 +66,9 @@ struct DecimalScrubRules {
     // Fixed notation with `digits` decimals and "." whatever the locale.
     std::string text(double value) const;
 
+    // The expression's value before it is clamped; nothing for text that is
+    // no expression, or whose value is NaN (0/0).
+    std::optional<double> reading(std::string_view text, bool atCommit) const;
     std::optional<double> typing(std::string_view text) const;
     std::optional<double> committing(std::string_view text) const { return typing(text); }
     static constexpr bool retypesDraggedText = false;
@@ -100,8 +109,12 @@ struct ScrubNumberRules {
     // The text without every occurrence of the suffix and without spaces and
     // tabs at either end.
     std::string stripped(std::string_view text) const;
-    // One plain number in the C library's grammar ("12", "-.5", "1e3",
-    // "0x1p4", "inf"), clamped; nothing for anything else, "2*8" included.
+    // While typing: one plain number in the C library's grammar ("12",
+    // "-.5", "1e3", "0x1p4", "inf"); nothing for anything else, "2*8"
+    // included. At the commit: an arithmetic expression. Not clamped.
+    std::optional<double> reading(std::string_view text, bool atCommit) const;
+    std::optional<double> typed(double result) const { return clamp(result); }
+    // The plain number while typing, clamped.
     std::optional<double> typing(std::string_view text) const;
     // An arithmetic expression, clamped.
     std::optional<double> committing(std::string_view text) const;
@@ -140,6 +153,11 @@ public:
     const Rules& rules() const { return rules_; }
     Value value() const { return value_; }
     const std::string& editText() const { return editText_; }
+    // What became of the last text the person typed, for beside the field:
+    // "At most 4096" when it was clamped, "Not a number" when it was
+    // refused; empty when it was used as typed. It stays until the next
+    // edit, drag or value from the owner.
+    const std::string& note() const { return note_; }
     bool isDragging() const { return startValue_.has_value(); }
 
     // A change of the caption drag, with the whole horizontal translation
@@ -147,6 +165,8 @@ public:
     bool drag(double translationWidth)
     {
         if (!startValue_) startValue_ = value_;
+        note_.clear();
+        editStart_.reset();
         const std::string before = editText_;
         bool changed = assign(rules_.dragged(*startValue_, translationWidth), true);
         if constexpr (Rules::retypesDraggedText) {
@@ -158,40 +178,74 @@ public:
     // Returns whether a drag was under way.
     bool endDrag() { return startValue_.has_value() && (startValue_.reset(), true); }
 
-    // The text box now holds `text` (already filtered). The value follows
-    // every text the rules take while it is typed; the text stays as typed.
+    // The text box now holds `text`. The value follows every text the rules
+    // take while it is typed, clamped, and the note says so; the text stays
+    // as typed. A text that is no number yet may become one with the next
+    // key, so it is called no number only when it holds a character no
+    // expression holds.
     bool edit(std::string text)
     {
+        if (!editStart_) editStart_ = value_;
         editText_ = std::move(text);
-        if (const auto result = rules_.typing(editText_)) return assign(*result, false);
+        const auto read = rules_.reading(editText_, false);
+        if (!read) {
+            note_ = holdsNonExpressionCharacter(editText_) ? std::string(notANumberNote) : std::string();
+            return false;
+        }
+        note_ = entryNote(double(*read), double(rules_.lower), double(rules_.upper));
+        if (const auto result = rules_.typed(*read)) return assign(*result, false);
         return false;
     }
 
-    // Takes a text the rules accept at a commit, then rewrites the text from
-    // the value (a text not accepted reverts).
+    // Takes a text the rules accept at a commit, clamped, then rewrites the
+    // text from the value, so the box shows the value used; a text not
+    // accepted gives back the value from before the typing (what its first
+    // keys applied is undone). The note says what was clamped or refused. A
+    // text that already shows the value (a second commit) keeps the note.
     bool commit()
     {
+        const bool retyped = editText_ != rules_.text(value_);
         bool changed = false;
-        if (const auto result = rules_.committing(editText_)) changed = assign(*result, false);
+        const auto read = rules_.reading(editText_, true);
+        const auto result = read ? rules_.typed(*read) : std::nullopt;
+        if (result)
+            changed = assign(*result, false);
+        else if (editStart_)
+            changed = assign(*editStart_, false);
+        editStart_.reset();
+        if (retyped)
+            note_ = isBlank(editText_) ? std::string()
+                                       : entryNote(read ? std::optional<double>(double(*read)) : std::nullopt,
+                                           double(rules_.lower), double(rules_.upper));
         editText_ = rules_.text(value_);
         return changed;
     }
 
     // Gives up the text being typed without writing: the text shows the
     // value again (what typing already applied stays applied).
-    void cancel() { editText_ = rules_.text(value_); }
+    void cancel()
+    {
+        editText_ = rules_.text(value_);
+        note_.clear();
+        editStart_.reset();
+    }
 
-    // The owner changed the value: the text follows. Setting the value the
-    // field already has leaves a text being typed alone.
+    // The owner changed the value: the text follows and the note goes.
+    // Setting the value the field already has leaves a text being typed
+    // alone.
     bool setValue(Value value)
     {
         if (value == value_) return false;
         value_ = value;
         editText_ = rules_.text(value_);
+        note_.clear();
+        editStart_.reset();
         return true;
     }
 
 private:
+    static bool isBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
     bool assign(Value value, bool rewriteText)
     {
         if (write_) value = write_(value);
@@ -204,7 +258,10 @@ private:
     Rules rules_;
     Value value_;
     std::string editText_;
+    std::string note_;
     std::optional<Value> startValue_;
+    // The value when the typing began.
+    std::optional<Value> editStart_;
     std::function<Value(Value)> write_;
 };
 

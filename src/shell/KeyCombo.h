@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ferno {
 
@@ -46,7 +47,11 @@ struct KeyCombo {
     KeyModifiers modifiers;
 
     KeyCombo() = default;
-    KeyCombo(std::string k, std::uint64_t mods) : key(std::move(k)), modifiers{mods & KeyModifiers::all} {}
+    KeyCombo(std::string k, std::uint64_t mods)
+        : key(std::move(k))
+        , modifiers {mods & KeyModifiers::all}
+    {
+    }
 
     static KeyCombo fromEvent(const KeyEvent& event);
 
@@ -62,16 +67,25 @@ struct KeyCombo {
     friend auto operator<=>(const KeyCombo&, const KeyCombo&) = default;
 };
 
-template <>
-struct JsonCodec<KeyCombo> {
+// Whether a stored key is one a key press can give: a named key, or one
+// character a key types, in lower case (letters, digits, punctuation and
+// the letters of other scripts; not a space, a control character such as
+// NUL, a capital, an emoji or a name such as "Ctrl+Q"). The empty key, the
+// stored form's mark of a removed binding, is allowed too.
+bool isKeyName(std::string_view key);
+// Why a key is refused, with the key quoted and cut to a readable length:
+// "\"NOTAKEY\" is not a key"; empty for a key that is one.
+std::string keyNameProblem(std::string_view key);
+
+// Reading refuses a key that isKeyName refuses (a JsonError naming "key").
+template <> struct JsonCodec<KeyCombo> {
     static KeyCombo read(const Json& j, const std::string& path);
     static Json write(const KeyCombo& combo);
 };
 
 } // namespace ferno
 
-template <>
-struct std::hash<ferno::KeyCombo> {
+template <> struct std::hash<ferno::KeyCombo> {
     std::size_t operator()(const ferno::KeyCombo& c) const noexcept
     {
         return std::hash<std::string>()(c.key) * 31u + std::hash<std::uint64_t>()(c.modifiers.rawValue);

@@ -38,16 +38,27 @@ KeyBindings decodeKeymap(std::string_view text)
     if (root.size() / 2 > maxKeymapPairs) throw KeymapError("The key map lists too many commands.");
     KeyBindings bindings;
     for (std::size_t i = 0; i < root.size(); i += 2) {
+        // Entries are counted from 1, a command and its keys each.
+        const std::string entry = "entry " + std::to_string(i / 2 + 1);
         const Json& name = root[i];
-        if (!name.is_string()) throw KeymapError("The key map is damaged: a command name is not text.");
+        if (!name.is_string())
+            throw KeymapError("The key map is damaged: the command name of " + entry + " is not text.");
         const auto command = appCommandFromRawValue(name.get_ref<const std::string&>());
         if (!command)
-            throw KeymapError("The key map names a command Ferno does not know: \"" + name.get<std::string>() + "\".");
+            throw KeymapError("The key map names a command Ferno does not know in " + entry + ": \""
+                + name.get<std::string>() + "\".");
         KeyCombo combo;
         try {
             combo = readJson<KeyCombo>(root[i + 1], "[" + std::to_string(i + 1) + "]");
+        } catch (const JsonError& error) {
+            // The message without the JSON path: the entry says where.
+            std::string why = error.what();
+            if (!error.path().empty() && why.starts_with(error.path() + ": ")) why.erase(0, error.path().size() + 2);
+            throw KeymapError(
+                "The keys of \"" + name.get<std::string>() + "\" (" + entry + ") cannot be used: " + why + ".");
         } catch (const std::exception& error) {
-            throw KeymapError("The keys of \"" + name.get<std::string>() + "\" cannot be read: " + error.what());
+            throw KeymapError(
+                "The keys of \"" + name.get<std::string>() + "\" (" + entry + ") cannot be read: " + error.what());
         }
         // An empty key is the stored form's mark of a removed binding.
         if (combo.key.empty())

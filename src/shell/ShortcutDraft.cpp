@@ -1,10 +1,16 @@
 #include "shell/ShortcutDraft.h"
 
+#include "shell/FixedMenuKeys.h"
 #include "shell/ShortcutManager.h"
+
+#include <algorithm>
 
 namespace ferno {
 
-ShortcutDraft::ShortcutDraft(KeyBindings saved) : bindings_(std::move(saved)) { }
+ShortcutDraft::ShortcutDraft(KeyBindings saved)
+    : bindings_(std::move(saved))
+{
+}
 
 std::optional<KeyCombo> ShortcutDraft::binding(AppCommand command) const
 {
@@ -58,16 +64,39 @@ void ShortcutDraft::replace(KeyBindings bindings)
 
 std::string ShortcutDraft::sharedKeysMessage(const KeyBindings& bindings)
 {
+    std::string message;
     const auto pairs = ShortcutManager::conflicts(bindings);
-    if (pairs.empty()) return {};
-    std::string message = "Shared keys: ";
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        if (i > 0) message += ", ";
-        message += title(pairs[i].first);
-        message += " & ";
-        message += title(pairs[i].second);
+    if (!pairs.empty()) {
+        message = "Shared keys: ";
+        for (std::size_t i = 0; i < pairs.size(); ++i) {
+            if (i > 0) message += ", ";
+            message += title(pairs[i].first);
+            message += " & ";
+            message += title(pairs[i].second);
+        }
+        message += ". Same-key actions will cycle.";
     }
-    message += ". Same-key actions will cycle.";
+    // A command on a menu item's own key: only one of the two answers it.
+    // The defaults that share a key with their own menu item (Zoom In,
+    // Delete Contents on Clear's key) are meant to.
+    const KeyBindings& defaults = ShortcutPreset::defaultPreset().bindings;
+    std::vector<std::pair<AppCommand, KeyCombo>> bound;
+    for (const auto& [command, combo] : bindings)
+        if (const auto it = defaults.find(command); it == defaults.end() || it->second != combo)
+            bound.emplace_back(command, combo);
+    std::sort(
+        bound.begin(), bound.end(), [](const auto& a, const auto& b) { return rawValue(a.first) < rawValue(b.first); });
+    std::string menuClashes;
+    for (const auto& [command, combo] : bound)
+        for (const FixedMenuKey& fixed : fixedMenuKeys()) {
+            if (fixed.combo != combo) continue;
+            if (!menuClashes.empty()) menuClashes += ", ";
+            menuClashes += std::string(title(command)) + " & " + fixed.title + " (" + combo.linuxText() + ")";
+        }
+    if (!menuClashes.empty()) {
+        if (!message.empty()) message += " ";
+        message += "Menu keys taken: " + menuClashes + ". Only one of each pair answers its key.";
+    }
     return message;
 }
 

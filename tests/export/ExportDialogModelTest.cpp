@@ -10,6 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace ferno {
 namespace {
@@ -276,6 +283,136 @@ TEST(ExportDialogModel, ALatePreviewForOldSettingsIsDropped)
     f.model.reset();
     worker.runAll();
     f.scheduler.advance(0);
+}
+
+// Preview pictures are made at about the size the box shows them: small art
+// in whole blocks up to 4, larger art sampled down, all frames within the
+// budget.
+TEST(ExportDialogModel, PreviewPicturesFitTheBoxAndTheBudget)
+{
+    const struct {
+        int width, height, factor;
+        std::int64_t frames;
+        int expectedWidth, expectedHeight, expectedFactor;
+    } cases[] = {
+        {8, 8, 4, 4, 32, 32, 4},
+        {8, 8, 1, 4, 8, 8, 1},
+        {200, 100, 4, 1, 400, 200, 2},
+        {4096, 4096, 4, 8, 512, 512, 0},
+        {4096, 16, 4, 1, 512, 2, 0},
+        {1, 1, 4, 100000, 4, 4, 4},
+        {4096, 4096, 4, 100000, 12, 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " x" + std::to_string(c.frames));
+        const PreviewPictureSize size = previewPictureSize(c.width, c.height, c.factor, c.frames);
+        EXPECT_EQ(size.width, c.expectedWidth);
+        EXPECT_EQ(size.height, c.expectedHeight);
+        EXPECT_EQ(size.factor, c.expectedFactor);
+        EXPECT_LE(std::int64_t(size.width) * size.height * 4 * c.frames, maxPreviewBytes);
+    }
+    // Sampling down takes the pixel under each picture pixel's centre.
+    std::vector<std::uint8_t> canvas(4 * 4 * 4);
+    for (int i = 0; i < 16; ++i) canvas[std::size_t(i) * 4] = std::uint8_t(i);
+    const ExportPreviewImage half = previewPicture(canvas, 4, 4, PreviewPictureSize {2, 2, 0});
+    ASSERT_EQ(half.rgba.size(), 16u);
+    EXPECT_EQ(half.rgba[0], 5);
+    EXPECT_EQ(half.rgba[4], 7);
+    EXPECT_EQ(half.rgba[8], 13);
+    EXPECT_EQ(half.rgba[12], 15);
+}
+
+// A setting the export refuses builds no preview, and a rebuild lets the
+// old pictures go before it makes new ones.
+TEST(ExportDialogModel, ARefusedSettingHasNoPreview)
+{
+    ManualWorker worker;
+    Fixture f(frames(2, 4096, 4096), ExportMode::animation, &worker);
+    f.scheduler.advance(0.06);
+    worker.runAll();
+    f.scheduler.advance(0);
+    ASSERT_EQ(f.model->previewFrames().size(), 2u);
+    EXPECT_EQ(f.model->previewFrames()[0].width, 512);
+    f.model->setScale(20);
+    ASSERT_FALSE(f.model->sizeProblem().empty());
+    f.scheduler.advance(0.06);
+    EXPECT_TRUE(f.model->previewFrames().empty());
+    EXPECT_EQ(worker.pendingCount(), 0u);
+    EXPECT_FALSE(f.model->estimatedSize().empty());
+    f.model->setScale(2);
+    f.scheduler.advance(0.06);
+    EXPECT_TRUE(f.model->previewFrames().empty()); // gone while the new one is made
+    worker.runAll();
+    f.scheduler.advance(0);
+    EXPECT_EQ(f.model->previewFrames().size(), 2u);
+}
+
+namespace {
+
+std::int64_t statusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::atoll(line.c_str() + prefix.size());
+    return -1;
+}
+
+} // namespace
+
+// The Export dialog on a 4096 x 4096 artwork of 8 frames once held every
+// frame at 4 times its size, 9.5 GB, and more while the scale changed. Run
+// in a child process of its own (the sanitizer's quarantine turned off, so
+// freed frames count as freed), whose peak resident memory is read from
+// the kernel.
+TEST(ExportDialogModelMemory, APreviewOfALargeAnimationStaysWithinItsBudget)
+{
+    if (std::getenv("FERNO_PREVIEW_MEMORY_CHILD") == nullptr) {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("ASAN_OPTIONS=", 0) != 0) environment.emplace_back(*e);
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : std::string())
+            + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:detect_leaks=0");
+        environment.emplace_back("FERNO_PREVIEW_MEMORY_CHILD=1");
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string self = "/proc/self/exe";
+        std::string filter = "--gtest_filter=ExportDialogModelMemory.APreviewOfALargeAnimationStaysWithinItsBudget";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's preview passed its budget (see its output above)";
+        return;
+    }
+
+    constexpr int side = 4096;
+    Artwork artwork = frames(8, side, side);
+    {
+        std::vector<std::uint8_t> pixels(std::size_t(side) * side * 4);
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = std::uint8_t(i * 7 + 1);
+        Trace cel;
+        cel.image = PixelBuffer(side, side, pixels);
+        // One picture shared by every frame, as copies share their pixels.
+        for (Frame& frame : artwork.frames) frame.traces.emplace(artwork.layers[0].id, cel);
+    }
+    const std::int64_t baseline = statusKilobytes("VmRSS");
+    // The peak starts again from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    Fixture f(std::move(artwork), ExportMode::animation);
+    for (const int scale : {4, 20, 2}) {
+        f.model->setScale(scale);
+        f.scheduler.advance(0.06);
+        EXPECT_EQ(f.model->previewFrames().empty(), scale == 20) << scale;
+        const std::int64_t peak = statusKilobytes("VmHWM");
+        std::printf("preview at %dx: %lld KB over the baseline\n", scale, static_cast<long long>(peak - baseline));
+        EXPECT_LT(peak - baseline, 256 * 1024) << scale;
+    }
 }
 
 TEST(ExportDialogModel, SizeProblemsDisableTheConfirm)

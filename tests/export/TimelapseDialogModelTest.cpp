@@ -1,8 +1,8 @@
 // The Export Timelapse dialog's state: estimates, texts, the custom scale,
 // the opening format and the stepping player on a manual clock.
 
-#include "base/ManualScheduler.h"
 #include "export/TimelapseDialogModel.h"
+#include "base/ManualScheduler.h"
 #include "export/TimelapseRecorder.h"
 #include "model/Artwork.h"
 
@@ -40,9 +40,8 @@ TEST(TimelapseDialogModel, TextsAndEstimates)
     EXPECT_EQ(formatDuration(59.96), "60.0s");
     EXPECT_EQ(formatDuration(60), "1m 0s");
     EXPECT_EQ(formatDuration(125.9), "2m 5s");
-    const std::pair<double, const char*> remaining[] = {
-        {0, "Starting…"}, {0.4, "<1s remaining"}, {1, "~1s remaining"}, {59.6, "~60s remaining"},
-        {60, "~1m 0s remaining"}, {125.9, "~2m 5s remaining"}};
+    const std::pair<double, const char*> remaining[] = {{0, "Starting…"}, {0.4, "<1s remaining"}, {1, "~1s remaining"},
+        {59.6, "~60s remaining"}, {60, "~1m 0s remaining"}, {125.9, "~2m 5s remaining"}};
     for (const auto& [r, text] : remaining) EXPECT_EQ(remainingTimeText(3, 10, r), text) << r;
     EXPECT_EQ(remainingTimeText(10, 10, 5), "Finishing…");
     EXPECT_EQ(holdLabel(0), "None");
@@ -116,13 +115,62 @@ TEST(TimelapseDialogModel, CustomScaleAndSafeNames)
         EXPECT_EQ(d.model->scale, value) << text;
         EXPECT_EQ(d.model->customScaleText(), text) << "the text is kept as typed";
     }
-    for (const char* text : {"65", "0", "-3", "5.5", "abc", "", "99999999999999999999999"}) {
+    for (const char* text : {"5.5", "abc", ""}) {
         d.model->setCustomScaleText(text);
         EXPECT_EQ(d.model->scale, 3) << text;
     }
     d.model->choosePresetScale(8);
     EXPECT_EQ(d.model->scale, 8);
     EXPECT_EQ(d.model->customScaleText(), "");
+}
+
+// Typed key by key, "99" once left the scale at 9, the last prefix in
+// range, while the field showed 99. An integer now sets the scale held to
+// 1...64 with the limit said beside the field, and the commit shows the
+// scale used.
+TEST(TimelapseDialogModel, CustomScaleOutOfRangeIsHeldToItsLimitAndSaysSo)
+{
+    const struct {
+        const char* text;
+        int scale;
+        const char* note;
+        const char* shown;
+    } cases[] = {
+        {"99", 64, "At most 64", "64"},
+        {"65", 64, "At most 64", "64"},
+        {"99999999999999999999999", 64, "At most 64", "64"},
+        {"0", 1, "At least 1", "1"},
+        {"-3", 1, "At least 1", "1"},
+        {"12", 12, "", "12"},
+        {"abc", 4, "Not a number", "4"},
+        {"", 4, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Dialog d(2);
+        std::string typed;
+        for (const char ch : std::string(c.text)) {
+            typed += ch;
+            d.model->setCustomScaleText(typed);
+        }
+        if (typed.empty()) d.model->setCustomScaleText(typed);
+        EXPECT_EQ(d.model->scale, c.scale);
+        EXPECT_EQ(d.model->settings().scale, c.scale);
+        EXPECT_EQ(d.model->customScaleNote(), c.note);
+        EXPECT_EQ(d.model->customScaleText(), c.text);
+        d.model->commitCustomScaleText();
+        EXPECT_EQ(d.model->customScaleText(), c.shown);
+        EXPECT_EQ(d.model->customScaleNote(), c.note);
+    }
+    Dialog d(2);
+    d.model->setCustomScaleText("99");
+    d.model->choosePresetScale(8);
+    EXPECT_EQ(d.model->customScaleNote(), "");
+}
+
+TEST(TimelapseDialogModel, SafeExportNames)
+{
+    Dialog d(2);
 
     const std::pair<const char*, const char*> names[] = {{"timelapse", "timelapse"}, {"../../etc", "etc"},
         {"a/b\\c", "abc"}, {"", "timelapse"}, {"  ..  ", "timelapse"}, {".hidden", "hidden"}, {"My Art", "My Art"}};

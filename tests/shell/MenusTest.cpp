@@ -12,9 +12,10 @@
 #include "documents/SelectionClipboard.h"
 #include "documents/TabManager.h"
 #include "model/Artwork.h"
+#include "shell/FixedMenuKeys.h"
 #include "shell/MenuPaletteLibrary.h"
-#include "shell/PaletteLibrary.h"
 #include "shell/MenuStateWatch.h"
+#include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
 #include "shell/ZoomSteps.h"
 #include "tools/SelectionOperation.h"
@@ -100,10 +101,10 @@ const std::vector<const char*> postedNames = {"cutSelection", "copySelection", "
     "setSelectionMode", "showModifySelectionDialog", "loadCutout", "saveCutout", "showCanvasSizeDialog",
     "showCanvasScaleDialog", "trimContent", "cropToSelection", "changeColorMode", "rotateArtwork", "flipArtwork",
     "showReplaceColorDialog", "addLayer", "addReferenceLayer", "createLayerGroup", "showNewTilemapLayerDialog",
-    "duplicateLayer", "deleteLayer", "toggleLayerLock", "isolateLayer", "mergeDown", "mergeSelected", "mergeVisible", "flattenArtwork",
-    "flattenTextLayer", "convertToReference", "addFrame", "duplicateFrame", "deleteFrame", "togglePlayback",
-    "showEditCyclesDialog", "addTimelineLabel", "reverseFrames", "toggleTimelapse", "exportTimelapse", "applyColorCurves", "applyQuantize",
-    "generatePaletteFromCanvas", "pasteAsNewArtwork"};
+    "duplicateLayer", "deleteLayer", "toggleLayerLock", "isolateLayer", "mergeDown", "mergeSelected", "mergeVisible",
+    "flattenArtwork", "flattenTextLayer", "convertToReference", "addFrame", "duplicateFrame", "deleteFrame",
+    "togglePlayback", "showEditCyclesDialog", "addTimelineLabel", "reverseFrames", "toggleTimelapse", "exportTimelapse",
+    "applyColorCurves", "applyQuantize", "generatePaletteFromCanvas", "pasteAsNewArtwork"};
 
 // A shell with its own clipboard, panel state and pasteboard, and a canvas.
 struct MenusFixture : ShellFixture {
@@ -362,10 +363,10 @@ TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)
     for (bool focused : {false, true}) {
         if (focused) f.openWindow(1, &f.doc);
         for (const char* id : {"effects.selectiveAntiAliasing", "effects.pixelDoctor", "effects.shaders.crt",
-                 "effects.shaders.gameBoy", "effects.shaders.bloom", "animate.guides.motionTrail", "animate.guides.rigging", "animate.guides.heatMap",
-                 "animate.guides.ghostBank", "animate.guides.volumeStacking", "animate.guides.predictive",
-                 "window.panel.Dither", "artwork.mode.dither", "artwork.mode.indexPainting", "artwork.mode.focus",
-                 "artwork.mode.isometry"})
+                 "effects.shaders.gameBoy", "effects.shaders.bloom", "animate.guides.motionTrail",
+                 "animate.guides.rigging", "animate.guides.heatMap", "animate.guides.ghostBank",
+                 "animate.guides.volumeStacking", "animate.guides.predictive", "window.panel.Dither",
+                 "artwork.mode.dither", "artwork.mode.indexPainting", "artwork.mode.focus", "artwork.mode.isometry"})
             EXPECT_FALSE(f.get(id).enabled) << id;
         EXPECT_TRUE(f.get("effects.shaders").enabled);
         EXPECT_TRUE(f.get("artwork.mode").enabled);
@@ -676,4 +677,20 @@ TEST(MenusTest, TheWatchTellsTheMenuBarOnceAndOnlyWhenWhatItShowsChanges)
     other.stateChanged();
     f.scheduler.runPending();
     EXPECT_EQ(refreshes, afterFocus + 1);
+}
+
+// The shortcuts page warns about a command bound to a menu item's own key
+// from a list of those keys: it names every fixed key of the menu bar.
+TEST(MenusTest, TheFixedMenuKeysAreTheMenusOwn)
+{
+    MenusFixture f;
+    const auto menus = buildMenuBar(f.env);
+    std::vector<std::pair<std::string, KeyCombo>> inMenus;
+    for (const MenuItem* item : itemsWithShortcuts(menus))
+        if (!item->boundCommand) inMenus.emplace_back(item->title, *item->shortcut);
+    std::vector<std::pair<std::string, KeyCombo>> listed;
+    for (const FixedMenuKey& key : fixedMenuKeys()) listed.emplace_back(key.title, key.combo);
+    std::sort(inMenus.begin(), inMenus.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(inMenus, listed);
 }

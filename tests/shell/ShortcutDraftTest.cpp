@@ -1,7 +1,7 @@
+#include "shell/ShortcutDraft.h"
 #include "base/NotificationCenter.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/KeymapFile.h"
-#include "shell/ShortcutDraft.h"
 #include "shell/ShortcutManager.h"
 
 #include <gtest/gtest.h>
@@ -130,9 +130,63 @@ TEST(ShortcutDraftTest, KeymapRoundTripAndTheStoredForm)
     EXPECT_FALSE(stored.contains(named("pencil")));
 
     // A later pair wins.
-    EXPECT_EQ(decodeKeymap(R"(["pencil",{"key":"a","modifiers":0},"pencil",{"key":"z","modifiers":2}])")
-                  .at(named("pencil")),
+    EXPECT_EQ(
+        decodeKeymap(R"(["pencil",{"key":"a","modifiers":0},"pencil",{"key":"z","modifiers":2}])").at(named("pencil")),
         KeyCombo("z", KeyModifiers::shift));
+}
+
+// A key map's keys are keys a press gives: a long name, "NOTAKEY", a NUL,
+// "Ctrl+Q" written as a key, an emoji, a capital or a space are refused
+// whole, with the entry named; keys of other layouts are kept.
+TEST(ShortcutDraftTest, KeymapRefusesNamesThatAreNoKeys)
+{
+    const auto entry = [](const std::string& key) {
+        return "[\"pencil\",{\"key\":\"b\",\"modifiers\":0},\"export\",{\"key\":\"" + key + "\",\"modifiers\":1}]";
+    };
+    const std::pair<std::string, std::string> refused[] = {
+        {std::string(1 << 20, 'x'), "\"xxxxxxxxxxxxxxxxxxxxxxxx\u2026\" is not a key"},
+        {"NOTAKEY", "\"NOTAKEY\" is not a key"},
+        {"notakey", "\"notakey\" is not a key"},
+        {"\\u0000", "\"\\u0000\" is not a key"},
+        {"Ctrl+Q", "\"Ctrl+Q\" is not a key: the modifiers go in \"modifiers\""},
+        {"\xF0\x9F\x98\x80", "is not a key"},
+        {"\xE2\x9C\x82", "is not a key"},
+        {"Q", "keys are written in lower case"},
+        {" ", "is not a key"},
+        {"\\t", "is not a key"},
+    };
+    for (const auto& [key, why] : refused) {
+        SCOPED_TRACE(key.substr(0, 16));
+        try {
+            decodeKeymap(entry(key));
+            ADD_FAILURE() << "accepted";
+        } catch (const KeymapError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("\"export\" (entry 2)"), std::string::npos) << message;
+            EXPECT_NE(message.find(why), std::string::npos) << message;
+            EXPECT_LT(message.size(), 200u);
+        }
+    }
+    for (const char* key : {"q", "]", "=", "0", "!", "return", "forwarddelete", "\xC3\xA9", "\xC3\x9F", "\xE2\x82\xAC"})
+        EXPECT_EQ(decodeKeymap(entry(key)).at(named("export")).key, std::string(key)) << key;
+    EXPECT_FALSE(isKeyName("NOTAKEY"));
+    // The empty key is the stored form's mark of a removed binding.
+    EXPECT_TRUE(isKeyName(""));
+}
+
+// Export on Ctrl+Q or New Layer on Ctrl+W takes a menu item's own key.
+TEST(ShortcutDraftTest, TheSharedKeysWarningNamesFixedMenuKeys)
+{
+    KeyBindings bindings = ShortcutPreset::defaultPreset().bindings;
+    bindings[named("export")] = KeyCombo("q", KeyModifiers::command);
+    bindings[named("newLayer")] = KeyCombo("w", KeyModifiers::command);
+    EXPECT_EQ(ShortcutDraft::sharedKeysMessage(bindings),
+        "Shared keys: Ellipse & Rectangle. Same-key actions will cycle. Menu keys taken: Export & Quit (Ctrl+Q), "
+        "New Layer & Close (Ctrl+W). Only one of each pair answers its key.");
+    KeyBindings alone;
+    alone[named("export")] = KeyCombo("q", KeyModifiers::command);
+    EXPECT_EQ(ShortcutDraft::sharedKeysMessage(alone),
+        "Menu keys taken: Export & Quit (Ctrl+Q). Only one of each pair answers its key.");
 }
 
 TEST(ShortcutDraftTest, KeymapRefusesWhatIsNotOne)

@@ -63,6 +63,12 @@ std::int64_t sideFromPercent(double percent, int currentSide)
     return clampedSide(std::round(percent * double(currentSide) / 100.0));
 }
 
+double maxPercentOfSide(int currentSide, double cap)
+{
+    if (currentSide < 1) return cap;
+    return std::clamp(std::floor(maxSide * 100.0 / double(currentSide) * 100.0) / 100.0, 0.001, cap);
+}
+
 double percentOfSide(std::int64_t side, int currentSide)
 {
     if (currentSide < 1) return 100;

@@ -30,6 +30,10 @@ inline int anchorColumn(AnchorPoint a)
 // A side computed from a percentage: rounded half away from zero and held
 // to 1...4096 (NaN gives 1).
 std::int64_t sideFromPercent(double percent, int currentSide);
+// The largest percentage a percent field offers for a side: `cap`, or less
+// (to two decimals) where the side would pass 4096 pixels, so the field
+// never shows a percentage the side cannot take.
+double maxPercentOfSide(int currentSide, double cap);
 // A side as a percentage of the current side, at least 0.001; 100 for a
 // current side below 1.
 double percentOfSide(std::int64_t side, int currentSide);

@@ -1,6 +1,7 @@
 #include "documents/newcanvas/NewCanvasModel.h"
 
 #include "kit/ArithmeticExpression.h"
+#include "kit/NumberEntry.h"
 #include "model/ColorModeConverter.h"
 
 #include <algorithm>
@@ -352,11 +353,22 @@ void NewCanvasModel::typeText(Dimension d, std::string text)
 {
     (d == Dimension::width ? widthText_ : heightText_) = std::move(text);
     const std::string_view trimmed = trimSpacesAndTabs(editText(d));
+    std::optional<int>& start = d == Dimension::width ? widthStart_ : heightStart_;
+    if (!start) start = value(d);
     const auto typed = parsePlainInteger(trimmed);
-    if (typed && *typed >= minCanvasSide && *typed <= maxCanvasSide && *typed != value(d)) {
-        // The text stays as typed.
-        setValue(d, int(*typed), false);
-        dimensionDidChange(d, int(*typed));
+    std::string& note = d == Dimension::width ? widthNote_ : heightNote_;
+    // A text that is no integer yet may be an expression still being typed.
+    note = typed                               ? entryNote(double(*typed), minCanvasSide, maxCanvasSide)
+        : holdsNonExpressionCharacter(trimmed) ? std::string(notANumberNote)
+                                               : std::string();
+    if (typed) {
+        // Held to the range, so the read-out and Create use what the note
+        // says; the text stays as typed.
+        const int side = int(std::clamp<std::int64_t>(*typed, minCanvasSide, maxCanvasSide));
+        if (side != value(d)) {
+            setValue(d, side, false);
+            dimensionDidChange(d, side);
+        }
     }
     changed();
 }
@@ -364,11 +376,22 @@ void NewCanvasModel::typeText(Dimension d, std::string text)
 void NewCanvasModel::commitText(Dimension d)
 {
     const std::string_view trimmed = trimSpacesAndTabs(editText(d));
-    if (const auto result = evaluateArithmeticExpression(trimmed))
-        if (const auto side = committedSide(*result)) {
-            setValue(d, *side, false);
-            dimensionDidChange(d, *side);
+    std::optional<int>& start = d == Dimension::width ? widthStart_ : heightStart_;
+    // A second commit of the text the value shows keeps the note.
+    if (trimmed != decimal(value(d))) {
+        const auto result = evaluateArithmeticExpression(trimmed);
+        const auto side = result ? committedSide(*result) : std::nullopt;
+        // A refused text gives back the size from before the typing.
+        const std::optional<int> used = side ? side : start;
+        if (used && *used != value(d)) {
+            setValue(d, *used, false);
+            dimensionDidChange(d, *used);
         }
+        (d == Dimension::width ? widthNote_ : heightNote_) = trimmed.empty() ? std::string()
+            : side ? entryNote(std::round(*result), minCanvasSide, maxCanvasSide)
+                   : std::string(notANumberNote);
+    }
+    start.reset();
     syncText(d);
     changed();
 }
@@ -392,7 +415,12 @@ void NewCanvasModel::scrub(Dimension d, double translationX, double translationY
 void NewCanvasModel::setValue(Dimension d, int v, bool sync)
 {
     (d == Dimension::width ? state_.width : state_.height) = v;
-    if (sync) syncText(d);
+    // A value from elsewhere (a drag, a preset, the link) ends the note.
+    if (sync) {
+        syncText(d);
+        (d == Dimension::width ? widthNote_ : heightNote_).clear();
+        (d == Dimension::width ? widthStart_ : heightStart_).reset();
+    }
 }
 
 void NewCanvasModel::syncText(Dimension d)

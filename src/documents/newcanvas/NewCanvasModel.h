@@ -137,8 +137,14 @@ public:
     // ---- The size fields ----------------------------------------------------
     int value(Dimension d) const { return d == Dimension::width ? state_.width : state_.height; }
     const std::string& editText(Dimension d) const { return d == Dimension::width ? widthText_ : heightText_; }
-    // Every keystroke: the text stays as typed; an integer in range that
-    // differs from the value becomes the value (with the aspect link).
+    // What became of the last text typed into the field, shown under it:
+    // "At most 4096" or "At least 1" when it was clamped, "Not a number"
+    // when it was refused; empty when it was used as typed, and again once
+    // the value changes another way.
+    const std::string& note(Dimension d) const { return d == Dimension::width ? widthNote_ : heightNote_; }
+    // Every keystroke: the text stays as typed; an integer that differs
+    // from the value becomes the value, held to 1...4096 (with the aspect
+    // link).
     void typeText(Dimension d, std::string text);
     // Return, Escape, focus loss: an expression's result rounded, clamped
     // and applied; the text then shows the value.
@@ -159,6 +165,11 @@ private:
     NewCanvasState state_;
     std::string widthText_;
     std::string heightText_;
+    std::string widthNote_;
+    std::string heightNote_;
+    // The sizes when their typing began.
+    std::optional<int> widthStart_;
+    std::optional<int> heightStart_;
 };
 
 } // namespace ferno

@@ -540,6 +540,8 @@ QWidget* ImportSpriteSheetDialogContent::buildSourceColumn()
     frame->addWidget(fh);
     frame->addStretch(1);
     column->addLayout(frame);
+    // What a typed size was clamped to, or that it was refused.
+    column->addWidget(new FieldNote({fw, fh}, box));
     return box;
 }
 
@@ -565,6 +567,7 @@ QWidget* ImportSpriteSheetDialogContent::buildPaddingColumn()
         row->addWidget(fy);
         row->addStretch(1);
         column->addLayout(row);
+        column->addWidget(new FieldNote({fx, fy}, box));
     };
     column->addWidget(new DialogSection(QStringLiteral("Padding"), box));
     pair("paddingX", *b.paddingX, "paddingY", *b.paddingY);
@@ -620,6 +623,7 @@ QWidget* ImportSpriteSheetDialogContent::buildOptionsColumn()
     field->setParent(toleranceRow_);
     field->setObjectName(QStringLiteral("tolerance"));
     tolerance->addWidget(field);
+    tolerance->addWidget(new FieldNote({field}, toleranceRow_));
     tolerance->addStretch(1);
     column->addWidget(toleranceRow_);
 

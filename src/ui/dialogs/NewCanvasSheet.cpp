@@ -725,6 +725,10 @@ QWidget* NewCanvasSheet::buildSettingsColumn()
         row->addWidget(buildDimensionField(Dimension::height, QStringLiteral("Height")), 0, Qt::AlignBottom);
         row->addStretch(1);
         layout->addLayout(row);
+        sizeNote_ = secondaryLabel({}, kitSystemFont(10), box);
+        sizeNote_->setObjectName(QStringLiteral("sizeNote"));
+        sizeNote_->setVisible(false);
+        layout->addWidget(sizeNote_);
         auto* readout = new QHBoxLayout;
         readout->setSpacing(16);
         readout->setContentsMargins(0, 2, 0, 0);
@@ -867,6 +871,13 @@ void NewCanvasSheet::refresh()
     }
     if (name_->text().toStdString() != s.artworkName) name_->setText(qs(s.artworkName));
     static_cast<QAbstractButton*>(lock_)->setChecked(s.constrainProportions);
+    QStringList notes;
+    for (Dimension d : {Dimension::width, Dimension::height})
+        if (!model_.note(d).empty())
+            notes << (d == Dimension::width ? QStringLiteral("Width: ") : QStringLiteral("Height: "))
+                    + qs(model_.note(d));
+    sizeNote_->setText(notes.join(QStringLiteral("  ")));
+    sizeNote_->setVisible(!notes.isEmpty());
     pixelReadout_->setText(qs(pixelCountText(s.width, s.height)));
     ratioReadout_->setText(qs(aspectRatioText(s.width, s.height)));
     const int modeIndex

@@ -114,6 +114,7 @@ public:
     QAbstractButton* clipboardButton() const;
     QLineEdit* nameField() const { return name_; }
     QLineEdit* sizeField(Dimension d) const { return d == Dimension::width ? widthEdit_ : heightEdit_; }
+    QLabel* sizeNote() const { return sizeNote_; }
     QWidget* sizeCaption(Dimension d) const { return d == Dimension::width ? widthCaption_ : heightCaption_; }
     QAbstractButton* lockButton() const { return lock_; }
     SegmentedToggle* colorModeToggle() const { return modeToggle_; }
@@ -149,6 +150,8 @@ private:
     QWidget* clipboardDivider_ = nullptr;
     QVBoxLayout* presetLayout_ = nullptr;
     QLineEdit* name_ = nullptr;
+    // What a typed size was clamped to, or that it was refused.
+    QLabel* sizeNote_ = nullptr;
     QLineEdit* widthEdit_ = nullptr;
     QLineEdit* heightEdit_ = nullptr;
     QWidget* widthCaption_ = nullptr;

@@ -39,7 +39,10 @@ using namespace timelapseDialog;
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 constexpr TimelapseFormat formats[] = {TimelapseFormat::gif, TimelapseFormat::video, TimelapseFormat::pngSequence};
 constexpr TimelapseVideoCodec codecs[]
@@ -82,7 +85,10 @@ QWidget* column(QWidget* parent, int width)
     return w;
 }
 
-QLabel* caption(const QString& text, bool mono = false) { return bodySecondaryText(text, 10, mono); }
+QLabel* caption(const QString& text, bool mono = false)
+{
+    return bodySecondaryText(text, 10, mono);
+}
 
 QWidget* labelled(const QString& label, QWidget* control)
 {
@@ -142,7 +148,8 @@ protected:
                 fit.setWidth(fit.height() * ratio);
             else
                 fit.setHeight(fit.width() / ratio);
-            const QRectF area(QPointF(inner.center().x() - fit.width() / 2, inner.center().y() - fit.height() / 2), fit);
+            const QRectF area(
+                QPointF(inner.center().x() - fit.width() / 2, inner.center().y() - fit.height() / 2), fit);
             const CheckerboardColors board = checkerboardColors(AppSettings::shared(), kitTheme());
             paintCheckerboard(p, area, 4, kitColor(this, board.light), kitColor(this, board.dark));
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -175,8 +182,8 @@ QToolButton* playerButton(const char* tip)
 
 void setPlayerIcon(QToolButton* button, const char* icon)
 {
-    button->setIcon(QIcon(
-        tintedPanelIcon(icon, 9, button->devicePixelRatioF(), kitColor(button, kitTheme().secondaryText))));
+    button->setIcon(
+        QIcon(tintedPanelIcon(icon, 9, button->devicePixelRatioF(), kitColor(button, kitTheme().secondaryText))));
 }
 
 } // namespace
@@ -332,20 +339,23 @@ TimelapseExportDialog::TimelapseExportDialog(
     custom_->setPlaceholderText(QStringLiteral("e.g. 5"));
     custom_->setFixedWidth(38);
     custom_->setFont(kitSystemFont(10));
-    connect(custom_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        model_->setCustomScaleText(text.toStdString());
-    });
+    connect(custom_, &QLineEdit::textEdited, this,
+        [this](const QString& text) { model_->setCustomScaleText(text.toStdString()); });
     connect(custom_, &QLineEdit::returnPressed, custom_, [this] { custom_->clearFocus(); });
+    connect(custom_, &QLineEdit::editingFinished, this, [this] { model_->commitCustomScaleText(); });
     customRow->addWidget(custom_);
     customRow->addWidget(caption(QStringLiteral("x")));
+    // What a typed scale was held to, or that it was refused.
+    customNote_ = caption({});
+    customNote_->setObjectName(QStringLiteral("customScaleNote"));
+    customRow->addWidget(customNote_);
     customRow->addStretch(1);
     rc->addLayout(customRow);
     outputSize_ = caption({}, true);
     rc->addWidget(outputSize_);
 
     rc->addWidget(bodySection(QStringLiteral("Background")));
-    background_ = new StyledDropdown(
-        {QStringLiteral("Black"), QStringLiteral("White"), QStringLiteral("Transparent")},
+    background_ = new StyledDropdown({QStringLiteral("Black"), QStringLiteral("White"), QStringLiteral("Transparent")},
         indexIn(backgrounds, m.backgroundColor), scheduler);
     connect(background_, &StyledDropdown::selectionChosen, this, [this](int i) {
         model_->backgroundColor = backgrounds[std::size_t(std::clamp(i, 0, 2))];
@@ -365,8 +375,8 @@ TimelapseExportDialog::TimelapseExportDialog(
     auto* ol = new QVBoxLayout(overlayRows_);
     ol->setContentsMargins(0, 0, 0, 0);
     ol->setSpacing(6);
-    position2_ = new StyledDropdown({QStringLiteral("Above"), QStringLiteral("Below"), QStringLiteral("Left"),
-                                        QStringLiteral("Right")},
+    position2_ = new StyledDropdown(
+        {QStringLiteral("Above"), QStringLiteral("Below"), QStringLiteral("Left"), QStringLiteral("Right")},
         std::max(0, indexIn(positions, m.overlayPosition)), scheduler);
     connect(position2_, &StyledDropdown::selectionChosen, this, [this](int i) {
         model_->overlayPosition = positions[std::size_t(std::clamp(i, 0, 3))];
@@ -454,10 +464,17 @@ bool TimelapseExportDialog::eventFilter(QObject* watched, QEvent* event)
     // Typing in a text field keeps its keys.
     if (isTextEditor(QApplication::focusWidget())) return QWidget::eventFilter(watched, event);
     switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Right: model_->stepForward(); return true;
-    case Qt::Key_Left: model_->stepBack(); return true;
-    case Qt::Key_Space: model_->togglePlayback(); return true;
-    default: return QWidget::eventFilter(watched, event);
+    case Qt::Key_Right:
+        model_->stepForward();
+        return true;
+    case Qt::Key_Left:
+        model_->stepBack();
+        return true;
+    case Qt::Key_Space:
+        model_->togglePlayback();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -471,8 +488,8 @@ void TimelapseExportDialog::renderPreview()
         // At most 4x whatever the export's scale.
         const TimelapseExportSettings s = m.settings();
         if (auto picture = renderTimelapseFrame(*recorder, *index, std::min(s.scale, 4), s.background, s.overlay))
-            preview_ = QImage(picture->pixels.data(), picture->width, picture->height, picture->width * 4,
-                QImage::Format_RGBA8888)
+            preview_ = QImage(
+                picture->pixels.data(), picture->width, picture->height, picture->width * 4, QImage::Format_RGBA8888)
                            .copy();
     }
     previewBox_->update();
@@ -490,8 +507,8 @@ void TimelapseExportDialog::refresh()
     setQuietly(format_, indexIn(formats, m.format));
     summary_->setText(qs(m.formatSummary()));
     QPalette summaryPalette = summary_->palette();
-    summaryPalette.setColor(QPalette::WindowText, m.showsGifSizeWarning() ? QColor::fromRgbF(0.95f, 0.6f, 0.2f)
-                                                                          : kitColor(this, kitTheme().secondaryText));
+    summaryPalette.setColor(QPalette::WindowText,
+        m.showsGifSizeWarning() ? QColor::fromRgbF(0.95f, 0.6f, 0.2f) : kitColor(this, kitTheme().secondaryText));
     summary_->setPalette(summaryPalette);
     codecSection_->setVisible(m.format == TimelapseFormat::video);
     setQuietly(codec_, indexIn(codecs, m.codec));
@@ -504,6 +521,7 @@ void TimelapseExportDialog::refresh()
     for (auto& [factor, chip] : scales_) chip->setSelected(m.scale == factor);
     if (custom_->text().toStdString() != m.customScaleText() && !custom_->hasFocus())
         custom_->setText(qs(m.customScaleText()));
+    customNote_->setText(qs(m.customScaleNote()));
     if (const auto problem = m.sizeProblem())
         outputSize_->setText(qs(*problem));
     else

@@ -41,6 +41,7 @@ public:
     QLabel* summaryLabel() const { return summary_; }
     QLabel* messageLabel() const { return message_; }
     QLineEdit* customScaleField() const { return custom_; }
+    QLabel* customScaleNote() const { return customNote_; }
     QLineEdit* nameField() const { return name_; }
     StyledDropdown* formatDropdown() const { return format_; }
     QWidget* codecSection() const { return codecSection_; }
@@ -77,6 +78,7 @@ private:
     StyledDropdown* hold_ = nullptr;
     std::vector<std::pair<int, PillButton*>> scales_;
     QLineEdit* custom_ = nullptr;
+    QLabel* customNote_ = nullptr;
     QLabel* outputSize_ = nullptr;
     StyledDropdown* background_ = nullptr;
     QCheckBox* overlay_ = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/kit/ScrubField.h"
 
-#include "kit/ArithmeticExpression.h"
+#include "kit/NumberEntry.h"
 #include "ui/kit/KitStyle.h"
 
 #include <QApplication>
@@ -17,7 +17,10 @@ namespace ferno {
 
 namespace {
 
-QFont captionFont() { return kitSystemFont(9); }
+QFont captionFont()
+{
+    return kitSystemFont(9);
+}
 
 } // namespace
 
@@ -94,6 +97,7 @@ ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
                 edit_->setText(QString::fromStdString(modelText()));
                 announceValue();
             }
+            showNote();
         });
         connect(caption_, &ScrubCaption::dragEnded, this, [this] {
             if (modelEndDrag()) emit committed();
@@ -123,21 +127,24 @@ ScrubFieldBase::~ScrubFieldBase()
     disconnect(edit_, nullptr, this, nullptr);
 }
 
-void ScrubFieldBase::showModelText() { edit_->setText(QString::fromStdString(modelText())); }
+void ScrubFieldBase::showModelText()
+{
+    edit_->setText(QString::fromStdString(modelText()));
+}
 
+// The text stays as typed: dropping the foreign character would read
+// "1e9" as 19. The first such character beeps.
 void ScrubFieldBase::textEdited(const QString& text)
 {
-    const std::string typed = text.toStdString();
-    const std::string kept = filterArithmeticInput(typed);
-    if (kept != typed) {
-        const int cursor = edit_->cursorPosition();
-        const auto before = QString::fromStdString(filterArithmeticInput(text.left(cursor).toStdString()));
-        edit_->setText(QString::fromStdString(kept));
-        edit_->setCursorPosition(static_cast<int>(before.size()));
+    const bool wasForeign = holdsNonExpressionCharacter(modelText());
+    std::string typed = text.toStdString();
+    const bool foreign = holdsNonExpressionCharacter(typed);
+    if (foreign && !wasForeign) {
         QApplication::beep();
         emit inputRejected();
     }
-    if (modelEdit(kept)) announceValue();
+    if (modelEdit(std::move(typed))) announceValue();
+    showNote();
 }
 
 void ScrubFieldBase::commit()
@@ -145,7 +152,43 @@ void ScrubFieldBase::commit()
     const bool changed = modelCommit();
     edit_->setText(QString::fromStdString(modelText()));
     if (changed) announceValue();
+    showNote();
     emit committed();
+}
+
+void ScrubFieldBase::showNote()
+{
+    const QString note = QString::fromStdString(modelNote());
+    if (note == note_) return;
+    note_ = note;
+    edit_->setToolTip(note_);
+    emit noteChanged(note_);
+}
+
+FieldNote::FieldNote(std::vector<ScrubFieldBase*> fields, QWidget* parent)
+    : QLabel(parent)
+    , fields_(std::move(fields))
+{
+    setFont(captionFont());
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, kitColor(this, kitTheme().secondaryText));
+    setPalette(p);
+    setObjectName(QStringLiteral("fieldNote"));
+    for (ScrubFieldBase* field : fields_) connect(field, &ScrubFieldBase::noteChanged, this, &FieldNote::refresh);
+    refresh();
+}
+
+void FieldNote::refresh()
+{
+    QStringList notes;
+    for (ScrubFieldBase* field : fields_) {
+        if (field->note().isEmpty()) continue;
+        const bool named = fields_.size() > 1 && field->caption();
+        notes << (named ? field->caption()->text() + QStringLiteral(": ") + field->note() : field->note());
+    }
+    setText(notes.join(QStringLiteral("  ")));
+    // No room is kept while there is nothing to say.
+    setVisible(!notes.isEmpty());
 }
 
 bool ScrubFieldBase::eventFilter(QObject* watched, QEvent* event)

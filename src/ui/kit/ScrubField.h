@@ -3,9 +3,11 @@
 #include "kit/DragTracker.h"
 #include "kit/ScrubField.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 
@@ -58,9 +60,12 @@ private:
 
 // The common look and behaviour of the integer and decimal scrub fields: an
 // optional caption and a text box on a rounded, bevelled box 22 high. The
-// box takes only expression characters (others are dropped with a beep),
-// the value follows every well-formed expression while it is typed, and
-// Return, Escape (which also gives up the focus) and loss of focus commit.
+// value follows every well-formed expression while it is typed, clamped to
+// the range; Return, Escape (which also gives up the focus) and loss of
+// focus commit, and the box then shows the value used. A text with a
+// character no expression holds ("1e9") is not read as another number: it
+// beeps, and the commit keeps the value. What was clamped or refused is the
+// field's note (a FieldNote shows it beside the field; its tool tip too).
 class ScrubFieldBase : public QWidget {
     Q_OBJECT
 public:
@@ -68,10 +73,13 @@ public:
 
     QLineEdit* lineEdit() const { return edit_; }
     ScrubCaption* caption() const { return caption_; }
+    // "At most 4096", "Not a number", or empty.
+    QString note() const { return note_; }
 
 signals:
-    // Characters outside the expression alphabet were dropped (with a beep).
+    // A character outside the expression alphabet was typed (with a beep).
     void inputRejected();
+    void noteChanged(const QString& note);
     // A commit ran, or a drag ended.
     void committed();
 
@@ -85,7 +93,10 @@ protected:
     virtual bool modelEdit(std::string text) = 0;
     virtual bool modelCommit() = 0;
     virtual std::string modelText() const = 0;
+    virtual std::string modelNote() const = 0;
     virtual void announceValue() = 0;
+    // The model's note, told when it changed.
+    void showNote();
 
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,11 +108,25 @@ private:
 
     ScrubCaption* caption_ = nullptr;
     QLineEdit* edit_;
+    QString note_;
+};
+
+// The notes of one or more scrub fields, in the caption font beside them:
+// "At most 4096"; with several fields each note carries its field's
+// caption ("W: At most 4096"). Empty while no field has a note.
+class FieldNote : public QLabel {
+    Q_OBJECT
+public:
+    FieldNote(std::vector<ScrubFieldBase*> fields, QWidget* parent = nullptr);
+
+private:
+    void refresh();
+
+    std::vector<ScrubFieldBase*> fields_;
 };
 
 // The model forwarding both fields share.
-template <class Rules>
-class ScrubFieldWith : public ScrubFieldBase {
+template <class Rules> class ScrubFieldWith : public ScrubFieldBase {
 public:
     using Value = typename Rules::Value;
     Value value() const { return model_.value(); }
@@ -118,6 +143,7 @@ protected:
     {
         if (!model_.setValue(value)) return false;
         showModelText();
+        showNote();
         return true;
     }
 
@@ -126,6 +152,7 @@ protected:
     bool modelEdit(std::string text) override { return model_.edit(std::move(text)); }
     bool modelCommit() override { return model_.commit(); }
     std::string modelText() const override { return model_.editText(); }
+    std::string modelNote() const override { return model_.note(); }
 
     ScrubFieldModel<Rules> model_;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 namespace ferno {
 namespace {
@@ -135,6 +136,21 @@ TEST(CanvasSizeBody, PercentagesAndReadouts)
     readout.model.commitWidth(48);
     EXPECT_EQ(signedDifferenceText(readout.model.widthDifference()), "-16");
     EXPECT_EQ(pixelsText(64), "64 px");
+}
+
+// 1600 % of a 4096-pixel side cannot be made: the percent field offers what
+// the side can take, so it never shows a percentage the scale does not use.
+TEST(CanvasScaleBody, PercentFieldsOfferOnlyWhatASideCanTake)
+{
+    const struct {
+        int side;
+        double cap, expected;
+    } cases[] = {{64, 1600, 1600}, {256, 1600, 1600}, {512, 1600, 800}, {3000, 1600, 136.53}, {4096, 1600, 100},
+        {4096, 1000, 100}, {0, 1600, 1600}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(maxPercentOfSide(c.side, c.cap), c.expected) << c.side;
+        EXPECT_LE(std::round(maxPercentOfSide(c.side, c.cap) * c.side / 100), 4096) << c.side;
+    }
 }
 
 TEST(CanvasScaleBody, OpeningPresetsAndTheResult)

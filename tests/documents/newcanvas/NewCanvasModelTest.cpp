@@ -286,7 +286,41 @@ TEST(NewCanvasDimensions, CommitsEvaluateRoundAndClamp)
     }
 }
 
-TEST(NewCanvasDimensions, TypingAppliesPlainIntegersInRangeOnly)
+// What the sheet's size fields say under them once a text is committed.
+TEST(NewCanvasDimensions, CommittedSizesSayTheirLimitOrThatTheyAreNoNumber)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1e9", "Not a number"},
+        {"100000", "At most 4096"},
+        {"0", "At least 1"},
+        {"-5", "At least 1"},
+        {"2*32", ""},
+        {"", ""},
+        {"1/0", "Not a number"},
+    };
+    for (const auto& [text, note] : cases) {
+        NewCanvasModel model;
+        model.typeText(Dimension::width, text);
+        model.commitText(Dimension::width);
+        EXPECT_EQ(model.note(Dimension::width), note) << text;
+        // The focus leaving after Return commits again: the note stays.
+        model.commitText(Dimension::width);
+        EXPECT_EQ(model.note(Dimension::width), note) << text;
+        EXPECT_EQ(model.note(Dimension::height), "") << text;
+    }
+    // "1e9" is refused whole while it is typed, not read as 19.
+    NewCanvasModel model;
+    model.typeText(Dimension::width, "1e9");
+    EXPECT_EQ(model.state().width, 64);
+    EXPECT_EQ(model.note(Dimension::width), "Not a number");
+    // A preset ends the note.
+    model.selectPreset(preset("NES"));
+    EXPECT_EQ(model.note(Dimension::width), "");
+}
+
+// Typing "100000" never leaves the prefix "1000" in use: the value is held
+// to the range at once and the note says so.
+TEST(NewCanvasDimensions, TypingAppliesPlainIntegersHeldToTheRange)
 {
     NewCanvasModel model;
     std::vector<int> seen;
@@ -294,7 +328,8 @@ TEST(NewCanvasDimensions, TypingAppliesPlainIntegersInRangeOnly)
         model.typeText(Dimension::height, text);
         seen.push_back(model.state().height);
     }
-    EXPECT_EQ(seen, (std::vector<int> {5, 50, 500, 500}));
+    EXPECT_EQ(seen, (std::vector<int> {5, 50, 500, 4096}));
+    EXPECT_EQ(model.note(Dimension::height), "At most 4096");
     EXPECT_EQ(model.editText(Dimension::height), "5000");
     model.commitText(Dimension::height);
     EXPECT_EQ(model.state().height, 4096);

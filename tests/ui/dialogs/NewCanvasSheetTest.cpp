@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -111,12 +112,14 @@ TEST(NewCanvasSheetUi, TypedExpressionsCommitOnReturnAndTheLockFollows)
     EXPECT_EQ(height->text(), QStringLiteral("80"));
     EXPECT_EQ(host.sheet->readoutText(), QStringLiteral("12800 pixels  2:1 ratio"));
     // Return in a size field commits and creates. "1" applied as it was
-    // typed; the commit of 1/0 (no number) keeps it.
+    // typed; the commit of 1/0 (no number) gives back the size from before
+    // the typing, and says so under the fields.
     host.type(width, QStringLiteral("1/0"));
     test::sendKey(width, Qt::Key_Return);
     ASSERT_EQ(host.creates, 1);
-    EXPECT_EQ(host.created->width, 1);
-    EXPECT_EQ(host.created->height, 1);
+    EXPECT_EQ(host.created->width, 160);
+    EXPECT_EQ(host.created->height, 80);
+    EXPECT_EQ(host.sheet->sizeNote()->text(), QStringLiteral("Width: Not a number"));
 }
 
 TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)

@@ -56,20 +56,43 @@ TEST(ScrubFieldWidget, CaptionDragStepsTheValue)
     EXPECT_EQ(field.value(), 100);
 }
 
-TEST(ScrubFieldWidget, TypingFiltersEvaluatesAndCommits)
+// A character no expression holds is kept and beeps: "1e9" is not read
+// as 19. The commit shows the value used and the note says why.
+TEST(ScrubFieldWidget, TypingEvaluatesRefusesAndCommits)
 {
     test::qtApp();
     ScrubField field(QString(), 5, 0, 10, 4);
     EXPECT_EQ(field.caption(), nullptr);
     int rejected = 0, commits = 0;
+    QStringList notes;
     QObject::connect(&field, &ScrubFieldBase::inputRejected, [&] { ++rejected; });
     QObject::connect(&field, &ScrubFieldBase::committed, [&] { ++commits; });
+    QObject::connect(&field, &ScrubFieldBase::noteChanged, [&](const QString& note) { notes << note; });
+    FieldNote beside({&field});
     auto* edit = field.lineEdit();
     edit->clear();
-    type(edit, QStringLiteral("12a"));
-    EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    type(edit, QStringLiteral("1e9"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1e9"));
     EXPECT_EQ(rejected, 1);
+    EXPECT_EQ(field.value(), 1); // taken at "1"; "1e" is no number
+    EXPECT_EQ(field.note(), QStringLiteral("Not a number"));
+    EXPECT_EQ(beside.text(), QStringLiteral("Not a number"));
+    EXPECT_EQ(field.lineEdit()->toolTip(), QStringLiteral("Not a number"));
+    test::sendKey(edit, Qt::Key_Return);
+    // Refused: the value from before the typing.
+    EXPECT_EQ(field.value(), 5);
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    EXPECT_EQ(field.note(), QStringLiteral("Not a number"));
+    commits = 0;
+
+    edit->clear();
+    type(edit, QStringLiteral("12"));
     EXPECT_EQ(field.value(), 10);
+    EXPECT_EQ(beside.text(), QStringLiteral("At most 10"));
+    test::sendKey(edit, Qt::Key_Return);
+    EXPECT_EQ(edit->text(), QStringLiteral("10"));
+    EXPECT_EQ(beside.text(), QStringLiteral("At most 10"));
+    commits = 0;
 
     edit->clear();
     type(edit, QStringLiteral("2.6"));
@@ -83,8 +106,10 @@ TEST(ScrubFieldWidget, TypingFiltersEvaluatesAndCommits)
     type(edit, QStringLiteral("8/0"));
     EXPECT_EQ(field.value(), 8); // taken at "8"; "8/0" is no integer, so no value
     test::sendKey(edit, Qt::Key_Escape);
-    EXPECT_EQ(edit->text(), QStringLiteral("8"));
+    EXPECT_EQ(edit->text(), QStringLiteral("3"));
     EXPECT_EQ(rejected, 1);
+    EXPECT_EQ(beside.text(), QStringLiteral("Not a number"));
+    EXPECT_EQ(notes.first(), QStringLiteral("Not a number"));
 }
 
 TEST(ScrubFieldWidget, OwnerValueRewritesTextButAnEchoLeavesTypingAlone)
@@ -110,8 +135,14 @@ TEST(ScrubFieldWidget, DecimalFieldClampsInfinities)
     type(field.lineEdit(), QStringLiteral("-1/0"));
     EXPECT_EQ(field.value(), 0);
     field.lineEdit()->clear();
+    type(field.lineEdit(), QStringLiteral("2"));
+    test::sendKey(field.lineEdit(), Qt::Key_Return);
+    field.lineEdit()->clear();
+    // NaN is no number: the commit gives back the value from before.
     type(field.lineEdit(), QStringLiteral("0/0"));
-    EXPECT_EQ(field.value(), 5);
+    test::sendKey(field.lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(field.value(), 2);
+    EXPECT_EQ(field.note(), QStringLiteral("Not a number"));
 }
 
 TEST(ScrubFieldWidget, AFieldDestroyedWithTheFocusCommitsNothing)

@@ -93,7 +93,8 @@ ScrubFieldDouble* percentField(const QString& label, double value, double upper)
 {
     auto* field = new ScrubFieldDouble(label, value, 0.001, upper, 0.15, 2);
     field->setObjectName(label + QStringLiteral("%"));
-    field->setFixedWidth(84);
+    // Wide enough for "1600.00" beside its caption.
+    field->setFixedWidth(100);
     return field;
 }
 
@@ -106,6 +107,8 @@ QWidget* percentFieldsBlock(ScrubFieldDouble* w, ScrubFieldDouble* h)
         auto* line = row(4);
         line->addWidget(field);
         line->addWidget(bodySecondaryText(QStringLiteral("%"), 10, true));
+        // What a typed value was clamped to, or that it was refused.
+        line->addWidget(new FieldNote({field}));
         line->addStretch(1);
         layout->addLayout(line);
     }
@@ -116,8 +119,13 @@ QWidget* pixelFieldsBlock(ScrubField* w, ScrubField* h)
 {
     auto* block = new QWidget;
     auto* layout = column(block, 6);
-    layout->addWidget(w);
-    layout->addWidget(h);
+    for (ScrubField* field : {w, h}) {
+        auto* line = row(6);
+        line->addWidget(field);
+        line->addWidget(new FieldNote({field}));
+        line->addStretch(1);
+        layout->addLayout(line);
+    }
     return block;
 }
 
@@ -188,8 +196,10 @@ CanvasSizeBody::CanvasSizeBody(DialogState& dialogs, const BodyContext& context,
     connect(height_, &ScrubField::valueChanged, this, [this](int v) { d_.canvasSizeNewHeight.set(v); });
     connect(width_, &ScrubFieldBase::committed, this, [this] { model_.commitWidth(width_->value()); });
     connect(height_, &ScrubFieldBase::committed, this, [this] { model_.commitHeight(height_->value()); });
-    widthPercent_ = percentField(QStringLiteral("W"), model_.widthPercent(), 1000);
-    heightPercent_ = percentField(QStringLiteral("H"), model_.heightPercent(), 1000);
+    widthPercent_
+        = percentField(QStringLiteral("W"), model_.widthPercent(), maxPercentOfSide(context.canvasWidth, 1000));
+    heightPercent_
+        = percentField(QStringLiteral("H"), model_.heightPercent(), maxPercentOfSide(context.canvasHeight, 1000));
     connect(widthPercent_, &ScrubFieldDouble::valueChanged, this, [this](double v) {
         model_.setWidthPercent(v);
         refresh();
@@ -304,8 +314,10 @@ CanvasScaleBody::CanvasScaleBody(DialogState& dialogs, const BodyContext& contex
         model_.setTargetHeight(v);
         refresh();
     });
-    widthPercent_ = percentField(QStringLiteral("W"), model_.widthPercent(), 1600);
-    heightPercent_ = percentField(QStringLiteral("H"), model_.heightPercent(), 1600);
+    widthPercent_
+        = percentField(QStringLiteral("W"), model_.widthPercent(), maxPercentOfSide(context.canvasWidth, 1600));
+    heightPercent_
+        = percentField(QStringLiteral("H"), model_.heightPercent(), maxPercentOfSide(context.canvasHeight, 1600));
     connect(widthPercent_, &ScrubFieldDouble::valueChanged, this, [this](double v) {
         if (refreshing_) return;
         model_.setWidthPercent(v);
