@@ -161,6 +161,50 @@ const AppSettings::Info& AppSettings::info(Property property)
     throw std::logic_error("systemAppearanceTick is not stored");
 }
 
+std::optional<IntegerRange> AppSettings::integerRange(Property property)
+{
+    switch (property) {
+    case Property::maxHistoryActions:
+        return settingRanges::undoLimit;
+    case Property::historyMemoryBudgetMB:
+        return settingRanges::historyMemoryBudgetMB;
+    case Property::maxHistoryDiskMB:
+        return settingRanges::historyDiskBudgetMB;
+    case Property::historyCleanupDays:
+        return settingRanges::historyCleanupDays;
+    case Property::baseSnapshotFrequency:
+        return settingRanges::baseSnapshotFrequency;
+    case Property::gridWidth:
+    case Property::gridHeight:
+        return settingRanges::gridSize;
+    case Property::textDefaultFontSize:
+        return settingRanges::textFontSize;
+    case Property::textDefaultLetterSpacing:
+        return settingRanges::textLetterSpacing;
+    case Property::textDefaultLineSpacing:
+        return settingRanges::textLineSpacing;
+    case Property::textTabWidthPx:
+        return settingRanges::textTabWidthPx;
+    case Property::textCaretBlinkMs:
+        return settingRanges::textCaretBlinkMs;
+    case Property::paletteSwatchSize:
+        return settingRanges::paletteSwatchSize;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<RealRange> AppSettings::realRange(Property property)
+{
+    switch (property) {
+    case Property::gridOpacity:
+    case Property::selectionOverlayOpacity:
+        return settingRanges::opacity;
+    default:
+        return std::nullopt;
+    }
+}
+
 AppSettings::AppSettings(std::shared_ptr<DefaultsStore> store)
     : store_(std::move(store))
 {
@@ -244,13 +288,25 @@ template <class T> void AppSettings::loadValue(Property property, T& storage)
             write(property, storage, stored ? *stored : i.rule == SettingLoadRule::boolObjectTrue);
         }
     } else if constexpr (std::is_same_v<T, std::int64_t>) {
-        const std::int64_t value = store_->integer(key);
-        if (i.rule == SettingLoadRule::positiveInteger && value < 1) return;
+        // A guarded value below 1 is ignored; any value ends inside the
+        // control's range, and the write stores the mended value.
+        const std::int64_t stored = store_->integer(key);
+        const bool ignored = i.rule == SettingLoadRule::positiveInteger && stored < 1;
+        std::int64_t value = ignored ? storage : stored;
+        if (const auto range = integerRange(property)) value = std::clamp(value, range->lower, range->upper);
+        if (ignored && value == storage) return;
         write(property, storage, value);
     } else {
         static_assert(std::is_same_v<T, double>);
-        const double value = store_->real(key);
-        if (i.rule == SettingLoadRule::positiveReal && !(value > 0.0)) return;
+        const double stored = store_->real(key);
+        const bool ignored = i.rule == SettingLoadRule::positiveReal && !(stored > 0.0);
+        double value = ignored ? storage : stored;
+        if (const auto range = realRange(property)) {
+            // Not a number reads as the default.
+            value
+                = std::isnan(value) ? std::get<double>(i.defaultValue) : std::clamp(value, range->lower, range->upper);
+        }
+        if (ignored && value == storage) return;
         write(property, storage, value);
     }
 }

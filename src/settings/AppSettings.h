@@ -181,8 +181,38 @@ enum class SettingLoadRule {
     X(ColorPanelDisplay, colorPanelDisplay, ColorPanelDisplay, "colorPanelDisplay", ColorPanelDisplay::swatches,       \
         enumeration)                                                                                                   \
     X(std::string, colorPickerAreaStyle, ColorPickerAreaStyle, "colorPickerAreaStyle", "square", string)               \
-    X(std::string, colorWheelHarmony, ColorWheelHarmony, "colorWheelHarmony", "none", string)                        \
+    X(std::string, colorWheelHarmony, ColorWheelHarmony, "colorWheelHarmony", "none", string)                          \
     X(std::string, updateHost, UpdateHost, "updateHost", defaultWebServiceHost, string)
+
+// The range the control of each numeric preference offers. A stored value is
+// brought into it when read, so a damaged or hand-edited store never reaches
+// a view as a size or count that no control could have made.
+struct IntegerRange {
+    std::int64_t lower;
+    std::int64_t upper;
+};
+struct RealRange {
+    double lower;
+    double upper;
+};
+namespace settingRanges {
+inline constexpr IntegerRange undoLimit {1, 9999};
+// Multiplied by 1 048 576: the bound keeps the bytes in 64 bits.
+inline constexpr IntegerRange historyMemoryBudgetMB {0, 65536};
+inline constexpr IntegerRange historyDiskBudgetMB {0, 1048576};
+inline constexpr IntegerRange historyCleanupDays {0, 3650};
+// 0 means never.
+inline constexpr IntegerRange baseSnapshotFrequency {0, 1000000};
+// A grid cell is at most the largest canvas.
+inline constexpr IntegerRange gridSize {1, 4096};
+inline constexpr IntegerRange textFontSize {1, 8};
+inline constexpr IntegerRange textLetterSpacing {-4, 8};
+inline constexpr IntegerRange textLineSpacing {-4, 16};
+inline constexpr IntegerRange textTabWidthPx {4, 64};
+inline constexpr IntegerRange textCaretBlinkMs {200, 1200};
+inline constexpr IntegerRange paletteSwatchSize {16, 48};
+inline constexpr RealRange opacity {0.0, 1.0};
+} // namespace settingRanges
 
 // The application's preferences. Each stored property lives under a key of
 // its own in a defaults store, is written there at once on every write, and is
@@ -209,6 +239,9 @@ public:
     // Every stored property, in declaration order.
     static const std::vector<Info>& stored();
     static const Info& info(Property property);
+    // The range a numeric property is read into; none for the others.
+    static std::optional<IntegerRange> integerRange(Property property);
+    static std::optional<RealRange> realRange(Property property);
 
     // Sets every property to its default, registers the defaults with the
     // store and loads what the store holds.

@@ -73,8 +73,8 @@ std::optional<SettingsPanelKind> panelKindFromName(std::string_view name);
 // Layers, Timeline and Preview have no settings yet.
 bool panelKindComingSoon(SettingsPanelKind kind);
 
-inline constexpr std::int64_t minSwatchSize = 16;
-inline constexpr std::int64_t maxSwatchSize = 48;
+inline constexpr std::int64_t minSwatchSize = settingRanges::paletteSwatchSize.lower;
+inline constexpr std::int64_t maxSwatchSize = settingRanges::paletteSwatchSize.upper;
 // The slider's fraction for a size, and the size for a fraction (halves
 // away from zero; every whole size of the range is reachable).
 double swatchSizeFraction(std::int64_t size);
@@ -85,22 +85,19 @@ int previewRows(std::int64_t size);
 
 // ---- History --------------------------------------------------------------
 
-inline constexpr std::int64_t maxUndoLimit = 9999;
+inline constexpr std::int64_t maxUndoLimit = settingRanges::undoLimit.upper;
 // The digits of a typed undo limit, and the limit they give (1...9999),
 // nothing when there are none, they read 0, or they overflow 64 bits.
 std::string undoLimitDigits(std::string_view typed);
 std::optional<std::int64_t> undoLimitFromDigits(std::string_view digits);
 
-// The history page's number fields and the values they accept. The memory
-// budget is multiplied by 1 048 576, so its bound keeps the bytes in 64 bits.
-struct NumberFieldRange {
-    std::int64_t lower;
-    std::int64_t upper;
-};
-inline constexpr NumberFieldRange historyCleanupDaysRange {0, 3650};
-inline constexpr NumberFieldRange historyMemoryBudgetRange {0, 65536};
-inline constexpr NumberFieldRange historyDiskBudgetRange {0, 1048576};
-inline constexpr NumberFieldRange baseSnapshotFrequencyRange {INT64_MIN, INT64_MAX};
+// The history page's number fields and the values they accept: those the
+// settings read stored values into.
+using NumberFieldRange = IntegerRange;
+inline constexpr NumberFieldRange historyCleanupDaysRange = settingRanges::historyCleanupDays;
+inline constexpr NumberFieldRange historyMemoryBudgetRange = settingRanges::historyMemoryBudgetMB;
+inline constexpr NumberFieldRange historyDiskBudgetRange = settingRanges::historyDiskBudgetMB;
+inline constexpr NumberFieldRange baseSnapshotFrequencyRange = settingRanges::baseSnapshotFrequency;
 
 // "0 B on disk", "1023 KB on disk", "1.5 MB on disk" (a point whatever the
 // locale).

@@ -41,6 +41,28 @@ std::vector<std::string> parseNames(std::string_view raw)
     return names;
 }
 
+std::vector<std::string> shownNames(std::string_view raw)
+{
+    // Both lists stay short however long the stored text is: the distinct
+    // names up to one past the limit, the known ones up to the limit.
+    std::vector<std::string> distinct;
+    std::vector<std::string> known;
+    const auto holds = [](const std::vector<std::string>& names, std::string_view name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    while (known.size() < limit) {
+        const std::size_t comma = raw.find(',');
+        const std::string_view piece = trimmed(raw.substr(0, comma));
+        if (!piece.empty()) {
+            if (distinct.size() <= limit && !holds(distinct, piece)) distinct.emplace_back(piece);
+            if (!holds(known, piece) && CanvasPreset::named(piece)) known.emplace_back(piece);
+        }
+        if (comma == std::string_view::npos) break;
+        raw.remove_prefix(comma + 1);
+    }
+    return distinct.size() <= limit ? distinct : known;
+}
+
 std::vector<const CanvasPreset*> match(const std::vector<std::string>& names)
 {
     std::vector<const CanvasPreset*> presets;
@@ -51,7 +73,7 @@ std::vector<const CanvasPreset*> match(const std::vector<std::string>& names)
 
 std::string toggled(std::string_view raw, const std::string& name)
 {
-    std::vector<std::string> names = parseNames(raw);
+    std::vector<std::string> names = shownNames(raw);
     if (const auto it = std::find(names.begin(), names.end(), name); it != names.end())
         names.erase(it);
     else if (names.size() >= limit)
@@ -66,7 +88,10 @@ std::string sizeText(const CanvasPreset& preset)
     return std::to_string(preset.width) + "×" + std::to_string(preset.height);
 }
 
-std::string tooltip(const CanvasPreset& preset) { return "New " + sizeText(preset) + " artwork"; }
+std::string tooltip(const CanvasPreset& preset)
+{
+    return "New " + sizeText(preset) + " artwork";
+}
 
 PickerRow pickerRow(const std::vector<std::string>& names, const CanvasPreset& preset)
 {

@@ -6,13 +6,17 @@
 #include "ui/kit/RoundedBox.h"
 
 #include <QDate>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ferno {
 
@@ -44,7 +48,32 @@ void clearLayout(QVBoxLayout* layout)
     }
 }
 
-QString versionLabel(const ReleaseEntry& entry) { return QStringLiteral("v") + QString::fromStdString(entry.version); }
+QString versionLabel(const ReleaseEntry& entry)
+{
+    return QStringLiteral("v") + QString::fromStdString(entry.version);
+}
+
+// How far a release list is built past what it has built, in points: twice
+// the What's New list's greatest height. Rows are counted at their least
+// height (a note of one line), so what is built always fills the view.
+constexpr double buildAhead = 700;
+
+double lineHeight(const ThemeFont& font)
+{
+    return QFontMetrics(kitFont(font)).lineSpacing();
+}
+
+// Calls `more` (queued, once the layout has settled) whenever the area is
+// scrolled to within a page of its end or its content does not fill it.
+void whenNearTheEnd(QScrollArea* area, QObject* context, std::function<void()> more)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    const auto check = [bar, more = std::move(more)] {
+        if (bar->maximum() - bar->value() <= bar->pageStep()) more();
+    };
+    QObject::connect(bar, &QScrollBar::valueChanged, context, check, Qt::QueuedConnection);
+    QObject::connect(bar, &QScrollBar::rangeChanged, context, check, Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -79,17 +108,19 @@ WhatsNewBlock::WhatsNewBlock(
     link_->setFlat(true);
     link_->setFixedSize(22, 22);
     link_->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    link_->setIcon(QIcon(tintedPanelIcon("arrow.up.right", theme.minorIconSize + 2, devicePixelRatioF(),
-        kitColor(this, theme.secondaryText))));
+    link_->setIcon(QIcon(tintedPanelIcon(
+        "arrow.up.right", theme.minorIconSize + 2, devicePixelRatioF(), kitColor(this, theme.secondaryText))));
     link_->setToolTip(QStringLiteral("Open ") + QString::fromStdString(host_) + QStringLiteral("/release-notes"));
     connect(link_, &QPushButton::clicked, this, [this] {
         // Only ever an https page on the configured host.
-        if (const auto url = webServiceUrl(host_, "/release-notes"); url && openPage_) openPage_(QString::fromStdString(*url));
+        if (const auto url = webServiceUrl(host_, "/release-notes"); url && openPage_)
+            openPage_(QString::fromStdString(*url));
     });
     heading->addWidget(link_);
     column->addLayout(heading);
 
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName(QStringLiteral("whatsNewList"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -105,6 +136,7 @@ WhatsNewBlock::WhatsNewBlock(
     list_->setSpacing(8);
     scroll->setWidget(content);
     column->addWidget(scroll);
+    whenNearTheEnd(scroll, this, [this] { buildMore(); });
 
     watch_ = ScopedConnection(store_.changed, store_.changed.connect([this] { refresh(); }));
     refresh();
@@ -113,38 +145,66 @@ WhatsNewBlock::WhatsNewBlock(
 void WhatsNewBlock::refresh()
 {
     clearLayout(list_);
+    nextEntry_ = nextItem_ = 0;
+    entryStack_ = nullptr;
+    builtHeight_ = 0;
     QWidget* content = list_->parentWidget();
     const AppTheme theme = kitTheme();
-    const auto& releases = store_.releases();
-    if (releases.empty()) {
-        auto* placeholder = webText(std::string(whatsNewPlaceholder(store_.state())), theme.captionFont, theme.secondaryText, content);
+    if (store_.releases().empty()) {
+        auto* placeholder = webText(
+            std::string(whatsNewPlaceholder(store_.state())), theme.captionFont, theme.secondaryText, content);
         placeholder->setObjectName(QStringLiteral("whatsNewPlaceholder"));
         list_->addWidget(placeholder);
         list_->addStretch(1);
         return;
     }
-    for (std::size_t i = 0; i < releases.size(); ++i) {
-        if (i > 0) list_->addWidget(separatorLine(content));
-        auto* entry = new QWidget(content);
-        auto* stack = new QVBoxLayout(entry);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(2);
-        auto* version = webText({}, theme.headingFont, i == 0 ? theme.primaryText : theme.secondaryText, entry);
-        version->setText(versionLabel(releases[i]));
-        version->setObjectName(QStringLiteral("releaseVersion"));
-        stack->addWidget(version);
-        for (const auto& item : releases[i].items) {
-            auto* line = webText(item, theme.captionFont, theme.secondaryText, entry);
+    list_->addStretch(1);
+    buildMore();
+}
+
+void WhatsNewBlock::buildMore()
+{
+    const auto& releases = store_.releases();
+    QWidget* content = list_->parentWidget();
+    const AppTheme theme = kitTheme();
+    const double target = builtHeight_ + buildAhead;
+    // Rows go before the closing stretch.
+    const auto add = [this](QWidget* row) { list_->insertWidget(list_->count() - 1, row); };
+    while (builtHeight_ < target && nextEntry_ < releases.size()) {
+        const ReleaseEntry& release = releases[nextEntry_];
+        if (!entryStack_) {
+            if (nextEntry_ > 0) {
+                add(separatorLine(content));
+                builtHeight_ += 1 + list_->spacing();
+            }
+            auto* entry = new QWidget(content);
+            entryStack_ = new QVBoxLayout(entry);
+            entryStack_->setContentsMargins(0, 0, 0, 0);
+            entryStack_->setSpacing(2);
+            auto* version
+                = webText({}, theme.headingFont, nextEntry_ == 0 ? theme.primaryText : theme.secondaryText, entry);
+            version->setText(versionLabel(release));
+            version->setObjectName(QStringLiteral("releaseVersion"));
+            entryStack_->addWidget(version);
+            add(entry);
+            builtHeight_ += lineHeight(theme.headingFont) + list_->spacing();
+            nextItem_ = 0;
+        }
+        if (nextItem_ < release.items.size()) {
+            QWidget* entry = entryStack_->parentWidget();
+            auto* line = webText(release.items[nextItem_++], theme.captionFont, theme.secondaryText, entry);
             line->setObjectName(QStringLiteral("releaseItem"));
             line->setWordWrap(true);
             // At most two lines; the rest is cut.
             line->setMaximumHeight(line->fontMetrics().lineSpacing() * 2);
             line->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            stack->addWidget(line);
+            entryStack_->addWidget(line);
+            builtHeight_ += lineHeight(theme.captionFont) + entryStack_->spacing();
+            continue;
         }
-        list_->addWidget(entry);
+        entryStack_ = nullptr;
+        ++nextEntry_;
     }
-    list_->addStretch(1);
 }
 
 ReleaseNotesBody::ReleaseNotesBody(ReleaseNotesStore& store, bool& showAll, QWidget* parent)
@@ -160,44 +220,37 @@ ReleaseNotesBody::ReleaseNotesBody(ReleaseNotesStore& store, bool& showAll, QWid
     refresh();
 }
 
+void ReleaseNotesBody::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The dialog shows the body in a scroll area; more rows as it scrolls.
+    if (watchingScroll_) return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            watchingScroll_ = true;
+            whenNearTheEnd(area, this, [this] { buildMore(); });
+            return;
+        }
+    }
+}
+
 void ReleaseNotesBody::refresh()
 {
     clearLayout(list_);
+    nextEntry_ = nextItem_ = 0;
+    entryStack_ = nullptr;
+    builtHeight_ = 0;
+    insertAt_ = 0;
     const AppTheme theme = kitTheme();
     const auto& releases = store_.releases();
     if (releases.empty()) {
-        auto* placeholder = webText(std::string(releaseNotesDialogPlaceholder(store_.state())), theme.captionFont,
-            theme.secondaryText, this);
+        auto* placeholder = webText(
+            std::string(releaseNotesDialogPlaceholder(store_.state())), theme.captionFont, theme.secondaryText, this);
         placeholder->setObjectName(QStringLiteral("releaseNotesPlaceholder"));
         list_->addWidget(placeholder);
         return;
     }
-    const std::size_t shown = releaseNotesDialogShownCount(releases.size(), showAll_);
-    for (std::size_t i = 0; i < shown; ++i) {
-        auto* entry = new QWidget(this);
-        entry->setObjectName(QStringLiteral("releaseEntry"));
-        auto* stack = new QVBoxLayout(entry);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(6);
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        auto* version = webText({}, theme.headingFont, theme.primaryText, entry);
-        version->setText(versionLabel(releases[i]));
-        row->addWidget(version);
-        auto* date = webText({}, theme.captionFont, theme.secondaryText, entry);
-        date->setText(releaseDateText(releases[i].date));
-        date->setObjectName(QStringLiteral("releaseDate"));
-        row->addWidget(date);
-        row->addStretch(1);
-        stack->addLayout(row);
-        for (const auto& item : releases[i].items) {
-            auto* line = webText(item, theme.captionFont, theme.secondaryText, entry);
-            line->setWordWrap(true);
-            stack->addWidget(line);
-        }
-        stack->addWidget(separatorLine(entry));
-        list_->addWidget(entry);
-    }
+    // The entries go before the button and the closing stretch.
     if (releaseNotesDialogOffersOlder(releases.size(), showAll_)) {
         auto* older = new QPushButton(QStringLiteral("Show Older Releases"), this);
         older->setObjectName(QStringLiteral("showOlderReleases"));
@@ -207,11 +260,58 @@ void ReleaseNotesBody::refresh()
         connect(older, &QPushButton::clicked, this, [this] {
             showAll_ = true;
             // Rebuilt after the click returns: the button goes with it.
-            QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { refresh(); }, Qt::QueuedConnection);
         });
         list_->addWidget(older, 0, Qt::AlignLeft);
     }
     list_->addStretch(1);
+    buildMore();
+}
+
+void ReleaseNotesBody::buildMore()
+{
+    const auto& releases = store_.releases();
+    const std::size_t shown = std::min(releases.size(), releaseNotesDialogShownCount(releases.size(), showAll_));
+    const AppTheme theme = kitTheme();
+    const double target = builtHeight_ + buildAhead;
+    while (builtHeight_ < target && nextEntry_ < shown) {
+        const ReleaseEntry& release = releases[nextEntry_];
+        if (!entryStack_) {
+            auto* entry = new QWidget(this);
+            entry->setObjectName(QStringLiteral("releaseEntry"));
+            entryStack_ = new QVBoxLayout(entry);
+            entryStack_->setContentsMargins(0, 0, 0, 0);
+            entryStack_->setSpacing(6);
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* version = webText({}, theme.headingFont, theme.primaryText, entry);
+            version->setText(versionLabel(release));
+            row->addWidget(version);
+            auto* date = webText({}, theme.captionFont, theme.secondaryText, entry);
+            date->setText(releaseDateText(release.date));
+            date->setObjectName(QStringLiteral("releaseDate"));
+            row->addWidget(date);
+            row->addStretch(1);
+            entryStack_->addLayout(row);
+            list_->insertWidget(insertAt_++, entry);
+            builtHeight_ += lineHeight(theme.headingFont) + list_->spacing();
+            nextItem_ = 0;
+        }
+        QWidget* entry = entryStack_->parentWidget();
+        if (nextItem_ < release.items.size()) {
+            auto* line = webText(release.items[nextItem_++], theme.captionFont, theme.secondaryText, entry);
+            line->setWordWrap(true);
+            entryStack_->addWidget(line);
+            builtHeight_ += lineHeight(theme.captionFont) + entryStack_->spacing();
+            continue;
+        }
+        // Every entry, the last included, ends with a separator.
+        entryStack_->addWidget(separatorLine(entry));
+        builtHeight_ += 1 + entryStack_->spacing();
+        entryStack_ = nullptr;
+        ++nextEntry_;
+    }
 }
 
 } // namespace ferno

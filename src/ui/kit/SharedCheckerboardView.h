@@ -12,8 +12,13 @@ class QPainter;
 namespace ferno {
 
 // Fills `area` with a checkerboard: one fill of the light colour, then one
-// path of all dark squares (within the painter's clip).
-void paintCheckerboard(QPainter& painter, const QRectF& area, double squareSize, const QColor& light, const QColor& dark);
+// path of the dark squares that can show (within the painter's clip, the
+// region being painted and the device).
+void paintCheckerboard(
+    QPainter& painter, const QRectF& area, double squareSize, const QColor& light, const QColor& dark);
+// The part of `area` that painting with `painter` can change, in its
+// logical coordinates.
+QRectF paintedPart(const QPainter& painter, const QRectF& area);
 
 // The checkerboard behind transparent colours in panels and dialogs. Its
 // colours follow the checkerboard preferences (redrawing when they change)

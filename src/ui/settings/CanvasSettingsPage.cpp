@@ -241,12 +241,12 @@ QWidget* buildCanvasEditorPage(SettingsPageContext& context)
 
     column->addWidget(new SettingsSectionHeader(QStringLiteral("Grid")));
     toggle("Visible Grid", &AppSettings::gridVisible, &AppSettings::setGridVisible);
-    // Stored as typed: the grid overlay itself ignores steps below 1.
-    QLineEdit* gridWidth = makeLocaleIntField(
-        [&settings] { return settings.gridWidth(); }, [&settings](std::int64_t v) { settings.setGridWidth(v); }, 40);
+    // Within the range the stored sizes are read into.
+    QLineEdit* gridWidth = makeLocaleIntField([&settings] { return settings.gridWidth(); },
+        [&settings](std::int64_t v) { settings.setGridWidth(v); }, 40, settingRanges::gridSize);
     gridWidth->setObjectName(QStringLiteral("gridWidth"));
-    QLineEdit* gridHeight = makeLocaleIntField(
-        [&settings] { return settings.gridHeight(); }, [&settings](std::int64_t v) { settings.setGridHeight(v); }, 40);
+    QLineEdit* gridHeight = makeLocaleIntField([&settings] { return settings.gridHeight(); },
+        [&settings](std::int64_t v) { settings.setGridHeight(v); }, 40, settingRanges::gridSize);
     gridHeight->setObjectName(QStringLiteral("gridHeight"));
     column->addWidget(new SettingsRow(QStringLiteral("Grid Size:"),
         controlRow({smallNote(QStringLiteral("W:")), gridWidth, smallNote(QStringLiteral("H:")), gridHeight}, 8)));

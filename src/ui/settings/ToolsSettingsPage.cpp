@@ -25,8 +25,7 @@ StyledDropdown* rawChoiceDropdown(
     AppSettings& settings = context.settings;
     std::vector<QString> labels;
     for (const auto& c : choices) labels.push_back(qText(c.label));
-    auto* dropdown
-        = new StyledDropdown(labels, int(shownChoice(choices, (settings.*get)())), context.scheduler);
+    auto* dropdown = new StyledDropdown(labels, int(shownChoice(choices, (settings.*get)())), context.scheduler);
     QObject::connect(dropdown, &StyledDropdown::selectionChosen, dropdown, [&settings, &choices, set](int index) {
         if (index >= 0 && index < int(N)) (settings.*set)(std::string(choices[index].raw));
     });
@@ -65,11 +64,11 @@ StyledDropdown* fontDropdown(SettingsPageContext& context)
     return dropdown;
 }
 
-TextTunedIntField* tunedField(SettingsPageContext& context, std::int64_t lower, std::int64_t upper,
-    const QString& suffix, std::int64_t step, IntGetter get, IntSetter set)
+TextTunedIntField* tunedField(SettingsPageContext& context, IntegerRange range, const QString& suffix,
+    std::int64_t step, IntGetter get, IntSetter set)
 {
     AppSettings& settings = context.settings;
-    auto* field = new TextTunedIntField(lower, upper, suffix, step,
+    auto* field = new TextTunedIntField(range.lower, range.upper, suffix, step,
         {[&settings, get] { return (settings.*get)(); }, [&settings, set](std::int64_t v) { (settings.*set)(v); }});
     followSettings(field, settings, [field](AppSettings::Property) { field->valueChangedOutside(); });
     return field;
@@ -105,16 +104,16 @@ QWidget* buildToolsPage(SettingsPageContext& context)
     column->addWidget(new SettingsSectionHeader(QStringLiteral("Text")));
     row("Default Font", sized(fontDropdown(context), 180), "defaultFont");
     row("Default Size",
-        tunedField(context, 1, 8, QStringLiteral("x"), 1, &AppSettings::textDefaultFontSize,
+        tunedField(context, settingRanges::textFontSize, QStringLiteral("x"), 1, &AppSettings::textDefaultFontSize,
             &AppSettings::setTextDefaultFontSize),
         "defaultSize");
     row("Tracking",
-        tunedField(context, -4, 8, QStringLiteral("px"), 1, &AppSettings::textDefaultLetterSpacing,
-            &AppSettings::setTextDefaultLetterSpacing),
+        tunedField(context, settingRanges::textLetterSpacing, QStringLiteral("px"), 1,
+            &AppSettings::textDefaultLetterSpacing, &AppSettings::setTextDefaultLetterSpacing),
         "tracking");
     row("Leading",
-        tunedField(context, -4, 16, QStringLiteral("px"), 1, &AppSettings::textDefaultLineSpacing,
-            &AppSettings::setTextDefaultLineSpacing),
+        tunedField(context, settingRanges::textLineSpacing, QStringLiteral("px"), 1,
+            &AppSettings::textDefaultLineSpacing, &AppSettings::setTextDefaultLineSpacing),
         "leading");
     row("Default H-Align",
         sized(rawChoiceDropdown(
@@ -132,11 +131,11 @@ QWidget* buildToolsPage(SettingsPageContext& context)
             200),
         "linkState");
     row("Tab Width",
-        tunedField(
-            context, 4, 64, QStringLiteral("px"), 1, &AppSettings::textTabWidthPx, &AppSettings::setTextTabWidthPx),
+        tunedField(context, settingRanges::textTabWidthPx, QStringLiteral("px"), 1, &AppSettings::textTabWidthPx,
+            &AppSettings::setTextTabWidthPx),
         "tabWidth");
     row("Caret Blink",
-        tunedField(context, 200, 1200, QStringLiteral("ms"), 10, &AppSettings::textCaretBlinkMs,
+        tunedField(context, settingRanges::textCaretBlinkMs, QStringLiteral("ms"), 10, &AppSettings::textCaretBlinkMs,
             &AppSettings::setTextCaretBlinkMs),
         "caretBlink");
     column->addWidget(new SettingsSectionHeader(QStringLiteral("Colors")));

@@ -1,5 +1,5 @@
-#include "shell/home/HomeVersion.h"
 #include "shell/home/QuickPresets.h"
+#include "shell/home/HomeVersion.h"
 
 #include "settings/InMemoryDefaultsStore.h"
 
@@ -82,6 +82,43 @@ TEST(QuickPresets, TogglingRemovesAppendsAndStopsAtFive)
     EXPECT_EQ(store.string(quickPresets::key), "16×16, 32×32,64×64,NES,Nowhere");
     choice.toggle("NES");
     EXPECT_EQ(store.string(quickPresets::key), "16×16,32×32,64×64,Nowhere");
+}
+
+TEST(QuickPresets, AHostileStoredListShowsAtMostFiveDistinctKnownPresets)
+{
+    InMemoryDefaultsStore store;
+    QuickPresetChoice choice(store);
+    std::string repeated;
+    for (int i = 0; i < 100'000; ++i) repeated += i ? ",NES" : "NES";
+    store.set(quickPresets::key, repeated);
+    EXPECT_EQ(presetNames(choice.presets()), (std::vector<std::string> {"NES"}));
+    EXPECT_EQ(choice.names(), (std::vector<std::string> {"NES"}));
+
+    struct Case {
+        std::string raw;
+        std::vector<std::string> shown;
+    };
+    std::string manyUnknown;
+    for (int i = 0; i < 20'000; ++i) manyUnknown += "Nowhere" + std::to_string(i) + ",";
+    const Case cases[] = {
+        // Within the limit unknown names stay and count, as the chooser
+        // counts them.
+        {"16×16,32×32,64×64,NES,Nowhere", {"16×16", "32×32", "64×64", "NES", "Nowhere"}},
+        {"NES,NES,Game Boy,NES", {"NES", "Game Boy"}},
+        // Past it only the first five names that a preset has.
+        {"A,B,C,D,E,F,NES,NES,8×8,SNES,16×16,32×32,64×64", {"NES", "8×8", "SNES", "16×16", "32×32"}},
+        {manyUnknown + "Game Boy", {"Game Boy"}},
+        {manyUnknown, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(quickPresets::shownNames(c.raw), c.shown) << c.raw.substr(0, 60);
+
+    // The next write stores the mended list.
+    store.set(quickPresets::key, repeated);
+    choice.toggle("SNES");
+    EXPECT_EQ(store.string(quickPresets::key), "NES,SNES");
+    store.set(quickPresets::key, "NES,NES,NES,NES,NES");
+    choice.toggle("NES");
+    EXPECT_EQ(store.string(quickPresets::key), "");
 }
 
 TEST(QuickPresets, WithFiveChosenEveryOtherRowIsDisabled)

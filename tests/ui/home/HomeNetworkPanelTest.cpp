@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,10 @@ namespace {
 
 using FakeFetcher = test::FakeWebFetcher;
 
-WebFetchReply status(int code) { return FakeFetcher::status(code); }
+WebFetchReply status(int code)
+{
+    return FakeFetcher::status(code);
+}
 
 std::string releases(int count)
 {
@@ -51,11 +56,11 @@ struct PanelFixture {
     std::vector<QString> opened;
     std::unique_ptr<HomeNetworkPanel> panel;
 
-    explicit PanelFixture(int stored = 0, std::string host = "updates.ferno.test")
+    explicit PanelFixture(int stored = 0, std::string host = "updates.ferno.test", std::string storedJson = {})
     {
         scheduler.advance(1'700'000'000);
         if (stored > 0) {
-            defaults.set(ReleaseNotesStore::cacheJsonKey, releases(stored));
+            defaults.set(ReleaseNotesStore::cacheJsonKey, storedJson.empty() ? releases(stored) : storedJson);
             defaults.set(ReleaseNotesStore::cacheDateKey, scheduler.clock().now());
         }
         home.resize(900, 700);
@@ -118,6 +123,48 @@ TEST(WhatsNewBlock, ShowsTheStoredListOrItsPlaceholder)
     }
 }
 
+TEST(WhatsNewBlock, AStoredListOfAnyLengthBuildsWhatShowsAndMoreAsItScrolls)
+{
+    // A thousand releases of 195 one-letter notes each.
+    std::string json = "[";
+    for (int i = 0; i < 1000; ++i) {
+        json += std::string(i ? "," : "") + R"({"version":"1.)" + std::to_string(i)
+            + R"(","date":"2024-01-01","items":[)";
+        for (int n = 0; n < 195; ++n) json += n ? R"(,"x")" : R"("x")";
+        json += "]}";
+    }
+    json += "]";
+    PanelFixture f(1, "updates.ferno.test", json);
+    auto* block = static_cast<WhatsNewBlock*>(f.panel->makeWhatsNewBlock(&f.home));
+    std::unique_ptr<QWidget> owned(block);
+    block->resize(264, 500);
+    block->show();
+    QApplication::processEvents();
+    const auto built = [&] { return block->findChildren<QLabel*>(QStringLiteral("releaseItem")).size(); };
+    const qsizetype first = built();
+    EXPECT_GT(first, 10);
+    EXPECT_LT(first, 120);
+    EXPECT_EQ(f.texts(block, "releaseVersion"), QStringList {"v1.0"});
+    // Scrolling towards the end builds the next rows, a screenful at a time.
+    QScrollBar* bar = block->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 6; ++i) {
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+    }
+    EXPECT_GT(built(), first + 100);
+    EXPECT_LT(built(), 2000);
+    EXPECT_EQ(f.texts(block, "releaseVersion").front(), "v1.0");
+    EXPECT_LT(bar->value(), bar->maximum() + 1);
+
+    // The dialog, too, builds only what its first screens show.
+    f.panel->showReleaseNotes(&f.home);
+    ASSERT_TRUE(f.panel->dialog());
+    QApplication::processEvents();
+    EXPECT_LE(f.panel->dialog()->findChildren<QWidget*>(QStringLiteral("releaseEntry")).size(), 4);
+    EXPECT_LT(f.panel->dialog()->findChildren<QLabel*>().size(), 200);
+    EXPECT_TRUE(f.panel->dialog()->findChild<QPushButton*>(QStringLiteral("showOlderReleases")));
+}
+
 TEST(ReleaseNotesDialog, FourThenAllOnRequestAndAcrossReopening)
 {
     PanelFixture f(5);
@@ -144,7 +191,8 @@ TEST(ReleaseNotesDialog, FourThenAllOnRequestAndAcrossReopening)
     none.panel->appeared();
     none.fetcher.answer(status(404));
     none.panel->showReleaseNotes(&none.home);
-    EXPECT_EQ(none.texts(none.panel->dialog(), "releaseNotesPlaceholder"), QStringList {"Could not load release notes."});
+    EXPECT_EQ(
+        none.texts(none.panel->dialog(), "releaseNotesPlaceholder"), QStringList {"Could not load release notes."});
 }
 
 TEST(ReleaseNotesDialog, DatesReadTheDayAsWrittenInEveryTimeZone)
@@ -156,7 +204,10 @@ TEST(ReleaseNotesDialog, DatesReadTheDayAsWrittenInEveryTimeZone)
         tzset();
         EXPECT_EQ(releaseDateText("2024-03-05"), QStringLiteral("March 5, 2024")) << zone;
     }
-    if (before) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+    if (before)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
     EXPECT_EQ(releaseDateText("2024-03"), QStringLiteral("2024-03"));
     EXPECT_EQ(releaseDateText("soon"), QStringLiteral("soon"));

@@ -38,7 +38,8 @@ class FakeDisk final : public RecentFileSystem {
 public:
     std::map<std::string, std::vector<std::uint8_t>> files;
     bool exists(const std::filesystem::path& path) const override { return files.count(path.string()) > 0; }
-    std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t maxBytes) const override
+    std::optional<std::vector<std::uint8_t>> read(
+        const std::filesystem::path& path, std::uint64_t maxBytes) const override
     {
         const auto it = files.find(path.string());
         if (it == files.end() || it->second.size() > maxBytes) return std::nullopt;
@@ -96,7 +97,8 @@ struct HomeHost {
                 return made;
             };
         HomeView::Handlers handlers;
-        handlers.onCreate = [this](Artwork a, std::optional<std::string> name) { created.emplace_back(std::move(a), name); };
+        handlers.onCreate
+            = [this](Artwork a, std::optional<std::string> name) { created.emplace_back(std::move(a), name); };
         handlers.onOpenFile = [this](const std::filesystem::path& file) { opened.push_back(file); };
         view = std::make_unique<HomeView>(std::move(services), std::move(handlers));
         view->resize(1200, 800);
@@ -170,6 +172,19 @@ TEST(HomeViewUi, QuickPresetsOpenTheSheetAtTheirSizeAndNewArtworkAtTheDefault)
     EXPECT_FALSE(host.view->isShowingNewArtwork());
     EXPECT_EQ(host.created[0].first.width, 64);
     EXPECT_FALSE(host.created[0].second);
+}
+
+TEST(HomeViewUi, AHostileStoredPresetListShowsAtMostFiveButtons)
+{
+    HomeHost host;
+    std::string names;
+    for (int i = 0; i < 100'000; ++i) names += i % 2 ? ",NES" : ",Game Boy,SNES,8×8,16×16,32×32,64×64";
+    host.store.set(quickPresets::key, names);
+    host.make();
+    const auto buttons = host.view->quickPresetButtons();
+    ASSERT_EQ(buttons.size(), 5u);
+    EXPECT_EQ(buttons[0]->toolTip(), QStringLiteral("New 160×144 artwork"));
+    EXPECT_EQ(buttons[4]->toolTip(), QStringLiteral("New 32×32 artwork"));
 }
 
 TEST(HomeViewUi, TheChooserTogglesStoredNamesAndDimsTheRestAtFive)

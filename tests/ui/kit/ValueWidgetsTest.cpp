@@ -296,3 +296,57 @@ TEST(SharedCheckerboard, DrawsDarkSquaresWhereColumnPlusRowIsOdd)
     EXPECT_EQ(dark, QColor(expected->r, expected->g, expected->b));
     settings.setUseThemeCheckerboard(useTheme);
 }
+
+namespace {
+
+// Records what a checkerboard painted in its paint event could change.
+class ExposedProbe : public QWidget {
+public:
+    using QWidget::QWidget;
+    QRectF painted;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painted = paintedPart(painter, QRectF(rect()));
+        paintCheckerboard(painter, QRectF(rect()), 1, Qt::white, Qt::black);
+        ++paints;
+    }
+};
+
+} // namespace
+
+TEST(SharedCheckerboard, BuildsOnlyTheSquaresOfTheExposedAreaAndTheDevice)
+{
+    test::qtApp();
+    // A board far larger than anything on screen: its squares outside the
+    // image are never built, so this paints at once.
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    {
+        QPainter painter(&image);
+        const QRectF huge(-1001, -1001, 1e6, 1e6);
+        EXPECT_EQ(paintedPart(painter, huge), QRectF(0, 0, 64, 64));
+        paintCheckerboard(painter, huge, 4, Qt::white, Qt::black);
+    }
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool dark = ((x + 1001) / 4 + (y + 1001) / 4) % 2 == 1;
+            ASSERT_EQ(image.pixel(x, y), dark ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << "," << y;
+        }
+
+    // In a paint event the painter has no clip of its own; the exposed
+    // area still bounds the squares, wherever the widget sits.
+    QWidget window;
+    window.resize(300, 300);
+    auto* probe = new ExposedProbe(&window);
+    probe->setGeometry(30, 40, 100000, 100000);
+    window.show();
+    QApplication::processEvents();
+    probe->repaint(QRect(5, 6, 10, 12));
+    EXPECT_EQ(probe->painted, QRectF(5, 6, 10, 12));
+    probe->repaint();
+    EXPECT_EQ(probe->painted, QRectF(0, 0, 270, 260));
+}

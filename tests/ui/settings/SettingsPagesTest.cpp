@@ -23,11 +23,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 using namespace ferno;
 namespace fs = std::filesystem;
@@ -230,11 +232,41 @@ TEST(SettingsPagesTest, CanvasPageWritesOnlyWhatIsEdited)
     auto* width = p.find<QLineEdit>("gridWidth");
     width->setText("0");
     emit width->editingFinished();
-    EXPECT_EQ(p.settings.gridWidth(), 0);
+    EXPECT_EQ(p.settings.gridWidth(), 1);
     width->setText("wide");
     emit width->editingFinished();
-    EXPECT_EQ(p.settings.gridWidth(), 0);
-    EXPECT_EQ(width->text(), "0");
+    EXPECT_EQ(p.settings.gridWidth(), 1);
+    EXPECT_EQ(width->text(), "1");
+}
+
+TEST(SettingsPagesTest, StoredNumbersOutsideTheirControlsShowClamped)
+{
+    Pages p([](AppSettings& s) {
+        DefaultsStore& store = s.store();
+        store.set("maxHistoryActions", std::numeric_limits<std::int64_t>::max());
+        store.set("paletteSwatchSize", std::int64_t {100000});
+        store.set("text_caret_blink_ms", std::int64_t {1});
+        store.set("text_tab_width_px", std::int64_t {1} << 40);
+        store.set("gridWidth", std::int64_t {-9});
+        store.set("historyCleanupDays", std::int64_t {99999999});
+        s.loadFromDefaults();
+    });
+    p.open("History");
+    EXPECT_EQ(p.find<QLineEdit>("undoLimit")->text(), "9999");
+    EXPECT_EQ(p.find<QLineEdit>("cleanupDays")->text(), QLocale().toString(3650));
+    p.open("Tools");
+    EXPECT_EQ(p.find<TextTunedIntField>("caretBlink")->text(), "200");
+    EXPECT_EQ(p.find<TextTunedIntField>("tabWidth")->text(), "64");
+    p.open("Canvas & Editor");
+    EXPECT_EQ(p.find<QLineEdit>("gridWidth")->text(), "1");
+    auto* page = dynamic_cast<PanelsSettingsPage*>(p.open("Panels"));
+    ASSERT_NE(page, nullptr);
+    auto* palette = dynamic_cast<PalettePanelSettings*>(page->detail());
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->sizeText(), "48px");
+    // The mended values are what the store holds now.
+    EXPECT_EQ(p.stored("maxHistoryActions"), "9999");
+    EXPECT_EQ(p.stored("paletteSwatchSize"), "48");
 }
 
 TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
