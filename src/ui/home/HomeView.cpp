@@ -1078,6 +1078,8 @@ void HomeView::presentOpenPanel()
 
 void HomeView::openFile(const std::filesystem::path& file)
 {
+    // The pictures of the other files wait: the disk is the person's now.
+    loader_->stop();
     if (handlers_.onOpenFile) handlers_.onOpenFile(file);
 }
 
