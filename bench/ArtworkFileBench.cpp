@@ -23,7 +23,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <fstream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,5 +213,40 @@ void BM_OpenArtwork(benchmark::State& state)
     state.counters["timeVsBareAndCopies"] = op.seconds / (bare.seconds + copies.seconds);
 }
 BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file of some 300 KB whose layer record holds fifty million zeros under
+// "x" (a name other records read): refused, the time and peak of the refusal.
+// Target: within 0.5 s and 64 MiB over the resident set before.
+void BM_RefuseHugeLayerRecord(benchmark::State& state)
+{
+    std::vector<std::uint8_t> file;
+    {
+        std::string text = R"({"x":[0)";
+        for (int i = 1; i < 50'000'000; ++i) text += ",0";
+        text += R"(],"id":"00000000-0000-0000-0000-000000000001","name":"L","isVisible":true,"opacity":1,)"
+                R"("width":64,"height":64,"blendMode":"normal","isLocked":false,"isTransparencyLocked":false})";
+        std::vector<std::uint8_t> stream {'I', 'D', 'X', 'T', 0, 2};
+        std::vector<std::uint8_t> head(25, 0);
+        head[3] = 64, head[7] = 64;
+        artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::head, head, stream);
+        artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::layr,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), stream);
+        file = lzfse::encode(stream);
+    }
+    Measure op {1e9, 0};
+    for (auto _ : state) {
+        const Measure m = measure([&] {
+            try {
+                benchmark::DoNotOptimize(artworkFileFormat::decode(file).layers.size());
+            } catch (const std::exception&) {
+            }
+        });
+        op = {std::min(op.seconds, m.seconds), std::max(op.peakKiB, m.peakKiB)};
+    }
+    state.counters["fileKiB"] = double(file.size()) / 1024;
+    state.counters["refusalMs"] = op.seconds * 1000;
+    state.counters["peakMiB"] = op.peakKiB / 1024;
+}
+BENCHMARK(BM_RefuseHugeLayerRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -634,6 +634,17 @@ void DocumentWindow::refocus()
     focusChanged();
 }
 
+void DocumentWindow::showOpeningProgress(DocumentState* host)
+{
+    if (!window_) return;
+    if (host)
+        window_->setOperationSource(host, services_.scheduler);
+    else if (focused_)
+        window_->setOperationSource(&focused_->document(), focused_->services().scheduler);
+    else
+        window_->setOperationSource(nullptr, nullptr);
+}
+
 void DocumentWindow::showDockingLayout(const DockingViewContext* context)
 {
     if (area_) area_->setDockingLayout(context);

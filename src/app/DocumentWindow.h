@@ -138,6 +138,11 @@ public:
     void importSpriteSheet();
     FernoDialog* spriteSheetDialog() const;
 
+    // A file being opened for this window: its progress covers the window
+    // while `host` (the state it opens into) has an operation; nullptr gives
+    // the cover back to the focused document.
+    void showOpeningProgress(DocumentState* host);
+
     // The focused document changed (a pane took the focus, a tab was chosen).
     Signal<> focusChanged;
     // A session was made for a document shown here / is about to go.

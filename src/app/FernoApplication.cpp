@@ -82,6 +82,7 @@
 #include "platform/Folders.h"
 #include "shell/home/RecentWork.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -289,6 +290,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // No presenter: the menu item opens the Export Timelapse card.
     registerFrameCommands(*routes_, std::move(framePorts));
     tasks_ = std::make_unique<ThreadPoolWorker>(1);
+    opener_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
     closedFiles_ = std::make_unique<RecentlyClosedFiles>();
@@ -716,7 +718,7 @@ QWidget* FernoApplication::alertParent() const
 
 void FernoApplication::openFile(const std::filesystem::path& file) { openFileIn(focusedWindow(), file); }
 
-void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem::path& file)
+bool FernoApplication::showIfOpen(const std::filesystem::path& file)
 {
     // A file that is open already is shown, not opened a second time.
     for (const auto& w : windows_)
@@ -727,13 +729,9 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
                 w->tabs().selectTab(tab.id);
                 w->window().show();
                 w->window().raise();
-                return;
+                return true;
             }
         }
-    const auto report = [this, file](const std::string& reason) {
-        const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
-        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
-    };
     // A file open already shows its tab: two documents of one file would
     // save over each other.
     if (const auto open = openDocumentForFile(DocumentStateRegistry::shared(), file)) {
@@ -749,9 +747,72 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
             w->window().show();
             w->window().raise();
             w->window().activateWindow();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem::path& file)
+{
+    if (showIfOpen(file)) return;
+    const auto report = [this, file](const std::string& reason) {
+        const std::string message = "The document “" + file.filename().string() + "” couldn’t be opened.";
+        scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
+    };
+    // What the size and the first bytes tell is told at once; the file is
+    // read and decoded on a worker of its own (never behind other background
+    // work), under a progress cover, while the window goes on.
+    try {
+        checkFileBeforeOpening(file);
+    } catch (const std::exception& error) {
+        return report(error.what());
+    }
+    std::shared_ptr<DocumentState> state = makeDocumentState();
+    auto operation = std::make_shared<ProgressOperation>("Opening “" + file.filename().string() + "”", true);
+    state->setCurrentOperation(operation);
+    if (target) target->showOpeningProgress(state.get());
+    struct Outcome {
+        std::optional<OpenedFile> opened;
+        std::string error;
+        bool cancelled = false;
+    };
+    const std::weak_ptr<ProgressOperation> shown = operation;
+    OpeningProgress progress;
+    progress.cancelled = operation->isCancelledCheck();
+    progress.fraction = [scheduler = scheduler_.get(), shown](double fraction) {
+        scheduler->post([shown, fraction] {
+            if (const auto op = shown.lock()) op->setProgress(fraction);
+        });
+    };
+    const auto finish = [this, target, file, state, report](std::shared_ptr<Outcome> outcome) {
+        state->setCurrentOperation(nullptr);
+        const bool targetLives
+            = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == target; });
+        DocumentWindow* window = targetLives ? target : nullptr;
+        if (window) window->showOpeningProgress(nullptr);
+        if (outcome->cancelled) return;
+        if (!outcome->opened) return report(outcome->error);
+        // Opened twice while the first was read: the first one shows.
+        if (showIfOpen(file)) return;
+        finishOpen(window, file, state, std::move(*outcome->opened), report);
+    };
+    opener_->submit([file, services = state->readingServices(), progress, finish, scheduler = scheduler_.get()] {
+        auto outcome = std::make_shared<Outcome>();
+        try {
+            outcome->opened = readFileForOpening(file, services, progress);
+        } catch (const OpeningCancelled&) {
+            outcome->cancelled = true;
+        } catch (const std::exception& error) {
+            outcome->error = error.what();
+        }
+        scheduler->post([finish, outcome] { finish(outcome); });
+    });
+}
+
+void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem::path& file,
+    std::shared_ptr<DocumentState> state, OpenedFile opened, const std::function<void(const std::string&)>& report)
+{
     // An untouched new document gives its place to the file. A picture
     // opened a moment ago is untitled too, but has its name: it stays.
     if (target && target->hasSession()) {
@@ -759,17 +820,22 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
         const bool untouched = !doc.fileURL() && !doc.documentName() && !doc.isDirty() && !doc.hasHadUserEdit()
             && target->session().history().entryCount() == 0;
         if (untouched) {
-            if (auto error = target->session().open(file)) return report(*error);
-            renderLayerThumbnailsInBackground(
-                *tasks_, target->session().document().shownArtwork(), LayerThumbnailCache::shared());
+            // A failed finish leaves the document that was there, its edits counted.
+            const bool wasSuppressed = doc.suppressDirty();
+            try {
+                doc.finishOpening(std::move(opened), file);
+            } catch (const std::exception& error) {
+                doc.setSuppressDirty(wasSuppressed);
+                return report(error.what());
+            }
+            renderLayerThumbnailsInBackground(*tasks_, doc.shownArtwork(), LayerThumbnailCache::shared());
             target->canvas().documentReplaced();
             target->updateTitle();
             return;
         }
     }
-    auto state = makeDocumentState();
     try {
-        state->load(file);
+        state->finishOpening(std::move(opened), file);
     } catch (const std::exception& error) {
         return report(error.what());
     }

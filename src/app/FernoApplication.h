@@ -23,6 +23,7 @@ class DocumentWindow;
 class HomeNetworkFeatures;
 class HomeView;
 class EditorSession;
+struct OpenedFile;
 struct EditorServices;
 class QtFileAlerts;
 class QtFilePanel;
@@ -81,6 +82,11 @@ public:
     void openFile(const std::filesystem::path& file);
     // The same, into the given window (the focused one when none).
     void openFileIn(DocumentWindow* window, const std::filesystem::path& file);
+    // Shows the tab of a file that is open already; false when none is.
+    bool showIfOpen(const std::filesystem::path& file);
+    // The main thread's half of an open, once the file is read.
+    void finishOpen(DocumentWindow* target, const std::filesystem::path& file, std::shared_ptr<DocumentState> state,
+        OpenedFile opened, const std::function<void(const std::string&)>& report);
     const CommandRoutes& routes() const { return *routes_; }
     QtScheduler& scheduler() { return *scheduler_; }
     ShortcutManager& shortcuts() { return *shortcuts_; }
@@ -160,6 +166,9 @@ private:
     std::map<const EditorSession*, std::vector<ScopedConnection>> sessionConnections_;
     std::vector<ScopedConnection> connections_;
     WindowId nextWindowId_ = 1;
+    // Reads files being opened, one at a time, apart from the other
+    // background work; last, so it is joined first.
+    std::unique_ptr<ThreadPoolWorker> opener_;
 };
 
 // Starts the program: the placeholder or the editor, per the environment.

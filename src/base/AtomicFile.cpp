@@ -1,5 +1,6 @@
 #include "base/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -153,6 +154,30 @@ std::string readFile(const std::filesystem::path& path)
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("Cannot read \"" + path.string() + "\"");
     return data;
+}
+
+std::vector<std::uint8_t> readFileBytes(
+    const std::filesystem::path& path, const std::function<void(std::uint64_t, std::uint64_t)>& step)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot open \"" + path.string() + "\"");
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw std::runtime_error("Cannot read \"" + path.string() + "\"");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    constexpr std::size_t chunk = std::size_t(8) << 20;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        in.read(reinterpret_cast<char*>(bytes.data() + done),
+            static_cast<std::streamsize>(std::min(chunk, bytes.size() - done)));
+        const auto got = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+        if (in.bad()) throw std::runtime_error("Cannot read \"" + path.string() + "\"");
+        done += got;
+        if (step && got != 0) step(done, bytes.size());
+        if (got == 0 || !in) break;
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 } // namespace ferno

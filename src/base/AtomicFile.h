@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferno {
 
@@ -36,5 +38,12 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::filesys
 
 // Reads a whole file; throws FileWriteError's sibling std::runtime_error on failure.
 std::string readFile(const std::filesystem::path& path);
+// Reads a whole file straight into one buffer of its size, in steps of some
+// megabytes; `step`, when given, hears the bytes read and the file's size
+// after each and may throw to stop. A file that shrinks while read is read
+// as far as it goes. Throws std::runtime_error when it cannot be read, or
+// std::bad_alloc when its size does not fit in memory.
+std::vector<std::uint8_t> readFileBytes(
+    const std::filesystem::path& path, const std::function<void(std::uint64_t, std::uint64_t)>& step = {});
 
 } // namespace ferno

@@ -85,7 +85,8 @@ public:
         if (skipping_) return true;
         Open& top = open_.back();
         if (const JsonKeyFilter* filter = filter_) {
-            if (!top.keepsAll && !filter->keys.contains(k)) {
+            const auto& kept = open_.size() == 1 && filter->rootKeys ? *filter->rootKeys : filter->keys;
+            if (!top.keepsAll && !kept.contains(k)) {
                 // Its value is read past, a nested one to its closing bracket.
                 skipping_ = true;
                 skipDepth_ = 0;

@@ -6,7 +6,9 @@
 // reader build a large value nobody reads. The members of an object held
 // under a key of `dataMaps` are all kept, since their keys are data (frame
 // numbers, colour indices, names) rather than field names; objects inside
-// them are filtered again.
+// them are filtered again. With `rootKeys`, the outermost object keeps only
+// the members named there: a record's own fields, where `keys` holds the
+// names of every record nested in it.
 
 #include "base/Json.h"
 
@@ -18,6 +20,7 @@ namespace ferno {
 struct JsonKeyFilter {
     std::unordered_set<std::string_view> keys;
     std::unordered_set<std::string_view> dataMaps;
+    const std::unordered_set<std::string_view>* rootKeys = nullptr;
 };
 
 // As parseJson, with the filter's members alone built and counted. The

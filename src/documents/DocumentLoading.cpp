@@ -1,26 +1,112 @@
 // Opening a file into a document state: the route by file name, pictures as
-// new untitled artworks, document files with their saved history.
+// new untitled artworks, document files with their saved history. What can
+// be told from a file's size and first bytes is told before it is read; the
+// reading and decoding can run on a worker, the finishing on the main thread.
 
 #include "documents/DocumentState.h"
 
 #include "base/AtomicFile.h"
+#include "formats/ArtworkFileFormat.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/FileLimits.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
+#include "platform/image/ImageFormat.h"
+#include "platform/image/ImageLimits.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace ferno {
 
 namespace {
 
-std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path)
+// Enough for every header looked at: LZFSE's block magic, the older
+// container's magic, a PNG's signature and IHDR chunk.
+constexpr std::size_t headBytes = 32;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+File openForReading(const std::filesystem::path& path)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw DocumentReadError(path);
+    return file;
+}
+
+std::uint64_t regularFileSize(const std::filesystem::path& path)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw DocumentReadError(path);
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) throw DocumentReadError(path);
+    return size;
+}
+
+std::vector<std::uint8_t> readHead(const std::filesystem::path& path)
+{
+    const File file = openForReading(path);
+    std::vector<std::uint8_t> head(headBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    return head;
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+// An artwork file begins as an LZFSE stream does, the older container with
+// its own magic; neither reader takes anything else.
+bool mayBeDocumentFile(std::span<const std::uint8_t> head)
+{
+    return artworkFileFormat::beginsAsArtworkFile(head) || startsWith(head, "IDXT");
+}
+
+std::string pictureTooLargeMessage(std::int64_t width, std::int64_t height)
+{
+    return "The picture is too large to open: it is " + decimalText(width) + " × " + decimalText(height)
+        + " pixels, more than the " + decimalText(maxImageDimension) + " pixels a side a picture may have.";
+}
+
+// A PNG tells its size in its first chunk; one beyond the limit is refused
+// before its bytes are read.
+void checkPictureHead(std::span<const std::uint8_t> head)
+{
+    if (sniffImageFormat(head) != ImageFormat::png || head.size() < 24
+        || !std::equal(head.begin() + 12, head.begin() + 16, std::string_view("IHDR").begin()))
+        return;
+    const auto be32 = [&](std::size_t at) {
+        return std::uint32_t(head[at]) << 24 | std::uint32_t(head[at + 1]) << 16 | std::uint32_t(head[at + 2]) << 8
+            | std::uint32_t(head[at + 3]);
+    };
+    const std::uint32_t width = be32(16);
+    const std::uint32_t height = be32(20);
+    if (width > std::uint32_t(maxImageDimension) || height > std::uint32_t(maxImageDimension))
+        throw FileReadTooLargeError(pictureTooLargeMessage(width, height));
+}
+
+// The file whole, read straight into the buffer it is decoded from: the
+// first half of the progress.
+std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const OpeningProgress& progress)
+
+
+{
     try {
-        const std::string contents = readFile(path);
-        return std::vector<std::uint8_t>(contents.begin(), contents.end());
+        return readFileBytes(path, [&](std::uint64_t done, std::uint64_t size) {
+            if (progress.cancelled && progress.cancelled()) throw OpeningCancelled();
+            if (progress.fraction) progress.fraction(0.5 * double(done) / double(std::max<std::uint64_t>(size, 1)));
+        });
+    } catch (const OpeningCancelled&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw FileReadTooLargeError(fileTooLargeMessage(regularFileSize(path)));
     } catch (const std::exception&) {
         throw DocumentReadError(path);
     }
@@ -44,41 +130,90 @@ Artwork animationArtwork(ImportedAnimation animation)
     return artwork;
 }
 
-std::optional<Artwork> readPicture(std::span<const std::uint8_t> bytes, ImageOpenRoute route, std::ostream& log)
+Artwork readPicture(std::span<const std::uint8_t> bytes, ImageOpenRoute route, std::ostream& log)
 {
     if (route == ImageOpenRoute::animatedImage) {
         if (auto animation = ImageImporter::decodeAnimatedFrames(bytes); animation && !animation->frames.empty())
             return animationArtwork(std::move(*animation));
     }
-    auto image = ImageImporter::decodeImage(bytes, log);
-    if (!image) return std::nullopt;
-    return stillImageArtwork(std::move(*image));
+    return stillImageArtwork(ImageImporter::decodeImageForOpening(bytes, log));
 }
 
 } // namespace
 
+OpeningCancelled::OpeningCancelled()
+    : std::runtime_error("Opening the file was cancelled.")
+{
+}
+
+std::uint64_t documentFileBudget()
+{
+    return std::min<std::uint64_t>(fileLimits::maxArtworkStreamBytes, fileLimits::pixelMemoryBudget());
+}
+
+std::string fileTooLargeMessage(std::uint64_t bytes)
+{
+    return "The file is too large to open: it is " + fileLimits::byteSizeText(bytes) + ", more than the "
+        + fileLimits::byteSizeText(documentFileBudget()) + " a document file may be.";
+}
+
+void checkFileBeforeOpening(const std::filesystem::path& url)
+{
+    const std::uint64_t size = regularFileSize(url);
+    if (size > documentFileBudget()) throw FileReadTooLargeError(fileTooLargeMessage(size));
+    const std::vector<std::uint8_t> head = readHead(url);
+    if (openRouteForFileName(url) == ImageOpenRoute::document) {
+        if (!mayBeDocumentFile(head)) throw FileReadCorruptFileError();
+        return;
+    }
+    checkPictureHead(head);
+}
+
+OpenedFile readFileForOpening(
+    const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress)
+{
+    checkFileBeforeOpening(url);
+    const std::vector<std::uint8_t> bytes = readWholeFile(url, progress);
+    const ImageOpenRoute route = openRouteForFileName(url);
+    OpenedFile opened;
+    if (route != ImageOpenRoute::document) {
+        opened.artwork = readPicture(bytes, route, services.log ? *services.log : std::cout);
+        opened.isPicture = true;
+    } else {
+        opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
+    }
+    if (progress.fraction) progress.fraction(1.0);
+    return opened;
+}
+
+DocumentServices DocumentState::readingServices() const
+{
+    DocumentServices services = documentServices();
+    // Fonts are looked up on the main thread, when the document is finished.
+    services.checkMissingFonts = nullptr;
+    // The shared notification centre belongs to the main thread too; reading posts nothing.
+    services.notifications = nullptr;
+    return services;
+}
+
 void DocumentState::load(const std::filesystem::path& url)
 {
     suppressDirty_ = true;
-    const std::vector<std::uint8_t> bytes = readWholeFile(url);
-    const ImageOpenRoute route = openRouteForFileName(url);
-    if (route != ImageOpenRoute::document) {
-        auto artwork = readPicture(bytes, route, environment_.log ? *environment_.log : std::cout);
-        if (!artwork) throw FileReadCorruptFileError();
-        finishPicture(std::move(*artwork), url);
+    finishOpening(readFileForOpening(url, readingServices()), url);
+}
+
+void DocumentState::finishOpening(OpenedFile file, const std::filesystem::path& url)
+{
+    suppressDirty_ = true;
+    if (file.isPicture) {
+        finishPicture(std::move(file.artwork), url);
         return;
     }
-    DocumentServices services = documentServices();
-    // Fonts resolved while reading changed the artwork: the document opens
+    // Fonts resolved while opening changed the artwork: the document opens
     // with changes to save (there is no undo step for them).
-    bool fontsChanged = false;
-    if (services.checkMissingFonts)
-        services.checkMissingFonts = [check = std::move(services.checkMissingFonts), &fontsChanged](Artwork& artwork) {
-            fontsChanged = check(artwork) || fontsChanged;
-            return fontsChanged;
-        };
-    FernoFileDocument document = FernoFileDocument::readDocumentFile(bytes, services);
-    finishDocumentFile(std::move(document.artwork), url);
+    const DocumentServices services = documentServices();
+    const bool fontsChanged = services.checkMissingFonts && services.checkMissingFonts(file.artwork);
+    finishDocumentFile(std::move(file.artwork), url);
     if (fontsChanged) setIsDirty(true);
 }
 
@@ -95,7 +230,6 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
 }
-
 void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::path& url)
 {
     beginLoad();

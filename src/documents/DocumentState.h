@@ -57,6 +57,46 @@ public:
     explicit DocumentReadError(const std::filesystem::path& path);
 };
 
+// A file read for opening, on any thread, for finishOpening to take in.
+struct OpenedFile {
+    Artwork artwork;
+    // Opens untitled, with the file's base name.
+    bool isPicture = false;
+};
+
+// What reading a file for opening tells and asks as it goes, from the
+// thread it runs on.
+struct OpeningProgress {
+    // The share done, 0 to 1.
+    std::function<void(double)> fraction;
+    // True stops the reading with OpeningCancelled.
+    std::function<bool()> cancelled;
+};
+
+class OpeningCancelled : public std::runtime_error {
+public:
+    OpeningCancelled();
+};
+
+// The largest file opened as a document: what an artwork file's content may
+// be, or half of this machine's memory when that is less.
+std::uint64_t documentFileBudget();
+// "The file is too large to open: it is 5.4 GB, more than the 4.3 GB a
+// document file may be."
+std::string fileTooLargeMessage(std::uint64_t bytes);
+// What can be told from a file's size and first bytes alone, before it is
+// read: DocumentReadError for a missing file or one that is not a regular
+// file; FileReadTooLargeError for one past documentFileBudget, or a picture
+// whose header declares more than the picture limit on a side;
+// FileReadCorruptFileError for a document file that begins as neither an
+// artwork file nor the older container does.
+void checkFileBeforeOpening(const std::filesystem::path& url);
+// The check above, then the file read whole (once, into the buffer it is
+// decoded from) and decoded as load() chooses, on any thread. Throws what
+// load() throws, or OpeningCancelled.
+OpenedFile readFileForOpening(
+    const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress = {});
+
 // What a document state uses around it. The scheduler is required; the
 // other members fall back to the program's shared objects.
 struct DocumentEnvironment {
@@ -188,9 +228,18 @@ public:
     // name and no file URL; anything else as an artwork file or the older
     // flat container, with its spill store and (with persistSessionHistory)
     // its saved history. Throws DocumentReadError when the file cannot be
-    // read, FileReadCorruptFileError when no reader accepts it; the state then
+    // read, FileReadTooLargeError (naming the size) for a file past the file
+    // budget or a picture past its limit, FileReadCorruptFileError when no
+    // reader accepts it; the state then
     // keeps what it had (marking stays suppressed).
     void load(const std::filesystem::path& url);
+    // The services readFileForOpening uses for this state on a worker: the
+    // font check is left to finishOpening.
+    DocumentServices readingServices() const;
+    // The second half of load(), on the main thread, for a file read by
+    // readFileForOpening: the fonts are checked, then the state holds the
+    // document as load() leaves it.
+    void finishOpening(OpenedFile file, const std::filesystem::path& url);
 
     // ---- Saving -------------------------------------------------------------
     // Writes the shown artwork to fileURL now, whole. Without a fileURL it

@@ -91,6 +91,16 @@ std::vector<std::uint8_t> encode(const Artwork& artwork);
 // JSON. Nothing partial is returned.
 Artwork decode(std::span<const std::uint8_t> file, const Limits& limits = {});
 
+// Whether a file's first bytes are those of an artwork file: the magic of
+// an LZFSE block (the stream of an empty file ends at once, holding nothing).
+bool beginsAsArtworkFile(std::span<const std::uint8_t> fileFront);
+
+// The header of an artwork file of which only the front is at hand (the
+// first blocks of its stream), for what shows a file without opening it;
+// none when the front holds no whole "HEAD" chunk ahead of the first chunk
+// cut off, or is not the front of an artwork file. Never throws.
+std::optional<HeaderData> headerOfFront(std::span<const std::uint8_t> fileFront);
+
 // The same two steps without the compression.
 std::vector<std::uint8_t> encodeStream(const Artwork& artwork);
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits = {});

@@ -8,6 +8,7 @@
 #include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
 #include "model/DocumentLimits.h"
+#include "model/Palette.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
@@ -49,6 +50,71 @@ JsonLimits tighter(const JsonLimits& a, const JsonLimits& b)
 {
     return {std::min(a.maxValues, b.maxValues), std::min(a.maxBytes, b.maxBytes),
         std::min(a.maxObjectKeys, b.maxObjectKeys)};
+}
+
+constexpr std::size_t mebibyte = std::size_t(1) << 20;
+
+// What one record of a kind can hold, far above anything the editor writes:
+// a longer chunk is refused as soon as its head is seen, before the rest of
+// the stream is decoded, and a record's JSON may build no more values than
+// this. Cels and tilesets are held to the pixel budgets instead, and "META"
+// is passed over unread.
+struct RecordBounds {
+    std::string_view name;
+    std::size_t bytes = 0;
+    std::size_t values = 0;
+};
+
+std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<HeaderData>& header)
+{
+    switch (kind) {
+    case ChunkKind::head:
+        return RecordBounds {"header chunk", mebibyte, 0};
+    case ChunkKind::fram:
+        return RecordBounds {"frame record", mebibyte, 64};
+    case ChunkKind::layr: {
+        // A text layer keeps the picture of its text as PNG in Base64: at
+        // most the canvas's pixels, stored, and a third more.
+        const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
+        const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
+        const std::uint64_t picture = (w * h * 4 + h * 8 + mebibyte) / 3 * 4;
+        // Settings, effects with their curves and keyframes, the text itself.
+        return RecordBounds {"layer record", std::size_t(16 * mebibyte + picture), std::size_t(1) << 18};
+    }
+    case ChunkKind::pale:
+        return RecordBounds {"palette record", Palette::jsonLimits.maxBytes, Palette::jsonLimits.maxValues};
+    case ChunkKind::cycl:
+        return RecordBounds {"tag record", mebibyte, 1024};
+    // Free-form metadata.
+    case ChunkKind::cuto:
+        return RecordBounds {"cutout record", 16 * mebibyte, std::size_t(1) << 17};
+    // The file's bookmark is one string.
+    case ChunkKind::audt:
+        return RecordBounds {"audio track record", 16 * mebibyte, 1024};
+    case ChunkKind::trac:
+    case ChunkKind::tils:
+    case ChunkKind::meta:
+    case ChunkKind::unknown:
+        break;
+    }
+    return std::nullopt;
+}
+
+void checkRecordBytes(ChunkKind kind, std::size_t length, const std::optional<HeaderData>& header)
+{
+    const auto bounds = recordBounds(kind, header);
+    if (bounds && length > bounds->bytes)
+        throw FileFormatError::invalidChunkData(std::string(bounds->name) + " of " + std::to_string(length)
+            + " bytes is longer than such a record can be (" + std::to_string(bounds->bytes) + " bytes)");
+}
+
+// The JSON limits of one record: the reader's own, tightened by the kind's bounds.
+JsonLimits recordLimits(ChunkKind kind, const JsonLimits& limits)
+{
+    const auto bounds = recordBounds(kind, std::nullopt);
+    if (!bounds || bounds->values == 0) return limits;
+    // A value built takes 16 bytes or more, a key 32 more, besides its text.
+    return tighter(limits, {bounds->values, bounds->bytes + bounds->values * 64, limits.maxObjectKeys});
 }
 
 std::optional<int> optionalIndex(std::uint32_t bits)
@@ -163,6 +229,7 @@ public:
         std::size_t offset = 6;
         while (offset < stream.size()) {
             const Chunk chunk = readChunk(stream, offset);
+            checkRecordBytes(chunk.kind, chunk.payload.size(), header_);
             switch (chunk.kind) {
             case ChunkKind::head:
                 header_ = decodeHeader(chunk.payload);
@@ -171,7 +238,9 @@ public:
                 addFrame(chunk.payload);
                 break;
             case ChunkKind::layr:
-                layers_.push_back(decodeRecord<ArtworkLayer>(chunk.payload, limits_.json));
+                layers_.push_back(readJson<ArtworkLayer>(parseJsonKeeping(
+                    std::string_view(reinterpret_cast<const char*>(chunk.payload.data()), chunk.payload.size()),
+                    layerRecordJsonKeys(), recordLimits(ChunkKind::layr, limits_.json))));
                 break;
             case ChunkKind::trac:
                 if (chunk.payload.size() < traceHead)
@@ -179,19 +248,19 @@ public:
                 tracePayloads_.push_back(chunk.payload);
                 break;
             case ChunkKind::pale:
-                palettes_.push_back(decodeRecord<Palette>(chunk.payload, tighter(limits_.json, Palette::jsonLimits)));
+                palettes_.push_back(decodeRecord<Palette>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::cycl:
-                cycles_.push_back(decodeRecord<Cycle>(chunk.payload, limits_.json));
+                cycles_.push_back(decodeRecord<Cycle>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::cuto:
-                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload, limits_.json));
+                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::tils:
                 addTileset(chunk.payload);
                 break;
             case ChunkKind::audt:
-                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload, limits_.json));
+                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::meta:
                 // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
@@ -295,7 +364,7 @@ private:
 
     void addFrame(std::span<const std::uint8_t> payload)
     {
-        auto [index, frame] = decodeFrame(payload, limits_.json);
+        auto [index, frame] = decodeFrame(payload, recordLimits(ChunkKind::fram, limits_.json));
         // Every position before the index gets a placeholder frame.
         if (std::int64_t(index) >= limits_.maxFrameCount)
             throw FileFormatError::invalidChunkData("frame index " + std::to_string(index) + " is beyond the limit of "
@@ -590,15 +659,91 @@ Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
     return reader.assemble();
 }
 
+namespace {
+
+// Follows the chunk heads while the stream is decoded and refuses a record
+// longer than its kind can be as soon as its head is out, so that a small
+// file claiming a huge record costs the memory of a block or two, not of
+// the whole stream. What it cannot make sense of it leaves to the reader.
+class ChunkHeadWatch {
+public:
+    void operator()(std::span<const std::uint8_t> decoded)
+    {
+        if (stopped_) return;
+        if (offset_ == 0) {
+            if (decoded.size() < 6) return;
+            if (!std::equal(magic.begin(), magic.end(), decoded.begin())) {
+                stopped_ = true;
+                return;
+            }
+            offset_ = 6;
+        }
+        while (decoded.size() >= 8 && offset_ <= decoded.size() - 8) {
+            const ChunkKind kind = chunkType(bigEndian::readU32(decoded, offset_));
+            const std::uint32_t length = bigEndian::readU32(decoded, offset_ + 4);
+            if (kind == ChunkKind::unknown) {
+                stopped_ = true;
+                return;
+            }
+            if (kind == ChunkKind::head && !header_) {
+                // The canvas sets what a layer may hold: wait for the payload.
+                const std::size_t available = std::min<std::size_t>(length, decoded.size() - offset_ - 8);
+                if (available < std::min<std::size_t>(length, headerMinimum)) return;
+                try {
+                    header_ = decodeHeader(decoded.subspan(offset_ + 8, available));
+                } catch (const std::exception&) {
+                    stopped_ = true;
+                    return;
+                }
+            }
+            checkRecordBytes(kind, length, header_);
+            offset_ += 8 + std::size_t(length);
+        }
+    }
+
+private:
+    std::size_t offset_ = 0;
+    std::optional<HeaderData> header_;
+    bool stopped_ = false;
+};
+
+} // namespace
+
 Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
 {
-    lzfse::DecodedBytes stream = lzfse::decodeBytes(file, limits.maxStreamBytes);
+    ChunkHeadWatch watch;
+    lzfse::DecodedBytes stream = lzfse::decodeBytes(
+        file, limits.maxStreamBytes, [&watch](std::span<const std::uint8_t> decoded) { watch(decoded); });
     // The cels' text is most of the stream; its memory goes back as they are built.
     Reader reader(limits, [&](const std::uint8_t* next) {
         stream.discardBefore(next ? std::size_t(next - stream.data()) : stream.size());
     });
     reader.read(stream.span());
     return reader.assemble();
+}
+
+bool beginsAsArtworkFile(std::span<const std::uint8_t> fileFront)
+{
+    return fileFront.size() >= 4 && fileFront[0] == 'b' && fileFront[1] == 'v' && fileFront[2] == 'x'
+        && std::string_view("-n12").find(char(fileFront[3])) != std::string_view::npos;
+}
+
+std::optional<HeaderData> headerOfFront(std::span<const std::uint8_t> fileFront)
+{
+    try {
+        // The header is written first; its chunk ends well within this.
+        const std::vector<std::uint8_t> stream = lzfse::decodeFront(fileFront, std::size_t(64) << 10);
+        if (stream.size() < 6 || !std::equal(magic.begin(), magic.end(), stream.begin())
+            || bigEndian::readU16(stream, 4) != version)
+            return std::nullopt;
+        for (std::size_t offset = 6; offset < stream.size();) {
+            const Chunk chunk = readChunk(stream, offset);
+            if (chunk.kind == ChunkKind::head) return decodeHeader(chunk.payload);
+        }
+    } catch (const std::exception&) {
+        // A chunk cut off by the front's end, or not an artwork file.
+    }
+    return std::nullopt;
 }
 
 } // namespace ferno::artworkFileFormat

@@ -42,6 +42,13 @@ constexpr std::string_view recordKeys[] = {
     "yellow", "zIndex",
 };
 
+// The fields of a layer record itself; what lies under them (effects, text,
+// colour tag) is filtered by recordKeys.
+const std::unordered_set<std::string_view> layerFields = {"id", "name", "isVisible", "opacity", "width", "height",
+    "blendMode", "isLocked", "isTransparencyLocked", "isGroup", "parentGroupId", "isExpanded", "isBackground",
+    "effects", "isEffectsExpanded", "isLinked", "isAutoLink", "isReference", "isTilemap", "tilesetID", "tileWidth",
+    "tileHeight", "gridWidth", "gridHeight", "isMask", "maskLayerID", "isText", "text", "userColor"};
+
 #define FERNO_KEY_OF_FIELD(type, name) #name,
 constexpr std::string_view effectKeys[] = {FERNO_EFFECT_FIELDS(FERNO_KEY_OF_FIELD) FERNO_KEYFRAME_FIELDS(FERNO_KEY_OF_FIELD)};
 #undef FERNO_KEY_OF_FIELD
@@ -57,6 +64,16 @@ const JsonKeyFilter& recordJsonKeys()
         // Objects keyed by data: an effect's keyframes by frame, a palette's
         // colour names by index, the free-form metadata of palettes and cutouts.
         f.dataMaps = {"keyframes", "colorNames", "metadata"};
+        return f;
+    }();
+    return filter;
+}
+
+const JsonKeyFilter& layerRecordJsonKeys()
+{
+    static const JsonKeyFilter filter = [] {
+        JsonKeyFilter f = recordJsonKeys();
+        f.rootKeys = &layerFields;
         return f;
     }();
     return filter;

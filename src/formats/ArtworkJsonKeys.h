@@ -10,5 +10,7 @@
 namespace ferno::artworkFileFormat {
 
 const JsonKeyFilter& recordJsonKeys();
+// The same for a layer record: its own members are its fields alone.
+const JsonKeyFilter& layerRecordJsonKeys();
 
 } // namespace ferno::artworkFileFormat

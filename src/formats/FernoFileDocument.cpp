@@ -150,8 +150,7 @@ std::vector<std::uint8_t> FernoFileDocument::readBytes(const std::filesystem::pa
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) throw FileReadCorruptFileError();
     try {
-        const std::string contents = readFile(path);
-        return std::vector<std::uint8_t>(contents.begin(), contents.end());
+        return readFileBytes(path);
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();
     }

@@ -8,7 +8,7 @@
 
 namespace ferno {
 
-std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log)
+RgbaImage ImageImporter::decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log)
 {
     try {
         return ferno::decodeImage(bytes);
@@ -19,7 +19,7 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
             break;
         case ImageCodingError::Kind::tooLarge:
             log << "ImageIO: " << e.what() << '\n';
-            break;
+            throw FileReadTooLargeError("The picture is too large to open: " + std::string(e.what()) + ".");
         case ImageCodingError::Kind::unsupported:
         case ImageCodingError::Kind::corrupt:
         case ImageCodingError::Kind::invalidInput:
@@ -29,7 +29,16 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
     } catch (const std::bad_alloc&) {
         log << "ImageIO: Failed to extract pixel data\n";
     }
-    return std::nullopt;
+    throw FileReadCorruptFileError();
+}
+
+std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log)
+{
+    try {
+        return decodeImageForOpening(bytes, log);
+    } catch (const FileReadCorruptFileError&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<const std::uint8_t> bytes)

@@ -34,6 +34,10 @@ public:
     //   "ImageIO: Image too large (WxH). Maximum dimension is 8192"
     //   "ImageIO: Failed to extract pixel data"              (out of memory)
     static std::optional<RgbaImage> decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
+    // The same, with the failure thrown after its line is printed:
+    // FileReadTooLargeError naming the size for a picture beyond the limits,
+    // FileReadCorruptFileError for any other.
+    static RgbaImage decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
 
     // Every frame of an animated GIF or WebP with its duration; nothing for a
     // file of fewer than two frames or one that cannot be decoded. Throws

@@ -9,10 +9,12 @@
 #include "base/Json.h"
 #include "documents/DocumentNotifications.h"
 #include "formats/ArtworkFileCodec.h"
+#include "formats/ArtworkFileFormat.h"
 #include "history/SavedHistory.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/PngCodec.h"
 #include "support/ByteFixtures.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -174,4 +176,77 @@ TEST(DocumentLoad, FontsResolvedWhileReadingOpenTheDocumentWithChangesAndNoUndoS
         env.scheduler.advance(DocumentState::loadGracePeriod);
         EXPECT_EQ(state.isDirty(), changes);
     }
+}
+
+TEST(DocumentLoad, SizeAndFirstBytesRefuseAFileBeforeItIsRead)
+{
+    DocumentTestEnvironment env;
+    // A PNG's header says 20000 × 20000: too large, said as such.
+    Bytes png = encodePng(patternImage(3, 2, true));
+    png[16] = 0, png[17] = 0, png[18] = 0x4E, png[19] = 0x20; // width 20000
+    png[20] = 0, png[21] = 0, png[22] = 0x4E, png[23] = 0x20; // height 20000
+    writeBytes(env.file("huge.png"), png);
+    // A file past the budget, sparse: it takes no disk.
+    const fs::path beyond = env.file("beyond.frn");
+    writeBytes(beyond, {});
+    fs::resize_file(beyond, documentFileBudget() + 1);
+    const struct {
+        const char* name;
+        const char* message; // empty: the one "not in the correct format"
+    } cases[] = {
+        {"huge.png",
+            "The picture is too large to open: it is 20000 × 20000 pixels, more than the 8192 pixels a side "
+            "a picture may have."},
+        {"beyond.frn", "The file is too large to open: it is "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto state = env.makeState();
+        try {
+            state->load(env.file(c.name));
+            ADD_FAILURE() << "opened";
+        } catch (const FileReadTooLargeError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_FALSE(state->hasDocument());
+    }
+    EXPECT_EQ(fileTooLargeMessage(std::uint64_t(5) << 30)
+                  .rfind("The file is too large to open: it is 5.4 GB, more than the ", 0),
+        0u);
+
+    // A document file that begins as neither an artwork file nor the older
+    // container: 64 MiB of zeros once took twice that to be refused.
+    const fs::path zeros = env.file("zeros.frn");
+    writeBytes(zeros, Bytes(std::size_t(64) << 20, 0));
+    auto state = env.makeState();
+    EXPECT_THROW(state->load(zeros), FileReadCorruptFileError);
+    EXPECT_LT(peakMemoryOf([&] { state->load(zeros); }), std::uint64_t(8) << 20);
+    fs::remove(zeros);
+}
+
+TEST(DocumentLoad, ReadingForOpeningTellsItsProgressAndStopsWhenCancelled)
+{
+    DocumentTestEnvironment env;
+    Artwork artwork = Artwork::make(8, 8);
+    const fs::path path = env.file("art.frn");
+    writeBytes(path, artworkFileFormat::encode(artwork));
+    std::vector<double> fractions;
+    OpeningProgress progress;
+    progress.fraction = [&](double f) { fractions.push_back(f); };
+    const OpenedFile opened = readFileForOpening(path, {}, progress);
+    EXPECT_FALSE(opened.isPicture);
+    EXPECT_EQ(opened.artwork.width, 8);
+    ASSERT_GE(fractions.size(), 2u);
+    EXPECT_DOUBLE_EQ(fractions.front(), 0.5) << "the file read";
+    EXPECT_DOUBLE_EQ(fractions.back(), 1.0);
+
+    // The state takes it in as load() would.
+    auto state = env.makeState();
+    state->finishOpening(opened, path);
+    EXPECT_TRUE(state->hasDocument());
+    EXPECT_EQ(state->fileURL(), path);
+    EXPECT_FALSE(state->isDirty());
+
+    progress.cancelled = [] { return true; };
+    EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
 }

@@ -149,7 +149,8 @@ TEST(IndexedEditsRoundTrip, AFileWithLaggingPlanesOpensWithItsPixels)
     ArtworkFileCodec codec = ArtworkFileCodec::standard();
     codec.decode = [artwork](std::span<const std::uint8_t>) { return artwork; };
     const auto path = f.env.file("old.frn");
-    doctest::writeBytes(path, {1, 2, 3});
+    // Bytes that begin as an artwork file does: the rest is the codec's.
+    doctest::writeBytes(path, {'b', 'v', 'x', '2', 1, 2, 3});
     DocumentEnvironment environment = f.env.environment();
     environment.document.codec = &codec;
     auto state = std::make_shared<DocumentState>(environment);

@@ -1,5 +1,7 @@
 #include "formats/ArtworkJsonKeys.h"
 
+#include "model/ArtworkLayer.h"
+
 #include "support/TestDataDir.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,22 @@ TEST(ArtworkJsonKeys, EveryNameTheRecordsCodecsUseIsKept)
     for (const char* key : {"outlineThickness", "fillColor", "keyframes", "colorNames", "metadata"})
         EXPECT_TRUE(filter.keys.contains(key)) << key;
     for (const char* map : {"keyframes", "colorNames", "metadata"}) EXPECT_TRUE(filter.dataMaps.contains(map)) << map;
+}
+
+// A layer record's own members are its fields alone: every one it writes is kept.
+TEST(ArtworkJsonKeys, ALayerRecordKeepsEveryFieldItWrites)
+{
+    ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
+    layer.parentGroupId = layer.tilesetID = layer.maskLayerID = Uuid::random();
+    layer.tileWidth = layer.tileHeight = layer.gridWidth = layer.gridHeight = 8;
+    layer.text = TextContent {};
+    layer.userColor = CodableColor {};
+    const Json written = writeJson(layer);
+    EXPECT_EQ(written.size(), 29u);
+    const JsonKeyFilter& filter = artworkFileFormat::layerRecordJsonKeys();
+    ASSERT_TRUE(filter.rootKeys);
+    for (const auto& [key, value] : written.items()) EXPECT_TRUE(filter.rootKeys->contains(key)) << key;
+    EXPECT_EQ(filter.rootKeys->size(), written.size());
 }
 
 } // namespace

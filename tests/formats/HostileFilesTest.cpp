@@ -9,6 +9,7 @@
 #include "platform/compression/Lzfse.h"
 
 #include "support/ByteFixtures.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -302,7 +303,7 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
     std::string layerText = dumpJson(writeJson(layer));
     std::string zeros = "0";
     for (int i = 1; i < 2000; ++i) zeros += ",0";
-    layerText.insert(1, "\"pixels\":[" + zeros + "],");
+    layerText.replace(layerText.find("\"effects\":[]"), 12, "\"effects\":[" + zeros + "]");
     // Keys of a map keyed by data are all kept, and counted.
     std::string celText = celJson(emptyPicture(4, 4));
     std::string keyframes = "\"keyframes\":{";
@@ -317,10 +318,12 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
         const char* name;
         Bytes stream;
         const char* refusal;
+        bool opensWithinTheProgramsLimits;
     } cases[] = {
-        {"layer with an array of 2000 zeros", base + chunk("LAYR", text(layerText)), "more than 1000 values"},
+        {"layer with an effect list of 2000 zeros", base + chunk("LAYR", text(layerText)), "more than 1000 values",
+            false},
         {"cel with a map of 65 keys", base + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celText),
-            "an object holds more than 64 keys"},
+            "an object holds more than 64 keys", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,7 +334,8 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
             EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
         }
         EXPECT_THROW(open(lzfse::encode(c.stream), limits), FileReadCorruptFileError);
-        EXPECT_NO_THROW(open(lzfse::encode(c.stream), {})) << "within the program's own limits";
+        if (c.opensWithinTheProgramsLimits)
+            EXPECT_NO_THROW(open(lzfse::encode(c.stream), {})) << "within the program's own limits";
     }
 }
 
@@ -356,19 +360,12 @@ TEST(HostileFiles, MembersNoRecordReadsArePassedOverUnbuilt)
     EXPECT_EQ(dumpJson(writeJson(read.layers[0])), dumpJson(writeJson(layer))) << "every member a record reads is kept";
     EXPECT_TRUE(read.frames[0].trace(layer.id));
 
-    // A file's worth: more values under an unknown name than the program's
-    // whole budget allows, generated here (the file it stands for was 344 KB
-    // compressed). It opens.
-    const std::size_t count = JsonLimits {}.maxValues + 1;
-    std::string big;
-    big.reserve(count * 2 + 64);
-    big += "{\"unknownMember\":[0";
-    for (std::size_t i = 1; i < count; ++i) big += ",0";
-    big += "],";
-    std::string layerBig = dumpJson(writeJson(layer));
-    layerBig.replace(0, 1, big);
-    const Artwork opened = aff::decodeStream(streamHead + head(4, 4) + chunk("LAYR", text(layerBig)), {});
-    EXPECT_EQ(dumpJson(writeJson(opened.layers.at(0))), dumpJson(writeJson(layer)));
+    // Names other records read ("x" of a curve point, "pixels" of a
+    // picture) are passed over too where a layer's own fields stand.
+    std::string layerNamed = dumpJson(writeJson(layer));
+    layerNamed.insert(1, "\"x\":[" + zeros + "],\"pixels\":[" + zeros + "],");
+    const Artwork named = aff::decodeStream(streamHead + head(4, 4) + chunk("LAYR", text(layerNamed)), limits);
+    EXPECT_EQ(dumpJson(writeJson(named.layers.at(0))), dumpJson(writeJson(layer)));
 }
 
 TEST(HostileFiles, DocumentsHoldingMorePixelsThanAllowedAreRefusedNamingTheLimit)
@@ -400,4 +397,53 @@ TEST(HostileFiles, DocumentsHoldingMorePixelsThanAllowedAreRefusedNamingTheLimit
     EXPECT_EQ(fileLimits::pixelCountText(std::uint64_t(fileLimits::maxTotalPixelCount)), "34.4 billion");
     EXPECT_EQ(fileLimits::pixelCountText(129 * (std::uint64_t(1) << 28)), "34.6 billion");
     EXPECT_EQ(fileLimits::pixelCountText(65536), "65,536");
+}
+
+TEST(HostileFiles, LayerRecordsAreHeldToWhatALayerCanHold)
+{
+    // Fifty million zeros under a name another record reads ("x" of a curve
+    // point), and under the layer's own "effects": some 300 KB compressed,
+    // they once built 25 million values (1.2 GB) before any limit spoke.
+    // Now the record's length alone refuses them, as soon as its chunk head
+    // is decoded, before the rest of the stream takes memory.
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 64, 64);
+    const std::size_t count = 50'000'000;
+    for (const char* member : {"x", "effects"}) {
+        SCOPED_TRACE(member);
+        Bytes file;
+        {
+            std::string layerText = dumpJson(writeJson(layer));
+            std::string zeros;
+            zeros.reserve(count * 2 + 64);
+            zeros += std::string("{\"") + member + "\":[0";
+            for (std::size_t i = 1; i < count; ++i) zeros += ",0";
+            zeros += "],";
+            layerText.replace(0, 1, zeros);
+            std::string().swap(zeros);
+            file = lzfse::encode(streamHead + head(64, 64) + chunk("LAYR", text(layerText)) + frameChunk(0));
+        }
+        EXPECT_LT(file.size(), std::size_t(1) << 20);
+        try {
+            aff::decode(file);
+            ADD_FAILURE() << "no error";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+            EXPECT_NE(std::string(e.what()).find("layer record of"), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(open(file, {}), FileReadCorruptFileError);
+        EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
+    }
+
+    // Within its length, a layer record builds no more values than a layer
+    // can hold: effects, curves and keyframes come to some thousands.
+    std::string effects = "[0";
+    for (int i = 1; i < 300'000; ++i) effects += ",0";
+    std::string layerText = dumpJson(writeJson(layer));
+    layerText.replace(layerText.find("\"effects\":[]"), 12, "\"effects\":" + effects + "]");
+    try {
+        aff::decodeStream(streamHead + head(64, 64) + chunk("LAYR", text(layerText)));
+        ADD_FAILURE() << "no error";
+    } catch (const JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 262144 values"), std::string::npos) << e.what();
+    }
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -85,8 +86,18 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
 
 // The same into memory that is taken once, for the size the block headers
 // claim (checked against their payloads and the limit first), and never
-// cleared: the fastest way to a whole stream.
-DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit);
+// cleared: the fastest way to a whole stream. `decoded`, when given, hears
+// after each block the bytes decoded so far, and may throw to stop the
+// decoding there: a reader that can tell from the front of the output that
+// the rest is of no use refuses it before the rest takes memory.
+// The front of a stream of which only the front is at hand: the blocks held
+// whole in `input`, decoded in order until `wanted` bytes or more are out or
+// the next block is cut off or the stream ends. Throws LzfseError for a
+// block that is not valid LZFSE.
+std::vector<std::uint8_t> decodeFront(std::span<const std::uint8_t> input, std::size_t wanted);
+
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit,
+    const std::function<void(std::span<const std::uint8_t>)>& decoded = {});
 
 } // namespace lzfse
 } // namespace ferno

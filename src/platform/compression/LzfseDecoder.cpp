@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -682,12 +684,15 @@ std::size_t claimedSize(std::span<const std::uint8_t> input, std::size_t outputL
     }
 }
 
-// Decodes every block of a stream that claims `total` bytes.
-void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output& out)
+// Decodes every block of a stream that claims `total` bytes; a stream cut
+// after a whole block (`front`) ends there.
+void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output& out,
+    const std::function<void(std::span<const std::uint8_t>)>& decoded = {}, bool front = false)
 {
     Block block;
     std::unique_ptr<CompressedBlockDecoder> fse;
     for (std::size_t at = 0;;) {
+        if (front && at == input.size()) break;
         readBlock(input.data() + at, input.size() - at, total - out.size(), total, block);
         const std::uint8_t* payload = input.data() + at + block.headerSize;
         if (block.magic == kEndOfStreamMagic) break;
@@ -700,9 +705,38 @@ void decodeBlocks(std::span<const std::uint8_t> input, std::size_t total, Output
             fse->decode(block.fse, payload, out);
         }
         at += block.headerSize + block.payloadBytes;
+        if (decoded) decoded({out.data(), out.size()});
     }
     out.finish();
 }
+
+} // namespace
+
+std::vector<std::uint8_t> decodeFront(std::span<const std::uint8_t> input, std::size_t wanted)
+{
+    Block block;
+    std::size_t total = 0;
+    std::size_t at = 0;
+    const std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+    while (total < wanted) {
+        try {
+            readBlock(input.data() + at, input.size() - at, limit - std::min(total, limit), limit, block);
+        } catch (const LzfseError& e) {
+            if (e.kind() == Kind::truncated) break;
+            throw;
+        }
+        if (block.magic == kEndOfStreamMagic) break;
+        total += block.rawBytes;
+        at += block.headerSize + block.payloadBytes;
+    }
+    std::vector<std::uint8_t> out;
+    out.reserve(total + kSlack);
+    Output output(out, total);
+    decodeBlocks(input.first(at), total, output, {}, true);
+    return out;
+}
+
+namespace {
 
 // Outputs of at least this size are mapped rather than taken from the heap.
 // Below it the heap's memory is reused from one decode to the next, where a
@@ -768,13 +802,14 @@ public:
     static void setSize(DecodedBytes& bytes, std::size_t size) { bytes.size_ = size; }
 };
 
-DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit)
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit,
+    const std::function<void(std::span<const std::uint8_t>)>& decoded)
 {
     if (input.empty()) return {};
     const std::size_t total = claimedSize(input, outputLimit);
     DecodedBytes bytes = OutputSpace::make(total + kSlack);
     Output out(OutputSpace::data(bytes), total);
-    decodeBlocks(input, total, out);
+    decodeBlocks(input, total, out, decoded);
     OutputSpace::setSize(bytes, out.size());
     return bytes;
 }

@@ -5,12 +5,15 @@
 #include "formats/ArtworkFileFormat.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/ImageCodec.h"
+#include "platform/image/ImageFormat.h"
 #include "render/FlattenFrame.h"
 #include "shell/RecentFiles.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <string_view>
 
 namespace ferno {
 
@@ -32,6 +35,27 @@ std::optional<std::vector<std::uint8_t>> LocalRecentFileSystem::read(
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     // A file that shrank while read is read as far as it goes.
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> RecentFileSystem::readFront(
+    const std::filesystem::path& path, std::size_t count) const
+{
+    auto bytes = read(path, std::numeric_limits<std::uint64_t>::max());
+    if (bytes && bytes->size() > count) bytes->resize(count);
+    return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> LocalRecentFileSystem::readFront(
+    const std::filesystem::path& path, std::size_t count) const
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     return bytes;
 }
@@ -98,21 +122,34 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
     result.url = entry.url;
     result.name = entry.name;
     result.relativePath = entry.relativePath;
+    // The front first: a file that is neither kind, or too large to read
+    // whole, costs no more than that.
+    const auto front = files.readFront(entry.url, limits.frontBytes);
+    if (!front) return result;
+    const bool artworkFile = artworkFileFormat::beginsAsArtworkFile(*front);
+    if (!artworkFile && sniffImageFormat(*front) == ImageFormat::other) return result;
     const auto bytes = files.read(entry.url, limits.maxFileBytes);
-    if (!bytes) return result;
-    try {
-        artworkFileFormat::Limits artworkLimits;
-        artworkLimits.maxPixelMemoryBytes = std::min(artworkLimits.maxPixelMemoryBytes, limits.maxPixelMemoryBytes);
-        const Artwork artwork = artworkFileFormat::decode(*bytes, artworkLimits);
-        result.dimensions = dimensionsText(artwork.width, artwork.height);
-        if (artwork.width > 0 && artwork.height > 0) {
-            const std::vector<std::uint8_t> flat = flattenFrame(artwork.activeFrameIndex, artwork);
-            if (flat.size() >= std::size_t(artwork.width) * std::size_t(artwork.height) * 4)
-                result.thumbnail = fitted(artwork.width, artwork.height, flat, limits);
+    if (!bytes) {
+        if (!artworkFile) return result;
+        if (const auto header = artworkFileFormat::headerOfFront(*front))
+            result.dimensions = dimensionsText(header->width, header->height);
+        return result;
+    }
+    if (artworkFile) {
+        try {
+            artworkFileFormat::Limits artworkLimits;
+            artworkLimits.maxPixelMemoryBytes = std::min(artworkLimits.maxPixelMemoryBytes, limits.maxPixelMemoryBytes);
+            const Artwork artwork = artworkFileFormat::decode(*bytes, artworkLimits);
+            result.dimensions = dimensionsText(artwork.width, artwork.height);
+            if (artwork.width > 0 && artwork.height > 0) {
+                const std::vector<std::uint8_t> flat = flattenFrame(artwork.activeFrameIndex, artwork);
+                if (flat.size() >= std::size_t(artwork.width) * std::size_t(artwork.height) * 4)
+                    result.thumbnail = fitted(artwork.width, artwork.height, flat, limits);
+            }
+        } catch (const std::exception&) {
+            // Damaged: the entry keeps its name and path.
         }
         return result;
-    } catch (const std::exception&) {
-        // Not an artwork file: perhaps a picture.
     }
     try {
         ImageDecodeLimits imageLimits;
@@ -120,17 +157,26 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
         const RgbaImage image = decodeImage(*bytes, imageLimits);
         if (image.width > 0 && image.height > 0) result.thumbnail = fitted(image.width, image.height, image.pixels, limits);
     } catch (const std::exception&) {
-        // Neither: the entry keeps its name and path.
+        // Not a picture after all: the entry keeps its name and path.
     }
     return result;
 }
 
-std::vector<RecentFile> detailPass(
-    const std::vector<RecentFile>& entries, const RecentFileSystem& files, const DetailLimits& limits)
+std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const RecentFileSystem& files,
+    const DetailLimits& limits, const std::atomic<bool>* stop)
 {
     std::vector<RecentFile> result;
     result.reserve(entries.size());
-    for (const RecentFile& entry : entries) result.push_back(detailed(entry, files, limits));
+    for (const RecentFile& entry : entries) {
+        if (stop && *stop) {
+            // As the first pass made it, but a new entry all the same.
+            RecentFile plain = entry;
+            plain.id = Uuid::random();
+            result.push_back(std::move(plain));
+            continue;
+        }
+        result.push_back(detailed(entry, files, limits));
+    }
     return result;
 }
 
@@ -147,7 +193,11 @@ RecentWorkLoader::RecentWorkLoader(RecentDocuments& recents, std::shared_ptr<con
 {
 }
 
-RecentWorkLoader::~RecentWorkLoader() { *alive_ = false; }
+RecentWorkLoader::~RecentWorkLoader()
+{
+    *alive_ = false;
+    *stop_ = true;
+}
 
 void RecentWorkLoader::load()
 {
@@ -156,9 +206,12 @@ void RecentWorkLoader::load()
     changed();
     if (files_.empty()) return;
     // The alive flag is only read on the main thread, where it is written.
+    // Each pass has its own stop flag: stopping one never stops a later one.
+    stop_ = std::make_shared<std::atomic<bool>>(false);
     worker_.submit([entries = files_, files = fileSystem_, limits = limits_, alive = alive_, generation, this,
-                       scheduler = &scheduler_]() mutable {
-        auto detailed = std::make_shared<std::vector<RecentFile>>(recentWork::detailPass(entries, *files, limits));
+                       scheduler = &scheduler_, stop = stop_]() mutable {
+        auto detailed
+            = std::make_shared<std::vector<RecentFile>>(recentWork::detailPass(entries, *files, limits, stop.get()));
         scheduler->post([detailed, alive, generation, this] {
             if (!*alive || generation != generation_) return;
             files_ = std::move(*detailed);
@@ -167,8 +220,14 @@ void RecentWorkLoader::load()
     });
 }
 
+void RecentWorkLoader::stop()
+{
+    *stop_ = true;
+}
+
 void RecentWorkLoader::clear()
 {
+    *stop_ = true;
     // A pass still under way is dropped when it lands.
     ++generation_;
     recents_.clear();

@@ -10,6 +10,7 @@
 #include "base/Uuid.h"
 #include "platform/image/RgbaImage.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -44,15 +45,22 @@ public:
     virtual bool exists(const std::filesystem::path& path) const = 0;
     // The file's bytes; none when it cannot be read or holds more than
     // maxBytes. Called on the worker.
-    virtual std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t maxBytes) const
-        = 0;
+    virtual std::optional<std::vector<std::uint8_t>> read(
+        const std::filesystem::path& path, std::uint64_t maxBytes) const = 0;
+    // The file's first `count` bytes (all of a shorter one); none when it
+    // cannot be read. Called on the worker.
+    virtual std::optional<std::vector<std::uint8_t>> readFront(
+        const std::filesystem::path& path, std::size_t count) const;
 };
 
 // The local disk.
 class LocalRecentFileSystem final : public RecentFileSystem {
 public:
     bool exists(const std::filesystem::path& path) const override;
-    std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t maxBytes) const override;
+    std::optional<std::vector<std::uint8_t>> read(
+        const std::filesystem::path& path, std::uint64_t maxBytes) const override;
+    std::optional<std::vector<std::uint8_t>> readFront(
+        const std::filesystem::path& path, std::size_t count) const override;
 };
 
 namespace recentWork {
@@ -61,8 +69,12 @@ namespace recentWork {
 inline constexpr std::size_t examinedCount = 18;
 
 struct DetailLimits {
-    // Larger files get no details.
-    std::uint64_t maxFileBytes = std::uint64_t(512) << 20;
+    // What is read of every file first: its kind tells whether more is
+    // read, and an artwork file's front holds its canvas size.
+    std::size_t frontBytes = std::size_t(256) << 10;
+    // Files up to this size are read whole for their picture; larger ones
+    // show an artwork file's size alone.
+    std::uint64_t maxFileBytes = std::uint64_t(32) << 20;
     // Pixels the pictures of one decoded artwork file may take.
     std::uint64_t maxPixelMemoryBytes = std::uint64_t(1) << 30;
     // The box a thumbnail is fitted into, in pixels.
@@ -83,8 +95,10 @@ std::vector<RecentFile> firstPass(
     const std::vector<std::string>& paths, const RecentFileSystem& files, const std::filesystem::path& home);
 // The entry rebuilt with its size and picture where the file gives them.
 RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits);
-std::vector<RecentFile> detailPass(
-    const std::vector<RecentFile>& entries, const RecentFileSystem& files, const DetailLimits& limits);
+// Every entry detailed, in order; with `stop`, once it is set the entries
+// left keep their names and paths alone and no file is read any more.
+std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const RecentFileSystem& files,
+    const DetailLimits& limits, const std::atomic<bool>* stop = nullptr);
 
 } // namespace recentWork
 
@@ -104,6 +118,9 @@ public:
     void load();
     // Empties the list and the recent documents (the Open Recent menu too).
     void clear();
+    // A person opens a file: a detail pass under way reads no further file,
+    // and what it found lands all the same.
+    void stop();
 
     // The list changed.
     Signal<> changed;
@@ -117,6 +134,7 @@ private:
     recentWork::DetailLimits limits_;
     std::vector<RecentFile> files_;
     std::uint64_t generation_ = 0;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1083,6 +1083,8 @@ void HomeView::presentOpenPanel()
 
 void HomeView::openFile(const std::filesystem::path& file)
 {
+    // The pictures of the other files wait: the disk is the person's now.
+    loader_->stop();
     if (handlers_.onOpenFile) handlers_.onOpenFile(file);
 }
 

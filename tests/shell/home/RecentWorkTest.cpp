@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <set>
 
@@ -27,11 +29,26 @@ public:
         contents[path] = std::move(bytes);
     }
     bool exists(const std::filesystem::path& path) const override { return present.count(path.string()) > 0; }
-    std::optional<std::vector<std::uint8_t>> read(const std::filesystem::path& path, std::uint64_t maxBytes) const override
+    // Bytes handed out, whole reads and fronts apart.
+    mutable std::map<std::string, std::size_t> wholeBytesRead;
+    mutable std::map<std::string, std::size_t> frontBytesRead;
+
+    std::optional<std::vector<std::uint8_t>> read(
+        const std::filesystem::path& path, std::uint64_t maxBytes) const override
     {
         const auto it = contents.find(path.string());
         if (it == contents.end() || it->second.size() > maxBytes) return std::nullopt;
+        wholeBytesRead[path.string()] += it->second.size();
         return it->second;
+    }
+    std::optional<std::vector<std::uint8_t>> readFront(
+        const std::filesystem::path& path, std::size_t count) const override
+    {
+        const auto it = contents.find(path.string());
+        if (it == contents.end()) return std::nullopt;
+        std::vector<std::uint8_t> front(it->second.begin(), it->second.begin() + std::min(count, it->second.size()));
+        frontBytesRead[path.string()] += front.size();
+        return front;
     }
 };
 
@@ -143,6 +160,52 @@ TEST(RecentWork, DetailsGiveArtworkSizesAndPicturesAndPlaceholdersForBadFiles)
     }
 }
 
+TEST(RecentWork, FilesAreReadOnlyAsFarAsTheirDetailsNeed)
+{
+    FakeFiles files;
+    // Zeros, as large as the whole-file budget allows: not a kind with details.
+    recentWork::DetailLimits limits;
+    limits.frontBytes = 64 << 10;
+    limits.maxFileBytes = 128 << 10;
+    files.add("/a/zeros.frn", std::vector<std::uint8_t>(limits.maxFileBytes, 0));
+    // An artwork file past the whole-file budget: its size from its front.
+    Artwork large = Artwork::make(256, 200);
+    std::vector<std::uint8_t> noise(std::size_t(256) * 200 * 4);
+    std::uint32_t seed = 1;
+    for (std::uint8_t& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = std::uint8_t(seed >> 24);
+    }
+    large.frames[0].traces[large.layers[0].id].image = PixelBuffer(256, 200, noise);
+    const std::vector<std::uint8_t> largeFile = artworkFileFormat::encode(large);
+    ASSERT_GT(largeFile.size(), limits.maxFileBytes);
+    files.add("/a/large.frn", largeFile);
+    files.add("/a/small.frn", artworkFile(16, 8));
+
+    const auto entries = recentWork::firstPass({"/a/zeros.frn", "/a/large.frn", "/a/small.frn"}, files, "/home/ann");
+    const auto detailed = recentWork::detailPass(entries, files, limits);
+    ASSERT_EQ(detailed.size(), 3u);
+    EXPECT_FALSE(detailed[0].dimensions);
+    EXPECT_FALSE(detailed[0].thumbnail);
+    EXPECT_EQ(detailed[1].dimensions, "256×200");
+    EXPECT_FALSE(detailed[1].thumbnail);
+    EXPECT_EQ(detailed[2].dimensions, "16×8");
+    EXPECT_TRUE(detailed[2].thumbnail);
+    EXPECT_EQ(files.wholeBytesRead["/a/zeros.frn"], 0u);
+    EXPECT_EQ(files.wholeBytesRead["/a/large.frn"], 0u);
+    EXPECT_LE(files.frontBytesRead["/a/zeros.frn"], limits.frontBytes);
+    EXPECT_LE(files.frontBytesRead["/a/large.frn"], limits.frontBytes);
+
+    // Once stopped, a pass reads no further file; its entries keep names and paths.
+    std::atomic<bool> stop {true};
+    files.frontBytesRead.clear();
+    const auto stopped = recentWork::detailPass(entries, files, limits, &stop);
+    ASSERT_EQ(stopped.size(), 3u);
+    EXPECT_EQ(stopped[2].name, "small");
+    EXPECT_FALSE(stopped[2].dimensions);
+    EXPECT_TRUE(files.frontBytesRead.empty());
+}
+
 struct RecentWorkLoaderTest : ::testing::Test {
     InMemoryDefaultsStore store;
     RecentDocuments recents {store};
@@ -201,6 +264,21 @@ TEST_F(RecentWorkLoaderTest, ClearEmptiesTheRecentsAndALatePassDoesNotRefillIt)
     worker.run(0);
     scheduler.runPending();
     ASSERT_EQ(loader.files().size(), 1u);
+    EXPECT_EQ(loader.files()[0].dimensions, "4×4");
+
+    // A person's open stops the pass under way: no file is read for it.
+    files->frontBytesRead.clear();
+    loader.load();
+    loader.stop();
+    worker.runAll();
+    scheduler.runPending();
+    EXPECT_TRUE(files->frontBytesRead.empty());
+    ASSERT_EQ(loader.files().size(), 1u);
+    EXPECT_FALSE(loader.files()[0].dimensions);
+    // The next pass runs in full.
+    loader.load();
+    worker.runAll();
+    scheduler.runPending();
     EXPECT_EQ(loader.files()[0].dimensions, "4×4");
 
     // A loader gone before its pass lands is left alone.
