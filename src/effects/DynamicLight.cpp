@@ -53,6 +53,14 @@ Palette makeEffectPalette(const std::vector<PixelColor>& colors)
     return Palette("fx", std::move(kept));
 }
 
+std::vector<PixelColor> shadingBands(const LayerEffect& effect, const std::vector<PixelColor>* palette)
+{
+    if (effect.dlBands && !effect.dlBands->empty()) return *effect.dlBands;
+    std::optional<Palette> fx;
+    if (palette && !palette->empty()) fx = makeEffectPalette(*palette);
+    return makeBandRamp(defaultBandColor, fx ? &*fx : nullptr, 5);
+}
+
 std::vector<PixelColor> makeBandRamp(PixelColor color, const Palette* palette, int count)
 {
     // An editor may ask for any count; more shades than a palette can hold make no sense.
@@ -264,14 +272,7 @@ PixelBuffer render(const PixelBuffer& image, const std::vector<const LayerEffect
         if (!isDiffuse(*l.effect)) directional.push_back(&l);
     if (!directional.empty()) {
         const LayerEffect& first = *directional.front()->effect;
-        std::vector<PixelColor> bands;
-        if (first.dlBands && !first.dlBands->empty()) {
-            bands = *first.dlBands;
-        } else {
-            std::optional<Palette> fx;
-            if (palette && !palette->empty()) fx = makeEffectPalette(*palette);
-            bands = makeBandRamp(PixelColor {200, 120, 90, 255}, fx ? &*fx : nullptr, 5);
-        }
+        const std::vector<PixelColor> bands = shadingBands(first, palette);
         const int n = int(bands.size());
         const BlendMode mode = first.effectBlendMode.value_or(BlendMode::normal);
 

@@ -36,6 +36,14 @@ std::vector<PixelColor> makeBandRamp(PixelColor color, const Palette* palette, i
 // A palette named "fx" of the first 4096 colours.
 Palette makeEffectPalette(const std::vector<PixelColor>& colors);
 
+// The colour the default bands are shades of.
+inline constexpr PixelColor defaultBandColor {200, 120, 90, 255};
+
+// The bands a light shades with: its own, or, when it has none, five shades
+// of the default colour matched to the palette the render is given. The
+// effect editor shows the same bands, so what it previews is what is painted.
+std::vector<PixelColor> shadingBands(const LayerEffect& effect, const std::vector<PixelColor>* palette);
+
 // The cast-shadow march of one light at (lightX, lightY), in buffer
 // coordinates: for every pixel outside the shape (mask 0), the fewest steps
 // (1...length) at which a ray from a shape pixel, running away from the

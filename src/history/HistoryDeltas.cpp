@@ -102,6 +102,15 @@ HistoryPayload::TiledDeltas captureTiles(const std::vector<ChangedPixel>& record
     return out;
 }
 
+// The layer's active cel (made when missing) at a new position, propagated.
+void placeActiveCel(Artwork& artwork, int layerIndex, double x, double y)
+{
+    const Uuid layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
+    Trace cel = artwork.activeCel(layerId);
+    cel.position = Point {x, y};
+    artwork.setActiveCel(std::move(cel), layerId);
+}
+
 bool checkHolds(const HistoryManager::PositionCheck* check, const Artwork& artwork, std::int64_t layerIndex,
     std::optional<std::int64_t> frameIndex)
 {
@@ -133,6 +142,32 @@ bool HistoryManager::PositionCheck::holds(
             || artwork.frames[static_cast<std::size_t>(*frameIndex)].id != *frameId))
         return false;
     return true;
+}
+
+HistoryManager::CelTarget HistoryManager::CelTarget::capture(
+    const Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex)
+{
+    CelTarget target;
+    target.layerIndex = layerIndex;
+    target.frameIndex = frameIndex;
+    if (inRange(layerIndex, artwork.layers.size()))
+        target.layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
+    if (inRange(frameIndex, artwork.frames.size()))
+        target.frameId = artwork.frames[static_cast<std::size_t>(frameIndex)].id;
+    return target;
+}
+
+HistoryManager::CelTarget HistoryManager::CelTarget::active(const Artwork& artwork, std::int64_t layerIndex)
+{
+    return capture(artwork, layerIndex, artwork.activeFrameIndex);
+}
+
+bool HistoryManager::CelTarget::holds(const Artwork& artwork) const
+{
+    return layerId && frameId && inRange(layerIndex, artwork.layers.size())
+        && inRange(frameIndex, artwork.frames.size())
+        && artwork.layers[static_cast<std::size_t>(layerIndex)].id == *layerId
+        && artwork.frames[static_cast<std::size_t>(frameIndex)].id == *frameId;
 }
 
 namespace {
@@ -318,11 +353,35 @@ void HistoryManager::applyOffset(const GetArtwork& getArtwork, std::int64_t laye
     Artwork artwork = getArtwork();
     if (!inRange(layerIndex, artwork.layers.size())) return;
     if (!checkHolds(check, artwork, layerIndex, std::nullopt)) return;
-    const Uuid layerId = artwork.layers[static_cast<std::size_t>(layerIndex)].id;
-    Trace cel = artwork.activeCel(layerId);
-    cel.position = Point {x, y};
-    artwork.setActiveCel(std::move(cel), layerId);
+    placeActiveCel(artwork, static_cast<int>(layerIndex), x, y);
     updateArtwork(std::move(artwork));
+}
+
+bool HistoryManager::editTargetCel(
+    Artwork& artwork, const CelTarget& target, const std::function<void(Artwork&, int)>& edit)
+{
+    if (!target.holds(artwork)) return false;
+    const int active = artwork.activeFrameIndex;
+    artwork.activeFrameIndex = static_cast<int>(target.frameIndex);
+    edit(artwork, static_cast<int>(target.layerIndex));
+    artwork.activeFrameIndex = active;
+    return true;
+}
+
+void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
+    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork)
+{
+    Artwork artwork = getArtwork();
+    if (editTargetCel(artwork, target, [&](Artwork& a, int layer) { a.replaceActiveCelPixels(layer, pixels); }))
+        updateArtwork(std::move(artwork));
+}
+
+void HistoryManager::applyOffset(
+    const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y)
+{
+    Artwork artwork = getArtwork();
+    if (editTargetCel(artwork, target, [&](Artwork& a, int layer) { placeActiveCel(a, layer, x, y); }))
+        updateArtwork(std::move(artwork));
 }
 
 void HistoryManager::applyTilemapDelta(const GetArtwork& getArtwork, const TilemapMutationDelta& delta,

@@ -71,6 +71,22 @@ public:
         bool holds(const Artwork& artwork, std::int64_t layerIndex, std::optional<std::int64_t> frameIndex) const;
     };
 
+    // The one cel a live step edited: its layer and frame by position, with
+    // the ids those positions held when the step was recorded. The step acts
+    // on that cel whichever frame is active when it runs, and changes nothing
+    // once either position holds something else (or is gone).
+    struct CelTarget {
+        std::int64_t layerIndex = -1;
+        std::int64_t frameIndex = -1;
+        std::optional<Uuid> layerId;
+        std::optional<Uuid> frameId;
+
+        static CelTarget capture(const Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex);
+        // The layer in the artwork's active frame.
+        static CelTarget active(const Artwork& artwork, std::int64_t layerIndex);
+        bool holds(const Artwork& artwork) const;
+    };
+
     // The undo data of one stroke, prepared off the main thread.
     struct PreparedStrokePayload {
         struct BBox {
@@ -207,6 +223,18 @@ public:
         double x, double y, const PositionCheck* check = nullptr);
     static void applyTilemapDelta(const GetArtwork& getArtwork, const TilemapMutationDelta& delta,
         const UpdateArtwork& updateArtwork, const PositionCheck* check = nullptr);
+    // Runs an edit of the active cel of the target's layer in the target's
+    // frame (standing in for the active one, which is given back after), so
+    // that linked cels follow as for any edit. False, with nothing run, when
+    // the target no longer holds.
+    static bool editTargetCel(
+        Artwork& artwork, const CelTarget& target, const std::function<void(Artwork&, int)>& edit);
+    // applyFullBuffer and applyOffset on the target's cel; the artwork is
+    // written back only when the target holds.
+    static void applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
+        const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork);
+    static void applyOffset(
+        const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y);
 
     // ---- State -------------------------------------------------------------
     const std::vector<HistoryEntry>& entries() const { return entries_; }

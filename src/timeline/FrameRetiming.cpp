@@ -22,18 +22,22 @@ std::int64_t wholeMilliseconds(double dx)
 
 std::int64_t shiftedDuration(std::int64_t start, double dx)
 {
-    return std::clamp(start + wholeMilliseconds(dx), retimeMinDuration, retimeMaxDuration);
+    const std::int64_t delta = wholeMilliseconds(dx);
+    if (delta == 0) return start;
+    return std::clamp(start + delta, retimeMinDuration, retimeMaxDuration);
 }
 
 double draggedFrameRate(double startFPS, double dx)
 {
-    const double rate = startFPS + 0.5 * (std::isfinite(dx) ? dx : 0.0);
+    if (dx == 0 || !std::isfinite(dx)) return startFPS;
+    const double rate = startFPS + 0.5 * dx;
     if (rate >= retimeMaxFPS) return retimeMaxFPS;
     return std::max(rate, retimeMinFPS);
 }
 
 std::int64_t rescaledDuration(std::int64_t start, double startFPS, double newFPS)
 {
+    if (newFPS == startFPS) return start;
     const double scaled = newFPS > 0 ? double(start) * (startFPS / newFPS) : double(start);
     // The ceiling keeps a slow drag within the same bounds as the others.
     const double kept = std::isfinite(scaled) ? std::clamp(scaled, 0.0, 1e9) : double(start);

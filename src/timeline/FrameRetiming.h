@@ -9,6 +9,8 @@
 // starting values, by frame index, to `onCommit`, which records the step
 // (nothing when no duration changed). Main thread only.
 
+#include "commands/FrameDurationCommands.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -20,7 +22,9 @@ namespace ferno {
 class EditorSession;
 
 inline constexpr std::int64_t retimeMinDuration = 10;
-inline constexpr std::int64_t retimeMaxDuration = 10000;
+// The drags keep to the bound of a typed duration, so no drag cuts a frame
+// that was set longer by hand.
+inline constexpr std::int64_t retimeMaxDuration = maxFrameDuration;
 inline constexpr double retimeMinFPS = 1;
 inline constexpr double retimeMaxFPS = 120;
 inline constexpr double retimeGripWidth = 6;
@@ -28,12 +32,13 @@ inline constexpr double retimeGripWidth = 6;
 using FrameDurationMap = std::map<int, std::int64_t>;
 
 // A duration shifted by whole milliseconds (dx truncated toward zero), kept
-// within 10...10000 ms.
+// within 10...60000 ms; no whole millisecond of travel leaves it as it was.
 std::int64_t shiftedDuration(std::int64_t start, double dx);
-// The rate a rate drag reaches: start + dx / 2, within 1...120 fps.
+// The rate a rate drag reaches: start + dx / 2, within 1...120 fps; the
+// start rate itself with no travel.
 double draggedFrameRate(double startFPS, double dx);
 // A duration retimed from one rate to another: truncated, kept within
-// 10...10000 ms.
+// 10...60000 ms; unchanged when the rate is the start rate.
 std::int64_t rescaledDuration(std::int64_t start, double startFPS, double newFPS);
 // "%.0f" of the rate followed by "fps", whatever the locale.
 std::string frameRateText(double fps);

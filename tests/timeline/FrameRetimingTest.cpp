@@ -33,7 +33,8 @@ using D = std::vector<std::int64_t>;
 
 TEST(FrameRetiming, ValueTables)
 {
-    EXPECT_EQ(shiftedDuration(9990, 20), 10000);
+    EXPECT_EQ(shiftedDuration(59990, 20), 60000);
+    EXPECT_EQ(shiftedDuration(30000, 0.9), 30000);
     EXPECT_EQ(shiftedDuration(100, 20.9), 120);
     EXPECT_EQ(shiftedDuration(100, -20.9), 80);
     EXPECT_EQ(shiftedDuration(40, -50), 10);
@@ -44,7 +45,10 @@ TEST(FrameRetiming, ValueTables)
     EXPECT_EQ(rescaledDuration(100, 10, 120), 10); // 8.33 -> 8 -> floor
     EXPECT_EQ(rescaledDuration(15, 10, 20), 10); // 7.5 -> 7 -> floor
     EXPECT_EQ(rescaledDuration(100, 10, 1), 1000);
-    EXPECT_EQ(rescaledDuration(5000, 10, 1), 10000); // the ceiling of the other drags
+    EXPECT_EQ(rescaledDuration(5000, 10, 1), 50000);
+    EXPECT_EQ(rescaledDuration(10000, 10, 1), 60000); // the ceiling of a typed duration
+    EXPECT_EQ(rescaledDuration(5, 200, 200), 5);
+    EXPECT_DOUBLE_EQ(draggedFrameRate(200, 0), 200);
     EXPECT_EQ(frameRateText(12), "12fps");
     EXPECT_EQ(frameRateText(9.6), "10fps");
     EXPECT_EQ(frameRateText(120), "120fps");
@@ -94,6 +98,35 @@ TEST(FrameRetiming, RateDragRetimesInProportion)
     f.retiming.rateChanged(1, 2);
     EXPECT_EQ(f.durations(), (D {500, 500, 75}));
     f.retiming.rateEnded();
+}
+
+TEST(FrameRetiming, LongFramesKeepTheirLengthThroughEveryDrag)
+{
+    // 45 s was typed as a custom duration; 5 ms came from a file.
+    RetimingFixture f({45000, 100, 5});
+    const std::int64_t at = f.steps();
+    f.retiming.rateChanged(0.07, 20);
+    EXPECT_EQ(f.durations(), (D {312, 10, 10})); // 45000 × 0.07 / 10.07, truncated
+    f.retiming.rateChanged(0.07, 0);
+    EXPECT_EQ(f.durations(), (D {45000, 100, 5}));
+    f.retiming.rateEnded();
+    EXPECT_EQ(f.steps(), at);
+
+    f.retiming.rateChanged(2, -1000);
+    EXPECT_EQ(f.durations(), (D {60000, 200, 10}));
+    f.retiming.rateEnded();
+    f.history().undo();
+    EXPECT_EQ(f.durations(), (D {45000, 100, 5}));
+
+    f.retiming.gripChanged(0, 30);
+    EXPECT_EQ(f.durations(), (D {45030, 130, 35}));
+    f.retiming.gripChanged(0, 0.5);
+    EXPECT_EQ(f.durations(), (D {45000, 100, 5}));
+    f.retiming.gripEnded();
+    f.retiming.durationChanged(20000);
+    EXPECT_EQ(f.durations()[0], 60000);
+    f.retiming.durationEnded();
+    EXPECT_EQ(f.steps(), at + 1);
 }
 
 TEST(FrameRetiming, DurationDragTargetsAndTexts)

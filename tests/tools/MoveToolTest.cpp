@@ -50,6 +50,20 @@ struct MoveFixture {
     bool key(std::uint16_t code, ModifierFlags mods = {}) { return tool.handleKeyDown(code, mods, h.context()); }
 };
 
+// Three frames, each with a red pixel of its own on layer 0; the first active.
+Artwork& threeFrames(MoveFixture& f)
+{
+    Artwork& a = f.h.artwork();
+    a.insertFrame(1, 100);
+    a.insertFrame(2, 100);
+    for (const int frame : {0, 1, 2}) {
+        a.activeFrameIndex = frame;
+        a.setPixel(0, frame, 0, red);
+    }
+    a.activeFrameIndex = 0;
+    return a;
+}
+
 TEST(MoveToolMaths, RoundToMultiple)
 {
     const struct {
@@ -205,14 +219,7 @@ TEST(MoveToolKeys, NudgesAndTheirSteps)
 TEST(MoveToolKeys, SelectedFramesMoveTogether)
 {
     MoveFixture f;
-    Artwork& a = f.h.artwork();
-    a.insertFrame(1, 100);
-    a.insertFrame(2, 100);
-    for (const int frame : {0, 1, 2}) {
-        a.activeFrameIndex = frame;
-        a.setPixel(0, frame, 0, red);
-    }
-    a.activeFrameIndex = 0;
+    Artwork& a = threeFrames(f);
     a.selectedFrameIndices = {0, 2, 7};
     EXPECT_TRUE(f.key(keyCode::rightArrow));
     EXPECT_EQ(stepNames(f.h), (std::vector<std::string> {"Move Frames"}));
@@ -227,6 +234,107 @@ TEST(MoveToolKeys, SelectedFramesMoveTogether)
     EXPECT_EQ(pos(0), 2);
     EXPECT_EQ(pos(2), 2);
     EXPECT_EQ(f.h.history().entries().back().actionName, "Move Frames");
+}
+
+// The cel of layer 0 in each frame: size, position and bytes.
+struct CelState {
+    int width = 0, height = 0;
+    Point position;
+    std::vector<std::uint8_t> bytes;
+    friend bool operator==(const CelState&, const CelState&) = default;
+};
+
+std::vector<CelState> frameCels(const Artwork& a)
+{
+    std::vector<CelState> out;
+    for (const Frame& f : a.frames) {
+        const Trace* cel = f.trace(a.layers[0].id);
+        if (!cel) {
+            out.push_back({});
+            continue;
+        }
+        const auto px = cel->image.pixels();
+        out.push_back({cel->image.width(), cel->image.height(), cel->position, {px.begin(), px.end()}});
+    }
+    return out;
+}
+
+TEST(MoveToolSteps, UndoAndRedoActOnTheFrameMovedInWhicheverFrameIsActive)
+{
+    const struct {
+        const char* name;
+        bool select;
+        bool allLayers;
+        bool key;
+    } gestures[] = {
+        {"selected pixels dragged", true, false, false},
+        {"whole cel dragged (grows)", false, false, false},
+        {"selected pixels nudged", true, false, true},
+        {"whole cel nudged", false, false, true},
+        {"all layers nudged", false, true, true},
+        {"all layers dragged", false, true, false},
+    };
+    for (const auto& g : gestures) {
+        SCOPED_TRACE(g.name);
+        MoveFixture f;
+        Artwork& a = f.h.artwork();
+        a.insertFrame(1, 100);
+        a.setPixel(0, 2, 2, red);
+        a.setPixel(0, 9, 9, red);
+        a.activeFrameIndex = 1;
+        a.setPixel(0, 2, 2, blue);
+        a.setPixel(0, 4, 7, blue);
+        a.activeFrameIndex = 0;
+        if (g.select) a.selection = rect(2, 2, 1, 1);
+        f.tool.moveAllLayers = g.allLayers;
+        const std::vector<CelState> before = frameCels(f.h.artwork());
+        if (g.key)
+            EXPECT_TRUE(f.key(keyCode::rightArrow));
+        else
+            f.h.stroke(f.tool, {{2, 2}, {4, 2}, {5, 2}, {5, 2}});
+        ASSERT_EQ(f.h.history().entries().size(), 1u);
+        const std::vector<CelState> moved = frameCels(f.h.artwork());
+        ASSERT_NE(moved[0], before[0]);
+        EXPECT_EQ(moved[1], before[1]);
+
+        // The timeline switches to the second frame; undo and redo still act on the first.
+        f.h.artwork().activeFrameIndex = 1;
+        f.h.undo();
+        EXPECT_EQ(frameCels(f.h.artwork()), before);
+        f.h.redo();
+        EXPECT_EQ(frameCels(f.h.artwork()), moved);
+        EXPECT_EQ(f.h.artwork().activeFrameIndex, 1);
+
+        // Once the first frame is gone (no step recorded), the step changes nothing.
+        f.h.artwork().frames.erase(f.h.artwork().frames.begin());
+        f.h.artwork().activeFrameIndex = 0;
+        const std::vector<CelState> left = frameCels(f.h.artwork());
+        f.h.undo();
+        EXPECT_EQ(frameCels(f.h.artwork()), left);
+    }
+}
+
+TEST(MoveToolSteps, MovedFramesAreFoundByIdOnUndo)
+{
+    MoveFixture f;
+    Artwork& a = threeFrames(f);
+    a.frames[2].traces.at(a.layers[0].id).position = {5, 0};
+    a.selectedFrameIndices = {0, 1};
+    EXPECT_TRUE(f.key(keyCode::rightArrow));
+    ASSERT_EQ(stepNames(f.h), (std::vector<std::string> {"Move Frames"}));
+    // The second frame is taken out behind the history's back: the third now
+    // sits at its position and must not be moved back.
+    Artwork& now = f.h.artwork();
+    now.frames.erase(now.frames.begin() + 1);
+    f.h.undo();
+    const auto pos = [&](int frame) {
+        return f.h.artwork().frames[std::size_t(frame)].traces.at(f.h.artwork().layers[0].id).position.x;
+    };
+    EXPECT_EQ(pos(0), 0);
+    EXPECT_EQ(pos(1), 5); // was the third frame, never moved
+    f.h.redo();
+    EXPECT_EQ(pos(0), 1);
+    EXPECT_EQ(pos(1), 5);
 }
 
 } // namespace

@@ -168,9 +168,9 @@ const std::vector<PixelColor>& lightBandsOf(const LayerEffect& effect)
     return effect.dlBands ? *effect.dlBands : none;
 }
 
-std::vector<PixelColor> seededLightBands(std::optional<PixelColor> foreground, const Palette* palette)
+std::vector<PixelColor> seededLightBands(const std::vector<PixelColor>* effectPalette)
 {
-    return DynamicLight::makeBandRamp(foreground.value_or(lightBandFallback), palette, 5);
+    return DynamicLight::shadingBands(LayerEffect {}, effectPalette);
 }
 
 std::optional<std::vector<PixelColor>> addedLightBand(const std::vector<PixelColor>& bands)

@@ -6,6 +6,7 @@
 // writes; each function that changes an effect says so by its result.
 
 #include "base/Geometry.h"
+#include "effects/DynamicLight.h"
 #include "model/LayerEffect.h"
 #include "model/Palette.h"
 
@@ -53,7 +54,7 @@ LightRampPicture lightRampPicture(const LayerEffect& effect, int width, int heig
 int directionalBandIndex(double light, double intensity, int count);
 
 // ---- Bands -------------------------------------------------------------
-inline constexpr PixelColor lightBandFallback {200, 120, 90, 255};
+inline constexpr PixelColor lightBandFallback = DynamicLight::defaultBandColor;
 inline constexpr int lightBandAddLimit = 8; // adding needs at most this many
 inline constexpr int lightBandRemoveLeast = 3; // removing needs at least this many
 inline constexpr double lightSwatchSide = 30;
@@ -61,9 +62,11 @@ inline constexpr double lightSwatchSpacing = 2;
 inline constexpr double lightBandArmDistance = 24;
 
 const std::vector<PixelColor>& lightBandsOf(const LayerEffect& effect);
-// Five shades of the foreground (the fallback when none) through the
-// palette, or the palette's colour ramp that holds it.
-std::vector<PixelColor> seededLightBands(std::optional<PixelColor> foreground, const Palette* palette);
+// The bands an effect without any is painted with, through the colours the
+// document's effects render with (none: plain shades). The editor shows
+// them and writes them with the first edit, so the canvas never changes
+// under a preview that showed other colours.
+std::vector<PixelColor> seededLightBands(const std::vector<PixelColor>* effectPalette);
 // None: the list stays as it is.
 std::optional<std::vector<PixelColor>> addedLightBand(const std::vector<PixelColor>& bands);
 std::optional<std::vector<PixelColor>> removedLightBand(const std::vector<PixelColor>& bands, std::int64_t index);

@@ -48,22 +48,41 @@ void setCelPosition(Artwork& a, int i, Point p)
     a.setActiveCel(std::move(cel), id);
 }
 
-void applyPositions(const HistoryManager::GetArtwork& get, const std::vector<int>& indices,
+using CelTarget = HistoryManager::CelTarget;
+
+// Undo and redo of a move of several layers' cels: each cel in the frame it
+// was moved in, and only while its layer and frame are still where they were.
+void applyPositions(const HistoryManager::GetArtwork& get, const std::vector<CelTarget>& targets,
     const std::vector<Point>& positions, const HistoryManager::UpdateArtwork& update)
 {
     Artwork a = get();
-    for (std::size_t k = 0; k < indices.size() && k < positions.size(); ++k)
-        if (validLayer(a, indices[k])) setCelPosition(a, indices[k], positions[k]);
-    update(std::move(a));
+    bool changed = false;
+    for (std::size_t k = 0; k < targets.size() && k < positions.size(); ++k)
+        changed |= HistoryManager::editTargetCel(
+            a, targets[k], [&](Artwork& x, int layer) { setCelPosition(x, layer, positions[k]); });
+    if (changed) update(std::move(a));
 }
 
+std::vector<CelTarget> activeTargets(const Artwork& a, const std::vector<int>& indices)
+{
+    std::vector<CelTarget> out;
+    out.reserve(indices.size());
+    for (const int i : indices) out.push_back(CelTarget::active(a, i));
+    return out;
+}
+
+// frameIds, when given, holds the id of each target's frame: a target whose
+// position now holds another frame is left alone.
 void applyFramePositions(const HistoryManager::GetArtwork& get, const Uuid& layerId,
-    const std::vector<FrameTarget>& targets, IntPoint d, const HistoryManager::UpdateArtwork& update)
+    const std::vector<FrameTarget>& targets, IntPoint d, const HistoryManager::UpdateArtwork& update,
+    const std::vector<Uuid>* frameIds = nullptr)
 {
     Artwork a = get();
-    for (const FrameTarget& t : targets) {
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const FrameTarget& t = targets[k];
         if (t.frameIndex < 0 || t.frameIndex >= int(a.frames.size())) continue;
         Frame& f = a.frames[std::size_t(t.frameIndex)];
+        if (frameIds && (k >= frameIds->size() || f.id != (*frameIds)[k])) continue;
         auto it = f.traces.find(layerId);
         if (it == f.traces.end()) continue;
         it->second.position = {t.position.x + d.x, t.position.y + d.y};
@@ -131,10 +150,11 @@ void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::
     if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
+    const CelTarget cel = CelTarget::active(c.artwork, i);
     HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after});
     c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
-        [get, update, i, before = std::move(before)] { HistoryManager::applyFullBuffer(get, i, before, update); },
-        [get, update, i, after = std::move(after)] { HistoryManager::applyFullBuffer(get, i, after, update); });
+        [get, update, cel, before = std::move(before)] { HistoryManager::applyFullBuffer(get, cel, before, update); },
+        [get, update, cel, after = std::move(after)] { HistoryManager::applyFullBuffer(get, cel, after, update); });
 }
 
 void recordOffset(ToolContext& c, int i, Point from, Point to)
@@ -142,10 +162,11 @@ void recordOffset(ToolContext& c, int i, Point from, Point to)
     if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
+    const CelTarget cel = CelTarget::active(c.artwork, i);
     c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt,
         HistoryPayload(HistoryPayload::Offset {i, from, to}),
-        [get, update, i, from] { HistoryManager::applyOffset(get, i, update, from.x, from.y); },
-        [get, update, i, to] { HistoryManager::applyOffset(get, i, update, to.x, to.y); });
+        [get, update, cel, from] { HistoryManager::applyOffset(get, cel, update, from.x, from.y); },
+        [get, update, cel, to] { HistoryManager::applyOffset(get, cel, update, to.x, to.y); });
 }
 
 void recordPositions(ToolContext& c, const char* name, std::vector<int> indices, std::vector<Point> before, IntPoint d)
@@ -155,20 +176,26 @@ void recordPositions(ToolContext& c, const char* name, std::vector<int> indices,
     for (Point& p : after) p = {p.x + d.x, p.y + d.y};
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
+    const std::vector<CelTarget> cels = activeTargets(c.artwork, indices);
     c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
-        [get, update, indices, before] { applyPositions(get, indices, before, update); },
-        [get, update, indices, after] { applyPositions(get, indices, after, update); });
+        [get, update, cels, before] { applyPositions(get, cels, before, update); },
+        [get, update, cels, after] { applyPositions(get, cels, after, update); });
 }
 
 void recordFrameMove(ToolContext& c, const std::vector<FrameTarget>& targets, IntPoint d)
 {
     if (!c.historyManager || !c.getArtwork || !c.updateArtwork || !validLayer(c.artwork, c.activeLayerIndex)) return;
     const Uuid id = c.artwork.layers[std::size_t(c.activeLayerIndex)].id;
+    std::vector<Uuid> frameIds;
+    for (const FrameTarget& t : targets)
+        frameIds.push_back(t.frameIndex >= 0 && t.frameIndex < int(c.artwork.frames.size())
+                ? c.artwork.frames[std::size_t(t.frameIndex)].id
+                : Uuid {});
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     c.historyManager->record("Move Frames", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
-        [get, update, id, targets] { applyFramePositions(get, id, targets, {}, update); },
-        [get, update, id, targets, d] { applyFramePositions(get, id, targets, d, update); });
+        [get, update, id, targets, frameIds] { applyFramePositions(get, id, targets, {}, update, &frameIds); },
+        [get, update, id, targets, frameIds, d] { applyFramePositions(get, id, targets, d, update, &frameIds); });
 }
 
 std::vector<int> allIndices(const Artwork& a)
@@ -446,7 +473,7 @@ void MoveTool::pointerUp(ToolContext c, double, double)
             if (!(now == *refOriginalTracePosition) && c.historyManager && c.getArtwork && c.updateArtwork) {
                 auto get = c.getArtwork;
                 auto update = c.updateArtwork;
-                const int r = *refLayerIndex;
+                const CelTarget r = CelTarget::active(a, *refLayerIndex);
                 const Point from = *refOriginalTracePosition;
                 c.historyManager->record("Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
                     std::nullopt, [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
@@ -497,19 +524,20 @@ void MoveTool::pointerUp(ToolContext c, double, double)
                 if (c.historyManager && c.getArtwork && c.updateArtwork) {
                     auto get = c.getArtwork;
                     auto update = c.updateArtwork;
-                    const auto apply = [get, update, i](int w, int h, const std::vector<std::uint8_t>& px, int cw,
+                    const CelTarget target = CelTarget::active(grown, i);
+                    const auto apply = [get, update, target](int w, int h, const std::vector<std::uint8_t>& px, int cw,
                                            int ch, Point pos) {
                         Artwork x = get();
-                        if (validLayer(x, i)) {
-                            x.layers[std::size_t(i)].width = w;
-                            x.layers[std::size_t(i)].height = h;
-                            const Uuid id = x.layers[std::size_t(i)].id;
-                            Trace cel = x.activeCel(id);
+                        const bool held = HistoryManager::editTargetCel(x, target, [&](Artwork& y, int layer) {
+                            y.layers[std::size_t(layer)].width = w;
+                            y.layers[std::size_t(layer)].height = h;
+                            const Uuid id = y.layers[std::size_t(layer)].id;
+                            Trace cel = y.activeCel(id);
                             cel.image = PixelBuffer(cw, ch, px);
                             cel.position = pos;
-                            x.setActiveCel(std::move(cel), id);
-                        }
-                        update(std::move(x));
+                            y.setActiveCel(std::move(cel), id);
+                        });
+                        if (held) update(std::move(x));
                     };
                     const int ow = originalWidth, oh = originalHeight;
                     c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,

@@ -10,6 +10,7 @@
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "render/LayerStack.h"
 #include "effects/EffectsPipeline.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
@@ -259,6 +260,7 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     inputs.scheduler = session.services().scheduler;
     inputs.toolManager = &session.toolManager();
     inputs.paletteManager = &session.palettes().manager();
+    inputs.effectPalette = [&session] { return activeEffectPalette(CommandFrame(session).artwork()); };
     const Artwork& art = session.document().document().artwork;
     inputs.documentColorMode = art.colorMode;
     inputs.canvasWidth = art.width;

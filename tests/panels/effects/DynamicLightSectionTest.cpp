@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <set>
 
 namespace ferno {
 namespace {
@@ -125,14 +128,85 @@ TEST(LightRampPicture, ManyBandsDrawOnlyTheCurvesOfShownSwatches)
     EXPECT_EQ(pixel(p, 100, 110), green);
 }
 
+std::set<std::uint32_t> colourSet(const std::vector<std::uint8_t>& rgba, const std::function<bool(std::size_t)>& keep)
+{
+    std::set<std::uint32_t> out;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (keep(i / 4))
+            out.insert(std::uint32_t(rgba[i]) << 24 | std::uint32_t(rgba[i + 1]) << 16 | std::uint32_t(rgba[i + 2]) << 8
+                | rgba[i + 3]);
+    return out;
+}
+
+// The colours the preview's disc shows, away from its antialiased rim.
+std::set<std::uint32_t> previewColours(const LayerEffect& effect)
+{
+    const LightRampPicture p = lightRampPicture(effect, 300, 200);
+    return colourSet(p.rgba, [&](std::size_t i) {
+        const double dx = double(i % std::size_t(p.width)) + 0.5 - p.centerX;
+        const double dy = double(i / std::size_t(p.width)) + 0.5 - p.centerY;
+        return std::hypot(dx, dy) < p.radius - 2;
+    });
+}
+
+// The colours a light paints on a large opaque disc.
+std::set<std::uint32_t> paintedColours(const LayerEffect& effect, const std::vector<PixelColor>* palette)
+{
+    const int side = 96;
+    PixelBuffer shape(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (std::hypot(x - 47.5, y - 47.5) < 44) shape.writePixel(x, y, {255, 255, 255, 255});
+    const PixelBuffer out = DynamicLight::render(shape, {&effect}, palette, 0, 0);
+    const auto px = out.pixels();
+    const auto in = shape.pixels();
+    return colourSet({px.begin(), px.end()}, [&](std::size_t i) { return in[i * 4 + 3] != 0; });
+}
+
+TEST(LightBands, ThePreviewShowsTheColoursTheLightPaints)
+{
+    const auto& builtIn = Palette::builtInPalettes();
+    const auto kilnAt
+        = std::find_if(builtIn.begin(), builtIn.end(), [](const Palette& p) { return p.name == "Kiln32"; });
+    ASSERT_NE(kilnAt, builtIn.end());
+    const Palette& kiln = *kilnAt;
+    // Without bands of its own the editor shows the seeded ones; with a
+    // custom ramp, that ramp.
+    const LayerEffect bare = LayerEffect::make(LayerEffectType::dynamicLight);
+    ASSERT_FALSE(bare.dlBands && !bare.dlBands->empty());
+    const struct {
+        const char* name;
+        LayerEffect effect;
+        const std::vector<PixelColor>* palette;
+    } cases[] = {
+        {"no bands, palette", bare, &kiln.colors},
+        {"no bands, no palette", bare, nullptr},
+        {"custom ramp", lightWith({{20, 10, 40, 255}, {90, 60, 30, 255}, {200, 180, 90, 255}, {250, 250, 220, 255}}),
+            &kiln.colors},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerEffect shown = c.effect;
+        if (lightBandsOf(shown).empty()) shown.dlBands = seededLightBands(c.palette);
+        const std::set<std::uint32_t> preview = previewColours(shown);
+        const std::set<std::uint32_t> painted = paintedColours(c.effect, c.palette);
+        EXPECT_GE(painted.size(), 3u);
+        EXPECT_EQ(preview, painted);
+    }
+}
+
 TEST(LightBands, SeedAddRemoveAndRecolour)
 {
     Palette palette("p", {red, green, blue, PixelColor {9, 9, 9, 255}});
     ColorRamp ramp;
     ramp.indices = {2, 0, 1};
     palette.ramps.push_back(ramp);
-    EXPECT_EQ(seededLightBands(red, &palette), (std::vector<PixelColor> {blue, red, green}));
-    EXPECT_EQ(seededLightBands(std::nullopt, nullptr).size(), 5u);
+    // The default bands: shades of the fallback colour matched to the palette.
+    const std::vector<PixelColor> seeded = seededLightBands(&palette.colors);
+    ASSERT_EQ(seeded.size(), 5u);
+    for (const PixelColor& c : seeded)
+        EXPECT_NE(std::find(palette.colors.begin(), palette.colors.end(), c), palette.colors.end());
+    EXPECT_EQ(seededLightBands(nullptr).size(), 5u);
 
     EXPECT_EQ(addedLightBand({{10, 20, 30, 40}, {11, 21, 31, 41}})->back(), (PixelColor {10, 20, 30, 255}));
     EXPECT_EQ(addedLightBand({{5, 6, 7, 0}})->back(), (PixelColor {5, 6, 7, 0}));

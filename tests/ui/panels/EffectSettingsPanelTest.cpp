@@ -8,6 +8,7 @@
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/EffectPanelManager.h"
+#include "effects/EffectsPipeline.h"
 #include "panels/effects/EffectEditSession.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/kit/PixelSlider.h"
@@ -31,6 +32,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
 
 namespace ferno::layertest {
 namespace {
@@ -128,6 +133,17 @@ TEST(EffectSettingsBody, MirrorShowsLengthOnlyForALinearFadeAndIndexShiftWarnsOu
     }
 }
 
+Artwork outlinedAndBlurred()
+{
+    Artwork art = artworkWith({"base"});
+    paint(art, 0, 0, red);
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineThickness = 1;
+    art.addEffect(0, outline);
+    art.addEffect(0, LayerEffect::make(LayerEffectType::blur));
+    return art;
+}
+
 struct PanelFixture {
     QApplication& app = test::qtApp();
     LayerSession s;
@@ -137,13 +153,11 @@ struct PanelFixture {
     EffectSettingsPanelOverlay* overlay = nullptr;
 
     PanelFixture()
+        : PanelFixture(outlinedAndBlurred())
     {
-        Artwork art = artworkWith({"base"});
-        paint(art, 0, 0, red);
-        LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
-        outline.outlineThickness = 1;
-        art.addEffect(0, outline);
-        art.addEffect(0, LayerEffect::make(LayerEffectType::blur));
+    }
+    explicit PanelFixture(Artwork art)
+    {
         s.load(art);
         root.resize(1000, 800);
         beside = new QPushButton(QStringLiteral("row"), &root);
@@ -353,6 +367,48 @@ TEST(DynamicLightSection, AFreshEffectShowsItsDefaultsAndWritesNothing)
     EXPECT_EQ(length->lineEdit()->text(), QStringLiteral("16"));
     l.body->findChild<ScrubFieldDouble*>(QStringLiteral("Falloff"))->setValue(9);
     EXPECT_EQ(l.effect.dlFalloff, 4.0);
+}
+
+TEST(DynamicLightSection, ALightWithoutBandsShowsTheBandsTheCanvasIsPaintedWith)
+{
+    // A disc on a Kiln32 document, lit by a light added with no bands of its
+    // own, while the foreground is a colour of quite another ramp.
+    Artwork art = artworkWith({"base"}, 1, 64, 64);
+    {
+        const Uuid id = art.layers[0].id;
+        Trace cel = art.activeCel(id);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (std::hypot(x - 31.5, y - 31.5) < 28) cel.image.writePixel(x, y, {255, 255, 255, 255});
+        art.setActiveCel(cel, id);
+    }
+    const auto& builtIn = Palette::builtInPalettes();
+    const auto kiln = std::find_if(builtIn.begin(), builtIn.end(), [](const Palette& p) { return p.name == "Kiln32"; });
+    ASSERT_NE(kiln, builtIn.end());
+    art.palettes = {*kiln};
+    art.activePaletteIndex = 0;
+    art.addEffect(0, LayerEffect::make(LayerEffectType::dynamicLight));
+    PanelFixture f(art);
+    f.s.session->toolManager().setForegroundColor({0x3F, 0x3F, 0x74, 255});
+    f.open(0);
+    ASSERT_TRUE(f.panel());
+    auto* body = f.panel()->findChild<EffectSettingsBody*>();
+    ASSERT_TRUE(body);
+    const std::vector<PixelColor> shown = body->seededLightBands();
+    ASSERT_EQ(shown.size(), 5u);
+
+    const Artwork& now = f.s.art();
+    ASSERT_TRUE(now.effectiveEffects(0, 0)[0].dlBands.value_or(std::vector<PixelColor> {}).empty());
+    const PixelBuffer painted = applyLayerEffects(now, 0, 0, *now.activeCelImage(0), now.activeCelPosition(0));
+    std::set<std::uint32_t> seen, bands;
+    const auto out = painted.pixels();
+    for (std::size_t i = 0; i + 3 < out.size(); i += 4)
+        if (out[i + 3]) seen.insert(PixelColor {out[i], out[i + 1], out[i + 2], out[i + 3]}.packed());
+    for (const PixelColor& c : shown) bands.insert(c.packed());
+    EXPECT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen, bands);
+    // Showing wrote nothing.
+    EXPECT_TRUE(f.s.art().effectiveEffects(0, 0)[0].dlBands.value_or(std::vector<PixelColor> {}).empty());
 }
 
 TEST(DynamicLightSection, TheModeToggleSwapsTheCellsAndCarriesThePosition)

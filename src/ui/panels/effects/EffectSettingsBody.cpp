@@ -375,7 +375,12 @@ EffectSettingsBody::EffectSettingsBody(EffectBodyInputs inputs, QWidget* parent)
     }
     }
     refresh();
-    if (inputs_.watchEffect) effectWatch_ = inputs_.watchEffect([this] { refresh(); });
+    if (inputs_.watchEffect)
+        effectWatch_ = inputs_.watchEffect([this] {
+            // A palette edit recolours the bands a light without any is painted with.
+            if (type_ == LayerEffectType::dynamicLight) seedLightBands();
+            refresh();
+        });
 }
 
 EffectSettingsBody::~EffectSettingsBody()
@@ -875,11 +880,9 @@ void EffectSettingsBody::seedLightBands()
         dlSeededBands_.clear();
         return;
     }
-    std::optional<PixelColor> foreground;
-    if (inputs_.toolManager) foreground = inputs_.toolManager->foregroundColor();
-    std::optional<Palette> palette;
-    if (inputs_.paletteManager) palette = inputs_.paletteManager->activePalette();
-    dlSeededBands_ = ferno::seededLightBands(foreground, palette ? &*palette : nullptr);
+    std::optional<std::vector<PixelColor>> palette;
+    if (inputs_.effectPalette) palette = inputs_.effectPalette();
+    dlSeededBands_ = ferno::seededLightBands(palette ? &*palette : nullptr);
 }
 
 void EffectSettingsBody::setLightPopoverIndex(std::optional<int> index)

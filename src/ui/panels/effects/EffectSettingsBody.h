@@ -41,6 +41,9 @@ struct EffectBodyInputs {
     ToolManager* toolManager = nullptr;
     // None leaves the colour choosers out.
     PaletteManager* paletteManager = nullptr;
+    // The colours the document's effects render with (its active palette);
+    // a dynamic light without bands is painted, and so shown, through them.
+    std::function<std::optional<std::vector<PixelColor>>()> effectPalette;
     ColorMode documentColorMode = ColorMode::rgba;
     int canvasWidth = 0;
     int canvasHeight = 0;

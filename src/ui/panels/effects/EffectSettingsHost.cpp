@@ -1,8 +1,10 @@
 #include "ui/panels/effects/EffectSettingsHost.h"
 
 #include "documents/DocumentState.h"
+#include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "panels/effects/EffectEditSession.h"
+#include "render/LayerStack.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 #include "ui/panels/effects/EffectSettingsBody.h"
@@ -35,6 +37,10 @@ QWidget* makeEffectSettingsBody(
         inputs.scheduler = session->services().scheduler;
         inputs.toolManager = &session->toolManager();
         inputs.paletteManager = &session->palettes().manager();
+        inputs.effectPalette = [weakSession]() -> std::optional<std::vector<PixelColor>> {
+            const auto live = weakSession.lock();
+            return live ? activeEffectPalette(CommandFrame(*live).artwork()) : std::nullopt;
+        };
         inputs.documentColorMode = art.colorMode;
         inputs.canvasWidth = art.width;
         inputs.canvasHeight = art.height;
