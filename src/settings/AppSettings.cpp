@@ -1,6 +1,7 @@
 #include "settings/AppSettings.h"
 
 #include "settings/InMemoryDefaultsStore.h"
+#include "settings/SettingsKeys.h"
 
 #include <algorithm>
 #include <array>
@@ -139,6 +140,8 @@ std::uint8_t componentByte(double component)
 }
 
 } // namespace
+
+std::span<const char* const> storedSettingKeys() { return loadOrder; }
 
 const std::vector<AppSettings::Info>& AppSettings::stored()
 {

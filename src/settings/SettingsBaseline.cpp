@@ -2,79 +2,24 @@
 
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
+#include "settings/SettingsKeys.h"
+
+#include <algorithm>
 
 #include <charconv>
 #include <cmath>
 
 namespace ferno {
 
-const std::array<std::string_view, 65> settingsSnapshotKeys = {
-    "appThemePreset",
-    "forceTheme",
-    "documentOpenBehavior",
-    "confirmBeforeClosingDirtyDocument",
-    "maximizeWindowsOnOpen",
-    "defaultForegroundColor",
-    "defaultBackgroundColor",
-    "canvasBorderPreset",
-    "canvasBorderCustomColorHex",
-    "tiledAlphaBackground",
-    "showToolInstructions",
-    "showPanelInstructions",
-    "showRecentFilePath",
-    "selectionDisplayStyle",
-    "selectionOverlayColorHex",
-    "selectionOverlayOpacity",
-    "maxHistoryActions",
-    "historyPruningEnabled",
-    "showHistoryStorageUsageInPanel",
-    "historyMemoryBudgetMB",
-    "persistSessionHistory",
-    "maxHistoryDiskMB",
-    "historyCleanupDays",
-    "baseSnapshotFrequency",
-    "structuralOpGranularity",
-    "diskBudgetScope",
-    "timelapsePacing",
-    "historyRecordPixelChanges",
-    "historyRecordSelections",
-    "historyRecordLayerOps",
-    "historyRecordTransforms",
-    "historyRecordColorMode",
-    "historyRecordSwatches",
-    "artworkColorsAutoRemove",
-    "skipColorModeWarning",
-    "skipUnsavedChangesWarning",
-    "eyedropperSampleAlpha",
-    "pencilRightClickBehavior",
-    "canvasZoomLevelsCSV",
-    "useThemeCheckerboard",
-    "checkerboardLightColorHex",
-    "checkerboardDarkColorHex",
-    "checkerboardSize",
-    "livePreviewPanelUpdates",
-    "zoomWithScrollWheel",
-    "zoomFromCenter",
-    "zoomAnimationEnabled",
-    "crosshairType",
-    "snapCursorToGrid",
-    "gridVisible",
-    "gridWidth",
-    "gridHeight",
-    "gridOpacity",
-    "pixelGridVisible",
-    "text_default_font_name",
-    "text_default_font_size",
-    "text_default_letter_spacing",
-    "text_default_line_spacing",
-    "text_default_h_align",
-    "text_default_v_align",
-    "text_default_link_state",
-    "text_tab_width_px",
-    "text_caret_blink_ms",
-    "paletteSwatchSize",
-    "colorPanelDisplay",
-};
+const std::vector<std::string_view> settingsSnapshotKeys = [] {
+    // Every stored key but those the window never compares.
+    constexpr std::string_view outside[] = {"hasShownTabletNotice", "tileModeShowCanvasBounds", "toolbarSide",
+        "colorPickerAreaStyle", "colorWheelHarmony", "updateHost"};
+    std::vector<std::string_view> keys;
+    for (const char* key : storedSettingKeys())
+        if (std::find(std::begin(outside), std::end(outside), key) == std::end(outside)) keys.emplace_back(key);
+    return keys;
+}();
 
 std::string canonicalText(const DefaultsValue& value)
 {

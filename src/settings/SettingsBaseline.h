@@ -19,10 +19,10 @@ class Scheduler;
 // pages with a staged edit write it into the settings when they hear it.
 inline constexpr std::string_view settingsCommitNotification = "fernoSettingsCommit";
 
-// The stored keys the settings window compares and reverts, in comparison
-// order. Keys of the settings outside it (the toolbar side, the colour
-// picker's own choices, one-time notices) are never compared or reverted.
-extern const std::array<std::string_view, 65> settingsSnapshotKeys;
+// The stored keys the settings window compares and reverts, in load order.
+// Keys of the settings outside it (the toolbar side, the colour picker's own
+// choices, one-time notices, the update host) are never compared or reverted.
+extern const std::vector<std::string_view> settingsSnapshotKeys;
 
 // A stored value as text, the same for equal values whatever their type:
 // booleans as "1"/"0", numbers in their shortest C-locale form, strings as

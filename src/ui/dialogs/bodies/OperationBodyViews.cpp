@@ -23,6 +23,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 
 namespace ferno {
 
@@ -68,9 +70,15 @@ QWidget* currentSizeRow(int width, int height)
     return w;
 }
 
-// The "px" and "%" switch.
-std::pair<SettingsBarButton*, SettingsBarButton*> unitSwitch(QVBoxLayout* into)
+// How both size bodies open: the current size, then "New Size" with the
+// "px" and "%" switch, whose presses go to the body's model and then redraw it.
+template <class Model>
+std::pair<QWidget*, QWidget*> newSizeSections(
+    QVBoxLayout* into, QWidget* body, const BodyContext& context, Model& model, std::function<void()> refresh)
 {
+    into->addWidget(bodySection(QStringLiteral("Current")));
+    into->addWidget(currentSizeRow(context.canvasWidth, context.canvasHeight));
+    into->addWidget(bodySection(QStringLiteral("New Size")));
     auto* px = new SettingsBarButton(QStringLiteral("px"));
     auto* pc = new SettingsBarButton(QStringLiteral("%"));
     auto* line = row(4);
@@ -78,7 +86,27 @@ std::pair<SettingsBarButton*, SettingsBarButton*> unitSwitch(QVBoxLayout* into)
     line->addWidget(pc);
     line->addStretch(1);
     into->addLayout(line);
+    QObject::connect(px, &QAbstractButton::clicked, body, [&model, refresh] {
+        model.pressPixels();
+        refresh();
+    });
+    QObject::connect(pc, &QAbstractButton::clicked, body, [&model, refresh] {
+        model.pressPercent();
+        refresh();
+    });
     return {px, pc};
+}
+
+// The size row: the pixel fields or the percent fields (one block shows at
+// a time), then the aspect lock.
+QHBoxLayout* sizeFieldsRow(QWidget* pixelFields, QWidget* percentFields, QWidget* lock)
+{
+    auto* sizeRow = row(12);
+    sizeRow->addWidget(pixelFields);
+    sizeRow->addWidget(percentFields);
+    sizeRow->addWidget(lock);
+    sizeRow->addStretch(1);
+    return sizeRow;
 }
 
 ScrubField* sideField(const QString& label, std::int64_t value)
@@ -98,16 +126,16 @@ ScrubFieldDouble* percentField(const QString& label, double value, double upper)
     return field;
 }
 
-// Two percent fields, each with its "%".
-QWidget* percentFieldsBlock(ScrubFieldDouble* w, ScrubFieldDouble* h)
+// The two sides' fields, each with its unit ("%"; none for pixels) and the
+// note of what a typed value was clamped to, or that it was refused.
+template <class Field> QWidget* fieldsBlock(Field* w, Field* h, const QString& unit = {})
 {
     auto* block = new QWidget;
     auto* layout = column(block, 6);
-    for (ScrubFieldDouble* field : {w, h}) {
-        auto* line = row(4);
+    for (Field* field : {w, h}) {
+        auto* line = row(unit.isEmpty() ? 6 : 4);
         line->addWidget(field);
-        line->addWidget(bodySecondaryText(QStringLiteral("%"), 10, true));
-        // What a typed value was clamped to, or that it was refused.
+        if (!unit.isEmpty()) line->addWidget(bodySecondaryText(unit, 10, true));
         line->addWidget(new FieldNote({field}));
         line->addStretch(1);
         layout->addLayout(line);
@@ -115,18 +143,12 @@ QWidget* percentFieldsBlock(ScrubFieldDouble* w, ScrubFieldDouble* h)
     return block;
 }
 
-QWidget* pixelFieldsBlock(ScrubField* w, ScrubField* h)
+// The button shown for a value, from a body's list of pairs.
+template <class Value> PillButton* buttonFor(const std::vector<std::pair<Value, PillButton*>>& buttons, Value value)
 {
-    auto* block = new QWidget;
-    auto* layout = column(block, 6);
-    for (ScrubField* field : {w, h}) {
-        auto* line = row(6);
-        line->addWidget(field);
-        line->addWidget(new FieldNote({field}));
-        line->addStretch(1);
-        layout->addLayout(line);
-    }
-    return block;
+    for (const auto& [v, button] : buttons)
+        if (v == value) return button;
+    return nullptr;
 }
 
 // A field shows the owner's value, beyond its range too, without telling.
@@ -173,20 +195,7 @@ CanvasSizeBody::CanvasSizeBody(DialogState& dialogs, const BodyContext& context,
     , model_(dialogs, context.canvasWidth, context.canvasHeight)
 {
     auto* layout = column(this, 12);
-    layout->addWidget(bodySection(QStringLiteral("Current")));
-    layout->addWidget(currentSizeRow(context.canvasWidth, context.canvasHeight));
-    layout->addWidget(bodySection(QStringLiteral("New Size")));
-    auto [px, pc] = unitSwitch(layout);
-    px_ = px;
-    pc_ = pc;
-    connect(px, &QAbstractButton::clicked, this, [this] {
-        model_.pressPixels();
-        refresh();
-    });
-    connect(pc, &QAbstractButton::clicked, this, [this] {
-        model_.pressPercent();
-        refresh();
-    });
+    std::tie(px_, pc_) = newSizeSections(layout, this, context, model_, [this] { refresh(); });
 
     width_ = sideField(QStringLiteral("W"), d_.canvasSizeNewWidth());
     height_ = sideField(QStringLiteral("H"), d_.canvasSizeNewHeight());
@@ -208,8 +217,8 @@ CanvasSizeBody::CanvasSizeBody(DialogState& dialogs, const BodyContext& context,
         model_.setHeightPercent(v);
         refresh();
     });
-    pixelFields_ = pixelFieldsBlock(width_, height_);
-    percentFields_ = percentFieldsBlock(widthPercent_, heightPercent_);
+    pixelFields_ = fieldsBlock(width_, height_);
+    percentFields_ = fieldsBlock(widthPercent_, heightPercent_, QStringLiteral("%"));
     lock_ = new LinkLockButton;
     connect(lock_, &QAbstractButton::clicked, this, [this] { model_.toggleLock(); });
     dw_ = differenceLabel();
@@ -218,11 +227,7 @@ CanvasSizeBody::CanvasSizeBody(DialogState& dialogs, const BodyContext& context,
     differences->setSpacing(2);
     differences->addWidget(dw_);
     differences->addWidget(dh_);
-    auto* sizeRow = row(12);
-    sizeRow->addWidget(pixelFields_);
-    sizeRow->addWidget(percentFields_);
-    sizeRow->addWidget(lock_);
-    sizeRow->addStretch(1);
+    auto* sizeRow = sizeFieldsRow(pixelFields_, percentFields_, lock_);
     sizeRow->addLayout(differences);
     layout->addLayout(sizeRow);
 
@@ -287,20 +292,7 @@ CanvasScaleBody::CanvasScaleBody(DialogState& dialogs, const BodyContext& contex
     , model_(dialogs, context.canvasWidth, context.canvasHeight)
 {
     auto* layout = column(this, 12);
-    layout->addWidget(bodySection(QStringLiteral("Current")));
-    layout->addWidget(currentSizeRow(context.canvasWidth, context.canvasHeight));
-    layout->addWidget(bodySection(QStringLiteral("New Size")));
-    auto [px, pc] = unitSwitch(layout);
-    px_ = px;
-    pc_ = pc;
-    connect(px, &QAbstractButton::clicked, this, [this] {
-        model_.pressPixels();
-        refresh();
-    });
-    connect(pc, &QAbstractButton::clicked, this, [this] {
-        model_.pressPercent();
-        refresh();
-    });
+    std::tie(px_, pc_) = newSizeSections(layout, this, context, model_, [this] { refresh(); });
     width_ = sideField(QStringLiteral("W"), d_.scaleSizeTargetWidth());
     height_ = sideField(QStringLiteral("H"), d_.scaleSizeTargetHeight());
     // Each change of a side runs the lock's chain to its end.
@@ -328,19 +320,14 @@ CanvasScaleBody::CanvasScaleBody(DialogState& dialogs, const BodyContext& contex
         model_.setHeightPercent(v);
         refresh();
     });
-    pixelFields_ = pixelFieldsBlock(width_, height_);
-    percentFields_ = percentFieldsBlock(widthPercent_, heightPercent_);
+    pixelFields_ = fieldsBlock(width_, height_);
+    percentFields_ = fieldsBlock(widthPercent_, heightPercent_, QStringLiteral("%"));
     lock_ = new LinkLockButton;
     connect(lock_, &QAbstractButton::clicked, this, [this] {
         model_.toggleLock();
         refresh();
     });
-    auto* sizeRow = row(12);
-    sizeRow->addWidget(pixelFields_);
-    sizeRow->addWidget(percentFields_);
-    sizeRow->addWidget(lock_);
-    sizeRow->addStretch(1);
-    layout->addLayout(sizeRow);
+    layout->addLayout(sizeFieldsRow(pixelFields_, percentFields_, lock_));
 
     layout->addWidget(bodySection(QStringLiteral("Quick Presets")));
     auto* presets = row(4);
@@ -390,16 +377,12 @@ CanvasScaleBody::CanvasScaleBody(DialogState& dialogs, const BodyContext& contex
 
 PillButton* CanvasScaleBody::presetButton(double percent) const
 {
-    for (const auto& [p, button] : presets_)
-        if (p == percent) return button;
-    return nullptr;
+    return buttonFor(presets_, percent);
 }
 
 PillButton* CanvasScaleBody::algorithmButton(ScalingAlgorithm algorithm) const
 {
-    for (const auto& [a, button] : algorithms_)
-        if (a == algorithm) return button;
-    return nullptr;
+    return buttonFor(algorithms_, algorithm);
 }
 
 void CanvasScaleBody::refresh()
@@ -474,9 +457,7 @@ ColorSourcePicker::ColorSourcePicker(DialogState::Field<FillSource>& source, Dia
 
 PillButton* ColorSourcePicker::sourceButton(FillSource source) const
 {
-    for (const auto& [s, button] : buttons_)
-        if (s == source) return button;
-    return nullptr;
+    return buttonFor(buttons_, source);
 }
 
 void ColorSourcePicker::refresh()
@@ -538,9 +519,7 @@ ModifySelectionBody::ModifySelectionBody(DialogState& dialogs, QWidget* parent)
 
 PillButton* ModifySelectionBody::modeButton(SelectionModifyMode mode) const
 {
-    for (const auto& [m, button] : modes_)
-        if (m == mode) return button;
-    return nullptr;
+    return buttonFor(modes_, mode);
 }
 
 void ModifySelectionBody::refresh()

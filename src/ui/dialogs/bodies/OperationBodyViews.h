@@ -42,7 +42,21 @@ struct BodyContext {
     std::optional<Palette> activePalette;
 };
 
-class CanvasSizeBody : public QWidget {
+// The new-size controls both size bodies have: the unit switch, the pixel
+// and percent fields in their blocks, the aspect lock.
+struct NewSizeControls {
+    QWidget* pixelFields_ = nullptr;
+    QWidget* percentFields_ = nullptr;
+    QWidget* px_ = nullptr;
+    QWidget* pc_ = nullptr;
+    ScrubField* width_ = nullptr;
+    ScrubField* height_ = nullptr;
+    ScrubFieldDouble* widthPercent_ = nullptr;
+    ScrubFieldDouble* heightPercent_ = nullptr;
+    LinkLockButton* lock_ = nullptr;
+};
+
+class CanvasSizeBody : public QWidget, private NewSizeControls {
     Q_OBJECT
 public:
     CanvasSizeBody(DialogState& dialogs, const BodyContext& context, QWidget* parent = nullptr);
@@ -62,22 +76,13 @@ private:
     void refresh();
     DialogState& d_;
     CanvasSizeBodyModel model_;
-    QWidget* pixelFields_ = nullptr;
-    QWidget* percentFields_ = nullptr;
-    QWidget* px_ = nullptr;
-    QWidget* pc_ = nullptr;
-    ScrubField* width_ = nullptr;
-    ScrubField* height_ = nullptr;
-    ScrubFieldDouble* widthPercent_ = nullptr;
-    ScrubFieldDouble* heightPercent_ = nullptr;
-    LinkLockButton* lock_ = nullptr;
     QLabel* dw_ = nullptr;
     QLabel* dh_ = nullptr;
     CellGridView* anchor_ = nullptr;
     QLabel* anchorName_ = nullptr;
 };
 
-class CanvasScaleBody : public QWidget {
+class CanvasScaleBody : public QWidget, private NewSizeControls {
     Q_OBJECT
 public:
     CanvasScaleBody(DialogState& dialogs, const BodyContext& context, QWidget* parent = nullptr);
@@ -92,15 +97,6 @@ private:
     void refresh();
     DialogState& d_;
     CanvasScaleBodyModel model_;
-    QWidget* pixelFields_ = nullptr;
-    QWidget* percentFields_ = nullptr;
-    QWidget* px_ = nullptr;
-    QWidget* pc_ = nullptr;
-    ScrubField* width_ = nullptr;
-    ScrubField* height_ = nullptr;
-    ScrubFieldDouble* widthPercent_ = nullptr;
-    ScrubFieldDouble* heightPercent_ = nullptr;
-    LinkLockButton* lock_ = nullptr;
     std::vector<std::pair<double, PillButton*>> presets_;
     std::vector<std::pair<ScalingAlgorithm, PillButton*>> algorithms_;
     QLabel* result_ = nullptr;
