@@ -340,6 +340,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);
         keys_->setTypingQuery([this] { return focusedTextToolTypes(); });
+        keys_->setMenuKeyQuery([this](const QKeySequence& key) { return menus_->answersKey(key); });
         // Ctrl+W closes the focused tab as File > Close does, once the key
         // press (whose canvas may go with the tab) is over.
         keys_->setCloseKeyHandler([this] { scheduler_->post([this] { menus::closeFocusedTab(*environment_); }); });

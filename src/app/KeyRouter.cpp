@@ -1,6 +1,7 @@
 #include "app/KeyRouter.h"
 
 #include "shell/ShortcutManager.h"
+#include "ui/kit/KeyboardOwner.h"
 #include "ui/kit/QtKeys.h"
 
 #include <QAbstractSpinBox>
@@ -68,6 +69,13 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
         swallowKey_ = 0;
+        if (keyboardOwner::ownsTypedKeys()) {
+            // An open dialog, sheet or popover has the keyboard: its widgets
+            // and its own shortcuts get the key, no menu command and no key
+            // of the shortcut manager reaches the document behind it.
+            if (menuKey_ && menuKey_(QKeySequence(key->keyCombination()))) key->accept();
+            return false;
+        }
         // Accepted but not filtered: the press goes to the canvas as typing.
         if (typing_ && !textInputFocused() && typesIntoText(*key) && typing_()) {
             key->accept();

@@ -5,14 +5,16 @@
 #include <functional>
 
 class QKeyEvent;
+class QKeySequence;
 
 namespace ferno {
 
 class ShortcutManager;
 
-// Sees every key press of the program before any shortcut or widget, in this
-// order: the focused pane's Escape, the close key (Ctrl+W), then the key
-// monitor of the shortcut manager. A key any of them takes is consumed: no
+// Sees every key press of the program before any shortcut or widget. While
+// a dialog, sheet or popover holds the keyboard, the key is its own and runs
+// no document command. Otherwise, in this order: the focused pane's Escape,
+// the close key (Ctrl+W), then the key monitor of the shortcut manager. A key any of them takes is consumed: no
 // menu shortcut fires and the focused widget never sees it. Other keys go on
 // to the menu shortcuts and then to the focused widget.
 class KeyRouter : public QObject {
@@ -32,6 +34,10 @@ public:
     // canvas instead of the menus and the key monitor.
     void setTypingQuery(std::function<bool()> query) { typing_ = std::move(query); }
 
+    // Whether a menu item answers the key: while a dialog, sheet or popover
+    // holds the keyboard such keys are kept from the menus.
+    void setMenuKeyQuery(std::function<bool(const QKeySequence&)> query) { menuKey_ = std::move(query); }
+
     // Whether the widget with the keyboard focus takes typed text.
     static bool textInputFocused();
 
@@ -45,6 +51,7 @@ private:
     std::function<bool()> paneEscape_;
     std::function<void()> closeKey_;
     std::function<bool()> typing_;
+    std::function<bool(const QKeySequence&)> menuKey_;
     // The key of a consumed override, whose press is eaten too.
     int swallowKey_ = 0;
 };

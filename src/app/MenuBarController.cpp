@@ -126,6 +126,13 @@ std::vector<QAction*> MenuBarController::actionsWithShortcuts() const
     return out;
 }
 
+bool MenuBarController::answersKey(const QKeySequence& key) const
+{
+    for (const auto& [id, action] : actions_)
+        if (!action->shortcut().isEmpty() && action->shortcut().matches(key) == QKeySequence::ExactMatch) return true;
+    return false;
+}
+
 QAction* MenuBarController::actionFor(const MenuItem& item)
 {
     if (QAction* existing = action(item.id)) return existing;

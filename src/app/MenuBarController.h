@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -44,6 +45,8 @@ public:
 
     // Every action that currently answers a key.
     std::vector<QAction*> actionsWithShortcuts() const;
+    // Whether one of them answers this key.
+    bool answersKey(const QKeySequence& key) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/kit/AnchoredPopupHost.h"
 
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KeyboardOwner.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -75,21 +76,25 @@ void AnchoredPopupHost::takeKeyboard(const std::string& id)
 {
     QWidget* panel = popup(id);
     if (!panel) return;
-    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false); // hides the window
     panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
     panel->show();
+    keyboardOwner::claim(panel);
     panel->activateWindow();
 }
 
-void AnchoredPopupHost::close(const std::string& id, bool callBack)
+void AnchoredPopupHost::close(const std::string& id, bool callBack, bool giveKeyboardBack)
 {
     const auto it = entries_.find(id);
     if (it == entries_.end()) return;
     Entry entry = std::move(it->second);
     entries_.erase(it);
     disconnect(entry.anchorGone);
-    if (QPointer<QWidget> panel = entry.panel)
+    if (QPointer<QWidget> panel = entry.panel) {
+        // While it fades out the keyboard is back where it was.
+        keyboardOwner::release(panel, giveKeyboardBack);
         fadeWindowOpacity(panel, scheduler_, 0, fadeOutSeconds, [panel] { panel->deleteLater(); });
+    }
     updateWatching();
     if (callBack && entry.onClose) entry.onClose();
 }
@@ -132,7 +137,8 @@ bool AnchoredPopupHost::eventFilter(QObject*, QEvent* event)
     std::vector<std::string> closing;
     for (const auto& [id, entry] : entries_)
         if (!entry.anchorRect.contains(at)) closing.push_back(id);
-    for (const auto& id : closing) closePopup(id);
+    // The press puts the keyboard where it lands.
+    for (const auto& id : closing) close(id, true, false);
     return false;
 }
 

@@ -41,7 +41,9 @@ public:
     void closePopup(const std::string& id);
     QWidget* popup(const std::string& id) const;
     // Lets the open popup's window take the keyboard (a popup with a text
-    // field); popups show without it otherwise.
+    // field); popups show without it otherwise. Until it closes, keys typed
+    // into it run no document command; closing gives the keyboard back to
+    // the widget that had it (unless a press elsewhere closed it).
     void takeKeyboard(const std::string& id);
 
 protected:
@@ -54,7 +56,7 @@ private:
         std::function<void()> onClose;
         QMetaObject::Connection anchorGone;
     };
-    void close(const std::string& id, bool callBack);
+    void close(const std::string& id, bool callBack, bool giveKeyboardBack = true);
     void updateWatching();
 
     Scheduler& scheduler_;

@@ -1,5 +1,6 @@
 #include "ui/kit/ModalCard.h"
 
+#include "ui/kit/KeyboardOwner.h"
 #include "ui/kit/KitStyle.h"
 
 #include <QApplication>
@@ -158,6 +159,8 @@ QWidget* makeModalRule(QWidget* parent) { return new Rule(parent); }
 void ModalCardOverlay::present()
 {
     followHost();
+    // The card holds the keyboard until it hides, then gives it back.
+    keyboardOwner::claim(this);
     show();
     raise();
     setFocus(Qt::OtherFocusReason);

@@ -474,9 +474,14 @@ void KeyboardShortcutsPage::save()
 {
     recorder_->stop();
     const std::string shared = draft_.save(manager_);
-    // Shown before the window closes, so it is read.
+    // The window stays open with the saved keys (Save turns off until the
+    // next change) and keeps the keyboard once the notice is answered.
     if (!shared.empty()) context_.services.inform(QStringLiteral("Shortcuts saved."), QString::fromStdString(shared));
-    context_.closeWindow();
+    refresh();
+    if (QWidget* settings = window(); settings && settings->isVisible()) {
+        settings->raise();
+        settings->activateWindow();
+    }
 }
 
 QWidget* buildShortcutsPage(SettingsPageContext& context)

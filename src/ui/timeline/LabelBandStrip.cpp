@@ -567,10 +567,7 @@ void LabelBandStrip::syncPopover()
         return;
     }
     // The form has text fields: its window takes the keyboard.
-    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    panel->show();
-    panel->activateWindow();
+    popups_->takeKeyboard(popoverId(id));
     form->nameField()->setFocus();
 }
 

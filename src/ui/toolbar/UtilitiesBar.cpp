@@ -182,10 +182,7 @@ void UtilitiesBar::syncGridPopover()
         return;
     }
     // The popover has a text field: its window takes the keyboard.
-    panel->setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating, false);
-    panel->show();
-    panel->activateWindow();
+    popups_->takeKeyboard(gridPopupID);
     if (auto* field = content->findChild<QLineEdit*>(QStringLiteral("gridSizeField"))) {
         field->setFocus();
         field->selectAll();

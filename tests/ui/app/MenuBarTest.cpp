@@ -1,9 +1,12 @@
 #include "app/KeyRouter.h"
 #include "app/MenuBarController.h"
 #include "ui/kit/QtKeys.h"
+#include "base/ManualScheduler.h"
 #include "shell/AppCommandRouting.h"
 #include "support/FakeShell.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/AnchoredPopupHost.h"
+#include "ui/kit/FernoDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,6 +56,7 @@ struct MenuFixture : WithQtApp, ShellFixture {
             if (auto r = appCommandRequest(n)) posted.push_back(*r);
         });
         keys.setCloseKeyHandler([this] { ++closeKeys; });
+        keys.setMenuKeyQuery([this](const QKeySequence& key) { return menus.answersKey(key); });
     }
 
     void show(TestWindow& w, WindowId id, ShellDocument* doc)
@@ -264,4 +269,111 @@ TEST(MenuBarTest, TextFieldsAndRebindings)
     EXPECT_EQ(f.menus.action("layer.duplicate")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     f.shortcuts.removeBinding(AppCommand::deleteLayer);
     EXPECT_TRUE(f.menus.action("layer.delete")->shortcut().isEmpty());
+}
+
+TEST(MenuBarTest, APopoverThatTookTheKeyboardGivesItBackWhenItCloses)
+{
+    MenuFixture f;
+    TestWindow w;
+    FakeDocument doc;
+    doc.steps = doc.applied = 2;
+    f.show(w, 1, &doc);
+    ManualScheduler scheduler;
+    AnchoredPopupHost popups(scheduler);
+
+    // A popover with a search field, as the palette browser is.
+    auto open = [&] {
+        auto* content = new QWidget;
+        auto* field = new QLineEdit(content);
+        popups.showPopup("browser", w.centre, content, {}, 200, 80);
+        popups.takeKeyboard("browser");
+        field->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), popups.popup("browser"));
+        // While it is open the keys are its own: no undo, no tool key.
+        const int applied = doc.applied;
+        f.press({"z", KeyModifiers::command});
+        f.press({"e", 0});
+        EXPECT_EQ(doc.applied, applied);
+        EXPECT_TRUE(f.posted.empty());
+        EXPECT_EQ(field->text(), QStringLiteral("e"));
+    };
+    auto settle = [&] {
+        // The pane fades out and goes.
+        scheduler.advance(1);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+
+    // Closed with Escape.
+    open();
+    f.press({"escape", 0});
+    settle();
+    EXPECT_FALSE(popups.isPopupOpen("browser"));
+    EXPECT_EQ(QApplication::activeWindow(), &w.window);
+    ASSERT_EQ(QApplication::focusWidget(), w.centre);
+    f.press({"z", KeyModifiers::command});
+    EXPECT_EQ(doc.applied, 1);
+
+    // Closed by its owner (a palette chosen).
+    open();
+    popups.closePopup("browser");
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), w.centre);
+    f.press({"z", KeyModifiers::command});
+    EXPECT_EQ(doc.applied, 0);
+    f.press({"e", 0});
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].command, AppCommand::eraser);
+}
+
+TEST(MenuBarTest, DocumentKeysDoNotReachTheDocumentBehindADialog)
+{
+    ManualScheduler scheduler; // outlives the dialog
+    MenuFixture f;
+    TestWindow w;
+    FakeDocument doc;
+    doc.steps = doc.applied = 1;
+    f.show(w, 1, &doc);
+    f.watchActions();
+
+    // A card with a field; the keyboard is on the card, not in its field.
+    auto* body = new QWidget;
+    auto* field = new QLineEdit(body);
+    field->setText(QStringLiteral("2"));
+    FernoDialogOptions options;
+    options.title = QStringLiteral("Modify Selection");
+    QPointer<FernoDialog> dialog = FernoDialog::open(w.centre, std::move(options), body, scheduler);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->isVisible());
+    ASSERT_FALSE(field->hasFocus());
+
+    f.press({"a", KeyModifiers::command});
+    f.press({"z", KeyModifiers::command});
+    f.press({"d", KeyModifiers::command});
+    f.press({"b", 0});
+    f.press({"x", 0});
+    f.press({"w", KeyModifiers::command});
+    EXPECT_TRUE(f.triggered.empty());
+    EXPECT_TRUE(f.posted.empty());
+    EXPECT_EQ(f.closeKeys, 0);
+    EXPECT_EQ(doc.applied, 1);
+    EXPECT_TRUE(dialog->isVisible());
+
+    // In its field the keys edit the field.
+    field->setFocus();
+    f.press({"a", KeyModifiers::command});
+    EXPECT_EQ(field->selectedText(), QStringLiteral("2"));
+    EXPECT_TRUE(f.triggered.empty());
+
+    // Closed, it gives the keyboard back: the next key reaches the document.
+    f.press({"escape", 0});
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog && dialog->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), w.centre);
+    f.press({"a", KeyModifiers::command});
+    EXPECT_EQ(f.triggered, std::vector<std::string> {"select.all"});
+    f.press({"z", KeyModifiers::command});
+    EXPECT_EQ(doc.applied, 0);
 }

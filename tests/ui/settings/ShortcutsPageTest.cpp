@@ -45,6 +45,7 @@ struct Scene {
         }
     } panel;
     bool confirmAnswer = true;
+    std::vector<QString> informed;
     std::unique_ptr<SettingsWindow> window;
     KeyboardShortcutsPage* page = nullptr;
 
@@ -59,7 +60,7 @@ struct Scene {
         services.shortcuts = &shortcuts;
         services.filePanel = &panel;
         services.confirm = [this](const QString&, const QString&, const QString&) { return confirmAnswer; };
-        services.inform = [](const QString&, const QString&) {};
+        services.inform = [this](const QString& message, const QString&) { informed.push_back(message); };
         window = std::make_unique<SettingsWindow>(services);
         window->present();
         QApplication::setActiveWindow(window.get());
@@ -149,6 +150,24 @@ TEST(ShortcutsPageTest, SaveWritesTheManagerAndExportImportRoundTrips)
 
     s.page->saveButton()->click();
     EXPECT_EQ(s.shortcuts.binding(s.named("newLayer")), KeyCombo("k", KeyModifiers::command | KeyModifiers::option));
-    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_TRUE(s.window->isVisible());
     std::filesystem::remove_all(folder);
+}
+
+TEST(ShortcutsPageTest, TheWindowStaysOpenAfterTheSavedShortcutsNotice)
+{
+    Scene s;
+    // Pencil on E shares its key with Eraser: saving says so.
+    s.page->chip(s.named("pencil"))->click();
+    QTest::keyClick(s.window.get(), Qt::Key_E);
+    s.scheduler.runPending();
+    ASSERT_TRUE(s.page->saveButton()->isEnabled());
+    s.page->saveButton()->click();
+    EXPECT_EQ(s.informed, std::vector<QString> {QStringLiteral("Shortcuts saved.")});
+    EXPECT_EQ(s.shortcuts.binding(s.named("pencil")), KeyCombo("e", 0));
+    // The window is still there, on the same page, with nothing left to save.
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.window->page(), s.page);
+    EXPECT_FALSE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.page->chip(s.named("pencil"))->text(), "E");
 }
