@@ -13,12 +13,9 @@ namespace ferno::benchsupport {
 class BlendLanesRoad {
 public:
     explicit BlendLanesRoad(bool wide)
-        : previous_(layerblend::allowWideBlendLanes(wide))
+        : scope_(wide)
     {
     }
-    ~BlendLanesRoad() { layerblend::allowWideBlendLanes(previous_); }
-    BlendLanesRoad(const BlendLanesRoad&) = delete;
-    BlendLanesRoad& operator=(const BlendLanesRoad&) = delete;
 
     static void report(benchmark::State& state)
     {
@@ -26,7 +23,7 @@ public:
     }
 
 private:
-    bool previous_;
+    layerblend::WideBlendLanesScope scope_;
 };
 
 } // namespace ferno::benchsupport

@@ -209,14 +209,35 @@ void blendRun(BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverag
     lanesOf(runLaneSet())(mode, s, coverage, d, n, o);
 }
 
+namespace {
+
+// Runs read from tile rows in place by the lanes of the set blendRun takes
+// (the normal mode on AVX-512 and AVX2); false, with nothing done, for the
+// others.
+bool tiledRowsLanes(
+    BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d, std::ptrdiff_t stride, int n, double o)
+{
+#if defined(__x86_64__)
+    switch (runLaneSet()) {
+    case LaneSet::avx512:
+        return wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o);
+    case LaneSet::avx2:
+        return avx2::runTiledRowsLanes(mode, rows, count, d, stride, n, o);
+    case LaneSet::baseline:
+        break;
+    }
+#endif
+    return false;
+}
+
+} // namespace
+
 void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, std::uint8_t* d, int n,
     const LayerOpacity& opacity)
 {
     const double o = opacity.opacity;
     if (n <= 0 || !(o > 0.0)) return;
-#if defined(__x86_64__)
-    if (!coverage && runLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, &s, 1, d, 0, n, o)) return;
-#endif
+    if (!coverage && tiledRowsLanes(mode, &s, 1, d, 0, n, o)) return;
     // The others take the pixels gathered into one array, a piece at a time.
     constexpr int piece = 1024;
     std::uint8_t pixels[4 * piece];
@@ -238,9 +259,7 @@ void blendRows(BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d,
 {
     const double o = opacity.opacity;
     if (n <= 0 || count <= 0 || !(o > 0.0)) return;
-#if defined(__x86_64__)
-    if (runLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
-#endif
+    if (tiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
     for (int r = 0; r < count; ++r) blendRun(mode, rows[r], nullptr, d + stride * r, n, opacity);
 }
 

@@ -76,6 +76,21 @@ LaneSet runLaneSet();
 // as processors without it do; returns the previous setting.
 bool allowWideBlendLanes(bool allowed);
 
+// allowWideBlendLanes for as long as it lives, the setting before restored.
+class WideBlendLanesScope {
+public:
+    explicit WideBlendLanesScope(bool allowed)
+        : previous_(allowWideBlendLanes(allowed))
+    {
+    }
+    ~WideBlendLanesScope() { allowWideBlendLanes(previous_); }
+    WideBlendLanesScope(const WideBlendLanesScope&) = delete;
+    WideBlendLanesScope& operator=(const WideBlendLanesScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // blendRun through the given set (the baseline where the machine lacks it).
 void blendRun(LaneSet set, BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
     const LayerOpacity& opacity);

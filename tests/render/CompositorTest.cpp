@@ -31,21 +31,9 @@ Rgba sharedFormula(BlendMode mode, Rgba top, Rgba base, double opacity)
     return base;
 }
 
-// Runs the lanes with AVX-512 allowed or held back, so a machine that has
-// it also runs the AVX2 road of processors without it.
-class WideBlendLanes {
-public:
-    explicit WideBlendLanes(bool allowed)
-        : previous_(layerblend::allowWideBlendLanes(allowed))
-    {
-    }
-    ~WideBlendLanes() { layerblend::allowWideBlendLanes(previous_); }
-    WideBlendLanes(const WideBlendLanes&) = delete;
-    WideBlendLanes& operator=(const WideBlendLanes&) = delete;
-
-private:
-    bool previous_;
-};
+// The lanes run with AVX-512 allowed or held back (a machine that has it
+// also runs the AVX2 road of processors without it).
+using WideBlendLanes = layerblend::WideBlendLanesScope;
 
 const char* roadName(bool wide)
 {
