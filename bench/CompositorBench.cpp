@@ -5,6 +5,8 @@
 // The machine is shared, so each figure also carries the CPU time of the
 // whole process (every thread) per layer and the load average: on a busy
 // machine the wall time says more about the neighbours than about us.
+// Rows with "wide:0" hold AVX-512 back (the road of processors without it).
+#include "BlendLanesRoad.h"
 #include "canvas/CanvasCompositor.h"
 #include "render/Compositor.h"
 #include "render/LayerBlend.h"
@@ -32,9 +34,12 @@ enum class Kind { opaque, translucent, noisy };
 PixelBuffer layerPicture(Kind kind)
 {
     switch (kind) {
-    case Kind::opaque: return PixelBuffer::filled(side, side, 0xFF336699u);
-    case Kind::translucent: return PixelBuffer::filled(side, side, 0x80336699u);
-    case Kind::noisy: break;
+    case Kind::opaque:
+        return PixelBuffer::filled(side, side, 0xFF336699u);
+    case Kind::translucent:
+        return PixelBuffer::filled(side, side, 0x80336699u);
+    case Kind::noisy:
+        break;
     }
     std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4);
     std::uint32_t seed = 1;
@@ -95,6 +100,7 @@ double memcpyMilliseconds()
 
 void compositeBench(benchmark::State& state, Kind kind, int layers)
 {
+    const benchsupport::BlendLanesRoad road(state.range(0) != 0);
     const LayerStack stack = stackOf(kind, layers);
     std::vector<std::uint8_t> canvas(std::size_t(side) * side * 4);
     const PixelRect all {0, 0, side - 1, side - 1};
@@ -115,28 +121,50 @@ void compositeBench(benchmark::State& state, Kind kind, int layers)
     state.counters["memcpy_ms"] = copy;
     state.counters["per_layer_vs_memcpy"] = perLayer / copy;
     state.counters["threads"] = parallelRowThreads();
+    benchsupport::BlendLanesRoad::report(state);
 }
 
 } // namespace
 
-static void BM_CompositeOpaque4096x32(benchmark::State& state) { compositeBench(state, Kind::opaque, layerCount); }
-BENCHMARK(BM_CompositeOpaque4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_CompositeOpaque4096x32(benchmark::State& state)
+{
+    compositeBench(state, Kind::opaque, layerCount);
+}
+BENCHMARK(BM_CompositeOpaque4096x32)->ArgName("wide")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_CompositeTranslucent4096x32(benchmark::State& state)
 {
     compositeBench(state, Kind::translucent, layerCount);
 }
-BENCHMARK(BM_CompositeTranslucent4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeTranslucent4096x32)
+    ->ArgName("wide")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 static void BM_CompositeTranslucentNoisy4096x32(benchmark::State& state)
 {
     compositeBench(state, Kind::noisy, layerCount);
 }
-BENCHMARK(BM_CompositeTranslucentNoisy4096x32)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompositeTranslucentNoisy4096x32)
+    ->ArgName("wide")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One noisy translucent layer, the figure the old flattening was measured by.
-static void BM_CompositeTranslucentNoisy4096x1(benchmark::State& state) { compositeBench(state, Kind::noisy, 1); }
-BENCHMARK(BM_CompositeTranslucentNoisy4096x1)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_CompositeTranslucentNoisy4096x1(benchmark::State& state)
+{
+    compositeBench(state, Kind::noisy, 1);
+}
+BENCHMARK(BM_CompositeTranslucentNoisy4096x1)
+    ->ArgName("wide")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Microseconds of copying 32 tiles of 64 x 64 pixels, each from a tile of
 // its own into one of its own (the best of many rounds): the least the dirty
@@ -164,6 +192,7 @@ double tileCopiesMicroseconds()
 // "vs_tile_copies" is the time over the copy of one tile of each layer.
 static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
 {
+    const benchsupport::BlendLanesRoad road(state.range(1) != 0);
     std::optional<RowThreadLimit> limit;
     if (state.range(0) > 0) limit.emplace(int(state.range(0)));
     CanvasCompositor canvas;
@@ -189,8 +218,13 @@ static void BM_DirtyComposite64Through32Layers(benchmark::State& state)
     state.counters["vs_tile_copies"] = us / copies;
     state.counters["threads"] = parallelRowThreads();
     state.counters["load"] = loadAverage();
+    benchsupport::BlendLanesRoad::report(state);
 }
-BENCHMARK(BM_DirtyComposite64Through32Layers)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DirtyComposite64Through32Layers)
+    ->ArgNames({"", "wide"})
+    ->ArgsProduct({{1, 0}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One thread blending a 256-pixel noisy translucent row over a noisy
 // backdrop (both in the first-level cache), per blend mode: the per-pixel
@@ -198,6 +232,7 @@ BENCHMARK(BM_DirtyComposite64Through32Layers)->Arg(1)->Arg(0)->Unit(benchmark::k
 // backdrop is restored from a copy each time (1 KiB, a few nanoseconds).
 static void BM_BlendRunNoisyPerPixel(benchmark::State& state)
 {
+    const benchsupport::BlendLanesRoad road(state.range(1) != 0);
     const auto mode = BlendMode(state.range(0));
     constexpr int n = 256;
     std::vector<std::uint8_t> top(n * 4), backdrop(n * 4), work(n * 4);
@@ -214,5 +249,8 @@ static void BM_BlendRunNoisyPerPixel(benchmark::State& state)
     }
     state.counters["per_pixel"]
         = benchmark::Counter(double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    benchsupport::BlendLanesRoad::report(state);
 }
-BENCHMARK(BM_BlendRunNoisyPerPixel)->DenseRange(0, 11);
+BENCHMARK(BM_BlendRunNoisyPerPixel)
+    ->ArgNames({"", "wide"})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 11, 1), {1, 0}});

@@ -16,6 +16,8 @@
 // memcpy of a frame's bytes. The process is pinned to two processors for
 // the run where the machine allows (threads started earlier keep theirs:
 // run this benchmark alone, or under taskset, for a true two-core figure).
+// range(2) = 0 holds AVX-512 back (the road of processors without it).
+#include "BlendLanesRoad.h"
 #include "base/Clock.h"
 #include "base/Scheduler.h"
 #include "canvas/CanvasCompositor.h"
@@ -49,7 +51,10 @@ constexpr double fps = 30;
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+double msSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
 
 double cpuMs()
 {
@@ -129,7 +134,7 @@ public:
     }
     TaskId after(double, Task) override { return 0; }
     TaskId every(double, Task) override { return 0; }
-    void cancel(TaskId) override {}
+    void cancel(TaskId) override { }
     const ferno::Clock& clock() const override { return SteadyClock::shared(); }
     void runPending()
     {
@@ -151,6 +156,7 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
 {
     const int animated = int(state.range(0));
     const bool ahead = state.range(1) != 0;
+    const benchsupport::BlendLanesRoad road(state.range(2) != 0);
     TwoProcessors pin;
     RowThreadLimit limit(2);
     const Artwork art = animation(animated);
@@ -207,7 +213,8 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
         const auto start = Clock::now();
         preroll = std::max(preroll, msSince(pressed));
         for (int n = 1; n < frameCount; ++n) {
-            const auto due = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(n / fps));
+            const auto due
+                = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(n / fps));
             while (Clock::now() < due) {
                 mainQueue.runPending();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -240,16 +247,14 @@ void BM_PlaybackFirstLoop1024x32(benchmark::State& state)
     state.counters["memcpy_ms"] = copyMs;
     state.counters["threads"] = parallelRowThreads();
     state.counters["pinned"] = pin.pinned() ? 2 : 0;
+    benchsupport::BlendLanesRoad::report(state);
 }
 
 } // namespace
 
 BENCHMARK(BM_PlaybackFirstLoop1024x32)
-    ->ArgNames({"animated", "ahead"})
-    ->Args({4, 1})
-    ->Args({4, 0})
-    ->Args({32, 1})
-    ->Args({32, 0})
+    ->ArgNames({"animated", "ahead", "wide"})
+    ->ArgsProduct({{4, 32}, {1, 0}, {1, 0}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -3,6 +3,7 @@
 #include "effects/BlendFormulas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -12,9 +13,9 @@
 
 // Pixels go in groups of lanes in single precision (LayerBlendLanes.inc),
 // compiled once per instruction set: AVX-512 (sixteen lanes), AVX2 (eight)
-// and the baseline (four); the widest the machine has is picked on first
-// use. Every lane is plain IEEE arithmetic (the core is built without
-// contraction), so each set gives the same bytes.
+// and the baseline (four); the widest the machine has is taken (tests and
+// benchmarks may hold AVX-512 back to run the AVX2 lanes). Every lane is plain IEEE arithmetic (the core is built
+// without contraction), so each set gives the same bytes.
 //
 // Why a float result can be trusted away from rounding edges. Write u for
 // 2^-24 and let x be the exact value of the formula on the 0...255 scale,
@@ -88,7 +89,8 @@ using RunLanes = void (*)(BlendMode, const std::uint8_t*, const std::uint8_t*, s
 // laneSetAvailable checks).
 #define FERNO_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)
-#define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
+#define FERNO_TARGET_PUSH(features)                                                                                    \
+    FERNO_PRAGMA(clang attribute push(__attribute__((target(features))), apply_to = function))
 #define FERNO_TARGET_POP FERNO_PRAGMA(clang attribute pop)
 #else
 #define FERNO_TARGET_PUSH(features) FERNO_PRAGMA(GCC push_options) FERNO_PRAGMA(GCC target(features))
@@ -129,16 +131,22 @@ RunLanes lanesOf(LaneSet set)
 {
     switch (set) {
 #if defined(__x86_64__)
-    case LaneSet::avx512: return wide::runLanes;
-    case LaneSet::avx2: return avx2::runLanes;
+    case LaneSet::avx512:
+        return wide::runLanes;
+    case LaneSet::avx2:
+        return avx2::runLanes;
 #else
     case LaneSet::avx512:
-    case LaneSet::avx2: break;
+    case LaneSet::avx2:
+        break;
 #endif
-    case LaneSet::baseline: break;
+    case LaneSet::baseline:
+        break;
     }
     return baseline::runLanes;
 }
+
+std::atomic<bool> wideAllowed {true};
 
 LaneSet widestLaneSet()
 {
@@ -162,13 +170,26 @@ bool laneSetAvailable(LaneSet set)
     case LaneSet::avx512:
         return avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
             && __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
-    case LaneSet::avx2: return avx2;
-    case LaneSet::baseline: return true;
+    case LaneSet::avx2:
+        return avx2;
+    case LaneSet::baseline:
+        return true;
     }
     return false;
 #else
     return set == LaneSet::baseline;
 #endif
+}
+
+LaneSet runLaneSet()
+{
+    const LaneSet widest = widestLaneSet();
+    return widest == LaneSet::avx512 && !wideAllowed.load(std::memory_order_relaxed) ? LaneSet::avx2 : widest;
+}
+
+bool allowWideBlendLanes(bool allowed)
+{
+    return wideAllowed.exchange(allowed);
 }
 
 void blendRun(LaneSet set, BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
@@ -185,18 +206,38 @@ void blendRun(BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverag
 {
     const double o = opacity.opacity;
     if (n <= 0 || !(o > 0.0)) return;
-    static const RunLanes widest = lanesOf(widestLaneSet());
-    widest(mode, s, coverage, d, n, o);
+    lanesOf(runLaneSet())(mode, s, coverage, d, n, o);
 }
+
+namespace {
+
+// Runs read from tile rows in place by the lanes of the set blendRun takes
+// (the normal mode on AVX-512 and AVX2); false, with nothing done, for the
+// others.
+bool tiledRowsLanes(
+    BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d, std::ptrdiff_t stride, int n, double o)
+{
+#if defined(__x86_64__)
+    switch (runLaneSet()) {
+    case LaneSet::avx512:
+        return wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o);
+    case LaneSet::avx2:
+        return avx2::runTiledRowsLanes(mode, rows, count, d, stride, n, o);
+    case LaneSet::baseline:
+        break;
+    }
+#endif
+    return false;
+}
+
+} // namespace
 
 void blendRun(BlendMode mode, const TiledRow& s, const std::uint8_t* coverage, std::uint8_t* d, int n,
     const LayerOpacity& opacity)
 {
     const double o = opacity.opacity;
     if (n <= 0 || !(o > 0.0)) return;
-#if defined(__x86_64__)
-    if (!coverage && widestLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, &s, 1, d, 0, n, o)) return;
-#endif
+    if (!coverage && tiledRowsLanes(mode, &s, 1, d, 0, n, o)) return;
     // The others take the pixels gathered into one array, a piece at a time.
     constexpr int piece = 1024;
     std::uint8_t pixels[4 * piece];
@@ -218,9 +259,7 @@ void blendRows(BlendMode mode, const TiledRow* rows, int count, std::uint8_t* d,
 {
     const double o = opacity.opacity;
     if (n <= 0 || count <= 0 || !(o > 0.0)) return;
-#if defined(__x86_64__)
-    if (widestLaneSet() == LaneSet::avx512 && wide::runTiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
-#endif
+    if (tiledRowsLanes(mode, rows, count, d, stride, n, o)) return;
     for (int r = 0; r < count; ++r) blendRun(mode, rows[r], nullptr, d + stride * r, n, opacity);
 }
 

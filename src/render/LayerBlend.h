@@ -68,8 +68,31 @@ enum class LaneSet { baseline, avx2, avx512 };
 
 bool laneSetAvailable(LaneSet set);
 
+// The set blendRun, blendRows and the tiled blendRun take now: the widest
+// the machine has, or AVX2 in place of AVX-512 while the wide lanes are
+// not allowed.
+LaneSet runLaneSet();
+// Lets tests and benchmarks run the AVX2 lanes on a machine with AVX-512,
+// as processors without it do; returns the previous setting.
+bool allowWideBlendLanes(bool allowed);
+
+// allowWideBlendLanes for as long as it lives, the setting before restored.
+class WideBlendLanesScope {
+public:
+    explicit WideBlendLanesScope(bool allowed)
+        : previous_(allowWideBlendLanes(allowed))
+    {
+    }
+    ~WideBlendLanesScope() { allowWideBlendLanes(previous_); }
+    WideBlendLanesScope(const WideBlendLanesScope&) = delete;
+    WideBlendLanesScope& operator=(const WideBlendLanesScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // blendRun through the given set (the baseline where the machine lacks it).
-void blendRun(LaneSet set, BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d,
-    int n, const LayerOpacity& opacity);
+void blendRun(LaneSet set, BlendMode mode, const std::uint8_t* s, const std::uint8_t* coverage, std::uint8_t* d, int n,
+    const LayerOpacity& opacity);
 
 } // namespace ferno::layerblend

@@ -1,8 +1,8 @@
-#include "canvas/CanvasCompositor.h"
 #include "render/Compositor.h"
-#include "render/LayerBlend.h"
+#include "canvas/CanvasCompositor.h"
 #include "effects/BlendFormulas.h"
 #include "effects/EffectsPipeline.h"
+#include "render/LayerBlend.h"
 
 #include "canvas/CanvasTestSupport.h"
 
@@ -29,6 +29,15 @@ Rgba sharedFormula(BlendMode mode, Rgba top, Rgba base, double opacity)
 {
     blendPixel(mode, top.data(), base.data(), opacity);
     return base;
+}
+
+// The lanes run with AVX-512 allowed or held back (a machine that has it
+// also runs the AVX2 road of processors without it).
+using WideBlendLanes = layerblend::WideBlendLanesScope;
+
+const char* roadName(bool wide)
+{
+    return wide ? " (widest lanes)" : " (AVX-512 held back)";
 }
 
 } // namespace
@@ -80,22 +89,24 @@ TEST(CompositorTest, EveryBlendModeWithOpacityFollowsTheSharedFormula)
 }
 
 // A row blended by the specialised run (through the given instruction set,
-// or the machine's widest) and, pixel by pixel, by the shared formula (a
-// masked pixel at the opacity scaled by its coverage).
+// or the one blendRun takes) and, pixel by pixel, by the shared formula (a
+// masked pixel at the opacity scaled by its coverage); the layer's pixels
+// from pixel first of top on.
 std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> blendBothWays(BlendMode mode,
     const std::vector<std::uint8_t>& top, const std::vector<std::uint8_t>& base, const std::uint8_t* coverage, int n,
-    double opacity, std::optional<layerblend::LaneSet> set = {})
+    double opacity, std::optional<layerblend::LaneSet> set = {}, int first = 0)
 {
+    const std::uint8_t* layer = top.data() + std::size_t(first) * 4;
     auto fast = base;
     if (set)
-        layerblend::blendRun(*set, mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
+        layerblend::blendRun(*set, mode, layer, coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
     else
-        layerblend::blendRun(mode, top.data(), coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
+        layerblend::blendRun(mode, layer, coverage, fast.data(), n, layerblend::LayerOpacity(opacity));
     auto slow = base;
     for (int i = 0; i < n; ++i) {
         const int m = coverage ? coverage[i] : 255;
         if (m == 0) continue;
-        blendPixel(mode, top.data() + i * 4, slow.data() + i * 4, m == 255 ? opacity : opacity * (m / 255.0));
+        blendPixel(mode, layer + i * 4, slow.data() + i * 4, m == 255 ? opacity : opacity * (m / 255.0));
     }
     return {std::move(fast), std::move(slow)};
 }
@@ -115,16 +126,23 @@ TEST(CompositorTest, SpecialisedRunsGiveTheSharedFormulaByteForByte)
             top[std::size_t(i) * 4 + c] = repeated ? 40 : std::uint8_t(random());
             base[std::size_t(i) * 4 + c] = repeated ? 90 : std::uint8_t(random());
         }
-        top[std::size_t(i) * 4 + 3] = opaqueStretch ? 255 : repeated ? 100 : std::uint8_t(random() % 4 == 0 ? 0 : random());
+        top[std::size_t(i) * 4 + 3] = opaqueStretch ? 255
+            : repeated                              ? 100
+                                                    : std::uint8_t(random() % 4 == 0 ? 0 : random());
         base[std::size_t(i) * 4 + 3] = repeated ? 200 : std::uint8_t(random());
         coverage[std::size_t(i)] = std::uint8_t(i % 5 == 0 ? 255 : i % 5 == 1 ? 0 : random());
     }
-    for (BlendMode mode : allBlendModes)
-        for (double opacity : {1.0, 0.8})
-            for (bool masked : {false, true}) {
-                const auto [fast, slow] = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
-                ASSERT_EQ(fast, slow) << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "");
-            }
+    for (bool wide : {true, false}) {
+        const WideBlendLanes road(wide);
+        for (BlendMode mode : allBlendModes)
+            for (double opacity : {1.0, 0.8})
+                for (bool masked : {false, true}) {
+                    const auto [fast, slow]
+                        = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
+                    ASSERT_EQ(fast, slow)
+                        << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "") << roadName(wide);
+                }
+    }
 }
 
 TEST(CompositorTest, FastBlendEqualsTheSharedFormulaForEveryAlphaPairAndMode)
@@ -150,16 +168,20 @@ TEST(CompositorTest, FastBlendEqualsTheSharedFormulaForEveryAlphaPairAndMode)
             b[3] = std::uint8_t(i & 255);
             coverage[std::size_t(i)] = std::uint8_t(i * 7 + colours);
         }
-        for (BlendMode mode : allBlendModes)
-            for (double opacity : opacities)
-                for (bool masked : {false, true}) {
-                    const auto [fast, slow]
-                        = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
-                            << "mode " << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "")
-                            << " layer alpha " << (i >> 8) << " backdrop alpha " << (i & 255) << " colours " << colours;
-                }
+        for (bool wide : {true, false}) {
+            const WideBlendLanes road(wide);
+            for (BlendMode mode : allBlendModes)
+                for (double opacity : opacities)
+                    for (bool masked : {false, true}) {
+                        const auto [fast, slow]
+                            = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, n, opacity);
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
+                                << "mode " << rawValue(mode) << " opacity " << opacity << (masked ? " masked" : "")
+                                << " layer alpha " << (i >> 8) << " backdrop alpha " << (i & 255) << " colours "
+                                << colours << roadName(wide);
+                    }
+        }
     }
 }
 
@@ -183,8 +205,8 @@ TEST(CompositorTest, EveryInstructionSetGivesTheSharedFormulaOnRandomPixelsAndOp
                 for (auto& b : coverage) b = std::uint8_t(random() % 3 == 0 ? 255 : random());
                 for (bool masked : {false, true})
                     for (int length : {n, 1, 7, 13, 21, 1040, 1045}) {
-                        const auto [fast, slow] = blendBothWays(
-                            mode, top, base, masked ? coverage.data() : nullptr, length, opacity, set);
+                        const auto [fast, slow]
+                            = blendBothWays(mode, top, base, masked ? coverage.data() : nullptr, length, opacity, set);
                         for (int i = 0; i < n; ++i)
                             ASSERT_EQ(std::memcmp(fast.data() + i * 4, slow.data() + i * 4, 4), 0)
                                 << "set " << int(set) << " mode " << rawValue(mode) << " opacity " << opacity
@@ -222,11 +244,12 @@ TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifferen
                 }
                 slow = base;
                 blendRow(BlendMode::normal, top.data(), slow.data(), std::size_t(n), opacity);
-                for (auto set : {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
+                for (auto set :
+                    {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
                     if (!layerblend::laneSetAvailable(set)) continue;
                     fast = base;
-                    layerblend::blendRun(set, BlendMode::normal, top.data(), nullptr, fast.data(), n,
-                        layerblend::LayerOpacity(opacity));
+                    layerblend::blendRun(
+                        set, BlendMode::normal, top.data(), nullptr, fast.data(), n, layerblend::LayerOpacity(opacity));
                     ASSERT_EQ(fast, slow) << "set " << int(set) << " opacity " << opacity << " layer alpha " << a
                                           << " backdrop alpha " << b;
                 }
@@ -236,10 +259,13 @@ TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifferen
 TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
 {
     // A run whose pixels lie in tile rows (groups across a row's end take
-    // lanes from two rows) against the same pixels in one array: every
-    // start within a row, lengths around the group and the stretch of
-    // groups settled together, an empty tile, and the runs that gather
-    // (another mode, a coverage) through every path.
+    // lanes from two rows) against the same pixels in one array and the
+    // formula: every start within a row that matters to groups of eight or
+    // sixteen, lengths around the group and the stretch of groups settled
+    // together, an empty tile, an opaque one (copied at full opacity), one
+    // half hidden, a stretch of one colour over one backdrop (repeated
+    // groups), and the runs that gather (another mode, a coverage), on both
+    // roads.
     std::mt19937 random(31);
     constexpr int rowPixels = layerblend::tiledRowPixels;
     constexpr int tiles = 20;
@@ -247,6 +273,11 @@ TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
     for (int t = 0; t < tiles; ++t)
         if (t != 3)
             for (auto& b : rows[std::size_t(t)]) b = std::uint8_t(random());
+    for (int i = 0; i < rowPixels; ++i) {
+        rows[5][std::size_t(i) * 4 + 3] = 255;
+        if (i < rowPixels / 2) rows[6][std::size_t(i) * 4 + 3] = 0;
+        for (int t = 8; t < 12; ++t) std::memcpy(&rows[std::size_t(t)][std::size_t(i) * 4], "\x50\x90\x20\xB0", 4);
+    }
     std::vector<const std::uint8_t*> pointers;
     for (const auto& row : rows) pointers.push_back(row.data());
     std::vector<std::uint8_t> flat;
@@ -255,21 +286,29 @@ TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
     std::vector<std::uint8_t> base(std::size_t(most) * 4), coverage(static_cast<std::size_t>(most));
     for (auto& b : base) b = std::uint8_t(random());
     for (auto& b : coverage) b = std::uint8_t(random());
-    for (int first : {0, 1, 15, 40, 48, 49, 63})
-        for (int n : {16, 17, 47, 64, 200, 1040, 1045})
-            for (BlendMode mode : {BlendMode::normal, BlendMode::multiply})
-                for (double opacity : {0.8, 1.0})
-                    for (bool masked : {false, true}) {
-                        if (first + n > most) continue;
-                        const std::uint8_t* cover = masked ? coverage.data() : nullptr;
-                        auto tiled = base, plain = base;
-                        layerblend::blendRun(mode, layerblend::TiledRow {pointers.data(), first}, cover, tiled.data(), n,
-                            layerblend::LayerOpacity(opacity));
-                        layerblend::blendRun(mode, flat.data() + std::size_t(first) * 4, cover, plain.data(), n,
-                            layerblend::LayerOpacity(opacity));
-                        ASSERT_EQ(tiled, plain) << "first " << first << " length " << n << " mode " << rawValue(mode)
-                                                << " opacity " << opacity << (masked ? " masked" : "");
-                    }
+    for (int i = 500; i < 760; ++i) std::memcpy(&base[std::size_t(i) * 4], "\x10\xE0\x70\xC8", 4);
+    for (bool wide : {true, false}) {
+        const WideBlendLanes road(wide);
+        for (int first : {0, 1, 7, 15, 40, 48, 49, 57, 63})
+            for (int n : {8, 9, 16, 17, 47, 64, 200, 1040, 1045})
+                for (BlendMode mode : {BlendMode::normal, BlendMode::multiply})
+                    for (double opacity : {0.8, 1.0})
+                        for (bool masked : {false, true}) {
+                            if (first + n > most) continue;
+                            const std::uint8_t* cover = masked ? coverage.data() : nullptr;
+                            auto tiled = base;
+                            layerblend::blendRun(mode, layerblend::TiledRow {pointers.data(), first}, cover,
+                                tiled.data(), n, layerblend::LayerOpacity(opacity));
+                            const auto [plain, formula]
+                                = blendBothWays(mode, flat, base, cover, n, opacity, std::nullopt, first);
+                            ASSERT_EQ(tiled, formula)
+                                << "first " << first << " length " << n << " mode " << rawValue(mode) << " opacity "
+                                << opacity << (masked ? " masked" : "") << roadName(wide);
+                            ASSERT_EQ(plain, formula)
+                                << "first " << first << " length " << n << " mode " << rawValue(mode) << " opacity "
+                                << opacity << (masked ? " masked" : "") << roadName(wide);
+                        }
+    }
 }
 
 TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
@@ -316,38 +355,42 @@ TEST(CompositorTest, ShortSpansAcrossTileEdgesGiveTheSharedFormula)
     add(noisy(120, 66, 0, 0), 70, 3, BlendMode::screen, 0.6);
 
     const PixelRect regions[] = {{10, 0, 289, h - 1}, {10, 0, 200, h - 1}, {70, 2, 140, h - 3}, {60, 30, 66, 34}};
-    for (const PixelRect& region : regions) {
-        std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0x5A);
-        compositeRegion(stack, region, canvas);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                Rgba expected {0x5A, 0x5A, 0x5A, 0x5A};
-                if (x >= region.minX && x <= region.maxX && y >= region.minY && y <= region.maxY) {
-                    expected = {0, 0, 0, 0};
-                    for (const auto& e : stack.entries) {
-                        const int lx = x - e.offsetX, ly = y - e.offsetY;
-                        if (e.isMask || lx < 0 || lx >= e.buffer.width() || ly < 0 || ly >= e.buffer.height())
-                            continue;
-                        double opacity = e.opacity;
-                        if (const LayerStackEntry* mask = stack.maskOf(e)) {
-                            const int mx = x - mask->offsetX;
-                            const int m = mx >= 0 && mx < mask->buffer.width() ? mask->buffer.pixelColor(mx, y).a : 0;
-                            if (m == 0) continue;
-                            if (m < 255) opacity *= m / 255.0;
+    for (bool wide : {true, false})
+        for (const PixelRect& region : regions) {
+            const WideBlendLanes road(wide);
+            std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0x5A);
+            compositeRegion(stack, region, canvas);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    Rgba expected {0x5A, 0x5A, 0x5A, 0x5A};
+                    if (x >= region.minX && x <= region.maxX && y >= region.minY && y <= region.maxY) {
+                        expected = {0, 0, 0, 0};
+                        for (const auto& e : stack.entries) {
+                            const int lx = x - e.offsetX, ly = y - e.offsetY;
+                            if (e.isMask || lx < 0 || lx >= e.buffer.width() || ly < 0 || ly >= e.buffer.height())
+                                continue;
+                            double opacity = e.opacity;
+                            if (const LayerStackEntry* mask = stack.maskOf(e)) {
+                                const int mx = x - mask->offsetX;
+                                const int m
+                                    = mx >= 0 && mx < mask->buffer.width() ? mask->buffer.pixelColor(mx, y).a : 0;
+                                if (m == 0) continue;
+                                if (m < 255) opacity *= m / 255.0;
+                            }
+                            const PixelColor top = e.buffer.pixelColor(lx, ly);
+                            expected = sharedFormula(e.blendMode, Rgba {top.r, top.g, top.b, top.a}, expected, opacity);
                         }
-                        const PixelColor top = e.buffer.pixelColor(lx, ly);
-                        expected = sharedFormula(e.blendMode, Rgba {top.r, top.g, top.b, top.a}, expected, opacity);
                     }
+                    ASSERT_EQ(pixelAt(canvas, w, x, y), expected)
+                        << "region from " << region.minX << ", " << region.minY << ": pixel " << x << ", " << y
+                        << roadName(wide);
                 }
-                ASSERT_EQ(pixelAt(canvas, w, x, y), expected)
-                    << "region from " << region.minX << ", " << region.minY << ": pixel " << x << ", " << y;
-            }
-        // From a base: the first two steps, then the rest over them.
-        std::vector<std::uint8_t> stepped(canvas.size(), 0x5A);
-        compositeRegionSteps(stack, region, stepped, 0, 2);
-        compositeRegionSteps(stack, region, stepped, 2, stack.entries.size());
-        ASSERT_EQ(stepped, canvas) << "region from " << region.minX << ", " << region.minY;
-    }
+            // From a base: the first two steps, then the rest over them.
+            std::vector<std::uint8_t> stepped(canvas.size(), 0x5A);
+            compositeRegionSteps(stack, region, stepped, 0, 2);
+            compositeRegionSteps(stack, region, stepped, 2, stack.entries.size());
+            ASSERT_EQ(stepped, canvas) << "region from " << region.minX << ", " << region.minY << roadName(wide);
+        }
 }
 
 TEST(CompositorTest, HiddenMaskAndReferenceLayers)
@@ -408,7 +451,8 @@ TEST(CompositorTest, MaskAlphaScalesTheLayerAtEachCanvasPixel)
     const auto out = compositeFrame(s.artwork, 0);
     EXPECT_EQ(pixelAt(out, 5, 0, 0), (Rgba {0, 0, 0, 255}));
     EXPECT_EQ(pixelAt(out, 5, 1, 0), (Rgba {255, 255, 255, 255}));
-    EXPECT_EQ(pixelAt(out, 5, 2, 0), sharedFormula(BlendMode::normal, {255, 255, 255, 255}, {0, 0, 0, 255}, 128 / 255.0));
+    EXPECT_EQ(
+        pixelAt(out, 5, 2, 0), sharedFormula(BlendMode::normal, {255, 255, 255, 255}, {0, 0, 0, 255}, 128 / 255.0));
     EXPECT_EQ(pixelAt(out, 5, 3, 0), (Rgba {0, 0, 0, 255}));
     EXPECT_EQ(pixelAt(out, 5, 4, 0), (Rgba {0, 0, 0, 255}));
 
@@ -436,7 +480,8 @@ TEST(CompositorTest, TilemapLayersDrawTheirGridWithFlips)
     layer.tileHeight = 2;
     s.artwork.tilesets.push_back(tileset);
     Trace& cel = s.cel(0);
-    cel.tilemapGrid = std::vector<std::uint32_t> {1, 1 | tilemapCell::flipHorizontal, 0, 1 | tilemapCell::flipDiagonal, 7};
+    cel.tilemapGrid
+        = std::vector<std::uint32_t> {1, 1 | tilemapCell::flipHorizontal, 0, 1 | tilemapCell::flipDiagonal, 7};
     cel.tilemapGridWidth = 5;
     cel.tilemapGridHeight = 1;
     const auto out = compositeFrame(s.artwork, 0);
@@ -489,9 +534,11 @@ TEST(CompositorTest, DirtyRectangleRecompositeEqualsAFullOneAfterRandomStrokes)
         const int cx = int(random() % 150), cy = int(random() % 130);
         const int reach = stroke % 13 == 12 ? 120 : 6; // now and then a stroke over most of the canvas
         for (int i = 0; i < 25; ++i) {
-            const int x = cx + int(random() % (2 * reach + 1)) - reach, y = cy + int(random() % (2 * reach + 1)) - reach;
+            const int x = cx + int(random() % (2 * reach + 1)) - reach,
+                      y = cy + int(random() % (2 * reach + 1)) - reach;
             image.writePixel(x, y,
-                PixelColor {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())});
+                PixelColor {
+                    std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())});
         }
         image.advanceGeneration();
         cel.image = image;
@@ -632,7 +679,8 @@ TEST(CompositorTest, LargeCanvasesCompositeOnSeveralThreadsAlike)
         PixelBuffer image(300, 700);
         for (int i = 0; i < 4000; ++i)
             image.writePixel(int(random() % 300), int(random() % 700),
-                PixelColor {std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())});
+                PixelColor {
+                    std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())});
         s.add(image).opacity = 0.6 + 0.2 * l;
     }
     const auto whole = compositeFrame(s.artwork, 0);
@@ -661,11 +709,14 @@ TEST(CompositorTest, LayerEffectsAreBakedByTheEffectsEngineInListOrder)
     expected.artwork.layers[1].effects.clear();
     expected.cel(1).image = applyLayerEffects(s.artwork, 1, 0, dot, Point {0, 0});
     EXPECT_EQ(compositeFrame(s.artwork, 0), compositeFrame(expected.artwork, 0));
-    EXPECT_NE(compositeFrame(s.artwork, 0), compositeFrame([&] {
-        Scene plain = s;
-        plain.artwork.layers[1].effects.clear();
-        return plain.artwork;
-    }(), 0));
+    EXPECT_NE(compositeFrame(s.artwork, 0),
+        compositeFrame(
+            [&] {
+                Scene plain = s;
+                plain.artwork.layers[1].effects.clear();
+                return plain.artwork;
+            }(),
+            0));
 }
 
 TEST(CompositorTest, ANewerBuildOfTheStackRecompositesOnlyTheTilesThatChanged)
