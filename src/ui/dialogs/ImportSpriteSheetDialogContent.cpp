@@ -97,9 +97,9 @@ public:
         , model_(model)
     {
         setObjectName(QStringLiteral("spriteSheetPreview"));
-        // 460 points high where the window allows; less in a small window,
+        // 460 points high where the window allows; down to 120 in a small window,
         // so the settings below always show.
-        setMinimumHeight(220);
+        setMinimumHeight(120);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMouseTracking(true);
         // A click here takes the focus from a field, so the arrows reach the guides.
