@@ -417,6 +417,10 @@ ImportSpriteSheetDialogContent::ImportSpriteSheetDialogContent(
     }
     regionButtons_->addStretch(1);
     scroll->setWidget(regions);
+    // Drawn over the card's own fill: a viewport left to paint itself shows
+    // what lay behind the dialog.
+    scroll->viewport()->setAutoFillBackground(false);
+    regions->setAutoFillBackground(false);
     regionsRow_ = scroll;
     column->addWidget(regionsRow_);
 
