@@ -49,6 +49,7 @@
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "shell/Launch.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
@@ -60,6 +61,7 @@
 
 #include <QLayout>
 #include <QPointer>
+#include <QScreen>
 
 #include <stdexcept>
 #include <utility>
@@ -330,12 +332,22 @@ void DocumentWindow::setSpriteSheetImport(HomeSpriteSheetImportPorts ports)
         if (importHost_) window_->setOperationSource(importHost_.get(), services_.scheduler);
         return importHost_.get();
     };
-    // Room for the dialog: at least 1140 x 960, the top-left corner kept.
+    // Room for the dialog: at least 1140 x 960, the top-left corner kept
+    // where the screen allows; never past the screen's edges.
     ports.sheetLoaded = [this] {
         const QRect frame = window_->geometry();
         const auto [width, height] = spriteSheetImportWindowSize(frame.width(), frame.height());
-        if (int(width) != frame.width() || int(height) != frame.height())
-            window_->setGeometry(frame.x(), frame.y(), int(width), int(height));
+        if (int(width) == frame.width() && int(height) == frame.height()) return;
+        WindowFrame grown {double(frame.x()), double(frame.y()), width, height};
+        if (QScreen* screen = window_->screen()) {
+            // The title bar and borders go on top of the window's own frame.
+            const QRect outer = window_->frameGeometry();
+            const QMargins edges(frame.left() - outer.left(), frame.top() - outer.top(),
+                outer.right() - frame.right(), outer.bottom() - frame.bottom());
+            const QRect area = screen->availableGeometry().marginsRemoved(edges);
+            grown = fitWindowFrame(grown, {double(area.x()), double(area.y()), double(area.width()), double(area.height())});
+        }
+        window_->setGeometry(int(grown.x), int(grown.y), int(grown.width), int(grown.height));
     };
     spriteWatch_.reset();
     spriteImport_ = std::make_unique<HomeSpriteSheetImport>(std::move(ports));

@@ -10,6 +10,7 @@
 #include "app/QtFilePorts.h"
 #include "app/QtMissingFontPrompt.h"
 #include "app/SingleInstance.h"
+#include "app/WindowPlacement.h"
 #include "commands/TilemapCommandRoutes.h"
 #include "commands/SelectionCommands.h"
 #include "base/NotificationCenter.h"
@@ -100,7 +101,12 @@ public:
     explicit QtShellServices(FernoApplication& app) : app_(app) {}
 
     // File > New in window mode: a new window on the home screen.
-    void openNewWindow() override { app_.openHomeWindow().window().show(); }
+    void openNewWindow() override
+    {
+        QWidget& window = app_.openHomeWindow().window();
+        placeNewWindow(window, AppSettings::shared().maximizeWindowsOnOpen());
+        window.show();
+    }
     void closeActiveWindow() override
     {
         if (QWidget* w = QApplication::activeWindow()) w->close();
@@ -592,8 +598,10 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
                 if (w->id() == id) size = w->window().size();
             DocumentWindow& torn = openWindow(std::move(state));
             if (size.isValid()) torn.window().resize(size);
-            // The tab strip comes under the pointer.
-            if (at) torn.window().move(QPoint(int(at->x), int(at->y)) - QPoint(100, 20));
+            // Where the user dropped it, on screen; not maximized, since the
+            // drop chose its place.
+            placeNewWindow(torn.window(), false,
+                at ? std::optional(QPoint(int(at->x), int(at->y))) : std::nullopt);
             torn.window().show();
             torn.window().activateWindow();
         });

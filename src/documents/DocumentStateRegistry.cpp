@@ -55,7 +55,9 @@ void DocumentStateRegistry::adoptState(const Uuid& id, TabManager& receiver)
             break;
         }
     }
-    receiver.addTab(moving);
+    // A window showing a split keeps it: the moved document joins its tabs.
+    const DocumentTab* shown = receiver.activeTab();
+    receiver.addTab(moving, !(shown && shown->splitTabID));
     ownership_[id] = &receiver;
     changed(Property::ownership);
 }

@@ -104,15 +104,17 @@ void TabManager::later(std::function<void()> task)
     });
 }
 
-void TabManager::addTab(std::shared_ptr<DocumentState> state)
+void TabManager::addTab(std::shared_ptr<DocumentState> state, bool activate)
 {
     if (!state) return;
     DocumentTab added {.state = state};
     const Uuid tabID = added.id;
     tabs_.push_back(std::move(added));
     changed(Property::tabs);
-    setActiveTabID(tabID);
-    setFocusedDocumentID(state->id());
+    if (activate) {
+        setActiveTabID(tabID);
+        setFocusedDocumentID(state->id());
+    }
     registry_.registerState(std::move(state), *this);
 }
 

@@ -59,9 +59,10 @@ public:
     double activeSplitDividerPosition() const;
     void setActiveSplitDividerPosition(double position);
 
-    // Appends a tab for the state, makes it active and focused, and registers
-    // the state as shown by this window.
-    void addTab(std::shared_ptr<DocumentState> state);
+    // Appends a tab for the state, makes it active and focused (unless
+    // `activate` is false: then the shown tabs and the focus stay), and
+    // registers the state as shown by this window.
+    void addTab(std::shared_ptr<DocumentState> state, bool activate = true);
     // Removes the tab, remembers its file, repairs split partners, the focus
     // and the active tab (the left neighbour, or the new first tab), and
     // unregisters its state. Neither saves nor asks.

@@ -32,7 +32,10 @@ std::optional<std::size_t> pixelByteCount(std::int64_t width, std::int64_t heigh
 
 using CancelCheck = std::function<bool()>;
 
-bool cancelled(const CancelCheck& isCancelled) { return isCancelled && isCancelled(); }
+bool cancelled(const CancelCheck& isCancelled)
+{
+    return isCancelled && isCancelled();
+}
 
 struct Sheet {
     std::span<const std::uint8_t> rgba;
@@ -64,18 +67,64 @@ struct AxisGrid {
     std::int64_t cell = 0;
     std::int64_t padding = 0;
     std::int64_t offset = 0;
+    // Fitted to the content already: nudging it could only cut a sprite.
+    bool fitted = false;
 };
 
 double sizeBonus(std::int64_t q)
 {
     switch (q) {
-    case 8: case 16: case 24: case 32: case 48: case 64: case 96: case 128: return 1.2;
-    default: break;
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+    case 48:
+    case 64:
+    case 96:
+    case 128:
+        return 1.2;
+    default:
+        break;
     }
     if (q % 8 == 0) return 1.12;
     if (q % 4 == 0) return 1.06;
     if (q % 2 == 0) return 1.02;
     return 1.0;
+}
+
+// The grid of a found period that keeps every occupied line inside a cell,
+// with cells as large as possible: the least padding (0 when the sheet is a
+// whole number of periods, the gutter when it is one gutter short), then the
+// least offset, and the cell holding the last content wholly inside the
+// sheet. Sprites drawn inside their cells with a margin keep their cells'
+// full size, and no cell is left out at the sheet's end. None when no such
+// grid exists.
+std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts, std::int64_t period)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    std::int64_t first = -1;
+    std::int64_t last = -1;
+    for (std::int64_t i = 0; i < n; ++i)
+        if (counts[static_cast<std::size_t>(i)] > 0) {
+            if (first < 0) first = i;
+            last = i;
+        }
+    if (first < 0 || period < 2) return std::nullopt;
+    const auto empty = [&](std::int64_t i) { return i < 0 || i >= n || counts[static_cast<std::size_t>(i)] == 0; };
+    for (std::int64_t padding = 0; padding < period; ++padding) {
+        const std::int64_t cell = period - padding;
+        for (std::int64_t offset = 0; offset <= first && offset < period; ++offset) {
+            if (offset + ((last - offset) / period) * period + cell > n) continue;
+            bool fits = true;
+            for (std::int64_t i = first; i <= last && fits; ++i)
+                if (counts[static_cast<std::size_t>(i)] > 0 && (i - offset) % period >= cell) fits = false;
+            // Without padding, a boundary must not cut through a sprite.
+            for (std::int64_t b = offset + period; padding == 0 && b <= last && fits; b += period)
+                if (!empty(b) && !empty(b - 1)) fits = false;
+            if (fits) return AxisGrid {cell, padding, offset, true};
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& counts, std::int64_t s)
@@ -88,6 +137,10 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     std::vector<std::int64_t> before(static_cast<std::size_t>(n) + 1, 0);
     for (std::int64_t i = 0; i < n; ++i) before[i + 1] = before[i] + (counts[i] > 0 ? 1 : 0);
     const auto empty = [&](std::int64_t i) { return counts[static_cast<std::size_t>(i)] == 0; };
+    // The first occupied line at or after each position (n when none).
+    std::vector<std::int64_t> nextOccupied(static_cast<std::size_t>(n) + 1, n);
+    for (std::int64_t i = n - 1; i >= 0; --i) nextOccupied[i] = empty(i) ? nextOccupied[i + 1] : i;
+    std::vector<std::int64_t> leads;
 
     bool found = false;
     double bestScore = 0;
@@ -102,7 +155,8 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
             std::int64_t filled = 0;
             for (std::int64_t i = 0; i < k; ++i) {
                 const std::int64_t b = std::min(o + (i + 1) * p, n);
-                if (b >= n - 1 || empty(b)) ++emptyBoundaries;
+                // A cell may start right after a gap as well as on one.
+                if (b >= n - 1 || empty(b) || empty(b - 1)) ++emptyBoundaries;
                 if (before[b] - before[o + i * p] > 0) ++filled;
             }
             if (o == 0 || empty(o - 1) || empty(o)) ++emptyBoundaries;
@@ -110,8 +164,24 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
             const double fillRatio = double(filled) / double(k);
             if (boundaryRatio < 0.85 || fillRatio < 0.5) continue;
             const std::int64_t q = p % s == 0 ? p / s : p;
+            // Sprites keep their place in their cells on the true period; a
+            // wrong one, passing the wide gaps of sprites drawn with a
+            // margin, lets them drift from cell to cell.
+            leads.clear();
+            for (std::int64_t i = 0; i < k; ++i) {
+                const std::int64_t start = o + i * p;
+                const std::int64_t at = nextOccupied[start];
+                if (at < start + p) leads.push_back(at - start);
+            }
+            std::sort(leads.begin(), leads.end());
+            std::size_t modal = 0;
+            for (std::size_t i = 0, j = 0; i < leads.size(); i = j) {
+                while (j < leads.size() && leads[j] == leads[i]) ++j;
+                modal = std::max(modal, j - i);
+            }
+            const double steadiness = leads.empty() ? 1.0 : 0.5 + 0.5 * double(modal) / double(leads.size());
             const double score = (double(n - o) / double(n)) * std::log2(double(k + 1)) * fillRatio * boundaryRatio
-                * sizeBonus(q);
+                * sizeBonus(q) * steadiness;
             if (!found || score > bestScore) {
                 found = true;
                 bestScore = score;
@@ -122,14 +192,17 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     }
     if (!found) return std::nullopt;
 
+    if (const auto fitted = fitGridToPeriod(counts, bestPeriod)) return fitted;
     std::vector<std::int64_t> runs;
     for (std::int64_t at = bestPeriod + bestOffset; at < n; at += bestPeriod) {
-        if (!empty(at)) {
+        // The gap may end just before the boundary.
+        if (!empty(at) && !empty(at - 1)) {
             runs.push_back(0);
             continue;
         }
-        std::int64_t lo = at;
-        std::int64_t hi = at;
+        const std::int64_t from = empty(at) ? at : at - 1;
+        std::int64_t lo = from;
+        std::int64_t hi = from;
         while (lo > 0 && empty(lo - 1)) --lo;
         while (hi + 1 < n && empty(hi + 1)) ++hi;
         runs.push_back(hi - lo + 1);
@@ -326,7 +399,8 @@ SpriteSheetImportGuess defaultSpriteSheetGuess()
     return guess;
 }
 
-std::optional<PixelColor> sampledBorderColor(std::int64_t width, std::int64_t height, std::span<const std::uint8_t> rgba)
+std::optional<PixelColor> sampledBorderColor(
+    std::int64_t width, std::int64_t height, std::span<const std::uint8_t> rgba)
 {
     if (!pixelByteCount(width, height, rgba.size())) return std::nullopt;
     const std::int64_t step = std::max<std::int64_t>(std::min(width, height) / 512, 1);
@@ -335,7 +409,8 @@ std::optional<PixelColor> sampledBorderColor(std::int64_t width, std::int64_t he
     std::int64_t bestCount = 0;
     const auto count = [&](std::int64_t x, std::int64_t y) {
         const std::uint8_t* p = rgba.data() + (y * width + x) * 4;
-        const std::uint32_t key = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+        const std::uint32_t key
+            = std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
         const std::int64_t c = ++counts[key];
         if (c > bestCount) { // the first to reach the highest count keeps it on a tie
             bestCount = c;
@@ -378,8 +453,46 @@ std::int64_t snapToCommonCellSize(std::int64_t value, std::int64_t scale)
     return best;
 }
 
-std::int64_t detectSourceScale(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height,
-    std::optional<PixelColor> background)
+namespace {
+
+// Enlarged art shows its single art pixels as runs of exactly `scale` equal
+// pixels; art drawn at its own size with flat fills has uniform blocks too,
+// but hardly such runs. True when at least a tenth of the runs of equal
+// occupied pixels along the rows and the columns are `scale` long.
+bool hasArtPixelDetail(const Sheet& sheet, std::int64_t scale)
+{
+    std::int64_t runs = 0;
+    std::int64_t artPixels = 0;
+    const auto walk = [&](std::int64_t length, std::int64_t lines, auto&& at) {
+        for (std::int64_t line = 0; line < lines; ++line) {
+            std::int64_t run = 0;
+            const std::uint8_t* previous = nullptr;
+            for (std::int64_t i = 0; i <= length; ++i) {
+                const std::uint8_t* p = i < length ? at(i, line) : nullptr;
+                if (p && previous && std::equal(p, p + 4, previous)) {
+                    ++run;
+                    continue;
+                }
+                if (previous) {
+                    ++runs;
+                    if (run == scale) ++artPixels;
+                }
+                previous = p;
+                run = p ? 1 : 0;
+            }
+        }
+    };
+    walk(sheet.width, sheet.height,
+        [&](std::int64_t x, std::int64_t y) { return sheet.occupied(x, y) ? sheet.pixel(x, y) : nullptr; });
+    walk(sheet.height, sheet.width,
+        [&](std::int64_t y, std::int64_t x) { return sheet.occupied(x, y) ? sheet.pixel(x, y) : nullptr; });
+    return runs > 0 && artPixels * 10 >= runs;
+}
+
+} // namespace
+
+std::int64_t detectSourceScale(
+    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, std::optional<PixelColor> background)
 {
     if (!pixelByteCount(width, height, rgba.size())) return 1;
     const Sheet sheet {rgba, width, height, usable(background)};
@@ -415,7 +528,9 @@ std::int64_t detectSourceScale(std::span<const std::uint8_t> rgba, std::int64_t 
                 }
             }
         }
-        if (bestSamples > 23 && bestColours >= 6 && double(bestUniform) / double(bestSamples) >= 0.82) return s;
+        if (bestSamples > 23 && bestColours >= 6 && double(bestUniform) / double(bestSamples) >= 0.82
+            && hasArtPixelDetail(sheet, s))
+            return s;
     }
     return 1;
 }
@@ -457,8 +572,8 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
     }
     gx->cell = std::max<std::int64_t>(std::min(gx->cell, width), 1);
     gy->cell = std::max<std::int64_t>(std::min(gy->cell, height), 1);
-    const AxisGrid x = refineAxisGrid(*gx, columnCounts);
-    const AxisGrid y = refineAxisGrid(*gy, rowCounts);
+    const AxisGrid x = gx->fitted ? *gx : refineAxisGrid(*gx, columnCounts);
+    const AxisGrid y = gy->fitted ? *gy : refineAxisGrid(*gy, rowCounts);
 
     SpriteSheetImportGuess guess;
     guess.frameWidth = x.cell;

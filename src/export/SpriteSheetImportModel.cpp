@@ -47,8 +47,14 @@ SpriteSheetImportBindings SpriteSheetImportBindings::of(DialogState& d)
         &d.spriteImportMode, &d.spriteRemoveBackground, &d.spriteBackgroundTolerance};
 }
 
-std::int64_t SpriteSheetGrid::columnCount() const { return cellsAlong(sheetWidth, offsetX, frameWidth, paddingX); }
-std::int64_t SpriteSheetGrid::rowCount() const { return cellsAlong(sheetHeight, offsetY, frameHeight, paddingY); }
+std::int64_t SpriteSheetGrid::columnCount() const
+{
+    return cellsAlong(sheetWidth, offsetX, frameWidth, paddingX);
+}
+std::int64_t SpriteSheetGrid::rowCount() const
+{
+    return cellsAlong(sheetHeight, offsetY, frameHeight, paddingY);
+}
 
 std::int64_t SpriteSheetGrid::frameIndex(std::int64_t column, std::int64_t row) const
 {
@@ -124,9 +130,15 @@ std::string spriteSheetFrameCountText(std::int64_t frames)
     return number(frames) + (frames == 1 ? " frame" : " frames");
 }
 
-std::string spriteSheetSkippedText(std::size_t skipped) { return number(std::int64_t(skipped)) + " skipped"; }
+std::string spriteSheetSkippedText(std::size_t skipped)
+{
+    return number(std::int64_t(skipped)) + " skipped";
+}
 
-std::string spriteSheetSourceScaleLabel(std::int64_t scale) { return number(scale) + "x source scale"; }
+std::string spriteSheetSourceScaleLabel(std::int64_t scale)
+{
+    return number(scale) + "x source scale";
+}
 
 std::string spriteSheetSourceScaleHelp(std::int64_t scale)
 {
@@ -141,10 +153,14 @@ std::string spriteSheetRegionLabel(std::int64_t lower, std::int64_t upper)
 std::string_view rawValue(SpriteSheetPreviewZoom zoom)
 {
     switch (zoom) {
-    case SpriteSheetPreviewZoom::fit: return "Fit";
-    case SpriteSheetPreviewZoom::actual: return "100%";
-    case SpriteSheetPreviewZoom::doubled: return "200%";
-    case SpriteSheetPreviewZoom::quadruple: return "400%";
+    case SpriteSheetPreviewZoom::fit:
+        return "Fit";
+    case SpriteSheetPreviewZoom::actual:
+        return "100%";
+    case SpriteSheetPreviewZoom::doubled:
+        return "200%";
+    case SpriteSheetPreviewZoom::quadruple:
+        return "400%";
     }
     return "Fit";
 }
@@ -152,10 +168,14 @@ std::string_view rawValue(SpriteSheetPreviewZoom zoom)
 SpriteSheetPreviewZoom zoomedIn(SpriteSheetPreviewZoom zoom)
 {
     switch (zoom) {
-    case SpriteSheetPreviewZoom::fit: return SpriteSheetPreviewZoom::actual;
-    case SpriteSheetPreviewZoom::actual: return SpriteSheetPreviewZoom::doubled;
-    case SpriteSheetPreviewZoom::doubled: return SpriteSheetPreviewZoom::quadruple;
-    case SpriteSheetPreviewZoom::quadruple: return SpriteSheetPreviewZoom::fit;
+    case SpriteSheetPreviewZoom::fit:
+        return SpriteSheetPreviewZoom::actual;
+    case SpriteSheetPreviewZoom::actual:
+        return SpriteSheetPreviewZoom::doubled;
+    case SpriteSheetPreviewZoom::doubled:
+        return SpriteSheetPreviewZoom::quadruple;
+    case SpriteSheetPreviewZoom::quadruple:
+        return SpriteSheetPreviewZoom::fit;
     }
     return SpriteSheetPreviewZoom::fit;
 }
@@ -163,9 +183,12 @@ SpriteSheetPreviewZoom zoomedIn(SpriteSheetPreviewZoom zoom)
 SpriteSheetPreviewZoom zoomedOut(SpriteSheetPreviewZoom zoom)
 {
     switch (zoom) {
-    case SpriteSheetPreviewZoom::quadruple: return SpriteSheetPreviewZoom::doubled;
-    case SpriteSheetPreviewZoom::doubled: return SpriteSheetPreviewZoom::actual;
-    default: return SpriteSheetPreviewZoom::fit;
+    case SpriteSheetPreviewZoom::quadruple:
+        return SpriteSheetPreviewZoom::doubled;
+    case SpriteSheetPreviewZoom::doubled:
+        return SpriteSheetPreviewZoom::actual;
+    default:
+        return SpriteSheetPreviewZoom::fit;
     }
 }
 
@@ -187,12 +210,18 @@ bool isVerticalGuide(SpriteSheetGuideFocus guide)
 std::int64_t guideValue(SpriteSheetGuideFocus guide, const SpriteSheetGrid& g)
 {
     switch (guide) {
-    case SpriteSheetGuideFocus::offsetX: return g.offsetX;
-    case SpriteSheetGuideFocus::offsetY: return g.offsetY;
-    case SpriteSheetGuideFocus::frameWidth: return g.offsetX + g.frameWidth;
-    case SpriteSheetGuideFocus::frameHeight: return g.offsetY + g.frameHeight;
-    case SpriteSheetGuideFocus::paddingX: return g.offsetX + g.frameWidth + g.paddingX;
-    case SpriteSheetGuideFocus::paddingY: return g.offsetY + g.frameHeight + g.paddingY;
+    case SpriteSheetGuideFocus::offsetX:
+        return g.offsetX;
+    case SpriteSheetGuideFocus::offsetY:
+        return g.offsetY;
+    case SpriteSheetGuideFocus::frameWidth:
+        return g.offsetX + g.frameWidth;
+    case SpriteSheetGuideFocus::frameHeight:
+        return g.offsetY + g.frameHeight;
+    case SpriteSheetGuideFocus::paddingX:
+        return g.offsetX + g.frameWidth + g.paddingX;
+    case SpriteSheetGuideFocus::paddingY:
+        return g.offsetY + g.frameHeight + g.paddingY;
     }
     return 0;
 }
@@ -203,7 +232,8 @@ SpriteSheetGrid draggedGuide(SpriteSheetGrid g, SpriteSheetGuideFocus guide, dou
     const double bounded = std::clamp(sheetCoordinate, -1e12, 1e12);
     std::int64_t v = std::int64_t(std::round(bounded)); // halves away from zero
     const auto clampHiWins = [&v](std::int64_t lo, std::int64_t hi) { v = std::min(std::max(v, lo), hi); };
-    const auto setSide = [](std::int64_t value, std::int64_t sheet) { return std::max(std::min(value, sheet), std::int64_t(1)); };
+    const auto setSide
+        = [](std::int64_t value, std::int64_t sheet) { return std::max(std::min(value, sheet), std::int64_t(1)); };
     switch (guide) {
     case SpriteSheetGuideFocus::offsetX:
         clampHiWins(0, std::max<std::int64_t>(g.sheetWidth - 1, 0));
@@ -254,11 +284,12 @@ std::optional<SpriteSheetGrid> nudgedGuide(SpriteSheetGrid g, SpriteSheetGuideFo
         g.offsetY = increase ? std::min(g.offsetY + step, lastY) : std::max<std::int64_t>(g.offsetY - step, 0);
         break;
     case SpriteSheetGuideFocus::frameWidth:
-        g.frameWidth = increase ? std::min(g.frameWidth + step, g.sheetWidth) : std::max<std::int64_t>(g.frameWidth - step, 1);
+        g.frameWidth
+            = increase ? std::min(g.frameWidth + step, g.sheetWidth) : std::max<std::int64_t>(g.frameWidth - step, 1);
         break;
     case SpriteSheetGuideFocus::frameHeight:
-        g.frameHeight
-            = increase ? std::min(g.frameHeight + step, g.sheetHeight) : std::max<std::int64_t>(g.frameHeight - step, 1);
+        g.frameHeight = increase ? std::min(g.frameHeight + step, g.sheetHeight)
+                                 : std::max<std::int64_t>(g.frameHeight - step, 1);
         break;
     case SpriteSheetGuideFocus::paddingX:
         g.paddingX = increase ? std::min(g.paddingX + step, lastX) : std::max<std::int64_t>(g.paddingX - step, 0);
@@ -437,6 +468,25 @@ void SpriteSheetImportModel::applyGuess(const SpriteSheetImportGuess& guess, std
     setGrid(g);
 }
 
+namespace {
+
+// Each band lies within one row of cells (a band reaches one row below its
+// content): the sheet's grid already fits its rows of sprites.
+bool gridHoldsBands(const SpriteSheetGrid& grid, const std::vector<SheetRowBand>& bands)
+{
+    const std::int64_t step = grid.frameHeight + std::max<std::int64_t>(grid.paddingY, 0);
+    if (grid.frameHeight < 1 || grid.rowCount() < 1) return false;
+    for (const SheetRowBand& band : bands) {
+        const std::int64_t last = std::max(band.lower, band.upper - 2);
+        if (band.lower < grid.offsetY) return false;
+        const std::int64_t row = (band.lower - grid.offsetY) / step;
+        if (row >= grid.rowCount() || last >= grid.offsetY + row * step + grid.frameHeight) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void SpriteSheetImportModel::detectContentRegions()
 {
     const std::int64_t w = bindings_.sheetWidth->get(), h = bindings_.sheetHeight->get();
@@ -457,8 +507,11 @@ void SpriteSheetImportModel::detectContentRegions()
         }
         land([this, bands = std::move(bands), guess, tallest, startKey] {
             regionBands_ = bands;
-            // The user moved the grid meanwhile: the guess would undo it.
-            if (guess && grid().key() == startKey) applyGuess(*guess, tallest.lower);
+            // The user moved the grid meanwhile: the guess would undo it. A
+            // grid that holds every band already (a regular sheet, whose
+            // rows of sprites are the bands) is kept whole.
+            if (guess && grid().key() == startKey && !gridHoldsBands(grid(), regionBands_))
+                applyGuess(*guess, tallest.lower);
             changed();
         });
     });
@@ -534,7 +587,10 @@ void SpriteSheetImportModel::panDragChanged(double dx, double dy)
     changed();
 }
 
-void SpriteSheetImportModel::panDragEnded() { panStart_ = pan_; }
+void SpriteSheetImportModel::panDragEnded()
+{
+    panStart_ = pan_;
+}
 
 void SpriteSheetImportModel::scrolled(double dx, double dy)
 {
@@ -556,10 +612,18 @@ SpriteSheetPreviewTransform SpriteSheetImportModel::transform(double pw, double 
     const SpriteSheetGrid g = grid();
     double s = 0;
     switch (zoom_) {
-    case SpriteSheetPreviewZoom::fit: s = spriteSheetFitScale(pw, ph, g); break;
-    case SpriteSheetPreviewZoom::actual: s = 1; break;
-    case SpriteSheetPreviewZoom::doubled: s = 2; break;
-    case SpriteSheetPreviewZoom::quadruple: s = 4; break;
+    case SpriteSheetPreviewZoom::fit:
+        s = spriteSheetFitScale(pw, ph, g);
+        break;
+    case SpriteSheetPreviewZoom::actual:
+        s = 1;
+        break;
+    case SpriteSheetPreviewZoom::doubled:
+        s = 2;
+        break;
+    case SpriteSheetPreviewZoom::quadruple:
+        s = 4;
+        break;
     }
     SpriteSheetPreviewTransform t;
     t.scale = s;

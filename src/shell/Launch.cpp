@@ -30,4 +30,14 @@ WindowFrame firstWindowFrame(const WindowFrame& available)
     return {cx - width / 2, cy - height / 2, width, height};
 }
 
+WindowFrame fitWindowFrame(const WindowFrame& wanted, const WindowFrame& available)
+{
+    WindowFrame frame = wanted;
+    frame.width = std::max(std::min(frame.width, available.width), 0.0);
+    frame.height = std::max(std::min(frame.height, available.height), 0.0);
+    frame.x = std::clamp(frame.x, available.x, available.x + available.width - frame.width);
+    frame.y = std::clamp(frame.y, available.y, available.y + available.height - frame.height);
+    return frame;
+}
+
 } // namespace ferno

@@ -9,7 +9,7 @@ namespace ferno {
 // How the program starts, decided once from the environment.
 enum class LaunchMode {
     placeholder, // only proves the process starts: one window with a line of text
-    previews,    // the editor without its menus and without launch work
+    previews, // the editor without its menus and without launch work
     normal,
 };
 
@@ -33,6 +33,10 @@ struct WindowFrame {
 // The first window: 90 % of the screen's available area, at most
 // 1600 × 1000, centred on it.
 WindowFrame firstWindowFrame(const WindowFrame& available);
+
+// A new window's frame (title bar included) moved, and shrunk where it is
+// larger, so that it lies wholly inside the available area.
+WindowFrame fitWindowFrame(const WindowFrame& wanted, const WindowFrame& available);
 
 // Delay between the end of launching and opening the files asked for
 // before it (seconds).

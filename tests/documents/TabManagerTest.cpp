@@ -286,6 +286,28 @@ TEST_F(TabManagerTest, AdoptingMovesTheSameStateToTheReceivingWindow)
     EXPECT_EQ(registry.ownership().size(), 3u);
 }
 
+TEST_F(TabManagerTest, AdoptingIntoAWindowShowingASplitKeepsTheSplit)
+{
+    add({"a.frn", "b.frn"});
+    tabs.selectTab(tabs.tabs()[0].id);
+    tabs.splitActiveTab(tabs.tabs()[1].id);
+    TabManager other(registry, &env.scheduler);
+    const auto moving = env.makeDocument();
+    other.addTab(moving);
+
+    registry.adoptState(moving->id(), tabs);
+    ASSERT_EQ(tabs.tabs().size(), 3u);
+    EXPECT_EQ(tabs.tabs()[2].state, moving);
+    EXPECT_EQ(tabs.activeTab()->state, states[0]); // still shown, with its split
+    ASSERT_NE(tabs.splitTab(), nullptr);
+    EXPECT_EQ(tabs.splitTab()->state, states[1]);
+    EXPECT_EQ(registry.owner(moving->id()), &tabs);
+
+    // Without a split the moved document is shown at once.
+    registry.adoptState(moving->id(), other);
+    EXPECT_EQ(other.activeTab()->state, moving);
+}
+
 TEST(DocumentStateRegistry, UnknownIdsAndPendingStates)
 {
     DocumentTestEnvironment env;

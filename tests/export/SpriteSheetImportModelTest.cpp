@@ -67,7 +67,8 @@ TEST(SpriteSheetImportGrid, TextsOfTheLimitAndCounts)
 std::vector<std::uint8_t> filled(std::int64_t w, std::int64_t h, std::array<std::uint8_t, 4> rgba)
 {
     std::vector<std::uint8_t> out(std::size_t(w * h * 4));
-    for (std::size_t i = 0; i < out.size(); i += 4) std::copy(rgba.begin(), rgba.end(), out.begin() + std::ptrdiff_t(i));
+    for (std::size_t i = 0; i < out.size(); i += 4)
+        std::copy(rgba.begin(), rgba.end(), out.begin() + std::ptrdiff_t(i));
     return out;
 }
 
@@ -281,6 +282,26 @@ TEST(SpriteSheetImportModel, BandsAlignTheGridUnlessTheUserMovedIt)
         f.settle();
         EXPECT_EQ(f.dialogs.spriteFrameWidth.get(), 8);
     }
+}
+
+TEST(SpriteSheetImportModel, ARegularSheetKeepsItsWholeGrid)
+{
+    // Four rows of 16-pixel cells, each sprite drawn with a 3-pixel margin:
+    // every row is a band, and the sheet's grid holds them all.
+    auto px = filled(64, 64, {0, 0, 0, 0});
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            for (int y = 3; y < 13; ++y)
+                for (int x = 3; x < 13; ++x) put(px, 64, column * 16 + x, row * 16 + y, {200, 40, 40, 255});
+    ModelFixture f(64, 64, px);
+    f.dialogs.spriteFrameWidth.set(16);
+    f.dialogs.spriteFrameHeight.set(16);
+    f.guess = {10, 10, 6, 0, 3, 3, 1}; // what one band alone would give
+    f.model->start();
+    f.settle();
+    EXPECT_EQ(f.model->regionBands().size(), 4u);
+    EXPECT_EQ(f.model->grid(), gridOf(64, 64, 16, 16, 0, 0, 0, 0));
+    EXPECT_EQ(f.model->grid().rowCount(), 4);
 }
 
 TEST(SpriteSheetImportModel, AlignToBandHighlightsForOnePointSixSeconds)

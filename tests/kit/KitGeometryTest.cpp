@@ -68,16 +68,19 @@ TEST(DialogCardSize, FollowsTheWidthAndHeightRules)
         DialogCardSize::Options options;
         double width, maxHeight, maxBody;
     } cases[] = {
-        {300, 600, {}, 280, 520, 432},                          // narrow area: still 280
-        {1000, 1000, {.maxWidth = 480}, 480, 520, 432},         // capped by maxWidth
-        {1000, 1000, {.maxWidth = 200}, 280, 520, 432},         // maxWidth under 280 gives 280
-        {500, 600, {.maxWidth = 900}, 420, 520, 432},           // area minus 80
+        {300, 600, {}, 280, 520, 432}, // narrow area: still 280
+        {1000, 1000, {.maxWidth = 480}, 480, 520, 432}, // capped by maxWidth
+        {1000, 1000, {.maxWidth = 200}, 280, 520, 432}, // maxWidth under 280 gives 280
+        {500, 600, {.maxWidth = 900}, 420, 520, 432}, // area minus 80
         {1000, 1000, {.maxWidth = 400, .idealWidth = 600}, 400, 520, 432},
         {1000, 1000, {.maxWidth = 900, .idealWidth = 300}, 300, 520, 432},
-        {400, 100, {}, 320, 260, 172},                          // available height floor 260
-        {400, 100, {.maxHeight = 150}, 320, 150, 140},          // body floor 140
-        {400, 300, {.idealHeight = 400, .maxHeight = 700}, 320, 400, 312},
-        {400, 300, {.idealHeight = 900, .maxHeight = 700}, 320, 700, 612},
+        {900, 1000, {.maxWidth = 1040, .idealWidth = 1040}, 820, 520, 432}, // an ideal width inside the area
+        {400, 100, {}, 320, 260, 172}, // available height floor 260
+        {400, 100, {.maxHeight = 150}, 320, 150, 140}, // body floor 140
+        // An ideal height stays inside the area too.
+        {400, 300, {.idealHeight = 400, .maxHeight = 700}, 320, 284, 196},
+        {400, 800, {.idealHeight = 880, .maxHeight = 880}, 320, 784, 696},
+        {400, 1000, {.idealHeight = 880, .maxHeight = 880}, 320, 880, 792},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

@@ -97,9 +97,9 @@ public:
         , model_(model)
     {
         setObjectName(QStringLiteral("spriteSheetPreview"));
-        // 460 points high where the window allows; less in a small window,
+        // 460 points high where the window allows; down to 120 in a small window,
         // so the settings below always show.
-        setMinimumHeight(220);
+        setMinimumHeight(120);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMouseTracking(true);
         // A click here takes the focus from a field, so the arrows reach the guides.
@@ -417,6 +417,10 @@ ImportSpriteSheetDialogContent::ImportSpriteSheetDialogContent(
     }
     regionButtons_->addStretch(1);
     scroll->setWidget(regions);
+    // Drawn over the card's own fill: a viewport left to paint itself shows
+    // what lay behind the dialog.
+    scroll->viewport()->setAutoFillBackground(false);
+    regions->setAutoFillBackground(false);
     regionsRow_ = scroll;
     column->addWidget(regionsRow_);
 

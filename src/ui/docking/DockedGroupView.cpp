@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferno {
@@ -152,9 +153,10 @@ void DockedPanelTab::mousePressEvent(QMouseEvent* event)
 
 void DockedPanelTab::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!gripPressed_ || !(event->buttons() & Qt::LeftButton)) return;
+    // The title drags the panel as well as the grip does.
+    if (!(gripPressed_ || labelPressed_) || !(event->buttons() & Qt::LeftButton)) return;
     if ((event->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
-    gripPressed_ = false;
+    gripPressed_ = labelPressed_ = false;
     const DockablePanel panel = panel_;
     group_.startPanelDrag(panel);
 }
@@ -648,10 +650,16 @@ void DockedGroupView::startPanelDrag(const DockablePanel& panel)
     QPointer<DockedGroupView> self(this);
     QPointer<QDrag> running(drag);
     dragging_ = true;
-    if (const auto& runner = dragRunner())
-        runner(*drag);
-    else
-        drag->exec(Qt::MoveAction);
+    const auto& runner = dragRunner();
+    const Qt::DropAction result = runner ? runner(*drag) : drag->exec(Qt::MoveAction);
+    // Released outside every window of the program: the panel floats there.
+    if (result == Qt::IgnoreAction) {
+        const QPoint at = QCursor::pos();
+        const auto& floating = engine.floatingPanels.get();
+        const bool floats = std::any_of(floating.begin(), floating.end(),
+            [&](const FloatingPanelState& s) { return s.panel.id == panel.id; });
+        if (!QApplication::topLevelAt(at) && !floats) engine.floatPanel(panel, {double(at.x()), double(at.y())});
+    }
     // Dropped, cancelled or released over nothing: the drag is over, so no
     // target keeps waiting for it.
     engine.endDrag();

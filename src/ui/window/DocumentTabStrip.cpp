@@ -180,6 +180,12 @@ void DocumentTabStrip::rebuild()
     const std::optional<Uuid>& activeID = tabs_.activeTabID();
     const DocumentTab* active = tabs_.activeTab();
     const std::optional<Uuid> split = active ? active->splitTabID : std::nullopt;
+    // With a split, the tab of the pane that has the keyboard is the one
+    // drawn as current.
+    std::optional<Uuid> shownID = activeID;
+    if (const DocumentTab* partner = split ? tabs_.tab(*split) : nullptr;
+        partner && partner->state && tabs_.focusedDocumentID() == partner->state->id())
+        shownID = partner->id;
     for (const DocumentTab& tab : tabs_.tabs()) {
         if (!showsTab(tab)) continue;
         DocumentTabView* view = nullptr;
@@ -207,7 +213,7 @@ void DocumentTabStrip::rebuild()
         values.stateID = tab.state->id();
         values.title = QString::fromStdString(tab.state->displayName());
         values.isDirty = tab.state->isDirty();
-        values.isActive = activeID && *activeID == tab.id;
+        values.isActive = shownID && *shownID == tab.id;
         values.isInActiveSplit = split && (tab.id == *activeID || tab.id == *split);
         view->setValues(values);
         next.push_back(view);

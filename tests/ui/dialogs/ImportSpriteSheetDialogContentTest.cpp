@@ -6,6 +6,9 @@
 
 #include "base/ManualScheduler.h"
 #include "ui/dialogs/ImportSpriteSheetDialogContent.h"
+#include "ui/dialogs/SpriteSheetImportCard.h"
+#include "ui/kit/DialogButton.h"
+#include "ui/kit/FernoDialog.h"
 #include "ui/kit/ScrubField.h"
 
 #include <QApplication>
@@ -16,6 +19,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace ferno {
 namespace {
@@ -163,6 +168,51 @@ TEST(ImportSpriteSheetDialogContent, NoKeyFilterOutlivesTheContent)
     right.ignore();
     QApplication::sendEvent(&f->window, &right);
     EXPECT_EQ(f->dialogs.spriteOffsetX.get(), 0);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// The whole dialog in windows of the sizes it opens in: the card stays
+// inside, its title and both buttons whole.
+TEST(ImportSpriteSheetDialogFrame, FitsTheWindowWithTitleAndButtons)
+{
+    QApplication& app = test::qtApp();
+    (void)app;
+    for (const QSize area : {QSize(1280, 800), QSize(1280, 700), QSize(1040, 620), QSize(900, 600)}) {
+        SCOPED_TRACE(testing::Message() << area.width() << "x" << area.height());
+        DialogState dialogs;
+        dialogs.spriteSheetPixels.set(std::vector<std::uint8_t>(64 * 32 * 4, 0));
+        dialogs.spriteSheetWidth.set(64);
+        dialogs.spriteSheetHeight.set(32);
+        dialogs.spriteFrameWidth.set(16);
+        dialogs.spriteFrameHeight.set(16);
+        ManualScheduler scheduler;
+        QWidget host;
+        host.resize(area);
+        host.show();
+        SpriteSheetImportModel::Services services;
+        services.scheduler = &scheduler;
+        QWidget* body = makeSpriteSheetImportBody(dialogs, services, {});
+        std::unique_ptr<FernoDialog> dialog(
+            new FernoDialog(&host, spriteSheetImportDialogOptions(dialogs), body, scheduler));
+        dialog->present();
+        QApplication::processEvents();
+        const QRect card = dialog->cardRect();
+        EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(card))
+            << card.x() << "," << card.y() << " " << card.width() << "x" << card.height();
+        for (QWidget* part : {static_cast<QWidget*>(dialog->header()), static_cast<QWidget*>(dialog->confirmButton()),
+                 static_cast<QWidget*>(dialog->cancelButton())}) {
+            const QRect at(part->mapTo(dialog->card(), QPoint(0, 0)), part->size());
+            EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(at))
+                << part->metaObject()->className() << " at " << at.y() << " height " << at.height();
+        }
+        // The body is not squeezed under its own minimum.
+        EXPECT_GE(body->height(), body->minimumSizeHint().height());
+    }
 }
 
 } // namespace

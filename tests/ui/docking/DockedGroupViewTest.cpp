@@ -1,26 +1,29 @@
 // The docked group views over a real engine, with fake panels: each panel's
 // view is a label that counts how often it was built.
 
+#include "ui/docking/DockedGroupView.h"
+#include "PanelDropEvents.h"
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "docking/DockingLayoutEngine.h"
 #include "settings/AppSettings.h"
-#include "PanelDropEvents.h"
 #include "support/QtTestApp.h"
 #include "ui/docking/DockedGroupColumn.h"
-#include "ui/docking/DockedGroupView.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/window/PanelContentRegistry.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -217,8 +220,9 @@ TEST(DockedGroupView, PanelMenuRowsAndCloseOfALonePanel)
             rows.push_back(row->accessibleName().toStdString());
             if (row->accessibleName() == "Close Panel") close = row;
         }
-    EXPECT_EQ(rows, (std::vector<std::string> {"Float Panel", "Dock to", "Left Sidebar", "Right Sidebar", "Top Panel",
-                        "Bottom Panel", "Close Panel"}));
+    EXPECT_EQ(rows,
+        (std::vector<std::string> {
+            "Float Panel", "Dock to", "Left Sidebar", "Right Sidebar", "Top Panel", "Bottom Panel", "Close Panel"}));
     ASSERT_NE(close, nullptr);
 
     QPointer<DockedGroupView> history = column.groupViews()[1];
@@ -250,6 +254,7 @@ TEST(DockedGroupView, ACancelledDragCarriesOnlyThePrivateTypeAndEndsTheDrag)
         framesDuring = f.engine.dragHitRegistry().groups().size();
         return Qt::IgnoreAction;
     };
+    QCursor::setPos(column.mapToGlobal(QPoint(100, 100))); // released over the window
     dragTab(tabNamed(column.groupViews()[0], "Effects"));
     EXPECT_EQ(formats, QStringList {"application/x-ferno-panel"});
     ASSERT_TRUE(during);
@@ -266,6 +271,41 @@ TEST(DockedGroupView, ACancelledDragCarriesOnlyThePrivateTypeAndEndsTheDrag)
     EXPECT_TRUE(f.engine.dragHitRegistry().groups().contains(historyGroup));
     f.engine.removeFloatingPanel(f.panel("History").id);
     EXPECT_FALSE(f.engine.dragHitRegistry().groups().contains(historyGroup));
+}
+
+TEST(DockedGroupView, APanelDraggedOutOfTheWindowByGripOrTitleFloats)
+{
+    for (const bool byTitle : {false, true}) {
+        SCOPED_TRACE(byTitle ? "by the title" : "by the grip");
+        DockingFixture f;
+        f.add(R, {{"Layers", "Effects"}, {"History"}});
+        DockedGroupColumn column(f.context, R);
+        column.setGeometry(0, 0, 220, 500);
+        column.show();
+        QApplication::processEvents();
+        RunnerGuard guard;
+        int drags = 0;
+        DockedGroupView::dragRunner() = [&](QDrag&) {
+            ++drags;
+            return Qt::IgnoreAction; // no window took it
+        };
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_NE(screen, nullptr);
+        const QPoint outside = screen->geometry().bottomRight() - QPoint(20, 20);
+        ASSERT_EQ(QApplication::topLevelAt(outside), nullptr);
+        QCursor::setPos(outside);
+        DockedPanelTab* tab = tabNamed(column.groupViews()[0], "Effects");
+        const QPoint from = byTitle ? QPoint(tab->width() - 8, tab->height() / 2) : tab->gripRect().center();
+        send(tab, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        send(tab, QEvent::MouseMove, from + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(drags, 1);
+        ASSERT_EQ(f.engine.floatingPanels.get().size(), 1u);
+        EXPECT_EQ(f.engine.floatingPanels.get()[0].panel.title, "Effects");
+        EXPECT_EQ(f.titles(R), (Titles {{"Layers"}, {"History"}}));
+        EXPECT_EQ(f.engine.draggingPanel.get(), std::nullopt);
+        f.engine.removeFloatingPanel(f.panel("Effects").id);
+        f.flushDeletes();
+    }
 }
 
 TEST(DockedGroupView, DroppingOnAnotherSidesGroupMergesWhileTheSourceGoes)

@@ -136,6 +136,25 @@ TEST_F(DocumentTabStripTest, ShowsTheHomeButtonAndOneTabPerDocumentInOrder)
     EXPECT_FALSE(view(0)->values().isActive);
 }
 
+TEST_F(DocumentTabStripTest, WithASplitTheFocusedPanesTabIsCurrent)
+{
+    auto a = add("Alpha");
+    auto b = add("Beta");
+    add("Gamma");
+    tabs.selectTab(tabs.tabs()[0].id);
+    tabs.splitActiveTab(tabs.tabs()[1].id);
+    EXPECT_TRUE(view(0)->values().isActive);
+    EXPECT_FALSE(view(1)->values().isActive);
+    tabs.focusDocument(b->id()); // the right pane takes the keyboard
+    EXPECT_FALSE(view(0)->values().isActive);
+    EXPECT_TRUE(view(1)->values().isActive);
+    EXPECT_FALSE(view(2)->values().isActive);
+    EXPECT_TRUE(view(0)->values().isInActiveSplit);
+    tabs.focusDocument(a->id());
+    EXPECT_TRUE(view(0)->values().isActive);
+    EXPECT_FALSE(view(1)->values().isActive);
+}
+
 TEST_F(DocumentTabStripTest, ManyTabsShareTheWidthAndLongTitlesAreCapped)
 {
     add(std::string(300, 'W'));
@@ -337,7 +356,8 @@ protected:
 
 TEST_F(TabbedWindowTest, AWindowShowsAllItsTabsAndSwitchingShowsTheChosenDocumentUnchanged)
 {
-    DocumentWindow window(1, env.documents.makeDocument(16, 16),
+    DocumentWindow window(
+        1, env.documents.makeDocument(16, 16),
         [this](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
         registry);
     window.window().show();
