@@ -11,6 +11,7 @@
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 #include "ui/kit/RectConversions.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -232,11 +233,7 @@ void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect
     const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
     if (!picture) return;
     if (onionImageGeneration_ != onion_.generation() || onionImage_.isNull()) {
-        onionImage_ = QImage(picture->width(), picture->height(), QImage::Format_RGBA8888);
-        const auto px = picture->pixels();
-        const std::size_t row = std::size_t(picture->width()) * 4;
-        for (int y = 0; y < picture->height(); ++y)
-            std::memcpy(onionImage_.scanLine(y), px.data() + std::size_t(y) * row, row);
+        onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height());
         onionImageGeneration_ = onion_.generation();
     }
     painter.save();

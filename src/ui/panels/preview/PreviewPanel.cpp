@@ -8,6 +8,7 @@
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/PanelIconButton.h"
@@ -316,7 +317,7 @@ const QImage& PreviewPanel::picture()
         picture_ = QImage();
         return picture_;
     }
-    picture_ = QImage(rgba.data(), artwork.width, artwork.height, artwork.width * 4, QImage::Format_RGBA8888).copy();
+    picture_ = rgbaPicture(rgba, artwork.width, artwork.height);
     return picture_;
 }
 
