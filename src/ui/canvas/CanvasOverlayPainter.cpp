@@ -29,6 +29,9 @@ namespace ferno {
 
 namespace {
 
+// The width of the marching ants, in points.
+constexpr double selectionAntsLineWidth = 2;
+
 QPointF qp(Point p)
 {
     return {p.x, p.y};
@@ -296,16 +299,19 @@ void CanvasOverlayPainter::paintSelection(QPainter& painter, const QRectF& rect,
         selectionScreenZoom_ = zoom;
         selectionScreenOrigin_ = origin;
     }
-    // Black and white dashes of 6 points alternate; the phase makes them crawl.
+    // Black and white dashes of 6 points alternate; the phase makes them
+    // crawl. The line is 2 points wide, so it straddles the border: one
+    // point on the selected side, one outside. Qt counts dashes in line
+    // widths, hence 3 for 6 points.
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    QPen pen(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({6, 6});
-    pen.setDashOffset(inputs_.antsPhase);
+    QPen pen(Qt::black, selectionAntsLineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({6 / selectionAntsLineWidth, 6 / selectionAntsLineWidth});
+    pen.setDashOffset(inputs_.antsPhase / selectionAntsLineWidth);
     painter.setPen(pen);
     painter.drawPath(selectionScreenPath_);
     pen.setColor(Qt::white);
-    pen.setDashOffset(inputs_.antsPhase + 6);
+    pen.setDashOffset((inputs_.antsPhase + 6) / selectionAntsLineWidth);
     painter.setPen(pen);
     painter.drawPath(selectionScreenPath_);
     painter.restore();
