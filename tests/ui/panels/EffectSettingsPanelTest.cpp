@@ -9,6 +9,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/EffectPanelManager.h"
 #include "panels/effects/EffectEditSession.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
@@ -92,6 +93,32 @@ TEST(EffectSettingsBody, ColourChoosersTakeTheDocumentsModeWhenShown)
     EXPECT_EQ(body.stopColorMode(), ColorMode::indexed);
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorTab")));
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorPicker")));
+}
+
+// Every editor's colour picker has a 14-point bar 4 points beside its square.
+TEST(EffectSettingsBody, TheEditorsPickersHaveTheirBarAndGap)
+{
+    test::qtApp();
+    LayerSession s;
+    AppSettings::shared().setColorPickerAreaStyle("square");
+    for (LayerEffectType type : {LayerEffectType::outline, LayerEffectType::dropShadow, LayerEffectType::fill}) {
+        SCOPED_TRACE(std::string(displayName(type)));
+        LayerEffect effect = LayerEffect::make(type);
+        EffectBodyInputs inputs;
+        inputs.effect.read = [&] { return effect; };
+        inputs.effect.write = [&](const LayerEffect& e) { effect = e; };
+        inputs.scheduler = &s.env.documents.scheduler;
+        inputs.paletteManager = &s.session->palettes().manager();
+        EffectSettingsBody body(inputs);
+        body.show();
+        QApplication::processEvents();
+        auto* picker = body.findChild<CompactColorPicker*>(QStringLiteral("effectColorPicker"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->mainSurface() && picker->barSurface());
+        EXPECT_EQ(picker->barSurface()->width(), 14);
+        EXPECT_EQ(picker->barSurface()->x() - picker->mainSurface()->geometry().right() - 1, 4);
+        EXPECT_EQ(picker->width(), picker->mainSurface()->width() + 18);
+    }
 }
 
 TEST(EffectSettingsBody, MirrorShowsLengthOnlyForALinearFadeAndIndexShiftWarnsOutsideIndexedMode)
