@@ -323,13 +323,7 @@ const QImage& PreviewPanel::picture()
 
 void PreviewPanel::takeImage(const std::shared_ptr<const RgbaImage>& image)
 {
-    if (!image || image->width < 1 || image->height < 1) {
-        picture_ = QImage();
-    } else {
-        picture_ = QImage(image->pixels.data(), image->width, image->height, int(image->rowBytes()),
-            QImage::Format_RGBA8888)
-                       .copy();
-    }
+    picture_ = image ? rgbaPicture(*image) : QImage();
     area_->update();
 }
 
