@@ -8,6 +8,7 @@
 #include "app/MenuBarController.h"
 #include "app/QtTrash.h"
 #include "app/QtFilePorts.h"
+#include "app/TabletNoticeWatch.h"
 #include "app/QtMissingFontPrompt.h"
 #include "app/SingleInstance.h"
 #include "app/WindowPlacement.h"
@@ -351,6 +352,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
         // press (whose canvas may go with the tab) is over.
         keys_->setCloseKeyHandler([this] { scheduler_->post([this] { menus::closeFocusedTab(*environment_); }); });
         clipboard_->onChange = [this] { menus_->scheduleRefresh(); };
+        tabletWatch_ = std::make_unique<TabletNoticeWatch>(
+            NotificationCenter::shared(), [] { return AppSettings::shared().hasShownTabletNotice(); });
     }
     opens_ = std::make_unique<PendingOpens>(NotificationCenter::shared(), *scheduler_);
     opens_->tell = [this](const std::string& message) {

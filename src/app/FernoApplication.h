@@ -51,6 +51,7 @@ class SettingsWindow;
 class ShortcutManager;
 class SingleInstance;
 class SystemAppearanceWatcher;
+class TabletNoticeWatch;
 struct MenuEnvironment;
 class MenuStateWatch;
 
@@ -130,6 +131,8 @@ private:
     std::unique_ptr<MenuBarController> menus_;
     std::unique_ptr<MenuStateWatch> menuWatch_;
     std::unique_ptr<KeyRouter> keys_;
+    // The first pen input of the run asks for the tablet notice.
+    std::unique_ptr<TabletNoticeWatch> tabletWatch_;
     std::unique_ptr<PendingOpens> opens_;
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QtWebFetcher> webFetcher_;

@@ -471,14 +471,14 @@ double colorPanelMinimumHeight(double sidebarWidth)
     return std::max(d, 120.0) + 166.0;
 }
 
-double pickerSquareSide(double sidebarWidth)
+double pickerSquareSide(double sidebarWidth, double barWidth, double gap)
 {
-    return clampTo(sidebarWidth - 38.0, 120, 400);
+    return clampTo(sidebarWidth - 20.0 - barWidth - gap, 120, 400);
 }
 
-double pickerWidth(double sidebarWidth)
+double pickerWidth(double sidebarWidth, double barWidth, double gap)
 {
-    return pickerSquareSide(sidebarWidth) + 18.0;
+    return pickerSquareSide(sidebarWidth, barWidth, gap) + barWidth + gap;
 }
 
 PickerAreaChoice pickerAreaChoice(

@@ -144,10 +144,14 @@ private:
 // Six upper-case hex digits of r, g, b.
 std::string hexDigits(PixelColor color);
 
-// The picker's square side S = clamp(sidebar - 38, 120, 400) and its width
-// W = S + 18 (a 14-point bar and a 4-point gap).
-double pickerSquareSide(double sidebarWidth);
-double pickerWidth(double sidebarWidth);
+// The bar beside the picker's square and the gap between them, in points.
+inline constexpr double pickerBarWidth = 14;
+inline constexpr double pickerBarGap = 4;
+// The picker's square side S = clamp(sidebar - 20 - bar - gap, 120, 400)
+// (clamp(sidebar - 38, 120, 400) with the usual bar) and its width
+// W = S + bar + gap.
+double pickerSquareSide(double sidebarWidth, double barWidth = pickerBarWidth, double gap = pickerBarGap);
+double pickerWidth(double sidebarWidth, double barWidth = pickerBarWidth, double gap = pickerBarGap);
 
 // The hex fields of the foreground/background pair: the hex digits typed,
 // the first six, upper case; Return takes six digits as an opaque colour

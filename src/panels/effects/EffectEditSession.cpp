@@ -152,9 +152,17 @@ bool EffectEditSession::write(const LayerEffect& value)
     if (!frameID) return false;
     const std::optional<LayerEffect> before
         = effectInCel(session->document().document().artwork, layerID_, *frameID, snapshot_.id);
-    if (!before || !writeLive(value)) return false;
+    if (!before) return false;
     LayerEffect after = value;
     after.id = snapshot_.id;
+    if (after == *before) {
+        // A click that sets what is set (the highlighted mirror axis) is
+        // still announced, as every control's write is; it changes nothing,
+        // so it adds no step.
+        CommandFrame(*session).announce(aspect::effects);
+        return false;
+    }
+    if (!writeLive(value)) return false;
 
     if (!inGesture_) ++gesture_;
     CommandStep step;

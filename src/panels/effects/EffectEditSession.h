@@ -55,8 +55,9 @@ public:
     // The effect as the active frame has it, else the snapshot.
     LayerEffect effect() const;
     // Writes the effect (its id kept); false when nothing was written (the
-    // effect is not in the active frame's cel, or nothing changed). Outside
-    // a gesture each write is a gesture of its own.
+    // effect is not in the active frame's cel, or nothing changed: that
+    // write is still announced, without a step). Outside a gesture each
+    // write is a gesture of its own.
     bool write(const LayerEffect& effect);
     // A press to its release (a drag, a scrub): the writes between make one step.
     void beginGesture();

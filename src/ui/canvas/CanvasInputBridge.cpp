@@ -312,9 +312,13 @@ void CanvasInputBridge::syncOverlay()
         o.pointerLabel = selectionSizeLabel(*settings.selectionPreviewRect);
     else
         o.pointerLabel.clear();
-    o.showMoveEdgeDistances = settings.moveOffset.has_value();
+    // The move tool's distances to the canvas edges, while its setting asks
+    // for them and it moves one layer (not all of them together).
+    const ToolManager* manager = tools_.toolManager();
+    o.showMoveEdgeDistances = manager && &manager->currentTool() == &manager->moveTool
+        && manager->moveShowEdgeDistances() && !manager->moveAllLayers();
     // The drag moves the stroke's working copy; the document learns of it at release.
-    if (settings.moveOffset) {
+    if (o.showMoveEdgeDistances) {
         const std::optional<Artwork>& working = input_->workingArtwork();
         o.moveLayerFrame = moveLayerFrame(working ? *working : state_.shownArtwork(), tools_.activeLayerIndex());
     } else {

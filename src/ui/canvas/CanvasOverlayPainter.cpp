@@ -11,6 +11,7 @@
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
 #include "ui/kit/RectConversions.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -27,6 +28,9 @@
 namespace ferno {
 
 namespace {
+
+// The width of the marching ants, in points.
+constexpr double selectionAntsLineWidth = 2;
 
 QPointF qp(Point p)
 {
@@ -232,11 +236,7 @@ void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect
     const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
     if (!picture) return;
     if (onionImageGeneration_ != onion_.generation() || onionImage_.isNull()) {
-        onionImage_ = QImage(picture->width(), picture->height(), QImage::Format_RGBA8888);
-        const auto px = picture->pixels();
-        const std::size_t row = std::size_t(picture->width()) * 4;
-        for (int y = 0; y < picture->height(); ++y)
-            std::memcpy(onionImage_.scanLine(y), px.data() + std::size_t(y) * row, row);
+        onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height());
         onionImageGeneration_ = onion_.generation();
     }
     painter.save();
@@ -299,16 +299,19 @@ void CanvasOverlayPainter::paintSelection(QPainter& painter, const QRectF& rect,
         selectionScreenZoom_ = zoom;
         selectionScreenOrigin_ = origin;
     }
-    // Black and white dashes of 6 points alternate; the phase makes them crawl.
+    // Black and white dashes of 6 points alternate; the phase makes them
+    // crawl. The line is 2 points wide, so it straddles the border: one
+    // point on the selected side, one outside. Qt counts dashes in line
+    // widths, hence 3 for 6 points.
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    QPen pen(Qt::black, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({6, 6});
-    pen.setDashOffset(inputs_.antsPhase);
+    QPen pen(Qt::black, selectionAntsLineWidth, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setDashPattern({6 / selectionAntsLineWidth, 6 / selectionAntsLineWidth});
+    pen.setDashOffset(inputs_.antsPhase / selectionAntsLineWidth);
     painter.setPen(pen);
     painter.drawPath(selectionScreenPath_);
     pen.setColor(Qt::white);
-    pen.setDashOffset(inputs_.antsPhase + 6);
+    pen.setDashOffset((inputs_.antsPhase + 6) / selectionAntsLineWidth);
     painter.setPen(pen);
     painter.drawPath(selectionScreenPath_);
     painter.restore();

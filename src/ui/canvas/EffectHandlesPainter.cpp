@@ -2,6 +2,7 @@
 
 #include "ui/canvas/ReadableMarks.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -264,7 +265,7 @@ void paintTilemapStampPreview(QPainter& painter, const TilemapStampPreview& p)
     const PixelBuffer& picture = p.picture;
     if (picture.width() < 1 || picture.height() < 1) return;
     const auto bytes = picture.pixels();
-    const QImage image(bytes.data(), picture.width(), picture.height(), picture.width() * 4, QImage::Format_RGBA8888);
+    const QImage image = rgbaPicture(bytes, picture.width(), picture.height());
     const QRectF cell(p.cell.minX(), p.cell.minY(), p.cell.size.width, p.cell.size.height);
     // A transposed tile turns the cell about its centre.
     const QSizeF size = p.transposed ? QSizeF(cell.height(), cell.width()) : cell.size();

@@ -18,6 +18,7 @@
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/SharedCheckerboardView.h"
@@ -153,7 +154,7 @@ protected:
             const ExportPreviewImage& image
                 = images[std::size_t(std::min(model_.currentPreviewFrame(), int(images.size()) - 1))];
             // Straight alpha, drawn as it is.
-            const QImage shown(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+            const QImage shown = rgbaPicture(image.rgba, image.width, image.height);
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(area, shown);
         }

@@ -5,6 +5,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PlainLabel.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/RoundedBox.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
@@ -116,7 +117,7 @@ public:
         // Sizes are outside input: draw nothing unless the bytes are exactly w x h x 4.
         if (w < 1 || h < 1 || w > 65536 || h > 65536) return;
         if (std::uint64_t(rgba.size()) != std::uint64_t(w) * std::uint64_t(h) * 4) return;
-        image_ = QImage(rgba.data(), int(w), int(h), int(w) * 4, QImage::Format_RGBA8888).copy();
+        image_ = rgbaPicture(rgba, int(w), int(h));
     }
     bool hasImage() const { return !image_.isNull(); }
     QSize sizeHint() const override { return {600, 460}; }

@@ -1,5 +1,7 @@
 #include "ui/dialogs/OperationCards.h"
+
 #include "ui/dialogs/ReplaceColorDialog.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include "commands/OperationCards.h"
 #include "commands/ReplaceColor.h"
@@ -213,10 +215,7 @@ QPixmap effectPreview(EditorSession& session, const LayerEffect& effect)
     const PixelBuffer baked = selection::bakeEffectFilter(effect, palette)(
         *image, KernelSelection(nullptr, std::int64_t(at.x), std::int64_t(at.y)));
     const auto bytes = baked.pixels();
-    QImage picture(baked.width(), baked.height(), QImage::Format_RGBA8888);
-    for (int y = 0; y < baked.height(); ++y)
-        std::memcpy(picture.scanLine(y), bytes.data() + std::size_t(y) * std::size_t(baked.width()) * 4,
-            std::size_t(baked.width()) * 4);
+    const QImage picture = rgbaPicture(bytes, baked.width(), baked.height());
     // Checks under the picture so transparency reads.
     QImage shown(picture.size(), QImage::Format_ARGB32);
     shown.fill(Qt::white);

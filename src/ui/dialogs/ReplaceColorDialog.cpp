@@ -9,6 +9,7 @@
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PixelSlider.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/panels/color/CompactColorPicker.h"
 
@@ -482,9 +483,7 @@ void ReplaceColorDialogContent::schedulePreview()
 {
     const auto deliver = [this](const ReplacePreview& p) {
         ++previewsShown_;
-        preview_ = QImage();
-        if (p.width > 0 && p.height > 0 && p.rgba.size() >= std::size_t(p.width) * std::size_t(p.height) * 4)
-            preview_ = QImage(p.rgba.data(), p.width, p.height, p.width * 4, QImage::Format_RGBA8888).copy();
+        preview_ = rgbaPicture(p.rgba, p.width, p.height);
         previewBox_->update();
     };
     if (queue_) {

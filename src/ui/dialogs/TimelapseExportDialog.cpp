@@ -11,6 +11,7 @@
 #include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/SharedCheckerboardView.h"
@@ -488,9 +489,7 @@ void TimelapseExportDialog::renderPreview()
         // At most 4x whatever the export's scale.
         const TimelapseExportSettings s = m.settings();
         if (auto picture = renderTimelapseFrame(*recorder, *index, std::min(s.scale, 4), s.background, s.overlay))
-            preview_ = QImage(
-                picture->pixels.data(), picture->width, picture->height, picture->width * 4, QImage::Format_RGBA8888)
-                           .copy();
+            preview_ = rgbaPicture(picture->pixels, picture->width, picture->height);
     }
     previewBox_->update();
 }

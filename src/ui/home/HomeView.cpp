@@ -11,6 +11,7 @@
 #include "ui/home/HomeNetworkFeatures.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/kit/ThemedArea.h"
@@ -123,11 +124,7 @@ void paintLogo(QPainter& p, const QWidget* widget, const QRectF& r)
 
 QImage thumbnailImage(const RgbaImage& image)
 {
-    QImage picture(image.width, image.height, QImage::Format_RGBA8888);
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.pixels.data() + std::size_t(y) * image.width * 4, std::size_t(image.width) * 4,
-            picture.scanLine(y));
-    return picture;
+    return rgbaPicture(image);
 }
 
 // The same picture scaled to fit the box, centred, without smoothing.

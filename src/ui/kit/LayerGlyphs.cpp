@@ -1,6 +1,7 @@
 #include "ui/kit/LayerGlyphs.h"
 
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -114,8 +115,7 @@ void paintLayerThumbnail(QPainter& painter, const QWidget* widget, const QRectF&
             for (double x = area.left(); x < area.right(); x += square)
                 if ((int((x - area.left()) / square) + int((y - area.top()) / square)) % 2)
                     painter.fillRect(QRectF(x, y, square, square), dark);
-        const QImage image(thumbnail->pixels->data(), thumbnail->width, thumbnail->height, thumbnail->width * 4,
-            QImage::Format_RGBA8888);
+        const QImage image = rgbaPicture(*thumbnail->pixels, thumbnail->width, thumbnail->height);
         painter.drawImage(area, image);
         painter.setClipping(false);
     } else {

@@ -13,6 +13,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/LayerGlyphs.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/StyledContextMenu.h"
 
 #include <QHelpEvent>
@@ -679,7 +680,7 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
         const auto it = thumbnails_.find(layer.id);
         if (it != thumbnails_.end() && it->second.pixels && !it->second.pixels->empty()) {
             const LayerThumbnail& t = it->second;
-            const QImage image(t.pixels->data(), t.width, t.height, t.width * 4, QImage::Format_RGBA8888);
+            const QImage image = rgbaPicture(*t.pixels, t.width, t.height);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.drawImage(c.picture, image);
         }

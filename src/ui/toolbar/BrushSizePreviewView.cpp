@@ -3,6 +3,7 @@
 #include "kit/Checkerboard.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/SharedCheckerboardView.h"
 
 #include <QImage>
@@ -39,8 +40,7 @@ void BrushSizePreviewView::paintEvent(QPaintEvent*)
         paintCheckerboard(painter, area, 4, kitColor(this, colors.light), kitColor(this, colors.dark));
     }
     if (picture_.width > 0) {
-        const QImage image(
-            picture_.pixels.data(), picture_.width, picture_.height, int(picture_.rowBytes()), QImage::Format_RGBA8888);
+        const QImage image = rgbaPicture(picture_);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(area, image);
     }

@@ -6,6 +6,7 @@
 #include "documents/TabThumbnailCache.h"
 #include "editor/SplitPanes.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/window/SplitPaneDragSource.h"
 
 #include <QCoreApplication>
@@ -297,8 +298,7 @@ QPixmap tabDragImage(const QString& title, const TabThumbnail* thumbnail, qreal 
     const bool hasThumbnail = thumbnail && thumbnail->side > 0
         && thumbnail->rgba.size() == std::size_t(thumbnail->side) * std::size_t(thumbnail->side) * 4;
     if (hasThumbnail) {
-        const QImage picture(
-            thumbnail->rgba.data(), thumbnail->side, thumbnail->side, thumbnail->side * 4, QImage::Format_RGBA8888);
+        const QImage picture = rgbaPicture(thumbnail->rgba, thumbnail->side, thumbnail->side);
         // Pixels stay square: no smoothing.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QRectF(tabDrag::thumbnailX, (tabDrag::imageHeight - tabDrag::thumbnailSide) / 2,

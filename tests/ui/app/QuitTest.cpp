@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -300,6 +301,55 @@ void quitAfterAStroke(const QuitCase& c, bool openGL)
         EXPECT_GT(paintedPixels(file), 0);
     else
         EXPECT_EQ(fileBytes(file), original);
+}
+
+// The program asks for the "Tablet Detected" card on the first pen input
+// it is given: a pen touching the canvas of an open document shows it.
+TEST(TabletNotice, TheFirstPenOnTheCanvasShowsTheCard)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writeSpriteFile(home);
+    const QPointingDevice stylus("program test pen", 4713, QInputDevice::DeviceType::Stylus,
+        QPointingDevice::PointerType::Pen, QInputDevice::Capability::Position | QInputDevice::Capability::Pressure, 1,
+        3);
+    FernoApplication* app = nullptr;
+    CanvasView* canvas = nullptr;
+    int posts = 0;
+    const ScopedConnection watch
+        = NotificationCenter::shared().observe("tabletDetected", [&](const Notification&) { ++posts; });
+    Script script;
+    script.add("the file opens", [&] {
+        DocumentState* state = documentOf(*app);
+        return state && state->fileURL() == file;
+    });
+    script.add("the window is active", [&] {
+        canvas = app->mainWindow().canvas() ? app->mainWindow().canvas()->findChild<CanvasView*>() : nullptr;
+        app->mainWindow().activateWindow();
+        return canvas && QApplication::activeWindow() == &app->mainWindow();
+    });
+    script.add("no card before the pen", [&] {
+        EXPECT_FALSE(app->windows().front()->session().dialogs().showTabletDetectedNotice());
+        QWidget* surface = canvas->presenter().widget();
+        const QPointF middle(surface->width() / 2.0, surface->height() / 2.0);
+        QTabletEvent e(QEvent::TabletPress, &stylus, middle, surface->mapToGlobal(middle), 0.5, 0, 0, 0, 0, 0,
+            Qt::NoModifier, Qt::LeftButton, Qt::LeftButton);
+        QApplication::sendEvent(surface, &e);
+        QTabletEvent up(QEvent::TabletRelease, &stylus, middle, surface->mapToGlobal(middle), 0, 0, 0, 0, 0, 0,
+            Qt::NoModifier, Qt::LeftButton, Qt::NoButton);
+        QApplication::sendEvent(surface, &up);
+        return true;
+    });
+    script.add("the card", [&] { return app->windows().front()->session().dialogs().showTabletDetectedNotice(); });
+    script.add("quit", [&] {
+        EXPECT_EQ(posts, 1);
+        if (DocumentState* state = documentOf(*app)) state->setIsDirty(false);
+        QTimer::singleShot(0, [] { QApplication::quit(); });
+        return true;
+    });
+    const int status = runScript(script, {file.string()}, app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
 }
 
 TEST(Quit, EndsWithStatusZeroKeepingTheAnswerAndThePreferences)

@@ -214,5 +214,36 @@ TEST(CanvasOverlay, TheSelectionShowsAsMarchingAntsOrAsATint)
     EXPECT_EQ(blackPixels(tinted), 0);
 }
 
+// The ants are 2 points wide, straddling the border: one row inside the
+// selection and one outside, in the same colour, and nothing beyond.
+TEST(CanvasOverlay, TheMarchingAntsAreTwoPointsWide)
+{
+    CanvasFixture bare(Artwork::make(4, 4));
+    CanvasView& bareView = bare.addView(Choice::painter, {48, 48});
+    zoomTo(bare, 8);
+    const QImage plain = bareView.grabCanvas();
+    Artwork art = Artwork::make(4, 4);
+    art.selection = Selection {Rect {{1, 1}, {2, 2}}, SelectionType::rectangle, std::nullopt};
+    CanvasFixture f(std::move(art));
+    CanvasView& view = f.addView(Choice::painter, {48, 48});
+    zoomTo(f, 8); // the selection's top edge runs along y = 16, its left edge along x = 16
+    const QImage ants = view.grabCanvas();
+    auto blackOrWhite = [](QRgb p) { return (p & 0xFFFFFF) == 0 || (p & 0xFFFFFF) == 0xFFFFFF; };
+    int black = 0;
+    for (int along = 18; along < 30; ++along) {
+        SCOPED_TRACE(along);
+        for (int across : {13, 14, 17, 18}) {
+            EXPECT_EQ(ants.pixel(along, across), plain.pixel(along, across)) << across;
+            EXPECT_EQ(ants.pixel(across, along), plain.pixel(across, along)) << across;
+        }
+        EXPECT_TRUE(blackOrWhite(ants.pixel(along, 15)));
+        EXPECT_EQ(ants.pixel(along, 15), ants.pixel(along, 16));
+        EXPECT_TRUE(blackOrWhite(ants.pixel(15, along)));
+        EXPECT_EQ(ants.pixel(15, along), ants.pixel(16, along));
+        black += (ants.pixel(along, 15) & 0xFFFFFF) == 0;
+    }
+    EXPECT_GE(black, 4);
+}
+
 } // namespace
 } // namespace ferno

@@ -10,6 +10,7 @@
 #include "editor/EffectPanelManager.h"
 #include "effects/EffectsPipeline.h"
 #include "panels/effects/EffectEditSession.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
@@ -97,6 +98,32 @@ TEST(EffectSettingsBody, ColourChoosersTakeTheDocumentsModeWhenShown)
     EXPECT_EQ(body.stopColorMode(), ColorMode::indexed);
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorTab")));
     EXPECT_TRUE(body.findChild<QWidget*>(QStringLiteral("effectColorPicker")));
+}
+
+// Every editor's colour picker has a 14-point bar 4 points beside its square.
+TEST(EffectSettingsBody, TheEditorsPickersHaveTheirBarAndGap)
+{
+    test::qtApp();
+    LayerSession s;
+    AppSettings::shared().setColorPickerAreaStyle("square");
+    for (LayerEffectType type : {LayerEffectType::outline, LayerEffectType::dropShadow, LayerEffectType::fill}) {
+        SCOPED_TRACE(std::string(displayName(type)));
+        LayerEffect effect = LayerEffect::make(type);
+        EffectBodyInputs inputs;
+        inputs.effect.read = [&] { return effect; };
+        inputs.effect.write = [&](const LayerEffect& e) { effect = e; };
+        inputs.scheduler = &s.env.documents.scheduler;
+        inputs.paletteManager = &s.session->palettes().manager();
+        EffectSettingsBody body(inputs);
+        body.show();
+        QApplication::processEvents();
+        auto* picker = body.findChild<CompactColorPicker*>(QStringLiteral("effectColorPicker"));
+        ASSERT_TRUE(picker);
+        ASSERT_TRUE(picker->mainSurface() && picker->barSurface());
+        EXPECT_EQ(picker->barSurface()->width(), 14);
+        EXPECT_EQ(picker->barSurface()->x() - picker->mainSurface()->geometry().right() - 1, 4);
+        EXPECT_EQ(picker->width(), picker->mainSurface()->width() + 18);
+    }
 }
 
 TEST(EffectSettingsBody, MirrorShowsLengthOnlyForALinearFadeAndIndexShiftWarnsOutsideIndexedMode)
@@ -285,6 +312,44 @@ TEST(EffectSettingsPanel, ABlurDragWritesLiveWithOnePostPerMoveAndOneStep)
         EXPECT_EQ(n.info<Uuid>(std::string(infoKey::documentStateID)), f.s.session->id());
     EXPECT_EQ(f.s.steps(), steps + 1);
     EXPECT_EQ(f.s.history().entries().back().actionName, "Edit Blur");
+}
+
+// A click on the highlighted mirror axis writes the same value again: it is
+// announced again, and records no step of its own.
+TEST(EffectSettingsPanel, ClickingTheHighlightedAxisPostsAgainWithoutAStep)
+{
+    PanelFixture f;
+    Artwork art = f.s.art();
+    LayerEffect mirror = LayerEffect::make(LayerEffectType::mirror);
+    mirror.mirrorAxis.reset();
+    art.addEffect(0, mirror);
+    CommandFrame(*f.s.session).write(art);
+    f.open(2);
+    ASSERT_TRUE(f.panel());
+    auto* plusX = f.panel()->findChild<QWidget*>(QStringLiteral("mirrorAxis+x"));
+    auto* minusY = f.panel()->findChild<QWidget*>(QStringLiteral("mirrorAxis-y"));
+    ASSERT_TRUE(plusX && minusY);
+    editortest::Posts posts(f.s.env.center(), documentMutatedNotification);
+    const std::size_t steps = f.s.steps();
+    const auto axis = [&] { return f.s.art().effectiveEffects(0, 0)[2].mirrorAxis; };
+    // The shown default "+x" becomes a stored one: a change, with its step.
+    QTest::mouseClick(plusX, Qt::LeftButton);
+    EXPECT_EQ(axis(), std::optional<std::string>("+x"));
+    EXPECT_EQ(posts.seen.size(), 1u);
+    EXPECT_EQ(f.s.steps(), steps + 1);
+    // The same axis again: posted again, nothing to undo.
+    QTest::mouseClick(plusX, Qt::LeftButton);
+    ASSERT_EQ(posts.seen.size(), 2u);
+    EXPECT_EQ(posts.seen[1].info<std::string>(std::string(infoKey::aspect)), std::string(aspect::effects));
+    EXPECT_EQ(posts.seen[1].info<Uuid>(std::string(infoKey::documentStateID)), f.s.session->id());
+    EXPECT_EQ(f.s.steps(), steps + 1);
+    EXPECT_EQ(axis(), std::optional<std::string>("+x"));
+    // Another axis is an edit of its own.
+    QTest::mouseClick(minusY, Qt::LeftButton);
+    EXPECT_EQ(axis(), std::optional<std::string>("-y"));
+    EXPECT_EQ(posts.seen.size(), 3u);
+    EXPECT_EQ(f.s.steps(), steps + 2);
+    EXPECT_EQ(f.s.history().entries().back().actionName, "Edit Mirror");
 }
 
 // The dynamic light's section on a plain binding that follows its writes.

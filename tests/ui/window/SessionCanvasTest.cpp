@@ -3,6 +3,11 @@
 #include "editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "commands/SelectionCommands.h"
+#include "documents/SelectionClipboard.h"
+#include "editor/CommandFrame.h"
+#include "history/HistoryManager.h"
+#include "shell/CanvasMenus.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
@@ -13,6 +18,8 @@
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace ferno {
 namespace {
@@ -45,6 +52,91 @@ TEST(SessionCanvas, ItsCanvasMayGoWithTheWindowFirst)
     EXPECT_FALSE(session->toolManager().makeToolContext());
     canvas.reset();
     EXPECT_FALSE(session->toolManager().makeToolContext());
+}
+
+struct CountingPasteboard final : SystemPasteboard {
+    std::int64_t count = 0;
+    std::int64_t changeCount() const override { return count; }
+    std::optional<RgbaImage> readImage() const override { return std::nullopt; }
+    bool writeImage(std::vector<std::uint8_t>, std::vector<std::uint8_t>) override
+    {
+        ++count;
+        return true;
+    }
+};
+
+// The canvas's selection menu runs the Edit menu's own Cut, Copy, Delete
+// and Deselect through the session, as the program wires it: the system
+// clipboard gets the copy, and each is one step of the Edit command's.
+TEST(SessionCanvas, ItsSelectionMenuRunsTheEditCommands)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    registerSelectionCommands(env.routes);
+    // Each Edit command, counted on its way to its receiver.
+    std::map<std::string, int> ran;
+    for (const char* name : {"cutSelection", "copySelection", "deleteSelection", "deselect"}) {
+        CommandReceiver edit = env.routes.find(name)->receiver;
+        env.routes.receive(name, [&ran, edit, name](EditorSession& s, const Notification& n) {
+            ++ran[name];
+            edit(s, n);
+        });
+    }
+    SelectionClipboard clipboard;
+    selection::setClipboardForTesting(&clipboard);
+    CountingPasteboard pasteboard;
+    EditorServices services = env.services();
+    services.pasteboard = &pasteboard;
+    auto session = EditorSession::make(env.documents.makeDocument(4, 4), services);
+    const auto paintAndSelect = [&] {
+        Artwork art = session->document().document().artwork;
+        Trace cel;
+        cel.image = PixelBuffer(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) cel.image.writePixel(x, y, PixelColor {255, 0, 0, 255});
+        art.frames[0].traces[art.layers[0].id] = std::move(cel);
+        art.selection = Selection {Rect {{1, 1}, {2, 2}}, SelectionType::rectangle, std::nullopt};
+        CommandFrame(*session).write(std::move(art));
+    };
+    const auto art = [&]() -> const Artwork& { return session->document().document().artwork; };
+    const auto lastStep = [&] { return session->history().entries().back().actionName; };
+    {
+        SessionCanvas canvas(*session);
+        QMainWindow window;
+        window.setCentralWidget(&canvas.view(&window));
+        window.resize(200, 160);
+        window.show();
+        ASSERT_TRUE(canvas.input());
+        CanvasMenus& menus = canvas.input()->menus();
+        ASSERT_TRUE(menus.runCommand);
+        paintAndSelect();
+
+        menus.copySelection();
+        EXPECT_EQ(ran["copySelection"], 1);
+        EXPECT_EQ(pasteboard.count, 1) << "the Edit menu's Copy writes the system clipboard";
+        EXPECT_EQ(art().pixel(art().layers[0].id, 1, 1).a, 255);
+
+        menus.cutSelection();
+        EXPECT_EQ(ran["cutSelection"], 1);
+        EXPECT_EQ(pasteboard.count, 2);
+        EXPECT_EQ(art().pixel(art().layers[0].id, 1, 1).a, 0);
+        EXPECT_EQ(art().pixel(art().layers[0].id, 0, 0).a, 255);
+        EXPECT_EQ(lastStep(), "Delete Selection");
+
+        paintAndSelect();
+        const std::int64_t steps = session->history().entryCount();
+        menus.deleteSelection();
+        EXPECT_EQ(ran["deleteSelection"], 1);
+        EXPECT_EQ(art().pixel(art().layers[0].id, 2, 2).a, 0);
+        EXPECT_EQ(session->history().entryCount(), steps + 1);
+        EXPECT_EQ(pasteboard.count, 2) << "Delete copies nothing";
+
+        menus.deselectSelection();
+        EXPECT_EQ(ran["deselect"], 1);
+        EXPECT_FALSE(art().selection);
+        EXPECT_EQ(lastStep(), "Deselect");
+    }
+    selection::setClipboardForTesting(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PixelSlider.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/panels/browsers/PresetBrowserFrame.h"
 
@@ -57,8 +58,7 @@ void paintTipPreview(QPainter& p, const QWidget* w, const BrushPreset& tip, cons
         preview.solidBackground = true;
         preview.previewDimension = 7;
         const RgbaImage image = preview.image();
-        if (image.width > 0 && image.height > 0) {
-            const QImage picture(image.pixels.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888);
+        if (const QImage picture = rgbaPicture(image); !picture.isNull()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(box, picture);
         }

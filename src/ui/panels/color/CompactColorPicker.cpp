@@ -34,9 +34,6 @@ namespace ferno {
 
 namespace {
 
-constexpr double barWidth = 14;
-constexpr double gap = 4;
-
 // A field that gives up editing on Escape without applying anything.
 class PickerLineEdit : public QLineEdit {
 public:
@@ -419,8 +416,8 @@ void CompactColorPicker::rebuildArea()
         bool& flag;
         ~Done() { flag = false; }
     } done {buildingArea_};
-    const double s = pickerSquareSide(options_.sidebarWidth);
-    const double w = pickerWidth(options_.sidebarWidth);
+    const double s = pickerSquareSide(options_.sidebarWidth, options_.barWidth, options_.gap);
+    const double w = pickerWidth(options_.sidebarWidth, options_.barWidth, options_.gap);
     setFixedWidth(int(w));
     ToolManager* tm = options_.toolManager;
     const auto palette = palettes_.activePalette();
@@ -437,7 +434,7 @@ void CompactColorPicker::rebuildArea()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
     auto* row = new QHBoxLayout;
-    row->setSpacing(int(gap));
+    row->setSpacing(int(options_.gap));
     row->setContentsMargins(0, 0, 0, 0);
 
     ChannelBinding binding {[this] { return model_->channels(); }, [this](const ColorChannels& c) {
@@ -482,7 +479,7 @@ void CompactColorPicker::rebuildArea()
             hook(*barSurface_);
         }
         mainSurface_->setFixedSize(int(s), int(s));
-        barSurface_->setFixedSize(int(barWidth), int(s));
+        barSurface_->setFixedSize(int(options_.barWidth), int(s));
         row->addWidget(mainSurface_);
         row->addWidget(barSurface_);
         column->addLayout(row);

@@ -56,6 +56,10 @@ struct CompactColorPickerOptions {
     // (the foreground/background pair of the Color panel).
     std::function<QWidget*(QWidget* parent)> makeColorPair;
     double sidebarWidth = 262;
+    // The bar beside the square (slider, brightness bar) and the gap
+    // between them; the picker's width makes room for both.
+    double barWidth = pickerBarWidth;
+    double gap = pickerBarGap;
 };
 
 // The embeddable colour picker: the picker area for the colour mode and

@@ -1,5 +1,6 @@
 #include "ui/panels/color/PickerSurface.h"
 
+#include "ui/kit/RgbaPicture.h"
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,12 +11,7 @@ namespace ferno {
 
 QImage toQImage(const PickerPicture& picture)
 {
-    if (picture.width <= 0 || picture.height <= 0) return {};
-    QImage image(picture.width, picture.height, QImage::Format_RGBA8888);
-    const std::size_t row = std::size_t(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(y), picture.rgba.data() + row * std::size_t(y), row);
-    return image;
+    return rgbaPicture(picture.rgba, picture.width, picture.height);
 }
 
 PickerSurface::PickerSurface(QWidget* parent) : QWidget(parent) {}

@@ -3,6 +3,7 @@
 #include "panels/effects/DynamicLightSection.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -46,12 +47,7 @@ void LightRampPreview::remake()
     diffuseCaption_ = picture.showsDiffuseCaption;
     addCaption_ = picture.showsAddBandCaption;
     centerY_ = picture.centerY;
-    if (picture.rgba.empty()) {
-        image_ = QImage();
-    } else {
-        image_ = QImage(picture.rgba.data(), picture.width, picture.height, picture.width * 4, QImage::Format_RGBA8888)
-                     .copy();
-    }
+    image_ = rgbaPicture(picture.rgba, picture.width, picture.height);
     for (const LightLeaderCurve& c : picture.curves)
         curves_.push_back({{c.start.x, c.start.y}, {c.control.x, c.control.y}, {c.end.x, c.end.y}});
     update();

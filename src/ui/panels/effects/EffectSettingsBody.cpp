@@ -43,6 +43,9 @@ namespace {
 
 constexpr double cellSize = 20;
 constexpr double cellGap = 2;
+// The colour pickers of every editor: a 14-point bar 4 points beside the square.
+constexpr double editorPickerBarWidth = 14;
+constexpr double editorPickerGap = 4;
 
 QLabel* rowCaption(const QString& text, QWidget* parent)
 {
@@ -573,6 +576,8 @@ void EffectSettingsBody::addColorChooser(
     build();
     connect(toggle, &SegmentedToggle::selectedChanged, this, [&tab, build](int index) {
         tab = index;
+            options.barWidth = editorPickerBarWidth;
+            options.gap = editorPickerGap;
         build();
     });
 }
@@ -934,6 +939,8 @@ QWidget* EffectSettingsBody::lightColourPopover(int index, bool bandEditor)
     options.showValueFields = !bandEditor;
     options.showsSnapToPaletteToggle = false;
     options.sidebarWidth = 200;
+    options.barWidth = editorPickerBarWidth;
+    options.gap = editorPickerGap;
     auto* picker = new CompactColorPicker(
         *inputs_.scheduler, PickerColorBinding {get, set, &colorChanged_}, *inputs_.paletteManager, options, content);
     picker->setObjectName(bandEditor ? QStringLiteral("lightBandColorPicker") : QStringLiteral("lightShadowColorPicker"));

@@ -8,6 +8,7 @@
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/PanelIconButton.h"
@@ -316,19 +317,13 @@ const QImage& PreviewPanel::picture()
         picture_ = QImage();
         return picture_;
     }
-    picture_ = QImage(rgba.data(), artwork.width, artwork.height, artwork.width * 4, QImage::Format_RGBA8888).copy();
+    picture_ = rgbaPicture(rgba, artwork.width, artwork.height);
     return picture_;
 }
 
 void PreviewPanel::takeImage(const std::shared_ptr<const RgbaImage>& image)
 {
-    if (!image || image->width < 1 || image->height < 1) {
-        picture_ = QImage();
-    } else {
-        picture_ = QImage(image->pixels.data(), image->width, image->height, int(image->rowBytes()),
-            QImage::Format_RGBA8888)
-                       .copy();
-    }
+    picture_ = image ? rgbaPicture(*image) : QImage();
     area_->update();
 }
 

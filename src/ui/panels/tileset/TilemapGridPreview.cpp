@@ -3,6 +3,7 @@
 #include "model/Tileset.h"
 #include "panels/tileset/TilesetController.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,9 +31,7 @@ void TilemapGridPreview::setImage(std::span<const std::uint8_t> rgba, int width,
     hasKey_ = true;
     key_ = key;
     ++builds_;
-    image_ = QImage();
-    if (width > 0 && height > 0 && rgba.size() >= std::size_t(width) * std::size_t(height) * 4)
-        image_ = QImage(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888).copy();
+    image_ = rgbaPicture(rgba, width, height);
     update();
 }
 

@@ -11,6 +11,7 @@
 #include "model/Tileset.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RgbaPicture.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/panels/PanelIconButton.h"
@@ -136,8 +137,7 @@ QImage TileGridView::thumbnail(std::int64_t index)
         return it->second.image;
     if (tile.width() < 1 || tile.height() < 1) return {};
     const auto bytes = tile.pixels();
-    QImage image(bytes.data(), tile.width(), tile.height(), tile.width() * 4, QImage::Format_RGBA8888);
-    image = image.copy();
+    const QImage image = rgbaPicture(bytes, tile.width(), tile.height());
     ++builds_;
     thumbnails_[index] = Thumb {tile.bufferId(), tile.generation(), image};
     return image;

@@ -196,3 +196,31 @@ TEST(CompactColorPicker, PickerTypeFollowsThePreference)
     rig.picker->setSidebarWidth(500);
     EXPECT_EQ(rig.picker->width(), 418);
 }
+
+// The bar beside the square and the gap between them come from the
+// options: the square takes what is left of the width, the picker the rest.
+TEST(CompactColorPicker, TheBarWidthAndGapShapeTheArea)
+{
+    test::qtApp();
+    struct Case {
+        double bar, gap, side, width;
+    };
+    // A column of 300: 300 - 20 - bar - gap for the square.
+    for (const Case c : {Case {14, 4, 262, 280}, Case {20, 8, 252, 280}, Case {10, 0, 270, 280}}) {
+        SCOPED_TRACE(c.bar);
+        CompactColorPickerOptions options;
+        options.sidebarWidth = 300;
+        options.barWidth = c.bar;
+        options.gap = c.gap;
+        PickerRig rig(options);
+        PickerSurface* square = rig.picker->mainSurface();
+        PickerSurface* bar = rig.picker->barSurface();
+        ASSERT_TRUE(square && bar);
+        EXPECT_EQ(square->width(), int(c.side));
+        EXPECT_EQ(bar->width(), int(c.bar));
+        EXPECT_EQ(bar->height(), int(c.side));
+        EXPECT_EQ(bar->x() - (square->x() + square->width()), int(c.gap));
+        EXPECT_EQ(rig.picker->width(), int(c.width));
+        EXPECT_EQ(rig.picker->alphaSurface()->width(), int(c.width));
+    }
+}
