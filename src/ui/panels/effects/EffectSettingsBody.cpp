@@ -563,6 +563,8 @@ void EffectSettingsBody::addColorChooser(
             options.onEyedropperPick = setColor;
             options.onBeforeEyedropper = inputs_.onBeforeEyedropper;
             options.sidebarWidth = inputs_.contentWidth;
+            options.barWidth = editorPickerBarWidth;
+            options.gap = editorPickerGap;
             auto* picker = new CompactColorPicker(*inputs_.scheduler, binding, *inputs_.paletteManager, options, holder);
             picker->setObjectName(QStringLiteral("effectColorPicker"));
             *shownPicker = picker;
@@ -576,8 +578,6 @@ void EffectSettingsBody::addColorChooser(
     build();
     connect(toggle, &SegmentedToggle::selectedChanged, this, [&tab, build](int index) {
         tab = index;
-            options.barWidth = editorPickerBarWidth;
-            options.gap = editorPickerGap;
         build();
     });
 }
