@@ -49,6 +49,7 @@
 #include "ui/toolbar/BottomBars.h"
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
@@ -216,6 +217,7 @@ void DocumentWindow::build(const EditorServices& services)
             return session ? &session->palettes().manager() : nullptr;
         };
         sources.scheduler = canvas.session().services().scheduler;
+        if (AppSettings* settings = canvas.session().services().settings) sources.defaults = &settings->store();
         host.setBuilder(DialogCard::colorMode,
             colorModeSheetBuilder(std::move(sources), [weak](ColorMode mode, std::optional<Palette> palette, DitherOption dither) {
                 if (auto session = weak.lock()) convertColorMode(*session, mode, std::move(palette), dither);
