@@ -50,6 +50,7 @@
 #include "ui/panels/history/HistoryPanel.h"
 #include "ui/panels/preview/PreviewPanel.h"
 #include "shell/Launch.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "ui/panels/effects/AdjustmentsPanel.h"
 #include "ui/panels/ramps/RampsPanel.h"
@@ -218,6 +219,7 @@ void DocumentWindow::build(const EditorServices& services)
             return session ? &session->palettes().manager() : nullptr;
         };
         sources.scheduler = canvas.session().services().scheduler;
+        if (AppSettings* settings = canvas.session().services().settings) sources.defaults = &settings->store();
         host.setBuilder(DialogCard::colorMode,
             colorModeSheetBuilder(std::move(sources), [weak](ColorMode mode, std::optional<Palette> palette, DitherOption dither) {
                 if (auto session = weak.lock()) convertColorMode(*session, mode, std::move(palette), dither);

@@ -3,6 +3,7 @@
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
+#include "libraries/PaletteChoice.h"
 #include "model/ColorModeConverter.h"
 #include "model/PaletteIndexPlanes.h"
 #include "shell/PaletteLibrary.h"
@@ -53,25 +54,14 @@ std::optional<Palette> activeArtworkPalette(const Artwork& artwork)
 void PaletteSync::syncDocumentPalette()
 {
     const auto palette = activeArtworkPalette(document_.shownArtwork());
-    const auto& list = palettes_.palettes();
     if (!palette) {
         palettes_.setArtworkColorsPalette(PaletteLibrary::uniqueArtworkColors(document_.shownArtwork()));
-        const auto& generated = palettes_.documentPalette();
-        if (!generated) return;
-        const auto slot = std::ranges::find(list, PaletteLibrary::documentPaletteID, &Palette::id);
-        if (slot != list.end()) {
-            palettes_.selectPalette(static_cast<std::size_t>(slot - list.begin()));
-        } else {
-            palettes_.insertPalette(*generated, 0);
-            palettes_.selectPalette(0);
-        }
+        // The generated palette's slot, put in front when missing.
+        if (const auto& generated = palettes_.documentPalette()) choosePalette(palettes_.manager(), *generated);
         return;
     }
 
-    const auto found = std::ranges::find(list, palette->id, &Palette::id);
-    if (found != list.end())
-        palettes_.selectPalette(static_cast<std::size_t>(found - list.begin()));
-    else
+    if (!selectPaletteWithId(palettes_.manager(), palette->id))
         // Writing the palette's file belongs to the palette library's files.
         palettes_.addPalette(*palette);
 

@@ -4,6 +4,7 @@
 #include "documents/newcanvas/NewCanvasPreview.h"
 #include "kit/Checkerboard.h"
 #include "kit/DragTracker.h"
+#include "libraries/PaletteChoice.h"
 #include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "shell/FilePorts.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/kit/ThemeService.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
 #include "ui/panels/color/InlineColorSwatch.h"
 
 #include <QAbstractButton>
@@ -463,77 +465,6 @@ void NewCanvasPreviewView::paintEvent(QPaintEvent*)
     p.drawText(QRectF(0, y0 + 20, width(), 16), Qt::AlignHCenter | Qt::AlignVCenter, magnificationText());
 }
 
-// ---- Palette choices ---------------------------------------------------------------
-
-namespace {
-constexpr int paletteRowHeight = 22;
-}
-
-PaletteChoiceList::PaletteChoiceList(QWidget* parent)
-    : QWidget(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-}
-
-void PaletteChoiceList::setPalettes(std::vector<Palette> palettes)
-{
-    palettes_ = std::move(palettes);
-    updateGeometry();
-    update();
-}
-
-void PaletteChoiceList::setChosen(std::optional<Uuid> id)
-{
-    chosen_ = id;
-    update();
-}
-
-void PaletteChoiceList::choose(int row)
-{
-    if (row < 0 || row >= rowCount() || !onChoose) return;
-    onChoose(row == 0 ? std::nullopt : std::optional<Palette>(palettes_[std::size_t(row - 1)]));
-}
-
-QSize PaletteChoiceList::sizeHint() const
-{
-    return {240, rowCount() * paletteRowHeight};
-}
-
-void PaletteChoiceList::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton) choose(int(event->position().y()) / paletteRowHeight);
-}
-
-void PaletteChoiceList::paintEvent(QPaintEvent*)
-{
-    const AppTheme theme = kitTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(kitSystemFont(11));
-    for (int row = 0; row < rowCount(); ++row) {
-        const QRectF box(0, row * paletteRowHeight, width(), paletteRowHeight);
-        const Palette* palette = row == 0 ? nullptr : &palettes_[std::size_t(row - 1)];
-        const bool chosen = palette ? chosen_ == palette->id : !chosen_;
-        if (chosen) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(kitColor(this, theme.rowSelectedFill));
-            p.drawRoundedRect(box.adjusted(0, 1, 0, -1), 4, 4);
-        }
-        p.setPen(kitColor(this, palette ? theme.primaryText : theme.secondaryText));
-        p.drawText(box.adjusted(8, 0, -90, 0), Qt::AlignVCenter | Qt::AlignLeft,
-            palette ? qs(palette->name) : QStringLiteral("No Palette"));
-        if (!palette) continue;
-        // The palette's first colours, as a strip.
-        const int shown = std::min<int>(int(palette->colors.size()), 16);
-        for (int i = 0; i < shown; ++i) {
-            const PixelColor c = palette->colors[std::size_t(i)];
-            p.fillRect(QRectF(box.right() - 8 - (shown - i) * 5, box.top() + 6, 5, 10), QColor(c.r, c.g, c.b));
-        }
-    }
-}
-
-// ---- The sheet -----------------------------------------------------------------------
-
 NewCanvasSheet::NewCanvasSheet(Services services, Options options, QWidget* parent)
     : QDialog(parent)
     , services_(std::move(services))
@@ -544,13 +475,7 @@ NewCanvasSheet::NewCanvasSheet(Services services, Options options, QWidget* pare
     setMinimumSize(960, 640);
     fillBackground(this, &AppTheme::windowBackground);
     model_.syncPaletteSelection = [this](const Palette& palette) {
-        if (!services_.palettes) return;
-        const auto& list = services_.palettes->palettes();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].id == palette.id) {
-                services_.palettes->selectPalette(int(i));
-                return;
-            }
+        if (services_.palettes) selectPaletteWithId(*services_.palettes, palette.id);
     };
 
     auto* root = new QVBoxLayout(this);
@@ -754,20 +679,12 @@ QWidget* NewCanvasSheet::buildSettingsColumn()
         info->setSpacing(6);
         modeIcon_ = new IconView(box);
         modeText_ = secondaryLabel({}, kitSystemFont(10), box);
-        info->addWidget(modeIcon_);
+        // Wrapped rather than cut when the column is narrow.
+        modeText_->setWordWrap(true);
+        info->addWidget(modeIcon_, 0, Qt::AlignTop);
         info->addWidget(modeText_, 1);
         layout->addLayout(info);
-        paletteList_ = new PaletteChoiceList(box);
-        if (services_.palettes) paletteList_->setPalettes(services_.palettes->palettes());
-        paletteList_->onChoose
-            = [this](std::optional<Palette> palette) { model_.setSelectedPalette(std::move(palette)); };
-        auto* paletteScroll = new QScrollArea(box);
-        paletteScroll->setFrameShape(QFrame::NoFrame);
-        paletteScroll->setWidgetResizable(true);
-        paletteScroll->setWidget(paletteList_);
-        paletteScroll->setMaximumHeight(240);
-        paletteScroll->setObjectName(QStringLiteral("paletteScroll"));
-        layout->addWidget(paletteScroll);
+        colorModeLayout_ = layout;
     }
     stack->addWidget(separatorLine(content));
     // Background.
@@ -887,9 +804,7 @@ void NewCanvasSheet::refresh()
             : s.colorMode == ColorMode::indexed                               ? "square.grid.4x3.fill"
                                                                               : "circle.lefthalf.filled");
     modeText_->setText(colorModeDescription());
-    const bool indexed = s.colorMode == ColorMode::indexed;
-    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("paletteScroll"))) scroll->setVisible(indexed);
-    paletteList_->setChosen(s.selectedPalette ? std::optional<Uuid>(s.selectedPalette->id) : std::nullopt);
+    showPaletteBrowser(s.colorMode == ColorMode::indexed);
     const int backgroundIndex
         = int(std::find(allBackgroundContents.begin(), allBackgroundContents.end(), s.backgroundContent)
             - allBackgroundContents.begin());
@@ -903,6 +818,44 @@ void NewCanvasSheet::refresh()
     customSwatch_->update();
     create_->setEnabled(model_.canCreate());
     preview_->update();
+}
+
+PaletteBrowserView* NewCanvasSheet::paletteBrowser() const
+{
+    return paletteBrowser_.data();
+}
+
+void NewCanvasSheet::showPaletteBrowser(bool shown)
+{
+    if (!shown || !services_.palettes) {
+        // Gone outside indexed colour: it starts afresh when shown again.
+        delete paletteBrowser_.data();
+        shownPaletteId_.reset();
+        return;
+    }
+    const auto& chosen = model_.state().selectedPalette;
+    const std::optional<Uuid> id = chosen ? std::optional<Uuid>(chosen->id) : std::nullopt;
+    if (paletteBrowser_) {
+        // The mark follows the choice.
+        if (id != shownPaletteId_) {
+            shownPaletteId_ = id;
+            paletteBrowser_->rebuild();
+        }
+        return;
+    }
+    PaletteBrowserView::Binding binding;
+    binding.get = [this] { return model_.state().selectedPalette; };
+    binding.set = [this](const std::optional<Palette>& palette) { model_.setSelectedPalette(palette); };
+    PaletteBrowserView::Options options;
+    options.allowNone = true;
+    options.defaults = services_.defaults;
+    options.scheduler = services_.scheduler;
+    auto* browser = new PaletteBrowserView(*services_.palettes, std::move(binding), std::move(options));
+    browser->setObjectName(QStringLiteral("newCanvasPaletteBrowser"));
+    browser->setFixedHeight(paletteBrowserHeight);
+    paletteBrowser_ = browser;
+    shownPaletteId_ = id;
+    colorModeLayout_->addWidget(browser);
 }
 
 QString NewCanvasSheet::readoutText() const

@@ -3,6 +3,7 @@
 #include "documents/newcanvas/NewCanvasModel.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -17,10 +18,12 @@ class QVBoxLayout;
 
 namespace ferno {
 
+class DefaultsStore;
 class DialogButton;
 class FilePanel;
 class InlineColorSwatch;
 class NotificationCenter;
+class PaletteBrowserView;
 class PaletteManager;
 class Scheduler;
 class SegmentedToggle;
@@ -46,29 +49,6 @@ private:
     ScopedConnection settingsWatch_;
 };
 
-// The palette chooser of indexed colour: "No Palette", then the window
-// library's palettes; a click chooses.
-class PaletteChoiceList : public QWidget {
-    Q_OBJECT
-public:
-    explicit PaletteChoiceList(QWidget* parent = nullptr);
-    void setPalettes(std::vector<Palette> palettes);
-    void setChosen(std::optional<Uuid> id);
-    int rowCount() const { return int(palettes_.size()) + 1; }
-    // Row 0 is "No Palette".
-    void choose(int row);
-    QSize sizeHint() const override;
-    std::function<void(std::optional<Palette>)> onChoose;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    std::vector<Palette> palettes_;
-    std::optional<Uuid> chosen_;
-};
-
 // The sheet every new blank artwork is made in: presets on the left, name,
 // size, colour mode and background in the middle, the preview on the right,
 // and Cancel, Open and Create below. It makes nothing itself: Create hands
@@ -85,7 +65,12 @@ public:
         FilePanel* filePanel = nullptr;
         // The clipboard image's size when the sheet is made.
         std::optional<std::pair<double, double>> clipboardImageSize;
+        // Where the palette browser keeps its tab.
+        DefaultsStore* defaults = nullptr;
     };
+    // The palette browser of indexed colour: tall enough for a few palettes
+    // with the column's other sections above it.
+    static constexpr int paletteBrowserHeight = 400;
     struct Options {
         bool hideCancel = false;
         std::optional<int> initialWidth;
@@ -119,7 +104,8 @@ public:
     QAbstractButton* lockButton() const { return lock_; }
     SegmentedToggle* colorModeToggle() const { return modeToggle_; }
     StyledDropdown* backgroundDropdown() const { return background_; }
-    PaletteChoiceList* paletteChoices() const { return paletteList_; }
+    // The palette browser; none outside indexed colour.
+    PaletteBrowserView* paletteBrowser() const;
     DialogButton* createButton() const { return create_; }
     DialogButton* openButton() const { return open_; }
     DialogButton* cancelButton() const { return cancel_; }
@@ -139,6 +125,7 @@ private:
     QWidget* buildFooter();
     QWidget* buildDimensionField(Dimension d, const QString& label);
     void refresh();
+    void showPaletteBrowser(bool shown);
     QString clipboardSizeText() const;
 
     Services services_;
@@ -162,7 +149,10 @@ private:
     SegmentedToggle* modeToggle_ = nullptr;
     QWidget* modeIcon_ = nullptr;
     QLabel* modeText_ = nullptr;
-    PaletteChoiceList* paletteList_ = nullptr;
+    QVBoxLayout* colorModeLayout_ = nullptr;
+    QPointer<PaletteBrowserView> paletteBrowser_;
+    // The choice the browser's rows last showed.
+    std::optional<Uuid> shownPaletteId_;
     StyledDropdown* background_ = nullptr;
     QWidget* backgroundSwatch_ = nullptr;
     InlineColorSwatch* customSwatch_ = nullptr;

@@ -1027,6 +1027,7 @@ void HomeView::startNewArtwork(std::optional<std::pair<int, int>> size)
         sheetServices.palettes = services_.palettes;
         sheetServices.filePanel = services_.filePanel;
         sheetServices.clipboardImageSize = clipboardSize;
+        sheetServices.defaults = services_.defaults;
         NewCanvasSheet::Options options;
         if (size) {
             options.initialWidth = size->first;

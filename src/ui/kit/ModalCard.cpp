@@ -3,6 +3,7 @@
 #include "ui/kit/KeyboardOwner.h"
 #include "ui/kit/KitStyle.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -105,6 +106,18 @@ void ModalCardHeader::mouseReleaseEvent(QMouseEvent* event)
         emit dragEnded(QPointF(t->x, t->y));
 }
 
+namespace {
+
+bool holdsNestedList(QWidget* card)
+{
+    for (auto* area : card->findChildren<QAbstractScrollArea*>())
+        for (QWidget* w = area->parentWidget(); w && w != card; w = w->parentWidget())
+            if (qobject_cast<QAbstractScrollArea*>(w)) return true;
+    return false;
+}
+
+} // namespace
+
 ModalCardOverlay::ModalCardOverlay(QWidget* host, Scheduler& scheduler, ThemeColor AppTheme::*backdrop)
     : QWidget(host ? host->window() : nullptr)
     , scheduler_(scheduler)
@@ -171,10 +184,14 @@ void ModalCardOverlay::present()
     // The card grows into place while fading in; here it fades (a widget
     // tree cannot be scaled), eased like the settling of a spring.
     auto* effect = static_cast<QGraphicsOpacityEffect*>(card_->graphicsEffect());
-    entrance_.start(0, 1, 0.22, TweenCurve::easeOut, [this, effect](double value) {
+    // A card holding a scrolling list inside its scrolling body shows at
+    // once: drawn through the fading effect, such a list over the OpenGL
+    // canvas let the canvas show through it.
+    const bool fades = !holdsNestedList(card_);
+    entrance_.start(0, 1, 0.22, TweenCurve::easeOut, [this, effect, fades](double value) {
         cardOpacity_ = value;
         effect->setOpacity(value);
-        effect->setEnabled(value < 1);
+        effect->setEnabled(fades && value < 1);
         update();
     });
 }

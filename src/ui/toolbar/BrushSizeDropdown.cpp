@@ -35,6 +35,16 @@ BrushSizeDropdown::BrushSizeDropdown(BrushShape fixedShape, ToolSetting<int>& si
     setUp();
 }
 
+BrushSizeDropdown::BrushSizeDropdown(
+    BrushShape fixedShape, ToolSetting<int>& size, BrushManager& library, QWidget* parent)
+    : QAbstractButton(parent)
+    , fixedShape_(fixedShape)
+    , size_(&size)
+    , library_(&library)
+{
+    setUp();
+}
+
 void BrushSizeDropdown::setUp()
 {
     setObjectName(QStringLiteral("brushSizeDropdown"));
@@ -67,7 +77,7 @@ BrushSizePreview BrushSizeDropdown::preview() const
 
 void BrushSizeDropdown::setTipBrowser(TipBrowserServices services)
 {
-    if (!services.scheduler || !shape_) return;
+    if (!services.scheduler || !library()) return;
     services_ = std::move(services);
     if (!popups_) popups_ = new AnchoredPopupHost(*services_.scheduler, this);
     setEnabled(true);
@@ -83,8 +93,9 @@ void BrushSizeDropdown::openTipBrowser()
     }
     TipBrowserView::Options options;
     options.tools = tools_;
+    // A fixed shape stays as it is.
     ToolSetting<BrushShape>* shape = shape_;
-    options.setShape = [shape](BrushShape s) { shape->set(s); };
+    if (shape) options.setShape = [shape](BrushShape s) { shape->set(s); };
     ToolManager* tools = tools_;
     options.onApplyPreset = [tools](const BrushPreset& preset) {
         if (tools) tools->applyBrushPreset(preset);
@@ -93,12 +104,17 @@ void BrushSizeDropdown::openTipBrowser()
     options.scheduler = services_.scheduler;
     options.readClipboardImage = services_.readClipboardImage;
     options.revealFolder = services_.revealFolder;
-    BrushManager* library = tools_ ? &tools_->brushManager : nullptr;
+    BrushManager* library = this->library();
     if (!library) return;
     auto* browser = new TipBrowserView(*library, std::move(options));
     popups_->showPopup(tipBrowserPopupID, this, browser, {}, TipBrowserView::popoverWidth, TipBrowserView::popoverHeight);
     // Its search field takes typing.
     popups_->takeKeyboard(tipBrowserPopupID);
+}
+
+BrushManager* BrushSizeDropdown::library() const
+{
+    return tools_ ? &tools_->brushManager : library_;
 }
 
 BrushSizeDropdown::~BrushSizeDropdown()

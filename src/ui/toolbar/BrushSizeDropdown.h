@@ -16,6 +16,7 @@
 namespace ferno {
 
 class AnchoredPopupHost;
+class BrushManager;
 class DefaultsStore;
 class Scheduler;
 class ToolManager;
@@ -30,8 +31,11 @@ class BrushSizeDropdown : public QAbstractButton {
 public:
     BrushSizeDropdown(ToolSetting<BrushShape>& shape, ToolManager* toolManager, QWidget* parent = nullptr);
     // A tip of one fixed shape that follows a size setting, with no tool
-    // manager: the selection pencil's square stamp.
+    // manager: the selection pencil's square stamp. Given a brush library
+    // (the eraser's circle) it opens that library's browser, whose choice
+    // changes neither the shape nor a tool setting.
     BrushSizeDropdown(BrushShape fixedShape, ToolSetting<int>& size, QWidget* parent = nullptr);
+    BrushSizeDropdown(BrushShape fixedShape, ToolSetting<int>& size, BrushManager& library, QWidget* parent = nullptr);
     ~BrushSizeDropdown() override;
 
     // What the button pictures, as handed to the preview.
@@ -56,11 +60,14 @@ protected:
 
 private:
     void setUp();
+    // The tips the browser lists: the tool manager's, else the one given.
+    BrushManager* library() const;
 
     ToolSetting<BrushShape>* shape_ = nullptr;
     BrushShape fixedShape_ = BrushShape::square;
     ToolSetting<int>* size_ = nullptr;
     ToolManager* tools_ = nullptr;
+    BrushManager* library_ = nullptr;
     TipBrowserServices services_;
     AnchoredPopupHost* popups_ = nullptr;
     std::vector<ScopedConnection> watches_;

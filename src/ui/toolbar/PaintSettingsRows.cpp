@@ -9,7 +9,6 @@
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/BrushSizeDropdown.h"
-#include "ui/toolbar/BrushSizePreviewView.h"
 #include "ui/toolbar/SettingsRowParts.h"
 #include "ui/toolbar/SymmetryMenuView.h"
 
@@ -192,6 +191,7 @@ void BrushSettingsView::refreshDither()
 EraserSettingsView::EraserSettingsView(ToolManager& tools, QWidget* parent)
     : SettingsRowBase(parent)
     , tools_(tools)
+    , tip_(new BrushSizeDropdown(BrushShape::circle, tools.eraserSize, tools.brushManager, this))
     , slider_(rowSlider(60, this))
     , field_(new ScrubNumberField({}, wholeNumber(tools.eraserSize, vm::tipSizeField),
           ScrubNumberRules(1, maxTipSize, 1, "px"), fieldWidth, this))
@@ -200,11 +200,8 @@ EraserSettingsView::EraserSettingsView(ToolManager& tools, QWidget* parent)
     , pixelPerfect_(captionCheckBox(QStringLiteral("Pixel Perfect"), this))
 {
     setObjectName(QStringLiteral("eraserSettings"));
-    // The eraser's stamp is always shown as a plain circle.
-    BrushSizePreviewView* tip = tipView(this);
-    showTip(tip, nullptr, BrushShape::circle, 1);
     auto* row = rowLayout(this);
-    row->addWidget(tip);
+    row->addWidget(tip_);
     row->addWidget(slider_);
     row->addWidget(field_);
     row->addWidget(new RowDivider(this));

@@ -18,7 +18,6 @@ class QHBoxLayout;
 namespace ferno {
 
 class BrushSizeDropdown;
-class BrushSizePreviewView;
 class PixelSlider;
 class Scheduler;
 class ScrubNumberField;
@@ -101,12 +100,15 @@ private:
     ScrubNumberField* strengthField_;
 };
 
-// Eraser: a circle tip, size slider and field, opacity as 0...255,
-// "Pixel Perfect" (enabled at size 1 only, never cleared by the row).
+// Eraser: the tip (always a circle; its browser lists the brush tips but
+// a tip chosen there changes no eraser setting), size slider and field,
+// opacity as 0...255, "Pixel Perfect" (enabled at size 1 only, never
+// cleared by the row).
 class EraserSettingsView : public SettingsRowBase {
     Q_OBJECT
 public:
     EraserSettingsView(ToolManager& tools, QWidget* parent = nullptr);
+    BrushSizeDropdown* tipButton() const { return tip_; }
 
     PixelSlider* sizeSlider() const { return slider_; }
     ScrubNumberField* sizeField() const { return field_; }
@@ -117,6 +119,7 @@ private:
     void refresh();
 
     ToolManager& tools_;
+    BrushSizeDropdown* tip_;
     PixelSlider* slider_;
     ScrubNumberField* field_;
     ScrubNumberField* opacity_;

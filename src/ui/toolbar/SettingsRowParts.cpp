@@ -4,7 +4,6 @@
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/StyledDropdown.h"
-#include "ui/toolbar/BrushSizePreviewView.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -106,30 +105,6 @@ QIcon tintedIcon(const std::string& name, const QColor& color, int side, bool qu
     if (quarterTurn) pixmap = pixmap.transformed(QTransform().rotate(90), Qt::SmoothTransformation);
     pixmap.setDevicePixelRatio(2);
     return QIcon(pixmap);
-}
-
-// The tip of a row: the preview of the shape (the custom tip pixels are
-// always the brush's).
-BrushSizePreviewView* tipView(QWidget* parent)
-{
-    auto* view = new BrushSizePreviewView(parent);
-    view->setFixedSize(18, 18);
-    return view;
-}
-
-void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size)
-{
-    BrushSizePreview preview;
-    preview.size = size;
-    preview.shape = shape;
-    if (tools) {
-        preview.customPixels = tools->brushCustomPixels() ? &*tools->brushCustomPixels() : nullptr;
-        preview.customColorPixels = tools->brushCustomColorPixels() ? &*tools->brushCustomColorPixels() : nullptr;
-        preview.customWidth = tools->brushCustomWidth();
-        preview.customHeight = tools->brushCustomHeight();
-    }
-    preview.previewDimension = 16;
-    view->setPreview(preview);
 }
 
 void showTextChoice(StyledDropdown* dropdown, const std::vector<QString>& options, const std::string& stored)

@@ -23,7 +23,6 @@ class QPainterPath;
 
 namespace ferno {
 
-class BrushSizePreviewView;
 class PixelSlider;
 class StyledDropdown;
 
@@ -62,11 +61,6 @@ QPainterPath sideRoundedRect(const QRectF& r, double radius, bool leading);
 // The chevron part of a row's browse control: the bold "chevron.down" on
 // the control fill, the leading corners rounded.
 void paintChevronSegment(QPainter& painter, const QWidget& widget, const QRectF& box);
-
-// The 18 x 18 tip of a row and what it shows; the custom tip pixels are the
-// brush's (none without `tools`).
-BrushSizePreviewView* tipView(QWidget* parent);
-void showTip(BrushSizePreviewView* view, const ToolManager* tools, BrushShape shape, int size);
 
 // A dropdown of texts over a text setting: shows the stored text (also one
 // it does not list) and writes the chosen option's text.

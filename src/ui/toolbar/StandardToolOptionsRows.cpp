@@ -38,22 +38,26 @@ BrushSizeDropdown::TipBrowserServices tipBrowserServices(const ToolOptionsRowCon
     return services;
 }
 
+// A row whose tip button opens the brush tip browser.
+template <class Row> Row* withTipBrowser(Row* row, const ToolOptionsRowContext& c)
+{
+    row->tipButton()->setTipBrowser(tipBrowserServices(c));
+    return row;
+}
+
 // One line per settings view, in the bar's table order:
 //     rows.registerRow("Pencil", [](const ToolOptionsRowContext& c) { return new PixelSettingsView(c); });
 // The text tool's options register with the text tool.
 void registerStandardRows(ToolOptionsRowRegistry& rows)
 {
     rows.registerRow("Pencil", [](const ToolOptionsRowContext& c) {
-        auto* view = new PixelSettingsView(c.toolManager, c.scheduler);
-        view->tipButton()->setTipBrowser(tipBrowserServices(c));
-        return view;
+        return withTipBrowser(new PixelSettingsView(c.toolManager, c.scheduler), c);
     });
     rows.registerRow("Brush", [](const ToolOptionsRowContext& c) {
-        auto* view = new BrushSettingsView(c.toolManager, c.scheduler);
-        view->tipButton()->setTipBrowser(tipBrowserServices(c));
-        return view;
+        return withTipBrowser(new BrushSettingsView(c.toolManager, c.scheduler), c);
     });
-    rows.registerRow("Eraser", [](const ToolOptionsRowContext& c) { return new EraserSettingsView(c.toolManager); });
+    rows.registerRow("Eraser",
+        [](const ToolOptionsRowContext& c) { return withTipBrowser(new EraserSettingsView(c.toolManager), c); });
     rows.registerRow(
         "Fill", [](const ToolOptionsRowContext& c) { return new FillSettingsView(c.toolManager, c.scheduler); });
     rows.registerRow("Eyedropper", [](const ToolOptionsRowContext& c) {

@@ -5,12 +5,13 @@
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -88,31 +89,6 @@ private:
     bool marked_ = false;
 };
 
-// The plain chooser: the library's palettes by name, a click picks one.
-QWidget* paletteList(PaletteManager& library, std::function<void(Palette)> pick)
-{
-    auto* list = new QWidget;
-    list->setObjectName(QStringLiteral("colorModePalettes"));
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    for (const Palette& p : library.palettes()) {
-        auto* button = new QPushButton(
-            toQString(p.name) + QStringLiteral("  (") + QString::number(p.colors.size()) + QStringLiteral(")"), list);
-        button->setObjectName(QStringLiteral("colorModePalette"));
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setFlat(true);
-        button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 6px;"));
-        QObject::connect(button, &QPushButton::clicked, button, [p, pick] {
-            if (pick) pick(p);
-        });
-        column->addWidget(button);
-    }
-    column->addStretch(1);
-    return list;
-}
-
 FernoDialog* dialogOf(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget())
@@ -150,17 +126,28 @@ CardBuilder colorModeSheetBuilder(ColorModeSheetSources sources, ColorModeApply 
             rows->push_back(row);
             column->addWidget(row);
             if (mode == ColorMode::indexed && library) {
-                const PaletteChooserFactory make = sources.chooser ? sources.chooser : PaletteChooserFactory(paletteList);
-                QWidget* chooser = make(*library, [state, refresh](Palette p) {
-                    state->pickPalette(std::move(p));
+                // The library's browser, marking the picked palette (at first
+                // the artwork's own); it offers no "No Palette".
+                auto browser = std::make_shared<QPointer<PaletteBrowserView>>();
+                PaletteBrowserView::Binding binding;
+                binding.get = [state] { return state->selectedPalette; };
+                binding.set = [state, refresh, browser](const std::optional<Palette>& p) {
+                    if (!p) return;
+                    state->pickPalette(*p);
                     refresh();
-                });
-                chooser->setParent(body);
-                // The library's browser takes 400; the plain list its rows.
-                if (sources.chooser) chooser->setFixedHeight(400);
+                    if (*browser) (*browser)->rebuild();
+                };
+                PaletteBrowserView::Options options;
+                options.allowNone = false;
+                options.defaults = sources.defaults;
+                options.scheduler = sources.scheduler;
+                auto* view = new PaletteBrowserView(*library, std::move(binding), std::move(options), body);
+                view->setObjectName(QStringLiteral("colorModePaletteBrowser"));
+                view->setFixedHeight(400);
+                *browser = view;
                 auto* holder = new QHBoxLayout;
                 holder->setContentsMargins(16, 0, 16, 8);
-                holder->addWidget(chooser);
+                holder->addWidget(view);
                 column->addLayout(holder);
                 if (state->showsDithering() && sources.scheduler) {
                     auto* ditherRow = new QHBoxLayout;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The colour-mode sheet: RGBA, Indexed (with a palette chooser and, for an
+// The colour-mode sheet: RGBA, Indexed (with the palette browser and, for an
 // artwork not indexed yet, ordered dithering) and Grayscale as radio rows.
 // OK hands the choice on and closes the card; it is enabled only while the
 // marked mode differs from the artwork's. Only Ctrl+Escape cancels.
@@ -12,28 +12,24 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace ferno {
 
+class DefaultsStore;
 class PaletteManager;
 class Scheduler;
 
 using ColorModeApply = std::function<void(ColorMode mode, std::optional<Palette> palette, DitherOption dither)>;
 
-// The chooser the Indexed row shows: given the library and the pick action
-// it returns its widget. Without one the sheet lists the library's palettes
-// by name (the library's own browser plugs in here).
-using PaletteChooserFactory = std::function<QWidget*(PaletteManager& library, std::function<void(Palette)> pick)>;
-
 struct ColorModeSheetSources {
     std::function<ColorMode()> currentMode;
     // The artwork's active palette, if any.
     std::function<std::optional<Palette>()> artworkPalette;
-    // The window's palette library; none: no chooser and no dithering row.
+    // The window's palette library; none: no palette browser and no
+    // dithering row.
     std::function<PaletteManager*()> library;
     Scheduler* scheduler = nullptr;
-    PaletteChooserFactory chooser;
+    // Where the palette browser keeps its tab.
+    DefaultsStore* defaults = nullptr;
 };
 
 // The builder for DialogCard::colorMode.

@@ -30,6 +30,7 @@
 #include "shell/RecentFiles.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/SaveCheckDialog.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
 #include "editor/EditorSession.h"
 #include "ui/window/DocumentTabStrip.h"
 #include "ui/window/SessionCanvas.h"
@@ -927,9 +928,14 @@ TEST(HomeScreen, NewOffersThePalettesAndTheClipboardSize)
         EXPECT_EQ(sheet->model().state().clipboardImageSize, std::optional(std::pair(40.0, 24.0)));
         sheet->model().setColorMode(ColorMode::indexed);
         EXPECT_FALSE(sheet->createButton()->isEnabled());
-        EXPECT_EQ(size_t(sheet->paletteChoices()->rowCount()), PaletteManager().palettes().size() + 1);
-        if (sheet->paletteChoices()->rowCount() < 2) return true;
-        sheet->paletteChoices()->choose(1);
+        PaletteBrowserView* browser = sheet->paletteBrowser();
+        EXPECT_TRUE(browser);
+        if (!browser) return true;
+        const auto rows = browser->rows();
+        EXPECT_EQ(rows.size(), PaletteManager().palettes().size());
+        if (rows.empty()) return true;
+        EXPECT_TRUE(rows[0]->onChoose);
+        if (rows[0]->onChoose) rows[0]->onChoose();
         chosen = sheet->model().state().selectedPalette;
         EXPECT_TRUE(sheet->createButton()->isEnabled());
         sheet->createArtwork();

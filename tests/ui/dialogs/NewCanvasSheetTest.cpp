@@ -9,15 +9,20 @@
 #include "shell/PendingOpens.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
+#include "ui/kit/BrowserChrome.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
+#include "ui/panels/browsers/PresetBrowserFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,27 @@ struct SheetHost {
         scheduler.advance(0.2);
     }
     void click(QAbstractButton* button) { button->click(); }
+    void chooseMode(int index)
+    {
+        sheet->colorModeToggle()->setSelected(index);
+        emit sheet->colorModeToggle()->selectedChanged(index);
+        QApplication::processEvents();
+    }
+    // The browser's row of a palette, by name.
+    PaletteBrowserRowView* row(const std::string& name)
+    {
+        if (!sheet->paletteBrowser()) return nullptr;
+        for (auto* r : sheet->paletteBrowser()->rows())
+            if (r->row().palette.name == name) return r;
+        return nullptr;
+    }
+    static void clickRow(QWidget* row)
+    {
+        const QPointF at(20, row->height() - 6);
+        test::sendMouse(row, QEvent::MouseButtonPress, at);
+        test::sendMouse(row, QEvent::MouseButtonRelease, at);
+        QApplication::processEvents();
+    }
     void type(QLineEdit* field, const QString& text)
     {
         field->setFocus();
@@ -130,13 +156,14 @@ TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)
     EXPECT_EQ(host.sheet->model().state().width, 300);
     EXPECT_EQ(host.sheet->model().state().height, 20);
 
-    host.sheet->colorModeToggle()->setSelected(1);
-    emit host.sheet->colorModeToggle()->selectedChanged(1);
+    host.chooseMode(1);
     EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Choose a palette to create indexed artwork"));
     EXPECT_FALSE(host.sheet->createButton()->isEnabled());
-    ASSERT_GT(host.sheet->paletteChoices()->rowCount(), 1);
-    ASSERT_GT(host.sheet->paletteChoices()->rowCount(), 2);
-    host.sheet->paletteChoices()->choose(2);
+    ASSERT_GT(host.palettes.palettes().size(), 1u);
+    const Palette second = host.palettes.palettes()[1];
+    PaletteBrowserRowView* row = host.row(second.name);
+    ASSERT_TRUE(row);
+    host.clickRow(row);
     EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Palette-indexed color"));
     EXPECT_EQ(host.palettes.activePaletteIndex.get(), 1);
     EXPECT_TRUE(host.sheet->createButton()->isEnabled());
@@ -147,6 +174,80 @@ TEST(NewCanvasSheetUi, IndexedNeedsAPaletteAndTheClipboardRowSetsTheSize)
 
     SheetHost plain;
     EXPECT_FALSE(plain.sheet->clipboardButton()->isVisible());
+}
+
+// Indexed colour shows the window library's palette browser: its search
+// narrows the palettes, a row chosen there marks itself and is the palette
+// of the new artwork, "No Palette" takes the choice back; the column shows
+// the browser and the description whole.
+TEST(NewCanvasSheetUi, IndexedChoosesInThePaletteBrowserWhichFitsTheColumn)
+{
+    SheetHost host;
+    std::vector<PixelColor> warm;
+    for (int i = 0; i < 120; ++i) warm.push_back({std::uint8_t(i * 2), 40, 20, 255});
+    host.palettes.addPalette(Palette("Sunset Glow", warm));
+    host.palettes.addPalette(Palette("Night Sky", {{0, 0, 40, 255}, {10, 10, 60, 255}}));
+    EXPECT_EQ(host.sheet->paletteBrowser(), nullptr) << "no browser for RGBA";
+    host.chooseMode(1);
+    PaletteBrowserView* browser = host.sheet->paletteBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_LE(browser->height(), 624);
+    ASSERT_TRUE(browser->noPaletteRow()) << "the new artwork may go without";
+
+    QTest::keyClicks(browser->frame()->searchField()->lineEdit(), QStringLiteral("sunset"));
+    QApplication::processEvents();
+    ASSERT_TRUE(host.row("Sunset Glow"));
+    EXPECT_FALSE(host.row("Night Sky"));
+    EXPECT_EQ(browser->rows().size(), 1u);
+    host.clickRow(host.row("Sunset Glow"));
+    EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Palette-indexed color"));
+    ASSERT_TRUE(host.row("Sunset Glow"));
+    EXPECT_TRUE(host.row("Sunset Glow")->row().isSelected);
+    EXPECT_EQ(host.palettes.activePalette()->name, "Sunset Glow");
+
+    // Nothing cut on the right: the description, the browser and every
+    // swatch strip lie inside the column's visible width.
+    QWidget* viewport = browser->parentWidget();
+    while (viewport && !qobject_cast<QScrollArea*>(viewport->parentWidget())) viewport = viewport->parentWidget();
+    ASSERT_TRUE(viewport);
+    auto rightEdge = [&](QWidget* w) { return w->mapTo(viewport, QPoint(w->width(), 0)).x(); };
+    EXPECT_LE(rightEdge(browser), viewport->width());
+    QLabel* description = nullptr;
+    for (QLabel* label : host.sheet->findChildren<QLabel*>())
+        if (label->text() == host.sheet->colorModeDescription()) description = label;
+    ASSERT_TRUE(description);
+    EXPECT_LE(rightEdge(description), viewport->width());
+    for (PaletteBrowserRowView* r : browser->rows()) {
+        EXPECT_LE(rightEdge(r), viewport->width());
+        EXPECT_LE(r->stripColumns() * 11 - 1, r->width() - 20) << r->row().palette.name;
+    }
+
+    // "No Palette" stands above the library while nothing is searched.
+    browser->frame()->searchField()->lineEdit()->clear();
+    QApplication::processEvents();
+    ASSERT_TRUE(browser->noPaletteRow());
+    host.clickRow(browser->noPaletteRow());
+    EXPECT_EQ(host.sheet->colorModeDescription(), QStringLiteral("Choose a palette to create indexed artwork"));
+    EXPECT_FALSE(host.sheet->createButton()->isEnabled());
+    host.clickRow(host.row("Sunset Glow"));
+    host.press(host.sheet->createButton());
+    ASSERT_EQ(host.creates, 1);
+    EXPECT_EQ(host.created->colorMode, ColorMode::indexed);
+    ASSERT_EQ(host.created->palettes.size(), 1u);
+    EXPECT_EQ(host.created->palettes[0].colors, warm);
+
+    // Leaving indexed colour takes the browser away; back again, it starts
+    // with an empty search.
+    SheetHost again;
+    again.chooseMode(1);
+    QTest::keyClicks(again.sheet->paletteBrowser()->frame()->searchField()->lineEdit(), QStringLiteral("zzz"));
+    again.chooseMode(2);
+    QApplication::processEvents();
+    EXPECT_EQ(again.sheet->paletteBrowser(), nullptr);
+    again.chooseMode(1);
+    ASSERT_TRUE(again.sheet->paletteBrowser());
+    EXPECT_TRUE(again.sheet->paletteBrowser()->frame()->searchText().isEmpty());
 }
 
 TEST(NewCanvasSheetUi, OpenPostsTheChosenFileAndCancelMakesNothing)

@@ -21,6 +21,7 @@
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/panels/browsers/PaletteBrowserView.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -346,9 +347,14 @@ TEST(HomeViewUi, TheSheetOffersTheLibrarysPalettesAndTheClipboardSize)
 
     sheet->model().setColorMode(ColorMode::indexed);
     EXPECT_FALSE(sheet->createButton()->isEnabled());
-    ASSERT_EQ(sheet->paletteChoices()->rowCount(), int(host.palettes.palettes().size()) + 1);
-    ASSERT_GT(sheet->paletteChoices()->rowCount(), 1);
-    sheet->paletteChoices()->choose(1);
+    PaletteBrowserView* browser = sheet->paletteBrowser();
+    ASSERT_TRUE(browser);
+    const auto rows = browser->rows();
+    ASSERT_EQ(rows.size(), host.palettes.palettes().size());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0]->row().palette.id, host.palettes.palettes()[0].id);
+    test::sendMouse(rows[0], QEvent::MouseButtonPress, QPointF(20, rows[0]->height() - 6));
+    test::sendMouse(rows[0], QEvent::MouseButtonRelease, QPointF(20, rows[0]->height() - 6));
     EXPECT_TRUE(sheet->createButton()->isEnabled());
     host.press(sheet->createButton());
     ASSERT_EQ(host.created.size(), 1u);

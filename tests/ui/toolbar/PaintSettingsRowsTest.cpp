@@ -1,16 +1,22 @@
 #include "ui/toolbar/PaintSettingsRows.h"
 
 #include "SettingsRowFixture.h"
+#include "ToolbarTestSupport.h"
 #include "support/QtTestApp.h"
 #include "support/tools/ToolHarness.h"
 
 #include "base/ManualScheduler.h"
+#include "libraries/BrushManager.h"
 #include "tools/ToolManager.h"
+#include "ui/kit/AnchoredPopupHost.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/browsers/TipBrowserView.h"
+#include "ui/toolbar/BrushSizeDropdown.h"
 #include "ui/toolbar/SymmetryMenuView.h"
+#include "ui/toolbar/ToolOptionsRowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -163,6 +169,57 @@ TEST(PaintSettingsRows, EraserOpacityInByteLevelsAndPixelPerfectKept)
     EXPECT_EQ(f.tools.eraserSize(), 128);
     EXPECT_FALSE(row.pixelPerfect()->isEnabled());
     EXPECT_TRUE(f.tools.eraserPixelPerfectMode()); // greyed, not cleared
+}
+
+// The eraser's tip button, as the bar builds it, opens the brush tip
+// browser; a tip chosen there keeps the eraser a circle of its own size and
+// leaves the pencil's and the brush's settings alone.
+TEST(PaintSettingsRows, TheEraserTipButtonOpensTheTipBrowserAndKeepsItsCircle)
+{
+    toolbartest::BarHarness f(standardToolOptionsRows());
+    BrushPreset square;
+    square.name = "Big Square";
+    square.shape = "Square";
+    square.width = 9;
+    square.height = 9;
+    f.tools().brushManager.addPreset(square);
+    f.tools().setCurrentTool(f.tools().eraserTool);
+    f.tools().eraserSize.set(5);
+    f.settle();
+    auto* row = f.bar->currentRow()->findChild<EraserSettingsView*>();
+    ASSERT_TRUE(row);
+    BrushSizeDropdown* tip = row->tipButton();
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->preview().shape, BrushShape::circle);
+    EXPECT_EQ(tip->preview().size, 5);
+    ASSERT_TRUE(tip->isEnabled());
+
+    const BrushShape pencilShape = f.tools().pencilShape();
+    const BrushShape brushShape = f.tools().brushShape();
+    const int brushSize = f.tools().brushSize();
+    QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(8, 8));
+    f.settle();
+    ASSERT_TRUE(tip->popups() && tip->popups()->isPopupOpen(BrushSizeDropdown::tipBrowserPopupID));
+    auto* browser = tip->popups()->popup(BrushSizeDropdown::tipBrowserPopupID)->findChild<TipBrowserView*>();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->slotStrip(), nullptr) << "no tool manager: no slots";
+    TipRowView* chosen = nullptr;
+    for (auto* r : browser->rows())
+        if (r->tip().name == "Big Square") chosen = r;
+    ASSERT_TRUE(chosen);
+    QTest::mouseClick(chosen, Qt::LeftButton, {}, QPoint(40, 10));
+    f.settle();
+    EXPECT_EQ(f.tools().brushManager.selectedPresetId(), chosen->tip().id);
+    EXPECT_EQ(tip->preview().shape, BrushShape::circle);
+    EXPECT_EQ(f.tools().eraserSize(), 5);
+    EXPECT_EQ(f.tools().pencilShape(), pencilShape);
+    EXPECT_EQ(f.tools().brushShape(), brushShape);
+    EXPECT_EQ(f.tools().brushSize(), brushSize);
+
+    // A second click closes it.
+    QTest::mouseClick(tip, Qt::LeftButton, {}, QPoint(8, 8));
+    f.settle();
+    EXPECT_FALSE(tip->popups()->isPopupOpen(BrushSizeDropdown::tipBrowserPopupID));
 }
 
 TEST(PaintSettingsRows, FillToleranceBothControlsAndTarget)

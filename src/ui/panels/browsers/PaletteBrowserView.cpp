@@ -19,6 +19,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -79,7 +81,46 @@ PaletteBrowserRowView::PaletteBrowserRowView(PaletteBrowserRow row, QWidget* par
 QSize PaletteBrowserRowView::sizeHint() const
 {
     const auto strip = SwatchStripGeometry::of(row_.palette.colors.size());
-    return {int(strip.width + 2 * padX), int(padY + headerHeight + 4 + strip.height + padY)};
+    return {int(strip.width + 2 * padX), heightFor(strip.columns)};
+}
+
+int PaletteBrowserRowView::heightFor(int columns) const
+{
+    const auto strip = SwatchStripGeometry::of(row_.palette.colors.size(), 120, 10, columns);
+    return int(padY + headerHeight + 4 + strip.height + padY);
+}
+
+int PaletteBrowserRowView::stripColumns() const
+{
+    const SwatchStripGeometry full;
+    if (width() <= 0) return full.columns;
+    const int fitting = int((width() - 2 * padX + 1) / (full.swatchSize + 1));
+    return std::clamp(fitting, 1, full.columns);
+}
+
+double PaletteBrowserRowView::nameRoom() const
+{
+    const double controls = row_.isArtworkColorsRow ? 0 : 60;
+    const QString countText = QString::fromStdString(colorCountText(row_.palette.colors.size()));
+    const QFontMetricsF countMetrics(browserRowDetailFont());
+    return std::max(20.0, headerRect().width() - controls - countMetrics.horizontalAdvance(countText) - 8);
+}
+
+QString PaletteBrowserRowView::shownName() const
+{
+    const QFontMetricsF metrics(browserRowNameFont(row_.isSelected));
+    return metrics.elidedText(QString::fromStdString(row_.palette.name), Qt::ElideRight, nameRoom());
+}
+
+void PaletteBrowserRowView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A name cut short shows whole in the tooltip.
+    const QString name = QString::fromStdString(row_.palette.name);
+    setToolTip(shownName() == name ? QString() : name);
+    // Taller when the strip wraps; the height follows the width only.
+    const int height = heightFor(stripColumns());
+    if (height != this->height()) setFixedHeight(height);
 }
 
 QRectF PaletteBrowserRowView::headerRect() const { return {padX, padY, width() - 2 * padX, headerHeight}; }
@@ -117,15 +158,12 @@ void PaletteBrowserRowView::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     paintBrowserRowCard(p, this, row_.isSelected);
     const QRectF h = headerRect();
-    const QString name = QString::fromStdString(row_.palette.name);
     p.setFont(browserRowNameFont(row_.isSelected));
     p.setPen(kitColor(this, theme.primaryText));
     const QFontMetricsF nameMetrics(p.font());
-    const double controls = row_.isArtworkColorsRow ? 0 : 60;
     const QString countText = QString::fromStdString(colorCountText(row_.palette.colors.size()));
-    const QFontMetricsF countMetrics(browserRowDetailFont());
-    const double nameRoom = std::max(20.0, h.width() - controls - countMetrics.horizontalAdvance(countText) - 8);
-    const QString shown = nameMetrics.elidedText(name, Qt::ElideRight, nameRoom);
+    const double nameRoom = this->nameRoom();
+    const QString shown = shownName();
     p.drawText(QRectF(h.left(), h.top(), nameRoom, h.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     p.setFont(browserRowDetailFont());
     p.setPen(kitColor(this, theme.secondaryText));
@@ -140,7 +178,7 @@ void PaletteBrowserRowView::paintEvent(QPaintEvent*)
         paintTintedIcon(p, "locked", QRectF(h.right() - 10, h.top() + 3, 10, 10), kitColor(this, theme.secondaryText, 0.6));
 
     // The strip: opaque squares of the first colours, row-major, centred.
-    const auto strip = SwatchStripGeometry::of(row_.palette.colors.size());
+    const auto strip = SwatchStripGeometry::of(row_.palette.colors.size(), 120, 10, stripColumns());
     const double left = (width() - strip.width) / 2;
     const double top = h.bottom() + 4;
     p.setRenderHint(QPainter::Antialiasing, false);

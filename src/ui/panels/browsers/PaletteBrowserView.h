@@ -52,8 +52,16 @@ public:
     std::function<void()> onDragLeave;
     std::function<bool()> onDrop;
 
+    // The strip's columns at the row's width: 30 where they fit, fewer (and
+    // more rows) in a narrower row, so no swatch is cut off.
+    int stripColumns() const;
+    // The name as the row shows it: elided to its room, and then whole in
+    // the row's tooltip.
+    QString shownName() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -64,6 +72,8 @@ protected:
 
 private:
     QRectF headerRect() const;
+    int heightFor(int columns) const;
+    double nameRoom() const;
     PaletteBrowserRow row_;
     bool dropTarget_ = false;
     std::optional<QPointF> pressAt_;

@@ -6,6 +6,7 @@
 #include "editor/DockedPanelActions.h"
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
+#include "libraries/PaletteChoice.h"
 #include "shell/PaletteLibrary.h"
 #include "timeline/TimelinePlayback.h"
 #include "tools/ToolManager.h"
@@ -96,14 +97,7 @@ PaletteGridView* PalettePanel::makeGridView(FocusHolder& focus, const std::share
         PaletteBrowserView::Binding binding;
         binding.get = [manager] { return manager->activePalette(); };
         binding.set = [manager, dismiss](const std::optional<Palette>& chosen) {
-            if (chosen) {
-                const auto& list = manager->palettes();
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    if (list[i].id == chosen->id) {
-                        manager->selectPalette(int(i));
-                        break;
-                    }
-            }
+            if (chosen) choosePalette(*manager, *chosen);
             if (dismiss) dismiss();
         };
         PaletteBrowserView::Options options;

@@ -75,24 +75,39 @@ PaletteBrowserRowView* rowNamed(PaletteBrowserView& view, const std::string& nam
     return nullptr;
 }
 
+// The palette panel of the session, shown, and its header's browser.
+struct PanelFixture : SessionFixture {
+    std::unique_ptr<PalettePanel> panel;
+    void showPanel()
+    {
+        panel = std::make_unique<PalettePanel>(*focus);
+        focus->setState(session);
+        panel->resize(260, 400);
+        panel->show();
+        settle();
+    }
+    PaletteGridView& grid() { return *panel->gridView(); }
+    AnchoredPopupHost* popup() { return grid().findChild<AnchoredPopupHost*>(); }
+    bool browserOpen() { return popup() && popup()->isPopupOpen(PaletteGridView::browserPopoverID); }
+    // Opens the browser by the header button.
+    PaletteBrowserView* openBrowser()
+    {
+        grid().headerButton()->click();
+        settle();
+        if (!browserOpen()) return nullptr;
+        return popup()->popup(PaletteGridView::browserPopoverID)->findChild<PaletteBrowserView*>();
+    }
+};
+
 TEST(PaletteBrowserViewTest, ThePanelsHeaderOpensTheBrowserAndAChoiceClosesIt)
 {
-    SessionFixture f;
+    PanelFixture f;
     f.palettes().addPalette(Palette("Mine", {{1, 2, 3, 255}}));
     f.palettes().addPalette(Palette("Other", {{4, 5, 6, 255}}));
-    PalettePanel panel(*f.focus);
-    f.focus->setState(f.session);
-    panel.resize(260, 400);
-    panel.show();
-    f.settle();
-    PaletteGridView& grid = *panel.gridView();
-    grid.headerButton()->click();
-    f.settle();
-    auto* popup = grid.findChild<AnchoredPopupHost*>();
-    ASSERT_TRUE(popup && popup->isPopupOpen(PaletteGridView::browserPopoverID));
-    auto* browser = popup->popup(PaletteGridView::browserPopoverID)->findChild<PaletteBrowserView*>();
+    f.showPanel();
+    PaletteBrowserView* browser = f.openBrowser();
     ASSERT_TRUE(browser);
-    EXPECT_EQ(popup->popup(PaletteGridView::browserPopoverID)->size(), QSize(376, 488));
+    EXPECT_EQ(f.popup()->popup(PaletteGridView::browserPopoverID)->size(), QSize(376, 488));
     EXPECT_TRUE(browser->closeButton());
 
     // Searching narrows the library, then a click chooses and closes.
@@ -102,7 +117,49 @@ TEST(PaletteBrowserViewTest, ThePanelsHeaderOpensTheBrowserAndAChoiceClosesIt)
     clickAt(rowNamed(*browser, "Mine"), QPointF(30, 30));
     f.settle();
     EXPECT_EQ(f.palettes().activePalette()->name, "Mine");
-    EXPECT_FALSE(popup->isPopupOpen(PaletteGridView::browserPopoverID));
+    EXPECT_FALSE(f.browserOpen());
+}
+
+PaletteBrowserRowView* artworkColorsRow(PaletteBrowserView& view)
+{
+    for (auto* r : view.rows())
+        if (r->row().isArtworkColorsRow) return r;
+    return nullptr;
+}
+
+// The artwork's colours chosen in the panel's browser while the library
+// lacks their slot: the slot is put in front and becomes the active palette.
+TEST(PaletteBrowserViewTest, ThePanelsBrowserPutsTheArtworkColorsInFrontWhenMissing)
+{
+    PanelFixture f;
+    f.palettes().addPalette(Palette("Mine", {{1, 2, 3, 255}}));
+    f.showPanel();
+    f.palettes().setArtworkColorsPalette({{9, 9, 9, 255}, {7, 7, 7, 255}});
+    std::vector<Palette> without;
+    for (const Palette& p : f.palettes().palettes())
+        if (p.id != PaletteManager::documentPaletteID) without.push_back(p);
+    f.palettes().replacePalettes(without, int(without.size()) - 1);
+    ASSERT_TRUE(f.palettes().documentPalette());
+    PaletteBrowserView* browser = f.openBrowser();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(artworkColorsRow(*browser));
+    const std::size_t before = f.palettes().palettes().size();
+    clickAt(artworkColorsRow(*browser), QPointF(30, 30));
+    f.settle();
+    ASSERT_EQ(f.palettes().palettes().size(), before + 1);
+    EXPECT_EQ(f.palettes().palettes()[0].id, PaletteManager::documentPaletteID);
+    EXPECT_EQ(f.palettes().activePaletteIndex(), 0);
+    EXPECT_EQ(f.palettes().activePalette()->colors.size(), 2u);
+    EXPECT_FALSE(f.browserOpen());
+
+    // Chosen again, it is found in place: no second slot.
+    f.palettes().selectPalette(1);
+    browser = f.openBrowser();
+    ASSERT_TRUE(browser && artworkColorsRow(*browser));
+    clickAt(artworkColorsRow(*browser), QPointF(30, 30));
+    f.settle();
+    EXPECT_EQ(f.palettes().palettes().size(), before + 1);
+    EXPECT_EQ(f.palettes().activePaletteIndex(), 0);
 }
 
 struct BrowserFixture : SessionFixture {
