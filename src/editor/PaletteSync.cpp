@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace ferno {
 
@@ -61,12 +62,18 @@ void PaletteSync::syncDocumentPalette()
         return;
     }
 
-    if (!selectPaletteWithId(palettes_.manager(), palette->id))
-        // Writing the palette's file belongs to the palette library's files.
-        palettes_.addPalette(*palette);
+    {
+        // Showing the artwork's palette is no choice of the person's: the
+        // artwork keeps its own copy (the library's may be older) and no
+        // step is recorded, so opening, undoing and redoing stay clean.
+        const bool wasFollowing = std::exchange(followingArtwork_, true);
+        if (!selectPaletteWithId(palettes_.manager(), palette->id))
+            // Writing the palette's file belongs to the palette library's files.
+            palettes_.addPalette(*palette);
+        followingArtwork_ = wasFollowing;
+        seenLibrary_ = palettes_.activePalette();
+    }
 
-    // Selecting may have written the library's copy into the document: take
-    // the artwork's palette as it is now.
     job_.reset();
     const Artwork& art = document_.shownArtwork();
     if (art.colorMode != ColorMode::indexed) return;
@@ -189,12 +196,20 @@ void PaletteSync::foregroundColorDidChange(PixelColor color)
 
 void PaletteSync::paletteChoiceDidChange()
 {
+    seenLibrary_ = palettes_.activePalette();
+    if (followingArtwork_) return;
     const auto chosen = palettes_.activePalette();
     if (!chosen || chosen->id == PaletteLibrary::documentPaletteID) return;
     FernoFileDocument shown = document_.artwork();
     if (activeArtworkPalette(shown.artwork) == chosen) return;
     const auto before = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
     setActivePalette(shown.artwork, *chosen);
+    // The copy an edit makes of a built-in palette, and that edit's undo and
+    // redo: the edit's own step covers the switch.
+    if (palettes_.manager().switchingWithinEdit()) {
+        document_.clearSilentArtwork(std::move(shown));
+        return;
+    }
     const auto after = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
     document_.clearSilentArtwork(std::move(shown));
     // The artwork's palette is saved with it: the choice is an edit, and
@@ -229,7 +244,12 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
 void PaletteSync::libraryPalettesChanged()
 {
     const auto library = palettes_.activePalette();
-    if (!library || library->id == PaletteLibrary::documentPaletteID) return;
+    // Only an edit of the library's copy is followed: a copy that merely
+    // differs (an older one of the palette the artwork was saved with) is
+    // no reason to overwrite the artwork's.
+    const bool edited = seenLibrary_ && library && seenLibrary_->id == library->id && *seenLibrary_ != *library;
+    seenLibrary_ = library;
+    if (!edited || library->id == PaletteLibrary::documentPaletteID) return;
     const Artwork& art = document_.shownArtwork();
     const auto current = activeArtworkPalette(art);
     if (!current || current->id != library->id || *current == *library) return;

@@ -59,7 +59,9 @@ public:
     // Highlights the first swatch of the active palette equal to the colour.
     void foregroundColorDidChange(PixelColor color);
     // The library's chosen palette becomes the artwork's active palette,
-    // except the generated "Artwork Colors" palette.
+    // except the generated "Artwork Colors" palette; one "Choose Palette"
+    // step takes it back. A selection made to show the artwork's own
+    // palette is no choice.
     void paletteChoiceDidChange();
     // In an indexed artwork that holds the library's active palette (by id):
     // the pixels of swatch `index` take the colour, or every cel's indices
@@ -83,6 +85,10 @@ private:
     PaletteLibrary& palettes_;
     Scheduler* scheduler_ = nullptr;
     std::shared_ptr<RecolorJob> job_;
+    // Set while the library is brought to the artwork's palette.
+    bool followingArtwork_ = false;
+    // The library's active palette as last seen, to tell its edits.
+    std::optional<Palette> seenLibrary_;
     // Cel contents (buffer id, generation) seen to show these colours.
     std::vector<PixelColor> verifiedColors_;
     std::set<std::pair<std::uint64_t, std::uint64_t>> verified_;

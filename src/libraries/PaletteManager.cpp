@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ferno {
 
@@ -426,8 +427,41 @@ int PaletteManager::makeCustomCopy(int index)
     const Palette& entry = palettes()[static_cast<std::size_t>(index)];
     Palette copy(entry.name + " (Custom)", entry.colors, false);
     copy.metadata = entry.metadata;
+    // The copy is part of the edit that needs it: one step covers both.
+    pendingFork_ = Fork {entry.id, copy.id};
+    const bool was = std::exchange(switchingWithinEdit_, true);
     addPalette(copy);
+    switchingWithinEdit_ = was;
     return activePaletteIndex();
+}
+
+void PaletteManager::switchWithinEdit(const Uuid& id)
+{
+    const auto at = findPalette(id);
+    if (!at || *at == activePaletteIndex()) return;
+    const bool was = std::exchange(switchingWithinEdit_, true);
+    selectPalette(*at);
+    switchingWithinEdit_ = was;
+}
+
+void PaletteManager::recordStep(
+    const std::string& actionName, const std::string& iconName, std::function<void()> undo, std::function<void()> redo)
+{
+    const auto fork = std::exchange(pendingFork_, std::nullopt);
+    if (!historyManager) return;
+    if (fork) {
+        const auto run = weakly();
+        undo = [run, undo = std::move(undo), original = fork->original] {
+            undo();
+            run([&](PaletteManager& m) { m.switchWithinEdit(original); });
+        };
+        redo = [run, redo = std::move(redo), copy = fork->copy] {
+            run([&](PaletteManager& m) { m.switchWithinEdit(copy); });
+            redo();
+        };
+    }
+    historyManager->record(
+        actionName, iconName, swatchCategory, std::nullopt, std::nullopt, std::move(undo), std::move(redo));
 }
 
 int PaletteManager::duplicatePalette()
@@ -463,8 +497,9 @@ void PaletteManager::toggleLock(int index)
         manager->setEntry(*at, p);
         manager->writePaletteFile(p);
     };
-    historyManager->record(locked ? "Lock Palette" : "Unlock Palette", locked ? "lock" : "lock.open", swatchCategory,
-        std::nullopt, std::nullopt, [set, locked] { set(!locked); }, [set, locked] { set(locked); });
+    recordStep(
+        locked ? "Lock Palette" : "Unlock Palette", locked ? "lock" : "lock.open", [set, locked] { set(!locked); },
+        [set, locked] { set(locked); });
 }
 
 void PaletteManager::toggleFavorite(const Uuid& id)
@@ -536,6 +571,13 @@ std::optional<int> PaletteManager::editableIndex()
 bool PaletteManager::editActivePalette(const std::string& actionName, const char* iconName,
     const std::function<bool(Palette&)>& change, bool structural)
 {
+    // A built-in is copied only for a change that does something: a copy
+    // without a change would switch the artwork's palette without a step.
+    if (const auto shown = activePalette(); shown && shown->isLocked) {
+        Palette trial = *shown;
+        trial.isLocked = false;
+        if (!change(trial)) return false;
+    }
     const auto i = editableIndex();
     if (!i) return false;
     Palette before = palettes()[static_cast<std::size_t>(*i)];
@@ -562,8 +604,8 @@ void PaletteManager::recordSnapshots(
             if (k >= 0 && static_cast<std::size_t>(k) < snapshot.colors.size())
                 manager->onPaletteColorEdited(k, snapshot.colors[static_cast<std::size_t>(k)]);
     };
-    historyManager->record(actionName, iconName, swatchCategory, std::nullopt, std::nullopt,
-        [restore, before = std::move(before)] { restore(before); },
+    recordStep(
+        actionName, iconName, [restore, before = std::move(before)] { restore(before); },
         [restore, after = std::move(after)] { restore(after); });
 }
 
@@ -654,8 +696,9 @@ void PaletteManager::recordSwatchEdit(int index, PixelColor previousColor)
         const auto self = weak.lock();
         if (PaletteManager* manager = self ? *self : nullptr) manager->applySwatchColor(id, color, index);
     };
-    historyManager->record("Edit Swatch", "paintpalette", swatchCategory, std::nullopt, std::nullopt,
-        [apply, previousColor] { apply(previousColor); }, [apply, current] { apply(current); });
+    recordStep(
+        "Edit Swatch", "paintpalette", [apply, previousColor] { apply(previousColor); },
+        [apply, current] { apply(current); });
 }
 
 void PaletteManager::applySwatchColor(const Uuid& paletteID, PixelColor color, int index)

@@ -128,6 +128,10 @@ public:
     void writePaletteFile(const Palette& palette);
     void revealPalettesFolder();
     void selectPalette(int index);
+    // True while the active palette changes as part of an edit's own step:
+    // the editable copy of a built-in that an edit makes, and that step's
+    // undo and redo. The artwork follows such a switch without a step.
+    bool switchingWithinEdit() const { return switchingWithinEdit_; }
     void addPalette(Palette palette);
     // Puts a palette at the position (clamped); the active palette stays the
     // same one. How the window puts the document-palette slot in front.
@@ -276,6 +280,13 @@ private:
         std::function<void()> redo);
     // The undo actions of the manager reach it through this.
     std::function<void(const std::function<void(PaletteManager&)>&)> weakly() const;
+    // Every step of the manager (a `swatch` step): a copy made for the edit
+    // goes into the edit's step, whose undo then makes the original active
+    // again and whose redo makes the copy active before it redoes the edit.
+    void recordStep(const std::string& actionName, const std::string& iconName, std::function<void()> undo,
+        std::function<void()> redo);
+    // Makes the palette with the id active as part of a step.
+    void switchWithinEdit(const Uuid& id);
 
     std::optional<std::filesystem::path> folder_;
     DefaultsStore* defaults_;
@@ -287,6 +298,13 @@ private:
     // The undo actions reach the manager through this, and do nothing once
     // it is gone.
     std::shared_ptr<PaletteManager*> self_;
+    // The copy made for the edit under way, until its step is recorded.
+    struct Fork {
+        Uuid original;
+        Uuid copy;
+    };
+    std::optional<Fork> pendingFork_;
+    bool switchingWithinEdit_ = false;
 };
 
 } // namespace ferno

@@ -37,8 +37,8 @@ void PaletteManager::recordMove(
 {
     if (!historyManager) return;
     const auto run = weakly();
-    historyManager->record(
-        actionName, "arrow.up.arrow.down", HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+    recordStep(
+        actionName, "arrow.up.arrow.down",
         [run, before = std::move(before), inverse = std::move(inverse)] {
             run([&](PaletteManager& m) { m.restoreMovedPalette(before, inverse); });
         },

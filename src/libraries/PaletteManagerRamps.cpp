@@ -35,8 +35,7 @@ void PaletteManager::recordRampStep(
     const std::string& actionName, const char* iconName, std::function<void()> undo, std::function<void()> redo)
 {
     if (!historyManager) return;
-    historyManager->record(actionName, iconName, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
-        std::move(undo), std::move(redo));
+    recordStep(actionName, iconName, std::move(undo), std::move(redo));
 }
 
 void PaletteManager::insertRampInto(const Uuid& paletteID, int position, const ColorRamp& ramp)

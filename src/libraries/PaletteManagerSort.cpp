@@ -114,8 +114,8 @@ void PaletteManager::sortActivePalette(PaletteSortOrder order, const Artwork* ar
     // Recorded also when the order did not change: the user asked for it.
     if (!historyManager) return;
     const auto run = weakly();
-    historyManager->record(
-        paletteSortStepName(order), "arrow.up.arrow.down", HistoryActionCategory::swatch, std::nullopt, std::nullopt,
+    recordStep(
+        paletteSortStepName(order), "arrow.up.arrow.down",
         [run, before] { run([&](PaletteManager& m) { m.restoreSortedPalette(before); }); },
         [run, after] { run([&](PaletteManager& m) { m.restoreSortedPalette(after); }); });
 }

@@ -1,6 +1,7 @@
 #include "tools/SwatchStrip.h"
 
 #include "model/StableSort.h"
+#include "tools/ToolColorSteps.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ void SwatchStripModel::click(std::optional<int> index, ModifierFlags modifiers)
 void SwatchStripModel::doubleClick(std::optional<int> index)
 {
     if (!index || *index < 0 || static_cast<std::size_t>(*index) >= tools_.swatchColors().size()) return;
-    tools_.setForegroundColor(tools_.swatchColors()[static_cast<std::size_t>(*index)]);
+    chooseToolColor(tools_, false, tools_.swatchColors()[static_cast<std::size_t>(*index)]);
 }
 
 void SwatchStripModel::removeColor(int index)

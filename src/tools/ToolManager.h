@@ -219,8 +219,10 @@ public:
     // stops the user's own, one "Set Gradient" step (undo brings back the
     // stops and the selected stop).
     void applyGradientPreset(std::vector<PixelColor> colors);
-    // Swap and reset write both colours in one action that records no step:
-    // the drawing colours are not document content.
+    // Swap and reset write both colours as one step ("Swap Colors", "Reset
+    // Colors"), as every change of a drawing colour is a step; none when
+    // nothing changes. Colour steps change no saved content. A colour chosen
+    // in one go is chooseToolColor (tools/ToolColorSteps.h).
     void swapForegroundBackground();
     // The default colours of the preferences.
     void resetColors();

@@ -1,9 +1,13 @@
-// The drawing colours: their undo steps (merged by stop key, one per colour
-// drag, none for swap and reset), the gradient stops that follow them, and
-// the panel colour pick that borrows the eyedropper.
+// The drawing colours: their undo steps (merged by key while values are
+// typed or scrubbed; one of its own per colour drag, chosen colour, swap or
+// reset), the gradient stops that follow them, and the panel colour pick
+// that borrows the eyedropper. Colour steps change no saved content.
 #include "history/HistoryManager.h"
+#include "tools/ToolColorSteps.h"
 #include "tools/ToolManager.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace ferno {
@@ -19,9 +23,88 @@ std::optional<std::size_t> selectedStop(const GradientTool& gradient)
     return std::size_t(*index);
 }
 
+using MaybeColor = std::optional<PixelColor>;
+
+// Writes the colours given (none: that one stays) without a step of their
+// own: inside a colour drag whose end finds nothing changed. The gradient
+// stops follow as they do for every write.
+void writeWithoutStep(ToolManager& tools, MaybeColor foreground, MaybeColor background)
+{
+    tools.beginColorDrag();
+    if (foreground) tools.setForegroundColor(*foreground);
+    if (background) tools.setBackgroundColor(*background);
+    tools.beginColorDrag();
+    tools.endColorDrag();
+}
+
+void recordPair(ToolManager& tools, const std::string& name, std::optional<std::string> key, MaybeColor fgBefore,
+    MaybeColor bgBefore, MaybeColor fgAfter, MaybeColor bgAfter)
+{
+    if (!tools.historyManager) return;
+    const auto write = [weak = tools.weak()](MaybeColor fg, MaybeColor bg) {
+        return [weak, fg, bg] {
+            if (ToolManager* m = ToolManager::lock(weak)) writeWithoutStep(*m, fg, bg);
+        };
+    };
+    tools.historyManager->record(name, colorIcon, HistoryActionCategory::swatch, std::move(key), std::nullopt,
+        write(fgBefore, bgBefore), write(fgAfter, bgAfter));
+}
+
+// One step for what changed since the colours were `fgBefore` and
+// `bgBefore`: both under `bothName` (when given), else the foreground, else
+// the background; nothing when neither changed.
+void recordColorChange(ToolManager& tools, PixelColor fgBefore, PixelColor bgBefore, const char* bothName)
+{
+    const PixelColor fg = tools.foregroundColor();
+    const PixelColor bg = tools.backgroundColor();
+    const bool foreground = fg != fgBefore;
+    const bool background = bg != bgBefore;
+    if (foreground && background && bothName)
+        recordPair(tools, bothName, std::nullopt, fgBefore, bgBefore, fg, bg);
+    else if (foreground)
+        recordPair(tools, "Set Foreground Color", std::nullopt, fgBefore, std::nullopt, fg, std::nullopt);
+    else if (background)
+        recordPair(tools, "Set Background Color", std::nullopt, std::nullopt, bgBefore, std::nullopt, bg);
+}
+
+// Runs the change with the steps of its single writes held back (as in a
+// drag), then records it as one step.
+void changeInOneStep(ToolManager& tools, const char* bothName, const std::function<void()>& change)
+{
+    const PixelColor fgBefore = tools.foregroundColor();
+    const PixelColor bgBefore = tools.backgroundColor();
+    tools.beginColorDrag();
+    change();
+    // Ends the held writes without their own step.
+    tools.beginColorDrag();
+    tools.endColorDrag();
+    recordColorChange(tools, fgBefore, bgBefore, bothName);
+}
+
+// A colour whose gradient stop does not follow it (the gradient edited by
+// hand, or too few stops): its own step, merged while values are typed.
+void recordUnfollowedColor(ToolManager& tools, bool background, PixelColor before, PixelColor after)
+{
+    if (background)
+        recordPair(tools, "Set Background Color", "ToolColor_1", std::nullopt, before, std::nullopt, after);
+    else
+        recordPair(tools, "Set Foreground Color", "ToolColor_0", before, std::nullopt, after, std::nullopt);
+}
+
 } // namespace
 
-void ToolManager::recordColorStep(const std::string& name, int index, PixelColor before, PixelColor after, bool background)
+void chooseToolColor(ToolManager& tools, bool background, PixelColor color)
+{
+    changeInOneStep(tools, nullptr, [&] {
+        if (background)
+            tools.setBackgroundColor(color);
+        else
+            tools.setForegroundColor(color);
+    });
+}
+
+void ToolManager::recordColorStep(
+    const std::string& name, int index, PixelColor before, PixelColor after, bool background)
 {
     if (!historyManager) return;
     const Weak weak = self_;
@@ -57,9 +140,12 @@ void ToolManager::setForegroundColor(PixelColor c)
     const auto selected = selectedStop(gradientTool);
     if (!suppressGradientHistory_ && !suppressFgBgHistory_) {
         if (selected) {
-            if (stops[*selected] != c) recordColorStep("Set Gradient Color", int(*selected), stops[*selected], c, false);
-        } else if (!userModifiedGradient() && !stops.empty() && stops[0] != c) {
-            recordColorStep("Set Foreground Color", 0, stops[0], c, false);
+            if (stops[*selected] != c)
+                recordColorStep("Set Gradient Color", int(*selected), stops[*selected], c, false);
+        } else if (!userModifiedGradient() && !stops.empty()) {
+            if (stops[0] != c) recordColorStep("Set Foreground Color", 0, stops[0], c, false);
+        } else if (foregroundColor() != c) {
+            recordUnfollowedColor(*this, false, foregroundColor(), c);
         }
     }
     foregroundColor_.set(c);
@@ -76,9 +162,13 @@ void ToolManager::setForegroundColor(PixelColor c)
 void ToolManager::setBackgroundColor(PixelColor c)
 {
     const auto stops = gradientTool.gradientColors();
-    if (!suppressGradientHistory_ && !suppressFgBgHistory_ && !userModifiedGradient() && stops.size() >= 2
-        && stops[1] != c)
-        recordColorStep("Set Background Color", 1, stops[1], c, true);
+    if (!suppressGradientHistory_ && !suppressFgBgHistory_) {
+        if (!userModifiedGradient() && stops.size() >= 2) {
+            if (stops[1] != c) recordColorStep("Set Background Color", 1, stops[1], c, true);
+        } else if (backgroundColor() != c) {
+            recordUnfollowedColor(*this, true, backgroundColor(), c);
+        }
+    }
     backgroundColor_.set(c);
     if (suppressGradientSync_) return;
     if (!userModifiedGradient() && stops.size() >= 2) {
@@ -161,44 +251,30 @@ void ToolManager::endColorDrag()
     const PixelColor bgBefore = bgBeforeDrag_.value_or(backgroundColor());
     fgBeforeDrag_.reset();
     bgBeforeDrag_.reset();
-    if (!historyManager) return;
-    const bool foreground = foregroundColor() != fgBefore;
-    if (!foreground && backgroundColor() == bgBefore) return;
-    const bool background = !foreground;
-    const PixelColor before = foreground ? fgBefore : bgBefore;
-    const PixelColor after = foreground ? foregroundColor() : backgroundColor();
-    const Weak weak = self_;
-    const auto assign = [weak, background](PixelColor c) {
-        return [weak, background, c] {
-            ToolManager* m = lock(weak);
-            if (!m) return;
-            m->suppressGradientHistory_ = true;
-            m->assignColor(background, c);
-            m->suppressGradientHistory_ = false;
-        };
-    };
-    historyManager->record(foreground ? "Set Foreground Color" : "Set Background Color", colorIcon,
-        HistoryActionCategory::swatch, std::nullopt, std::nullopt, assign(before), assign(after));
+    recordColorChange(*this, fgBefore, bgBefore, nullptr);
 }
 
 void ToolManager::swapForegroundBackground()
 {
     const PixelColor fg = foregroundColor();
     const PixelColor bg = backgroundColor();
-    suppressGradientHistory_ = true;
-    setForegroundColor(bg);
-    setBackgroundColor(fg);
-    suppressGradientHistory_ = false;
+    changeInOneStep(*this, "Swap Colors", [&] {
+        setForegroundColor(bg);
+        setBackgroundColor(fg);
+    });
 }
 
-void ToolManager::resetColors() { resetColors(defaultColor(true), defaultColor(false)); }
+void ToolManager::resetColors()
+{
+    resetColors(defaultColor(true), defaultColor(false));
+}
 
 void ToolManager::resetColors(PixelColor foreground, PixelColor background)
 {
-    suppressGradientHistory_ = true;
-    setForegroundColor(foreground);
-    setBackgroundColor(background);
-    suppressGradientHistory_ = false;
+    changeInOneStep(*this, "Reset Colors", [&] {
+        setForegroundColor(foreground);
+        setBackgroundColor(background);
+    });
 }
 
 void ToolManager::beginPanelColorPick(std::function<void(PixelColor)> override)

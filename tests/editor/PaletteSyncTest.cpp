@@ -242,3 +242,88 @@ TEST(PaletteSync, TheForegroundHighlightsItsFirstSwatch)
         EXPECT_EQ(notices, step.notices);
     }
 }
+
+// Showing an artwork selects its palette in the library: no choice of the
+// person's, so no step, no unsaved mark, and the artwork keeps its own copy
+// even where the library holds an older one under the same id.
+TEST(PaletteSync, ShowingTheArtworksPaletteRecordsNothingAndKeepsTheArtworksCopy)
+{
+    Palette older("Known", {red, green});
+    Palette newer = older;
+    newer.colors.push_back(blue);
+    EditorFixture f;
+    f.palettes.addPalette(Palette("First", {blue}));
+    f.palettes.addPalette(older);
+    f.palettes.selectPalette(0);
+    f.load(withPalette(artworkWith({red}), newer));
+    f.react().runSetup();
+    f.env.scheduler.runPending();
+
+    ASSERT_TRUE(f.palettes.activeIndex());
+    EXPECT_EQ(*f.palettes.activeIndex(), 1);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {newer});
+    EXPECT_EQ(f.state->historyManager().entryCount(), 0);
+    EXPECT_FALSE(f.state->isDirty());
+    // Another change of the library is no edit of that copy.
+    f.palettes.insertPalette(Palette("Imported", {green}), 0);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {newer});
+    EXPECT_EQ(f.state->historyManager().entryCount(), 0);
+
+    // Undoing a choice shows the artwork's palette again the same way: the
+    // undo is the step History shows, and its redo stays.
+    f.palettes.selectPalette(1); // First
+    HistoryManager& history = f.state->historyManager();
+    ASSERT_EQ(history.entryCount(), 1);
+    history.undo();
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {newer});
+    EXPECT_EQ(history.entryCount(), 1);
+    EXPECT_EQ(history.currentIndex(), 0);
+    EXPECT_TRUE(history.canRedo());
+    history.redo();
+    EXPECT_EQ(f.artwork().palettes.front().name, "First");
+}
+
+// An edit of a built-in palette works on its editable copy; making the copy
+// belongs to the edit's one step, whose undo brings back the built-in as
+// the library's and the artwork's palette.
+TEST(PaletteSync, EditingABuiltInPaletteIsOneStepWithItsCopy)
+{
+    Palette builtIn = Palette::builtInPalettes().front();
+    builtIn.isLocked = true;
+    EditorFixture f;
+    f.palettes.manager().historyManager = &f.state->historyManager();
+    f.palettes.addPalette(builtIn);
+    f.load(withPalette(artworkWith({red}), builtIn));
+    f.react().runSetup();
+    f.env.scheduler.runPending();
+    HistoryManager& history = f.state->historyManager();
+    ASSERT_EQ(history.entryCount(), 0);
+
+    f.palettes.manager().addSwatch(blue);
+    ASSERT_EQ(history.entryCount(), 1);
+    EXPECT_EQ(history.entries()[0].actionName, "Add Swatch");
+    const Palette copy = *f.palettes.activePalette();
+    EXPECT_EQ(copy.name, builtIn.name + " (Custom)");
+    EXPECT_EQ(copy.colors.back(), blue);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+
+    history.undo();
+    EXPECT_EQ(f.palettes.activePalette(), builtIn);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {builtIn});
+    EXPECT_EQ(history.entryCount(), 1);
+    EXPECT_TRUE(history.canRedo());
+
+    history.redo();
+    EXPECT_EQ(f.palettes.activePalette(), copy);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+    EXPECT_EQ(history.entryCount(), 1);
+
+    // An edit that changes nothing makes no copy.
+    history.undo();
+    const std::size_t listed = f.palettes.palettes().size();
+    f.palettes.manager().selectedColorIndex.set(999);
+    f.palettes.manager().removeSelectedSwatch();
+    EXPECT_EQ(f.palettes.palettes().size(), listed);
+    EXPECT_EQ(f.palettes.activePalette(), builtIn);
+    EXPECT_EQ(history.currentIndex(), 0);
+}

@@ -1,8 +1,11 @@
+#include "tools/ToolManager.h"
 #include "base/Json.h"
 #include "support/tools/ToolHarness.h"
-#include "tools/ToolManager.h"
+#include "tools/ToolColorSteps.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ferno::testing {
 namespace {
@@ -312,14 +315,16 @@ TEST(ToolManager, ForegroundChangesMergeIntoOneStep)
     f.h.redo();
     EXPECT_EQ(m.foregroundColor(), PixelColor(90, 0, 0, 255));
 
-    // Swap and reset record nothing.
+    // Swap and reset are one step each, which nothing merges into.
     const auto count = f.h.history().entryCount();
     m.swapForegroundBackground();
     EXPECT_EQ(m.foregroundColor(), kWhite);
     EXPECT_EQ(m.gradientTool.gradientColors()[1], PixelColor(90, 0, 0, 255));
     m.resetColors();
     EXPECT_EQ(m.foregroundColor(), kRed);
-    EXPECT_EQ(f.h.history().entryCount(), count);
+    EXPECT_EQ(f.h.history().entryCount(), count + 2);
+    m.setForegroundColor(kBlue);
+    EXPECT_EQ(f.h.history().entryCount(), count + 3);
 }
 
 TEST(ToolManager, ColourStepRules)
@@ -344,22 +349,95 @@ TEST(ToolManager, ColourStepRules)
     EXPECT_EQ(m.gradientTool.gradientColors()[2], kBlue);
     EXPECT_EQ(m.foregroundColor(), kBlue);
 
-    // A user-edited gradient no longer follows and records nothing.
-    const auto count = f.h.history().entryCount();
+    // A user-edited gradient no longer follows; the colours still record
+    // their own steps, whose undo leaves the stops alone.
+    const auto count = f.h.history().currentIndex();
     m.gradientTool.selectedColorIndex.set(std::nullopt);
     m.userModifiedGradient.set(true);
     const auto before = m.gradientTool.gradientColors();
+    const PixelColor fgBefore = m.foregroundColor();
     m.setForegroundColor({1, 2, 3, 255});
     m.setBackgroundColor({4, 5, 6, 255});
     EXPECT_EQ(m.gradientTool.gradientColors(), before);
-    EXPECT_EQ(f.h.history().entryCount(), count);
+    ASSERT_EQ(f.h.history().entryCount(), count + 2);
+    EXPECT_EQ(f.steps()[std::size_t(count)].actionName, "Set Foreground Color");
+    EXPECT_EQ(f.steps()[std::size_t(count) + 1].actionName, "Set Background Color");
+    f.h.undo();
+    f.h.undo();
+    EXPECT_EQ(m.foregroundColor(), fgBefore);
+    EXPECT_EQ(m.gradientTool.gradientColors(), before);
+    f.h.redo();
+    f.h.redo();
 
-    // One stop: the background neither follows nor records.
+    // One stop: the background does not follow; its change merges into the
+    // background step just before, as typed values do.
     m.userModifiedGradient.set(false);
     m.gradientTool.gradientColors.set({kRed});
     m.setBackgroundColor(kBlue);
     EXPECT_EQ(m.gradientTool.gradientColors(), (std::vector<PixelColor> {kRed}));
-    EXPECT_EQ(f.h.history().entryCount(), count);
+    EXPECT_EQ(f.h.history().entryCount(), count + 2);
+    f.h.undo();
+    EXPECT_EQ(m.backgroundColor(), kWhite);
+}
+
+// Every way a drawing colour changes records one step of its own; undo
+// brings back both colours as they were, redo the new ones.
+TEST(ToolManager, EveryColourRouteRecordsOneStep)
+{
+    static constexpr PixelColor kGrey {128, 128, 128, 255};
+    struct Route {
+        const char* name;
+        std::function<void(ToolManager&)> change;
+        const char* step;
+        PixelColor foreground, background;
+    };
+    const Route routes[] = {
+        {"chosen foreground", [](ToolManager& m) { chooseToolColor(m, false, kBlue); }, "Set Foreground Color", kBlue,
+            kWhite},
+        {"chosen background", [](ToolManager& m) { chooseToolColor(m, true, kGreen); }, "Set Background Color", kRed,
+            kGreen},
+        {"swap", [](ToolManager& m) { m.swapForegroundBackground(); }, "Swap Colors", kWhite, kRed},
+        {"reset", [](ToolManager& m) { m.resetColors(kGrey, kBlue); }, "Reset Colors", kGrey, kBlue},
+        {"drag",
+            [](ToolManager& m) {
+                m.beginColorDrag();
+                for (std::uint8_t v : {10, 20, 30}) m.setForegroundColor({v, v, v, 255});
+                m.endColorDrag();
+            },
+            "Set Foreground Color", PixelColor {30, 30, 30, 255}, kWhite},
+        {"typed with the gradient edited",
+            [](ToolManager& m) {
+                m.userModifiedGradient.set(true);
+                m.setForegroundColor(kGrey);
+            },
+            "Set Foreground Color", kGrey, kWhite},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        ManagerFixture f;
+        ToolManager& m = *f.m;
+        m.gradientTool.gradientColors.set({kRed, kWhite});
+        m.setForegroundColor(kRed);
+        m.setBackgroundColor(kWhite);
+        f.h.history().clear();
+        // Typed values just before (merged into one step): the route's
+        // step must not merge into theirs.
+        m.setForegroundColor({1, 1, 1, 255});
+        m.setForegroundColor(kRed);
+        ASSERT_EQ(f.steps().size(), 1u);
+        route.change(m);
+        ASSERT_EQ(f.steps().size(), 2u);
+        EXPECT_EQ(f.steps()[1].actionName, route.step);
+        EXPECT_EQ(m.foregroundColor(), route.foreground);
+        EXPECT_EQ(m.backgroundColor(), route.background);
+        f.h.undo();
+        EXPECT_EQ(m.foregroundColor(), kRed);
+        EXPECT_EQ(m.backgroundColor(), kWhite);
+        f.h.redo();
+        EXPECT_EQ(m.foregroundColor(), route.foreground);
+        EXPECT_EQ(m.backgroundColor(), route.background);
+        EXPECT_EQ(f.steps().size(), 2u);
+    }
 }
 
 TEST(ToolManager, AColourDragRecordsOneStep)

@@ -333,7 +333,7 @@ TEST(ToolSidebarModel, TilemapAndPlaceholderCells)
     EXPECT_FALSE(s.cell("focus.mode").border);
 }
 
-TEST(ToolSidebarModel, ResetAlternatesAndRecordsNoStep)
+TEST(ToolSidebarModel, ResetAlternatesAndIsOneStep)
 {
     const PixelColor black {0, 0, 0, 255}, white {255, 255, 255, 255};
     Sidebar s;
@@ -348,7 +348,13 @@ TEST(ToolSidebarModel, ResetAlternatesAndRecordsNoStep)
     EXPECT_EQ(s.tools.foregroundColor(), black);
     EXPECT_EQ(s.tools.backgroundColor(), white);
     EXPECT_FALSE(s.defaults.boolean("colorResetState"));
-    EXPECT_EQ(s.h.history().entryCount(), 0);
+    // Each is one step of both colours; the last reset changed nothing.
+    std::vector<std::string> steps;
+    for (const auto& entry : s.h.history().entries()) steps.push_back(entry.actionName);
+    EXPECT_EQ(steps, (std::vector<std::string> {"Reset Colors", "Swap Colors"}));
+    s.h.history().undo();
+    EXPECT_EQ(s.tools.foregroundColor(), white);
+    EXPECT_EQ(s.tools.backgroundColor(), black);
 }
 
 TEST(ToolSidebarModel, ResetPairsFromThePalette)

@@ -2,6 +2,7 @@
 
 #include "libraries/PaletteManager.h"
 #include "model/Artwork.h"
+#include "tools/ToolColorSteps.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -205,10 +206,7 @@ void setColorFromRamp(ToolManager& tools, const Palette& palette, int index, boo
 {
     if (index < 0 || static_cast<std::size_t>(index) >= palette.colors.size()) return;
     const PixelColor c = palette.colors[static_cast<std::size_t>(index)];
-    if (background)
-        tools.setBackgroundColor(c);
-    else
-        tools.setForegroundColor(c);
+    chooseToolColor(tools, background, c);
 }
 
 void reorderColors(PaletteManager& palettes, ToolManager& tools, ColorRamp ramp, std::vector<int> indices)

@@ -1,6 +1,7 @@
 #include "ui/toolbar/SidebarColorPair.h"
 
 #include "kit/ColorPickerModel.h"
+#include "tools/ToolColorSteps.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ThemeService.h"
@@ -172,12 +173,7 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
         connect(field, &QLineEdit::returnPressed, this, [this, field, background] {
             const PixelColor current = background ? tools_.backgroundColor() : tools_.foregroundColor();
             const PixelColor next = swatchHexCommit(field->text().toStdString(), current);
-            if (next != current) {
-                if (background)
-                    tools_.setBackgroundColor(next);
-                else
-                    tools_.setForegroundColor(next);
-            }
+            if (next != current) chooseToolColor(tools_, background, next);
             field->clearFocus();
         });
         return field;

@@ -123,6 +123,29 @@ TEST(PalettePanel, ClicksSetTheToolColoursAndCtrlRightClickOpensTheMenu)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("#0A0A0A"));
 }
 
+// Each click on a swatch is one colour step of its own, so a jump in
+// History brings back the colour that click chose; no click is an edit of
+// the saved document.
+TEST(PalettePanel, EachSwatchClickIsOneColourStep)
+{
+    PanelFixture f;
+    f.session->history().clear();
+    f.session->document().setIsDirty(false);
+    f.click(3, Qt::LeftButton);
+    f.click(4, Qt::LeftButton);
+    f.click(2, Qt::RightButton);
+    f.settle();
+    EXPECT_EQ(
+        f.steps(), (std::vector<std::string> {"Set Foreground Color", "Set Foreground Color", "Set Background Color"}));
+    f.session->history().jump(1);
+    EXPECT_EQ(f.tools().foregroundColor(), PanelFixture::grey(20));
+    f.session->history().jump(3);
+    EXPECT_EQ(f.tools().foregroundColor(), PanelFixture::grey(30));
+    EXPECT_EQ(f.tools().backgroundColor(), PanelFixture::grey(10));
+    f.settle();
+    EXPECT_FALSE(f.session->document().isDirty());
+}
+
 TEST(PalettePanel, CtrlAltClickSelectsThePixelsOfTheColourInOneStep)
 {
     PanelFixture f;

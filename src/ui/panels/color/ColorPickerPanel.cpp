@@ -131,7 +131,7 @@ void ColorPickerPanel::rebuildPicker()
         actions.setEditingBackground = [tm](bool background) {
             if (tm->isEditingBackground() != background) tm->isEditingBackground.set(background);
         };
-        // One action each, without a step, as the keys do.
+        // One step each, as the keys make.
         actions.onSwap = [tm] { tm->swapForegroundBackground(); };
         actions.onReset = [tm] { tm->resetColors({0, 0, 0, 255}, {255, 255, 255, 255}); };
         actions.swapTip = QString::fromStdString(titleWithShortcut("Swap Colors", shortcuts, AppCommand::swapColors));

@@ -7,10 +7,11 @@
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
 #include "libraries/PaletteChoice.h"
+#include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "timeline/TimelinePlayback.h"
+#include "tools/ToolColorSteps.h"
 #include "tools/ToolManager.h"
-#include "settings/AppSettings.h"
 #include "ui/panels/browsers/PaletteBrowserView.h"
 #include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/palette/PaletteGridView.h"
@@ -49,8 +50,9 @@ PaletteGridView* PalettePanel::makeGridView(FocusHolder& focus, const std::share
     PaletteGridBindings b;
     b.foreground = [&tools] { return tools.foregroundColor(); };
     b.background = [&tools] { return tools.backgroundColor(); };
-    b.setForeground = [&tools](PixelColor c) { tools.setForegroundColor(c); };
-    b.setBackground = [&tools](PixelColor c) { tools.setBackgroundColor(c); };
+    // Each click on the grid is one colour step of its own.
+    b.setForeground = [&tools](PixelColor c) { chooseToolColor(tools, false, c); };
+    b.setBackground = [&tools](PixelColor c) { chooseToolColor(tools, true, c); };
     b.colorMode = [weak] {
         const auto s = weak.lock();
         return s ? s->document().document().artwork.colorMode : ColorMode::rgba;

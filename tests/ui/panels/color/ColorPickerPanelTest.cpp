@@ -114,12 +114,13 @@ TEST(ColorPickerPanel, TheSameEditedColourWrittenTwiceNotifiesOnce)
     EXPECT_TRUE(rig.panel->colorPair()->editsBackground());
 }
 
-TEST(ColorPickerPanel, SwapAndResetAreOneActionEachWithoutAStep)
+TEST(ColorPickerPanel, SwapAndResetAreOneStepEachAndLeaveTheDocumentClean)
 {
     PanelRig rig;
     rig.tools().setForegroundColor({10, 20, 30, 255});
     rig.tools().setBackgroundColor({40, 50, 60, 128});
     rig.session->history().clear();
+    rig.session->document().setIsDirty(false);
     CompactColorSwatches* pair = rig.panel->colorPair();
     ASSERT_TRUE(pair);
     EXPECT_EQ(pair->swapButton()->toolTip(), "Swap Colors (X)");
@@ -135,7 +136,16 @@ TEST(ColorPickerPanel, SwapAndResetAreOneActionEachWithoutAStep)
     rig.settle();
     EXPECT_EQ(rig.tools().foregroundColor(), (PixelColor {0, 0, 0, 255}));
     EXPECT_EQ(rig.tools().backgroundColor(), (PixelColor {255, 255, 255, 255}));
-    EXPECT_TRUE(rig.session->history().entries().empty());
+    const auto& steps = rig.session->history().entries();
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].actionName, "Swap Colors");
+    EXPECT_EQ(steps[1].actionName, "Reset Colors");
+    // A jump back to the swap brings back its colours; none of it is an
+    // edit of the saved document.
+    rig.session->history().jump(1);
+    rig.settle();
+    EXPECT_EQ(rig.tools().foregroundColor(), (PixelColor {40, 50, 60, 128}));
+    EXPECT_EQ(rig.tools().backgroundColor(), (PixelColor {10, 20, 30, 255}));
     EXPECT_FALSE(rig.session->document().isDirty());
 }
 
