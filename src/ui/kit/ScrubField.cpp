@@ -2,6 +2,7 @@
 
 #include "kit/ArithmeticExpression.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -17,7 +18,10 @@ namespace ferno {
 
 namespace {
 
-QFont captionFont() { return kitSystemFont(9); }
+QFont captionFont()
+{
+    return kitSystemFont(9);
+}
 
 } // namespace
 
@@ -104,10 +108,7 @@ ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
     edit_->setFrame(false);
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setFont(kitFont(theme.valueFont));
-    QPalette palette = edit_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, kitColor(this, theme.primaryText));
-    edit_->setPalette(palette);
+    followFieldText(edit_);
     row->addWidget(edit_, 1);
     setFixedHeight(22);
     edit_->installEventFilter(this);
@@ -123,7 +124,10 @@ ScrubFieldBase::~ScrubFieldBase()
     disconnect(edit_, nullptr, this, nullptr);
 }
 
-void ScrubFieldBase::showModelText() { edit_->setText(QString::fromStdString(modelText())); }
+void ScrubFieldBase::showModelText()
+{
+    edit_->setText(QString::fromStdString(modelText()));
+}
 
 void ScrubFieldBase::textEdited(const QString& text)
 {
