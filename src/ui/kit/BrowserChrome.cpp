@@ -186,7 +186,7 @@ QString BrowserFooterButton::shownLabel() const
 QSize BrowserFooterButton::sizeHint() const
 {
     const QFontMetrics metrics(kitSystemFont(10, QFont::Medium));
-    return {14 + 4 + metrics.horizontalAdvance(label_), metrics.height() + 4};
+    return {14 + 4 + metrics.horizontalAdvance(label_) + 2, metrics.height() + 4};
 }
 
 void BrowserFooterButton::mouseReleaseEvent(QMouseEvent* event)
