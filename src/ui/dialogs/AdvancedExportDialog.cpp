@@ -77,7 +77,10 @@ ScrubField* intField(const QString& label, int value, int lower, int upper)
 {
     auto* field = new ScrubField(label, std::clamp(value, lower, upper), lower, upper, 8);
     field->setObjectName(label);
-    field->setFixedWidth(60);
+    // The caption whole beside the widest value, never less than the design's 60.
+    const int digits = field->lineEdit()->fontMetrics().horizontalAdvance(QString::number(upper)) + 12;
+    const int caption = field->caption() ? field->caption()->sizeHint().width() : 0;
+    field->setFixedWidth(std::max(60, caption + digits));
     return field;
 }
 

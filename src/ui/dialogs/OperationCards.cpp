@@ -8,19 +8,19 @@
 #include "commands/SelectionCommands.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
-#include "shell/PaletteLibrary.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "render/LayerStack.h"
 #include "effects/EffectsPipeline.h"
+#include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
-#include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/EditCyclesDialogView.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
 #include "ui/dialogs/SessionCard.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/bodies/OperationBodyViews.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
@@ -123,9 +123,18 @@ BodyContext bodyContext(EditorSession& session)
     return c;
 }
 
-QWidget* canvasSizeBody(EditorSession& session, DialogState& d) { return new CanvasSizeBody(d, bodyContext(session)); }
-QWidget* canvasScaleBody(EditorSession& session, DialogState& d) { return new CanvasScaleBody(d, bodyContext(session)); }
-QWidget* modifySelectionBody(EditorSession&, DialogState& d) { return new ModifySelectionBody(d); }
+QWidget* canvasSizeBody(EditorSession& session, DialogState& d)
+{
+    return new CanvasSizeBody(d, bodyContext(session));
+}
+QWidget* canvasScaleBody(EditorSession& session, DialogState& d)
+{
+    return new CanvasScaleBody(d, bodyContext(session));
+}
+QWidget* modifySelectionBody(EditorSession&, DialogState& d)
+{
+    return new ModifySelectionBody(d);
+}
 QWidget* fillSelectionBody(EditorSession& session, DialogState& d)
 {
     return new FillSelectionBody(d, bodyContext(session));
@@ -160,46 +169,12 @@ QWidget* replaceColorBody(EditorSession& session, DialogState& d)
     return new ReplaceColorDialogContent(session, d);
 }
 
-QWidget* quantizeBody(EditorSession& session, DialogState& d) { return new QuantizeBody(d, bodyContext(session)); }
+QWidget* quantizeBody(EditorSession& session, DialogState& d)
+{
+    return new QuantizeBody(d, bodyContext(session));
+}
 
 // ---- Menu effect ----
-
-template <class T> QString valueText(const T& v)
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return v ? QStringLiteral("on") : QStringLiteral("off");
-    else if constexpr (std::is_same_v<T, std::int64_t>)
-        return QString::number(v);
-    else if constexpr (std::is_same_v<T, double>)
-        return QString::number(v, 'g', 4);
-    else if constexpr (std::is_same_v<T, std::string>)
-        return toQString(v);
-    else if constexpr (std::is_same_v<T, PixelColor>)
-        return QStringLiteral("#") + hexText(v);
-    else if constexpr (std::is_same_v<T, BlendMode>)
-        return toQString(std::string(displayName(v)));
-    else if constexpr (std::is_same_v<T, std::vector<PixelColor>>) {
-        QStringList parts;
-        for (const PixelColor& c : v) parts << QStringLiteral("#") + hexText(c);
-        return parts.join(QStringLiteral(" "));
-    } else if constexpr (std::is_same_v<T, std::vector<CurvePoint>>)
-        return QStringLiteral("%1 points").arg(v.size());
-    else {
-        QStringList parts;
-        for (const auto& s : v) parts << toQString(s);
-        return parts.join(QStringLiteral(", "));
-    }
-}
-
-QStringList effectValueLines(const LayerEffect& effect)
-{
-    QStringList lines;
-#define FERNO_EFFECT_LINE(type, name)                                                                                  \
-    if (effect.name) lines << QStringLiteral(#name ": ") + valueText(*effect.name);
-    FERNO_EFFECT_FIELDS(FERNO_EFFECT_LINE)
-#undef FERNO_EFFECT_LINE
-    return lines;
-}
 
 // The active cel with the pending effect baked, as the apply would make it.
 QPixmap effectPreview(EditorSession& session, const LayerEffect& effect)
@@ -249,9 +224,6 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     preview->setAlignment(Qt::AlignCenter);
     preview->setPixmap(effectPreview(session, effect));
     column->addWidget(preview);
-    auto* values = captionLabel(effectValueLines(effect).join(QStringLiteral("\n")));
-    values->setObjectName(QStringLiteral("effectValues"));
-    column->addWidget(values);
     // The draft's editor: its edits change the draft only; Apply uses it.
     EffectBodyInputs inputs;
     inputs.effect.read = [&d] { return d.menuEffectDraft(); };
@@ -270,13 +242,13 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     inputs.endColorPick = [weak] {
         if (const auto live = weak.lock()) live->toolManager().endPanelColorPick();
     };
-    QPointer<QLabel> shownPreview(preview), shownValues(values);
-    inputs.watchEffect = [&d, weak, shownPreview, shownValues](std::function<void()> changed) {
+    QPointer<QLabel> shownPreview(preview);
+    inputs.watchEffect = [&d, weak, shownPreview](std::function<void()> changed) {
         return ScopedConnection(d.menuEffectDraft.changed, d.menuEffectDraft.changed.connect([=, &d] {
             changed();
             const LayerEffect draft = d.menuEffectDraft();
-            if (shownValues) shownValues->setText(effectValueLines(draft).join(QStringLiteral("\n")));
-            if (const auto live = weak.lock(); live && shownPreview) shownPreview->setPixmap(effectPreview(*live, draft));
+            if (const auto live = weak.lock(); live && shownPreview)
+                shownPreview->setPixmap(effectPreview(*live, draft));
         }));
     };
     auto* editor = new EffectSettingsBody(std::move(inputs));

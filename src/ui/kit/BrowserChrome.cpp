@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <algorithm>
 
 namespace ferno {
 
@@ -31,11 +32,17 @@ QPainterPath browserTabShape(double w, double h, double r)
 }
 
 namespace {
-QFont tabFont(bool active) { return kitSystemFont(10, active ? QFont::DemiBold : QFont::Normal); }
+QFont tabFont(bool active)
+{
+    return kitSystemFont(10, active ? QFont::DemiBold : QFont::Normal);
+}
 constexpr int flare = 4;
 } // namespace
 
-BrowserTab::BrowserTab(const QString& title, bool active, QWidget* parent) : QWidget(parent), title_(title), active_(active)
+BrowserTab::BrowserTab(const QString& title, bool active, QWidget* parent)
+    : QWidget(parent)
+    , title_(title)
+    , active_(active)
 {
     setAttribute(Qt::WA_Hover);
 }
@@ -125,11 +132,15 @@ void BrowserSearchField::setSearchText(const QString& text)
     emit searchTextChanged(text);
 }
 
-void BrowserSearchField::clearField() { edit_->clear(); }
+void BrowserSearchField::clearField()
+{
+    edit_->clear();
+}
 
 bool BrowserSearchField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_ && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         clearField();
         edit_->clearFocus();
         return true;
@@ -154,19 +165,28 @@ void BrowserSearchField::paintEvent(QPaintEvent*)
     painter.drawLine(c + QPointF(2.6, 2.6), c + QPointF(5, 5));
 }
 
-BrowserFooterButton::BrowserFooterButton(const QString& icon, const QString& label, const QString& helpText, QWidget* parent)
+BrowserFooterButton::BrowserFooterButton(
+    const QString& icon, const QString& label, const QString& helpText, QWidget* parent)
     : QWidget(parent)
     , icon_(icon)
     , label_(label)
 {
     setToolTip(helpText.isEmpty() ? label : helpText);
     setCursor(Qt::PointingHandCursor);
+    // The footer row gives each button its whole caption.
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+QString BrowserFooterButton::shownLabel() const
+{
+    // Squeezed after all, the caption is elided; the tooltip says it in full.
+    return QFontMetrics(kitSystemFont(10, QFont::Medium)).elidedText(label_, Qt::ElideRight, std::max(width() - 18, 0));
 }
 
 QSize BrowserFooterButton::sizeHint() const
 {
     const QFontMetrics metrics(kitSystemFont(10, QFont::Medium));
-    return {14 + 4 + metrics.horizontalAdvance(label_), metrics.height() + 4};
+    return {14 + 4 + metrics.horizontalAdvance(label_) + 2, metrics.height() + 4};
 }
 
 void BrowserFooterButton::mouseReleaseEvent(QMouseEvent* event)
@@ -195,7 +215,7 @@ void BrowserFooterButton::paintEvent(QPaintEvent*)
     }
     painter.setFont(kitSystemFont(10, QFont::Medium));
     painter.setPen(color_.isValid() ? color_ : kitColor(this, kitTheme().primaryText));
-    painter.drawText(rect().adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label_);
+    painter.drawText(rect().adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
 }
 
 } // namespace ferno

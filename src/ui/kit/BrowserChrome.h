@@ -71,9 +71,12 @@ private:
 class BrowserFooterButton : public QWidget {
     Q_OBJECT
 public:
-    BrowserFooterButton(const QString& icon, const QString& label, const QString& helpText = {}, QWidget* parent = nullptr);
+    BrowserFooterButton(
+        const QString& icon, const QString& label, const QString& helpText = {}, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     QString label() const { return label_; }
+    // The caption as painted at the current width.
+    QString shownLabel() const;
     // Another icon and caption (a confirmation), the icon tinted and the
     // caption drawn in the colour when it is valid.
     void setFace(const QString& icon, const QString& label, const QColor& color = {});

@@ -7,19 +7,22 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferno {
 
 namespace {
 
-constexpr int labelWidth = 64;
+constexpr int narrowestLabel = 64;
+constexpr int narrowestTrack = 40;
 constexpr int valueWidth = 36;
 constexpr int spacing = 6;
 
 } // namespace
 
-PixelSlider::PixelSlider(double value, ThemeColor trackColor, std::optional<QString> label, bool showValue, QWidget* parent)
+PixelSlider::PixelSlider(
+    double value, ThemeColor trackColor, std::optional<QString> label, bool showValue, QWidget* parent)
     : QWidget(parent)
     , value_(value)
     , trackColor_(trackColor)
@@ -32,7 +35,42 @@ PixelSlider::PixelSlider(double value, ThemeColor trackColor, std::optional<QStr
 
 QSize PixelSlider::sizeHint() const
 {
-    return {(label_ ? labelWidth + spacing : 0) + 120 + (showValue_ ? valueWidth + spacing : 0), 14};
+    return {(label_ ? fullLabelWidth() + spacing : 0) + 120 + (showValue_ ? valueWidth + spacing : 0), 14};
+}
+
+int PixelSlider::fullLabelWidth() const
+{
+    if (!label_) return 0;
+    const int text = QFontMetrics(kitFont(kitTheme().labelFont)).horizontalAdvance(*label_) + 2;
+    return std::max({narrowestLabel, labelColumn_, text});
+}
+
+void PixelSlider::setLabelColumn(int width)
+{
+    labelColumn_ = width;
+    updateGeometry();
+    update();
+}
+
+int PixelSlider::labelWidth() const
+{
+    if (!label_) return 0;
+    // The caption gives way to a short track only when the slider is too narrow for both.
+    const int room = width() - narrowestTrack - spacing - (showValue_ ? valueWidth + spacing : 0);
+    return std::max(std::min(fullLabelWidth(), room), std::min(fullLabelWidth(), narrowestLabel));
+}
+
+QString PixelSlider::shownLabel() const
+{
+    if (!label_) return {};
+    return QFontMetrics(kitFont(kitTheme().labelFont)).elidedText(*label_, Qt::ElideRight, labelWidth());
+}
+
+void PixelSlider::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // An elided caption shows in full as the tooltip.
+    if (label_) setToolTip(shownLabel() == *label_ ? QString() : *label_);
 }
 
 void PixelSlider::setValue(double value)
@@ -47,11 +85,14 @@ void PixelSlider::setValueFormatter(std::function<QString(double)> formatter)
     update();
 }
 
-QString PixelSlider::valueText() const { return formatter_ ? formatter_(value_) : QString(); }
+QString PixelSlider::valueText() const
+{
+    return formatter_ ? formatter_(value_) : QString();
+}
 
 QRect PixelSlider::trackArea() const
 {
-    const int left = (label_ ? labelWidth + spacing : 0) + 2;
+    const int left = (label_ ? labelWidth() + spacing : 0) + 2;
     const int right = width() - (showValue_ ? valueWidth + spacing : 0) - 2;
     return {left, (height() - 12) / 2, std::max(right - left, 0), 12};
 }
@@ -93,7 +134,7 @@ void PixelSlider::paintEvent(QPaintEvent*)
     if (label_) {
         painter.setFont(kitFont(theme.labelFont));
         painter.setPen(kitColor(this, theme.secondaryText));
-        painter.drawText(QRect(0, 0, labelWidth, height()), Qt::AlignLeft | Qt::AlignVCenter, *label_);
+        painter.drawText(QRect(0, 0, labelWidth(), height()), Qt::AlignLeft | Qt::AlignVCenter, shownLabel());
     }
     const QRect area = trackArea();
     const double trackY = area.top() + 5 - 2.5; // centred on the 10-point thumb
@@ -123,8 +164,8 @@ void PixelSlider::paintEvent(QPaintEvent*)
     if (showValue_) {
         painter.setFont(kitFont(theme.valueFont));
         painter.setPen(kitColor(this, theme.secondaryText));
-        painter.drawText(QRect(this->width() - valueWidth, 0, valueWidth, height()), Qt::AlignRight | Qt::AlignVCenter,
-            valueText());
+        painter.drawText(
+            QRect(this->width() - valueWidth, 0, valueWidth, height()), Qt::AlignRight | Qt::AlignVCenter, valueText());
     }
 }
 

@@ -30,6 +30,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // The caption's column: as wide as the caption, at least 64 points and at
+    // least `width` (so the tracks of a column of sliders line up).
+    int fullLabelWidth() const;
+    void setLabelColumn(int width);
+    // What the caption gets at the current width, and its text there.
+    int labelWidth() const;
+    QString shownLabel() const;
+
 signals:
     // Written on every change of a drag, also when it did not move.
     void valueChanged(double value);
@@ -40,6 +48,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void dragTo(double x);
@@ -51,6 +60,7 @@ private:
     std::function<QString(double)> formatter_;
     EditingPhase phase_;
     bool pressed_ = false;
+    int labelColumn_ = 0;
 };
 
 // A caption and a value text that change a value when dragged sideways

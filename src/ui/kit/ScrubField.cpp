@@ -2,6 +2,7 @@
 
 #include "kit/NumberEntry.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -108,10 +109,7 @@ ScrubFieldBase::ScrubFieldBase(const QString& label, QWidget* parent)
     edit_->setFrame(false);
     edit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit_->setFont(kitFont(theme.valueFont));
-    QPalette palette = edit_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, kitColor(this, theme.primaryText));
-    edit_->setPalette(palette);
+    followFieldText(edit_);
     row->addWidget(edit_, 1);
     setFixedHeight(22);
     edit_->installEventFilter(this);

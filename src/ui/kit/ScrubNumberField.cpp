@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -54,10 +55,7 @@ ScrubNumberField::ScrubNumberField(
     edit_->setFixedWidth(width + 2 * boxPadding);
     // A click gives the box the focus; tool keys stay with the canvas.
     edit_->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = edit_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, kitColor(this, theme.primaryText));
-    edit_->setPalette(palette);
+    followFieldText(edit_);
     row->addWidget(edit_);
     if (!model_.rules().suffix.empty()) {
         suffix_ = kitCaptionLabel(QString::fromStdString(model_.rules().suffix), this);

@@ -3,6 +3,7 @@
 #include "settings/AppTheme.h"
 
 #include <QObject>
+#include <QPalette>
 
 #include <functional>
 #include <optional>
@@ -18,6 +19,14 @@ namespace ferno {
 // popups and panes included, so nothing has to be reopened. Views that draw
 // read theme() (or kitTheme()) each time; views that keep theme colours in
 // a palette or a style sheet register with follow(). Main thread only.
+// The widget palette of a forced theme: window, text, field and button roles
+// from the theme; the rest, and the colours the theme borrows, from the desktop.
+QPalette themePalette(const AppTheme& theme, const QPalette& desktop);
+
+// Keeps a line edit's text in the theme's primary text colour, over the
+// theme's `fill` (see-through without one).
+void followFieldText(QWidget* edit, ThemeColor AppTheme::*fill = nullptr);
+
 class ThemeService : public QObject {
     Q_OBJECT
 public:
@@ -38,8 +47,10 @@ signals:
 
 private:
     explicit ThemeService(AppSettings& settings);
+    void applyPalette();
 
     AppSettings& settings_;
+    bool applying_ = false;
     ScopedConnection watch_;
 };
 

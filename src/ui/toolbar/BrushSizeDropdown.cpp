@@ -4,8 +4,8 @@
 #include "tools/ToolManager.h"
 #include "ui/kit/AnchoredPopupHost.h"
 #include "ui/kit/KitStyle.h"
-#include "ui/panels/browsers/TipBrowserView.h"
 #include "ui/kit/ThemeService.h"
+#include "ui/panels/browsers/TipBrowserView.h"
 #include "ui/toolbar/SettingsRowParts.h"
 
 #include <QPainter>
@@ -107,7 +107,7 @@ void BrushSizeDropdown::openTipBrowser()
     BrushManager* library = this->library();
     if (!library) return;
     auto* browser = new TipBrowserView(*library, std::move(options));
-    popups_->showPopup(tipBrowserPopupID, this, browser, {}, TipBrowserView::popoverWidth, TipBrowserView::popoverHeight);
+    popups_->showPopup(tipBrowserPopupID, this, browser, {}, browser->fittingWidth(), TipBrowserView::popoverHeight);
     // Its search field takes typing.
     popups_->takeKeyboard(tipBrowserPopupID);
 }

@@ -17,6 +17,9 @@
 #include "platform/image/GifCodec.h"
 #include "settings/AppSettings.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/LabelFitSupport.h"
+#include "ui/kit/ScrubField.h"
+
 #include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
 #include "ui/dialogs/OperationCards.h"
@@ -26,6 +29,7 @@
 #include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/window/CardHost.h"
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QApplication>
@@ -112,6 +116,26 @@ TEST(AdvancedExportDialogUi, TheMovieShowsItsAudioRowAndWebpItsLosslessRow)
     h.open("Frame");
     ASSERT_TRUE(h.dialog());
     EXPECT_EQ(h.dialog()->model().format(), ExportFormat::png);
+}
+
+// The frame-sequence fields show their captions whole.
+TEST(AdvancedExportDialogUi, FrameSequenceFieldCaptionsAreWhole)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    h.open("Frames");
+    ASSERT_TRUE(h.dialog());
+    QApplication::processEvents();
+    const std::pair<const char*, const char*> widest[] {{"From", "3"}, {"To", "3"}, {"Start", "9999"}, {"Pad", "4"}};
+    for (const auto& [name, value] : widest) {
+        auto* field = h.dialog()->findChild<ScrubField*>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        ASSERT_TRUE(field->caption());
+        // Caption and widest value side by side inside the field.
+        const int needed = field->caption()->sizeHint().width()
+            + field->lineEdit()->fontMetrics().horizontalAdvance(QString::fromLatin1(value));
+        EXPECT_GE(field->width(), needed) << name;
+        EXPECT_GE(field->caption()->width(), field->caption()->sizeHint().width()) << name;
+    }
 }
 
 TEST(AdvancedExportDialogUi, ConfirmWritesTheGifAtTheChosenScale)

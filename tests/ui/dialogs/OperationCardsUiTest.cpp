@@ -6,29 +6,30 @@
 
 #include "commands/OperationCards.h"
 #include "documents/CommandNames.h"
+#include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
-#include "documents/DocumentNotifications.h"
 #include "history/HistoryManager.h"
+#include "shell/PaletteLibrary.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/OperationCards.h"
 #include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/LabelFitSupport.h"
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/panels/color/InlineColorSwatch.h"
-#include "shell/PaletteLibrary.h"
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,8 +188,8 @@ TEST(OperationCardsUi, FillAndStrokeCustomColourSwatchesOpenThePicker)
         h.env.documents.scheduler.runPending();
         swatch->applyButton()->click();
         EXPECT_FALSE(swatch->pickerDialog());
-        const PixelColor custom
-            = show == command::showFillSelectionDialog ? h.dialogs().fillCustomColor() : h.dialogs().strokeCustomColor();
+        const PixelColor custom = show == command::showFillSelectionDialog ? h.dialogs().fillCustomColor()
+                                                                           : h.dialogs().strokeCustomColor();
         EXPECT_EQ(custom.r, 12);
         EXPECT_EQ(swatch->color(), custom);
         EXPECT_EQ(h.session->history().entryCount(), 0u);
@@ -282,6 +283,29 @@ TEST(OperationCardsUi, TheMenuEffectCardsEditorChangesTheDraftThatApplyUses)
     EXPECT_EQ(h.art().layers[0].effects[0].hueShift, -180);
 }
 
+// The hue and saturation card shows its controls, never the effect's raw
+// field names, and no caption is cut.
+TEST(OperationCardsUi, HueSaturationCardShowsControlsWithWholeCaptions)
+{
+    Host h;
+    h.env.focused = h.session->id();
+    h.env.center().post(std::string(command::applyHueSaturation));
+    ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+    FernoDialog* dialog = h.host->dialog();
+    dialog->resize(dialog->sizeHint());
+    QApplication::processEvents();
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("hueShift"))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("saturationScale"))) << label->text().toStdString();
+    }
+    for (const char* name : {"Hue", "Saturation", "Brightness"}) {
+        auto* slider = dialog->findChild<PixelSlider*>(QString::fromLatin1(name));
+        ASSERT_TRUE(slider) << name;
+        EXPECT_EQ(slider->shownLabel(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(test::cutTexts(dialog).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
 // A cancelled save panel leaves the card open to try again; a written file
 // closes it.
 TEST(OperationCardsUi, PaletteExportClosesOnceTheFileIsWritten)
@@ -301,7 +325,8 @@ TEST(OperationCardsUi, PaletteExportClosesOnceTheFileIsWritten)
     h.press(h.host->dialog()->cancelButton());
     EXPECT_FALSE(h.dialogs().showExportPaletteDialog());
 
-    const auto file = std::filesystem::temp_directory_path() / ("ferno-palette-export-" + std::to_string(::getpid()) + ".gpl");
+    const auto file
+        = std::filesystem::temp_directory_path() / ("ferno-palette-export-" + std::to_string(::getpid()) + ".gpl");
     h.panel.answers.push_back(file);
     h.session->run(command::showExportPaletteDialog);
     ASSERT_TRUE(h.host->dialog());

@@ -89,7 +89,8 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
 
 // ---- Rotation scrub -------------------------------------------------------------
 
-RotationScrubLabel::RotationScrubLabel(std::function<std::int64_t()> get, std::function<void(std::int64_t)> set, QWidget* parent)
+RotationScrubLabel::RotationScrubLabel(
+    std::function<std::int64_t()> get, std::function<void(std::int64_t)> set, QWidget* parent)
     : QWidget(parent)
     , get_(std::move(get))
     , set_(std::move(set))
@@ -98,7 +99,10 @@ RotationScrubLabel::RotationScrubLabel(std::function<std::int64_t()> get, std::f
     setObjectName(QStringLiteral("rotationScrub"));
 }
 
-QSize RotationScrubLabel::sizeHint() const { return {44, 16}; }
+QSize RotationScrubLabel::sizeHint() const
+{
+    return {44, 16};
+}
 
 void RotationScrubLabel::dragBy(double dx)
 {
@@ -129,7 +133,10 @@ void RotationScrubLabel::mouseMoveEvent(QMouseEvent* event)
     update();
 }
 
-void RotationScrubLabel::mouseReleaseEvent(QMouseEvent*) { start_.reset(); }
+void RotationScrubLabel::mouseReleaseEvent(QMouseEvent*)
+{
+    start_.reset();
+}
 
 // ---- Settings ------------------------------------------------------------------
 
@@ -166,9 +173,8 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
         }
         line->addWidget(text);
         if (!compact) line->addStretch(1);
-        connect(slider, &PixelSlider::valueChanged, this, [this, field](double v) {
-            edit([&](BrushPreset& tip) { tip.*field = v; });
-        });
+        connect(slider, &PixelSlider::valueChanged, this,
+            [this, field](double v) { edit([&](BrushPreset& tip) { tip.*field = v; }); });
         if (compact) {
             column->addWidget(row);
             return row;
@@ -191,7 +197,8 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
     connect(pressure_, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_) edit([on](BrushPreset& tip) { tip.pressureEnabled = on; });
     });
-    sensitivityRow_ = sliderRow(QStringLiteral("Sensitivity"), 56, sensitivity_, sensitivityText_, &BrushPreset::pressureSensitivity);
+    sensitivityRow_ = sliderRow(
+        QStringLiteral("Sensitivity"), 56, sensitivity_, sensitivityText_, &BrushPreset::pressureSensitivity);
     if (!compact) column->addWidget(kitSeparatorLine(this));
 
     const auto getMin = [this] { return entry() ? entry()->rotationMin : 0; };
@@ -213,7 +220,8 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
         column->addLayout(rotation);
     } else {
         column->addWidget(sectionTitle(QStringLiteral("Rotation"), this));
-        for (auto [caption, scrub] : {std::pair {QStringLiteral("Min"), min_}, std::pair {QStringLiteral("Max"), max_}}) {
+        for (auto [caption, scrub] :
+            {std::pair {QStringLiteral("Min"), min_}, std::pair {QStringLiteral("Max"), max_}}) {
             auto* box = new QWidget(this);
             box->setAutoFillBackground(true);
             QPalette palette = box->palette();
@@ -284,9 +292,15 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
     refresh();
 }
 
-TipSettingsView::~TipSettingsView() { watch_.reset(); }
+TipSettingsView::~TipSettingsView()
+{
+    watch_.reset();
+}
 
-BrushPreset* TipSettingsView::entry() const { return manager_.preset(id_); }
+BrushPreset* TipSettingsView::entry() const
+{
+    return manager_.preset(id_);
+}
 
 template <class Change> void TipSettingsView::edit(Change&& change)
 {
@@ -303,8 +317,9 @@ void TipSettingsView::refresh()
     if (!tip) return;
     refreshing_ = true;
     const auto shown = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
-    for (auto [slider, text, value] : {std::tuple {flow_, flowText_, tip->flow}, std::tuple {jitter_, jitterText_, tip->jitter},
-             std::tuple {sensitivity_, sensitivityText_, tip->pressureSensitivity}}) {
+    for (auto [slider, text, value] :
+        {std::tuple {flow_, flowText_, tip->flow}, std::tuple {jitter_, jitterText_, tip->jitter},
+            std::tuple {sensitivity_, sensitivityText_, tip->pressureSensitivity}}) {
         if (!slider->isEditing()) slider->setValue(shown(value));
         text->setText(QString::fromStdString(tipPercentText(value)));
     }
@@ -336,8 +351,14 @@ TipRowView::TipRowView(BrushPreset tip, bool selected, bool expanded, bool favor
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QRectF TipRowView::chevronRect() const { return {width() - padX - 12 - 8 - 12 - 8 - 12, 7, 12, 12}; }
-QRectF TipRowView::starRect() const { return {width() - padX - 12 - 8 - 12, 7, 12, 12}; }
+QRectF TipRowView::chevronRect() const
+{
+    return {width() - padX - 12 - 8 - 12 - 8 - 12, 7, 12, 12};
+}
+QRectF TipRowView::starRect() const
+{
+    return {width() - padX - 12 - 8 - 12, 7, 12, 12};
+}
 
 std::optional<QRectF> TipRowView::trashRect() const
 {
@@ -426,7 +447,8 @@ void TipSlotRowView::paintEvent(QPaintEvent*)
     QPainterPath square;
     square.addRoundedRect(preview, 2, 2);
     p.fillPath(square, kitColor(this, theme.controlFill, 0.5));
-    paintTintedIcon(p, "circle.dashed", preview.adjusted(4.5, 4.5, -4.5, -4.5), kitColor(this, theme.secondaryText, 0.5));
+    paintTintedIcon(
+        p, "circle.dashed", preview.adjusted(4.5, 4.5, -4.5, -4.5), kitColor(this, theme.secondaryText, 0.5));
     QFont italic = browserRowNameFont(false);
     italic.setItalic(true);
     p.setFont(italic);
@@ -482,7 +504,8 @@ TipBrowserView::TipBrowserView(BrushManager& manager, Options options, QWidget* 
     }
 
     const auto footer = [this](const char* icon, const char* label, const char* tip, const char* name) {
-        auto* b = new BrowserFooterButton(QString::fromLatin1(icon), QString::fromLatin1(label), QString::fromLatin1(tip), frame_);
+        auto* b = new BrowserFooterButton(
+            QString::fromLatin1(icon), QString::fromLatin1(label), QString::fromLatin1(tip), frame_);
         b->setObjectName(QString::fromLatin1(name));
         return b;
     };
@@ -496,7 +519,8 @@ TipBrowserView::TipBrowserView(BrushManager& manager, Options options, QWidget* 
         connect(selection, &BrowserFooterButton::clicked, this, [this] { createFromSelection(); });
     }
     frame_->footerRow()->addStretch(1);
-    auto* refresh = footer("arrow.clockwise", "Refresh", "Re-scan the Brushes folder for new PNG / GBR files", "tipRefresh");
+    auto* refresh
+        = footer("arrow.clockwise", "Refresh", "Re-scan the Brushes folder for new PNG / GBR files", "tipRefresh");
     auto* open = footer("folder", "Open Folder", "", "tipOpenFolder");
     frame_->footerRow()->addWidget(refresh);
     frame_->footerRow()->addWidget(open);
@@ -530,18 +554,24 @@ TipBrowserView::TipBrowserView(BrushManager& manager, Options options, QWidget* 
     page->addWidget(kitSeparatorLine(settingsPage_));
     pages_->addWidget(settingsPage_);
 
-    setFixedSize(popoverWidth, popoverHeight);
+    setFixedSize(fittingWidth(), popoverHeight);
     frame_->onChanged = [this] { rebuild(); };
-    std::vector<Signal<>*> watched {
-        &manager_.changed, &manager_.recentBrushes.changed, &manager_.favoriteIds.changed, &manager_.selectedPresetId.changed};
+    std::vector<Signal<>*> watched {&manager_.changed, &manager_.recentBrushes.changed, &manager_.favoriteIds.changed,
+        &manager_.selectedPresetId.changed};
     if (options_.tools) watched.push_back(&options_.tools->tempBrushSlotsChanged());
     for (Signal<>* s : watched) watches_.emplace_back(*s, s->connect([this] { rebuild(); }));
     rebuild();
 }
 
-TipBrowserView::~TipBrowserView() { watches_.clear(); }
+TipBrowserView::~TipBrowserView()
+{
+    watches_.clear();
+}
 
-std::vector<TipRowView*> TipBrowserView::rows() const { return frame_->shownInList<TipRowView>(); }
+std::vector<TipRowView*> TipBrowserView::rows() const
+{
+    return frame_->shownInList<TipRowView>();
+}
 
 std::vector<TipSlotRowView*> TipBrowserView::slotRows() const
 {
@@ -552,7 +582,10 @@ std::vector<TipSlotRowView*> TipBrowserView::slotRows() const
     return out;
 }
 
-std::vector<QString> TipBrowserView::sectionTitles() const { return frame_->sectionTitles(); }
+std::vector<QString> TipBrowserView::sectionTitles() const
+{
+    return frame_->sectionTitles();
+}
 
 TipSettingsView* TipBrowserView::inlineEditor() const
 {
@@ -561,7 +594,10 @@ TipSettingsView* TipBrowserView::inlineEditor() const
     return nullptr;
 }
 
-bool TipBrowserView::showsSettings() const { return pages_->currentWidget() == settingsPage_; }
+bool TipBrowserView::showsSettings() const
+{
+    return pages_->currentWidget() == settingsPage_;
+}
 
 void TipBrowserView::rebuild()
 {
@@ -598,7 +634,8 @@ void TipBrowserView::rebuild()
         }
         for (const BrushPreset& tip : section.tips) {
             const bool expanded = expandedPresetId_ == tip.id;
-            auto* row = new TipRowView(tip, manager_.selectedPresetId() == tip.id, expanded, manager_.favoriteIds().contains(tip.id));
+            auto* row = new TipRowView(
+                tip, manager_.selectedPresetId() == tip.id, expanded, manager_.favoriteIds().contains(tip.id));
             row->onChoose = [self, tip] {
                 if (self) self->browser_.applyPreset(tip, self->options_.setShape, self->options_.onApplyPreset);
             };
@@ -682,8 +719,8 @@ void TipBrowserView::closeSettings()
     rebuild();
 }
 
-void TipBrowserView::showMenu(const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run,
-    QPoint globalPointer)
+void TipBrowserView::showMenu(
+    const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run, QPoint globalPointer)
 {
     if (!menus_) return;
     auto* frame = new StyledMenuFrame(menus_->thenDismiss({}));
@@ -693,7 +730,8 @@ void TipBrowserView::showMenu(const std::vector<TipMenuEntry>& entries, std::fun
         o.icon = QString::fromStdString(entry.icon);
         o.iconSize = 11;
         o.isDestructive = entry.destructive;
-        frame->addRow(new StyledMenuItem(QString::fromStdString(entry.title), [run, action = entry.action] { run(action); }, o));
+        frame->addRow(new StyledMenuItem(
+            QString::fromStdString(entry.title), [run, action = entry.action] { run(action); }, o));
     }
     menus_->showAtPointer(globalPointer, frame, this);
 }
@@ -701,25 +739,38 @@ void TipBrowserView::showMenu(const std::vector<TipMenuEntry>& entries, std::fun
 void TipBrowserView::showRowMenu(const BrushPreset& tip, QPoint globalPointer)
 {
     QPointer<TipBrowserView> self(this);
-    showMenu(TipBrowser::rowMenu(tip), [self, tip](TipMenuEntry::Action action) {
-        if (!self) return;
-        switch (action) {
-        case TipMenuEntry::Action::duplicate: self->manager_.duplicatePreset(tip); break;
-        case TipMenuEntry::Action::edit: self->openTipSettings(tip.id); break;
-        case TipMenuEntry::Action::remove: self->manager_.deletePreset(tip); break;
-        default: break;
-        }
-    }, globalPointer);
+    showMenu(
+        TipBrowser::rowMenu(tip),
+        [self, tip](TipMenuEntry::Action action) {
+            if (!self) return;
+            switch (action) {
+            case TipMenuEntry::Action::duplicate:
+                self->manager_.duplicatePreset(tip);
+                break;
+            case TipMenuEntry::Action::edit:
+                self->openTipSettings(tip.id);
+                break;
+            case TipMenuEntry::Action::remove:
+                self->manager_.deletePreset(tip);
+                break;
+            default:
+                break;
+            }
+        },
+        globalPointer);
 }
 
 void TipBrowserView::showSlotMenu(int slot, bool filled, QPoint globalPointer)
 {
     QPointer<TipBrowserView> self(this);
-    showMenu(TipBrowser::slotMenu(slot, filled), [self, slot](TipMenuEntry::Action action) {
-        if (!self || !self->options_.tools) return;
-        if (action == TipMenuEntry::Action::saveSlot) self->options_.tools->storeTempBrushSlot(slot);
-        if (action == TipMenuEntry::Action::clearSlot) self->options_.tools->clearTempBrushSlot(slot);
-    }, globalPointer);
+    showMenu(
+        TipBrowser::slotMenu(slot, filled),
+        [self, slot](TipMenuEntry::Action action) {
+            if (!self || !self->options_.tools) return;
+            if (action == TipMenuEntry::Action::saveSlot) self->options_.tools->storeTempBrushSlot(slot);
+            if (action == TipMenuEntry::Action::clearSlot) self->options_.tools->clearTempBrushSlot(slot);
+        },
+        globalPointer);
 }
 
 void TipBrowserView::createFromClipboard()
@@ -734,6 +785,12 @@ void TipBrowserView::createFromClipboard()
 void TipBrowserView::createFromSelection()
 {
     if (options_.tools) options_.tools->createBrushFromSelection(false);
+}
+
+int TipBrowserView::fittingWidth() const
+{
+    // The footer spans the whole popover.
+    return std::max(popoverWidth, frame_->footerRow()->minimumSize().width());
 }
 
 } // namespace ferno

@@ -34,7 +34,8 @@ class ToolManager;
 class RotationScrubLabel : public QWidget {
     Q_OBJECT
 public:
-    RotationScrubLabel(std::function<std::int64_t()> get, std::function<void(std::int64_t)> set, QWidget* parent = nullptr);
+    RotationScrubLabel(
+        std::function<std::int64_t()> get, std::function<void(std::int64_t)> set, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     void dragBy(double dx);
 
@@ -169,6 +170,9 @@ public:
     };
     static constexpr int popoverWidth = 420;
     static constexpr int popoverHeight = 660;
+    // The popover's width: the design's, or wider when the footer's captions
+    // need it in the fonts at hand.
+    int fittingWidth() const;
 
     TipBrowserView(BrushManager& manager, Options options, QWidget* parent = nullptr);
     ~TipBrowserView() override;
@@ -195,7 +199,8 @@ public:
 
 private:
     void rebuildSlots();
-    void showMenu(const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run, QPoint globalPointer);
+    void showMenu(
+        const std::vector<TipMenuEntry>& entries, std::function<void(TipMenuEntry::Action)> run, QPoint globalPointer);
 
     BrushManager& manager_;
     TipBrowser browser_;

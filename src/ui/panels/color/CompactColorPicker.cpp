@@ -9,6 +9,7 @@
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SharedCheckerboardView.h"
 #include "ui/kit/StyledContextMenu.h"
+#include "ui/kit/ThemeService.h"
 #include "ui/panels/color/AlphaBar.h"
 #include "ui/panels/color/ColorSquare2D.h"
 #include "ui/panels/color/ColorWheelView.h"
@@ -37,7 +38,9 @@ namespace {
 // A field that gives up editing on Escape without applying anything.
 class PickerLineEdit : public QLineEdit {
 public:
-    PickerLineEdit(std::function<void()> onEscape, QWidget* parent) : QLineEdit(parent), onEscape_(std::move(onEscape))
+    PickerLineEdit(std::function<void()> onEscape, QWidget* parent)
+        : QLineEdit(parent)
+        , onEscape_(std::move(onEscape))
     {
         // Only a click edits: focus handed on when a card or window closes
         // must not land here and take the tool keys.
@@ -71,8 +74,8 @@ private:
     std::function<void()> onEscape_;
 };
 
-PickerLineEdit* makeField(QWidget* parent, double width, double fontSize, const QString& widest,
-    std::function<void()> onEscape = nullptr)
+PickerLineEdit* makeField(
+    QWidget* parent, double width, double fontSize, const QString& widest, std::function<void()> onEscape = nullptr)
 {
     auto* edit = new PickerLineEdit(std::move(onEscape), parent);
     edit->setFrame(false);
@@ -81,10 +84,7 @@ PickerLineEdit* makeField(QWidget* parent, double width, double fontSize, const 
     edit->setFont(font);
     edit->setTextMargins(1, 0, 1, 0);
     edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, kitColor(edit, kitTheme().primaryText));
-    edit->setPalette(pal);
+    followFieldText(edit);
     return edit;
 }
 
@@ -180,7 +180,9 @@ private:
 // it is not opaque.
 class PreviewSwatch : public QWidget {
 public:
-    PreviewSwatch(std::function<PixelColor()> color, QWidget* parent) : QWidget(parent), color_(std::move(color))
+    PreviewSwatch(std::function<PixelColor()> color, QWidget* parent)
+        : QWidget(parent)
+        , color_(std::move(color))
     {
         setFixedSize(36, 36);
     }
@@ -215,9 +217,12 @@ QLabel* suffixLabel(const QString& text, QWidget* parent)
     auto* label = new QLabel(text, parent);
     const QFont font = pickerDigitsFont(8);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText, 0.6));
-    label->setPalette(pal);
+    // Secondary, yet as readable as any text: no extra fading.
+    ThemeService::follow(label, [label] {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, kitColor(label, ThemeService::instance().theme().secondaryText));
+        label->setPalette(pal);
+    });
     return label;
 }
 
@@ -280,12 +285,13 @@ CompactColorPicker::CompactColorPicker(Scheduler& scheduler, PickerColorBinding 
     body_->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     if (color_.changed)
-        colorConnection_ = ScopedConnection(*color_.changed, color_.changed->connect([this] { outsideColorChanged(); }));
-    paletteIndexConnection_ = ScopedConnection(palettes_.activePaletteIndex.changed,
-        palettes_.activePaletteIndex.changed.connect([this] {
-            model_->resetPicker();
-            rebuildArea();
-        }));
+        colorConnection_
+            = ScopedConnection(*color_.changed, color_.changed->connect([this] { outsideColorChanged(); }));
+    paletteIndexConnection_
+        = ScopedConnection(palettes_.activePaletteIndex.changed, palettes_.activePaletteIndex.changed.connect([this] {
+              model_->resetPicker();
+              rebuildArea();
+          }));
     palettesConnection_ = ScopedConnection(palettes_.palettes.changed, palettes_.palettes.changed.connect([this] {
         if (pickerAreaChoice(model_->colorMode(), palettes_.activePalette().has_value(),
                 AppSettings::shared().colorPickerAreaStyle(), AppSettings::shared().colorWheelHarmony())
@@ -344,8 +350,10 @@ bool CompactColorPicker::effectiveSnap() const
 void CompactColorPicker::toggleSnapToPalette()
 {
     const bool next = !effectiveSnap();
-    if (options_.setSnapToPalette) options_.setSnapToPalette(next);
-    else model_->snapToPaletteState = next;
+    if (options_.setSnapToPalette)
+        options_.setSnapToPalette(next);
+    else
+        model_->snapToPaletteState = next;
     if (auto* square = dynamic_cast<ColorSquare2D*>(mainSurface_)) square->setSnapToPalette(next);
     if (auto* button = static_cast<IconToggle*>(snapToggle_)) button->refresh();
 }
@@ -437,9 +445,8 @@ void CompactColorPicker::rebuildArea()
     row->setSpacing(int(options_.gap));
     row->setContentsMargins(0, 0, 0, 0);
 
-    ChannelBinding binding {[this] { return model_->channels(); }, [this](const ColorChannels& c) {
-                                model_->setChannels(c);
-                            }};
+    ChannelBinding binding {
+        [this] { return model_->channels(); }, [this](const ColorChannels& c) { model_->setChannels(c); }};
     auto hook = [tm](PickerSurface& surface) {
         if (!tm) return;
         surface.onDragStart = [tm] { tm->beginColorDrag(); };
@@ -462,7 +469,8 @@ void CompactColorPicker::rebuildArea()
         break;
     }
     case PickerArrangement::indexed: {
-        auto* square = new IndexedColorSquare2D(binding, [this] { return color_.get(); }, mode, area_);
+        auto* square = new IndexedColorSquare2D(
+            binding, [this] { return color_.get(); }, mode, area_);
         square->setPalette(palette->colors);
         auto* strip = new IndexedColorSlider1D(binding, mode, area_);
         strip->setPalette(palette->colors);
@@ -515,7 +523,8 @@ void CompactColorPicker::rebuildArea()
         auto& prefs = AppSettings::shared();
         QPointer<CompactColorPicker> self(this);
         addStyledMenuRows(frame,
-            pickerTypeMenuRows(model_->colorMode(), prefs.colorPickerAreaStyle(), prefs.colorWheelHarmony(),
+            pickerTypeMenuRows(
+                model_->colorMode(), prefs.colorPickerAreaStyle(), prefs.colorWheelHarmony(),
                 [self](std::string style) {
                     if (!self) return;
                     self->model_->renewPickerToken();
@@ -567,8 +576,8 @@ void CompactColorPicker::rebuildValueArea()
         return edit;
     };
     auto scrub = [this](ColorField f, const char* letter, QWidget* parent) {
-        auto* label = new ScrubLabel(QString::fromUtf8(letter),
-            int(ColorPickerModel::integerValue(model_->text(f))), 0, ColorPickerModel::maximum(f), 8, parent);
+        auto* label = new ScrubLabel(QString::fromUtf8(letter), int(ColorPickerModel::integerValue(model_->text(f))), 0,
+            ColorPickerModel::maximum(f), 8, parent);
         scrubs_[static_cast<int>(f)] = label;
         connect(label, &ScrubLabel::valueChanged, this, [this, f](int v) { model_->scrub(f, v); });
         return label;
@@ -683,7 +692,8 @@ void CompactColorPicker::rebuildValueArea()
     buttons->setContentsMargins(0, grey ? 2 : 4, 0, 0);
     buttons->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     if (tm) {
-        auto* dropper = new IconToggle("eyedropper", grey ? 24 : 22, grey, [tm] { return tm->isPickingColorFromPanel(); },
+        auto* dropper = new IconToggle(
+            "eyedropper", grey ? 24 : 22, grey, [tm] { return tm->isPickingColorFromPanel(); },
             [](bool picking) {
                 return picking ? QStringLiteral("Cancel color pick") : QStringLiteral("Pick color from canvas");
             },
@@ -692,8 +702,11 @@ void CompactColorPicker::rebuildValueArea()
         buttons->addWidget(dropper);
     }
     if (model_->colorMode() == ColorMode::rgba && options_.showsSnapToPaletteToggle) {
-        auto* snap = new IconToggle("paintpalette", 22, false, [this] { return effectiveSnap(); },
-            [](bool on) { return on ? QStringLiteral("Snap to palette (on)") : QStringLiteral("Snap to palette (off)"); },
+        auto* snap = new IconToggle(
+            "paintpalette", 22, false, [this] { return effectiveSnap(); },
+            [](bool on) {
+                return on ? QStringLiteral("Snap to palette (on)") : QStringLiteral("Snap to palette (off)");
+            },
             [this] { toggleSnapToPalette(); }, valueArea_);
         snapToggle_ = snap;
         buttons->addWidget(snap);

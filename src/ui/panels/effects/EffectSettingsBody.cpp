@@ -1,39 +1,39 @@
 #include "ui/panels/effects/EffectSettingsBody.h"
 
 #include "base/Scheduler.h"
+#include "libraries/PaletteManager.h"
 #include "model/BlendMode.h"
 #include "panels/effects/DynamicLightSection.h"
-#include "panels/effects/EffectSectionValues.h"
 #include "panels/effects/EffectGradientStops.h"
+#include "panels/effects/EffectSectionValues.h"
 #include "tools/GradientTool.h"
+#include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
-#include "ui/toolbar/GradientStopStrip.h"
-#include "ui/panels/browsers/GradientBrowserView.h"
-#include "ui/panels/effects/CurveEditorView.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/PersistentPopover.h"
-#include "ui/panels/effects/DynamicLightViews.h"
-#include "libraries/PaletteManager.h"
-#include "tools/ToolManager.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SegmentedToggle.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/browsers/GradientBrowserView.h"
 #include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/color/IndexedPickerViews.h"
+#include "ui/panels/effects/CurveEditorView.h"
+#include "ui/panels/effects/DynamicLightViews.h"
+#include "ui/toolbar/GradientStopStrip.h"
 #include "ui/toolbar/SettingsRowParts.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGraphicsOpacityEffect>
-#include <QPushButton>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -81,7 +81,8 @@ public:
     std::function<OutlineMatrix()> matrix;
     std::function<void(OutlineMatrix)> store;
 
-    explicit OutlineMatrixGridView(QWidget* parent) : QWidget(parent)
+    explicit OutlineMatrixGridView(QWidget* parent)
+        : QWidget(parent)
     {
         setObjectName(QStringLiteral("outlineMatrixGrid"));
         setFixedSize(int(3 * cellSize + 2 * cellGap + 4 + presetSide()), int(3 * cellSize + 2 * cellGap));
@@ -155,9 +156,12 @@ protected:
     {
         if (e->type() == QEvent::ToolTip) {
             const QPoint at = static_cast<QHelpEvent*>(e)->pos();
-            if (presetRect(0).contains(at)) setToolTip(QStringLiteral("Cross (+)"));
-            else if (presetRect(1).contains(at)) setToolTip(QStringLiteral("Full (8-way)"));
-            else setToolTip({});
+            if (presetRect(0).contains(at))
+                setToolTip(QStringLiteral("Cross (+)"));
+            else if (presetRect(1).contains(at))
+                setToolTip(QStringLiteral("Full (8-way)"));
+            else
+                setToolTip({});
         }
         return QWidget::event(e);
     }
@@ -174,7 +178,11 @@ private:
 // The gradient's colours, evenly spaced, over a checkerboard.
 class GradientPreviewBar : public QWidget {
 public:
-    explicit GradientPreviewBar(QWidget* parent) : QWidget(parent) { setFixedHeight(14); }
+    explicit GradientPreviewBar(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(14);
+    }
     void setColors(std::vector<PixelColor> colors)
     {
         colors_ = std::move(colors);
@@ -232,7 +240,9 @@ protected:
 // "Outside" or "Inside": a 30-point tile with the body square and the mark.
 class OutlinePositionTile : public ChoiceTile {
 public:
-    OutlinePositionTile(bool outside, QWidget* parent) : ChoiceTile(parent), outside_(outside)
+    OutlinePositionTile(bool outside, QWidget* parent)
+        : ChoiceTile(parent)
+        , outside_(outside)
     {
         setObjectName(outside ? QStringLiteral("outlineOutside") : QStringLiteral("outlineInside"));
         setToolTip(outside ? QStringLiteral("Outside") : QStringLiteral("Inside"));
@@ -267,7 +277,9 @@ private:
 // A mirror direction: its arrow on a 24 by 20 tile, accent while chosen.
 class AxisButton : public ChoiceTile {
 public:
-    AxisButton(const QString& axis, std::string_view icon, QWidget* parent) : ChoiceTile(parent), icon_(icon)
+    AxisButton(const QString& axis, std::string_view icon, QWidget* parent)
+        : ChoiceTile(parent)
+        , icon_(icon)
     {
         setObjectName(QStringLiteral("mirrorAxis") + axis);
         setToolTip(QStringLiteral("Mirror ") + axis);
@@ -466,7 +478,8 @@ PixelSlider* EffectSettingsBody::addSlider(const QString& caption, const QString
 
 void EffectSettingsBody::buildBlur()
 {
-    addSlider(QStringLiteral("Radius"), QStringLiteral("blurRadius"), blurSliderPosition,
+    addSlider(
+        QStringLiteral("Radius"), QStringLiteral("blurRadius"), blurSliderPosition,
         [](LayerEffect& e, double p) { e.blurRadius = blurRadiusAt(p); }, blurValueText);
 }
 
@@ -506,7 +519,8 @@ QWidget* EffectSettingsBody::blendRow(bool withCaption)
         layout->addStretch(1);
     }
     std::vector<QString> names;
-    for (BlendMode mode : allBlendModes) names.push_back(QString::fromUtf8(displayName(mode).data(), qsizetype(displayName(mode).size())));
+    for (BlendMode mode : allBlendModes)
+        names.push_back(QString::fromUtf8(displayName(mode).data(), qsizetype(displayName(mode).size())));
     auto* dropdown = new StyledDropdown(names, effectBlendIndex(read()), *inputs_.scheduler, {}, line);
     dropdown->setObjectName(QStringLiteral("effectBlendDropdown"));
     dropdown->setToolTip(QStringLiteral("Per-effect blend mode"));
@@ -523,9 +537,8 @@ QWidget* EffectSettingsBody::blendRow(bool withCaption)
     return line;
 }
 
-void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab,
-    std::function<PixelColor(const LayerEffect&)> shown, std::function<void(LayerEffect&, PixelColor)> store,
-    bool divider)
+void EffectSettingsBody::addColorChooser(ColorMode& mode, int& tab, std::function<PixelColor(const LayerEffect&)> shown,
+    std::function<void(LayerEffect&, PixelColor)> store, bool divider)
 {
     addColorChooser(
         mode, tab, [this, shown] { return shown(read()); },
@@ -641,7 +654,8 @@ void EffectSettingsBody::buildDropShadow()
     column_->addWidget(line);
     // The divider shows with or without the chooser.
     column_->addWidget(kitSeparatorLine(this));
-    addColorChooser(shadowColorMode_, shadowColorPickerTab_, shadowColorShown,
+    addColorChooser(
+        shadowColorMode_, shadowColorPickerTab_, shadowColorShown,
         [](LayerEffect& e, PixelColor c) { e.shadowColor = c; }, false);
 }
 
@@ -655,14 +669,20 @@ void EffectSettingsBody::buildFill()
 
 void EffectSettingsBody::buildSliders(std::initializer_list<int> sliders)
 {
+    std::vector<PixelSlider*> built;
+    int column = 0;
     for (int which : sliders) {
         const auto kind = EffectSlider(which);
         const std::string_view caption = effectSliderCaption(kind);
         const QString name = QString::fromUtf8(caption.data(), qsizetype(caption.size()));
-        addSlider(name, name, [kind](const LayerEffect& e) { return effectSliderPosition(e, kind); },
+        built.push_back(addSlider(
+            name, name, [kind](const LayerEffect& e) { return effectSliderPosition(e, kind); },
             [kind](LayerEffect& e, double p) { writeEffectSlider(e, kind, p); },
-            [kind](double p) { return effectSliderText(kind, p); });
+            [kind](double p) { return effectSliderText(kind, p); }));
+        column = std::max(column, built.back()->fullLabelWidth());
     }
+    // One caption column, so the tracks line up.
+    for (PixelSlider* slider : built) slider->setLabelColumn(column);
 }
 
 void EffectSettingsBody::buildGradient()
@@ -678,7 +698,8 @@ void EffectSettingsBody::buildGradient()
             // The presets: the gradient browser, its choice one step of the effect.
             auto* presetLine = new QWidget(this);
             QHBoxLayout* presetRow = row(presetLine, 0);
-            auto* presets = new GradientPresetsButton(*inputs_.toolManager, inputs_.paletteManager, *inputs_.scheduler,
+            auto* presets = new GradientPresetsButton(
+                *inputs_.toolManager, inputs_.paletteManager, *inputs_.scheduler,
                 [this] { return read().gradientColors.value_or(std::vector<PixelColor> {}); },
                 [stops](const std::vector<PixelColor>& colors) { stops->applyColors(colors); }, presetLine);
             presetRow->addWidget(presets);
@@ -716,7 +737,9 @@ void EffectSettingsBody::buildGradient()
         });
         addColorChooser(
             stopColorMode_, colorPickerTab_,
-            [stops] { return stops->selectedStopColor().value_or(PixelColor {255, 255, 255, 255}); },
+            [stops] {
+                return stops->selectedStopColor().value_or(PixelColor {255, 255, 255, 255});
+            },
             [stops](PixelColor c) { stops->setSelectedStopColor(c); }, true);
     }
     column_->addWidget(kitSeparatorLine(this));
@@ -729,7 +752,8 @@ void EffectSettingsBody::buildGradient()
     ditherRow->addWidget(dither);
     std::vector<QString> patterns;
     for (auto pattern : {GradientTool::DitherPattern::bayer4x4, GradientTool::DitherPattern::bayer8x8,
-             GradientTool::DitherPattern::noise, GradientTool::DitherPattern::smooth, GradientTool::DitherPattern::other}) {
+             GradientTool::DitherPattern::noise, GradientTool::DitherPattern::smooth,
+             GradientTool::DitherPattern::other}) {
         const std::string_view raw = GradientTool::rawValue(pattern);
         patterns.push_back(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
     }
@@ -770,7 +794,8 @@ void EffectSettingsBody::buildGradient()
             pattern->setUnlistedChoice(shown);
         if (browser) browser->setVisible(on && shown == QStringLiteral("Other"));
     });
-    addSlider(QStringLiteral("Angle"), QStringLiteral("gradientAngle"), gradientAngleFraction,
+    addSlider(
+        QStringLiteral("Angle"), QStringLiteral("gradientAngle"), gradientAngleFraction,
         [](LayerEffect& e, double p) { writeGradientAngle(e, p); }, gradientAngleText);
     column_->addWidget(blendRow(true));
 }
@@ -787,11 +812,13 @@ void EffectSettingsBody::buildMirror()
         const std::string axis(mirrorAxes[i]);
         auto* button = new AxisButton(QString::fromStdString(axis), icons[i], axisLine);
         button->onClick = [this, axis] { write([&](LayerEffect& e) { e.mirrorAxis = axis; }); };
-        refreshers_.push_back([button, axis](const LayerEffect& e) { button->setSelected(mirrorAxisShown(e) == axis); });
+        refreshers_.push_back(
+            [button, axis](const LayerEffect& e) { button->setSelected(mirrorAxisShown(e) == axis); });
         axisRow->addWidget(button);
     }
     column_->addWidget(axisLine);
-    addSlider(QStringLiteral("Alpha"), QStringLiteral("mirrorAlpha"), mirrorOpacityPosition,
+    addSlider(
+        QStringLiteral("Alpha"), QStringLiteral("mirrorAlpha"), mirrorOpacityPosition,
         [](LayerEffect& e, double p) { e.mirrorOpacity = p; }, percentValueText);
     column_->addWidget(kitSeparatorLine(this));
     auto* palettize = captionCheckBox(QStringLiteral("Follow Palette"), this);
@@ -819,7 +846,8 @@ void EffectSettingsBody::buildMirror()
         const std::string curve = fades[std::size_t(index)].toLower().toStdString();
         write([&](LayerEffect& e) { e.mirrorFadeCurve = curve; });
     });
-    PixelSlider* length = addSlider(QStringLiteral("Length"), QStringLiteral("mirrorLength"), mirrorFadeLengthPosition,
+    PixelSlider* length = addSlider(
+        QStringLiteral("Length"), QStringLiteral("mirrorLength"), mirrorFadeLengthPosition,
         [](LayerEffect& e, double p) { e.mirrorFadeLength = mirrorFadeLengthWritten(p); }, percentValueText);
     refreshers_.push_back([fade, fades, length](const LayerEffect& e) {
         const QString shown = QString::fromStdString(titleCased(mirrorFadeCurveShown(e)));
@@ -843,7 +871,8 @@ void EffectSettingsBody::buildIndexShift()
         auto* icon = new QLabel(warning);
         icon->setPixmap(tintedPanelIcon("exclamationmark.triangle.fill", 10, devicePixelRatioF(), QColor(255, 149, 0)));
         line->addWidget(icon, 0, Qt::AlignTop);
-        auto* text = new QLabel(QString::fromUtf8(indexShiftWarning.data(), qsizetype(indexShiftWarning.size())), warning);
+        auto* text
+            = new QLabel(QString::fromUtf8(indexShiftWarning.data(), qsizetype(indexShiftWarning.size())), warning);
         text->setWordWrap(true);
         text->setFont(kitSystemFont(10));
         QPalette pal = text->palette();
@@ -852,11 +881,12 @@ void EffectSettingsBody::buildIndexShift()
         line->addWidget(text, 1);
         column_->addWidget(warning);
     }
-    const std::pair<IndexShiftSlider, const char*> sliders[] = {
-        {IndexShiftSlider::shift, "Shift"}, {IndexShiftSlider::from, "From"}, {IndexShiftSlider::to, "To"}};
+    const std::pair<IndexShiftSlider, const char*> sliders[]
+        = {{IndexShiftSlider::shift, "Shift"}, {IndexShiftSlider::from, "From"}, {IndexShiftSlider::to, "To"}};
     for (const auto& [kind, caption] : sliders) {
         const IndexShiftSlider which = kind;
-        addSlider(QString::fromUtf8(caption), QString::fromUtf8(caption),
+        addSlider(
+            QString::fromUtf8(caption), QString::fromUtf8(caption),
             [which](const LayerEffect& e) { return indexShiftPosition(e, which); },
             [which](LayerEffect& e, double p) { writeIndexShift(e, which, p); },
             [which](double p) { return indexShiftText(which, p); });
@@ -867,7 +897,10 @@ void EffectSettingsBody::buildIndexShift()
 
 namespace {
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString fromView(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QLabel* smallCaption(const QString& text, double size, QWidget* parent, QFont::Weight weight = QFont::Normal)
 {
@@ -943,7 +976,8 @@ QWidget* EffectSettingsBody::lightColourPopover(int index, bool bandEditor)
     options.gap = editorPickerGap;
     auto* picker = new CompactColorPicker(
         *inputs_.scheduler, PickerColorBinding {get, set, &colorChanged_}, *inputs_.paletteManager, options, content);
-    picker->setObjectName(bandEditor ? QStringLiteral("lightBandColorPicker") : QStringLiteral("lightShadowColorPicker"));
+    picker->setObjectName(
+        bandEditor ? QStringLiteral("lightBandColorPicker") : QStringLiteral("lightShadowColorPicker"));
     stack->addWidget(picker);
     return content;
 }
@@ -1088,7 +1122,8 @@ void EffectSettingsBody::buildDynamicLight()
     L.cast->setObjectName(QStringLiteral("dlCastShadow"));
     L.cast->setFont(kitFont(kitTheme().labelFont));
     L.cast->setFocusPolicy(Qt::NoFocus);
-    connect(L.cast, &QCheckBox::clicked, this, [this](bool on) { write([on](LayerEffect& e) { e.dlCastShadow = on; }); });
+    connect(
+        L.cast, &QCheckBox::clicked, this, [this](bool on) { write([on](LayerEffect& e) { e.dlCastShadow = on; }); });
     column_->addWidget(L.cast);
     L.shadowRows = new QWidget(this);
     auto* shadowColumn = new QVBoxLayout(L.shadowRows);
@@ -1177,8 +1212,9 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
             const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
                 if (typing && field->lineEdit()->hasFocus()) return;
                 const QSignalBlocker quiet(field);
-                field->setValue(int(std::clamp(lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight),
-                    cell.lower, cell.upper)));
+                field->setValue(
+                    int(std::clamp(lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight),
+                        cell.lower, cell.upper)));
             };
             connect(field, &ScrubFieldBase::committed, this, [this, show] {
                 gesture(false);
@@ -1194,8 +1230,8 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
             const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
                 if (typing && field->lineEdit()->hasFocus()) return;
                 const QSignalBlocker quiet(field);
-                field->setValue(std::clamp(lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight),
-                    cell.lower, cell.upper));
+                field->setValue(std::clamp(
+                    lightFieldShown(e, cell.field, inputs_.canvasWidth, inputs_.canvasHeight), cell.lower, cell.upper));
             };
             connect(field, &ScrubFieldBase::committed, this, [this, show] {
                 gesture(false);
@@ -1234,10 +1270,13 @@ void EffectSettingsBody::rebuildLightSwatches(const LayerEffect& effect)
     L.swatches.clear();
     L.bandPopovers.clear();
     for (int i = 0; i < tiles; ++i) {
-        auto* tile = new LightBandSwatch(i, [this, i] {
-            const std::vector<PixelColor> bands = lightBandsOf(shown());
-            return std::size_t(i) < bands.size() ? bands[std::size_t(i)] : lightBandFallback;
-        }, L.swatchRow);
+        auto* tile = new LightBandSwatch(
+            i,
+            [this, i] {
+                const std::vector<PixelColor> bands = lightBandsOf(shown());
+                return std::size_t(i) < bands.size() ? bands[std::size_t(i)] : lightBandFallback;
+            },
+            L.swatchRow);
         tile->move(int(i * step), 3);
         // A second tap closes the editor: nothing else in the section would.
         tile->onTap = [this](int index) {

@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace ferno {
 
@@ -89,6 +90,20 @@ private:
     std::vector<HistoryPanelModel::Row> rows_;
 };
 
+// The list's scroll view keeps every wheel turn over it, also at either end
+// or when the rows fit, so the sidebar around the panel never scrolls instead.
+class HistoryScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        QScrollArea::wheelEvent(event);
+        event->accept();
+    }
+};
+
 } // namespace
 
 HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
@@ -107,18 +122,22 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    scroll_ = new QScrollArea(this);
+    scroll_ = new HistoryScroll(this);
+    scroll_->setObjectName(QStringLiteral("historyScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // The rows are the scrolled widget itself, at their own height and the
+    // viewport's width, so the scroll range follows a new row at once.
     scroll_->setWidgetResizable(true);
+    scroll_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* holder = new QWidget(scroll_);
-    auto* holderColumn = new QVBoxLayout(holder);
-    holderColumn->setContentsMargins(0, 0, 0, 0);
-    holderColumn->setSpacing(0);
-    list_ = new HistoryRows(holder);
-    holderColumn->addWidget(list_);
-    holderColumn->addStretch(1);
-    scroll_->setWidget(holder);
+    list_ = new HistoryRows(scroll_);
+    scroll_->setWidget(list_);
+    scroll_->viewport()->setAutoFillBackground(true);
+    ThemeService::follow(scroll_, [this] {
+        QPalette pal = scroll_->viewport()->palette();
+        pal.setColor(QPalette::Window, kitColor(scroll_, ThemeService::instance().theme().panelBackground));
+        scroll_->viewport()->setPalette(pal);
+    });
     column->addWidget(scroll_, 1);
     column->addWidget(kitSeparatorLine(this));
 
@@ -157,8 +176,12 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
     row->addWidget(clear_);
     column->addWidget(footer);
 
-    connect(record_, &QAbstractButton::clicked, this, [this] { if (model_) model_->toggleRecording(); });
-    connect(export_, &QAbstractButton::clicked, this, [this] { if (model_) model_->exportTimelapse(); });
+    connect(record_, &QAbstractButton::clicked, this, [this] {
+        if (model_) model_->toggleRecording();
+    });
+    connect(export_, &QAbstractButton::clicked, this, [this] {
+        if (model_) model_->exportTimelapse();
+    });
     connect(clear_, &QAbstractButton::clicked, this, [this] {
         if (!model_ || !session_ || !model_->clearButton().enabled) return;
         const std::string question = HistoryPanelModel::clearQuestion(session_->document().displayName());
@@ -191,7 +214,8 @@ void HistoryPanel::follow(const std::shared_ptr<EditorSession>& session)
         services.documentID = session_->document().id();
         model_ = std::make_unique<HistoryPanelModel>(session_->history(), std::move(services));
         watches_.emplace_back(model_->changed, model_->changed.connect([this] { refresh(); }));
-        watches_.emplace_back(model_->currentStepMoved, model_->currentStepMoved.connect([this] { centreCurrentRow(); }));
+        watches_.emplace_back(
+            model_->currentStepMoved, model_->currentStepMoved.connect([this] { centreCurrentRow(); }));
     }
     static_cast<HistoryRows*>(list_)->setModel(model_.get());
     refresh();
@@ -227,11 +251,8 @@ void HistoryPanel::centreCurrentRow()
 {
     if (!model_) return;
     // Only a list taller than its viewport scrolls.
-    QWidget* content = scroll_->widget();
     const int viewport = scroll_->viewport()->height();
-    if (!(viewport + 1 < list_->height()) || !content) return;
-    // The scroll range follows the list's new height first.
-    QApplication::sendPostedEvents(content, QEvent::LayoutRequest);
+    if (!(viewport + 1 < list_->height())) return;
     const auto row = model_->currentRow();
     if (!row) return;
     const int centre = int(*row) * rowHeight + rowHeight / 2;

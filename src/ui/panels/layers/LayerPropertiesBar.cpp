@@ -9,6 +9,7 @@
 #include "ui/kit/LayerGlyphs.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -47,9 +48,7 @@ OpacityScrubber::OpacityScrubber(double opacity, QWidget* parent)
     field_->setFrame(false);
     field_->setTextMargins(1, 0, 1, 0);
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QPalette palette = field_->palette();
-    palette.setColor(QPalette::Base, kitColor(this, kitTheme().controlFill));
-    field_->setPalette(palette);
+    followFieldText(field_, &AppTheme::controlFill);
     field_->installEventFilter(this);
     row->addWidget(field_, 0, Qt::AlignVCenter);
     showValue();
@@ -147,7 +146,9 @@ bool OpacityScrubber::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Lock buttons -----------------------------------------------------------------
 
-LockGlyphButton::LockGlyphButton(bool transparency, QWidget* parent) : QAbstractButton(parent), transparency_(transparency)
+LockGlyphButton::LockGlyphButton(bool transparency, QWidget* parent)
+    : QAbstractButton(parent)
+    , transparency_(transparency)
 {
     setCursor(Qt::ArrowCursor);
     setFocusPolicy(Qt::NoFocus);
@@ -157,8 +158,10 @@ LockGlyphButton::LockGlyphButton(bool transparency, QWidget* parent) : QAbstract
 void LockGlyphButton::setLocked(bool locked)
 {
     locked_ = locked;
-    if (transparency_) setToolTip(locked ? QStringLiteral("Unlock Transparency") : QStringLiteral("Lock Transparency"));
-    else setToolTip(locked ? QStringLiteral("Unlock Layer") : QStringLiteral("Lock Layer"));
+    if (transparency_)
+        setToolTip(locked ? QStringLiteral("Unlock Transparency") : QStringLiteral("Lock Transparency"));
+    else
+        setToolTip(locked ? QStringLiteral("Unlock Layer") : QStringLiteral("Lock Layer"));
     update();
 }
 
@@ -187,7 +190,8 @@ namespace {
 std::vector<QString> blendLabels()
 {
     std::vector<QString> out;
-    for (const BlendMode m : allBlendModes) out.push_back(QString::fromUtf8(displayName(m).data(), qsizetype(displayName(m).size())));
+    for (const BlendMode m : allBlendModes)
+        out.push_back(QString::fromUtf8(displayName(m).data(), qsizetype(displayName(m).size())));
     return out;
 }
 
@@ -199,7 +203,8 @@ int blendPosition(BlendMode mode)
 
 } // namespace
 
-LayerPropertiesBar::LayerPropertiesBar(std::shared_ptr<EditorSession> session, LayersController& controller, QWidget* parent)
+LayerPropertiesBar::LayerPropertiesBar(
+    std::shared_ptr<EditorSession> session, LayersController& controller, QWidget* parent)
     : QWidget(parent)
     , session_(std::move(session))
     , controller_(controller)
@@ -244,7 +249,8 @@ LayerPropertiesBar::LayerPropertiesBar(std::shared_ptr<EditorSession> session, L
     });
     connect(opacity_, &OpacityScrubber::gestureStarted, this, [this] { controller_.beginOpacityGesture(); });
     connect(opacity_, &OpacityScrubber::gestureEnded, this, [this] { controller_.endOpacityGesture(); });
-    connect(opacity_, &OpacityScrubber::opacityChanged, this, [this](double value) { controller_.setOpacityOfTargets(value); });
+    connect(opacity_, &OpacityScrubber::opacityChanged, this,
+        [this](double value) { controller_.setOpacityOfTargets(value); });
     connect(lock_, &QAbstractButton::clicked, this, [this] { controller_.toggleLockOfTargets(); });
     connect(alphaLock_, &QAbstractButton::clicked, this, [this] { controller_.toggleTransparencyLockOfTargets(); });
 

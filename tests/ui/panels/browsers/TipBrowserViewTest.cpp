@@ -2,10 +2,11 @@
 
 #include "support/QtTestApp.h"
 
-#include "support/tools/ToolHarness.h"
 #include "libraries/BrushManager.h"
 #include "settings/AppSettings.h"
+#include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
+#include "ui/kit/BrowserChrome.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/StyledContextMenu.h"
@@ -64,10 +65,29 @@ struct TipViewFixture {
     }
 };
 
+// At the width the popover is shown at, every footer caption is whole.
+TEST(TipBrowserViewTest, FooterCaptionsFitThePopover)
+{
+    TipViewFixture f;
+    f.view->resize(f.view->fittingWidth(), TipBrowserView::popoverHeight);
+    QApplication::processEvents();
+    int seen = 0;
+    for (const char* name : {"tipCreateCustom", "tipFromSelection", "tipRefresh", "tipOpenFolder"}) {
+        auto* button = f.view->findChild<BrowserFooterButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->shownLabel(), button->label()) << name;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        ++seen;
+    }
+    EXPECT_EQ(seen, 4);
+}
+
 TEST(TipBrowserViewTest, ChoosingSlotsAndMenus)
 {
     TipViewFixture f;
-    EXPECT_EQ(f.view->size(), QSize(420, 660));
+    // 420 wide unless the footer's captions need more in the fonts at hand.
+    EXPECT_GE(f.view->width(), 420);
+    EXPECT_EQ(f.view->size(), QSize(f.view->fittingWidth(), 660));
     ASSERT_TRUE(f.row("Own Round"));
     clickAt(f.row("Own Round"), QPointF(40, 10));
     EXPECT_EQ(f.tools.brushManager.selectedPresetId(), f.row("Own Round")->tip().id);

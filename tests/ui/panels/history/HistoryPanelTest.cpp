@@ -11,7 +11,12 @@
 #include "ui/panels/PanelIconButton.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +37,8 @@ struct HistoryHarness {
         registerSessionReceivers(env.routes); // the timelapse buttons' commands
         session = env.makeSession(8, 8);
         for (const char* name : {"One", "Two", "Three"})
-            session->history().record(name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt,
-                [] {}, [] {});
+            session->history().record(
+                name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
         focus = std::make_unique<FocusHolder>(*env.documents.settings, env.documents.scheduler, env.center());
         focus->setState(session);
         panel = std::make_unique<HistoryPanel>(*focus);
@@ -91,6 +96,85 @@ TEST(HistoryPanel, TimelapseButtonsReachTheirDocument)
     EXPECT_EQ(static_cast<PanelIconButton*>(h.panel->recordButton())->iconName(), "stop.circle.fill");
     // Recording on captured the first picture: the export button shows.
     EXPECT_TRUE(h.panel->exportButton()->isVisibleTo(h.panel.get()));
+}
+
+void recordStep(EditorSession& session, const char* name)
+{
+    session.history().record(
+        name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
+}
+
+// The row's rectangle as the scroll viewport shows it.
+QRect shownRow(HistoryPanel& panel, int row)
+{
+    const QPoint top = panel.list()->mapTo(panel.scrollArea()->viewport(), QPoint(0, row * HistoryPanel::rowHeight));
+    return {top, QSize(panel.list()->width(), HistoryPanel::rowHeight)};
+}
+
+TEST(HistoryPanel, ListStartsAtTheTopAndFollowsEachNewStep)
+{
+    HistoryHarness h;
+    h.panel->resize(240, 160);
+    QApplication::processEvents();
+    // The origin row is whole at the top of the list's viewport.
+    EXPECT_EQ(shownRow(*h.panel, 0).top(), 0);
+    EXPECT_EQ(h.panel->scrollArea()->verticalScrollBar()->value(), 0);
+    const QRect viewport = h.panel->scrollArea()->viewport()->rect();
+    for (int i = 0; i < 20; ++i) {
+        recordStep(*h.session, "Pencil");
+        // Row 0 is the origin: the newest step is the last row.
+        const int newest = int(h.session->history().entryCount());
+        // A list one point taller than its viewport does not scroll.
+        const QRect row = shownRow(*h.panel, newest);
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() <= viewport.bottom() + 1) << "after step " << i + 4;
+    }
+}
+
+TEST(HistoryPanel, WheelOverTheListNeverScrollsTheSidebar)
+{
+    HistoryHarness h;
+    QScrollArea sidebar;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* above = new QWidget;
+    above->setFixedHeight(400);
+    layout->addWidget(above);
+    h.panel->setFixedHeight(160);
+    layout->addWidget(h.panel.get());
+    h.panel->show();
+    sidebar.setWidget(column);
+    sidebar.setWidgetResizable(true);
+    sidebar.resize(260, 300);
+    sidebar.show();
+    QApplication::processEvents();
+    const int kept = sidebar.verticalScrollBar()->maximum() / 2;
+    ASSERT_GT(kept, 0);
+    sidebar.verticalScrollBar()->setValue(kept);
+    const auto wheel = [&](int delta) {
+        QWidget* viewport = h.panel->scrollArea()->viewport();
+        const QPointF at(20, 20);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // Four rows fit: the list cannot scroll, yet the sidebar stays.
+    wheel(-120);
+    wheel(120);
+    EXPECT_EQ(sidebar.verticalScrollBar()->value(), kept);
+    // A long list scrolls itself, and at its ends the sidebar still stays.
+    for (int i = 0; i < 20; ++i) recordStep(*h.session, "Pencil");
+    QScrollBar* list = h.panel->scrollArea()->verticalScrollBar();
+    ASSERT_GT(list->maximum(), 0);
+    list->setValue(0);
+    wheel(-120);
+    EXPECT_GT(list->value(), 0);
+    list->setValue(list->maximum());
+    wheel(-120);
+    list->setValue(0);
+    wheel(120);
+    EXPECT_EQ(sidebar.verticalScrollBar()->value(), kept);
+    layout->removeWidget(h.panel.get());
+    h.panel->setParent(nullptr);
 }
 
 } // namespace
