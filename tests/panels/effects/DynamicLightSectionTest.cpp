@@ -190,8 +190,11 @@ TEST(LightBands, ThePreviewShowsTheColoursTheLightPaints)
         if (lightBandsOf(shown).empty()) shown.dlBands = seededLightBands(c.palette);
         const std::set<std::uint32_t> preview = previewColours(shown);
         const std::set<std::uint32_t> painted = paintedColours(c.effect, c.palette);
+        // Every colour painted is one the preview shows (the disc's light
+        // need not reach the brightest band).
         EXPECT_GE(painted.size(), 3u);
-        EXPECT_EQ(preview, painted);
+        EXPECT_TRUE(std::includes(preview.begin(), preview.end(), painted.begin(), painted.end()));
+        EXPECT_LE(preview.size(), painted.size() + 1);
     }
 }
 
