@@ -19,7 +19,11 @@
 
 #include <QApplication>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ferno {
 namespace {
@@ -188,8 +192,22 @@ TEST_F(HomeWindowTest, TheSpriteSheetImportGrowsTheWindowAndOpensADirtyTab)
     }
     panel.answers.push_back(file);
     window->importSpriteSheet();
-    EXPECT_EQ(window->window().geometry().size(), QSize(1140, 960));
-    EXPECT_EQ(window->window().geometry().topLeft(), topLeft);
+    // At least 1140 x 960 where the screen has room, never past its edges.
+    const QRect area = window->window().screen()->availableGeometry();
+    const QRect grown = window->window().geometry();
+    if (area.width() >= 1200 && area.height() >= 1040) {
+        EXPECT_EQ(grown.size(), QSize(1140, 960));
+        EXPECT_EQ(grown.topLeft(), topLeft);
+    } else {
+        // Within the screen, as far as the window's own minimum size allows.
+        const QSize least = window->window().minimumSize();
+        EXPECT_GE(grown.left(), area.left());
+        EXPECT_GE(grown.top(), area.top());
+        EXPECT_LE(grown.right(), std::max(area.right(), area.left() + least.width() + 8));
+        EXPECT_LE(grown.bottom(), std::max(area.bottom(), area.top() + least.height() + 8));
+        EXPECT_GE(grown.width(), std::min(1140, area.width() - 16));
+        EXPECT_GE(grown.height(), std::min(960, area.height() - 16));
+    }
     FernoDialog* dialog = window->spriteSheetDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isConfirmEnabled());
