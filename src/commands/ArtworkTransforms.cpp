@@ -53,22 +53,29 @@ std::pair<int, int> cellLookup(std::uint32_t flags, int n, int x, int y)
 
 constexpr std::uint32_t flagMask = ~tilemapCell::indexMask;
 
-// The flags that draw a cell turned or mirrored: the ones whose lookup of a
-// target pixel equals the old lookup of the pixel it came from.
-template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back back)
+// The first flags for which `same(flags, n, x, y)` holds at every pixel of a
+// 3 x 3 cell (enough to tell the eight turns and mirrors apart); else old.
+template <class Same> std::uint32_t firstFlagsWhere(std::uint32_t old, Same same)
 {
     constexpr int n = 3;
     for (std::uint32_t candidate = 0; candidate < 8; ++candidate) {
         const std::uint32_t flags = candidate << 29;
-        bool same = true;
-        for (int y = 0; y < n && same; ++y)
-            for (int x = 0; x < n && same; ++x) {
-                const auto [bx, by] = back(n, x, y);
-                same = cellLookup(flags, n, x, y) == cellLookup(old, n, bx, by);
-            }
-        if (same) return flags;
+        bool all = true;
+        for (int y = 0; y < n && all; ++y)
+            for (int x = 0; x < n && all; ++x) all = same(flags, n, x, y);
+        if (all) return flags;
     }
     return old;
+}
+
+// The flags that draw a cell turned or mirrored: the ones whose lookup of a
+// target pixel equals the old lookup of the pixel it came from.
+template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back back)
+{
+    return firstFlagsWhere(old, [&](std::uint32_t flags, int n, int x, int y) {
+        const auto [bx, by] = back(n, x, y);
+        return cellLookup(flags, n, x, y) == cellLookup(old, n, bx, by);
+    });
 }
 
 // The flags that draw a cell right when its tile itself was turned: the
@@ -76,19 +83,11 @@ template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back bac
 // old flags at the pixel the target pixel came from.
 template <class Back> std::uint32_t flagsOverTurnedTile(std::uint32_t old, Back back)
 {
-    constexpr int n = 3;
-    for (std::uint32_t candidate = 0; candidate < 8; ++candidate) {
-        const std::uint32_t flags = candidate << 29;
-        bool same = true;
-        for (int y = 0; y < n && same; ++y)
-            for (int x = 0; x < n && same; ++x) {
-                const auto [lx, ly] = cellLookup(flags, n, x, y);
-                const auto [bx, by] = back(n, x, y);
-                same = back(n, lx, ly) == cellLookup(old, n, bx, by);
-            }
-        if (same) return flags;
-    }
-    return old;
+    return firstFlagsWhere(old, [&](std::uint32_t flags, int n, int x, int y) {
+        const auto [lx, ly] = cellLookup(flags, n, x, y);
+        const auto [bx, by] = back(n, x, y);
+        return back(n, lx, ly) == cellLookup(old, n, bx, by);
+    });
 }
 
 // The cel's grid rearranged: new cell (c, r) of a gw x gh grid takes old cell
