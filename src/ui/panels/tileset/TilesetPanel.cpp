@@ -365,7 +365,9 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
         emptyText_ = new QLabel(empty_);
         emptyText_->setFont(kitFont(kitTheme().captionFont));
         emptyText_->setAlignment(Qt::AlignHCenter);
-        col->addWidget(emptyText_, 0, Qt::AlignHCenter);
+        // The panel's width, wrapped: a narrow sidebar cuts no word of it.
+        emptyText_->setWordWrap(true);
+        col->addWidget(emptyText_);
         col->addStretch(1);
     }
     column->addWidget(empty_, 1);

@@ -13,6 +13,7 @@
 #include "ui/panels/tileset/TilemapGridPreview.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -71,6 +72,16 @@ TEST(TilesetPanel, ShowsTheTilesAndEmptyStates)
     h.settle();
     EXPECT_TRUE(h.panel->emptyState()->isVisibleTo(h.panel.get()));
     EXPECT_EQ(h.panel->emptyLabel()->text(), "Select a tilemap layer");
+
+    // In a narrow sidebar the text wraps within the panel rather than being cut.
+    h.panel->resize(90, 400);
+    QApplication::processEvents();
+    const QLabel* text = h.panel->emptyLabel();
+    EXPECT_TRUE(text->wordWrap());
+    EXPECT_LE(text->mapTo(h.panel.get(), QPoint(text->width(), 0)).x(), h.panel->width());
+    const QRect needed = text->fontMetrics().boundingRect(
+        QRect(0, 0, text->contentsRect().width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text->text());
+    EXPECT_LE(needed.height(), text->contentsRect().height() + 1);
 }
 
 TEST(TilesetPanel, DraggingOneThumbnailOntoAnotherSwapsOnceAndUndoRedraws)
