@@ -40,7 +40,12 @@ protected:
     bool historyWas = panes.isShown(Pane::history);
 
     void SetUp() override { test::qtApp(); }
-    void TearDown() override { panes.setShown(Pane::history, historyWas); }
+    void TearDown() override
+    {
+        panes.setShown(Pane::history, historyWas);
+        // Panels left for deferred deletion hold the session; they go before the environment does.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::unique_ptr<DocumentWindow> makeWindow(WindowId id)
     {
