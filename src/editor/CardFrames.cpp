@@ -1,5 +1,7 @@
 #include "editor/CardFrames.h"
 
+#include "kit/DialogCardSize.h"
+
 #include <string>
 
 namespace ferno {
@@ -20,10 +22,12 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
         break;
     case DialogCard::modifySelection:
         f.icon = "rectangle.dashed";
+        f.maxHeight = DialogCardSize::contentHeight;
         break;
     case DialogCard::fillSelection:
         f.icon = "paintbucket.fill";
         f.confirmLabel = "Fill";
+        f.maxHeight = DialogCardSize::contentHeight;
         break;
     case DialogCard::strokeSelection:
         f.icon = "selection.pin.in.out";

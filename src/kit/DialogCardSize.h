@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 
 namespace ferno {
@@ -10,6 +11,10 @@ struct DialogCardSize {
     double maxHeight = 520;
     // Limit of a scrolling body.
     double maxBodyHeight = 432;
+
+    // The height cap of a card as tall as its content: only the area it
+    // opens in limits it (its body scrolls once that is reached).
+    static constexpr double contentHeight = std::numeric_limits<double>::infinity();
 
     struct Options {
         double maxWidth = 520;

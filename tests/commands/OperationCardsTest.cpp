@@ -12,6 +12,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
 #include "history/HistoryManager.h"
+#include "kit/DialogCardSize.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +102,8 @@ TEST(CardFrames, EveryOperationCardHasItsFrame)
         {DialogCard::canvasSize, "crop", "Apply", 360, {}, 400, true, ""},
         {DialogCard::canvasScale, "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "Apply", 360, {},
             460, true, ""},
-        {DialogCard::modifySelection, "rectangle.dashed", "Apply", 480, {}, {}, true, ""},
-        {DialogCard::fillSelection, "paintbucket.fill", "Fill", 480, {}, {}, true, ""},
+        {DialogCard::modifySelection, "rectangle.dashed", "Apply", 480, {}, DialogCardSize::contentHeight, true, ""},
+        {DialogCard::fillSelection, "paintbucket.fill", "Fill", 480, {}, DialogCardSize::contentHeight, true, ""},
         {DialogCard::strokeSelection, "selection.pin.in.out", "Apply", 480, {}, {}, true, ""},
         {DialogCard::hueSaturation, "slider.horizontal.3", "Apply", 480, {}, {}, true, ""},
         {DialogCard::lightnessContrast, "sun.max", "Apply", 480, {}, {}, true, ""},

@@ -81,6 +81,10 @@ TEST(DialogCardSize, FollowsTheWidthAndHeightRules)
         {400, 300, {.idealHeight = 400, .maxHeight = 700}, 320, 284, 196},
         {400, 800, {.idealHeight = 880, .maxHeight = 880}, 320, 784, 696},
         {400, 1000, {.idealHeight = 880, .maxHeight = 880}, 320, 880, 792},
+        // A card as tall as its content is limited by the area alone.
+        {1280, 800, {.maxHeight = DialogCardSize::contentHeight}, 520, 720, 632},
+        {1600, 950, {.maxHeight = DialogCardSize::contentHeight}, 520, 870, 782},
+        {400, 100, {.maxHeight = DialogCardSize::contentHeight}, 320, 260, 172},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);

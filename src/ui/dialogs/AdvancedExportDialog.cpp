@@ -682,7 +682,7 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
         content.options.title = QStringLiteral("Export");
         content.options.confirmLabel = QStringLiteral("Export...");
         content.options.maxWidth = 640;
-        content.options.maxHeight = 520;
+        content.options.maxHeight = DialogCardSize::contentHeight;
         content.options.scrollableBody = true;
         auto session = weak.lock();
         if (!session) return content;

@@ -364,14 +364,18 @@ TimelapseExportDialog::TimelapseExportDialog(
     });
     rc->addWidget(background_);
 
-    rc->addWidget(bodySection(QStringLiteral("Overlay")));
+    // The overlay's options stand under the preview they change, so the two
+    // columns share the height and every option fits a window of 800
+    // points without scrolling.
+    lc->addSpacing(6);
+    lc->addWidget(bodySection(QStringLiteral("Overlay")));
     overlay_ = new QCheckBox(QStringLiteral("Show history overlay"));
     overlay_->setFont(kitSystemFont(10));
     connect(overlay_, &QCheckBox::toggled, this, [this](bool on) {
         model_->overlayEnabled = on;
         model_->optionsChanged();
     });
-    rc->addWidget(overlay_);
+    lc->addWidget(overlay_);
     overlayRows_ = new QWidget;
     auto* ol = new QVBoxLayout(overlayRows_);
     ol->setContentsMargins(0, 0, 0, 0);
@@ -406,7 +410,7 @@ TimelapseExportDialog::TimelapseExportDialog(
         model_->optionsChanged();
     });
     ol->addWidget(paletteAware_);
-    rc->addWidget(overlayRows_);
+    lc->addWidget(overlayRows_);
     message_ = caption({});
     message_->setObjectName(QStringLiteral("timelapseMessage"));
     message_->setWordWrap(true);
@@ -581,7 +585,7 @@ CardBuilder timelapseExportCard(std::weak_ptr<EditorSession> weak)
         content.options.icon = QStringLiteral("clock.arrow.circlepath");
         content.options.title = QStringLiteral("Export Timelapse");
         content.options.maxWidth = 560;
-        content.options.maxHeight = 500;
+        content.options.maxHeight = DialogCardSize::contentHeight;
         content.options.scrollableBody = true;
         auto session = weak.lock();
         if (!session || !session->services().scheduler) return content;

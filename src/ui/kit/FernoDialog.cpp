@@ -7,6 +7,7 @@
 #include "ui/kit/ScrollEater.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QScrollArea>
@@ -23,6 +24,33 @@ QPixmap headerIcon(const QString& name)
     return QIcon(path).pixmap(12, 12);
 }
 
+// A scrolling body as tall as its content: the card then sizes to its
+// content as a plain body does, and scrolls only once the card's cap (the
+// area it opens in) is reached. A plain scroll area keeps the first size
+// of its content and stops at 24 lines, so options that appear later (or a
+// long body) scrolled in a card with room to spare.
+class FittedScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        QWidget* content = widget();
+        if (!content) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return content->sizeHint() + QSize(frame, frame);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The content's layout changed (an option shown or hidden): the
+        // card measures again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* body, Scheduler& scheduler)
@@ -32,7 +60,7 @@ FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* bod
     QVBoxLayout* column = buildCard(headerIcon(options_.icon), options_.title);
 
     if (options_.scrollableBody) {
-        scroll_ = new QScrollArea(card());
+        scroll_ = new FittedScroll(card());
         scroll_->setFrameShape(QFrame::NoFrame);
         scroll_->setWidgetResizable(true);
         scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -208,8 +208,13 @@ void ModalCardOverlay::relayout()
     if (idealCardHeight_) cardHeight = *idealCardHeight_;
     cardHeight = std::min(cardHeight, maxCardHeight_);
     const QPointF centre = QPointF(width(), height()) / 2 + dragOffset_;
-    card_->setGeometry(QRectF(centre.x() - cardWidth_ / 2.0, centre.y() - cardHeight / 2.0, cardWidth_, cardHeight)
-                           .toRect());
+    const QRect placed
+        = QRectF(centre.x() - cardWidth_ / 2.0, centre.y() - cardHeight / 2.0, cardWidth_, cardHeight).toRect();
+    if (placed == card_->geometry()) return;
+    card_->setGeometry(placed);
+    // The shadow around the card is the overlay's: a card that grows or
+    // shrinks with its options needs it drawn anew.
+    update();
 }
 
 void ModalCardOverlay::resizeEvent(QResizeEvent* event)

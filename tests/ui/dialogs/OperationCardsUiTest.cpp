@@ -13,7 +13,9 @@
 #include "shell/PaletteLibrary.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
+#include "ui/dialogs/AdvancedExportDialog.h"
 #include "ui/dialogs/OperationCards.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
@@ -23,17 +25,24 @@
 #include "ui/panels/color/InlineColorSwatch.h"
 #include "ui/window/CardHost.h"
 
+#include "export/ExportDialogModel.h"
+#include "export/TimelapseDialogModel.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <unistd.h>
 
@@ -356,4 +365,100 @@ TEST(OperationCardsUi, PaletteExportOpensOnThePaletteAndKeepsTheFormatUntilReope
     EXPECT_EQ(h.dialogs().exportPaletteFormat(), PaletteExportFormat::json) << "kept after Cancel";
     h.session->run(command::showExportPaletteDialog);
     EXPECT_EQ(h.dialogs().exportPaletteFormat(), PaletteExportFormat::gpl) << "reset when reopened";
+}
+
+namespace {
+
+// The parts of a widget painted since it was last cleared.
+struct PaintWatch : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+} // namespace
+
+// The cards whose options come and go, in the window Ctrl+N opens and a
+// maximized one: each is as tall as its content whatever option shows, so
+// its body never scrolls; in a small window it still fits and scrolls,
+// title and buttons whole.
+TEST(OperationCardsUi, CardsWithChangingOptionsAreAsTallAsTheirContent)
+{
+    using Step = std::function<void(Host&)>;
+    auto exportMode = [](ExportMode mode) -> Step {
+        return [mode](Host& h) { h.host->dialog()->findChild<AdvancedExportDialog*>()->model().setMode(mode); };
+    };
+    const struct {
+        DialogCard card;
+        std::vector<std::pair<const char*, Step>> states;
+    } cases[] = {
+        {DialogCard::modifySelection,
+            {{"expand", [](Host&) {}},
+                {"contract", [](Host& h) { h.dialogs().modifySelectionMode.set(SelectionModifyMode::contract); }}}},
+        {DialogCard::fillSelection,
+            {{"foreground", [](Host&) {}},
+                {"custom", [](Host& h) { h.dialogs().fillSource.set(FillSource::custom); }}}},
+        {DialogCard::exportDialog,
+            {{"current frame", [](Host&) {}}, {"animation", exportMode(ExportMode::animation)},
+                {"frame sequence", exportMode(ExportMode::frameSequence)},
+                {"sprite sheet", exportMode(ExportMode::spriteSheet)},
+                {"current frame again", exportMode(ExportMode::currentFrame)}}},
+        {DialogCard::timelapseExport,
+            {{"gif", [](Host&) {}},
+                {"video with overlay",
+                    [](Host& h) {
+                        TimelapseDialogModel& m = h.host->dialog()->findChild<TimelapseExportDialog*>()->model();
+                        m.format = TimelapseFormat::video;
+                        m.overlayEnabled = true;
+                        m.changed();
+                    }}}},
+    };
+    auto settle = [] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    for (const QSize area : {QSize(1280, 800), QSize(1600, 950), QSize(900, 560)}) {
+        const bool roomy = area.height() >= 800;
+        for (const auto& c : cases) {
+            Host h;
+            h.window.resize(area);
+            h.host->setGeometry(h.window.rect());
+            cardFlag(c.card, h.dialogs()).set(true);
+            settle();
+            for (const auto& [name, step] : c.states) {
+                SCOPED_TRACE(::testing::Message()
+                    << area.width() << "x" << area.height() << " " << h.title().toStdString() << " " << name);
+                FernoDialog* dialog = h.host->dialog();
+                ASSERT_TRUE(dialog);
+                const QRect before = dialog->cardRect();
+                PaintWatch watch;
+                dialog->installEventFilter(&watch);
+                step(h);
+                settle();
+                dialog->removeEventFilter(&watch);
+                ASSERT_EQ(dialog, h.host->dialog());
+                QScrollArea* scroll = dialog->scrollArea();
+                ASSERT_TRUE(scroll);
+                const int content = scroll->widget()->sizeHint().height();
+                if (roomy) {
+                    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "content " << content;
+                    EXPECT_GE(scroll->viewport()->height(), content);
+                }
+                const QRect card = dialog->cardRect();
+                // A card that changed size has its shadow drawn anew.
+                if (card != before) EXPECT_TRUE(watch.painted.contains(card.bottomRight() + QPoint(6, 6)));
+                EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(card)) << card.y() << " height " << card.height();
+                for (QWidget* part :
+                    {static_cast<QWidget*>(dialog->header()), static_cast<QWidget*>(dialog->confirmButton()),
+                        static_cast<QWidget*>(dialog->cancelButton())}) {
+                    const QRect at(part->mapTo(dialog->card(), QPoint(0, 0)), part->size());
+                    EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(at))
+                        << part->metaObject()->className() << " at " << at.y() << " height " << at.height();
+                    EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+                }
+            }
+        }
+    }
 }
