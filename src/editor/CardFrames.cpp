@@ -13,12 +13,12 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
     case DialogCard::canvasSize:
         f.icon = "crop";
         f.maxWidth = 360;
-        f.maxHeight = 400;
+        f.maxHeight = DialogCardSize::contentHeight;
         break;
     case DialogCard::canvasScale:
         f.icon = "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left";
         f.maxWidth = 360;
-        f.maxHeight = 460;
+        f.maxHeight = DialogCardSize::contentHeight;
         break;
     case DialogCard::modifySelection:
         f.icon = "rectangle.dashed";
@@ -61,6 +61,7 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
         break;
     case DialogCard::quantize:
         f.icon = "square.grid.3x3";
+        f.maxHeight = DialogCardSize::contentHeight;
         break;
     case DialogCard::menuEffect: {
         const LayerEffectType type = dialogs.menuEffectDraft().type;

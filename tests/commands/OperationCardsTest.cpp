@@ -99,9 +99,9 @@ TEST(CardFrames, EveryOperationCardHasItsFrame)
         const char* secondary;
     };
     const Row rows[] {
-        {DialogCard::canvasSize, "crop", "Apply", 360, {}, 400, true, ""},
+        {DialogCard::canvasSize, "crop", "Apply", 360, {}, DialogCardSize::contentHeight, true, ""},
         {DialogCard::canvasScale, "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left", "Apply", 360, {},
-            460, true, ""},
+            DialogCardSize::contentHeight, true, ""},
         {DialogCard::modifySelection, "rectangle.dashed", "Apply", 480, {}, DialogCardSize::contentHeight, true, ""},
         {DialogCard::fillSelection, "paintbucket.fill", "Fill", 480, {}, DialogCardSize::contentHeight, true, ""},
         {DialogCard::strokeSelection, "selection.pin.in.out", "Apply", 480, {}, {}, true, ""},
@@ -110,7 +110,7 @@ TEST(CardFrames, EveryOperationCardHasItsFrame)
         {DialogCard::pasteWarning, "exclamationmark.triangle", "Dismiss", 480, {}, {}, true, ""},
         {DialogCard::replaceColor, "arrow.left.arrow.right", "Replace", 600, 600, 720, false, ""},
         {DialogCard::importSpriteSheet, "square.grid.3x3", "Import", 1040, 1040, 880, false, ""},
-        {DialogCard::quantize, "square.grid.3x3", "Apply", 480, {}, {}, true, ""},
+        {DialogCard::quantize, "square.grid.3x3", "Apply", 480, {}, DialogCardSize::contentHeight, true, ""},
         {DialogCard::newPalette, "paintpalette", "Create", 480, {}, {}, true, ""},
         {DialogCard::unlockPalette, "lock.open", "Unlock & Copy", 480, {}, {}, true, ""},
         {DialogCard::tabletDetected, "applepencil", "Got It", 480, {}, {}, true, ""},

@@ -1,5 +1,7 @@
 #include "ui/dialogs/PaletteNoticeCards.h"
 
+#include "kit/DialogCardSize.h"
+
 #include "commands/OperationCards.h"
 #include "commands/PaletteCards.h"
 #include "documents/DialogState.h"
@@ -173,7 +175,7 @@ void installPaletteAndNoticeCards(CardHost& host, EditorSession& session)
         o.title = QStringLiteral("Export Palette");
         o.confirmLabel = QStringLiteral("Export");
         o.maxWidth = 420;
-        o.maxHeight = 280;
+        o.maxHeight = DialogCardSize::contentHeight;
         o.scrollableBody = true;
         auto session = weak.lock();
         o.confirmEnabled = session && session->palettes().activePalette().has_value();
