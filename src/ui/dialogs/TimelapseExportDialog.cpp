@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferno {
@@ -338,8 +339,9 @@ TimelapseExportDialog::TimelapseExportDialog(
     custom_ = new QLineEdit;
     custom_->setObjectName(QStringLiteral("customScale"));
     custom_->setPlaceholderText(QStringLiteral("e.g. 5"));
-    custom_->setFixedWidth(38);
     custom_->setFont(kitSystemFont(10));
+    // Wide enough for the whole placeholder with the field's margins.
+    custom_->setFixedWidth(std::max(38, custom_->fontMetrics().horizontalAdvance(custom_->placeholderText()) + 16));
     connect(custom_, &QLineEdit::textEdited, this,
         [this](const QString& text) { model_->setCustomScaleText(text.toStdString()); });
     connect(custom_, &QLineEdit::returnPressed, custom_, [this] { custom_->clearFocus(); });

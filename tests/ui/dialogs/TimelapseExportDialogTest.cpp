@@ -3,6 +3,7 @@
 // the options write the model.
 
 #include "support/QtTestApp.h"
+#include "ui/kit/LabelFitSupport.h"
 
 #include "base/ManualScheduler.h"
 #include "export/TimelapseDialogModel.h"
@@ -93,6 +94,8 @@ TEST(TimelapseExportDialog, CodecGroupOverlayRowsAndTheProgressCard)
     v.model->overlayEnabled = true;
     v.model->optionsChanged();
     EXPECT_TRUE(v.dialog->overlayRows()->isVisibleTo(v.dialog));
+    // Every option shown, no caption or placeholder is cut.
+    EXPECT_EQ(test::cutTexts(v.dialog).join(QStringLiteral(" | ")).toStdString(), "");
 
     // The recorder exporting for this dialog shows the progress card.
     EXPECT_FALSE(v.dialog->progressCard()->isVisibleTo(v.dialog));
