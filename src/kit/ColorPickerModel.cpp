@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace ferno {
 
@@ -86,11 +87,35 @@ ColorPickerModel::~ColorPickerModel() = default;
 void ColorPickerModel::later(std::function<void()> task, double seconds)
 {
     std::weak_ptr<ColorPickerModel*> alive = self_;
-    auto guarded = [alive, task = std::move(task)] {
-        if (alive.lock()) task();
-    };
-    if (seconds > 0) scheduler_.after(seconds, std::move(guarded));
-    else scheduler_.post(std::move(guarded));
+    if (seconds > 0) {
+        scheduler_.after(seconds, [alive, task = std::move(task)] {
+            if (alive.lock()) task();
+        });
+        return;
+    }
+    ++posted_;
+    scheduler_.post([alive, task = std::move(task)] {
+        if (!alive.lock()) return;
+        task();
+        // The task may have taken the model with it.
+        const auto self = alive.lock();
+        if (!self) return;
+        ColorPickerModel& model = **self;
+        if (--model.posted_ == 0) model.runWaitingNow();
+    });
+}
+
+void ColorPickerModel::whenCommitted(std::function<void()> task)
+{
+    if (posted_ == 0)
+        task();
+    else
+        waiting_.push_back(std::move(task));
+}
+
+void ColorPickerModel::runWaitingNow()
+{
+    for (const std::function<void()>& task : std::exchange(waiting_, {})) task();
 }
 
 void ColorPickerModel::notify()

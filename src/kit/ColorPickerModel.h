@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ferno {
 
@@ -115,6 +116,13 @@ public:
 
     void clearNumericWarning();
 
+    // Runs the task once every change made so far has reached the bound
+    // colour (at once when nothing waits): a drag's end comes after its
+    // last colour, which lands a turn after the pointer moved.
+    void whenCommitted(std::function<void()> task);
+    // Runs the tasks still waiting for that now (their view is going).
+    void runWaitingNow();
+
 private:
     void hsbChanged();
     void rgbChanged();
@@ -137,6 +145,10 @@ private:
     std::string hexText_;
     std::string texts_[7];
     bool numericWarning_ = false;
+    // Tasks posted for the next turn that have not run, and what waits
+    // for them to be done.
+    int posted_ = 0;
+    std::vector<std::function<void()>> waiting_;
     // Tasks posted for later hold this weakly, so none runs on a dead model.
     std::shared_ptr<ColorPickerModel*> self_;
 };

@@ -423,12 +423,22 @@ void PaletteManager::setDocumentPalette(std::optional<Palette> palette)
 
 int PaletteManager::makeCustomCopy(int index)
 {
+    return addCopy(index, " (Custom)", true);
+}
+
+int PaletteManager::addCopy(int index, const std::string& suffix, bool forEdit)
+{
     if (!inside(index)) return index;
     const Palette& entry = palettes()[static_cast<std::size_t>(index)];
-    Palette copy(entry.name + " (Custom)", entry.colors, false);
+    Palette copy(entry.name + suffix, entry.colors, false);
     copy.metadata = entry.metadata;
-    // The copy is part of the edit that needs it: one step covers both.
-    pendingFork_ = Fork {entry.id, copy.id};
+    if (!forEdit) {
+        addPalette(copy);
+        return activePaletteIndex();
+    }
+    // The copy is part of the edit that needs it: one step covers both
+    // (without a history there is no step to wait for).
+    if (historyManager) pendingFork_ = Fork {entry.id, copy.id};
     const bool was = std::exchange(switchingWithinEdit_, true);
     addPalette(copy);
     switchingWithinEdit_ = was;
@@ -466,13 +476,12 @@ void PaletteManager::recordStep(
 
 int PaletteManager::duplicatePalette()
 {
-    const int index = activePaletteIndex();
-    if (!inside(index)) return index;
-    const Palette& entry = palettes()[static_cast<std::size_t>(index)];
-    Palette copy(entry.name + " (Copy)", entry.colors, false);
-    copy.metadata = entry.metadata;
-    addPalette(copy);
-    return activePaletteIndex();
+    return addCopy(activePaletteIndex(), " (Copy)", false);
+}
+
+int PaletteManager::duplicateForEdit()
+{
+    return addCopy(activePaletteIndex(), " (Copy)", true);
 }
 
 void PaletteManager::toggleLock(int index)

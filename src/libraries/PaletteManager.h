@@ -144,6 +144,10 @@ public:
     void setDocumentPalette(std::optional<Palette> palette);
     int makeCustomCopy(int index);
     int duplicatePalette();
+    // The unlocked " (Copy)" of the active palette made active for the edit
+    // that follows, which records it in its own step (a move on a locked
+    // own palette): that step's undo makes the original active again.
+    int duplicateForEdit();
     void toggleLock(int index);
     void toggleFavorite(const Uuid& id);
     void saveBuiltInOrder(const Palette& palette);
@@ -287,6 +291,9 @@ private:
         std::function<void()> redo);
     // Makes the palette with the id active as part of a step.
     void switchWithinEdit(const Uuid& id);
+    // Appends an unlocked copy of the entry named with the suffix and makes
+    // it active; for an edit, in that edit's step.
+    int addCopy(int index, const std::string& suffix, bool forEdit);
 
     std::optional<std::filesystem::path> folder_;
     DefaultsStore* defaults_;

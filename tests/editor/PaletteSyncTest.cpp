@@ -6,6 +6,7 @@
 #include "history/HistoryManager.h"
 
 #include "model/ColorModeConverter.h"
+#include "panels/palette/PaletteGridModel.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +327,79 @@ TEST(PaletteSync, EditingABuiltInPaletteIsOneStepWithItsCopy)
     EXPECT_EQ(f.palettes.palettes().size(), listed);
     EXPECT_EQ(f.palettes.activePalette(), builtIn);
     EXPECT_EQ(history.currentIndex(), 0);
+}
+
+// A locked palette of the person's own is moved on its " (Copy)": the copy
+// belongs to the move's one step, whose undo brings the locked palette back
+// as the library's and the artwork's; a move that changes nothing copies
+// nothing.
+TEST(PaletteSync, MovingInALockedOwnPaletteIsOneStepWithItsCopy)
+{
+    const PixelColor empty = Palette::emptySlotColor;
+    struct Drop {
+        const char* name;
+        std::set<int> selection;
+        int source;
+        int target;
+        bool ontoAddCell;
+        const char* step; // none: the drop changes nothing
+    };
+    const Drop drops[] = {
+        {"a swatch onto another", {}, 0, 3, false, "Move Swatch"},
+        {"a swatch into an empty slot", {}, 0, 2, false, "Fill Empty Slot"},
+        {"a swatch onto the add cell", {}, 1, 0, true, "Move Swatch"},
+        {"a selected block", {0, 1}, 0, 4, false, "Move Swatches"},
+        {"a swatch onto its own place", {}, 0, 1, false, nullptr},
+    };
+    for (const Drop& drop : drops) {
+        SCOPED_TRACE(drop.name);
+        Palette mine("Mine", {red, green, empty, blue});
+        mine.isLocked = true;
+        EditorFixture f;
+        PaletteManager& manager = f.palettes.manager();
+        manager.historyManager = &f.state->historyManager();
+        f.palettes.addPalette(mine);
+        f.load(withPalette(artworkWith({red}), mine));
+        f.react().runSetup();
+        f.env.scheduler.runPending();
+        HistoryManager& history = f.state->historyManager();
+        ASSERT_EQ(history.entryCount(), 0);
+        const std::size_t listed = f.palettes.palettes().size();
+
+        PaletteGridBindings bindings;
+        bindings.foreground = [] { return red; };
+        bindings.background = [] { return blue; };
+        bindings.setForeground = [](PixelColor) {};
+        bindings.setBackground = [](PixelColor) {};
+        bindings.colorMode = [] { return ColorMode::rgba; };
+        PaletteGridModel grid(manager, bindings);
+        manager.selectedIndices.set(drop.selection);
+        grid.beginReorderDrag(drop.source);
+        EXPECT_TRUE(drop.ontoAddCell ? grid.dropOnAddCell() : grid.dropOnSwatch(drop.target));
+
+        if (!drop.step) {
+            EXPECT_EQ(f.palettes.palettes().size(), listed);
+            EXPECT_EQ(f.palettes.activePalette(), mine);
+            EXPECT_EQ(history.entryCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(history.entryCount(), 1);
+        EXPECT_EQ(history.entries()[0].actionName, drop.step);
+        const Palette copy = *f.palettes.activePalette();
+        EXPECT_EQ(copy.name, "Mine (Copy)");
+        EXPECT_FALSE(copy.isLocked);
+        EXPECT_NE(copy.colors, mine.colors);
+        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+
+        history.undo();
+        EXPECT_EQ(f.palettes.activePalette(), mine);
+        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {mine});
+        EXPECT_EQ(history.entryCount(), 1);
+        EXPECT_TRUE(history.canRedo());
+
+        history.redo();
+        EXPECT_EQ(f.palettes.activePalette(), copy);
+        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+        EXPECT_EQ(history.entryCount(), 1);
+    }
 }

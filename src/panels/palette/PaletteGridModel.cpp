@@ -349,19 +349,27 @@ bool PaletteGridModel::moveAfterDrop(int source, int target, bool ontoAddCell)
     // The selection is taken before a copy is made, so a block still moves
     // together on the copy.
     const std::set<int> sel = manager_.selectedIndices();
+    const bool block = sel.size() >= 2 && sel.contains(source);
+    const bool fill = !block && !ontoAddCell && target < count
+        && Palette::isEmptySlot(palette->colors[std::size_t(target)])
+        && !Palette::isEmptySlot(palette->colors[std::size_t(source)]);
     if (isLockedOwn(*palette)) {
-        manager_.duplicatePalette();
+        // The copy belongs to the move's one step; a move that leaves the
+        // order as it is makes none.
+        Palette trial = *palette;
+        trial.moveColor(source, target);
+        const bool stays = trial.colors == palette->colors && trial.colorNames == palette->colorNames;
+        if (!block && !fill && stays) return true;
+        manager_.duplicateForEdit();
         palette = manager_.activePalette();
         if (!palette || palette->isLocked) return false;
     }
-    if (sel.size() >= 2 && sel.contains(source)) {
+    if (block)
         manager_.moveSwatches(sel, target);
-    } else if (!ontoAddCell && target < count && Palette::isEmptySlot(palette->colors[std::size_t(target)])
-        && !Palette::isEmptySlot(palette->colors[std::size_t(source)])) {
+    else if (fill)
         manager_.fillEmptySlot(source, target);
-    } else {
+    else
         manager_.moveSwatch(source, target);
-    }
     markCustomOrder();
     return true;
 }

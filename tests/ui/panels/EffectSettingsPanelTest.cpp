@@ -352,6 +352,95 @@ TEST(EffectSettingsPanel, ClickingTheHighlightedAxisPostsAgainWithoutAStep)
     EXPECT_EQ(f.s.history().entries().back().actionName, "Edit Mirror");
 }
 
+// Every way a person changes the outline's colour or its width, then
+// Done: each press to release, each typed value, is one "Edit Outline" step.
+TEST(EffectSettingsPanel, EachColourAndWidthGestureOfAnOutlineIsOneStep)
+{
+    struct Route {
+        const char* name;
+        std::function<void(EffectSettingsPanelView&)> act;
+    };
+    const auto picker = [](EffectSettingsPanelView& p) {
+        auto* found = p.findChild<CompactColorPicker*>(QStringLiteral("effectColorPicker"));
+        EXPECT_TRUE(found);
+        return found;
+    };
+    // The main loop turns between the events, as it does under a hand.
+    ManualScheduler* scheduler = nullptr;
+    const auto drag = [&](QWidget* w, std::initializer_list<QPoint> points) {
+        ASSERT_TRUE(w);
+        auto at = points.begin();
+        QTest::mousePress(w, Qt::LeftButton, {}, *at);
+        for (++at; at != points.end(); ++at) {
+            scheduler->runPending();
+            QTest::mouseMove(w, *at);
+        }
+        scheduler->runPending();
+        QTest::mouseRelease(w, Qt::LeftButton, {}, *(points.end() - 1));
+    };
+    const Route routes[] = {
+        {"a drag in the colour square",
+            [&](EffectSettingsPanelView& p) {
+                drag(picker(p)->mainSurface(), {{5, 5}, {20, 12}, {30, 25}, {40, 30}});
+            }},
+        {"a drag in the alpha bar",
+            [&](EffectSettingsPanelView& p) {
+                drag(picker(p)->alphaSurface(), {{5, 7}, {30, 7}, {60, 7}});
+            }},
+        {"a scrub of the R letter",
+            [&](EffectSettingsPanelView& p) {
+                auto* letter = picker(p)->findChildren<ScrubCaption*>().value(0);
+                drag(letter, {{3, 4}, {20, 4}, {40, 4}, {60, 4}});
+            }},
+        {"a hex typed and Return",
+            [&](EffectSettingsPanelView& p) {
+                QLineEdit* hex = picker(p)->hexField();
+                ASSERT_TRUE(hex);
+                hex->setFocus();
+                hex->selectAll();
+                QTest::keyClicks(hex, QStringLiteral("3366CC"));
+                QTest::keyClick(hex, Qt::Key_Return);
+            }},
+        {"a drag of the width",
+            [&](EffectSettingsPanelView& p) {
+                auto* field = p.findChild<ScrubField*>(QStringLiteral("Width"));
+                ASSERT_TRUE(field);
+                drag(field->findChild<ScrubCaption*>(), {{3, 4}, {30, 4}, {60, 4}});
+            }},
+        {"a width typed, then Done takes the focus",
+            [&](EffectSettingsPanelView& p) {
+                auto* field = p.findChild<ScrubField*>(QStringLiteral("Width"));
+                ASSERT_TRUE(field);
+                field->lineEdit()->setFocus();
+                field->lineEdit()->selectAll();
+                QTest::keyClicks(field->lineEdit(), QStringLiteral("12"));
+            }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        Artwork art = outlinedAndBlurred();
+        art.layers[0].effects[0].outlineColor = PixelColor {200, 40, 40, 255};
+        PanelFixture f(art);
+        scheduler = &f.s.env.documents.scheduler;
+        f.open(0);
+        ASSERT_TRUE(f.panel());
+        const LayerEffect before = f.s.art().effectiveEffects(0, 0)[0];
+        const std::size_t steps = f.s.steps();
+        route.act(*f.panel());
+        f.s.env.documents.scheduler.runPending();
+        QTest::mouseClick(f.panel()->doneButton(), Qt::LeftButton);
+        f.s.env.documents.scheduler.runPending();
+        f.settle();
+        EXPECT_FALSE(f.panel());
+        EXPECT_NE(f.s.art().effectiveEffects(0, 0)[0], before) << "the gesture changed the outline";
+        EXPECT_EQ(f.s.steps(), steps + 1);
+        if (f.s.steps() != steps + 1) continue;
+        EXPECT_EQ(f.s.history().entries().back().actionName, "Edit Outline");
+        f.s.history().undo();
+        EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[0], before);
+    }
+}
+
 // The dynamic light's section on a plain binding that follows its writes.
 struct LightBody {
     LayerSession s;

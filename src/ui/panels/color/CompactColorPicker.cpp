@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ferno {
 
@@ -326,12 +327,44 @@ CompactColorPicker::~CompactColorPicker()
     colorConnection_.reset();
     endOwnPanelPick();
     // The surfaces end their drags (and so the hub's drag) as they go,
-    // while the model they report to is still here.
+    // while the model they report to is still here; no later turn will
+    // end them.
     delete area_;
     area_ = nullptr;
     mainSurface_ = barSurface_ = alphaSurface_ = nullptr;
+    endScrub();
     delete valueArea_;
     valueArea_ = nullptr;
+    model_->runWaitingNow();
+}
+
+void CompactColorPicker::gestureStarted(bool hub)
+{
+    if (hub && options_.toolManager) options_.toolManager->beginColorDrag();
+    if (options_.onGesture) options_.onGesture(true);
+}
+
+void CompactColorPicker::gestureEnded(bool hub)
+{
+    ToolManager* tm = hub ? options_.toolManager : nullptr;
+    model_->whenCommitted([tm, onGesture = options_.onGesture] {
+        if (tm) tm->endColorDrag();
+        if (onGesture) onGesture(false);
+    });
+}
+
+void CompactColorPicker::watchScrub(ScrubLabel* label)
+{
+    connect(label->caption(), &ScrubCaption::dragChanged, this, [this] {
+        if (std::exchange(scrubbing_, true)) return;
+        gestureStarted(false);
+    });
+    connect(label->caption(), &ScrubCaption::dragEnded, this, [this] { endScrub(); });
+}
+
+void CompactColorPicker::endScrub()
+{
+    if (std::exchange(scrubbing_, false)) gestureEnded(false);
 }
 
 void CompactColorPicker::endOwnPanelPick()
@@ -427,7 +460,6 @@ void CompactColorPicker::rebuildArea()
     const double s = pickerSquareSide(options_.sidebarWidth, options_.barWidth, options_.gap);
     const double w = pickerWidth(options_.sidebarWidth, options_.barWidth, options_.gap);
     setFixedWidth(int(w));
-    ToolManager* tm = options_.toolManager;
     const auto palette = palettes_.activePalette();
     auto& settings = AppSettings::shared();
     choice_ = pickerAreaChoice(
@@ -447,10 +479,9 @@ void CompactColorPicker::rebuildArea()
 
     ChannelBinding binding {
         [this] { return model_->channels(); }, [this](const ColorChannels& c) { model_->setChannels(c); }};
-    auto hook = [tm](PickerSurface& surface) {
-        if (!tm) return;
-        surface.onDragStart = [tm] { tm->beginColorDrag(); };
-        surface.onDragEnd = [tm] { tm->endColorDrag(); };
+    auto hook = [this](PickerSurface& surface, bool hub = true) {
+        surface.onDragStart = [this, hub] { gestureStarted(hub); };
+        surface.onDragEnd = [this, hub] { gestureEnded(hub); };
     };
     const ColorPickerMode mode = model_->pickerMode();
     switch (choice_.arrangement) {
@@ -482,10 +513,10 @@ void CompactColorPicker::rebuildArea()
         break;
     }
     if (mainSurface_) {
-        if (choice_.arrangement != PickerArrangement::indexed) {
-            hook(*mainSurface_);
-            hook(*barSurface_);
-        }
+        // An indexed pick is a palette colour of its own: no hub grouping.
+        const bool hub = choice_.arrangement != PickerArrangement::indexed;
+        hook(*mainSurface_, hub);
+        hook(*barSurface_, hub);
         mainSurface_->setFixedSize(int(s), int(s));
         barSurface_->setFixedSize(int(options_.barWidth), int(s));
         row->addWidget(mainSurface_);
@@ -543,6 +574,7 @@ void CompactColorPicker::rebuildValueArea()
 {
     delete valueArea_;
     valueArea_ = nullptr;
+    endScrub();
     for (auto& f : fields_) f = nullptr;
     for (auto& s : scrubs_) s = nullptr;
     for (auto& r : radios_) r = nullptr;
@@ -579,6 +611,7 @@ void CompactColorPicker::rebuildValueArea()
         auto* label = new ScrubLabel(QString::fromUtf8(letter), int(ColorPickerModel::integerValue(model_->text(f))), 0,
             ColorPickerModel::maximum(f), 8, parent);
         scrubs_[static_cast<int>(f)] = label;
+        watchScrub(label);
         connect(label, &ScrubLabel::valueChanged, this, [this, f](int v) { model_->scrub(f, v); });
         return label;
     };
@@ -660,6 +693,7 @@ void CompactColorPicker::rebuildValueArea()
         auto* level = new ScrubLabel(QStringLiteral("L"), model_->grayLevel(), 0, 255, 8, valueArea_);
         level->setFixedWidth(18);
         grayScrub_ = level;
+        watchScrub(level);
         connect(level, &ScrubLabel::valueChanged, this, [this](int v) { model_->setGrayLevel(v); });
         levelRow->addWidget(level);
         grayField_ = makeField(valueArea_, 25, 10, QStringLiteral("888"));

@@ -22,6 +22,7 @@ class NotificationCenter;
 class PaletteManager;
 class PickerSurface;
 class Scheduler;
+class ScrubLabel;
 class ToolManager;
 
 // A colour the picker edits: read, written, and (optionally) a signal for
@@ -50,6 +51,10 @@ struct CompactColorPickerOptions {
     // The caller's snap switch; none: the picker's own.
     std::function<bool()> snapToPalette;
     std::function<void(bool)> setSnapToPalette;
+    // A press to its release on the picture, the alpha bar or a letter's
+    // scrub: true at the press, false once the drag's last colour is
+    // written, so the caller can make the colours between one edit.
+    std::function<void(bool editing)> onGesture;
     std::function<void(PixelColor)> onEyedropperPick;
     std::function<void()> onBeforeEyedropper;
     // Builds the widget shown in place of the preview swatch and hex field
@@ -106,6 +111,11 @@ private:
     void refresh();
     void outsideColorChanged();
     void endOwnPanelPick();
+    // A drag on a surface (with the hub's grouping) or a letter's scrub.
+    void gestureStarted(bool hub);
+    void gestureEnded(bool hub);
+    void watchScrub(ScrubLabel* label);
+    void endScrub();
 
     Scheduler& scheduler_;
     PickerColorBinding color_;
@@ -118,6 +128,7 @@ private:
     std::uint64_t builtToken_ = 0;
     bool startedPanelPick_ = false;
     bool refreshing_ = false;
+    bool scrubbing_ = false;
 
     QVBoxLayout* body_ = nullptr;
     QWidget* area_ = nullptr;

@@ -574,6 +574,7 @@ void EffectSettingsBody::addColorChooser(
             options.showValueFields = true;
             options.showsSnapToPaletteToggle = true;
             options.onEyedropperPick = setColor;
+            options.onGesture = [this](bool editing) { gesture(editing); };
             options.onBeforeEyedropper = inputs_.onBeforeEyedropper;
             options.sidebarWidth = inputs_.contentWidth;
             options.barWidth = editorPickerBarWidth;
@@ -971,6 +972,7 @@ QWidget* EffectSettingsBody::lightColourPopover(int index, bool bandEditor)
     options.colorMode = dlColorMode_;
     options.showValueFields = !bandEditor;
     options.showsSnapToPaletteToggle = false;
+    options.onGesture = [this](bool editing) { gesture(editing); };
     options.sidebarWidth = 200;
     options.barWidth = editorPickerBarWidth;
     options.gap = editorPickerGap;

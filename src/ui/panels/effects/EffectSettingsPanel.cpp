@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -142,18 +143,21 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     connect(done_, &QPushButton::clicked, this, [onDone] { onDone(); });
     for (QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
         auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, onDone] { keyAction(onDone); });
+        connect(shortcut, &QShortcut::activated, this, [this, onDone] { keyAction(onDone, true); });
     }
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this, onCancel] { keyAction(onCancel); });
+    connect(escape, &QShortcut::activated, this, [this, onCancel] { keyAction(onCancel, false); });
     adjustSize();
 }
 
-void EffectSettingsPanelView::keyAction(const std::function<void()>& action)
+void EffectSettingsPanelView::keyAction(const std::function<void()>& action, bool isReturn)
 {
-    // A number being typed takes the key: it commits as it gives up the focus.
+    // A value being typed takes the key: Return reaches its field (a hex
+    // colour is applied only then), and it commits as it gives up the focus.
     if (auto* field = qobject_cast<QLineEdit*>(focusWidget()); field && isAncestorOf(field)) {
-        field->clearFocus();
+        const QPointer<QLineEdit> guard(field);
+        if (isReturn) emit field->returnPressed();
+        if (guard && guard->hasFocus()) guard->clearFocus();
         return;
     }
     action();

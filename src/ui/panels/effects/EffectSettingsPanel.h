@@ -42,7 +42,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void keyAction(const std::function<void()>& action);
+    // Return or Escape: with a field of the panel being typed in, the key is
+    // the field's; else the action runs.
+    void keyAction(const std::function<void()>& action, bool isReturn);
 
     QLabel* title_ = nullptr;
     QAbstractButton* close_ = nullptr;
