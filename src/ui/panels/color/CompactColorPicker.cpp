@@ -218,11 +218,7 @@ QLabel* suffixLabel(const QString& text, QWidget* parent)
     const QFont font = pickerDigitsFont(8);
     label->setFont(font);
     // Secondary, yet as readable as any text: no extra fading.
-    ThemeService::follow(label, [label] {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, kitColor(label, ThemeService::instance().theme().secondaryText));
-        label->setPalette(pal);
-    });
+    followTextColor(label, &AppTheme::secondaryText);
     return label;
 }
 
@@ -632,9 +628,7 @@ void CompactColorPicker::rebuildValueArea()
         const QFont tstFont = pickerDigitsFont(9, QFont::Medium);
         tst->setFont(tstFont);
         tst->setToolTip(QStringLiteral("Tint / Shade / Tone"));
-        QPalette pal = tst->palette();
-        pal.setColor(QPalette::WindowText, kitColor(tst, kitTheme().secondaryText));
-        tst->setPalette(pal);
+        followTextColor(tst, &AppTheme::secondaryText);
         tint->addWidget(tst);
         tint->addStretch();
         leftColumn->addLayout(tint);
