@@ -5,6 +5,7 @@
 #include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/ContrastSupport.h"
+#include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/ThemeService.h"
 #include "ui/panels/color/CompactColorPicker.h"
@@ -26,8 +27,8 @@ using test::ThemeScope;
 
 class ThemeContrast : public ::testing::TestWithParam<AppThemePreset> { };
 
-// The colour panel's value fields, the tool bar's size field, the layer
-// opacity field and plain controls, built under the theme.
+// The colour panel's value fields and its warning, the tool bar's size
+// field, the layer opacity field and plain controls, built under the theme.
 TEST_P(ThemeContrast, KitControlsKeepTheirTextReadable)
 {
     test::qtApp();
@@ -41,16 +42,24 @@ TEST_P(ThemeContrast, KitControlsKeepTheirTextReadable)
     window.setAutoFillBackground(true);
     window.resize(320, 520);
     auto* column = new QVBoxLayout(&window);
-    column->addWidget(new CompactColorPicker(scheduler,
+    auto* picker = new CompactColorPicker(scheduler,
         PickerColorBinding {[&] { return tools.foregroundColor(); }, [&](PixelColor c) { tools.setForegroundColor(c); },
             &tools.foregroundColorChanged()},
-        palettes, {.toolManager = &tools, .sidebarWidth = 300}));
+        palettes, {.toolManager = &tools, .sidebarWidth = 300});
+    column->addWidget(picker);
     column->addWidget(new ScrubField(QStringLiteral("px"), 1, 1, 256, 8));
     column->addWidget(new OpacityScrubber(1));
     column->addWidget(new QLabel(QStringLiteral("Plain label")));
     column->addWidget(new QCheckBox(QStringLiteral("Plain check box")));
     column->addWidget(new QLineEdit(QStringLiteral("Plain field")));
     window.show();
+    EXPECT_EQ(lowContrast(window).join(QStringLiteral("\n")).toStdString(), "");
+
+    // A letter typed into a channel field brings up "Numbers only".
+    QLineEdit* red = picker->field(ColorField::red);
+    red->setFocus();
+    test::sendKey(red, Qt::Key_A, QStringLiteral("a"));
+    ASSERT_TRUE(picker->warningLabel()->isVisibleTo(&window));
     EXPECT_EQ(lowContrast(window).join(QStringLiteral("\n")).toStdString(), "");
 }
 

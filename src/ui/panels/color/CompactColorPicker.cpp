@@ -734,9 +734,9 @@ void CompactColorPicker::rebuildValueArea()
 
     warning_ = new QLabel(QStringLiteral("Numbers only"), valueArea_);
     warning_->setFont(kitSystemFont(12, QFont::DemiBold));
-    QPalette pal = warning_->palette();
-    pal.setColor(QPalette::WindowText, kitColor(warning_, ThemeColor::adaptive(SystemColor::orange)));
-    warning_->setPalette(pal);
+    // Orange text would not read on a light panel; the panel's orange
+    // outline marks the warning.
+    followTextColor(warning_, &AppTheme::primaryText);
     warning_->setVisible(false);
     stack->addWidget(warning_);
     body_->addWidget(valueArea_);
