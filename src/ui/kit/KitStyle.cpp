@@ -2,6 +2,7 @@
 
 #include "platform/qt/SystemAppearance.h"
 #include "ui/kit/PanelIconResource.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,10 +21,13 @@ QLabel* kitCaptionLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(kitFont(kitTheme().captionFont));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
-    label->setPalette(pal);
+    followTextColor(label, &AppTheme::secondaryText);
     return label;
+}
+
+QColor kitDimmedText(const QWidget* widget)
+{
+    return kitColor(widget, kitTheme().primaryText, kitDimmedTextOpacity);
 }
 
 QWidget* kitSeparatorLine(QWidget* parent)

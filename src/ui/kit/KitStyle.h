@@ -29,6 +29,12 @@ inline QString toQString(const std::string& text) { return QString::fromStdStrin
 
 // A caption in the theme's caption font and secondary text colour.
 QLabel* kitCaptionLabel(const QString& text, QWidget* parent);
+// Secondary text on a faint tinted fill (a value field, a note): primary
+// text at this opacity, dimmer yet 4.5:1 there, where the theme's secondary
+// text falls just short in Ferno Light.
+inline constexpr double kitDimmedTextOpacity = 0.72;
+QColor kitDimmedText(const QWidget* widget);
+
 // A 1-point line across its column in the separator colour.
 QWidget* kitSeparatorLine(QWidget* parent);
 

@@ -109,6 +109,17 @@ void followFieldText(QWidget* edit, ThemeColor AppTheme::*fill)
     });
 }
 
+void followTextColor(QWidget* widget, ThemeColor AppTheme::*color, double opacity)
+{
+    ThemeService::follow(widget, [widget, color, opacity] {
+        const QColor text = kitColor(widget, ThemeService::instance().theme().*color, opacity);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::ButtonText, text);
+        widget->setPalette(palette);
+    });
+}
+
 void ThemeService::applyPalette()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());

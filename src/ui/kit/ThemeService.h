@@ -27,6 +27,9 @@ QPalette themePalette(const AppTheme& theme, const QPalette& desktop);
 // theme's `fill` (see-through without one).
 void followFieldText(QWidget* edit, ThemeColor AppTheme::*fill = nullptr);
 
+// Keeps a label's or a button's text in a theme colour (at an opacity).
+void followTextColor(QWidget* widget, ThemeColor AppTheme::*color, double opacity = 1);
+
 class ThemeService : public QObject {
     Q_OBJECT
 public:

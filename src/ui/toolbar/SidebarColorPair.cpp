@@ -191,7 +191,7 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
         for (QLineEdit* field : {fgField_, bgField_}) {
             QPalette pal = field->palette();
             pal.setColor(QPalette::Base, kitColor(field, theme.primaryText, 0.04));
-            pal.setColor(QPalette::Text, kitColor(field, field == fgField_ ? theme.primaryText : theme.secondaryText));
+            pal.setColor(QPalette::Text, field == fgField_ ? kitColor(field, theme.primaryText) : kitDimmedText(field));
             field->setPalette(pal);
         }
         update();

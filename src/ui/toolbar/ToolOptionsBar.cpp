@@ -97,11 +97,7 @@ ToolOptionsBar::ToolOptionsBar(
     name_->setFixedWidth(nameWidth);
     name_->setAlignment(Qt::AlignCenter);
     name_->setWordWrap(true);
-    ThemeService::follow(name_, [this] {
-        QPalette pal = name_->palette();
-        pal.setColor(QPalette::WindowText, kitColor(name_, ThemeService::instance().theme().secondaryText));
-        name_->setPalette(pal);
-    });
+    followTextColor(name_, &AppTheme::secondaryText);
     nameLayout->addWidget(name_);
     line->addWidget(nameHolder);
 

@@ -8,6 +8,7 @@
 #include "editor/SessionReceivers.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
+#include "ui/kit/ContrastSupport.h"
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/kit/StyledDropdown.h"
@@ -216,6 +217,24 @@ TEST(PalettePanel, TheRowsFollowTheSelectionAndSortTheGrid)
     f.session->history().undo();
     EXPECT_EQ(f.active().colors.front(), PanelFixture::grey(40));
     EXPECT_FALSE(rows.warningRow()->isVisible()) << "an RGBA document never warns";
+}
+
+// An indexed artwork drawn in a colour off its palette: the warning row
+// reads under both themes, also after a switch while it shows.
+TEST(PalettePanel, TheOffPaletteWarningReadsUnderBothThemes)
+{
+    test::ThemeScope scope(AppThemePreset::light);
+    PanelFixture f;
+    FernoFileDocument document = f.session->document().artwork();
+    document.artwork.colorMode = ColorMode::indexed;
+    f.session->document().clearSilentArtwork(std::move(document));
+    f.tools().setForegroundColor({200, 30, 30, 255});
+    f.settle();
+    QWidget& warning = *f.view().rows()->warningRow();
+    ASSERT_TRUE(warning.isVisible());
+    EXPECT_EQ(test::lowContrast(warning).join(QStringLiteral("\n")).toStdString(), "");
+    AppSettings::shared().setAppThemePreset(AppThemePreset::dark);
+    EXPECT_EQ(test::lowContrast(warning).join(QStringLiteral("\n")).toStdString(), "");
 }
 
 TEST(PalettePanel, TheRenamePopoverCommitsTheTextAsTypedInOneStep)

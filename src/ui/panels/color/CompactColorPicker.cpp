@@ -219,11 +219,7 @@ QLabel* suffixLabel(const QString& text, QWidget* parent)
     const QFont font = pickerDigitsFont(8);
     label->setFont(font);
     // Secondary, yet as readable as any text: no extra fading.
-    ThemeService::follow(label, [label] {
-        QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, kitColor(label, ThemeService::instance().theme().secondaryText));
-        label->setPalette(pal);
-    });
+    followTextColor(label, &AppTheme::secondaryText);
     return label;
 }
 
@@ -665,9 +661,7 @@ void CompactColorPicker::rebuildValueArea()
         const QFont tstFont = pickerDigitsFont(9, QFont::Medium);
         tst->setFont(tstFont);
         tst->setToolTip(QStringLiteral("Tint / Shade / Tone"));
-        QPalette pal = tst->palette();
-        pal.setColor(QPalette::WindowText, kitColor(tst, kitTheme().secondaryText));
-        tst->setPalette(pal);
+        followTextColor(tst, &AppTheme::secondaryText);
         tint->addWidget(tst);
         tint->addStretch();
         leftColumn->addLayout(tint);
@@ -774,9 +768,9 @@ void CompactColorPicker::rebuildValueArea()
 
     warning_ = new QLabel(QStringLiteral("Numbers only"), valueArea_);
     warning_->setFont(kitSystemFont(12, QFont::DemiBold));
-    QPalette pal = warning_->palette();
-    pal.setColor(QPalette::WindowText, kitColor(warning_, ThemeColor::adaptive(SystemColor::orange)));
-    warning_->setPalette(pal);
+    // Orange text would not read on a light panel; the panel's orange
+    // outline marks the warning.
+    followTextColor(warning_, &AppTheme::primaryText);
     warning_->setVisible(false);
     stack->addWidget(warning_);
     body_->addWidget(valueArea_);

@@ -115,7 +115,7 @@ protected:
         const QFont font = pickerDigitsFont(9, on ? QFont::DemiBold : QFont::Normal);
         if (this->font() != font) setFont(font);
         QPalette pal = palette();
-        const QColor text = kitColor(this, on ? kitTheme().primaryText : kitTheme().secondaryText);
+        const QColor text = on ? kitColor(this, kitTheme().primaryText) : kitDimmedText(this);
         if (pal.color(QPalette::Text) != text) {
             pal.setColor(QPalette::Text, text);
             pal.setColor(QPalette::Base, Qt::transparent);

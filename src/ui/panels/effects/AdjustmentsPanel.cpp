@@ -6,6 +6,7 @@
 #include "editor/FocusHolder.h"
 #include "panels/effects/EffectGroups.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -63,7 +64,6 @@ AdjustmentsPanel::AdjustmentsPanel(FocusHolder& focus, QWidget* parent)
     , focus_(focus)
 {
     setObjectName(QStringLiteral("adjustmentsPanel"));
-    const AppTheme theme = kitTheme();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -83,9 +83,7 @@ AdjustmentsPanel::AdjustmentsPanel(FocusHolder& focus, QWidget* parent)
         f.setWeight(QFont::DemiBold);
         title->setFont(f);
         title->setContentsMargins(2, 0, 0, 0);
-        QPalette pal = title->palette();
-        pal.setColor(QPalette::WindowText, kitColor(title, theme.secondaryText));
-        title->setPalette(pal);
+        followTextColor(title, &AppTheme::secondaryText);
         block->addWidget(title);
         for (LayerEffectType type : group.kinds) {
             auto* entry = new EffectEntry(type, list);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/kit/ThemeService.h"
 #include "ui/timeline/HintButton.h"
 #include "ui/toolbar/SettingsBarButton.h"
 
@@ -17,14 +18,12 @@ namespace {
 
 const QColor warningYellow(255, 204, 0);
 
-QLabel* smallLabel(const QString& text, const QColor& color, QWidget* parent)
+QLabel* smallLabel(const QString& text, ThemeColor AppTheme::*color, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(kitSystemFont(9));
-    QPalette colors = label->palette();
-    colors.setColor(QPalette::WindowText, color);
-    label->setPalette(colors);
+    followTextColor(label, color);
     return label;
 }
 
@@ -63,8 +62,7 @@ PaletteGridRows::PaletteGridRows(PaletteGridModel& model, Scheduler& scheduler, 
     , model_(model)
 {
     setObjectName(QStringLiteral("paletteGridRows"));
-    const AppTheme theme = kitTheme();
-    const QColor secondary = kitColor(this, theme.secondaryText);
+    constexpr ThemeColor AppTheme::*secondary = &AppTheme::secondaryText;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -75,7 +73,9 @@ PaletteGridRows::PaletteGridRows(PaletteGridModel& model, Scheduler& scheduler, 
     w->setContentsMargins(2, 0, 2, 0);
     w->setSpacing(4);
     w->addWidget(new WarningGlyph(warning_));
-    w->addWidget(smallLabel(QStringLiteral("Not in palette"), warningYellow, warning_));
+    // The yellow sign marks the warning; yellow text would not read on a
+    // light panel.
+    w->addWidget(smallLabel(QStringLiteral("Not in palette"), &AppTheme::primaryText, warning_));
     w->addStretch(1);
     snap_ = textButton(QStringLiteral("Snap"), warning_);
     add_ = textButton(QStringLiteral("+"), warning_);
@@ -109,7 +109,7 @@ PaletteGridRows::PaletteGridRows(PaletteGridModel& model, Scheduler& scheduler, 
     r->addStretch(1);
     reset_ = new HintButton(QStringLiteral("arrow.counterclockwise"), QStringLiteral("Reset to default order"), 9,
         [this] { model_.resetOrder(); }, sort_);
-    reset_->setBaseColor(secondary);
+    ThemeService::follow(reset_, [this] { reset_->setBaseColor(kitColor(reset_, kitTheme().secondaryText)); });
     r->addWidget(reset_);
     r->addWidget(smallLabel(QStringLiteral("Sort by"), secondary, sort_));
     std::vector<QString> options;

@@ -196,13 +196,13 @@ RampRow::RampRow(RampsPanel& panel, ColorRamp ramp, bool isActive, bool isRenami
         QFont font = name_->font();
         font.setWeight(isActive_ ? QFont::DemiBold : QFont::Normal);
         name_->setFont(font);
-        setTextColor(name_, kitColor(this, isActive_ ? theme.primaryText : theme.secondaryText));
+        followTextColor(name_, isActive_ ? &AppTheme::primaryText : &AppTheme::secondaryText);
         name_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(name_);
     }
     auto* count = smallLabel(QString::number(ramp_.indices.size()), header);
     count->setFont(QFont(QStringLiteral("monospace"), 9));
-    setTextColor(count, kitColor(this, theme.secondaryText, 0.5));
+    followTextColor(count, &AppTheme::secondaryText);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(count);
     row->addStretch(1);
@@ -336,9 +336,11 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
     note_->setObjectName(QStringLiteral("rampIndexNote"));
     note_->setAutoFillBackground(true);
     {
-        QPalette pal = note_->palette();
-        pal.setColor(QPalette::Window, kitColor(note_, theme.controlFill, 0.55));
-        note_->setPalette(pal);
+        ThemeService::follow(note_, [this] {
+            QPalette pal = note_->palette();
+            pal.setColor(QPalette::Window, kitColor(note_, kitTheme().controlFill, 0.55));
+            note_->setPalette(pal);
+        });
         auto* row = new QHBoxLayout(note_);
         row->setContentsMargins(10, 4, 10, 4);
         row->setSpacing(6);
@@ -348,7 +350,7 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         row->addWidget(icon);
         auto* text = smallLabel(QStringLiteral("Ramp paint affects colors that match the active palette."), note_);
         text->setWordWrap(true);
-        setTextColor(text, kitColor(text, theme.secondaryText));
+        followTextColor(text, &AppTheme::primaryText, kitDimmedTextOpacity);
         row->addWidget(text);
         row->addStretch(1);
     }
@@ -378,7 +380,7 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
     tol->setSpacing(4);
     tol->addStretch(1);
     auto* tolLabel = smallLabel(QStringLiteral("Tol"), toleranceBox_);
-    setTextColor(tolLabel, kitColor(tolLabel, theme.secondaryText));
+    followTextColor(tolLabel, &AppTheme::secondaryText);
     tol->addWidget(tolLabel);
     tolerance_ = new PixelSlider(0, theme.secondaryText, QString(), true, toleranceBox_);
     tolerance_->setObjectName(QStringLiteral("rampTolerance"));
@@ -394,7 +396,7 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         QFont font = disable->font();
         font.setPointSizeF(9);
         disable->setFont(font);
-        setTextColor(disable, kitColor(disable, theme.secondaryText));
+        followTextColor(disable, &AppTheme::secondaryText);
     }
     disable_ = disable;
     tol->addWidget(disable_);
@@ -451,7 +453,7 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         generate_ = createButton(QStringLiteral("Generate"), QString(), interpolation_);
         row->addWidget(generate_);
         auto* label = smallLabel(QStringLiteral("Steps:"), interpolation_);
-        setTextColor(label, kitColor(label, theme.secondaryText));
+        followTextColor(label, &AppTheme::secondaryText);
         row->addWidget(label);
         steps_ = new QSpinBox(interpolation_);
         steps_->setObjectName(QStringLiteral("rampSteps"));
@@ -487,12 +489,12 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
         col->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = new QLabel(QStringLiteral("No shade ramps"), empty_);
         title->setFont(kitFont(theme.captionFont));
-        setTextColor(title, kitColor(title, theme.secondaryText, 0.65));
+        followTextColor(title, &AppTheme::secondaryText);
         col->addWidget(title, 0, Qt::AlignHCenter);
         auto* hint = smallLabel(QStringLiteral("Select 2+ palette colors, then create a ramp."), empty_);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignHCenter);
-        setTextColor(hint, kitColor(hint, theme.secondaryText, 0.5));
+        followTextColor(hint, &AppTheme::secondaryText);
         col->addWidget(hint);
         col->addStretch(1);
     }
@@ -527,6 +529,8 @@ RampsPanel::RampsPanel(FocusHolder& focus, QWidget* parent)
 
     focusWatch_ = ScopedConnection(focus_.changed, focus_.changed.connect([this] { follow(focus_.state()); }));
     follow(focus_.state());
+    // The header's state colours are chosen as it refreshes.
+    connect(&ThemeService::instance(), &ThemeService::themeChanged, this, [this] { refreshHeader(); });
 }
 
 RampsPanel::~RampsPanel()
@@ -618,7 +622,7 @@ void RampsPanel::refreshHeader()
     const bool on = t && ramps::rampPaintingOn(*t);
     static_cast<StatusDot*>(dot_)->setColor(on ? QColor(52, 199, 89) : kitColor(dot_, theme.secondaryText, 0.25));
     status_->setText(on ? QStringLiteral("Ramp Paint") : QStringLiteral("Off"));
-    setTextColor(status_, on ? kitColor(status_, theme.primaryText) : kitColor(status_, theme.secondaryText, 0.5));
+    setTextColor(status_, kitColor(status_, on ? theme.primaryText : theme.secondaryText));
     const bool showPreview = on && !t->rampIndices().empty();
     if (showPreview) {
         const auto palette = p->activePalette();
