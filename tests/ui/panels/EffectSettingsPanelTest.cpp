@@ -4,6 +4,7 @@
 
 #include "../../commands/LayerCommandsTestSupport.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/LabelFitSupport.h"
 
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
@@ -439,6 +440,15 @@ TEST(EffectSettingsPanel, EachColourAndWidthGestureOfAnOutlineIsOneStep)
         f.s.history().undo();
         EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[0], before);
     }
+}
+
+TEST(EffectSettingsPanel, TheOutlinePanelShowsItsCaptionsWhole)
+{
+    PanelFixture f(outlinedAndBlurred());
+    f.open(0);
+    ASSERT_TRUE(f.panel());
+    f.settle();
+    EXPECT_EQ(test::cutTexts(f.panel()).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
 // The dynamic light's section on a plain binding that follows its writes.

@@ -489,7 +489,8 @@ QWidget* EffectSettingsBody::intRow(const QString& caption, const QString& unit,
     auto* line = new QWidget(this);
     QHBoxLayout* layout = row(line, 4);
     auto* label = rowCaption(caption, line);
-    label->setFixedWidth(64);
+    // One column of at least 64 for the short captions; a longer one stays whole.
+    label->setFixedWidth(std::max(64, label->sizeHint().width()));
     layout->addWidget(label);
     layout->addStretch(1);
     auto* field = new ScrubField(unit, int(shown(read())), lower, upper, 8, line);
