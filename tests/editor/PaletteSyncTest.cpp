@@ -41,6 +41,24 @@ std::vector<Uuid> ids(const PaletteLibrary& library)
     return result;
 }
 
+// One step swaps the palette for its copy in the library and the artwork:
+// undo brings the original back in both, redo the copy.
+void expectOneStepSwapsInTheCopy(EditorFixture& f, const Palette& original, const Palette& copy)
+{
+    HistoryManager& history = f.state->historyManager();
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+    history.undo();
+    EXPECT_EQ(f.palettes.activePalette(), original);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {original});
+    EXPECT_EQ(history.entryCount(), 1);
+    EXPECT_TRUE(history.canRedo());
+
+    history.redo();
+    EXPECT_EQ(f.palettes.activePalette(), copy);
+    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
+    EXPECT_EQ(history.entryCount(), 1);
+}
+
 } // namespace
 
 TEST(PaletteSync, ArtworkColorsGoToTheFrontOnceAndAreSelectedWhereTheyAre)
@@ -306,18 +324,7 @@ TEST(PaletteSync, EditingABuiltInPaletteIsOneStepWithItsCopy)
     const Palette copy = *f.palettes.activePalette();
     EXPECT_EQ(copy.name, builtIn.name + " (Custom)");
     EXPECT_EQ(copy.colors.back(), blue);
-    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
-
-    history.undo();
-    EXPECT_EQ(f.palettes.activePalette(), builtIn);
-    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {builtIn});
-    EXPECT_EQ(history.entryCount(), 1);
-    EXPECT_TRUE(history.canRedo());
-
-    history.redo();
-    EXPECT_EQ(f.palettes.activePalette(), copy);
-    EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
-    EXPECT_EQ(history.entryCount(), 1);
+    expectOneStepSwapsInTheCopy(f, builtIn, copy);
 
     // An edit that changes nothing makes no copy.
     history.undo();
@@ -389,17 +396,6 @@ TEST(PaletteSync, MovingInALockedOwnPaletteIsOneStepWithItsCopy)
         EXPECT_EQ(copy.name, "Mine (Copy)");
         EXPECT_FALSE(copy.isLocked);
         EXPECT_NE(copy.colors, mine.colors);
-        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
-
-        history.undo();
-        EXPECT_EQ(f.palettes.activePalette(), mine);
-        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {mine});
-        EXPECT_EQ(history.entryCount(), 1);
-        EXPECT_TRUE(history.canRedo());
-
-        history.redo();
-        EXPECT_EQ(f.palettes.activePalette(), copy);
-        EXPECT_EQ(f.artwork().palettes, std::vector<Palette> {copy});
-        EXPECT_EQ(history.entryCount(), 1);
+        expectOneStepSwapsInTheCopy(f, mine, copy);
     }
 }
