@@ -256,6 +256,33 @@ TEST(CompositorTest, NormalLanesGiveTheSharedFormulaForEveryAlphaPairAndDifferen
             }
 }
 
+TEST(CompositorTest, HiddenLanesAmongVisibleOnesKeepTheirBackdropOverEveryBackdropAlpha)
+{
+    // Lanes whose layer pixel is fully transparent sit in the same groups as
+    // visible ones (every third lane, and whole groups of either), over a
+    // backdrop of every alpha, 0 included: each lane gives the formula.
+    std::mt19937 random(47);
+    const int n = 96;
+    std::vector<std::uint8_t> top(std::size_t(n) * 4), base(std::size_t(n) * 4), fast, slow;
+    for (auto& v : top) v = std::uint8_t(random());
+    for (int i = 0; i < n; ++i)
+        if (i % 3 == 0 || (i >= 32 && i < 48)) top[std::size_t(i) * 4 + 3] = 0;
+    for (double opacity : {1.0, 0.8, 0.5})
+        for (int b = 0; b < 256; ++b) {
+            for (auto& v : base) v = std::uint8_t(random());
+            for (int i = 0; i < n; ++i) base[std::size_t(i) * 4 + 3] = std::uint8_t(b);
+            slow = base;
+            blendRow(BlendMode::normal, top.data(), slow.data(), std::size_t(n), opacity);
+            for (auto set : {layerblend::LaneSet::baseline, layerblend::LaneSet::avx2, layerblend::LaneSet::avx512}) {
+                if (!layerblend::laneSetAvailable(set)) continue;
+                fast = base;
+                layerblend::blendRun(
+                    set, BlendMode::normal, top.data(), nullptr, fast.data(), n, layerblend::LayerOpacity(opacity));
+                ASSERT_EQ(fast, slow) << "set " << int(set) << " opacity " << opacity << " backdrop alpha " << b;
+            }
+        }
+}
+
 TEST(CompositorTest, RunsReadFromTileRowsGiveTheBytesOfOneArray)
 {
     // A run whose pixels lie in tile rows (groups across a row's end take
