@@ -197,33 +197,49 @@ private:
 
 } // namespace
 
-CelJson parseCelJson(std::string_view text, const JsonLimits& limits)
+CelText prepareCelText(std::string_view text)
 {
-    CelJson out;
+    CelText out;
+    out.text = text;
     std::vector<CelScanner::Cut> cuts;
     if (!CelScanner(text).scan(cuts, out.imageTexts) || cuts.empty()) {
         out.imageTexts = {};
-        out.json = parseJsonKeeping(text, recordJsonKeys(), limits);
         return out;
     }
     std::size_t kept = text.size();
     for (const auto& cut : cuts) kept -= cut.end - cut.begin;
-    std::string reduced;
-    reduced.reserve(kept);
+    out.reduced.reserve(kept);
     std::size_t from = 0;
     for (const auto& cut : cuts) {
-        reduced.append(text.substr(from, cut.begin - from));
+        out.reduced.append(text.substr(from, cut.begin - from));
         from = cut.end;
     }
-    reduced.append(text.substr(from));
+    out.reduced.append(text.substr(from));
+    out.setAside = true;
+    return out;
+}
+
+CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
+{
+    CelJson out;
+    out.imageTexts = text.imageTexts;
+    if (!text.setAside) {
+        out.json = parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
+        return out;
+    }
     try {
-        out.json = parseJsonKeeping(reduced, recordJsonKeys(), limits);
+        out.json = parseJsonKeeping(text.reduced, celRecordJsonKeys(), limits);
     } catch (const JsonError&) {
         // The error as the whole text gives it, with the positions in that text.
-        (void)parseJsonKeeping(text, recordJsonKeys(), limits);
+        (void)parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
         throw;
     }
     return out;
+}
+
+CelJson parseCelJson(std::string_view text, const JsonLimits& limits)
+{
+    return parseCelJson(prepareCelText(text), limits);
 }
 
 } // namespace ferno::artworkFileFormat

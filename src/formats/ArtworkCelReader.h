@@ -7,6 +7,7 @@
 #include "base/Json.h"
 #include "model/PixelBufferReading.h"
 
+#include <string>
 #include <string_view>
 
 namespace ferno::artworkFileFormat {
@@ -19,7 +20,23 @@ struct CelJson {
     PixelBufferTexts imageTexts;
 };
 
-// Parses as parseJson does, with the same checks and errors. Only texts
+// A cel's text with its picture's Base64 texts set aside: what the JSON
+// parser will be given, known before anything is built.
+struct CelText {
+    std::string_view text;
+    // The text without the set-aside characters, when any were set aside.
+    std::string reduced;
+    bool setAside = false;
+    PixelBufferTexts imageTexts;
+
+    std::string_view parsed() const { return setAside ? std::string_view(reduced) : text; }
+};
+
+CelText prepareCelText(std::string_view text);
+CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
+
+// Parses as parseJson does, with the same checks and errors, keeping only
+// a cel's own members at its top level (see celRecordJsonKeys). Only texts
 // made of Base64 characters alone are set aside (any other string is left
 // to the JSON parser), and a text whose layout is unusual (duplicate or
 // escaped keys at the levels looked at) is parsed whole.

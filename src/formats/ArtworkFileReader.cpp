@@ -15,11 +15,13 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,16 +35,15 @@ constexpr std::size_t headerWithSymmetry = 39;
 constexpr std::size_t headerWithCounters = 45;
 constexpr std::size_t traceHead = 20;
 
-// Members no record reads are passed over unbuilt (recordJsonKeys).
-Json parsePayload(std::span<const std::uint8_t> bytes, const JsonLimits& limits)
+// Members the record does not read are passed over unbuilt (ArtworkJsonKeys.h).
+Json parsePayload(std::span<const std::uint8_t> bytes, const JsonKeyFilter& keys, const JsonLimits& limits)
 {
-    return parseJsonKeeping(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), recordJsonKeys(), limits);
+    return parseJsonKeeping(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), keys, limits);
 }
 
-template <class T> T decodeRecord(std::span<const std::uint8_t> payload, const JsonLimits& limits)
+template <class T> T decodeRecord(std::span<const std::uint8_t> payload, OwnRecord record, const JsonLimits& limits)
 {
-    return readJson<T>(parsePayload(payload, limits));
+    return readJson<T>(parsePayload(payload, recordJsonKeys(record), limits));
 }
 
 // The tighter of two sets of limits, limit by limit.
@@ -54,19 +55,33 @@ JsonLimits tighter(const JsonLimits& a, const JsonLimits& b)
 
 constexpr std::size_t mebibyte = std::size_t(1) << 20;
 
+// Values and bytes of a record, capped so that sums of them cannot overflow.
+std::size_t capped(std::uint64_t n)
+{
+    return std::size_t(std::min<std::uint64_t>(n, std::uint64_t(1) << 48));
+}
+
 // What one record of a kind can hold, far above anything the editor writes:
 // a longer chunk is refused as soon as its head is seen, before the rest of
 // the stream is decoded, and a record's JSON may build no more values than
-// this. Cels and tilesets are held to the pixel budgets instead, and "META"
-// is passed over unread.
+// this. Records that hold pictures are bounded by the canvas (a cel) or by
+// the pixel budgets (a tileset's tiles, counted as they are read).
 struct RecordBounds {
     std::string_view name;
     std::size_t bytes = 0;
     std::size_t values = 0;
 };
 
+// Slices of the metadata chunk and what one can hold: an object, its id,
+// name, colour (an object of four numbers), bounds and centre (two pairs
+// each) and pivot (a pair); some hundreds of characters and a long name.
+constexpr std::size_t sliceValues = 25;
+constexpr std::size_t sliceBytes = 1024;
+
 std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<HeaderData>& header)
 {
+    const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
+    const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
     switch (kind) {
     case ChunkKind::head:
         return RecordBounds {"header chunk", mebibyte, 0};
@@ -75,11 +90,19 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
     case ChunkKind::layr: {
         // A text layer keeps the picture of its text as PNG in Base64: at
         // most the canvas's pixels, stored, and a third more.
-        const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
-        const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
         const std::uint64_t picture = (w * h * 4 + h * 8 + mebibyte) / 3 * 4;
         // Settings, effects with their curves and keyframes, the text itself.
-        return RecordBounds {"layer record", std::size_t(16 * mebibyte + picture), std::size_t(1) << 18};
+        return RecordBounds {"layer record", capped(16 * mebibyte + picture), std::size_t(1) << 18};
+    }
+    case ChunkKind::trac: {
+        // A cel's picture covers the canvas. Per pixel of its tile grid, in
+        // the number forms of older writers: four colour bytes and an index,
+        // a tilemap cell besides, each some characters long with spacing;
+        // the Base64 forms take far less. Beside them, effects as a layer's.
+        const std::uint64_t grid = std::uint64_t(PixelBuffer::tilesAcross(int(w)))
+            * std::uint64_t(PixelBuffer::tilesDown(int(h))) * PixelTile::size * PixelTile::size;
+        return RecordBounds {"cel record", capped(16 * mebibyte + 128 * grid),
+            capped((std::uint64_t(1) << 18) + 6 * w * h + grid / 1024)};
     }
     case ChunkKind::pale:
         return RecordBounds {"palette record", Palette::jsonLimits.maxBytes, Palette::jsonLimits.maxValues};
@@ -88,12 +111,16 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
     // Free-form metadata.
     case ChunkKind::cuto:
         return RecordBounds {"cutout record", 16 * mebibyte, std::size_t(1) << 17};
+    // Tiles in the Base64 form take four or five values each: a million
+    // tiles, whose pixels the budgets hold in check as they are read.
+    case ChunkKind::tils:
+        return RecordBounds {"tileset record", std::size_t(1) << 30, std::size_t(1) << 22};
     // The file's bookmark is one string.
     case ChunkKind::audt:
         return RecordBounds {"audio track record", 16 * mebibyte, 1024};
-    case ChunkKind::trac:
-    case ChunkKind::tils:
     case ChunkKind::meta:
+        return RecordBounds {
+            "metadata record", fileLimits::maxSliceCount * sliceBytes, fileLimits::maxSliceCount * sliceValues + 2};
     case ChunkKind::unknown:
         break;
     }
@@ -102,6 +129,8 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
 
 void checkRecordBytes(ChunkKind kind, std::size_t length, const std::optional<HeaderData>& header)
 {
+    // Any reader may pass the metadata chunk over: a longer one is, unread.
+    if (kind == ChunkKind::meta) return;
     const auto bounds = recordBounds(kind, header);
     if (bounds && length > bounds->bytes)
         throw FileFormatError::invalidChunkData(std::string(bounds->name) + " of " + std::to_string(length)
@@ -109,12 +138,12 @@ void checkRecordBytes(ChunkKind kind, std::size_t length, const std::optional<He
 }
 
 // The JSON limits of one record: the reader's own, tightened by the kind's bounds.
-JsonLimits recordLimits(ChunkKind kind, const JsonLimits& limits)
+JsonLimits recordLimits(ChunkKind kind, const JsonLimits& limits, const std::optional<HeaderData>& header = {})
 {
-    const auto bounds = recordBounds(kind, std::nullopt);
+    const auto bounds = recordBounds(kind, header);
     if (!bounds || bounds->values == 0) return limits;
     // A value built takes 16 bytes or more, a key 32 more, besides its text.
-    return tighter(limits, {bounds->values, bounds->bytes + bounds->values * 64, limits.maxObjectKeys});
+    return tighter(limits, {bounds->values, capped(bounds->bytes + bounds->values * 64), limits.maxObjectKeys});
 }
 
 std::optional<int> optionalIndex(std::uint32_t bits)
@@ -191,12 +220,71 @@ std::uint64_t declaredMemory(const Json& image)
     return plane;
 }
 
+std::string_view celText(std::span<const std::uint8_t> payload)
+{
+    return std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead);
+}
+
 CelJson parseCelPayload(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
-    return parseCelJson(
-        std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead),
-        limits);
+    return parseCelJson(celText(payload), limits);
 }
+
+// Memory that the JSON of the cels parsed at once may take together. Each
+// worker holds, before it parses a cel, what that cel's text can build at
+// most; a cel that needs more than is free waits for the others, and one
+// alone always goes, so the peak is that of the largest cel or the budget,
+// not of the largest cel times the workers.
+class SharedBudget {
+public:
+    explicit SharedBudget(std::uint64_t bytes)
+        : total_(bytes)
+    {
+    }
+
+    class Hold {
+    public:
+        Hold(SharedBudget& budget, std::uint64_t bytes)
+            : budget_(budget)
+            , bytes_(bytes)
+        {
+            std::unique_lock lock(budget_.mutex_);
+            budget_.changed_.wait(lock, [&] { return budget_.held_ == 0 || budget_.held_ + bytes_ <= budget_.total_; });
+            budget_.held_ += bytes_;
+        }
+        ~Hold()
+        {
+            {
+                const std::lock_guard lock(budget_.mutex_);
+                budget_.held_ -= bytes_;
+            }
+            budget_.changed_.notify_all();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        SharedBudget& budget_;
+        std::uint64_t bytes_;
+    };
+
+private:
+    const std::uint64_t total_;
+    std::uint64_t held_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+// What parsing a text can take at most within the limits: each value needs
+// two characters or more ("0,"), and takes some 64 bytes built with the
+// room its container grows into; the text itself is held once more.
+std::uint64_t parsingNeed(std::size_t textBytes, const JsonLimits& limits)
+{
+    const std::uint64_t values = std::min<std::uint64_t>(textBytes / 2 + 1, limits.maxValues);
+    return values * 64 + 2 * std::uint64_t(textBytes);
+}
+
+constexpr std::uint64_t celJsonBudget = std::uint64_t(256) << 20;
 
 DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson& cel)
 {
@@ -238,9 +326,8 @@ public:
                 addFrame(chunk.payload);
                 break;
             case ChunkKind::layr:
-                layers_.push_back(readJson<ArtworkLayer>(parseJsonKeeping(
-                    std::string_view(reinterpret_cast<const char*>(chunk.payload.data()), chunk.payload.size()),
-                    layerRecordJsonKeys(), recordLimits(ChunkKind::layr, limits_.json))));
+                layers_.push_back(readJson<ArtworkLayer>(parsePayload(
+                    chunk.payload, layerRecordJsonKeys(), recordLimits(ChunkKind::layr, limits_.json, header_))));
                 break;
             case ChunkKind::trac:
                 if (chunk.payload.size() < traceHead)
@@ -248,19 +335,23 @@ public:
                 tracePayloads_.push_back(chunk.payload);
                 break;
             case ChunkKind::pale:
-                palettes_.push_back(decodeRecord<Palette>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
+                palettes_.push_back(
+                    decodeRecord<Palette>(chunk.payload, OwnRecord::palette, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::cycl:
-                cycles_.push_back(decodeRecord<Cycle>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
+                cycles_.push_back(
+                    decodeRecord<Cycle>(chunk.payload, OwnRecord::cycle, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::cuto:
-                cutouts_.push_back(decodeRecord<Cutout>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
+                cutouts_.push_back(
+                    decodeRecord<Cutout>(chunk.payload, OwnRecord::cutout, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::tils:
                 addTileset(chunk.payload);
                 break;
             case ChunkKind::audt:
-                audioTracks_.push_back(decodeRecord<AudioTrack>(chunk.payload, recordLimits(chunk.kind, limits_.json)));
+                audioTracks_.push_back(decodeRecord<AudioTrack>(
+                    chunk.payload, OwnRecord::audioTrack, recordLimits(chunk.kind, limits_.json)));
                 break;
             case ChunkKind::meta:
                 // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
@@ -356,11 +447,13 @@ private:
     Declared declaredByCel(std::span<const std::uint8_t> payload) const
     {
         try {
-            return declared(parseCelPayload(payload, limits_.json).json);
+            return declared(parseCelPayload(payload, celLimits()).json);
         } catch (const std::exception&) {
         }
         return {};
     }
+
+    JsonLimits celLimits() const { return recordLimits(ChunkKind::trac, limits_.json, header_); }
 
     void addFrame(std::span<const std::uint8_t> payload)
     {
@@ -404,12 +497,16 @@ private:
         std::atomic<bool> tooLarge {false};
         std::atomic<bool> tooManyPixels {false};
         Progress progress(count, used_ ? &used_ : nullptr, tracePayloads_);
+        const JsonLimits limits = celLimits();
+        SharedBudget budget(celJsonBudget);
         const auto work = [&] {
             for (std::size_t i = next++; i < count && !failed; i = next++) {
                 reached[i] = 1;
                 try {
                     const auto payload = tracePayloads_[i];
-                    const CelJson cel = parseCelPayload(payload, limits_.json);
+                    const CelText text = prepareCelText(celText(payload));
+                    const SharedBudget::Hold hold(budget, parsingNeed(text.parsed().size(), limits));
+                    const CelJson cel = parseCelJson(text, limits);
                     const Declared d = declaredByCels[i] = declared(cel.json);
                     // Capped so that concurrent sums cannot overflow; the
                     // whole need is counted apart for the message.
@@ -494,7 +591,7 @@ private:
         }
 
     private:
-        static constexpr std::ptrdiff_t step = 32 << 20;
+        static constexpr std::ptrdiff_t step = 4 << 20;
         const std::function<void(const std::uint8_t*)>* used_;
         const std::vector<std::span<const std::uint8_t>>& payloads_;
         std::mutex mutex_;
@@ -507,7 +604,7 @@ private:
 
     void addTileset(std::span<const std::uint8_t> payload)
     {
-        const Json json = parsePayload(payload, limits_.json);
+        const Json json = parsePayload(payload, tilesetRecordJsonKeys(), recordLimits(ChunkKind::tils, limits_.json));
         if (json.is_object())
             if (const auto it = json.find("tiles"); it != json.end() && it->is_array())
                 for (const auto& tile : *it) {
@@ -610,7 +707,7 @@ std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payloa
 {
     if (payload.size() < 4) throw FileFormatError::invalidChunkData("frame chunk shorter than 4 bytes");
     const std::uint32_t index = bigEndian::readU32(payload, 0);
-    const Json json = parsePayload(payload.subspan(4), limits);
+    const Json json = parsePayload(payload.subspan(4), recordJsonKeys(OwnRecord::frame), limits);
     JsonObjectReader r(json);
     Frame frame;
     frame.id = r.required<Uuid>("id");
@@ -634,7 +731,9 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
     // Whatever another writer keeps here, or a damaged chunk, is passed
     // over: the chunk is one that every reader may skip.
     try {
-        const Json json = parsePayload(payload, limits);
+        const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
+        if (payload.size() > bounds->bytes) return std::nullopt;
+        const Json json = parsePayload(payload, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits));
         if (!json.is_object()) return std::nullopt;
         const auto list = json.find(metadataSlicesKey);
         if (list == json.end() || !list->is_array() || list->size() > fileLimits::maxSliceCount) return std::nullopt;
@@ -646,17 +745,34 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
     }
 }
 
+namespace {
+
+// Memory that runs out while a file is read is that file's failure.
+template <class F> auto failingForMemory(F&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw FileFormatError::outOfMemory();
+    }
+}
+
+} // namespace
+
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-    return traceFromJson(payload, parseCelPayload(payload, limits));
+    return failingForMemory(
+        [&] { return traceFromJson(payload, parseCelPayload(payload, recordLimits(ChunkKind::trac, limits))); });
 }
 
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
 {
-    Reader reader(limits);
-    reader.read(stream);
-    return reader.assemble();
+    return failingForMemory([&] {
+        Reader reader(limits);
+        reader.read(stream);
+        return reader.assemble();
+    });
 }
 
 namespace {
@@ -707,9 +823,7 @@ private:
     bool stopped_ = false;
 };
 
-} // namespace
-
-Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
+Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits)
 {
     ChunkHeadWatch watch;
     lzfse::DecodedBytes stream = lzfse::decodeBytes(
@@ -720,6 +834,13 @@ Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
     });
     reader.read(stream.span());
     return reader.assemble();
+}
+
+} // namespace
+
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
+{
+    return failingForMemory([&] { return decodeWithin(file, limits); });
 }
 
 bool beginsAsArtworkFile(std::span<const std::uint8_t> fileFront)

@@ -49,6 +49,33 @@ const std::unordered_set<std::string_view> layerFields = {"id", "name", "isVisib
     "effects", "isEffectsExpanded", "isLinked", "isAutoLink", "isReference", "isTilemap", "tilesetID", "tileWidth",
     "tileHeight", "gridWidth", "gridHeight", "isMask", "maskLayerID", "isText", "text", "userColor"};
 
+// The fields of a cel, of a tileset and of the metadata chunk.
+const std::unordered_set<std::string_view> celFields = {"id", "image", "position", "opacity", "zIndex", "isShared",
+    "sharedSourceID", "tilemapGrid", "tilemapGridWidth", "tilemapGridHeight", "tilesetID", "effects", "traceContentID"};
+const std::unordered_set<std::string_view> tilesetFields
+    = {"id", "name", "tileWidth", "tileHeight", "tiles", "freeList", "categories"};
+const std::unordered_set<std::string_view> metadataFields = {"slices"};
+// The fields of the other records.
+const std::unordered_set<std::string_view> frameFields = {"id", "duration", "name"};
+const std::unordered_set<std::string_view> paletteFields = {"id", "name", "colors", "metadata", "isLocked",
+    "isCustomColor", "colorNames", "gradients", "ramps", "originalColors"};
+const std::unordered_set<std::string_view> cycleFields
+    = {"id", "name", "frameRange", "color", "kind", "loopMode", "repeatCount"};
+const std::unordered_set<std::string_view> cutoutFields = {"id", "name", "bounds", "pivot", "metadata"};
+const std::unordered_set<std::string_view> audioTrackFields
+    = {"id", "name", "fileBookmark", "startFrame", "volume", "isMuted", "isSolo", "durationInSeconds", "pan",
+        "loopMode", "trimStart", "trimEnd", "fadeInDuration", "fadeOutDuration", "pitchShift", "color"};
+
+// The members of a slice and of its colour: all the metadata chunk nests.
+constexpr std::string_view sliceKeys[] = {"id", "name", "color", "bounds", "center", "pivot", "r", "g", "b", "a"};
+
+JsonKeyFilter withRoot(const std::unordered_set<std::string_view>& fields)
+{
+    JsonKeyFilter f = recordJsonKeys();
+    f.rootKeys = &fields;
+    return f;
+}
+
 #define FERNO_KEY_OF_FIELD(type, name) #name,
 constexpr std::string_view effectKeys[] = {FERNO_EFFECT_FIELDS(FERNO_KEY_OF_FIELD) FERNO_KEYFRAME_FIELDS(FERNO_KEY_OF_FIELD)};
 #undef FERNO_KEY_OF_FIELD
@@ -71,9 +98,50 @@ const JsonKeyFilter& recordJsonKeys()
 
 const JsonKeyFilter& layerRecordJsonKeys()
 {
+    static const JsonKeyFilter filter = withRoot(layerFields);
+    return filter;
+}
+
+const JsonKeyFilter& celRecordJsonKeys()
+{
+    static const JsonKeyFilter filter = withRoot(celFields);
+    return filter;
+}
+
+const JsonKeyFilter& tilesetRecordJsonKeys()
+{
+    static const JsonKeyFilter filter = withRoot(tilesetFields);
+    return filter;
+}
+
+const JsonKeyFilter& recordJsonKeys(OwnRecord record)
+{
+    static const JsonKeyFilter frame = withRoot(frameFields);
+    static const JsonKeyFilter palette = withRoot(paletteFields);
+    static const JsonKeyFilter cycle = withRoot(cycleFields);
+    static const JsonKeyFilter cutout = withRoot(cutoutFields);
+    static const JsonKeyFilter audioTrack = withRoot(audioTrackFields);
+    switch (record) {
+    case OwnRecord::frame:
+        return frame;
+    case OwnRecord::palette:
+        return palette;
+    case OwnRecord::cycle:
+        return cycle;
+    case OwnRecord::cutout:
+        return cutout;
+    case OwnRecord::audioTrack:
+        return audioTrack;
+    }
+    return recordJsonKeys();
+}
+
+const JsonKeyFilter& metadataJsonKeys()
+{
     static const JsonKeyFilter filter = [] {
-        JsonKeyFilter f = recordJsonKeys();
-        f.rootKeys = &layerFields;
+        JsonKeyFilter f;
+        f.keys.insert(std::begin(sliceKeys), std::end(sliceKeys));
+        f.rootKeys = &metadataFields;
         return f;
     }();
     return filter;

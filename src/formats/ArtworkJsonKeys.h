@@ -12,5 +12,13 @@ namespace ferno::artworkFileFormat {
 const JsonKeyFilter& recordJsonKeys();
 // The same for a layer record: its own members are its fields alone.
 const JsonKeyFilter& layerRecordJsonKeys();
+// The same for a cel record and a tileset record.
+const JsonKeyFilter& celRecordJsonKeys();
+const JsonKeyFilter& tilesetRecordJsonKeys();
+// The same for the other records.
+enum class OwnRecord { frame, palette, cycle, cutout, audioTrack };
+const JsonKeyFilter& recordJsonKeys(OwnRecord record);
+// The metadata chunk: its slices alone, and nothing but their members.
+const JsonKeyFilter& metadataJsonKeys();
 
 } // namespace ferno::artworkFileFormat

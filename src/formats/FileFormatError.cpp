@@ -75,6 +75,12 @@ FileFormatError FileFormatError::tooLargeForMemory(std::uint64_t neededBytes, st
             + ")."};
 }
 
+FileFormatError FileFormatError::outOfMemory()
+{
+    return {
+        Kind::tooLargeForMemory, 0, "The document is too large to open: there is not enough free memory to read it."};
+}
+
 FileFormatError FileFormatError::tooManyPixels(std::uint64_t pixels, std::uint64_t limit)
 {
     return {Kind::tooManyPixels, 0,

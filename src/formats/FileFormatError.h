@@ -36,6 +36,8 @@ public:
     static FileFormatError missingHeader();
     // A message for people: the memory the pictures need and the budget they exceed.
     static FileFormatError tooLargeForMemory(std::uint64_t neededBytes, std::uint64_t budgetBytes);
+    // A message for people, when memory ran out while reading (tooLargeForMemory).
+    static FileFormatError outOfMemory();
     // A message for people: the pixels the pictures hold and the limit they exceed.
     static FileFormatError tooManyPixels(std::uint64_t pixels, std::uint64_t limit);
     // The refusals whose message names a size, for people.

@@ -1,5 +1,6 @@
 #include "formats/ArtworkJsonKeys.h"
 
+#include "model/Artwork.h"
 #include "model/ArtworkLayer.h"
 
 #include "support/TestDataDir.h"
@@ -62,6 +63,47 @@ TEST(ArtworkJsonKeys, ALayerRecordKeepsEveryFieldItWrites)
     ASSERT_TRUE(filter.rootKeys);
     for (const auto& [key, value] : written.items()) EXPECT_TRUE(filter.rootKeys->contains(key)) << key;
     EXPECT_EQ(filter.rootKeys->size(), written.size());
+}
+
+// So does every other record, with every optional field set: a field its
+// filter lacked would vanish from every file opened.
+TEST(ArtworkJsonKeys, EveryRecordKeepsEveryFieldItWrites)
+{
+    namespace aff = artworkFileFormat;
+    Trace cel;
+    cel.sharedSourceID = cel.tilesetID = cel.traceContentID = Uuid::random();
+    cel.tilemapGrid = std::vector<std::uint32_t> {1};
+    cel.tilemapGridWidth = cel.tilemapGridHeight = 1;
+    cel.effects = LayerEffectList {};
+    Frame frame;
+    frame.name = "F";
+    Palette palette;
+    palette.originalColors = palette.colors;
+    Cutout cutout;
+    cutout.pivot = Point {};
+    Tileset tileset;
+    tileset.categories.push_back(TileCategory {});
+    Json frameJson = writeJson(frame);
+    frameJson.erase("traces"); // a frame record holds its cels in chunks of their own
+    const struct {
+        const char* name;
+        Json written;
+        const JsonKeyFilter& filter;
+    } records[] = {
+        {"cel", writeJson(cel), aff::celRecordJsonKeys()},
+        {"frame", frameJson, aff::recordJsonKeys(aff::OwnRecord::frame)},
+        {"palette", writeJson(palette), aff::recordJsonKeys(aff::OwnRecord::palette)},
+        {"cycle", writeJson(Cycle {}), aff::recordJsonKeys(aff::OwnRecord::cycle)},
+        {"cutout", writeJson(cutout), aff::recordJsonKeys(aff::OwnRecord::cutout)},
+        {"audio track", writeJson(AudioTrack {}), aff::recordJsonKeys(aff::OwnRecord::audioTrack)},
+        {"tileset", writeJson(tileset), aff::tilesetRecordJsonKeys()},
+    };
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(r.filter.rootKeys);
+        for (const auto& [key, value] : r.written.items()) EXPECT_TRUE(r.filter.rootKeys->contains(key)) << key;
+        EXPECT_EQ(r.filter.rootKeys->size(), r.written.size());
+    }
 }
 
 } // namespace

@@ -304,11 +304,13 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
     std::string zeros = "0";
     for (int i = 1; i < 2000; ++i) zeros += ",0";
     layerText.replace(layerText.find("\"effects\":[]"), 12, "\"effects\":[" + zeros + "]");
-    // Keys of a map keyed by data are all kept, and counted.
+    // Keys of a map keyed by data (an effect's keyframes) are all kept, and counted.
     std::string celText = celJson(emptyPicture(4, 4));
     std::string keyframes = "\"keyframes\":{";
-    for (int i = 0; i < 65; ++i) keyframes += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
-    celText.insert(1, keyframes + "},");
+    for (int i = 0; i < 65; ++i) keyframes += (i ? ",\"" : "\"") + std::to_string(i) + "\":{}";
+    celText.insert(1,
+        R"("effects":[{"id":")" + Uuid::random().toString() + R"(","type":"colorCurves","isVisible":true,)" + keyframes
+            + "}}],");
 
     aff::Limits limits;
     limits.json.maxValues = 1000;
@@ -446,4 +448,103 @@ TEST(HostileFiles, LayerRecordsAreHeldToWhatALayerCanHold)
     } catch (const JsonError& e) {
         EXPECT_NE(std::string(e.what()).find("more than 262144 values"), std::string::npos) << e.what();
     }
+}
+
+TEST(HostileFiles, CelTilesetAndMetadataRecordsReadOnlyTheirOwnMembers)
+{
+    // Two thousand zeros under "x", a name a curve point reads, at the top
+    // of each record: passed over unbuilt, so the file opens within a limit
+    // of a thousand values that building them would break.
+    std::string zeros = "0";
+    for (int i = 1; i < 2000; ++i) zeros += ",0";
+    const std::string junk = "\"x\":[" + zeros + "],";
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 4, 4);
+    std::string cel = celJson(emptyPicture(4, 4));
+    cel.insert(1, junk);
+    const std::string tileset = R"({)" + junk + R"("id":")" + Uuid::random().toString()
+        + R"(","name":"T","tileWidth":4,"tileHeight":4,"tiles":[)" + emptyPicture(4, 4) + "]}";
+    // Inside a slice too: its members alone are read.
+    const std::string slice = R"({"id":")" + Uuid::random().toString() + R"(","name":"S",)" + junk
+        + R"("color":{"r":1,"g":2,"b":3,"a":4},"bounds":[[0,0],[2,2]]})";
+    const std::string metadata = R"({)" + junk + R"("slices":[)" + slice + "]}";
+
+    aff::Limits limits;
+    limits.json.maxValues = 1000;
+    const Artwork read = aff::decodeStream(streamHead + head(4, 4) + layerChunk(layer) + frameChunk(0)
+            + celChunk(0, layer.id, cel) + chunk("TILS", text(tileset)) + chunk("META", text(metadata)),
+        limits);
+    EXPECT_TRUE(read.frames.at(0).trace(layer.id));
+    ASSERT_EQ(read.tilesets.size(), 1u);
+    EXPECT_EQ(read.tilesets[0].name, "T");
+    ASSERT_EQ(read.slices.size(), 1u);
+    EXPECT_EQ(read.slices[0].name, "S");
+}
+
+TEST(HostileFiles, CelRecordsAreHeldToWhatACelOfTheCanvasCanHold)
+{
+    // Ten million zeros under "x" in a cel of a 64 x 64 canvas: some 60 KB
+    // compressed, it once built ten million values (500 MB) per cel, eight
+    // cels at once. The record's length refuses it as soon as its chunk head
+    // is decoded.
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 64, 64);
+    Bytes file;
+    {
+        std::string cel = celJson(emptyPicture(64, 64));
+        std::string zeros;
+        zeros.reserve(20'000'064);
+        zeros += "{\"x\":[0";
+        for (int i = 1; i < 10'000'000; ++i) zeros += ",0";
+        zeros += "],";
+        cel.replace(0, 1, zeros);
+        std::string().swap(zeros);
+        file
+            = lzfse::encode(streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, cel));
+    }
+    EXPECT_LT(file.size(), std::size_t(1) << 20);
+    try {
+        aff::decode(file);
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+        EXPECT_NE(std::string(e.what()).find("cel record of"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(open(file, {}), FileReadCorruptFileError);
+    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
+
+    // Within its length, a cel builds no more values than a picture of the
+    // canvas can hold in the number forms of older writers (five a pixel
+    // and a tilemap cell), besides effects.
+    std::string zeros = "0";
+    for (int i = 1; i < 300'000; ++i) zeros += ",0";
+    std::string picture = emptyPicture(64, 64);
+    picture.insert(1, "\"x\":[" + zeros + "],");
+    try {
+        aff::decodeStream(
+            streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celJson(picture)));
+        ADD_FAILURE() << "no error";
+    } catch (const JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 286724 values"), std::string::npos) << e.what();
+    }
+    // A picture of the canvas in those forms still opens.
+    std::string flat = R"({"width":64,"height":64,"pixels":[)" + zeros.substr(0, 64 * 64 * 4 * 2 - 1)
+        + R"(],"pixelIndices":[)" + zeros.substr(0, 64 * 64 * 2 - 1) + "]}";
+    const Artwork a = aff::decodeStream(
+        streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celJson(flat)));
+    EXPECT_EQ(a.frames.at(0).trace(layer.id)->image.width(), 64);
+}
+
+TEST(HostileFiles, MetadataChunksBuildNoMoreThanTheirSlices)
+{
+    // Five million zeros beside an empty list of slices: some 20 KB
+    // compressed, they once built five million values (240 MB) before the
+    // slices were looked at.
+    std::string metadata = R"({"slices":[],"x":[0)";
+    metadata.reserve(10'000'064);
+    for (int i = 1; i < 5'000'000; ++i) metadata += ",0";
+    metadata += "]}";
+    const Bytes file = lzfse::encode(streamHead + head(64, 64) + chunk("META", text(metadata)));
+    std::string().swap(metadata);
+    EXPECT_LT(file.size(), std::size_t(1) << 20);
+    EXPECT_EQ(aff::decode(file).width, 64);
+    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
 }
