@@ -214,6 +214,78 @@ void BM_OpenArtwork(benchmark::State& state)
 }
 BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Opening and saving again a 512 x 512 artwork of 6 layers and 20 frames
+// whose every cel is painted all over (so every picture is written flat):
+// the peaks of the open and of the save that follows, beside the pixel bytes
+// of all cels (pixelMiB). Targets: openPerPixel and resavePerPixel within 1.5.
+const Artwork& denseArtwork()
+{
+    static const Artwork artwork = [] {
+        constexpr int denseSide = 512;
+        Artwork a = Artwork::make(denseSide, denseSide);
+        a.layers.clear();
+        a.frames.clear();
+        for (int l = 0; l < 6; ++l)
+            a.layers.push_back(ArtworkLayer::make("Layer " + std::to_string(l + 1), denseSide, denseSide));
+        std::uint32_t seed = 12345;
+        for (int f = 0; f < 20; ++f) {
+            Frame frame;
+            frame.duration = 83;
+            for (int l = 0; l < 6; ++l) {
+                Trace cel;
+                cel.image = PixelBuffer(denseSide, denseSide);
+                // Bands of a few colours with dithered edges and speckles, as
+                // painted backgrounds are: far from noise, far from flat.
+                for (int y = 0; y < denseSide; ++y)
+                    for (int x = 0; x < denseSide; ++x) {
+                        seed = seed * 1664525u + 1013904223u;
+                        const int band = ((x + f * 3) / 24 + (y + l * 5) / 32) % 5;
+                        const bool speck = (seed >> 24) < 12;
+                        const bool dither = ((x + y) & 1) && ((x / 24 + y / 32) & 1);
+                        const std::uint8_t v = std::uint8_t(40 + band * 40 + (dither ? 20 : 0) + (speck ? 10 : 0));
+                        cel.image.writePixel(
+                            x, y, PixelColor {v, std::uint8_t(v / 2 + l * 10), std::uint8_t(255 - v), 255});
+                    }
+                frame.traces.insert_or_assign(a.layers[std::size_t(l)].id, std::move(cel));
+            }
+            a.frames.push_back(std::move(frame));
+        }
+        a.activeLayerIndex = 0;
+        a.nextLayerNumber = 7;
+        return a;
+    }();
+    return artwork;
+}
+
+void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
+{
+    const auto file = artworkFileFormat::encode(denseArtwork());
+    double pixels = 0;
+    for (const auto& f : denseArtwork().frames)
+        for (const auto& [id, cel] : f.traces)
+            pixels += double(PixelBuffer::byteCount(cel.image.width(), cel.image.height()));
+    pixels /= 1024; // KiB
+    Measure open {1e9, 0}, resave {1e9, 0};
+    for (auto _ : state) {
+        Artwork a;
+        const Measure o = measure([&] { a = artworkFileFormat::decode(file); });
+        std::vector<std::uint8_t> bytes;
+        const Measure r = measure([&] { bytes = artworkFileFormat::encode(a); });
+        open = {std::min(open.seconds, o.seconds), std::max(open.peakKiB, o.peakKiB)};
+        resave = {std::min(resave.seconds, r.seconds), std::max(resave.peakKiB, r.peakKiB)};
+        benchmark::DoNotOptimize(bytes.size());
+    }
+    state.counters["pixelMiB"] = pixels / 1024;
+    state.counters["fileMiB"] = double(file.size()) / (1 << 20);
+    state.counters["openPeakMiB"] = open.peakKiB / 1024;
+    state.counters["openPerPixel"] = open.peakKiB / pixels;
+    state.counters["resavePeakMiB"] = resave.peakKiB / 1024;
+    state.counters["resavePerPixel"] = resave.peakKiB / pixels;
+    state.counters["openMs"] = open.seconds * 1000;
+    state.counters["resaveMs"] = resave.seconds * 1000;
+}
+BENCHMARK(BM_OpenAndResaveDenseArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // A file of some 300 KB whose layer record holds fifty million zeros under
 // "x" (a name other records read): refused, the time and peak of the refusal.
 // Target: within 0.5 s and 64 MiB over the resident set before.

@@ -63,6 +63,7 @@ struct TraceChunkWriter::Cel {
     std::string tail; // and after it
     std::size_t offset = 0; // of the chunk in the output
     std::size_t size = 0; // of the chunk
+    std::size_t firstPiece = 0; // the piece of its text around the pictures
 };
 
 // One unit of work: a cel's text around its base64 strings (`cel` set), or
@@ -184,11 +185,12 @@ void gatherFlatPixels(const PixelBuffer& image, std::size_t begin, std::size_t e
     }
 }
 
-void writePiece(const Piece& piece, std::uint8_t* out, std::vector<std::uint8_t>& scratch)
+// Writes a piece at `out`, which stands for the place `base` of the chunks.
+void writePiece(const Piece& piece, std::uint8_t* out, std::size_t base, std::vector<std::uint8_t>& scratch)
 {
     if (piece.cel) {
         const Cel& cel = *piece.cel;
-        std::uint8_t* at = out + cel.offset;
+        std::uint8_t* at = out + (cel.offset - base);
         const std::uint32_t tagBytes = tag(ChunkKind::trac);
         const std::uint32_t fields[] = {tagBytes, std::uint32_t(cel.size - 8), cel.frameIndex};
         for (const std::uint32_t field : fields) {
@@ -222,7 +224,7 @@ void writePiece(const Piece& piece, std::uint8_t* out, std::vector<std::uint8_t>
         bytes = scratch.data();
         break;
     }
-    base64::encodeTo(bytes, n, reinterpret_cast<char*>(out + piece.at));
+    base64::encodeTo(bytes, n, reinterpret_cast<char*>(out + (piece.at - base)));
 }
 
 } // namespace
@@ -251,6 +253,7 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
     // Pieces point at their cel, so cels_ no longer moves from here on.
     for (Cel& cel : cels_) {
         cel.offset = size_;
+        cel.firstPiece = pieces_.size();
         pieces_.push_back(Piece {{}, 0, 0, 0, &cel});
         Measurer m {size_ + chunkHeadBytes + cel.head.size(), pieces_};
         walkImage(cel.trace->image, m);
@@ -267,19 +270,38 @@ TraceChunkWriter& TraceChunkWriter::operator=(TraceChunkWriter&&) noexcept = def
 
 void TraceChunkWriter::write(std::uint8_t* out) const
 {
+    write(out, 0, cels_.size());
+}
+
+std::size_t TraceChunkWriter::celCount() const
+{
+    return cels_.size();
+}
+
+std::size_t TraceChunkWriter::celEnd(std::size_t i) const
+{
+    return cels_[i].offset + cels_[i].size;
+}
+
+void TraceChunkWriter::write(std::uint8_t* out, std::size_t first, std::size_t end) const
+{
+    if (first >= end) return;
+    const std::size_t base = cels_[first].offset;
+    const std::size_t firstPiece = cels_[first].firstPiece;
+    const std::size_t endPiece = end < cels_.size() ? cels_[end].firstPiece : pieces_.size();
     // Threads take pieces in stream order; a few megabytes each at least,
     // so a small artwork is written on the calling thread alone.
     const std::size_t threads = std::min<std::size_t>(
-        {std::max(1u, std::thread::hardware_concurrency()), 8, 1 + size_ / (std::size_t(4) << 20)});
-    std::atomic<std::size_t> next {0};
+        {std::max(1u, std::thread::hardware_concurrency()), 8, 1 + (celEnd(end - 1) - base) / (std::size_t(4) << 20)});
+    std::atomic<std::size_t> next {firstPiece};
     std::vector<std::exception_ptr> errors(threads);
     const auto work = [&](std::size_t worker) {
         try {
             std::vector<std::uint8_t> scratch(pieceBytes);
-            for (std::size_t i = next++; i < pieces_.size(); i = next++) writePiece(pieces_[i], out, scratch);
+            for (std::size_t i = next++; i < endPiece; i = next++) writePiece(pieces_[i], out, base, scratch);
         } catch (...) {
             errors[worker] = std::current_exception();
-            next = pieces_.size(); // the others stop too
+            next = endPiece; // the others stop too
         }
     };
     runOnThreads(threads, work);

@@ -32,6 +32,13 @@ public:
     // since it was measured.
     void write(std::uint8_t* out) const;
 
+    // The chunks one by one, for writing the stream in parts: the number of
+    // cels, where cel i's chunk ends, and the chunks of cels [first, end)
+    // written at `out` (which stands for the place where cel first begins).
+    std::size_t celCount() const;
+    std::size_t celEnd(std::size_t i) const;
+    void write(std::uint8_t* out, std::size_t first, std::size_t end) const;
+
     struct Cel;
     struct Piece;
 

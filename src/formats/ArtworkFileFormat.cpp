@@ -9,13 +9,11 @@
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace ferno::artworkFileFormat {
@@ -267,43 +265,6 @@ StreamParts planStream(const Artwork& a)
     return parts;
 }
 
-// Memory for a whole stream that is neither cleared nor ever moved. A large
-// one is mapped with huge pages asked for: here the first touch of each
-// 4 KiB page costs more than writing its bytes.
-class StreamMemory {
-public:
-    explicit StreamMemory(std::size_t size)
-        : size_(size)
-    {
-        if (size >= mappedFrom) {
-            void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-            (void)::madvise(p, size, MADV_HUGEPAGE);
-#endif
-            data_ = static_cast<std::uint8_t*>(p);
-        } else {
-            small_.resize(size);
-            data_ = small_.data();
-        }
-    }
-    ~StreamMemory()
-    {
-        if (size_ >= mappedFrom) ::munmap(data_, size_);
-    }
-    StreamMemory(const StreamMemory&) = delete;
-    StreamMemory& operator=(const StreamMemory&) = delete;
-
-    std::uint8_t* data() { return data_; }
-    std::span<const std::uint8_t> span() const { return {data_, size_}; }
-
-private:
-    static constexpr std::size_t mappedFrom = std::size_t(1) << 20;
-    std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::vector<std::uint8_t> small_;
-};
-
 } // namespace
 
 namespace {
@@ -332,13 +293,64 @@ std::vector<std::uint8_t> encodeStream(const Artwork& artwork)
     return out;
 }
 
+namespace {
+
+// The stream compressed some megabytes at a time, whole cels to a part: each
+// part's blocks follow the last part's (a decoder reads them as one stream,
+// one end marker at the close), so the whole stream is never held at once,
+// only one part of it beside the compressed bytes.
+std::vector<std::uint8_t> compressInParts(const StreamParts& parts)
+{
+    constexpr std::size_t partBytes = std::size_t(8) << 20;
+    constexpr std::size_t endMarker = 4;
+    std::vector<std::vector<std::uint8_t>> compressed;
+    std::size_t total = endMarker;
+    const auto add = [&](std::span<const std::uint8_t> bytes) {
+        auto blocks = lzfse::encode(bytes);
+        if (blocks.size() < endMarker) throw std::logic_error("a compressed stream without its end marker");
+        blocks.erase(blocks.end() - endMarker, blocks.end());
+        total += blocks.size();
+        compressed.push_back(std::move(blocks));
+    };
+    const TraceChunkWriter& cels = parts.cels;
+    const std::size_t count = cels.celCount();
+    std::vector<std::uint8_t> part;
+    std::size_t first = 0;
+    std::size_t begin = 0; // where cel `first` begins in the cels' chunks
+    do {
+        std::size_t end = first;
+        while (end < count && (end == first || cels.celEnd(end) - begin <= partBytes)) ++end;
+        const std::size_t celBytes = end > first ? cels.celEnd(end - 1) - begin : 0;
+        const auto& before = first == 0 ? parts.before : std::vector<std::uint8_t> {};
+        const auto& after = end == count ? parts.after : std::vector<std::uint8_t> {};
+        part.resize(before.size() + celBytes + after.size());
+        std::copy(before.begin(), before.end(), part.begin());
+        cels.write(part.data() + before.size(), first, end);
+        std::copy(after.begin(), after.end(), part.begin() + std::ptrdiff_t(before.size() + celBytes));
+        add(part);
+        begin += celBytes;
+        first = end;
+    } while (first < count);
+    std::vector<std::uint8_t>().swap(part);
+
+    // Each part goes as soon as it is copied: the output grows as they shrink.
+    std::vector<std::uint8_t> out;
+    out.reserve(total);
+    for (auto& blocks : compressed) {
+        out.insert(out.end(), blocks.begin(), blocks.end());
+        std::vector<std::uint8_t>().swap(blocks);
+    }
+    const std::uint8_t marker[endMarker] = {'b', 'v', 'x', '$'};
+    out.insert(out.end(), std::begin(marker), std::end(marker));
+    return out;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> encode(const Artwork& artwork)
 {
     const Artwork a = withPlanesInStep(artwork);
-    const StreamParts parts = planStream(a);
-    StreamMemory stream(parts.size());
-    parts.write(stream.data());
-    return lzfse::encode(stream.span());
+    return compressInParts(planStream(a));
 }
 
 } // namespace ferno::artworkFileFormat
