@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -124,6 +126,8 @@ struct Measure {
 
 template <class F> Measure measure(F&& f)
 {
+    // Memory freed before is given back first, so the call cannot reuse it unseen.
+    ::malloc_trim(0);
     resetPeak();
     const auto base = statusKiB("VmRSS");
     const auto start = std::chrono::steady_clock::now();

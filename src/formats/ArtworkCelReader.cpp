@@ -43,6 +43,22 @@ public:
         });
     }
 
+    // The text of the value of `key` among the members of the outermost
+    // object (the last one, as the parser keeps); nothing when the key is
+    // absent or the layout is unusual.
+    std::optional<std::string_view> member(std::string_view wanted)
+    {
+        std::optional<std::string_view> found;
+        const bool walked = object([&](std::string_view key) {
+            const std::size_t start = at_;
+            if (!skipValue()) return false;
+            if (key == wanted) found = text_.substr(start, at_ - start);
+            return true;
+        });
+        if (!walked) return std::nullopt;
+        return found;
+    }
+
 private:
     char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
     void skipSpace()
@@ -235,6 +251,11 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
         throw;
     }
     return out;
+}
+
+std::optional<std::string_view> outermostMember(std::string_view text, std::string_view key)
+{
+    return CelScanner(text).member(key);
 }
 
 CelJson parseCelJson(std::string_view text, const JsonLimits& limits)

@@ -7,6 +7,7 @@
 #include "base/Json.h"
 #include "model/PixelBufferReading.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,5 +42,11 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
 // to the JSON parser), and a text whose layout is unusual (duplicate or
 // escaped keys at the levels looked at) is parsed whole.
 CelJson parseCelJson(std::string_view text, const JsonLimits& limits = {});
+
+// The text of one member's value in the outermost object of a text, found by
+// walking its structure only (the other members are passed over, not
+// checked); nothing when the key is absent, the text is no object, or its
+// layout is unusual (escaped keys).
+std::optional<std::string_view> outermostMember(std::string_view text, std::string_view key);
 
 } // namespace ferno::artworkFileFormat

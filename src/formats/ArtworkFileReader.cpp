@@ -72,11 +72,12 @@ struct RecordBounds {
     std::size_t values = 0;
 };
 
-// Slices of the metadata chunk and what one can hold: an object, its id,
-// name, colour (an object of four numbers), bounds and centre (two pairs
-// each) and pivot (a pair); some hundreds of characters and a long name.
+// What one slice of the metadata chunk can hold: an object, its id, name,
+// colour (an object of four numbers), bounds and centre (two pairs each)
+// and pivot (a pair); some 150 characters besides its ten numbers of up to
+// twenty and its name.
 constexpr std::size_t sliceValues = 25;
-constexpr std::size_t sliceBytes = 1024;
+constexpr std::size_t sliceBytes = 512;
 
 std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<HeaderData>& header)
 {
@@ -729,15 +730,17 @@ bool isStorableSlice(const Slice& slice)
 std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     // Whatever another writer keeps here, or a damaged chunk, is passed
-    // over: the chunk is one that every reader may skip.
+    // over: the chunk is one that every reader may skip. Only the list of
+    // slices is parsed; the rest is walked past, neither built nor checked.
     try {
         const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
         if (payload.size() > bounds->bytes) return std::nullopt;
-        const Json json = parsePayload(payload, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits));
-        if (!json.is_object()) return std::nullopt;
-        const auto list = json.find(metadataSlicesKey);
-        if (list == json.end() || !list->is_array() || list->size() > fileLimits::maxSliceCount) return std::nullopt;
-        auto slices = readJson<std::vector<Slice>>(*list, metadataSlicesKey);
+        const auto listText = outermostMember(
+            std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), metadataSlicesKey);
+        if (!listText) return std::nullopt;
+        const Json list = parseJsonKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits));
+        if (!list.is_array() || list.size() > fileLimits::maxSliceCount) return std::nullopt;
+        auto slices = readJson<std::vector<Slice>>(list, metadataSlicesKey);
         if (!std::ranges::all_of(slices, isStorableSlice)) return std::nullopt;
         return slices;
     } catch (const JsonError&) {

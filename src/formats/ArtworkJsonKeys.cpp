@@ -49,12 +49,11 @@ const std::unordered_set<std::string_view> layerFields = {"id", "name", "isVisib
     "effects", "isEffectsExpanded", "isLinked", "isAutoLink", "isReference", "isTilemap", "tilesetID", "tileWidth",
     "tileHeight", "gridWidth", "gridHeight", "isMask", "maskLayerID", "isText", "text", "userColor"};
 
-// The fields of a cel, of a tileset and of the metadata chunk.
+// The fields of a cel and of a tileset.
 const std::unordered_set<std::string_view> celFields = {"id", "image", "position", "opacity", "zIndex", "isShared",
     "sharedSourceID", "tilemapGrid", "tilemapGridWidth", "tilemapGridHeight", "tilesetID", "effects", "traceContentID"};
 const std::unordered_set<std::string_view> tilesetFields
     = {"id", "name", "tileWidth", "tileHeight", "tiles", "freeList", "categories"};
-const std::unordered_set<std::string_view> metadataFields = {"slices"};
 // The fields of the other records.
 const std::unordered_set<std::string_view> frameFields = {"id", "duration", "name"};
 const std::unordered_set<std::string_view> paletteFields = {"id", "name", "colors", "metadata", "isLocked",
@@ -141,7 +140,6 @@ const JsonKeyFilter& metadataJsonKeys()
     static const JsonKeyFilter filter = [] {
         JsonKeyFilter f;
         f.keys.insert(std::begin(sliceKeys), std::end(sliceKeys));
-        f.rootKeys = &metadataFields;
         return f;
     }();
     return filter;

@@ -18,7 +18,7 @@ const JsonKeyFilter& tilesetRecordJsonKeys();
 // The same for the other records.
 enum class OwnRecord { frame, palette, cycle, cutout, audioTrack };
 const JsonKeyFilter& recordJsonKeys(OwnRecord record);
-// The metadata chunk: its slices alone, and nothing but their members.
+// The metadata chunk's list of slices: nothing but their members.
 const JsonKeyFilter& metadataJsonKeys();
 
 } // namespace ferno::artworkFileFormat
