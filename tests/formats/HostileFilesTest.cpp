@@ -78,6 +78,22 @@ Artwork open(const Bytes& file, const aff::Limits& limits)
     return FernoFileDocument::read(file, DocumentServices {.codec = &codec}).artwork;
 }
 
+// A small file holding a record longer than its kind can be: refused by
+// the record's length, as the program opens it too, within 64 MiB.
+void expectRefusedByItsLength(const Bytes& file, const char* refusal)
+{
+    EXPECT_LT(file.size(), std::size_t(1) << 20);
+    try {
+        aff::decode(file);
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(open(file, {}), FileReadCorruptFileError);
+    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
+}
+
 // Address space of this process, from the kernel's own count.
 std::uint64_t addressSpaceBytes()
 {
@@ -424,16 +440,7 @@ TEST(HostileFiles, LayerRecordsAreHeldToWhatALayerCanHold)
             std::string().swap(zeros);
             file = lzfse::encode(streamHead + head(64, 64) + chunk("LAYR", text(layerText)) + frameChunk(0));
         }
-        EXPECT_LT(file.size(), std::size_t(1) << 20);
-        try {
-            aff::decode(file);
-            ADD_FAILURE() << "no error";
-        } catch (const FileFormatError& e) {
-            EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
-            EXPECT_NE(std::string(e.what()).find("layer record of"), std::string::npos) << e.what();
-        }
-        EXPECT_THROW(open(file, {}), FileReadCorruptFileError);
-        EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
+        expectRefusedByItsLength(file, "layer record of");
     }
 
     // Within its length, a layer record builds no more values than a layer
@@ -500,16 +507,7 @@ TEST(HostileFiles, CelRecordsAreHeldToWhatACelOfTheCanvasCanHold)
         file
             = lzfse::encode(streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, cel));
     }
-    EXPECT_LT(file.size(), std::size_t(1) << 20);
-    try {
-        aff::decode(file);
-        ADD_FAILURE() << "no error";
-    } catch (const FileFormatError& e) {
-        EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
-        EXPECT_NE(std::string(e.what()).find("cel record of"), std::string::npos) << e.what();
-    }
-    EXPECT_THROW(open(file, {}), FileReadCorruptFileError);
-    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
+    expectRefusedByItsLength(file, "cel record of");
 
     // Within its length, a cel builds no more values than a picture of the
     // canvas can hold in the number forms of older writers (five a pixel
