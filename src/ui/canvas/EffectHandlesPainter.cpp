@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -52,8 +53,8 @@ void handleDisc(QPainter& painter, QPointF p, const QColor& inner)
 
 // The icon's silhouette three times: white at 1.3, black at 1.15, then the
 // colour, so it reads on any artwork.
-void iconLayers(QPainter& painter, const char* name, double size, const QColor& color,
-    const std::function<QRectF(double)>& box)
+void iconLayers(
+    QPainter& painter, const char* name, double size, const QColor& color, const std::function<QRectF(double)>& box)
 {
     const struct {
         QColor color;
@@ -74,8 +75,8 @@ void coneIcon(QPainter& painter, QPointF at, double angle, double size, const QC
 
 void sunIcon(QPainter& painter, QPointF at, double size, const QColor& color)
 {
-    iconLayers(painter, "sun.max.fill", size, color,
-        [at](double s) { return QRectF(at.x() - s / 2, at.y() - s / 2, s, s); });
+    iconLayers(
+        painter, "sun.max.fill", size, color, [at](double s) { return QRectF(at.x() - s / 2, at.y() - s / 2, s, s); });
 }
 
 } // namespace
@@ -187,13 +188,30 @@ void paintDynamicLightHandles(QPainter& painter, const DynamicLightHandleGeometr
     painter.restore();
 }
 
+namespace {
+
+QFont sliceTagFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(9);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+SliceTagReach sliceTagReach()
+{
+    const QFontMetricsF metrics(sliceTagFont());
+    // The tag box rises h + 4 above the slice, and its border one more.
+    return {metrics.height() + 5, std::max(metrics.maxWidth(), metrics.height())};
+}
+
 void paintSliceMarks(QPainter& painter, const std::vector<SliceMark>& marks)
 {
     if (marks.empty()) return;
     const QColor dark = QColor::fromRgbF(0, 0, 0, 0.85f);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(9);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = sliceTagFont();
     const QFontMetricsF metrics(font);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
