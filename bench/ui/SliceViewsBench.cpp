@@ -4,6 +4,7 @@
 // made), and the canvas overlay's slices in a 1280 x 800 view at a zoom that
 // shows them all, painted afresh and then kept for a stroke's repaint.
 // Baseline in the same run: a memcpy of the view's pixels.
+#include "../BenchSession.h"
 #include "../MemcpyBaseline.h"
 #include "BenchApplication.h"
 
@@ -11,13 +12,9 @@
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ZoomGestureState.h"
-#include "documents/DocumentState.h"
-#include "editor/CommandRoutes.h"
-#include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
-#include "shell/ShortcutManager.h"
 #include "ui/canvas/CanvasOverlayPainter.h"
 #include "ui/panels/slices/SlicesPanel.h"
 
@@ -54,12 +51,7 @@ Artwork slicedArtwork()
 }
 
 struct PanelRig {
-    ManualScheduler scheduler;
-    NotificationCenter center;
-    AppSettings settings {std::make_shared<InMemoryDefaultsStore>()};
-    InMemoryDefaultsStore keys;
-    CommandRoutes routes;
-    ShortcutManager shortcuts {keys, center};
+    bench::BenchSession services;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<FocusHolder> focus;
     std::unique_ptr<SlicesPanel> panel;
@@ -67,22 +59,8 @@ struct PanelRig {
     PanelRig()
     {
         application();
-        DocumentEnvironment env;
-        env.scheduler = &scheduler;
-        env.settings = &settings;
-        env.notifications = &center;
-        auto state = std::make_shared<DocumentState>(std::move(env));
-        state->loadNewArtwork(slicedArtwork(), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
-        scheduler.runPending();
-        EditorServices services;
-        services.scheduler = &scheduler;
-        services.notifications = &center;
-        services.settings = &settings;
-        services.routes = &routes;
-        services.shortcuts = &shortcuts;
-        session = EditorSession::make(state, services);
-        focus = std::make_unique<FocusHolder>(settings, scheduler, center);
+        session = services.open(slicedArtwork());
+        focus = std::make_unique<FocusHolder>(services.settings, services.scheduler, services.center);
         focus->setState(session);
         panel = std::make_unique<SlicesPanel>(*focus);
         panel->resize(260, 600);
