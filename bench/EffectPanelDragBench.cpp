@@ -4,6 +4,8 @@
 // the canvas does on the notice. Beside it, in the same run, the bare
 // recomposite: the same 100 bakes with nothing else. "vs_bare" is their
 // ratio; the target is at most 1.1.
+#include "BenchSession.h"
+
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "documents/DocumentState.h"
@@ -30,23 +32,13 @@ constexpr int side = 1024;
 constexpr int steps = 100;
 
 struct DragRig {
-    ManualScheduler scheduler;
-    NotificationCenter center;
-    AppSettings settings {std::make_shared<InMemoryDefaultsStore>()};
-    InMemoryDefaultsStore keys;
-    CommandRoutes routes;
-    ShortcutManager shortcuts {keys, center};
+    bench::BenchSession services;
     EffectPanelManager manager;
     std::shared_ptr<EditorSession> session;
     PixelBuffer picture;
 
     DragRig()
     {
-        DocumentEnvironment env;
-        env.scheduler = &scheduler;
-        env.settings = &settings;
-        env.notifications = &center;
-        auto state = std::make_shared<DocumentState>(std::move(env));
         Artwork art = Artwork::make(side, side);
         // A disc in the middle: the blur has edges to work on.
         std::vector<std::uint8_t> bytes(std::size_t(side) * side * 4, 0);
@@ -62,16 +54,7 @@ struct DragRig {
         cel.image = picture;
         art.frames[0].traces.insert_or_assign(art.layers[0].id, cel);
         art.addEffect(0, LayerEffect::make(LayerEffectType::blur));
-        state->loadNewArtwork(std::move(art), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
-        scheduler.runPending();
-        EditorServices services;
-        services.scheduler = &scheduler;
-        services.notifications = &center;
-        services.settings = &settings;
-        services.routes = &routes;
-        services.shortcuts = &shortcuts;
-        session = EditorSession::make(state, services);
+        session = services.open(std::move(art));
         toggleEffectPresentation(*session, manager, EffectRowPlace {});
     }
     std::shared_ptr<EffectEditSession> edit() const
@@ -85,7 +68,10 @@ struct DragRig {
     }
 };
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_EffectPanelBlurDrag(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 // visible part costs whatever the document's length. Baseline in the same
 // run: a memcpy of the visible cells' thumbnail bytes (one 24 x 24 RGBA
 // thumbnail per visible cell), the least any picture of that area moves.
+#include "../BenchSession.h"
 #include "../MemcpyBaseline.h"
 #include "BenchApplication.h"
 
@@ -76,12 +77,7 @@ Artwork longArtwork()
 }
 
 struct TimelineRig {
-    ManualScheduler scheduler;
-    NotificationCenter center;
-    AppSettings settings {std::make_shared<InMemoryDefaultsStore>()};
-    InMemoryDefaultsStore keys;
-    CommandRoutes routes;
-    ShortcutManager shortcuts {keys, center};
+    bench::BenchSession services;
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TimelineWidget> widget;
     QImage target;
@@ -89,21 +85,7 @@ struct TimelineRig {
     TimelineRig()
     {
         application();
-        DocumentEnvironment env;
-        env.scheduler = &scheduler;
-        env.settings = &settings;
-        env.notifications = &center;
-        auto state = std::make_shared<DocumentState>(std::move(env));
-        state->loadNewArtwork(longArtwork(), std::nullopt);
-        scheduler.advance(DocumentState::loadGracePeriod);
-        scheduler.runPending();
-        EditorServices services;
-        services.scheduler = &scheduler;
-        services.notifications = &center;
-        services.settings = &settings;
-        services.routes = &routes;
-        services.shortcuts = &shortcuts;
-        session = EditorSession::make(state, services);
+        session = services.open(longArtwork());
         widget = std::make_unique<TimelineWidget>(session);
         widget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -145,8 +127,7 @@ BENCHMARK(BM_TimelineFullRepaintScrolledToMiddle)->Unit(benchmark::kMillisecond)
 
 static void BM_TimelineVisibleThumbnailMemcpyBaseline(benchmark::State& state)
 {
-    const std::size_t bytes
-        = std::size_t(ferno::visibleCells()) * ferno::thumbnailSide * ferno::thumbnailSide * 4;
+    const std::size_t bytes = std::size_t(ferno::visibleCells()) * ferno::thumbnailSide * ferno::thumbnailSide * 4;
     ferno::bench::memcpyBaseline(state, bytes);
 }
 BENCHMARK(BM_TimelineVisibleThumbnailMemcpyBaseline)->Unit(benchmark::kMillisecond);

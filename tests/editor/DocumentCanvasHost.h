@@ -23,7 +23,7 @@ struct DocumentCanvasHost final : CanvasInputHost {
         return {{0, 0}, {double(a.width), double(a.height)}};
     }
     bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override { return state.shownArtwork(); }
+    const Artwork& documentArtwork() const override { return state.shownArtwork(); }
     void writeDocumentArtwork(Artwork a) override
     {
         FernoFileDocument document = state.artwork();

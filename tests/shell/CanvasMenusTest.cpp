@@ -28,7 +28,7 @@ struct MenuHost final : CanvasInputHost {
     explicit MenuHost(ToolHarness& harness) : h(harness) {}
     Rect canvasRect() const override { return {{0, 0}, {double(h.artwork().width), double(h.artwork().height)}}; }
     bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override { return h.artwork(); }
+    const Artwork& documentArtwork() const override { return h.artwork(); }
     void writeDocumentArtwork(Artwork a) override { h.artwork() = std::move(a); }
     void commitStroke(Artwork a) override { h.artwork() = std::move(a); }
     HistoryManager* historyManager() override { return &h.history(); }

@@ -699,7 +699,7 @@ void CanvasInput::finishStrokeDeferred()
 std::pair<int, int> CanvasInput::artworkSize() const
 {
     if (document_) return {document_->width, document_->height};
-    const Artwork art = host_.documentArtwork();
+    const Artwork& art = host_.documentArtwork();
     return {art.width, art.height};
 }
 
@@ -866,7 +866,7 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
         // Beside the artwork the move tool still slides a reference layer.
         bool slidesReference = false;
         if (tool && tool == tools_.moveTool() && host_.hasDocument()) {
-            const Artwork art = document_ ? *document_ : host_.documentArtwork();
+            const Artwork& art = document_ ? *document_ : host_.documentArtwork();
             const int i = tools_.activeLayerIndex();
             slidesReference = i >= 0 && i < static_cast<int>(art.layers.size())
                 && art.layers[static_cast<std::size_t>(i)].isReference;
@@ -898,7 +898,7 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
         return;
     }
     lastCanvasPixel_ = here;
-    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
     const double now = env_.scheduler->clock().now();
     if (!isMousePressed_ && now - lastHitTestTime_ >= minHitTestInterval) {
         lastHitTestTime_ = now;
@@ -983,7 +983,7 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
     q.selectionOperation = s.selectionToolOperation;
     q.transformActive = s.transformActive;
     if (host_.hasDocument()) {
-        const Artwork art = document_ ? *document_ : host_.documentArtwork();
+        const Artwork& art = document_ ? *document_ : host_.documentArtwork();
         const int i = tools_.activeLayerIndex();
         q.activeLayerIsReference
             = i >= 0 && i < static_cast<int>(art.layers.size()) && art.layers[static_cast<std::size_t>(i)].isReference;
@@ -1033,7 +1033,7 @@ bool CanvasInput::grabEffectHandle(Point p)
 {
     const CanvasToolSettings s = tools_.settings();
     if ((!s.gradientEffect && !s.dynamicLightEffect) || !host_.hasDocument()) return false;
-    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
     const Rect r = host_.canvasRect();
     const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
     auto begin = [&](const CanvasEffectHandle& h) {
@@ -1153,7 +1153,7 @@ void CanvasInput::releaseEffectHandle()
 CanvasCursor CanvasInput::sliceToolCursor(const CanvasToolSettings& s) const
 {
     if (!mousePosition_ || !host_.hasDocument()) return CanvasCursor::slice;
-    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
     const Rect r = host_.canvasRect();
     const double z = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
     const Point p {(mousePosition_->x - r.minX()) / z, (mousePosition_->y - r.minY()) / z};
@@ -1193,7 +1193,7 @@ CanvasCursor CanvasInput::textToolCursor(const TextTool& tool) const
     const auto* editing = std::get_if<TextTool::Editing>(&state);
     if (!editing) return CanvasCursor::text;
     if (!mousePosition_ || !host_.hasDocument()) return CanvasCursor::iBeam;
-    const Artwork art = document_ ? *document_ : host_.documentArtwork();
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
     const ArtworkLayer* layer = nullptr;
     for (const ArtworkLayer& l : art.layers)
         if (l.id == editing->layerId) {

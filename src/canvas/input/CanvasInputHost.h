@@ -62,8 +62,10 @@ public:
     virtual Rect canvasRect() const = 0;
     // False when the view has no document to edit (then no context is built).
     virtual bool hasDocument() const = 0;
-    // The artwork the document shows now (a pending silent commit included).
-    virtual Artwork documentArtwork() const = 0;
+    // The artwork the document shows now (a pending silent commit included),
+    // without a copy: hover and hit tests read it on every pointer move.
+    // Valid until the document is next written.
+    virtual const Artwork& documentArtwork() const = 0;
     // Writes the artwork into the document at once (outside a stroke).
     virtual void writeDocumentArtwork(Artwork artwork) = 0;
     // A finished stroke: the artwork becomes the document's shown artwork,

@@ -34,37 +34,66 @@ Rect viewRect(const Rect& r, const Rect& canvasRect, double z)
 
 } // namespace
 
+std::optional<SliceMark> sliceMark(
+    const Slice& s, const std::optional<Uuid>& selected, bool sliceToolCurrent, const Rect& canvasRect, double z)
+{
+    if (!usable(s.bounds)) return std::nullopt;
+    SliceMark m;
+    m.outline = viewRect(s.bounds, canvasRect, z);
+    if (s.center && usable(*s.center)) m.centre = viewRect(*s.center, canvasRect, z);
+    if (s.pivot && usable(*s.pivot))
+        m.pivot = Point {canvasRect.minX() + z * s.pivot->x, canvasRect.minY() + z * s.pivot->y};
+    m.color = s.color;
+    m.name = s.name;
+    if (sliceToolCurrent && selected && *selected == s.id) {
+        const Rect& R = m.outline;
+        const double mx = R.minX() + R.size.width / 2, my = R.minY() + R.size.height / 2;
+        m.handles = std::array<Point, 8> {Point {R.minX(), R.minY()}, Point {mx, R.minY()}, Point {R.maxX(), R.minY()},
+            Point {R.minX(), my}, Point {R.maxX(), my}, Point {R.minX(), R.maxY()}, Point {mx, R.maxY()},
+            Point {R.maxX(), R.maxY()}};
+    }
+    return m;
+}
+
+std::optional<SliceMark> drawnSliceMark(
+    const std::optional<Rect>& drawnRect, PixelColor color, const Rect& canvasRect, double z)
+{
+    if (!drawnRect || !usable(*drawnRect)) return std::nullopt;
+    SliceMark m;
+    m.outline = viewRect(*drawnRect, canvasRect, z);
+    m.color = color;
+    m.tinted = true;
+    return m;
+}
+
+std::optional<Rect> sliceExtent(const Slice& s)
+{
+    if (!usable(s.bounds)) return std::nullopt;
+    double x0 = s.bounds.minX(), y0 = s.bounds.minY(), x1 = s.bounds.maxX(), y1 = s.bounds.maxY();
+    if (s.center && usable(*s.center)) {
+        x0 = std::min(x0, s.center->minX());
+        y0 = std::min(y0, s.center->minY());
+        x1 = std::max(x1, s.center->maxX());
+        y1 = std::max(y1, s.center->maxY());
+    }
+    if (s.pivot && usable(*s.pivot)) {
+        x0 = std::min(x0, s.pivot->x);
+        y0 = std::min(y0, s.pivot->y);
+        x1 = std::max(x1, s.pivot->x);
+        y1 = std::max(y1, s.pivot->y);
+    }
+    return Rect {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 std::vector<SliceMark> sliceMarks(const std::vector<Slice>& slices, const std::optional<Uuid>& selected,
     bool sliceToolCurrent, const std::optional<Rect>& drawnRect, PixelColor drawnColor, const Rect& canvasRect,
     double z)
 {
     std::vector<SliceMark> marks;
     if (!(z > 0) || !std::isfinite(z)) return marks;
-    for (const Slice& s : slices) {
-        if (!usable(s.bounds)) continue;
-        SliceMark m;
-        m.outline = viewRect(s.bounds, canvasRect, z);
-        if (s.center && usable(*s.center)) m.centre = viewRect(*s.center, canvasRect, z);
-        if (s.pivot && usable(*s.pivot))
-            m.pivot = Point {canvasRect.minX() + z * s.pivot->x, canvasRect.minY() + z * s.pivot->y};
-        m.color = s.color;
-        m.name = s.name;
-        if (sliceToolCurrent && selected && *selected == s.id) {
-            const Rect& R = m.outline;
-            const double mx = R.minX() + R.size.width / 2, my = R.minY() + R.size.height / 2;
-            m.handles = std::array<Point, 8> {Point {R.minX(), R.minY()}, Point {mx, R.minY()},
-                Point {R.maxX(), R.minY()}, Point {R.minX(), my}, Point {R.maxX(), my}, Point {R.minX(), R.maxY()},
-                Point {mx, R.maxY()}, Point {R.maxX(), R.maxY()}};
-        }
-        marks.push_back(std::move(m));
-    }
-    if (drawnRect && usable(*drawnRect)) {
-        SliceMark m;
-        m.outline = viewRect(*drawnRect, canvasRect, z);
-        m.color = drawnColor;
-        m.tinted = true;
-        marks.push_back(std::move(m));
-    }
+    for (const Slice& s : slices)
+        if (auto m = sliceMark(s, selected, sliceToolCurrent, canvasRect, z)) marks.push_back(std::move(*m));
+    if (auto m = drawnSliceMark(drawnRect, drawnColor, canvasRect, z)) marks.push_back(std::move(*m));
     return marks;
 }
 

@@ -31,6 +31,17 @@ struct SliceMark {
     std::optional<std::array<Point, 8>> handles;
 };
 
+// One slice's mark; none when its rectangle is not finite or lies far
+// beyond any canvas.
+std::optional<SliceMark> sliceMark(const Slice& slice, const std::optional<Uuid>& selectedSliceID,
+    bool sliceToolCurrent, const Rect& canvasRect, double zoom);
+// The tinted mark of the rectangle the slice tool is drawing.
+std::optional<SliceMark> drawnSliceMark(
+    const std::optional<Rect>& drawnRect, PixelColor color, const Rect& canvasRect, double zoom);
+// What a slice's mark covers in canvas pixels besides its tag: the bounds
+// with the centre and the pivot; none for a slice that is left out.
+std::optional<Rect> sliceExtent(const Slice& slice);
+
 // Slices in list order (later ones drawn on top), then the rectangle being
 // drawn. Slices whose rectangles are not finite or lie far beyond any
 // canvas are left out.
@@ -46,8 +57,8 @@ struct BrushSourceFrame {
 // The frame around the rectangle a brush takes its tip from, while a
 // painting tool is current: none when the source is not the artwork, its
 // layer is hidden or missing, or the rectangle reaches past the layer.
-std::optional<BrushSourceFrame> brushSourceFrame(const Artwork& artwork, const BrushTipSource& source,
-    bool dynamicSource, const Rect& canvasRect, double zoom);
+std::optional<BrushSourceFrame> brushSourceFrame(
+    const Artwork& artwork, const BrushTipSource& source, bool dynamicSource, const Rect& canvasRect, double zoom);
 
 struct TilemapStampPreview {
     Rect cell; // view points

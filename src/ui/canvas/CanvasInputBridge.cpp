@@ -207,7 +207,7 @@ Rect CanvasInputBridge::canvasRect() const
     return {{r.x(), r.y()}, {r.width(), r.height()}};
 }
 
-Artwork CanvasInputBridge::documentArtwork() const
+const Artwork& CanvasInputBridge::documentArtwork() const
 {
     return state_.shownArtwork();
 }

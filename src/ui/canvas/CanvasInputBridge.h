@@ -66,7 +66,7 @@ public:
     // ---- CanvasInputHost ------------------------------------------------------
     Rect canvasRect() const override;
     bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override;
+    const Artwork& documentArtwork() const override;
     void writeDocumentArtwork(Artwork artwork) override;
     void commitStroke(Artwork artwork) override;
     HistoryManager* historyManager() override;

@@ -2,9 +2,10 @@
 
 #include "canvas/overlays/GradientHandles.h"
 #include "canvas/overlays/GridOverlay.h"
-#include "canvas/overlays/ToolPreviewOverlays.h"
 #include "canvas/overlays/MeasurementLabels.h"
+#include "canvas/overlays/SliceMarkCache.h"
 #include "canvas/overlays/SymmetryAxes.h"
+#include "canvas/overlays/ToolPreviewOverlays.h"
 #include "model/Artwork.h"
 #include "ui/canvas/EffectHandlesPainter.h"
 #include "ui/canvas/ReadableMarks.h"
@@ -149,7 +150,8 @@ void paintInfoLabel(QPainter& painter, Point anchor, const std::vector<std::stri
     const QFont font = monospaced(11, QFont::Normal);
     const QFontMetricsF metrics(font);
     double widest = 0;
-    for (const std::string& line : lines) widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
+    for (const std::string& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(line)));
     const Rect box = infoLabelBox(anchor, widest, int(lines.size()), {double(view.width()), double(view.height())});
     const QColor fill = dark ? QColor::fromRgbF(0.114f, 0.114f, 0.118f, 0.94f) : [] {
         QColor c = QPalette().color(QPalette::Window);
@@ -170,7 +172,8 @@ void paintInfoLabel(QPainter& painter, Point anchor, const std::vector<std::stri
     painter.setPen(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Point o = infoLabelLineOrigin(box, int(i));
-        painter.drawText(QRectF(o.x, o.y, widest + 2, 14), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(lines[i]));
+        painter.drawText(
+            QRectF(o.x, o.y, widest + 2, 14), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(lines[i]));
     }
     painter.restore();
 }
@@ -401,7 +404,9 @@ void CanvasOverlayPainter::paintSelectionPreviews(QPainter& painter, const QRect
 
 void CanvasOverlayPainter::paintToolMarks(QPainter& painter, const Rect& r, double zoom, const Artwork& artwork)
 {
-    const auto view = [&](double x, double y) { return Point {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom}; };
+    const auto view = [&](double x, double y) {
+        return Point {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom};
+    };
     const auto color = [](PixelColor c) { return QColor(c.r, c.g, c.b, c.a); };
     if (const auto& line = inputs_.gradientToolLine)
         paintGradientLine(painter, view(line->start.x, line->start.y), view(line->end.x, line->end.y),
@@ -418,6 +423,53 @@ void CanvasOverlayPainter::paintToolMarks(QPainter& painter, const Rect& r, doub
         if (const std::optional<LayerEffect> effect = effectOnCanvas(artwork, ref->layerIndex, ref->effectID))
             paintDynamicLightHandles(painter, dynamicLightHandleGeometry(*effect, artwork, ref->layerIndex), *effect, r,
                 zoom, inputs_.dynamicLightHeld);
+}
+
+void CanvasOverlayPainter::paintSlices(
+    QPainter& painter, QSize viewSize, const Rect& canvasRect, double zoom, const Artwork& artwork)
+{
+    if (artwork.slices.empty() && !inputs_.slicePreview) return;
+    if (!sliceTags_) sliceTags_ = sliceTagReach();
+    SliceMarkView view;
+    view.canvasRect = canvasRect;
+    view.zoom = zoom;
+    // The view in the coordinates the marks are drawn in (mirrored or not).
+    const QTransform toDevice = painter.worldTransform();
+    view.visible = toRect(toDevice.inverted().mapRect(QRectF(0, 0, viewSize.width(), viewSize.height())));
+    view.selectedSliceID = inputs_.selectedSliceID;
+    view.sliceToolCurrent = inputs_.sliceToolCurrent;
+    view.drawnRect = inputs_.slicePreview;
+    view.drawnColor = inputs_.slicePreviewColor;
+    view.tagHeight = sliceTags_->height;
+    view.tagByteWidth = sliceTags_->byteWidth;
+    const std::vector<SliceMark>& marks = sliceMarks_.marks(artwork.slices, view);
+    // A few marks draw at once; many are drawn once into a picture that the
+    // repaints of a stroke only copy, until the slices or the view change.
+    constexpr std::size_t drawnDirectly = 64;
+    if (marks.size() <= drawnDirectly) {
+        sliceImage_ = QImage();
+        paintSliceMarks(painter, marks);
+        return;
+    }
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels(
+        std::max(1, int(std::ceil(viewSize.width() * dpr))), std::max(1, int(std::ceil(viewSize.height() * dpr))));
+    if (sliceImage_.isNull() || sliceImageRevision_ != sliceMarks_.revision() || sliceImage_.size() != pixels
+        || sliceImage_.devicePixelRatio() != dpr || sliceImageTransform_ != toDevice) {
+        sliceImage_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        sliceImage_.setDevicePixelRatio(dpr);
+        sliceImage_.fill(Qt::transparent);
+        QPainter into(&sliceImage_);
+        into.setWorldTransform(toDevice);
+        paintSliceMarks(into, marks);
+        into.end();
+        sliceImageRevision_ = sliceMarks_.revision();
+        sliceImageTransform_ = toDevice;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(0, 0), sliceImage_);
+    painter.restore();
 }
 
 void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene,
@@ -460,8 +512,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (isTileGridShown(model_.showTileGrid(), zoom))
         if (const auto steps = activeTileGridSteps(artwork)) {
             painter.setPen(QPen(toQColor(tileGridColor), 1));
-            painter.drawPath(
-                segmentsPath(visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
+            painter.drawPath(segmentsPath(
+                visibleGridLines(canvasRect, bounds, scene.canvasWidth, scene.canvasHeight, steps->x, steps->y)));
         }
     if (onion && model_.onionPosition() == OnionSkinPosition::infront) paintOnionSkins(painter, rect, artwork);
     paintSelection(painter, rect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
@@ -475,7 +527,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (inputs_.textTool)
         paintTextToolOverlay(painter, *inputs_.textTool, artwork, rect, zoom, pointer,
             QRectF(0, 0, viewSize.width(), viewSize.height()), inputs_.accent);
-    if (!suppressExpensive) paintToolMarks(painter, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
+    if (!suppressExpensive)
+        paintToolMarks(painter, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
     painter.restore();
 
     if (!suppressExpensive) {
@@ -497,9 +550,7 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
         }
         painter.save();
         mirror();
-        paintSliceMarks(painter,
-            sliceMarks((inputs_.workingArtwork ? *inputs_.workingArtwork : artwork).slices, inputs_.selectedSliceID,
-                inputs_.sliceToolCurrent, inputs_.slicePreview, inputs_.slicePreviewColor, canvasRect, zoom));
+        paintSlices(painter, viewSize, canvasRect, zoom, inputs_.workingArtwork ? *inputs_.workingArtwork : artwork);
         if (inputs_.tilemapStampMode && inputs_.isMouseInCanvas && !inputs_.isMousePressed && pointer)
             if (const auto stamp = tilemapStampPreview(artwork, inputs_.activeLayerIndex, inputs_.selectedTileID,
                     inputs_.stampFlipX, inputs_.stampFlipY, inputs_.stampFlipD, *pointer, canvasRect))
@@ -512,8 +563,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
             view.snapToGrid = model_.cursorSnapToGrid();
             view.optionHeld = inputs_.optionHeld || (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
             view.editingEffectOnCanvas = inputs_.editingEffectOnCanvas;
-            paintBrushOutline(painter, brushOutline(inputs_.outlineTool, view), rect,
-                QPalette().color(QPalette::Highlight));
+            paintBrushOutline(
+                painter, brushOutline(inputs_.outlineTool, view), rect, QPalette().color(QPalette::Highlight));
         }
         painter.restore();
     }
@@ -523,8 +574,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (inputs_.showMoveEdgeDistances && inputs_.moveLayerFrame) {
         painter.save();
         mirror();
-        paintEdgeDistances(painter,
-            moveEdgeDistances(artwork.width, artwork.height, *inputs_.moveLayerFrame, canvasRect, zoom), rect);
+        paintEdgeDistances(
+            painter, moveEdgeDistances(artwork.width, artwork.height, *inputs_.moveLayerFrame, canvasRect, zoom), rect);
         painter.restore();
     }
     painter.restore();

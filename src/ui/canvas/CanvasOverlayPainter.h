@@ -12,18 +12,21 @@
 // The overlay never changes the document or the tools. Canvas input keeps
 // the pointer fields of `inputs()` current and asks for a redraw.
 
+#include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/BrushOutline.h"
 #include "canvas/overlays/DynamicLightHandles.h"
-#include "libraries/BrushPreset.h"
-#include "canvas/CanvasViewModel.h"
 #include "canvas/overlays/OnionSkins.h"
 #include "canvas/overlays/SelectionOutline.h"
+#include "canvas/overlays/SliceMarkCache.h"
+#include "libraries/BrushPreset.h"
 #include "model/SymmetryState.h"
 #include "ui/canvas/CanvasScene.h"
+#include "ui/canvas/EffectHandlesPainter.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <optional>
 #include <string>
@@ -103,7 +106,10 @@ struct CanvasOverlayInputs {
 
 class CanvasOverlayPainter {
 public:
-    explicit CanvasOverlayPainter(const CanvasViewModel& model) : model_(model) {}
+    explicit CanvasOverlayPainter(const CanvasViewModel& model)
+        : model_(model)
+    {
+    }
 
     CanvasOverlayInputs& inputs() { return inputs_; }
     OnionSkinRenderer& onionSkins() { return onion_; }
@@ -122,6 +128,8 @@ private:
     void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);
     // The gradient line, the edited effects' handles, slices and the stamp preview.
     void paintToolMarks(QPainter& painter, const Rect& canvasRect, double zoom, const Artwork& artwork);
+    // Only the slices that reach into the view; marks kept until the slices or the view change.
+    void paintSlices(QPainter& painter, QSize viewSize, const Rect& canvasRect, double zoom, const Artwork& artwork);
 
     const CanvasViewModel& model_;
     CanvasOverlayInputs inputs_;
@@ -135,6 +143,11 @@ private:
     QPointF selectionScreenOrigin_;
     QImage selectionTint_;
     std::uint64_t selectionTintKey_ = 0;
+    SliceMarkCache sliceMarks_;
+    std::optional<SliceTagReach> sliceTags_;
+    QImage sliceImage_;
+    std::uint64_t sliceImageRevision_ = 0;
+    QTransform sliceImageTransform_;
 };
 
 } // namespace ferno

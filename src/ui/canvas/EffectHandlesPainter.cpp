@@ -2,6 +2,7 @@
 
 #include "ui/canvas/ReadableMarks.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/RectConversions.h"
 #include "ui/kit/RgbaPicture.h"
 
 #include <QFont>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -52,8 +54,8 @@ void handleDisc(QPainter& painter, QPointF p, const QColor& inner)
 
 // The icon's silhouette three times: white at 1.3, black at 1.15, then the
 // colour, so it reads on any artwork.
-void iconLayers(QPainter& painter, const char* name, double size, const QColor& color,
-    const std::function<QRectF(double)>& box)
+void iconLayers(
+    QPainter& painter, const char* name, double size, const QColor& color, const std::function<QRectF(double)>& box)
 {
     const struct {
         QColor color;
@@ -74,8 +76,8 @@ void coneIcon(QPainter& painter, QPointF at, double angle, double size, const QC
 
 void sunIcon(QPainter& painter, QPointF at, double size, const QColor& color)
 {
-    iconLayers(painter, "sun.max.fill", size, color,
-        [at](double s) { return QRectF(at.x() - s / 2, at.y() - s / 2, s, s); });
+    iconLayers(
+        painter, "sun.max.fill", size, color, [at](double s) { return QRectF(at.x() - s / 2, at.y() - s / 2, s, s); });
 }
 
 } // namespace
@@ -187,18 +189,106 @@ void paintDynamicLightHandles(QPainter& painter, const DynamicLightHandleGeometr
     painter.restore();
 }
 
+namespace {
+
+QFont sliceTagFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(9);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+} // namespace
+
+SliceTagReach sliceTagReach()
+{
+    const QFontMetricsF metrics(sliceTagFont());
+    // The tag box rises h + 4 above the slice, and its border one more.
+    return {metrics.height() + 5, std::max(metrics.maxWidth(), metrics.height())};
+}
+
+namespace {
+
+QRectF tagBox(const Rect& outline, double textWidth, double textHeight)
+{
+    return {outline.minX(), outline.minY() - textHeight - 4, textWidth + 8, textHeight + 2};
+}
+
+// Which marks lie wholly under the opaque tags of marks drawn after them:
+// with thousands of slices in view most tags are covered by later ones, and
+// leaving those out changes no pixel. Coverage is kept on a grid of 4-point
+// cells; a cell counts as covered only when a tag's box holds all of it.
+std::vector<bool> hiddenSliceMarks(const std::vector<SliceMark>& marks, const std::vector<double>& widths, double h)
+{
+    std::vector<bool> hidden(marks.size(), false);
+    // Everything a mark may touch: strokes, handles, pivot cross, its tag (and a glyph's overhang).
+    const auto reach = [&](std::size_t i) {
+        const SliceMark& m = marks[i];
+        QRectF r = toQRectF(m.outline).normalized().adjusted(-4, -4, 4, 4);
+        if (m.centre) r = r.united(toQRectF(*m.centre).normalized().adjusted(-2, -2, 2, 2));
+        if (m.pivot) r = r.united(QRectF(m.pivot->x - 7, m.pivot->y - 7, 14, 14));
+        if (!m.tinted) r = r.united(tagBox(m.outline, widths[i], h).adjusted(-3, -3, 3, 3));
+        return r;
+    };
+    QRectF area;
+    for (std::size_t i = 0; i < marks.size(); ++i) area = area.united(reach(i));
+    constexpr double cell = 4;
+    const double columns = std::ceil(area.width() / cell) + 1, rows = std::ceil(area.height() / cell) + 1;
+    if (!(columns * rows <= 4.0e6)) return hidden; // a view far larger than any screen: draw everything
+    const int cw = int(columns), ch = int(rows);
+    std::vector<std::uint8_t> covered(std::size_t(cw) * std::size_t(ch), 0);
+    const auto cellOf = [&](double v, double origin, int limit) {
+        return std::clamp(int(std::floor((v - origin) / cell)), 0, limit - 1);
+    };
+    for (std::size_t i = marks.size(); i-- > 0;) {
+        const QRectF r = reach(i);
+        const int x0 = cellOf(r.left(), area.left(), cw), x1 = cellOf(r.right(), area.left(), cw);
+        const int y0 = cellOf(r.top(), area.top(), ch), y1 = cellOf(r.bottom(), area.top(), ch);
+        bool under = true;
+        for (int y = y0; y <= y1 && under; ++y)
+            for (int x = x0; x <= x1 && under; ++x) under = covered[std::size_t(y) * std::size_t(cw) + std::size_t(x)];
+        if (under) {
+            hidden[i] = true;
+            continue;
+        }
+        if (marks[i].tinted) continue;
+        // The cells the tag's opaque box holds whole.
+        const QRectF t = tagBox(marks[i].outline, widths[i], h);
+        const int tx0 = int(std::ceil((t.left() - area.left()) / cell)),
+                  tx1 = int(std::floor((t.right() - area.left()) / cell)) - 1;
+        const int ty0 = int(std::ceil((t.top() - area.top()) / cell)),
+                  ty1 = int(std::floor((t.bottom() - area.top()) / cell)) - 1;
+        for (int y = std::max(ty0, 0); y <= std::min(ty1, ch - 1); ++y)
+            for (int x = std::max(tx0, 0); x <= std::min(tx1, cw - 1); ++x)
+                covered[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = 1;
+    }
+    return hidden;
+}
+
+} // namespace
+
 void paintSliceMarks(QPainter& painter, const std::vector<SliceMark>& marks)
 {
     if (marks.empty()) return;
     const QColor dark = QColor::fromRgbF(0, 0, 0, 0.85f);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(9);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = sliceTagFont();
     const QFontMetricsF metrics(font);
+    const double h = metrics.height();
+    std::vector<QString> names(marks.size());
+    std::vector<double> widths(marks.size(), 0);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (!marks[i].tinted) {
+            names[i] = QString::fromStdString(marks[i].name);
+            widths[i] = metrics.horizontalAdvance(names[i]);
+        }
+    const std::vector<bool> hidden = hiddenSliceMarks(marks, widths, h);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    for (const SliceMark& m : marks) {
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        if (hidden[i]) continue;
+        const SliceMark& m = marks[i];
         const QColor color = opaque(m.color);
         const QRectF R(m.outline.minX(), m.outline.minY(), m.outline.size.width, m.outline.size.height);
         painter.setPen(pen(dark, 3));
@@ -233,9 +323,8 @@ void paintSliceMarks(QPainter& painter, const std::vector<SliceMark>& marks)
                 painter.fillRect(QRectF(h.x - 3, h.y - 3, 6, 6), color);
             }
         if (!m.tinted) {
-            const QString name = QString::fromStdString(m.name);
-            const double w = metrics.horizontalAdvance(name), h = metrics.height();
-            const QRectF tag(R.left(), R.top() - h - 4, w + 8, h + 2);
+            const QString& name = names[i];
+            const QRectF tag = tagBox(m.outline, widths[i], h);
             painter.fillRect(tag.adjusted(-1, -1, 1, 1), dark);
             painter.fillRect(tag, color);
             painter.setFont(font);

@@ -33,6 +33,13 @@ void paintDynamicLightHandles(QPainter& painter, const DynamicLightHandleGeometr
 void paintHandleValueLabel(QPainter& painter, const std::string& text, Point at);
 
 void paintSliceMarks(QPainter& painter, const std::vector<SliceMark>& marks);
+// How far a slice's name tag rises above it, and the widest one byte of its
+// name can draw, in view points.
+struct SliceTagReach {
+    double height = 0;
+    double byteWidth = 0;
+};
+SliceTagReach sliceTagReach();
 void paintBrushSourceFrame(QPainter& painter, const BrushSourceFrame& frame);
 void paintTilemapStampPreview(QPainter& painter, const TilemapStampPreview& preview);
 

@@ -39,7 +39,7 @@ struct HoverHost final : CanvasInputHost {
         return {{10, 20}, {h.artwork().width * model.zoomLevel, h.artwork().height * model.zoomLevel}};
     }
     bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override { return h.artwork(); }
+    const Artwork& documentArtwork() const override { return h.artwork(); }
     void writeDocumentArtwork(Artwork a) override { h.artwork() = std::move(a); }
     void commitStroke(Artwork a) override { h.artwork() = std::move(a); }
     HistoryManager* historyManager() override { return &h.history(); }

@@ -66,7 +66,7 @@ struct FakeHost final : CanvasInputHost {
         return {origin, {a.width * model.zoomLevel, a.height * model.zoomLevel}};
     }
     bool hasDocument() const override { return true; }
-    Artwork documentArtwork() const override { return h.artwork(); }
+    const Artwork& documentArtwork() const override { return h.artwork(); }
     void writeDocumentArtwork(Artwork a) override
     {
         ++writes;

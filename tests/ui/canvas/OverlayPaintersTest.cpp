@@ -21,9 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace ferno {
 namespace {
@@ -187,6 +189,44 @@ TEST(EffectHandlesPainter, ADiffuseLightsRingHasItsMagnitudeTimesTheZoomAndItsVa
     ASSERT_EQ(seen.size(), label.size());
     EXPECT_EQ(seen.right(), anchorX - 10 - 1);
     expectReadsTheSame(mirrored, seen, held, label);
+}
+
+// Thousands of overlapping slices: marks that later tags cover are left out,
+// and the picture is the same as drawing every mark one after another.
+TEST(EffectHandlesPainter, DenseSliceMarksPaintAsEveryMarkDrawnInTurn)
+{
+    test::qtApp();
+    std::vector<SliceMark> marks;
+    for (int i = 0; i < 3000; ++i) {
+        SliceMark m;
+        // 8 x 8 slices at zoom 0.75 on a grid of 60 a row, with their tags.
+        m.outline = {{double(i % 60) * 6 + 3.25, double(i / 60) * 6 + 20.5}, {6, 6}};
+        m.color = {std::uint8_t(i * 37), std::uint8_t(i * 11), std::uint8_t(i * 5), 255};
+        m.name = "Slice " + std::to_string(i + 1);
+        if (i % 97 == 0) m.pivot = Point {m.outline.minX() + 2, m.outline.minY() + 9};
+        if (i % 131 == 0) m.centre = Rect {{m.outline.minX() + 1, m.outline.minY() + 1}, {3, 3}};
+        marks.push_back(std::move(m));
+    }
+    marks[1500].handles = std::array<Point, 8> {};
+    for (Point& h : *marks[1500].handles) h = {marks[1500].outline.minX(), marks[1500].outline.maxY()};
+    SliceMark drawn;
+    drawn.outline = {{30, 40}, {50, 50}};
+    drawn.color = {0, 200, 255, 255};
+    drawn.tinted = true;
+    marks.push_back(drawn);
+
+    QImage together(420, 360, QImage::Format_ARGB32_Premultiplied), oneByOne = together;
+    together.fill(Qt::transparent);
+    oneByOne.fill(Qt::transparent);
+    {
+        QPainter p(&together);
+        paintSliceMarks(p, marks);
+    }
+    {
+        QPainter p(&oneByOne);
+        for (const SliceMark& m : marks) paintSliceMarks(p, {m});
+    }
+    EXPECT_TRUE(together == oneByOne);
 }
 
 TEST(EffectHandlesPainter, SliceTagsStandAboveTheSliceAndStayReadableMirrored)

@@ -13,6 +13,8 @@
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/panels/PanelIconButton.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ferno {
@@ -145,12 +148,11 @@ SlicesPanel::SlicesPanel(FocusHolder& focus, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     list_ = new QWidget(scroll);
-    rows_ = new QVBoxLayout(list_);
-    rows_->setContentsMargins(6, 4, 6, 4);
-    rows_->setSpacing(2);
-    rows_->addStretch(1);
+    list_->installEventFilter(this);
     scroll->setWidget(list_);
     scroll_ = scroll;
+    scroll->viewport()->installEventFilter(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     column->addWidget(scroll_, 1);
     empty_ = new QWidget(this);
     empty_->setObjectName(QStringLiteral("slicesEmpty"));
@@ -188,7 +190,13 @@ SlicesPanel::~SlicesPanel()
 
 int SlicesPanel::rowCount() const
 {
-    return rows_->count() - 1;
+    return int(shown_.size());
+}
+
+QWidget* SlicesPanel::shownRow(std::size_t index) const
+{
+    const auto it = shown_.find(index);
+    return it == shown_.end() ? nullptr : it->second;
 }
 
 void SlicesPanel::follow(const std::shared_ptr<EditorSession>& session)
@@ -215,22 +223,27 @@ std::vector<StyledMenuRow> SlicesPanel::rowMenu(const Uuid& id)
     std::weak_ptr<EditorSession> weak = session_;
     return {
         styledMenuItem("Rename", "pencil", [this, id] { beginRename(id); }),
-        styledMenuItem("Cycle Color", "paintpalette", [weak, id] {
-            if (auto s = weak.lock()) sliceEdit::cycleColor(*s, id);
-        }),
-        styledMenuItem("Export as PNG\u2026", "square.and.arrow.up", [this, weak, id] {
-            // After the menu has closed: the save panel is modal and would
-            // leave the menu standing behind it.
-            auto s = weak.lock();
-            if (!s) return;
-            s->services().scheduler->post([self = QPointer<SlicesPanel>(this), id] {
-                if (self) self->exportSlice(id);
-            });
-        }),
+        styledMenuItem("Cycle Color", "paintpalette",
+            [weak, id] {
+                if (auto s = weak.lock()) sliceEdit::cycleColor(*s, id);
+            }),
+        styledMenuItem("Export as PNG\u2026", "square.and.arrow.up",
+            [this, weak, id] {
+                // After the menu has closed: the save panel is modal and would
+                // leave the menu standing behind it.
+                auto s = weak.lock();
+                if (!s) return;
+                s->services().scheduler->post([self = QPointer<SlicesPanel>(this), id] {
+                    if (self) self->exportSlice(id);
+                });
+            }),
         styledMenuDivider(),
-        styledMenuItem("Delete", "trash", [weak, id] {
-            if (auto s = weak.lock()) sliceEdit::deleteSlice(*s, id);
-        }, true),
+        styledMenuItem(
+            "Delete", "trash",
+            [weak, id] {
+                if (auto s = weak.lock()) sliceEdit::deleteSlice(*s, id);
+            },
+            true),
     };
 }
 
@@ -246,19 +259,62 @@ void SlicesPanel::beginRename(const Uuid& id)
 {
     renamingID_ = id;
     refreshNow();
+    scrollToRow(id);
+}
+
+void SlicesPanel::scrollToRow(const Uuid& id)
+{
+    const std::vector<Slice>& all = slices();
+    const auto it = std::ranges::find(all, id, &Slice::id);
+    if (it == all.end()) return;
+    const int top = listMarginTop + int(it - all.begin()) * rowPitch();
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int viewHeight = scroll_->viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top - listMarginTop);
+    else if (top + rowHeight_ > bar->value() + viewHeight)
+        bar->setValue(top + rowHeight_ - viewHeight + listMarginBottom);
+}
+
+bool SlicesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (scroll_ && (watched == list_ || watched == scroll_->viewport()) && event->type() == QEvent::Resize) placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+const std::vector<Slice>& SlicesPanel::slices() const
+{
+    static const std::vector<Slice> none;
+    return session_ ? CommandFrame(*session_).artwork().slices : none;
+}
+
+int SlicesPanel::rowPitch()
+{
+    if (rowHeight_ == 0) {
+        // Every row is as tall as one made for a sample slice.
+        Slice sample;
+        sample.name = "Slice";
+        QWidget* row = makeRow(sample);
+        rowHeight_ = std::max(1, row->sizeHint().height());
+        delete row;
+    }
+    return rowHeight_ + rowSpacing;
+}
+
+void SlicesPanel::dropRow(std::map<std::size_t, QWidget*>::iterator it)
+{
+    QWidget* row = it->second;
+    shown_.erase(it);
+    // Hiding a focused name field commits it (with its text), as losing focus does.
+    row->hide();
+    if (renameField_ && renameField_->parentWidget() == row) renameField_ = nullptr;
+    row->deleteLater();
 }
 
 void SlicesPanel::refreshNow()
 {
     refresh_.ran();
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    while (!shown_.empty()) dropRow(shown_.begin());
     renameField_ = nullptr;
     const Artwork* art = session_ ? &CommandFrame(*session_).artwork() : nullptr;
     const bool selection = art && art->selection.has_value();
@@ -267,56 +323,98 @@ void SlicesPanel::refreshNow()
                                   : QStringLiteral("Create a centered default-size slice"));
     hint_->setText(selection ? QStringLiteral("Click \u201CFrom Selection\u201D to create one.")
                              : QStringLiteral("Make a canvas selection or click \u201CAdd Slice\u201D."));
-    const std::vector<Slice> slices = art ? art->slices : std::vector<Slice> {};
-    count_->setText(QString::number(slices.size()));
-    scroll_->setVisible(!slices.empty());
-    empty_->setVisible(slices.empty());
-    int at = 0;
-    for (const Slice& slice : slices) {
-        auto* row = new QWidget(list_);
-        row->setObjectName(QStringLiteral("sliceRow"));
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(6, 3, 6, 3);
-        line->setSpacing(6);
-        auto* swatch = new SliceSwatch(slice.color, row);
-        const Uuid id = slice.id;
-        connect(swatch, &QAbstractButton::clicked, this, [this, id] {
-            if (session_) sliceEdit::cycleColor(*session_, id);
-        });
-        line->addWidget(swatch);
-        if (renamingID_ == id) {
-            auto* field = new RenameField(QString::fromStdString(slice.name), row);
-            field->setObjectName(QStringLiteral("sliceRenameField"));
-            field->done = [this, id](bool commit) {
-                const QString text = renameField_ ? renameField_->text() : QString();
-                renamingID_.reset();
-                if (commit && session_) sliceEdit::renameSlice(*session_, id, text.toStdString());
-                scheduleRefresh();
-            };
-            renameField_ = field;
-            line->addWidget(field, 1);
-        } else {
-            auto* name = new SliceName(QString::fromStdString(slice.name), [this, id] { beginRename(id); }, row);
-            line->addWidget(name, 1);
-        }
-        auto* size = new QLabel(QString::fromStdString(sliceEdit::sizeText(slice.bounds)), row);
-        size->setFont(QFont(QStringLiteral("monospace"), 9));
-        line->addWidget(size);
-        auto* remove = new PanelIconButton("trash", QStringLiteral("Delete slice"), row, 16, 16);
-        connect(remove, &QAbstractButton::clicked, this, [this, id] {
-            if (session_) sliceEdit::deleteSlice(*session_, id);
-        });
-        line->addWidget(remove);
-        if (session_)
-            installStyledContextMenu(row, *session_->services().scheduler, [this, id](StyledMenuFrame& frame) {
-                addStyledMenuRows(frame, rowMenu(id));
-            });
-        rows_->insertWidget(at++, row);
-    }
+    const std::size_t count = art ? art->slices.size() : 0;
+    count_->setText(QString::number(qulonglong(count)));
+    scroll_->setVisible(count > 0);
+    empty_->setVisible(count == 0);
+    if (renamingID_ && art && std::ranges::find(art->slices, *renamingID_, &Slice::id) == art->slices.end())
+        renamingID_.reset();
+    // The list is as tall as every row; only the rows in view are made.
+    const qint64 height = listMarginTop + listMarginBottom + qint64(count) * rowPitch() - (count ? rowSpacing : 0);
+    list_->setFixedHeight(int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+    placeRows();
     if (renameField_) {
         renameField_->setFocus();
         renameField_->selectAll();
     }
+}
+
+void SlicesPanel::placeRows()
+{
+    const std::vector<Slice>& all = slices();
+    const int pitch = rowPitch();
+    const int top = scroll_->verticalScrollBar()->value();
+    const int viewHeight = std::max(1, scroll_->viewport()->height());
+    std::size_t first = 0, last = 0; // rows [first, last) are in view, one more each side
+    if (!all.empty()) {
+        first = std::size_t(std::max(0, (top - listMarginTop) / pitch - 1));
+        last = std::min(all.size(), std::size_t(std::max(0, (top + viewHeight - listMarginTop) / pitch + 2)));
+        first = std::min(first, last);
+    }
+    std::optional<std::size_t> renaming;
+    if (renamingID_)
+        if (const auto it = std::ranges::find(all, *renamingID_, &Slice::id); it != all.end())
+            renaming = std::size_t(it - all.begin());
+    // The row being renamed stays while it is scrolled away: its field keeps the text and the focus.
+    for (auto it = shown_.begin(); it != shown_.end();) {
+        const std::size_t i = it->first;
+        if ((i < first || i >= last) && i != renaming)
+            dropRow(it++);
+        else
+            ++it;
+    }
+    const auto place = [&](std::size_t i) {
+        auto [it, made] = shown_.try_emplace(i, nullptr);
+        if (made) it->second = makeRow(all[i]);
+        it->second->setGeometry(listMarginSide, listMarginTop + int(i) * pitch,
+            std::max(1, list_->width() - 2 * listMarginSide), rowHeight_);
+        it->second->show();
+    };
+    for (std::size_t i = first; i < last; ++i) place(i);
+    if (renaming) place(*renaming);
+}
+
+QWidget* SlicesPanel::makeRow(const Slice& slice)
+{
+    auto* row = new QWidget(list_);
+    row->setObjectName(QStringLiteral("sliceRow"));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 3, 6, 3);
+    line->setSpacing(6);
+    auto* swatch = new SliceSwatch(slice.color, row);
+    const Uuid id = slice.id;
+    connect(swatch, &QAbstractButton::clicked, this, [this, id] {
+        if (session_) sliceEdit::cycleColor(*session_, id);
+    });
+    line->addWidget(swatch);
+    if (renamingID_ == id) {
+        auto* field = new RenameField(QString::fromStdString(slice.name), row);
+        field->setObjectName(QStringLiteral("sliceRenameField"));
+        field->done = [this, id](bool commit) {
+            const QString text = renameField_ ? renameField_->text() : QString();
+            renamingID_.reset();
+            if (commit && session_) sliceEdit::renameSlice(*session_, id, text.toStdString());
+            scheduleRefresh();
+        };
+        renameField_ = field;
+        line->addWidget(field, 1);
+    } else {
+        auto* name = new SliceName(
+            QString::fromStdString(slice.name), [this, id] { beginRename(id); }, row);
+        line->addWidget(name, 1);
+    }
+    auto* size = new QLabel(QString::fromStdString(sliceEdit::sizeText(slice.bounds)), row);
+    size->setFont(QFont(QStringLiteral("monospace"), 9));
+    line->addWidget(size);
+    auto* remove = new PanelIconButton("trash", QStringLiteral("Delete slice"), row, 16, 16);
+    connect(remove, &QAbstractButton::clicked, this, [this, id] {
+        if (session_) sliceEdit::deleteSlice(*session_, id);
+    });
+    line->addWidget(remove);
+    if (session_)
+        installStyledContextMenu(row, *session_->services().scheduler,
+            [this, id](StyledMenuFrame& frame) { addStyledMenuRows(frame, rowMenu(id)); });
+    return row;
 }
 
 } // namespace ferno
