@@ -167,11 +167,11 @@ void DocumentState::clearSilentArtwork(FernoFileDocument document)
     setDocument(std::move(document));
 }
 
-void DocumentState::commitArtworkSilently(Artwork artwork)
+void DocumentState::commitArtworkSilently(Artwork artwork, bool edited)
 {
     silentArtwork_ = std::move(artwork);
     canvas_.bump();
-    markDirty();
+    if (edited) markDirty();
     notifications_.post(std::string(command::canvasArtworkCommitted), nullptr, {{std::string(infoKey::object), id_}});
     scheduleSilentSync();
 }

@@ -208,7 +208,8 @@ public:
     void clearSilentArtwork(FernoFileDocument document);
     // A finished canvas edit: shown at once (silent artwork, canvas revision
     // bumped, dirty), folded into `document` 0.25 s after the last such commit.
-    void commitArtworkSilently(Artwork artwork);
+    // A gesture that edited nothing is handed back the same way, unmarked.
+    void commitArtworkSilently(Artwork artwork, bool edited = true);
     // Restarts the 0.25 s fold timer.
     void scheduleSilentSync();
     // A command arrives while a stroke waits for its fold: the stroke

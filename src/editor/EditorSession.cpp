@@ -146,6 +146,9 @@ EditorSession::EditorSession(Private, std::shared_ptr<DocumentState> state, Edit
     // Where long work may run in turns (the program), repainting a large
     // indexed document from its palette never holds the window.
     if (services_.tasks && services_.scheduler) reactions_->paletteSync().setScheduler(services_.scheduler);
+    // A repaint from the palette (a palette chosen, undone or redone) changes
+    // the colours the artwork uses without a document post.
+    reactions_->paletteSync().repainted = [this] { scheduleArtworkColors(); };
     reactions_->revealPanel = [this](std::string_view title) {
         if (revealPanel)
             revealPanel(title);

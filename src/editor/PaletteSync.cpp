@@ -28,6 +28,21 @@ std::pair<std::uint64_t, std::uint64_t> contentKey(const PixelBuffer& buffer)
     return {buffer.bufferId(), buffer.generation()};
 }
 
+// Tells colour lists apart without keeping them (FNV-1a over the packed colours).
+std::uint64_t fingerprint(const std::vector<PixelColor>& colors)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const PixelColor& c : colors) {
+        hash ^= c.packed();
+        hash *= 1099511628211ull;
+    }
+    return hash ^ colors.size();
+}
+
+// Contents remembered beyond those the document holds (an undo brings them
+// back); past this many the absent ones are forgotten.
+constexpr std::size_t rememberedAbsentContents = 4096;
+
 PixelColor greyOf(PixelColor color)
 {
     const auto grey = static_cast<std::uint8_t>((int(color.r) + int(color.g) + int(color.b)) / 3);
@@ -41,8 +56,10 @@ struct PaletteSync::RecolorJob {
     // The colours the cels were last seen to show: pixels not yet in their
     // plane (a stroke being folded in) were drawn with these.
     Palette drawnWith;
+    std::uint64_t shown = 0; // the fingerprint of the palette's colours
     std::vector<std::pair<std::uint64_t, std::uint64_t>> cels;
     std::size_t next = 0;
+    bool repainted = false;
 };
 
 std::optional<Palette> activeArtworkPalette(const Artwork& artwork)
@@ -54,6 +71,11 @@ std::optional<Palette> activeArtworkPalette(const Artwork& artwork)
 
 void PaletteSync::syncDocumentPalette()
 {
+    // An artwork newly shown (opened, or another put in its place) shows
+    // what it was saved with: its planes are in step by the rule they were
+    // written with, and nothing of it is repainted (opening changes nothing).
+    const bool newlyShown = std::exchange(shownArtworkID_, document_.shownArtwork().id) != document_.shownArtwork().id;
+    if (newlyShown) verifiedColors_.clear();
     const auto palette = activeArtworkPalette(document_.shownArtwork());
     if (!palette) {
         palettes_.setArtworkColorsPalette(PaletteLibrary::uniqueArtworkColors(document_.shownArtwork()));
@@ -82,24 +104,27 @@ void PaletteSync::syncDocumentPalette()
     Palette drawnWith = *current;
     if (current->colors != verifiedColors_) {
         if (!verifiedColors_.empty()) drawnWith.colors = verifiedColors_;
-        verified_.clear();
         verifiedColors_ = current->colors;
     }
     // The cels to look at: each content once (linked cels share one), none
-    // already seen to show these colours. What the document no longer
-    // holds is forgotten.
+    // already seen to show these colours, and none of an artwork newly
+    // shown, which shows its colours as they are.
     auto job = std::make_shared<RecolorJob>();
     job->palette = *current;
     job->drawnWith = std::move(drawnWith);
+    job->shown = fingerprint(current->colors);
     std::set<std::pair<std::uint64_t, std::uint64_t>> present;
     for (const Frame& frame : art.frames)
         for (const auto& [id, cel] : frame.traces) {
             if (!isIndexedCel(cel.image)) continue;
             const auto key = contentKey(cel.image);
-            if (!present.insert(key).second || verified_.contains(key)) continue;
-            job->cels.push_back(key);
+            if (!present.insert(key).second) continue;
+            if (newlyShown) shownWith_[key] = job->shown;
+            const auto seen = shownWith_.find(key);
+            if (seen == shownWith_.end() || seen->second != job->shown) job->cels.push_back(key);
         }
-    std::erase_if(verified_, [&](const auto& key) { return !present.contains(key); });
+    if (shownWith_.size() > present.size() + rememberedAbsentContents)
+        std::erase_if(shownWith_, [&](const auto& entry) { return !present.contains(entry.first); });
     if (job->cels.empty()) return;
     job_ = job;
     if (!scheduler_) {
@@ -140,32 +165,36 @@ void PaletteSync::recolorStep(const std::shared_ptr<RecolorJob>& job)
         if (found) break;
     }
     // A stroke still being folded in is in its pixels, not yet in its plane:
-    // bring the plane into step, against the colours it was drawn with,
-    // before judging or repainting from it.
+    // bring the plane into step, against the colours it was drawn with and
+    // by the rule files are written with, before judging or repainting.
     // A plane already renumbered for these colours (a reindex) is in step.
     std::optional<PixelBuffer> synced;
     if (found) {
         synced = *found;
-        if (!showsPalette(*synced, job->palette)) syncPaletteIndices(*synced, job->drawnWith);
+        if (!showsPalette(*synced, job->palette))
+            ColorModeConverter::syncStoredIndexPlane(*synced, job->drawnWith, art.palettes);
     }
     if (synced && showsPalette(*synced, job->palette)) {
-        verified_.insert(key);
+        shownWith_[key] = job->shown;
     } else if (synced) {
-        PixelBuffer repainted = std::move(*synced);
-        applyPalette(repainted, job->palette);
+        PixelBuffer painted = std::move(*synced);
+        applyPalette(painted, job->palette);
         FernoFileDocument shown = document_.artwork();
         for (Frame& frame : shown.artwork.frames)
             for (auto& [id, cel] : frame.traces)
-                if (contentKey(cel.image) == key) cel.image = repainted;
-        verified_.insert(contentKey(repainted));
+                if (contentKey(cel.image) == key) cel.image = painted;
+        shownWith_[contentKey(painted)] = job->shown;
+        job->repainted = true;
         if (job->next >= job->cels.size()) job_.reset();
         document_.clearSilentArtwork(std::move(shown));
     }
-    if (job_ != job) return;
     if (job->next >= job->cels.size()) {
-        job_.reset();
+        if (job_ == job) job_.reset();
+        // What the artwork's colours are now is known once every cel shows them.
+        if (job->repainted && repainted) repainted();
         return;
     }
+    if (job_ != job) return;
     if (scheduler_)
         scheduler_->post([this, weak = std::weak_ptr<RecolorJob>(job)] {
             if (const auto running = weak.lock()) recolorStep(running);
@@ -211,20 +240,28 @@ void PaletteSync::paletteChoiceDidChange()
         return;
     }
     const auto after = std::make_pair(shown.artwork.palettes, shown.artwork.activePaletteIndex);
+    // In indexed mode the cels are repainted from the chosen palette; the
+    // undo gives them back as they were, which their planes alone cannot
+    // always tell (a plane made for another of the artwork's palettes).
+    std::optional<std::vector<Frame>> framesBefore;
+    if (shown.artwork.colorMode == ColorMode::indexed) framesBefore = shown.artwork.frames;
     document_.clearSilentArtwork(std::move(shown));
     // The artwork's palette is saved with it: the choice is an edit, and
     // one step takes it back. The steps go with the document they write.
     DocumentState& document = document_;
-    const auto restore = [&document](std::vector<Palette> palettes, std::optional<int> index) {
-        return [&document, palettes = std::move(palettes), index] {
+    const auto restore = [&document](std::vector<Palette> palettes, std::optional<int> index,
+                             std::optional<std::vector<Frame>> frames) {
+        return [&document, palettes = std::move(palettes), index, frames = std::move(frames)] {
             FernoFileDocument current = document.artwork();
             current.artwork.palettes = palettes;
             current.artwork.activePaletteIndex = index;
+            if (frames) current.artwork.frames = *frames;
             document.clearSilentArtwork(std::move(current));
         };
     };
     document_.historyManager().record("Choose Palette", "swatchpalette", HistoryActionCategory::general, std::nullopt,
-        std::nullopt, restore(before.first, before.second), restore(after.first, after.second));
+        std::nullopt, restore(before.first, before.second, std::move(framesBefore)),
+        restore(after.first, after.second, std::nullopt));
 }
 
 void PaletteSync::paletteColorEdited(int index, PixelColor color)
@@ -234,7 +271,7 @@ void PaletteSync::paletteColorEdited(int index, PixelColor color)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id) return;
-    ColorModeConverter::syncIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
+    ColorModeConverter::syncStoredIndexPlanes(shown.artwork); // against the palette the pixels were drawn with
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) replaceIndexedColor(trace.image, index, color.packed());
     setActivePalette(shown.artwork, *library);
@@ -268,7 +305,7 @@ void PaletteSync::indicesRemapped(const std::vector<int>& map)
     const auto library = palettes_.activePalette();
     const auto current = activeArtworkPalette(shown.artwork);
     if (!library || !current || current->id != library->id || current->colors == library->colors) return;
-    ColorModeConverter::syncIndexPlanes(shown.artwork);
+    ColorModeConverter::syncStoredIndexPlanes(shown.artwork);
     for (Frame& frame : shown.artwork.frames)
         for (auto& [id, trace] : frame.traces) remapPaletteIndices(trace.image, map);
     setActivePalette(shown.artwork, *library);

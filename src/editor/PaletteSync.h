@@ -8,14 +8,16 @@
 // and the synchronisation that follows finds it selected. Documents are read
 // as shown (a pending live edit included) and written back whole.
 
+#include "base/Uuid.h"
 #include "model/ColorMode.h"
 #include "model/Palette.h"
 #include "model/PixelColor.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -44,12 +46,17 @@ public:
     // Without an artwork palette: refreshes the "Artwork Colors" palette and
     // selects it, putting it at the front of the library the first time.
     // With one: selects it in the library (adding it when missing) and, in
-    // indexed mode, repaints the indexed cels from it. Cels known to show
-    // the palette already are not looked at again. With a scheduler the
-    // cels are checked one a turn of the main loop, so a large document
-    // never holds the window; a cel that changed meanwhile is left to the
-    // next synchronisation.
+    // indexed mode, repaints the indexed cels from it when its colours are
+    // not the ones the cels were last seen to show. An artwork seen for the
+    // first time is repainted not at all: it shows what it was saved with.
+    // Cels known to show the palette already are not looked at again. With
+    // a scheduler the cels are checked one a turn of the main loop, so a
+    // large document never holds the window; a cel that changed meanwhile
+    // is left to the next synchronisation.
     void syncDocumentPalette();
+    // Told once a repaint has reached every cel it changed, so what reads
+    // the artwork's colours can read them again.
+    std::function<void()> repainted;
     void setScheduler(Scheduler* scheduler) { scheduler_ = scheduler; }
     // Whether cels are still waiting to be checked.
     bool isRecoloring() const { return job_ != nullptr; }
@@ -89,9 +96,13 @@ private:
     bool followingArtwork_ = false;
     // The library's active palette as last seen, to tell its edits.
     std::optional<Palette> seenLibrary_;
-    // Cel contents (buffer id, generation) seen to show these colours.
+    // The artwork last synchronised, to tell one newly shown.
+    std::optional<Uuid> shownArtworkID_;
+    // The colours last synchronised, and the cel contents (buffer id,
+    // generation) seen to show a palette's colours (their fingerprint), so a
+    // content an undo brings back is shown as it was.
     std::vector<PixelColor> verifiedColors_;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> verified_;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> shownWith_;
 };
 
 } // namespace ferno

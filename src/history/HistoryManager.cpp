@@ -80,6 +80,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
 {
     // A stroke that ended before this edit must be undone after it.
     flushPendingStrokes();
+    if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
         std::move(undo), std::move(redo));
 }

@@ -247,6 +247,11 @@ public:
     std::int64_t revision() const { return revision_; }
     std::int64_t totalPrunedCount() const { return totalPrunedCount_; }
     std::int64_t actionsRecordedTotal() const { return actionsRecordedTotal_; }
+    // Counts every edit handed to the history: a step recorded or merged, a
+    // stroke being prepared, or one of a category not recorded. No-op steps
+    // (a gesture that changed nothing) do not count, so a gesture that
+    // leaves the count as it was edited nothing.
+    std::int64_t editCount() const { return editCount_; }
     std::int64_t baseSnapshotCounter() const { return baseSnapshotCounter_; }
     bool canUndo() const { return currentIndex_ > 0 || !pendingStrokes_.empty(); }
     bool canRedo() const { return currentIndex_ < entryCount_; }
@@ -289,6 +294,7 @@ private:
     std::int64_t revision_ = 0;
     std::int64_t totalPrunedCount_ = 0;
     std::int64_t actionsRecordedTotal_ = 0;
+    std::int64_t editCount_ = 0;
     std::function<void(std::int64_t)> onActionRecorded_;
     std::vector<std::optional<SerializableHistoryEntry>> serializablePayloads_;
     std::shared_ptr<HistorySpillStore> diskStore_;

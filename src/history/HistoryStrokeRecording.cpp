@@ -96,6 +96,7 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
     stroke->updateArtwork = std::move(updateArtwork);
     stroke->handle = std::make_shared<StrokeRecording>();
     pendingStrokes_.push_back(stroke);
+    ++editCount_;
 
     willChange(Property::pendingStrokeRecordTail);
     pendingStrokeRecordTail_ = stroke->handle;

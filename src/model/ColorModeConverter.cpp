@@ -358,16 +358,16 @@ template <class Sync> void syncPlanesWith(Artwork& artwork, Sync sync)
 
 } // namespace
 
-void syncIndexPlanes(Artwork& artwork)
+bool syncStoredIndexPlane(PixelBuffer& image, const Palette& palette, std::span<const Palette> palettes)
 {
-    syncPlanesWith(artwork, [](PixelBuffer& image, const Palette& palette) { syncPaletteIndices(image, palette); });
+    return syncPaletteIndices(image, palette, palettes);
 }
 
 void syncStoredIndexPlanes(Artwork& artwork)
 {
     const std::span<const Palette> all(artwork.palettes);
     syncPlanesWith(
-        artwork, [all](PixelBuffer& image, const Palette& palette) { syncPaletteIndices(image, palette, all); });
+        artwork, [all](PixelBuffer& image, const Palette& palette) { syncStoredIndexPlane(image, palette, all); });
 }
 
 } // namespace ferno::ColorModeConverter

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 
 namespace ferno {
 
@@ -63,15 +64,16 @@ void recolorIndexedCels(Artwork& artwork, const Palette& palette);
 // Rebuilds the planes of indexed cels from their pixels.
 void remapIndexedCels(Artwork& artwork, const Palette& palette);
 // Brings the planes of indexed cels in step with their pixels against the
-// artwork's active palette (syncPaletteIndices); nothing without an active
-// palette. Pixels never change. Done before anything repaints cels from
-// their planes with that palette.
-void syncIndexPlanes(Artwork& artwork);
-// The same, except that an entry naming its pixel's colour in any of the
-// artwork's palettes stays: done after reading a file and before writing
-// one, so what was drawn goes into the planes while a cel nobody drew on
+// artwork's active palette, keeping every entry that names its pixel's
+// exact colour in any of the artwork's palettes; nothing without an active
+// palette. Pixels never change. The one rule for planes: done after reading
+// a file, before writing one and before anything repaints cels from their
+// planes, so what was drawn goes into the planes while a cel nobody drew on
 // keeps the plane it was stored with, whichever palette that was made for.
 void syncStoredIndexPlanes(Artwork& artwork);
+// The rule above for one cel, against the palette its pixels were drawn
+// with and the artwork's palettes; true when an entry changed.
+bool syncStoredIndexPlane(PixelBuffer& image, const Palette& palette, std::span<const Palette> palettes);
 
 // The threshold of the Bayer matrix at a pixel, M[y mod n][x mod n] / n².
 double ditherThreshold(int matrixSize, int x, int y);

@@ -31,8 +31,10 @@ double draggedFrameRate(double startFPS, double dx)
 {
     if (dx == 0 || !std::isfinite(dx)) return startFPS;
     const double rate = startFPS + 0.5 * dx;
-    if (rate >= retimeMaxFPS) return retimeMaxFPS;
-    return std::max(rate, retimeMinFPS);
+    // The bounds stop a drag; they never move a rate already beyond one
+    // against the drag (long frames read below 1 fps).
+    if (dx < 0) return std::min(startFPS, std::max(rate, retimeMinFPS));
+    return std::max(startFPS, std::min(rate, retimeMaxFPS));
 }
 
 std::int64_t rescaledDuration(std::int64_t start, double startFPS, double newFPS)
@@ -41,7 +43,9 @@ std::int64_t rescaledDuration(std::int64_t start, double startFPS, double newFPS
     const double scaled = newFPS > 0 ? double(start) * (startFPS / newFPS) : double(start);
     // The ceiling keeps a slow drag within the same bounds as the others.
     const double kept = std::isfinite(scaled) ? std::clamp(scaled, 0.0, 1e9) : double(start);
-    return std::clamp(std::int64_t(kept), retimeMinDuration, retimeMaxDuration);
+    const std::int64_t bounded = std::clamp(std::int64_t(kept), retimeMinDuration, retimeMaxDuration);
+    // A slower rate never shortens a frame, whatever the ceiling says.
+    return newFPS < startFPS ? std::max(bounded, start) : bounded;
 }
 
 std::string frameRateText(double fps)

@@ -34,11 +34,13 @@ using FrameDurationMap = std::map<int, std::int64_t>;
 // A duration shifted by whole milliseconds (dx truncated toward zero), kept
 // within 10...60000 ms; no whole millisecond of travel leaves it as it was.
 std::int64_t shiftedDuration(std::int64_t start, double dx);
-// The rate a rate drag reaches: start + dx / 2, within 1...120 fps; the
-// start rate itself with no travel.
+// The rate a rate drag reaches: start + dx / 2, within 1...120 fps, and
+// never on the other side of the start than the drag (a rate below 1 fps
+// dragged slower stays where it is); the start rate with no travel.
 double draggedFrameRate(double startFPS, double dx);
 // A duration retimed from one rate to another: truncated, kept within
-// 10...60000 ms; unchanged when the rate is the start rate.
+// 10...60000 ms, except that a slower rate never shortens it; unchanged
+// when the rate is the start rate.
 std::int64_t rescaledDuration(std::int64_t start, double startFPS, double newFPS);
 // "%.0f" of the rate followed by "fps", whatever the locale.
 std::string frameRateText(double fps);

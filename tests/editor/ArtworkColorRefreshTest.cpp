@@ -5,6 +5,9 @@
 #include "EditorTestSupport.h"
 
 #include "history/BackgroundWorker.h"
+#include "model/PaletteIndexPlanes.h"
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,67 @@ TEST(ArtworkColorRefresh, NothingLandsWhileTheTimelinePlays)
     f.finishScans();
     EXPECT_EQ(f.scans, 0);
     EXPECT_FALSE(f.session->palettes().documentPalette().has_value());
+}
+
+TEST(ArtworkColorRefresh, FollowsAPaletteChoiceOfAnIndexedArtworkThroughUndoAndRedo)
+{
+    // Three frames of an indexed artwork over red and green; a palette of
+    // blue and yellow chosen in the panel repaints every cel, one a turn.
+    constexpr PixelColor red {255, 0, 0, 255}, green {0, 255, 0, 255};
+    constexpr PixelColor blue {0, 0, 255, 255}, yellow {255, 255, 0, 255};
+    EditorTestEnvironment env;
+    ManualWorker worker;
+    EditorServices services = env.services();
+    services.tasks = &worker;
+    Artwork artwork = Artwork::make(4, 4);
+    artwork.insertFrame(1, 100);
+    artwork.insertFrame(2, 100);
+    for (int f = 0; f < 3; ++f) {
+        artwork.activeFrameIndex = f;
+        artwork.setPixel(0, f, 0, red);
+        artwork.setPixel(0, f, 1, green);
+    }
+    artwork.activeFrameIndex = 0;
+    artwork.palettes = {Palette("Warm", {red, green})};
+    artwork.activePaletteIndex = 0;
+    for (Frame& frame : artwork.frames)
+        for (auto& [id, cel] : frame.traces) convertToIndexed(cel.image, artwork.palettes[0]);
+    artwork.colorMode = ColorMode::indexed;
+    auto document = env.documents.makeDocument(4, 4);
+    document->loadNewArtwork(std::move(artwork), std::nullopt);
+    env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    auto session = EditorSession::make(document, services);
+    env.focused = session->id();
+    session->runSetup();
+    const auto settle = [&] {
+        for (int turn = 0; turn < 4; ++turn) {
+            env.documents.scheduler.advance(0.4);
+            worker.runAll();
+        }
+    };
+    const auto artworkColors = [&] {
+        const auto& palette = session->palettes().documentPalette();
+        std::set<std::uint32_t> out;
+        if (palette)
+            for (const PixelColor& c : palette->colors) out.insert(c.packed());
+        return out;
+    };
+    const std::set<std::uint32_t> warm {red.packed(), green.packed()}, cold {blue.packed(), yellow.packed()};
+    PaletteLibrary& library = session->palettes();
+    library.addPalette(Palette("Cold", {blue, yellow}));
+    const auto& list = library.manager().palettes();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == "Cold") library.manager().selectPalette(int(i));
+    settle();
+    ASSERT_EQ(document->shownArtwork().pixel(document->shownArtwork().layers[0].id, 0, 0), blue);
+    EXPECT_EQ(artworkColors(), cold);
+
+    document->historyManager().undo();
+    settle();
+    EXPECT_EQ(artworkColors(), warm);
+    document->historyManager().redo();
+    settle();
+    EXPECT_EQ(artworkColors(), cold);
 }
 
 } // namespace

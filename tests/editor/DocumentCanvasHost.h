@@ -30,7 +30,7 @@ struct DocumentCanvasHost final : CanvasInputHost {
         document.artwork = std::move(a);
         state.clearSilentArtwork(std::move(document));
     }
-    void commitStroke(Artwork a) override { state.commitArtworkSilently(std::move(a)); }
+    void commitStroke(Artwork a, bool edited) override { state.commitArtworkSilently(std::move(a), edited); }
     HistoryManager* historyManager() override { return &state.historyManager(); }
     void layerChanged(const Artwork&, int) override { }
     void syncRenderer() override { }

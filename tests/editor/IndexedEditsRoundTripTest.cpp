@@ -1,11 +1,14 @@
 // Edits of an indexed artwork survive saving and reopening through the
-// document path, where the opened artwork is repainted from its palette
-// planes; and a swatch edit after a stroke repaints only the swatch's pixels.
+// document path; an opened artwork shows what it was saved with, whichever
+// of its palettes its planes were made for; and a swatch edit after a stroke
+// repaints only the swatch's pixels.
 
 #include "EditorTestSupport.h"
 
 #include "editor/PaletteSync.h"
 #include "formats/ArtworkFileCodec.h"
+#include "formats/ArtworkFileFormat.h"
+#include "history/BackgroundWorker.h"
 #include "model/ColorModeConverter.h"
 #include "model/PaletteIndexPlanes.h"
 #include "model/PixelWrite.h"
@@ -126,7 +129,7 @@ TEST(IndexedEditsRoundTrip, EveryWriterSurvivesSaveAndReopen)
         auto reopened = f.env.makeState();
         reopened->load(path);
         f.env.scheduler.advance(DocumentState::loadGracePeriod);
-        // Showing the document repaints its indexed cels from the palette.
+        // Showing the document leaves its indexed cels as they were saved.
         PaletteSync(*reopened, f.tools, f.palettes).syncDocumentPalette();
         EXPECT_EQ(pixelsOf(reopened->shownArtwork()), drawn);
         EXPECT_FALSE(reopened->isDirty());
@@ -159,6 +162,77 @@ TEST(IndexedEditsRoundTrip, AFileWithLaggingPlanesOpensWithItsPixels)
     EXPECT_EQ(state->shownArtwork().pixel(layer, 1, 1), blue);
     EXPECT_EQ(state->shownArtwork().pixel(layer, 2, 1), clear);
     EXPECT_EQ(state->shownArtwork().pixel(layer, 0, 1), red);
+}
+
+TEST(IndexedEditsRoundTrip, AFileWhosePlaneIsForAnotherOfItsPalettesOpensAsSaved)
+{
+    // 8 x 4: palette "Eight" (30i, 40, 200) names the pixels, Eight[(x + y)
+    // mod 8], and the plane was made against it; "Many" (i mod 256, 56, 66),
+    // 300 colours, is the active palette.
+    Artwork artwork = Artwork::make(8, 4);
+    std::vector<PixelColor> eight, many;
+    for (int i = 0; i < 8; ++i) eight.push_back({std::uint8_t(30 * i), 40, 200, 255});
+    for (int i = 0; i < 300; ++i) many.push_back({std::uint8_t(i % 256), 56, 66, 255});
+    std::vector<std::uint8_t> plane;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            artwork.setPixel(0, x, y, eight[std::size_t((x + y) % 8)]);
+            plane.push_back(std::uint8_t((x + y) % 8 + 1));
+        }
+    artwork.frames[0].trace(artwork.layers[0].id)->image.setPixelIndices(plane);
+    artwork.palettes = {Palette("Eight", eight), Palette("Many", many)};
+    artwork.activePaletteIndex = 1;
+    artwork.colorMode = ColorMode::indexed;
+    const std::vector<PixelColor> saved = pixelsOf(artwork);
+
+    EditorTestEnvironment env;
+    const auto path = env.documents.file("two palettes.frn");
+    doctest::writeBytes(path, artworkFileFormat::encode(artwork));
+
+    // Opened as the window opens a file: read into a state, then shown in an
+    // editor session whose repaints run in turns of the main loop.
+    auto state = env.documents.makeState();
+    state->load(path);
+    ManualWorker worker;
+    EditorServices services = env.services();
+    services.tasks = &worker;
+    auto session = EditorSession::make(state, services);
+    session->runSetup();
+    for (int turn = 0; turn < 4; ++turn) {
+        env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        worker.runAll();
+    }
+    EXPECT_EQ(pixelsOf(state->shownArtwork()), saved);
+    EXPECT_FALSE(state->isDirty());
+
+    // Saving writes what was opened.
+    state->write();
+    const Artwork reread = artworkFileFormat::decode(doctest::fileBytes(path));
+    EXPECT_EQ(pixelsOf(reread), saved);
+
+    // The plane still names the swatches: another palette chosen repaints
+    // the pixels from it, and its undo brings back the pixels as saved.
+    std::vector<PixelColor> other, fromOther;
+    for (int i = 0; i < 8; ++i) other.push_back({200, std::uint8_t(20 * i), 10, 255});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) fromOther.push_back(other[std::size_t((x + y) % 8)]);
+    PaletteLibrary& library = session->palettes();
+    library.addPalette(Palette("Other", other));
+    const auto settle = [&] {
+        for (int turn = 0; turn < 4; ++turn) env.documents.scheduler.advance(0);
+    };
+    const auto& list = library.manager().palettes();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].name == "Other") library.manager().selectPalette(int(i));
+    settle();
+    EXPECT_EQ(pixelsOf(state->shownArtwork()), fromOther);
+    EXPECT_EQ(state->historyManager().entries().back().actionName, "Choose Palette");
+    state->historyManager().undo();
+    settle();
+    EXPECT_EQ(pixelsOf(state->shownArtwork()), saved);
+    state->historyManager().redo();
+    settle();
+    EXPECT_EQ(pixelsOf(state->shownArtwork()), fromOther);
 }
 
 TEST(IndexedEditsRoundTrip, ASwatchEditAfterAStrokeRepaintsOnlyThatSwatch)

@@ -1,6 +1,7 @@
 #include "TimelineTestSupport.h"
 
 #include "timeline/FrameRetiming.h"
+#include "timeline/TimelinePlayback.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,45 @@ TEST(FrameRetiming, LongFramesKeepTheirLengthThroughEveryDrag)
     EXPECT_EQ(f.durations()[0], 60000);
     f.retiming.durationEnded();
     EXPECT_EQ(f.steps(), at + 1);
+}
+
+TEST(FrameRetiming, ARateDragMovesOnlyTheWayItGoes)
+{
+    const auto withFirst = [](std::int64_t first, std::int64_t rest) {
+        D frames(100, rest);
+        frames[0] = first;
+        return frames;
+    };
+    // The drag starts at the rate the corner reads for the frames.
+    struct Case {
+        const char* what;
+        D before;
+        double dx;
+        D after;
+    };
+    const Case cases[] {
+        // 0.066 fps reads "0fps": slower has nowhere to go below the floor.
+        {"long frames, a little slower", {30000, 100}, -6, {30000, 100}},
+        {"long frames, far slower", {30000, 100}, -400, {30000, 100}},
+        // 1000 / 15050 + 1 fps: every frame shorter, the floor kept.
+        {"long frames, faster", {30000, 100}, 2, {1869, 10}},
+        {"10 fps to the floor", {100, 100}, -1000, {1000, 1000}},
+        // A frame read from a file beyond the ceiling keeps its length
+        // (1.61 fps to 1.11 fps).
+        {"past the ceiling, slower", withFirst(61000, 10), -1, withFirst(61000, 14)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RetimingFixture f(c.before);
+        const double fps = averageFPS(c.before);
+        f.retiming.rateChanged(fps, c.dx);
+        EXPECT_EQ(f.durations(), c.after);
+        if (c.dx < 0)
+            for (std::size_t i = 0; i < c.before.size(); ++i) {
+                EXPECT_GE(f.durations()[i], c.before[i]) << "frame " << i;
+            }
+        f.retiming.rateEnded();
+    }
 }
 
 TEST(FrameRetiming, DurationDragTargetsAndTexts)

@@ -362,6 +362,11 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     }
 
     isMousePressed_ = true;
+    // A gesture whose hand-over is still to come counts from its own start.
+    if (!deferBindingFlush_ || !editsBeforeGesture_) {
+        const HistoryManager* history = host_.historyManager();
+        editsBeforeGesture_ = history ? std::optional(history->editCount()) : std::nullopt;
+    }
     penStroke_ = event.device != PointerDevice::mouse;
     penStrokeEnded_ = false;
     mousePosition_ = p;
@@ -685,11 +690,16 @@ void CanvasInput::finishStrokeDeferred()
     deferBindingFlush_ = false;
     // A new stroke began in between: its release hands over both.
     if (isMousePressed_) return;
+    // Only an edit marks the document: a press that painted nothing (beside
+    // the canvas, say) hands its working copy back unmarked.
+    const HistoryManager* history = host_.historyManager();
+    const bool edited = !history || !editsBeforeGesture_ || history->editCount() != *editsBeforeGesture_;
+    editsBeforeGesture_.reset();
     if (document_) {
         Artwork art = std::move(*document_);
         document_.reset();
         restoreDirtyRects(art);
-        host_.commitStroke(std::move(art));
+        host_.commitStroke(std::move(art), edited);
     }
     strokeJustEnded_ = true;
 }

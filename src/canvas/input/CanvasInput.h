@@ -204,6 +204,9 @@ private:
     bool isRightClickRampReverse_ = false;
     bool deferBindingFlush_ = false;
     bool strokeJustEnded_ = false;
+    // The history's edit count when the gestures now being handed over
+    // began: a hand-over that finds it unchanged edited nothing.
+    std::optional<std::int64_t> editsBeforeGesture_;
     bool handPanning_ = false;
     // A pen stroke is under way / the last stroke was a pen's (a stray
     // mouse release after it belongs to that stroke).

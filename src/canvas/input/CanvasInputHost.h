@@ -69,8 +69,8 @@ public:
     // Writes the artwork into the document at once (outside a stroke).
     virtual void writeDocumentArtwork(Artwork artwork) = 0;
     // A finished stroke: the artwork becomes the document's shown artwork,
-    // and the document is marked edited.
-    virtual void commitStroke(Artwork artwork) = 0;
+    // and, when the stroke edited it, the document is marked edited.
+    virtual void commitStroke(Artwork artwork, bool edited) = 0;
     virtual HistoryManager* historyManager() = 0;
 
     // During a stroke: only this layer of the artwork changed.

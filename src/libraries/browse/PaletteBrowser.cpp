@@ -48,19 +48,23 @@ PaletteBrowserContent PaletteBrowser::content(
     PaletteBrowserContent out;
     const BrowserTabState state {tab};
     const auto& documentPalette = manager_.documentPalette();
+    // The library keeps a slot for the document palette so it can be the
+    // active one; while its own section shows it, the lists leave it out.
+    const auto listed = [&](const Palette& p) { return !documentPalette || p.id != PaletteManager::documentPaletteID; };
     if (state.showsBrowse()) {
         out.showsNoPalette = allowNone_ && search.empty();
         out.noPaletteSelected = !selected;
         if (documentPalette) out.sections.push_back({"Artwork Colors", {row(*documentPalette, true, selected)}});
         PaletteBrowserSection global {"Global Library", {}};
-        for (const Palette& p : rule.filter(palettes)) global.rows.push_back(row(p, false, selected));
+        for (const Palette& p : rule.filter(palettes))
+            if (listed(p)) global.rows.push_back(row(p, false, selected));
         out.sections.push_back(std::move(global));
         out.firstFooterButton = documentPalette ? PaletteBrowserFooter::saveArtworkColors : PaletteBrowserFooter::reload;
         return out;
     }
     PaletteBrowserSection favorites {"Favorites", {}};
     for (const Palette& p : rule.filter(favoriteEntries(palettes, manager_.favoriteIds())))
-        favorites.rows.push_back(row(p, false, selected));
+        if (listed(p)) favorites.rows.push_back(row(p, false, selected));
     if (!favorites.rows.empty()) out.sections.push_back(std::move(favorites));
     PaletteBrowserSection custom {"Custom Saved", {}};
     for (const Palette& p : palettes)

@@ -219,10 +219,10 @@ void CanvasInputBridge::writeDocumentArtwork(Artwork artwork)
     state_.clearSilentArtwork(std::move(document));
 }
 
-void CanvasInputBridge::commitStroke(Artwork artwork)
+void CanvasInputBridge::commitStroke(Artwork artwork, bool edited)
 {
-    state_.commitArtworkSilently(std::move(artwork));
-    view_.markDocumentEdited();
+    state_.commitArtworkSilently(std::move(artwork), edited);
+    if (edited) view_.markDocumentEdited();
 }
 
 HistoryManager* CanvasInputBridge::historyManager()

@@ -68,7 +68,7 @@ public:
     bool hasDocument() const override { return true; }
     const Artwork& documentArtwork() const override;
     void writeDocumentArtwork(Artwork artwork) override;
-    void commitStroke(Artwork artwork) override;
+    void commitStroke(Artwork artwork, bool edited) override;
     HistoryManager* historyManager() override;
     void layerChanged(const Artwork& artwork, int layerIndex) override;
     void previewLayerEffects(const Artwork& artwork, int layerIndex) override;

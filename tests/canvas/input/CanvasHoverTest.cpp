@@ -41,7 +41,7 @@ struct HoverHost final : CanvasInputHost {
     bool hasDocument() const override { return true; }
     const Artwork& documentArtwork() const override { return h.artwork(); }
     void writeDocumentArtwork(Artwork a) override { h.artwork() = std::move(a); }
-    void commitStroke(Artwork a) override { h.artwork() = std::move(a); }
+    void commitStroke(Artwork a, bool) override { h.artwork() = std::move(a); }
     HistoryManager* historyManager() override { return &h.history(); }
     void layerChanged(const Artwork&, int) override { }
     void syncRenderer() override { }

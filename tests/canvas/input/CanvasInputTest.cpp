@@ -72,7 +72,7 @@ struct FakeHost final : CanvasInputHost {
         ++writes;
         h.artwork() = std::move(a);
     }
-    void commitStroke(Artwork a) override
+    void commitStroke(Artwork a, bool) override
     {
         ++commits;
         h.artwork() = std::move(a);

@@ -2,6 +2,7 @@
 #include "libraries/browse/PaletteEditor.h"
 
 #include "../PaletteManagerFixture.h"
+#include "libraries/PaletteChoice.h"
 #include "libraries/browse/BrowserSearch.h"
 #include "platform/text/SearchText.h"
 
@@ -121,6 +122,30 @@ TEST(PaletteBrowserTest, SelectionMarksTheChosenRowOrTheArtworkRow)
     EXPECT_FALSE(withNone.isCustomSaved(builtIn));
     EXPECT_FALSE(withNone.isCustomSaved(*lib->documentPalette()));
     EXPECT_TRUE(withNone.isCustomSaved(a));
+}
+
+TEST(PaletteBrowserTest, ArtworkColorsIsOneRowWhileTheLibraryHoldsItsSlot)
+{
+    Library lib;
+    lib.user("A", greys(2));
+    lib->setArtworkColorsPalette({grey(1), grey(2)});
+    // Shown as the active palette, the document palette takes its slot in
+    // the library's list, as an artwork without a palette of its own does.
+    ASSERT_TRUE(choosePalette(*lib, *lib->documentPalette()));
+    lib->toggleFavorite(PaletteManager::documentPaletteID);
+    PaletteBrowser browser(*lib, true);
+    const auto count = [](const PaletteBrowserContent& c) {
+        int rows = 0;
+        for (const auto& s : c.sections)
+            for (const auto& r : s.rows) rows += r.palette.id == PaletteManager::documentPaletteID;
+        return rows;
+    };
+    const auto browse = browser.content("", 0, lib->activePalette());
+    EXPECT_EQ(count(browse), 1);
+    ASSERT_NE(section(browse, "Artwork Colors"), nullptr);
+    EXPECT_TRUE(section(browse, "Artwork Colors")->rows[0].isSelected);
+    EXPECT_EQ(count(browser.content("art", 0, lib->activePalette())), 1);
+    EXPECT_EQ(count(browser.content("", 1, lib->activePalette())), 0);
 }
 
 TEST(PaletteBrowserTest, DropPutsTheDraggedPaletteBeforeTheTargetAndKeepsTheActiveOne)
