@@ -404,6 +404,8 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     // Saves encode off the main thread, so the window (and its saving
     // overlay) keeps drawing while a large document is written.
     env.saveWorker = tasks_.get();
+    // A saved history is read there too: the document shows first.
+    env.historyReader = tasks_.get();
     // Every file opened, pictures too, is a recent document.
     env.noteRecentDocument = [this](const std::filesystem::path& file) {
         if (recentDocuments_) recentDocuments_->note(file.string());

@@ -13,6 +13,7 @@
 #include "history/SavedHistory.h"
 #include "platform/image/ImageFormat.h"
 #include "platform/image/ImageLimits.h"
+#include "settings/AppSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -95,7 +96,6 @@ void checkPictureHead(std::span<const std::uint8_t> head)
 // The file whole, read straight into the buffer it is decoded from: the
 // first half of the progress.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const OpeningProgress& progress)
-
 
 {
     try {
@@ -239,42 +239,77 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
     setIsDirty(false);
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
 
-    const HistoryManager::UpdateArtwork apply = [guard = guard()](Artwork restored) {
+    SavedHistory::attachStore(*historyManager_, url, settings_, environment_.history);
+    if (settings_.persistSessionHistory()) restoreSavedHistory();
+    endLoadGraceLater();
+}
+
+HistoryManager::UpdateArtwork DocumentState::historyUpdater() const
+{
+    return [guard = guard()](Artwork artwork) {
         const auto self = guard.lock();
         if (!self) return;
         DocumentState& state = **self;
-        // Keeps the load's suppression as it was, so restoring never ends the
-        // grace period early.
+        FernoFileDocument document = state.artwork();
+        document.artwork = std::move(artwork);
+        // Running a step is an edit even within a load's grace period: only
+        // the notifications that follow a load are passed over.
         const bool wasSuppressed = state.suppressDirty_;
-        state.suppressDirty_ = true;
-        state.document_.artwork = std::move(restored);
-        state.changed(Property::document);
+        state.suppressDirty_ = false;
+        state.clearSilentArtwork(std::move(document));
         state.suppressDirty_ = wasSuppressed;
     };
-    const HistoryManager::GetArtwork current = [guard = guard()] {
-        if (const auto self = guard.lock()) return (*self)->document_.artwork;
+}
+
+HistoryManager::GetArtwork DocumentState::historyGetter() const
+{
+    return [guard = guard()] {
+        if (const auto self = guard.lock()) return (*self)->shownArtwork();
         return Artwork::make(64, 64);
     };
-    SavedHistory::documentOpened(*historyManager_, url, settings_, environment_.history, apply, current);
-    endLoadGraceLater();
+}
+
+void DocumentState::restoreSavedHistory()
+{
+    const HistoryFileFormat::ReadLimits limits
+        = SavedHistory::readLimits(shownArtwork(), settings_.maxHistoryActions(), fileLimits::pixelMemoryBudget());
+    if (!environment_.historyReader) {
+        SavedHistory::restoreHistory(*historyManager_, historyUpdater(), historyGetter(), limits);
+        return;
+    }
+    const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(historyManager_->diskStore());
+    std::error_code error;
+    if (!store || !std::filesystem::exists(store->historyFilePath(), error)) return;
+    // Installed only onto the history as it is now: an edit, undo or another
+    // load before the file is in leaves the file where it is.
+    const std::int64_t revision = historyManager_->revision();
+    const std::uint64_t generation = loadGeneration_;
+    const std::uint64_t edits = editGeneration_;
+    environment_.historyReader->submit([file = store->historyFilePath(), limits, scheduler = &scheduler_,
+                                           guard = guard(), store = std::weak_ptr(store), revision, generation, edits] {
+        std::shared_ptr<HistoryFileFormat::DecodedHistoryFile> decoded;
+        try {
+            decoded
+                = std::make_shared<HistoryFileFormat::DecodedHistoryFile>(HistoryFileFormat::decodeFile(file, limits));
+        } catch (const std::exception&) {
+            return; // unreadable, or beyond what the history can hold: it stays on disk
+        }
+        scheduler->post([guard, store, revision, generation, edits, decoded] {
+            const auto self = guard.lock();
+            if (!self) return;
+            DocumentState& state = **self;
+            HistoryManager& history = *state.historyManager_;
+            if (state.loadGeneration_ != generation || state.editGeneration_ != edits || history.revision() != revision
+                || history.entryCount() != 0 || history.diskStore() != store.lock())
+                return;
+            SavedHistory::installHistory(history, *decoded, state.historyUpdater(), state.historyGetter());
+        });
+    });
 }
 
 void DocumentState::importHistory(const std::filesystem::path& file)
 {
-    const HistoryManager::UpdateArtwork apply = [guard = guard()](Artwork artwork) {
-        const auto self = guard.lock();
-        if (!self) return;
-        DocumentState& state = **self;
-        FernoFileDocument document = state.document_;
-        document.artwork = std::move(artwork);
-        state.setDocument(std::move(document));
-        state.markDirty();
-    };
-    const HistoryManager::GetArtwork current = [guard = guard()] {
-        if (const auto self = guard.lock()) return (*self)->document_.artwork;
-        return Artwork();
-    };
-    SavedHistory::importHistory(*historyManager_, file, apply, current);
+    SavedHistory::importHistory(*historyManager_, file, historyUpdater(), historyGetter());
 }
 
 } // namespace ferno

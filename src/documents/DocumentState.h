@@ -109,6 +109,9 @@ struct DocumentEnvironment {
     DocumentServices document;
     HistoryDiskStore::Services history;
     HistoryManager::StrokeServices strokes;
+    // Where a saved history is read when a document opens, so the document
+    // shows before its history is in. Without one it is read at once.
+    BackgroundWorker* historyReader = nullptr;
     // Told of each file opened or saved (the recent-documents list).
     std::function<void(const std::filesystem::path&)> noteRecentDocument;
     std::ostream* log = nullptr; // the image importer's failure lines
@@ -312,6 +315,14 @@ private:
     void endLoadGraceLater();
     void finishPicture(Artwork artwork, const std::filesystem::path& url);
     void finishDocumentFile(Artwork artwork, const std::filesystem::path& url);
+    // The saved history of the document just opened, read on the history
+    // reader and installed back on the main thread while nothing has been
+    // recorded or loaded meanwhile.
+    void restoreSavedHistory();
+    // How history steps restored or imported reach the document: as a live
+    // step's would, through the shown artwork, each one an edit.
+    HistoryManager::UpdateArtwork historyUpdater() const;
+    HistoryManager::GetArtwork historyGetter() const;
     // Posts the text tool's auto-commit, then takes the shown artwork as it
     // will be stored.
     Artwork prepareSaveSnapshot();

@@ -6,9 +6,9 @@ namespace ferno {
 
 namespace {
 
-std::string number(std::uint32_t value, int base)
+std::string number(std::uint64_t value, int base)
 {
-    char text[16];
+    char text[24];
     const auto end = std::to_chars(text, text + sizeof text, value, base).ptr;
     return std::string(text, end);
 }
@@ -44,6 +44,13 @@ HistoryFileError HistoryFileError::incompatibleDocument()
 HistoryFileError HistoryFileError::valueOutOfRange(const std::string& field)
 {
     return {Kind::valueOutOfRange, 0, "History value does not fit its field: " + field};
+}
+
+HistoryFileError HistoryFileError::tooLarge(const std::string& what, std::uint64_t amount, std::uint64_t limit)
+{
+    return {Kind::tooLarge, 0,
+        "History file is too large: " + number(amount, 10) + " " + what + ", more than the " + number(limit, 10)
+            + " its history can hold"};
 }
 
 } // namespace ferno

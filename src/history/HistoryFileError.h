@@ -19,6 +19,9 @@ public:
         // The writer refuses a value its field cannot hold rather than
         // storing a shortened one.
         valueOutOfRange,
+        // More than the history it is read for can hold (file bytes,
+        // records or decoded payload bytes): refused before it is read.
+        tooLarge,
     };
 
     static HistoryFileError unsupportedVersion(std::uint16_t version);
@@ -27,6 +30,7 @@ public:
     static HistoryFileError invalidMagic();
     static HistoryFileError incompatibleDocument();
     static HistoryFileError valueOutOfRange(const std::string& field);
+    static HistoryFileError tooLarge(const std::string& what, std::uint64_t amount, std::uint64_t limit);
 
     Kind kind() const { return kind_; }
     // The version of unsupportedVersion, the byte of unknownEntryType, else 0.

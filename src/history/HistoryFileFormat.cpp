@@ -1,10 +1,14 @@
 #include "history/HistoryFileFormat.h"
 
+#include "base/AtomicFile.h"
 #include "history/HistoryByteIO.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <memory>
+#include <system_error>
 
 namespace ferno::HistoryFileFormat {
 
@@ -62,6 +66,25 @@ std::uint64_t timestampMilliseconds(const Date& date)
     // 2^64 is exactly representable; anything at or above it does not fit.
     if (!(ms >= 0.0) || ms >= 18446744073709551616.0) throw HistoryFileError::valueOutOfRange("timestamp");
     return static_cast<std::uint64_t>(ms);
+}
+
+// Magic and version, the first six bytes of every stream.
+void checkStart(ByteView bytes)
+{
+    if (bytes.size() < 6) throw HistoryFileError::invalidFormat();
+    if (!std::equal(std::begin(magic), std::end(magic), bytes.begin())) throw HistoryFileError::invalidMagic();
+    std::size_t offset = 4;
+    const auto version = readBig<std::uint16_t>(bytes, offset);
+    if (version != currentVersion) throw HistoryFileError::unsupportedVersion(version);
+}
+
+Bytes readStart(const std::filesystem::path& file)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
+    if (!stream) throw std::runtime_error("Cannot read " + file.string());
+    Bytes start(6);
+    start.resize(std::fread(start.data(), 1, start.size(), stream.get()));
+    return start;
 }
 
 } // namespace
@@ -172,11 +195,10 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
 
 DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
 {
-    if (bytes.size() < 6) throw HistoryFileError::invalidFormat();
-    if (!std::equal(std::begin(magic), std::end(magic), bytes.begin())) throw HistoryFileError::invalidMagic();
-    std::size_t offset = 4;
-    const auto version = readBig<std::uint16_t>(bytes, offset);
-    if (version != currentVersion) throw HistoryFileError::unsupportedVersion(version);
+    checkStart(bytes);
+    if (bytes.size() > limits.maxFileBytes)
+        throw HistoryFileError::tooLarge("bytes", bytes.size(), limits.maxFileBytes);
+    std::size_t offset = 6;
     const auto headerLength = readBig<std::uint32_t>(bytes, offset);
     need(bytes, offset, headerLength);
     const Bytes headerText = lzfse::decode(bytes.subspan(offset, headerLength), limits.maxHeaderBytes);
@@ -189,8 +211,31 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
     const std::uint64_t announced = static_cast<std::uint64_t>(std::max<std::int64_t>(file.header.entryCount, 0));
     file.entries.reserve(
         static_cast<std::size_t>(std::min<std::uint64_t>(announced, (bytes.size() - offset) / minimumRecordSize)));
-    while (offset < bytes.size()) file.entries.push_back(decodeEntry(bytes, offset, limits));
+    // The records together hold no more than the history they are read for
+    // can: each payload decompresses within its own cap, and the reading
+    // stops at the first one past the total.
+    std::uint64_t payloadBytes = 0;
+    while (offset < bytes.size()) {
+        if (file.entries.size() >= limits.maxEntries)
+            throw HistoryFileError::tooLarge("records", file.entries.size() + 1, limits.maxEntries);
+        file.entries.push_back(decodeEntry(bytes, offset, limits));
+        payloadBytes
+            += static_cast<std::uint64_t>(std::max<std::int64_t>(file.entries.back().payload.estimatedByteSize(), 0));
+        if (payloadBytes > limits.maxTotalPayloadBytes)
+            throw HistoryFileError::tooLarge("payload bytes", payloadBytes, limits.maxTotalPayloadBytes);
+    }
     return file;
+}
+
+DecodedHistoryFile decodeFile(const std::filesystem::path& file, const ReadLimits& limits)
+{
+    checkStart(readStart(file));
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) throw std::runtime_error("Cannot read " + file.string());
+    if (size > limits.maxFileBytes) throw HistoryFileError::tooLarge("bytes", size, limits.maxFileBytes);
+    const Bytes bytes = readFileBytes(file);
+    return decode(bytes, limits);
 }
 
 } // namespace ferno::HistoryFileFormat

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,10 +52,15 @@ struct DecodedHistoryFile {
     std::vector<SerializableHistoryEntry> entries;
 };
 
-// Caps on what one decompression may produce.
+// Caps on what one decompression may produce, and on what a whole stream
+// may make the reader hold: the file's bytes, its records and the payload
+// bytes of all records together (as a history charges them).
 struct ReadLimits {
     std::size_t maxHeaderBytes = std::size_t(64) << 20;
     std::size_t maxPayloadBytes = (std::size_t(1) << 31) + (std::size_t(1) << 20);
+    std::uint64_t maxFileBytes = UINT64_MAX;
+    std::uint64_t maxEntries = UINT64_MAX;
+    std::uint64_t maxTotalPayloadBytes = UINT64_MAX;
 };
 
 // Throw HistoryFileError, or the JSON coder's or the LZFSE codec's error.
@@ -63,6 +69,12 @@ void encodeEntry(const SerializableHistoryEntry& entry, Bytes& out);
 DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits = {});
 SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const ReadLimits& limits = {});
 std::string readString(ByteView bytes, std::size_t& offset);
+// A history file read and decoded within the limits: its magic and version
+// are judged from its first bytes and its size from the file system before
+// the rest is read, so a file that is no history or is larger than
+// maxFileBytes costs a few bytes of reading. Throws HistoryFileError, the
+// codec's errors, or std::runtime_error when the file cannot be read.
+DecodedHistoryFile decodeFile(const std::filesystem::path& file, const ReadLimits& limits = {});
 
 Json encodeHeader(const Header& header);
 Header decodeHeader(const Json& json);

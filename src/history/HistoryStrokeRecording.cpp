@@ -1,8 +1,8 @@
 // Stroke and shape recording. A stroke's undo data is prepared off the main
 // thread from value copies; the steps land on the main thread in the order
 // the strokes ended, through a queue drained from its head only.
-#include "history/HistoryManager.h"
 #include "history/HeldSteps.h"
+#include "history/HistoryManager.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -61,6 +61,18 @@ private:
     std::optional<HistoryManager::PreparedStrokePayload> result_;
 };
 
+// A stroke or shape that changed nothing: a no-op step, or none while steps
+// can be redone. Its step would discard them, and the next redo would find
+// this empty step where the undone stroke was.
+void recordUnchanged(HistoryManager& history, std::string actionName, std::string iconName)
+{
+    history.flushPendingStrokes();
+    if (history.canRedo()) return;
+    history.record(
+        std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
+        HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+}
+
 } // namespace
 
 struct HistoryManager::PendingStroke {
@@ -79,9 +91,7 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
 {
     settleHeldSteps(*this);
     if (changedPixels.empty()) {
-        record(
-            std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
-            HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+        recordUnchanged(*this, std::move(actionName), std::move(iconName));
         return;
     }
     auto stroke = std::make_shared<PendingStroke>();
@@ -175,9 +185,7 @@ void HistoryManager::recordShape(std::string actionName, std::string iconName,
     std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork)
 {
     if (changedPixels.empty()) {
-        record(
-            std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
-            HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+        recordUnchanged(*this, std::move(actionName), std::move(iconName));
         return;
     }
     // Decided from the bounds alone, so the tiles are captured once, in the

@@ -4,7 +4,8 @@
 #include "history/HistoryRestore.h"
 #include "settings/AppSettings.h"
 
-#include <span>
+#include <algorithm>
+#include <cstdint>
 #include <system_error>
 
 namespace ferno {
@@ -13,10 +14,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-HistoryFileFormat::DecodedHistoryFile decodeFile(const fs::path& file)
+// Bytes of one record around its payload: the fixed fields and three
+// counted strings of the longest length.
+constexpr std::uint64_t recordOverhead = HistoryFileFormat::minimumRecordSize + 3 * 65535;
+
+std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b)
 {
-    const std::string bytes = readFile(file);
-    return HistoryFileFormat::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    std::uint64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The most bytes one payload of this artwork can hold: both sides of a
+// change of its largest picture or of its tilesets (which a tilemap stroke
+// can grow by as much again), written as JSON text at up to four characters
+// a byte, with room for structural edits and names.
+std::uint64_t payloadBound(const Artwork& artwork)
+{
+    std::uint64_t area = std::uint64_t(std::max(artwork.width, 0)) * std::uint64_t(std::max(artwork.height, 0));
+    for (const auto& layer : artwork.layers)
+        area = std::max(area, std::uint64_t(std::max(layer.width, 0)) * std::uint64_t(std::max(layer.height, 0)));
+    std::uint64_t pictureBytes = saturatingMultiply(area, 4);
+    for (const auto& tileset : artwork.tilesets)
+        pictureBytes = saturatingAdd(pictureBytes,
+            saturatingMultiply(
+                std::uint64_t(std::max(tileset.tileWidth, 0)) * std::uint64_t(std::max(tileset.tileHeight, 0)) * 4,
+                tileset.tiles.size()));
+    return saturatingAdd(std::uint64_t(1) << 20, saturatingMultiply(pictureBytes, 16));
 }
 
 std::int64_t appliedCount(const HistoryFileFormat::DecodedHistoryFile& decoded)
@@ -30,6 +58,23 @@ std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
 }
 
 } // namespace
+
+HistoryFileFormat::ReadLimits SavedHistory::readLimits(
+    const Artwork& artwork, std::int64_t maxHistoryActions, std::uint64_t memoryCeiling)
+{
+    HistoryFileFormat::ReadLimits limits;
+    const std::uint64_t payload = std::min(payloadBound(artwork), memoryCeiling);
+    limits.maxEntries = static_cast<std::uint64_t>(std::max<std::int64_t>(maxHistoryActions, 1));
+    limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
+    limits.maxTotalPayloadBytes = std::min(saturatingMultiply(limits.maxEntries, payload), memoryCeiling);
+    // The header names every layer once.
+    limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size();
+    // LZFSE stores what does not shrink in raw blocks, a few bytes more.
+    const std::uint64_t record = saturatingAdd(recordOverhead, saturatingAdd(payload, payload / 64 + 64));
+    limits.maxFileBytes = std::min(
+        saturatingAdd(saturatingMultiply(limits.maxEntries, record), 10 + limits.maxHeaderBytes * 2), memoryCeiling);
+    return limits;
+}
 
 void SavedHistory::checkCompatible(const HistoryFileFormat::Header& header, const Artwork& artwork)
 {
@@ -61,7 +106,8 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
 }
 
 SavedHistory::RestoreResult SavedHistory::restoreHistory(HistoryManager& manager,
-    const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
+    const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork,
+    const HistoryFileFormat::ReadLimits& limits)
 {
     const auto store = diskStoreOf(manager);
     if (!store) return {};
@@ -71,10 +117,19 @@ SavedHistory::RestoreResult SavedHistory::restoreHistory(HistoryManager& manager
 
     HistoryFileFormat::DecodedHistoryFile decoded;
     try {
-        decoded = decodeFile(file);
+        decoded = HistoryFileFormat::decodeFile(file, limits);
     } catch (const std::exception&) {
         return {}; // kept, so nothing is lost to a reader fault
     }
+    return installHistory(manager, decoded, updateArtwork, getArtwork);
+}
+
+SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager,
+    const HistoryFileFormat::DecodedHistoryFile& decoded, const HistoryManager::UpdateArtwork& updateArtwork,
+    const HistoryManager::GetArtwork& getArtwork)
+{
+    const auto store = diskStoreOf(manager);
+    if (!store) return {};
     try {
         checkCompatible(decoded.header, getArtwork());
     } catch (const HistoryFileError& refusal) {
@@ -108,7 +163,9 @@ void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork
 void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
 {
-    const auto decoded = decodeFile(file);
+    // A file of the user's choice may come from a history kept longer than
+    // this one: as many records as any history can keep.
+    const auto decoded = HistoryFileFormat::decodeFile(file, readLimits(getArtwork(), settingRanges::undoLimit.upper));
     checkCompatible(decoded.header, getArtwork());
     HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
 }
@@ -131,15 +188,21 @@ void SavedHistory::documentSaved(
         HistoryDiskStore::deleteHistoryFile(fileID);
 }
 
-SavedHistory::RestoreResult SavedHistory::documentOpened(HistoryManager& manager, const fs::path& documentFile,
-    AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
-    const HistoryManager::GetArtwork& getArtwork)
+void SavedHistory::attachStore(
+    HistoryManager& manager, const fs::path& documentFile, AppSettings& settings, HistoryDiskStore::Services services)
 {
     auto store
         = std::make_shared<HistoryDiskStore>(HistoryDiskStore::documentIDForFile(documentFile), settings, services);
     HistoryDiskStore::attach(manager, store);
+}
+
+SavedHistory::RestoreResult SavedHistory::documentOpened(HistoryManager& manager, const fs::path& documentFile,
+    AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
+    const HistoryManager::GetArtwork& getArtwork)
+{
+    attachStore(manager, documentFile, settings, services);
     if (!settings.persistSessionHistory()) return {};
-    return restoreHistory(manager, updateArtwork, getArtwork);
+    return restoreHistory(manager, updateArtwork, getArtwork, readLimits(getArtwork(), settings.maxHistoryActions()));
 }
 
 } // namespace ferno

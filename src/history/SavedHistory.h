@@ -8,9 +8,9 @@
 // A saved history goes back only into the document it was saved from: the
 // canvas size, the layer ids in order and the frame count must match.
 
+#include "history/HistoryDiskStore.h"
 #include "history/HistoryFileError.h"
 #include "history/HistoryFileFormat.h"
-#include "history/HistoryDiskStore.h"
 #include "history/HistoryManager.h"
 #include "model/Artwork.h"
 
@@ -37,12 +37,25 @@ public:
     // Errors are dropped: true only when the file was written.
     static bool saveHistory(HistoryManager& manager, const Artwork& artwork);
 
-    // Reads the document's saved history, rebuilds it into the manager and
-    // deletes the file. Nothing changes when there is no store or no file,
-    // the file does not read or decode (it stays), or it belongs to another
-    // document (refused, it stays).
+    // What a saved history of this artwork may make its reader hold: no more
+    // records than the history keeps (maxHistoryActions), no payload larger
+    // than a change of the artwork's largest picture or its tilesets can
+    // need, and all of it within memoryCeiling bytes.
+    static HistoryFileFormat::ReadLimits readLimits(
+        const Artwork& artwork, std::int64_t maxHistoryActions, std::uint64_t memoryCeiling = UINT64_MAX);
+
+    // Reads the document's saved history within the limits, rebuilds it into
+    // the manager and deletes the file. Nothing changes when there is no
+    // store or no file, the file does not read or decode or is beyond the
+    // limits (it stays), or it belongs to another document (refused, it stays).
     static RestoreResult restoreHistory(HistoryManager& manager, const HistoryManager::UpdateArtwork& updateArtwork,
-        const HistoryManager::GetArtwork& getArtwork);
+        const HistoryManager::GetArtwork& getArtwork, const HistoryFileFormat::ReadLimits& limits = {});
+
+    // The second half of a restore whose file was read elsewhere (off the
+    // main thread): refuses a history of another document, else rebuilds it
+    // and deletes the file.
+    static RestoreResult installHistory(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
+        const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 
     // Writes the storable steps to a file of the user's choice, whole.
     // Throws the encoder's or the write's error.
@@ -66,9 +79,12 @@ public:
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
         const std::filesystem::path& documentFile, const AppSettings& settings);
 
-    // What the document state calls when it has opened a document from a
-    // file: attaches a spill store named after the file and, with
-    // persistSessionHistory on, restores the saved history.
+    // Attaches a spill store named after the document's file.
+    static void attachStore(HistoryManager& manager, const std::filesystem::path& documentFile, AppSettings& settings,
+        HistoryDiskStore::Services services);
+
+    // Attaches the store and, with persistSessionHistory on, restores the
+    // saved history at once (within the limits of readLimits).
     static RestoreResult documentOpened(HistoryManager& manager, const std::filesystem::path& documentFile,
         AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
         const HistoryManager::GetArtwork& getArtwork);

@@ -468,3 +468,47 @@ TEST(HistoryFileFormat, ValuesThatDoNotFitTheirFieldsFailTheWrite)
     Bytes out;
     EXPECT_NO_THROW(hf::encodeEntry(named(std::string(65535, 'n')), out));
 }
+
+namespace {
+
+TEST(HistoryFileFormat, AStreamBeyondItsLimitsIsRefusedAsTooLarge)
+{
+    // Three rectangles of 4 x 4 pixels: 128 bytes charged each.
+    const std::vector<SerializableHistoryEntry> three(
+        3, entry(HistoryPayload::BoundingBox {delta(0, 0, 4, 4, 1), delta(0, 0, 4, 4, 9)}));
+    const Bytes stream = hf::encode(header(3), three);
+    struct Case {
+        const char* what;
+        hf::ReadLimits limits;
+        bool refused;
+    };
+    auto with = [](auto set) {
+        hf::ReadLimits limits;
+        set(limits);
+        return limits;
+    };
+    const Case cases[] = {
+        {"no limits", {}, false},
+        {"exactly what it holds", with([&](hf::ReadLimits& l) {
+             l.maxEntries = 3;
+             l.maxTotalPayloadBytes = 3 * 128;
+             l.maxFileBytes = stream.size();
+         }),
+            false},
+        {"one record too many", with([](hf::ReadLimits& l) { l.maxEntries = 2; }), true},
+        {"payload bytes of all records", with([](hf::ReadLimits& l) { l.maxTotalPayloadBytes = 3 * 128 - 1; }), true},
+        {"one byte of file too many", with([&](hf::ReadLimits& l) { l.maxFileBytes = stream.size() - 1; }), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.refused) {
+            EXPECT_EQ(hf::decode(stream, c.limits).entries.size(), 3u);
+            continue;
+        }
+        const auto e = readError([&] { hf::decode(stream, c.limits); });
+        EXPECT_EQ(e.kind(), HistoryFileError::Kind::tooLarge);
+        EXPECT_NE(std::string(e.what()).find("History file is too large"), std::string::npos);
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include "SpillTestSupport.h"
 #include "base/ManualScheduler.h"
 #include "history/HistoryRestore.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,56 @@ TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
         EXPECT_EQ(manager.entryCount(), 0);
         EXPECT_EQ(readFile(savedFile()), bytes);
     }
+}
+
+TEST_F(SavedHistoryTest, AFileLargerThanTheHistoryCanHoldIsJudgedUnreadAndKept)
+{
+    Document document;
+    editAndSave(document);
+    const std::string good = readFile(savedFile());
+    // Sparse, so the test costs no disk: a start, then zeros up to 3 GiB.
+    constexpr std::uintmax_t huge = std::uintmax_t(3) << 30;
+    for (const std::string& start : {std::string(), good.substr(0, 10), good}) {
+        writeFileAtomically(savedFile(), start);
+        fs::resize_file(savedFile(), huge);
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        const std::uint64_t peak = test::peakMemoryOf([&] { open(manager, reopened); });
+        EXPECT_LT(peak, std::uint64_t(32) << 20) << start.size();
+        EXPECT_FALSE(open(manager, reopened).restored) << start.size();
+        EXPECT_EQ(manager.entryCount(), 0);
+        EXPECT_EQ(fs::file_size(savedFile()), huge);
+    }
+    fs::remove(savedFile());
+}
+
+TEST_F(SavedHistoryTest, ReadLimitsFollowWhatTheDocumentsHistoryCanHold)
+{
+    Document document;
+    const auto small = SavedHistory::readLimits(document.artwork, 50);
+    EXPECT_EQ(small.maxEntries, 50u);
+    EXPECT_LT(small.maxFileBytes, std::uint64_t(128) << 20);
+    EXPECT_LE(small.maxTotalPayloadBytes, small.maxFileBytes);
+    // A saved history of its own fits: three one-pixel dots.
+    editAndSave(document);
+    EXPECT_NO_THROW(HistoryFileFormat::decodeFile(savedFile(), SavedHistory::readLimits(document.artwork, 3)));
+    EXPECT_THROW(
+        HistoryFileFormat::decodeFile(savedFile(), SavedHistory::readLimits(document.artwork, 2)), HistoryFileError);
+
+    // Larger pictures, more steps and tilesets allow more; memory caps all.
+    Artwork large = Artwork::make(1024, 1024);
+    const auto big = SavedHistory::readLimits(large, 50);
+    EXPECT_GT(big.maxPayloadBytes, std::size_t(2 * 4 * 1024 * 1024));
+    EXPECT_GT(big.maxFileBytes, small.maxFileBytes);
+    EXPECT_GT(SavedHistory::readLimits(document.artwork, 500).maxFileBytes, small.maxFileBytes);
+    Artwork tiled = document.artwork;
+    tiled.addTilemapLayer(std::nullopt, 64, 64);
+    tiled.tilesets.back().tiles.resize(100, PixelBuffer(64, 64));
+    EXPECT_GT(SavedHistory::readLimits(tiled, 50).maxPayloadBytes, small.maxPayloadBytes + 100 * 64 * 64 * 4);
+    const auto capped = SavedHistory::readLimits(large, 9999, std::uint64_t(1) << 30);
+    EXPECT_LE(capped.maxFileBytes, std::uint64_t(1) << 30);
+    EXPECT_LE(capped.maxTotalPayloadBytes, std::uint64_t(1) << 30);
 }
 
 TEST_F(SavedHistoryTest, HistoryOfAnotherDocumentIsRefusedAndKept)
@@ -351,8 +402,8 @@ TEST_F(HistoryRestoreTest, RestoredStepsChangeNothingOnceTheirLayerMoved)
         {"bounding box", box},
         {"tiled", HistoryPayload(HistoryPayload::TiledDeltas {{boxData->undo}, {boxData->redo}})},
         {"full buffer",
-            HistoryPayload(HistoryPayload::FullBuffer {0, std::vector<std::uint8_t>(8 * 2 * 4, 0),
-                std::vector<std::uint8_t>(8 * 2 * 4, 0xFF)})},
+            HistoryPayload(HistoryPayload::FullBuffer {
+                0, std::vector<std::uint8_t>(8 * 2 * 4, 0), std::vector<std::uint8_t>(8 * 2 * 4, 0xFF)})},
         {"offset", HistoryPayload(HistoryPayload::Offset {0, Point {0, 0}, Point {3, 1}})},
     };
     for (const auto& [name, payload] : cases) {
@@ -429,8 +480,8 @@ TEST_F(HistoryRestoreTest, RestoringKeepsEveryStepAndTheNextRecordingPrunes)
     EXPECT_EQ(manager.serializablePayloads()[0]->timestamp, saved[0].timestamp);
     EXPECT_NE(manager.entries()[0].id, saved[0].id);
 
-    manager.record("Rename", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt,
-        [] {}, [] {});
+    manager.record(
+        "Rename", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {}, [] {});
     ASSERT_EQ(manager.entryCount(), 2);
     EXPECT_EQ(manager.entries()[0].actionName, "Dot 1");
     EXPECT_EQ(manager.entries()[1].actionName, "Rename");

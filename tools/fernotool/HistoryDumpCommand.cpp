@@ -3,11 +3,11 @@
 #include "FernoTool.h"
 
 #include "base/Json.h"
+#include "formats/FileLimits.h"
 #include "history/HistoryFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include <iostream>
-#include <span>
 
 namespace {
 
@@ -21,13 +21,14 @@ const char* categoryName(ferno::HistoryActionCategory c)
 int run(const ferno::tool::Args& args)
 {
     if (args.size() != 1) return ferno::tool::fail("usage: fernotool history-dump FILE.fernohist");
-    std::string data;
-    if (!ferno::tool::readWholeFile(args[0], data)) return 1;
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
-
+    // Judged by its first bytes and its size before it is read; without a
+    // document to bound it, a history may take a quarter of the memory.
+    ferno::HistoryFileFormat::ReadLimits limits;
+    limits.maxFileBytes = ferno::fileLimits::pixelMemoryBudget() / 2;
+    limits.maxTotalPayloadBytes = limits.maxFileBytes;
     ferno::HistoryFileFormat::DecodedHistoryFile file;
     try {
-        file = ferno::HistoryFileFormat::decode(bytes);
+        file = ferno::HistoryFileFormat::decodeFile(args[0], limits);
     } catch (const std::exception& e) {
         return ferno::tool::fail(args[0] + ": " + e.what());
     }

@@ -1,0 +1,88 @@
+// A document's saved undo history after it is opened again: its steps undo
+// and redo as edits, and a redo that was saved comes back whatever happens
+// before it.
+
+#include "RestoredHistorySupport.h"
+
+using namespace ferno;
+using namespace ferno::doctest;
+
+namespace {
+
+TEST_F(RestoredHistory, UndoAndRedoOfRestoredStepsMarkTheDocumentUnsaved)
+{
+    drawAndSave(2, 0);
+    auto state = reopen();
+    ASSERT_EQ(state->historyManager().entryCount(), 2);
+    EXPECT_FALSE(state->isDirty());
+
+    // Even at once, within the load's grace period: the undo is the user's.
+    state->historyManager().undo();
+    EXPECT_TRUE(state->isDirty());
+    EXPECT_EQ(pixelAt(state->shownArtwork(), 1), 0u);
+    env.scheduler.advance(DocumentState::loadGracePeriod);
+
+    // Saved with the step undone, the redo is an edit as well.
+    state->write();
+    ASSERT_FALSE(state->isDirty());
+    state->historyManager().redo();
+    EXPECT_TRUE(state->isDirty());
+    EXPECT_EQ(pixelAt(state->shownArtwork(), 1), dotColour);
+
+    // Closing the changed document keeps no history that the file does not hold.
+    state->keepOrDropSavedHistory();
+    EXPECT_FALSE(fs::exists(historyFile()));
+}
+
+TEST_F(RestoredHistory, ARestoredRedoComesBackAfterAPressThatChangedNothing)
+{
+    drawAndSave(3, 1);
+    auto state = reopen();
+    env.scheduler.advance(DocumentState::loadGracePeriod);
+    HistoryManager& history = state->historyManager();
+    ASSERT_EQ(history.entryCount(), 3);
+    ASSERT_EQ(history.currentIndex(), 2);
+
+    // A pencil press and a shape that changed no pixel: the canvas commits
+    // what it shows, the tools end their empty changes.
+    const Artwork shown = state->shownArtwork();
+    const PixelBuffer image = *shown.activeCelImage(0);
+    state->commitArtworkSilently(shown);
+    history.recordStroke(
+        "Pencil", "pencil", {}, 0, image, 0, [s = state.get()] { return s->shownArtwork(); }, [](Artwork) {});
+    history.recordShape(
+        "Rectangle", "rectangle", {}, 0, image, 0, [s = state.get()] { return s->shownArtwork(); }, [](Artwork) {});
+    EXPECT_EQ(history.entryCount(), 3);
+    ASSERT_TRUE(history.canRedo());
+
+    history.redo();
+    EXPECT_EQ(pixelAt(state->shownArtwork(), 2), dotColour);
+    // The pending live copy of the press does not take the redo back.
+    env.scheduler.advance(1.0);
+    EXPECT_EQ(pixelAt(state->document().artwork, 2), dotColour);
+
+    state->write();
+    const auto saved = spilltest::decodeHistoryFile(historyFile());
+    ASSERT_EQ(saved.entries.size(), 3u);
+    for (const auto& entry : saved.entries) EXPECT_TRUE(entry.payload.is<HistoryPayload::BoundingBox>());
+    EXPECT_EQ(saved.header.currentIndex, 3);
+}
+
+TEST_F(RestoredHistory, ARestoredStepRunsOnTheShownArtworkAsALiveOneDoes)
+{
+    drawAndSave(2, 1);
+    auto state = reopen();
+    env.scheduler.advance(DocumentState::loadGracePeriod);
+    // A live copy the canvas committed (a press that changed nothing) is
+    // still waiting to be folded into the document when the redo runs.
+    state->commitArtworkSilently(state->shownArtwork());
+    state->historyManager().redo();
+    EXPECT_EQ(pixelAt(state->shownArtwork(), 1), dotColour);
+    env.scheduler.advance(1.0);
+    EXPECT_EQ(pixelAt(state->document().artwork, 1), dotColour);
+    state->historyManager().undo();
+    env.scheduler.advance(1.0);
+    EXPECT_EQ(pixelAt(state->document().artwork, 1), 0u);
+}
+
+} // namespace
