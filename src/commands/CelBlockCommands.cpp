@@ -110,7 +110,7 @@ bool clearCells(EditorSession& session, const std::vector<TraceCoordinate>& cell
         if (!refusals.allows(before, cell.layerIndex, false)) continue;
         touched.insert(cell);
         if (const Trace* cel = celAt(before, cell.layerIndex, cell.frameIndex)) {
-            Trace blank = freshCelCopy(*cel);
+            Trace blank = freshCelCopy(*cel, false);
             blank.image = PixelBuffer(cel->image.width(), cel->image.height());
             putCel(after, cell.layerIndex, cell.frameIndex, std::move(blank));
         }
@@ -148,7 +148,9 @@ bool pasteCells(EditorSession& session, const TraceClipboard& clipboard, int lay
             || image.height() > maxDocumentSide)
             continue;
         const TraceCoordinate cell {layer, int(target)};
-        putCel(after, cell.layerIndex, cell.frameIndex, freshCelCopy(copied.trace));
+        // Only a tilemap layer draws a grid; on any other it would be dead weight in the file.
+        putCel(after, cell.layerIndex, cell.frameIndex,
+            freshCelCopy(copied.trace, before.layers[std::size_t(layer)].isTilemap));
         touched.insert(cell);
         ++placed;
     }

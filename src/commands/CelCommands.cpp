@@ -5,6 +5,7 @@
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "model/TilemapGridCopy.h"
 
 #include <algorithm>
 #include <memory>
@@ -183,10 +184,7 @@ bool overwriteFrames(EditorSession& session, int layerIndex, int sourceFrame, co
         // A whole copy of the source still is a cel of its own.
         if (!existing) cel.id = Uuid::random();
         cel.image = source->image;
-        cel.tilemapGrid = source->tilemapGrid;
-        cel.tilemapGridWidth = source->tilemapGridWidth;
-        cel.tilemapGridHeight = source->tilemapGridHeight;
-        cel.tilemapGridGeneration += 1;
+        copyTilemapGrid(*source, cel);
         putCel(after, layerIndex, f, std::move(cel));
         touched.insert({layerIndex, f});
     }

@@ -23,7 +23,7 @@ struct DuplicatedTrace {
 };
 
 // Copies the layer's cel in the frame into the next frame as a fresh cel
-// (a new id, no links, no tilemap grid, no own effects), appending a frame
+// (a new id, the same picture and tile grid, no links, no own effects), appending a frame
 // with the source frame's duration when the source is the last one, and
 // makes that frame active. "Duplicate Trace". None without a source cel.
 std::optional<DuplicatedTrace> duplicateTrace(EditorSession& session, int layerIndex, int frameIndex);

@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasViewModel.h"
 #include "editor/EditorSession.h"
+#include "model/TilemapGridCopy.h"
 
 #include <algorithm>
 #include <memory>
@@ -9,13 +10,14 @@
 
 namespace ferno::timelinecels {
 
-Trace freshCelCopy(const Trace& source)
+Trace freshCelCopy(const Trace& source, bool withTilemapGrid)
 {
     Trace copy;
     copy.image = source.image;
     copy.position = source.position;
     copy.opacity = source.opacity;
     copy.zIndex = source.zIndex;
+    if (withTilemapGrid) copyTilemapGrid(source, copy);
     return copy;
 }
 

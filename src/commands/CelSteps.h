@@ -21,9 +21,10 @@ class EditorSession;
 namespace timelinecels {
 
 // A copy that shares nothing but the picture: a new id, the source's
-// image, position, opacity and z-index; not shared, no content id, no
-// tilemap grid, no effects of its own.
-Trace freshCelCopy(const Trace& source);
+// image, position, opacity and z-index, and its tile grid (what a tilemap
+// layer draws) unless `withTilemapGrid` is false; not shared, no content
+// id, no effects of its own.
+Trace freshCelCopy(const Trace& source, bool withTilemapGrid = true);
 
 // The layer's cel in the frame, or none (also for indices out of range).
 const Trace* celAt(const Artwork& artwork, int layerIndex, int frameIndex);
@@ -36,7 +37,7 @@ std::vector<int> timelineRows(const Artwork& artwork);
 
 // Why a layer may not take cels from the block commands, as the warning
 // says it; none when it may. Tilemap layers are refused unless `tilemapOK`
-// (the cels the block commands make carry no tilemap grid).
+// (a block may hold cels of other layers, whose grids name other tiles).
 std::optional<std::string> celRefusal(const Artwork& artwork, int layerIndex, bool tilemapOK);
 
 struct CelStepOptions {

@@ -98,23 +98,6 @@ bool addLabel(EditorSession& session, CycleKind kind)
 
 // ---- Unlinking ----------------------------------------------------------------
 
-namespace {
-
-// Keeps the picture and place only: an independent cel of its own.
-Trace independentCel(const Trace& shared)
-{
-    Trace cel;
-    cel.id = Uuid::random();
-    cel.image = shared.image;
-    cel.position = shared.position;
-    cel.opacity = shared.opacity;
-    cel.zIndex = shared.zIndex;
-    cel.tilemapGridGeneration = 0;
-    return cel;
-}
-
-} // namespace
-
 bool unlinkSelectedTraces(EditorSession& session)
 {
     CommandFrame frame(session);
@@ -155,7 +138,7 @@ bool unlinkSelectedTraces(EditorSession& session)
                     touched.insert({layerIndex, int(g)});
                 }
             } else {
-                *cel = independentCel(*cel);
+                *cel = freshCelCopy(*cel);
                 touched.insert({layerIndex, f});
             }
         }

@@ -12,8 +12,8 @@ class EditorSession;
 // Removes the layer's cel in the frame; its link partners stay. "Delete Trace".
 bool deleteTrace(EditorSession& session, int layerIndex, int frameIndex);
 
-// Puts a fresh cel (new id, same picture, no links, no tilemap grid, no
-// own effects) in place of a shared cel; the cels it shared with stay.
+// Puts a fresh cel (new id, same picture and tile grid, no links, no own
+// effects) in place of a shared cel; the cels it shared with stay.
 // Only for a shared cel without a content id. "Unlink Trace".
 bool unlinkSharedTrace(EditorSession& session, int layerIndex, int frameIndex);
 

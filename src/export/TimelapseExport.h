@@ -1,25 +1,66 @@
 #pragma once
 
 // The timelapse recorder of one editor, as the export request sees it: the
-// pictures captured after history steps, which the recorder can rebuild
-// from the undo history when recording was off.
+// pictures captured after history steps, which the request can make from
+// the undo history when recording was off.
 
+#include "model/Artwork.h"
+
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ferno {
 
-struct Artwork;
 class HistoryManager;
+
+struct TimelapseFrame {
+    std::int64_t historyIndex = 0;
+    int width = 0;
+    int height = 0;
+    // RGBA, row by row, straight alpha; empty once the picture is spilled.
+    std::vector<std::uint8_t> pixels;
+    std::string actionName;
+    std::string iconName;
+    // Where the picture's PNG lies in the spill file, once spilled.
+    std::optional<std::uint64_t> spillOffset;
+    std::optional<std::uint32_t> spillLength;
+
+    bool isSpilled() const { return spillOffset.has_value() && spillLength.has_value(); }
+};
+
+// The artwork at one position of the history, with the caption of the
+// step that led there.
+struct TimelapseHistoryPosition {
+    std::int64_t historyIndex = 0;
+    std::string actionName;
+    std::string iconName;
+    Artwork artwork;
+};
+
+// The picture of the artwork's active frame, composited with its effects,
+// as a capture takes it; none for an artwork without frames. Reads nothing
+// but the artwork, so any thread may make it.
+std::optional<TimelapseFrame> timelapsePicture(
+    std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
 
 class TimelapseExport {
 public:
     virtual ~TimelapseExport() = default;
     // Whether any picture has been captured.
     virtual bool hasFrames() const = 0;
-    // Captures the starting picture and one picture for every history step,
-    // reading the document's artwork through `currentArtwork` as the steps
-    // are replayed.
-    virtual void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork) = 0;
+    // The artwork at every history position, the start ("Original") and one
+    // per step, read through `currentArtwork` while the steps are replayed;
+    // the history is back where it was afterwards, however the replay ends.
+    virtual std::vector<TimelapseHistoryPosition> replayHistory(
+        HistoryManager& history, std::function<Artwork()> currentArtwork)
+        = 0;
+    // Drops every picture (and the spill file).
+    virtual void reset() = 0;
+    // Appends a picture made elsewhere, keeping the memory window.
+    virtual void addFrame(TimelapseFrame frame) = 0;
 };
 
 } // namespace ferno

@@ -29,10 +29,10 @@ TimelapseRecorder::TimelapseRecorder() = default;
 
 TimelapseRecorder::~TimelapseRecorder() { removeSpillFile(); }
 
-void TimelapseRecorder::captureFrame(
+std::optional<TimelapseFrame> timelapsePicture(
     std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName)
 {
-    if (artwork.frames.empty()) return;
+    if (artwork.frames.empty()) return std::nullopt;
     const int frame = std::clamp(artwork.activeFrameIndex, 0, int(artwork.frames.size()) - 1);
     TimelapseFrame picture;
     picture.historyIndex = historyIndex;
@@ -41,7 +41,14 @@ void TimelapseRecorder::captureFrame(
     picture.pixels = flattenFrame(frame, artwork);
     picture.actionName = std::move(actionName);
     picture.iconName = std::move(iconName);
-    appendFrame(std::move(picture));
+    return picture;
+}
+
+void TimelapseRecorder::captureFrame(
+    std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName)
+{
+    if (auto picture = timelapsePicture(historyIndex, artwork, std::move(actionName), std::move(iconName)))
+        appendFrame(std::move(*picture));
 }
 
 void TimelapseRecorder::appendFrame(TimelapseFrame frame)
@@ -249,25 +256,39 @@ private:
 
 } // namespace
 
-void TimelapseRecorder::rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork)
+std::vector<TimelapseHistoryPosition> TimelapseRecorder::replayHistory(
+    HistoryManager& history, std::function<Artwork()> currentArtwork)
 {
-    if (rebuilding_) return;
-    reset();
+    if (rebuilding_) return {};
     const std::int64_t count = history.entryCount();
     HistoryPositionGuard guard(history, rebuilding_);
     const auto report = [&](std::int64_t done) {
         if (rebuildProgress) rebuildProgress(count > 0 ? double(done) / double(count) : 1.0);
     };
+    std::vector<TimelapseHistoryPosition> positions;
+    positions.reserve(std::size_t(count) + 1);
     history.jump(0);
-    captureFrame(0, currentArtwork(), "Original", "circle");
+    // Artwork values share their pixels: a position costs only what its step changed.
+    positions.push_back({0, "Original", "circle", currentArtwork()});
     report(0);
     for (std::int64_t i = 1; i <= count; ++i) {
         history.jump(i);
         const auto& entries = history.entries();
         const std::size_t at = std::size_t(std::min<std::int64_t>(i - 1, std::int64_t(entries.size()) - 1));
-        captureFrame(i, currentArtwork(), entries[at].actionName, entries[at].iconName);
+        positions.push_back({i, entries[at].actionName, entries[at].iconName, currentArtwork()});
         report(i);
     }
+    return positions;
+}
+
+void TimelapseRecorder::rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork)
+{
+    if (rebuilding_) return;
+    std::vector<TimelapseHistoryPosition> positions = replayHistory(history, std::move(currentArtwork));
+    reset();
+    for (TimelapseHistoryPosition& p : positions)
+        if (auto picture = timelapsePicture(p.historyIndex, p.artwork, std::move(p.actionName), std::move(p.iconName)))
+            appendFrame(std::move(*picture));
 }
 
 void TimelapseRecorder::beginExport(int total, double nowSeconds)

@@ -17,24 +17,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
-
-struct TimelapseFrame {
-    std::int64_t historyIndex = 0;
-    int width = 0;
-    int height = 0;
-    // RGBA, row by row, straight alpha; empty once the picture is spilled.
-    std::vector<std::uint8_t> pixels;
-    std::string actionName;
-    std::string iconName;
-    // Where the picture's PNG lies in the spill file, once spilled.
-    std::optional<std::uint64_t> spillOffset;
-    std::optional<std::uint32_t> spillLength;
-
-    bool isSpilled() const { return spillOffset.has_value() && spillLength.has_value(); }
-};
 
 struct HistoryEntry;
 
@@ -107,7 +93,8 @@ public:
     // captureInterval-th call.
     void recordAction(std::int64_t historyIndex, const Artwork& artwork, std::string actionName, std::string iconName);
     // Drops every picture and the spill file; recording stays on or off.
-    void reset();
+    void reset() override;
+    void addFrame(TimelapseFrame frame) override { appendFrame(std::move(frame)); }
     void clear() { reset(); }
 
     // A picture's RGBA pixels, from memory or read back from the spill
@@ -121,8 +108,12 @@ public:
 
     bool hasFrames() const override { return !frames_.empty(); }
     // Restores the history's position on every path, also when reading the
-    // artwork throws; progress runs from 0 to 1 over the steps.
-    void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork) override;
+    // artwork throws; progress runs from 0 to 1 over the steps. The
+    // recorder ignores the moves it makes (isRebuilding).
+    std::vector<TimelapseHistoryPosition> replayHistory(
+        HistoryManager& history, std::function<Artwork()> currentArtwork) override;
+    // Both at once, on the calling thread: one picture per history position.
+    void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork);
     std::function<void(double)> rebuildProgress;
     bool isRebuilding() const { return rebuilding_; }
 

@@ -3,6 +3,7 @@
 
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
+#include "model/TilemapGridCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,21 +174,19 @@ void Artwork::linkCels(const Uuid& layerId, std::vector<int> frameIndices)
     std::sort(frameIndices.begin(), frameIndices.end());
     frameIndices.erase(std::unique(frameIndices.begin(), frameIndices.end()), frameIndices.end());
 
-    const Trace* source = frames[std::size_t(frameIndices.front())].trace(layerId);
-    if (!source) return;
-    const PixelBuffer image = source->image;
+    const Trace* found = frames[std::size_t(frameIndices.front())].trace(layerId);
+    if (!found) return;
+    // A value copy: the targets share the source's storage until written.
+    const Trace source = *found;
     const Uuid contentId = Uuid::random();
     for (const int i : frameIndices) {
         Frame& frame = frames[std::size_t(i)];
-        if (Trace* cel = frame.trace(layerId)) {
-            cel->image = image;
-            cel->traceContentID = contentId;
-            continue;
-        }
-        Trace cel;
-        cel.image = image;
-        cel.traceContentID = contentId;
-        frame.traces.emplace(layerId, std::move(cel));
+        Trace* cel = frame.trace(layerId);
+        if (!cel) cel = &frame.traces.emplace(layerId, Trace {}).first->second;
+        cel->image = source.image;
+        // The picture of a tilemap cel is its grid: linked cels show one.
+        if (cel->id != source.id) copyTilemapGrid(source, *cel);
+        cel->traceContentID = contentId;
     }
 }
 

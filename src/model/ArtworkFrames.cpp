@@ -1,6 +1,7 @@
 // Inserting and deleting frames.
 
 #include "model/Artwork.h"
+#include "model/TilemapGridCopy.h"
 
 namespace ferno {
 
@@ -32,14 +33,10 @@ void Artwork::insertFrame(int position, std::int64_t duration)
             shared.position = cel->position;
             shared.opacity = cel->opacity;
             shared.zIndex = cel->zIndex;
-            shared.tilemapGrid = cel->tilemapGrid;
-            shared.tilemapGridWidth = cel->tilemapGridWidth;
-            shared.tilemapGridHeight = cel->tilemapGridHeight;
-            shared.tilesetID = cel->tilesetID;
+            copyTilemapGrid(*cel, shared);
             shared.effects = cel->effects;
             shared.isShared = true;
             shared.sharedSourceID = cel->id;
-            shared.tilemapGridGeneration = 1;
             frame.traces.insert_or_assign(layer.id, std::move(shared));
         }
     }

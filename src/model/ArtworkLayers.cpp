@@ -6,6 +6,7 @@
 
 #include "model/Artwork.h"
 #include "model/DocumentLimits.h"
+#include "model/TilemapGridCopy.h"
 
 #include <algorithm>
 #include <string>
@@ -226,13 +227,7 @@ Trace copiedCel(const Trace& source, bool keepTilemap)
     copy.position = source.position;
     copy.opacity = source.opacity;
     copy.effects = source.effects;
-    if (keepTilemap) {
-        copy.tilemapGrid = source.tilemapGrid;
-        copy.tilemapGridWidth = source.tilemapGridWidth;
-        copy.tilemapGridHeight = source.tilemapGridHeight;
-        copy.tilesetID = source.tilesetID;
-        copy.tilemapGridGeneration = 1;
-    }
+    if (keepTilemap) copyTilemapGrid(source, copy);
     return copy;
 }
 

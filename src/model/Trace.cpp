@@ -1,7 +1,10 @@
 #include "model/Trace.h"
+#include "model/TilemapGridCopy.h"
 
 #include "model/DocumentLimits.h"
 #include "model/PixelBufferReading.h"
+
+#include <algorithm>
 
 namespace ferno {
 
@@ -40,6 +43,16 @@ void Trace::setTilemapCell(std::int64_t x, std::int64_t y, std::uint32_t value)
     if (!index) return;
     (*tilemapGrid)[*index] = value;
     tilemapGridGeneration += 2;
+}
+
+void copyTilemapGrid(const Trace& from, Trace& to)
+{
+    to.tilemapGrid = from.tilemapGrid;
+    to.tilemapGridWidth = from.tilemapGridWidth;
+    to.tilemapGridHeight = from.tilemapGridHeight;
+    to.tilesetID = from.tilesetID;
+    // Past both, so a renderer that knew either grid sees a new one.
+    to.tilemapGridGeneration = std::max(to.tilemapGridGeneration, from.tilemapGridGeneration) + 1;
 }
 
 StrokeSnapshot StrokeSnapshot::of(const PixelBuffer& image)

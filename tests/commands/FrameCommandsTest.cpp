@@ -414,11 +414,13 @@ struct FakeRecorder : TimelapseExport {
     bool frames = false;
     int rebuilds = 0;
     bool hasFrames() const override { return frames; }
-    void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> current) override
+    std::vector<TimelapseHistoryPosition> replayHistory(HistoryManager&, std::function<Artwork()> current) override
     {
         ++rebuilds;
-        frames = history.entryCount() > 0 && current().frames.size() > 0;
+        return {{0, "Original", "circle", current()}};
     }
+    void reset() override { frames = false; }
+    void addFrame(TimelapseFrame) override { frames = true; }
 };
 
 TEST(TimelapseRequest, OpensTheCardOrSaysThereIsNoHistory)

@@ -18,12 +18,14 @@
 #include "tools/EyedropperTool.h"
 #include "tools/KeyCode.h"
 #include "tools/Tool.h"
+#include "tools/ToolManager.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
+#include <utility>
 
 namespace ferno {
 
@@ -96,11 +98,16 @@ CanvasInput::CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasTo
     if (!env_.scheduler) throw std::invalid_argument("CanvasInput needs a scheduler");
     if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
     if (!env_.settings) env_.settings = &AppSettings::shared();
+    if (ToolManager* manager = tools_.toolManager()) {
+        auto& changed = manager->currentToolProperty().changed;
+        disconnectToolSwitch_ = changed.disconnector(changed.connect([this] { toolSwitched(); }));
+    }
 }
 
 CanvasInput::~CanvasInput()
 {
     *alive_ = false;
+    if (disconnectToolSwitch_) disconnectToolSwitch_();
     cancelSymmetryHoverTimer();
 }
 
@@ -367,6 +374,8 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         const HistoryManager* history = host_.historyManager();
         editsBeforeGesture_ = history ? std::optional(history->editCount()) : std::nullopt;
     }
+    toolGesture_.reset();
+    gestureEndedEarly_ = false;
     penStroke_ = event.device != PointerDevice::mouse;
     penStrokeEnded_ = false;
     mousePosition_ = p;
@@ -471,7 +480,11 @@ void CanvasInput::mouseDown(const PointerEvent& event)
                 if (!art.expandActiveCelToCanvas(i)) host_.layerChanged(art, i);
             }
         }
+        const bool held = document_.has_value();
+        Artwork before = getArtwork();
+        const std::int64_t steps = historySteps();
         tool->pointerDown(std::move(*context), p.x, p.y);
+        beginToolGesture(tool, std::move(before), steps, held);
     }
     host_.redraw();
 }
@@ -605,6 +618,7 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
     }
     Tool* tool = currentTool();
     showCursor(cursorFor(tool, latest.modifiers));
+    if (gestureEndedEarly_) return;
 
     for (const PointerEvent& e : events) {
         const Point q = wrapPointForTileMode(e);
@@ -639,10 +653,20 @@ void CanvasInput::mouseUp(const PointerEvent& event)
     if (model_.isModalBlocking()) return;
 
     isMousePressed_ = false;
+    toolGesture_.reset();
+    const bool endedEarly = std::exchange(gestureEndedEarly_, false);
     penStrokeEnded_ = penStroke_ || event.device != PointerDevice::mouse;
     penStroke_ = false;
     lastMousePosition_.reset();
     cursorSpeed_ = 0;
+    if (endedEarly) {
+        // A gesture that recorded a step still hands its pixels over.
+        if (document_) {
+            deferBindingFlush_ = true;
+            scheduleFinishStroke();
+        }
+        return;
+    }
 
     const std::string name = currentToolName();
     if (name == "Hand") {
@@ -675,6 +699,39 @@ void CanvasInput::mouseUp(const PointerEvent& event)
         host_.redraw();
     }
     scheduleFinishStroke();
+}
+
+std::int64_t CanvasInput::historySteps()
+{
+    HistoryManager* history = host_.historyManager();
+    return history ? history->actionsRecordedTotal() + std::int64_t(history->pendingStrokeCount()) : 0;
+}
+
+void CanvasInput::beginToolGesture(Tool* tool, Artwork before, std::int64_t steps, bool heldEarlierStroke)
+{
+    // A press that switched the tool itself (a panel's colour pick) leaves no gesture.
+    if (currentTool() == tool) toolGesture_ = ToolGesture {tool, std::move(before), steps, heldEarlierStroke};
+}
+
+void CanvasInput::toolSwitched()
+{
+    if (!isMousePressed_ || !toolGesture_ || currentTool() == toolGesture_->tool) return;
+    ToolGesture gesture = std::move(*toolGesture_);
+    toolGesture_.reset();
+    gestureEndedEarly_ = true;
+    // A gesture that recorded a step keeps what it drew; any other is taken
+    // back whole, so nothing it previewed stays without a step. The areas it
+    // drew are drawn again from the press pixels.
+    if (!document_ || historySteps() != gesture.steps) return;
+    restoreDirtyRects(gesture.before);
+    updateArtwork(std::move(gesture.before));
+    // With nothing else in it the working copy now equals the document and
+    // is dropped; an earlier stroke in it still goes over at the release.
+    if (!gesture.heldEarlierStroke) {
+        document_.reset();
+        setAsideDirty_.clear();
+    }
+    host_.redraw();
 }
 
 void CanvasInput::scheduleFinishStroke()
@@ -818,11 +875,17 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
     isRightClickDrawing_ = true;
     isRightClickRampReverse_ = rampReverse;
     isMousePressed_ = true;
+    toolGesture_.reset();
+    gestureEndedEarly_ = false;
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
     strokeJustEnded_ = false;
     if (!context || !tool) return;
+    const bool held = document_.has_value();
+    Artwork before = getArtwork();
+    const std::int64_t steps = historySteps();
     tool->pointerDown(std::move(*context), p.x, p.y);
+    beginToolGesture(tool, std::move(before), steps, held);
     host_.redraw();
 }
 
@@ -835,7 +898,7 @@ void CanvasInput::rightMouseDragged(const PointerEvent& event)
     std::optional<ToolContext> context
         = makeToolContext(event.modifiers, !isRightClickRampReverse_, &event, isRightClickRampReverse_);
     Tool* tool = currentTool();
-    if (!context || !tool) return;
+    if (!context || !tool || gestureEndedEarly_) return;
     tool->pointerDragged(std::move(*context), p.x, p.y);
     host_.redraw();
 }
@@ -847,8 +910,13 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
     isRightClickDrawing_ = false;
     isRightClickRampReverse_ = false;
     isMousePressed_ = false;
+    toolGesture_.reset();
     deferBindingFlush_ = true;
     const Point p = event.location;
+    if (std::exchange(gestureEndedEarly_, false)) {
+        if (document_) scheduleFinishStroke();
+        return;
+    }
     if (std::optional<ToolContext> context = makeToolContext(event.modifiers, !reverse, &event, reverse)) {
         if (Tool* tool = currentTool()) tool->pointerUp(std::move(*context), p.x, p.y);
         host_.redraw();

@@ -169,6 +169,11 @@ private:
     std::function<void(Artwork)> artworkUpdater();
     void zoomStep(Point viewPoint, bool zoomIn);
     void scheduleFinishStroke();
+    // The tool changed: a gesture under way is taken back (see toolGesture_).
+    void toolSwitched();
+    void beginToolGesture(Tool* tool, Artwork before, std::int64_t steps, bool heldEarlierStroke);
+    // Steps recorded and being prepared: a gesture that changed it recorded one.
+    std::int64_t historySteps();
     void finishStrokeDeferred();
     void pickColor(ToolContext& context, Point p);
     void startRightStroke(const PointerEvent& event, bool rampReverse);
@@ -200,6 +205,20 @@ private:
     // Per layer id: the dirty rectangle set aside from the working copy.
     std::vector<std::pair<Uuid, PixelRect>> setAsideDirty_;
     bool isMousePressed_ = false;
+    // The tool that took the press of the gesture under way, the document
+    // as it was before the press and the history's count of steps then.
+    struct ToolGesture {
+        Tool* tool = nullptr;
+        Artwork before;
+        std::int64_t steps = 0;
+        // The working copy already held an earlier stroke awaiting its hand-over.
+        bool heldEarlierStroke = false;
+    };
+    std::optional<ToolGesture> toolGesture_;
+    // Another tool became current during the gesture: its pixels went back
+    // and the rest of the press reaches no tool.
+    bool gestureEndedEarly_ = false;
+    std::function<void()> disconnectToolSwitch_;
     bool isRightClickDrawing_ = false;
     bool isRightClickRampReverse_ = false;
     bool deferBindingFlush_ = false;
