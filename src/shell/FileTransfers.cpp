@@ -41,9 +41,10 @@ std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork)
     const std::int64_t w = selection.integerWidth(), h = selection.integerHeight();
     if (w < 1 || h < 1 || w > maxClipboardImageSide || h > maxClipboardImageSide) return std::nullopt;
     const std::int64_t left = selection.left(), top = selection.top();
-    RgbaImage out(static_cast<int>(w), static_cast<int>(h));
     const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min(left + w, W);
     const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min(top + h, H);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt; // nothing of it on the canvas
+    RgbaImage out(static_cast<int>(w), static_cast<int>(h));
     for (std::int64_t y = y0; y < y1; ++y)
         for (std::int64_t x = x0; x < x1; ++x)
             if (selection.contains(x, y))
