@@ -234,7 +234,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
         return nullptr;
     };
     // The launch scan of the font library, before any document is read.
-    FontManager::shared().reload();
+    loadProgramFonts();
     shortcuts_ = std::make_unique<ShortcutManager>(AppSettings::shared().store(), NotificationCenter::shared());
     ShortcutManager::installShared(shortcuts_.get());
     shortcuts_->setTargetDocument([this] { return focus_.focusedDocumentId(); });

@@ -92,13 +92,14 @@ double sizeBonus(std::int64_t q)
     return 1.0;
 }
 
-// The grid of a found period that keeps every occupied line inside a cell,
-// with cells as large as possible: the least padding (0 when the sheet is a
-// whole number of periods, the gutter when it is one gutter short), then the
-// least offset, and the cell holding the last content wholly inside the
-// sheet. Sprites drawn inside their cells with a margin keep their cells'
-// full size, and no cell is left out at the sheet's end. None when no such
-// grid exists.
+// The grid of a found period that keeps every occupied line inside a cell.
+// A sheet that is whole cells from edge to edge (a whole number of periods,
+// or one gutter short of it) gets those cells, the least padding first:
+// sprites drawn inside their cells with a margin keep their cells' full
+// size. Any other sheet has a border: its cells are the tightest that hold
+// every sprite, with the widest gutter the gaps allow, so a sprite drawn to
+// its cell's edges keeps its cell and its gutter. None when no grid holds
+// the content.
 std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts, std::int64_t period)
 {
     const auto n = static_cast<std::int64_t>(counts.size());
@@ -111,19 +112,24 @@ std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts,
         }
     if (first < 0 || period < 2) return std::nullopt;
     const auto empty = [&](std::int64_t i) { return i < 0 || i >= n || counts[static_cast<std::size_t>(i)] == 0; };
-    for (std::int64_t padding = 0; padding < period; ++padding) {
-        const std::int64_t cell = period - padding;
-        for (std::int64_t offset = 0; offset <= first && offset < period; ++offset) {
-            if (offset + ((last - offset) / period) * period + cell > n) continue;
-            bool fits = true;
-            for (std::int64_t i = first; i <= last && fits; ++i)
-                if (counts[static_cast<std::size_t>(i)] > 0 && (i - offset) % period >= cell) fits = false;
-            // Without padding, a boundary must not cut through a sprite.
-            for (std::int64_t b = offset + period; padding == 0 && b <= last && fits; b += period)
-                if (!empty(b) && !empty(b - 1)) fits = false;
-            if (fits) return AxisGrid {cell, padding, offset, true};
-        }
-    }
+    const auto holds = [&](std::int64_t cell, std::int64_t padding, std::int64_t offset) {
+        if (offset + ((last - offset) / period) * period + cell > n) return false;
+        for (std::int64_t i = first; i <= last; ++i)
+            if (counts[static_cast<std::size_t>(i)] > 0 && (i - offset) % period >= cell) return false;
+        // Without padding, a boundary must not cut through a sprite.
+        for (std::int64_t b = offset + period; padding == 0 && b <= last; b += period)
+            if (!empty(b) && !empty(b - 1)) return false;
+        return true;
+    };
+    // Edge to edge: the first and the last cell hold sprites, else the empty
+    // lines at the ends are a border.
+    const bool edgeToEdge = first < period && last >= n - period;
+    for (std::int64_t padding = 0; edgeToEdge && padding < period; ++padding)
+        if ((n + padding) % period == 0 && holds(period - padding, padding, 0))
+            return AxisGrid {period - padding, padding, 0, true};
+    for (std::int64_t padding = period - 1; padding >= 0; --padding)
+        for (std::int64_t offset = first; offset >= 0 && offset > first - period; --offset)
+            if (holds(period - padding, padding, offset)) return AxisGrid {period - padding, padding, offset, true};
     return std::nullopt;
 }
 
@@ -131,7 +137,9 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
 {
     const auto n = static_cast<std::int64_t>(counts.size());
     const std::int64_t pmin = 4 * s;
-    const std::int64_t pmax = std::min(160 * s, n / 2);
+    // The last cell of a sheet may lack its gutter: two cells of a period p
+    // need only about 3p / 2 lines.
+    const std::int64_t pmax = std::min(160 * s, n * 2 / 3);
     if (pmax < pmin) return std::nullopt;
     // Occupied lines before each position, so a cell's fill is one subtraction.
     std::vector<std::int64_t> before(static_cast<std::size_t>(n) + 1, 0);
@@ -140,16 +148,36 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     // The first occupied line at or after each position (n when none).
     std::vector<std::int64_t> nextOccupied(static_cast<std::size_t>(n) + 1, n);
     for (std::int64_t i = n - 1; i >= 0; --i) nextOccupied[i] = empty(i) ? nextOccupied[i + 1] : i;
+    // The last occupied line at or before each position (-1 when none).
+    std::vector<std::int64_t> lastOccupied(static_cast<std::size_t>(n), -1);
+    for (std::int64_t i = 0; i < n; ++i) lastOccupied[i] = empty(i) ? (i > 0 ? lastOccupied[i - 1] : -1) : i;
     std::vector<std::int64_t> leads;
+    // The gaps between sprites: runs of empty lines with occupied lines on
+    // both sides, as (first line, length).
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+    for (std::int64_t i = 0; i < n;) {
+        if (!empty(i)) {
+            ++i;
+            continue;
+        }
+        std::int64_t j = i;
+        while (j < n && empty(j)) ++j;
+        if (i > 0 && j < n) gaps.emplace_back(i, j - i);
+        i = j;
+    }
+    std::vector<char> split;
 
     bool found = false;
     double bestScore = 0;
     std::int64_t bestPeriod = 0;
     std::int64_t bestOffset = 0;
     for (std::int64_t p = pmin; p <= pmax; ++p) {
-        const std::int64_t offsets = std::min(std::max<std::int64_t>(n - 2 * p + 1, 1), p);
+        const std::int64_t offsets = std::min(std::max<std::int64_t>(n + p / 2 - 2 * p + 1, 1), p);
         for (std::int64_t o = 0; o < offsets; ++o) {
-            const std::int64_t k = (n - o) / p;
+            // Whole periods, and a last cell at least half a period long
+            // (its gutter, and part of the cell, may lie past the sheet's end).
+            std::int64_t k = (n - o) / p;
+            if ((n - o) - k * p >= (p + 1) / 2) ++k;
             if (k < 2) continue;
             std::int64_t emptyBoundaries = 0;
             std::int64_t filled = 0;
@@ -163,25 +191,53 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
             const double boundaryRatio = double(emptyBoundaries) / double(k + 1);
             const double fillRatio = double(filled) / double(k);
             if (boundaryRatio < 0.85 || fillRatio < 0.5) continue;
-            const std::int64_t q = p % s == 0 ? p / s : p;
+            // A sheet laid out on this period from edge to edge, or with an
+            // equal border at both ends: k cells with one gutter fewer than
+            // cells. That gutter is the part of each gap before a cell's
+            // start, and the size bonus is the cell's, not the period's.
+            const std::int64_t gutter = 2 * o - (n - k * p);
+            bool laidOut = gutter >= 0 && gutter < p && before[o] == 0 && before[n] - before[n - o] == 0;
+            for (std::int64_t i = 1; laidOut && i < k; ++i) {
+                const std::int64_t b = o + i * p;
+                laidOut = before[b] - before[b - gutter] == 0;
+            }
+            const std::int64_t cell = laidOut ? p - gutter : p;
+            const std::int64_t q = cell % s == 0 ? cell / s : cell;
             // Sprites keep their place in their cells on the true period; a
             // wrong one, passing the wide gaps of sprites drawn with a
             // margin, lets them drift from cell to cell.
-            leads.clear();
-            for (std::int64_t i = 0; i < k; ++i) {
-                const std::int64_t start = o + i * p;
-                const std::int64_t at = nextOccupied[start];
-                if (at < start + p) leads.push_back(at - start);
+            const auto steadiness = [&](bool fromStart) {
+                leads.clear();
+                for (std::int64_t i = 0; i < k; ++i) {
+                    const std::int64_t start = o + i * p, end = std::min(start + p, n);
+                    if (before[end] == before[start]) continue;
+                    if (fromStart) {
+                        leads.push_back(nextOccupied[start] - start);
+                    } else {
+                        leads.push_back(start + cell - lastOccupied[end - 1]);
+                    }
+                }
+                std::sort(leads.begin(), leads.end());
+                std::size_t modal = 0;
+                for (std::size_t i = 0, j = 0; i < leads.size(); i = j) {
+                    while (j < leads.size() && leads[j] == leads[i]) ++j;
+                    modal = std::max(modal, j - i);
+                }
+                return leads.empty() ? 1.0 : 0.5 + 0.5 * double(modal) / double(leads.size());
+            };
+            // A period of two cells (or more) passes the gaps as well, but its
+            // cells hold a gap between sprites at least as wide as a gutter.
+            split.assign(static_cast<std::size_t>(k), 0);
+            for (const auto& [at, length] : gaps) {
+                if (at - 1 < o || length < std::max<std::int64_t>(2, gutter)) continue;
+                const std::int64_t i = (at - 1 - o) / p;
+                if (i < k && at + length <= std::min(o + (i + 1) * p, n) - 1) split[static_cast<std::size_t>(i)] = 1;
             }
-            std::sort(leads.begin(), leads.end());
-            std::size_t modal = 0;
-            for (std::size_t i = 0, j = 0; i < leads.size(); i = j) {
-                while (j < leads.size() && leads[j] == leads[i]) ++j;
-                modal = std::max(modal, j - i);
-            }
-            const double steadiness = leads.empty() ? 1.0 : 0.5 + 0.5 * double(modal) / double(leads.size());
-            const double score = (double(n - o) / double(n)) * std::log2(double(k + 1)) * fillRatio * boundaryRatio
-                * sizeBonus(q) * steadiness;
+            const double splitRatio = double(std::count(split.begin(), split.end(), 1)) / double(k);
+            // An offset costs, unless it is the border of a laid-out sheet.
+            const double reach = laidOut ? 1.0 : double(n - o) / double(n);
+            const double score = reach * std::log2(double(k + 1)) * fillRatio * boundaryRatio * sizeBonus(q)
+                * std::max(steadiness(true), steadiness(false)) * (laidOut ? 1.25 : 1.0) * (1.0 - 0.5 * splitRatio);
             if (!found || score > bestScore) {
                 found = true;
                 bestScore = score;
@@ -456,13 +512,16 @@ std::int64_t snapToCommonCellSize(std::int64_t value, std::int64_t scale)
 namespace {
 
 // Enlarged art shows its single art pixels as runs of exactly `scale` equal
-// pixels; art drawn at its own size with flat fills has uniform blocks too,
-// but hardly such runs. True when at least a tenth of the runs of equal
-// occupied pixels along the rows and the columns are `scale` long.
+// pixels, and every run of equal pixels is a whole number of art pixels;
+// art drawn at its own size with flat fills has uniform blocks too, but runs
+// of any length. True when at least a tenth of the runs of equal occupied
+// pixels along the rows and the columns are `scale` long and nine in ten
+// are multiples of it.
 bool hasArtPixelDetail(const Sheet& sheet, std::int64_t scale)
 {
     std::int64_t runs = 0;
     std::int64_t artPixels = 0;
+    std::int64_t whole = 0;
     const auto walk = [&](std::int64_t length, std::int64_t lines, auto&& at) {
         for (std::int64_t line = 0; line < lines; ++line) {
             std::int64_t run = 0;
@@ -476,6 +535,7 @@ bool hasArtPixelDetail(const Sheet& sheet, std::int64_t scale)
                 if (previous) {
                     ++runs;
                     if (run == scale) ++artPixels;
+                    if (run % scale == 0) ++whole;
                 }
                 previous = p;
                 run = p ? 1 : 0;
@@ -486,7 +546,7 @@ bool hasArtPixelDetail(const Sheet& sheet, std::int64_t scale)
         [&](std::int64_t x, std::int64_t y) { return sheet.occupied(x, y) ? sheet.pixel(x, y) : nullptr; });
     walk(sheet.height, sheet.width,
         [&](std::int64_t y, std::int64_t x) { return sheet.occupied(x, y) ? sheet.pixel(x, y) : nullptr; });
-    return runs > 0 && artPixels * 10 >= runs;
+    return runs > 0 && artPixels * 10 >= runs && whole * 10 >= runs * 9;
 }
 
 } // namespace

@@ -93,6 +93,11 @@ public:
     ObservableValue<std::set<int>, NotifyOn::everyWrite> selectedIndices;
     ObservableValue<std::optional<Uuid>> activeRampID;
     ObservableValue<PixelColor> continuousPickerColor;
+    // The colour the compact picker's last commit handed on as the drawing
+    // colour (snapped to the palette in indexed mode). While the foreground
+    // still equals it, the picker set the foreground last and the add cell
+    // adds the unsnapped colour; any other route leaves them different.
+    std::optional<PixelColor> continuousPickerResult;
     ObservableValue<std::optional<int>> highlightedSwatchIndex;
     ObservableValue<bool> indexPaintingEnabled {false};
     ObservableValue<std::set<Uuid>> favoriteIds;

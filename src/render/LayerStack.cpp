@@ -172,10 +172,18 @@ LayerStack buildStack(const Artwork& artwork, int frameIndex, const BakeStep& ba
             // A text layer draws its text, in every frame, and no cels.
             e.isText = true;
             if (const TextContent* text = drawnText(layer)) {
-                TextLayerPicture picture = TextRasterCache::shared().picture(layer.id, *text, stack.width, stack.height);
-                e.buffer = std::move(picture.buffer);
+                // Every effect but the mirror, drawn in a margin around the
+                // text wide enough for it.
+                std::vector<LayerEffect> effects = artwork.resolvedEffects(index, frameIndex);
+                std::erase_if(effects, [](const LayerEffect& x) { return x.type == LayerEffectType::mirror; });
+                const bool baked = !effects.empty() && e.isVisible && !layer.isReference;
+                TextLayerPicture picture = TextRasterCache::shared().picture(
+                    layer.id, *text, stack.width, stack.height, baked ? textEffectPadding(effects) : 0);
                 e.offsetX = picture.origin.x;
                 e.offsetY = picture.origin.y;
+                e.buffer = baked ? bake(layer, picture.buffer, effects, palette,
+                               Point {double(picture.origin.x), double(picture.origin.y)})
+                                 : std::move(picture.buffer);
             }
             stack.entries.push_back(std::move(e));
             continue;

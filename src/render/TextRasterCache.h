@@ -7,12 +7,14 @@
 
 #include "base/Geometry.h"
 #include "base/Uuid.h"
+#include "model/LayerEffect.h"
 #include "model/PixelBuffer.h"
 #include "model/TextContent.h"
 
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace ferno {
 
@@ -33,7 +35,12 @@ public:
     TextRasterCache(const TextRasterCache&) = delete;
     TextRasterCache& operator=(const TextRasterCache&) = delete;
 
-    TextLayerPicture picture(const Uuid& layerId, const TextContent& text, int canvasWidth, int canvasHeight);
+    // With a padding, the picture has that many transparent pixels more on
+    // every side (room for the layer's effects) and its origin moves up and
+    // left by as much. The unpadded and the last padded picture are both
+    // kept, so asking for either again lays nothing out.
+    TextLayerPicture picture(
+        const Uuid& layerId, const TextContent& text, int canvasWidth, int canvasHeight, int padding = 0);
     // Drops the layer's picture (a layer deleted or changed in place).
     void invalidate(const Uuid& layerId);
     void clear();
@@ -48,6 +55,8 @@ private:
         int canvasHeight = 0;
         int fontsVersion = 0;
         TextLayerPicture picture;
+        int padding = 0; // of `padded`; 0: none made yet
+        TextLayerPicture padded;
     };
 
     const FontManager& fonts_;
@@ -55,6 +64,13 @@ private:
     std::unordered_map<Uuid, Entry> entries_;
     std::uint64_t renders_ = 0;
 };
+
+// The margin a text picture needs around it for these effects to draw
+// whole: the largest reach of a visible outline (its thickness), blur (its
+// radius) or drop shadow (its longer offset plus its blur); held to
+// maxTextEffectPadding.
+inline constexpr int maxTextEffectPadding = 256;
+int textEffectPadding(const std::vector<LayerEffect>& effects);
 
 // The text a text layer draws, or null for any other layer.
 const TextContent* drawnText(const ArtworkLayer& layer);

@@ -31,7 +31,26 @@ std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap)
 
 std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork)
 {
-    return cropToSelection(artwork, flattenFrame(artwork.activeFrameIndex, artwork));
+    const auto flattened = flattenFrame(artwork.activeFrameIndex, artwork);
+    if (!artwork.selection) return cropToSelection(artwork, flattened);
+    const std::int64_t W = artwork.width, H = artwork.height;
+    if (W < 1 || H < 1 || flattened.size() < static_cast<std::size_t>(W * H * 4)) return std::nullopt;
+    // The whole bounds, also where they leave the canvas: Paste centres the
+    // copy on the selection, so a cut-down copy would land shifted.
+    const Selection& selection = *artwork.selection;
+    const std::int64_t w = selection.integerWidth(), h = selection.integerHeight();
+    if (w < 1 || h < 1 || w > maxClipboardImageSide || h > maxClipboardImageSide) return std::nullopt;
+    const std::int64_t left = selection.left(), top = selection.top();
+    const std::int64_t x0 = std::max<std::int64_t>(left, 0), x1 = std::min(left + w, W);
+    const std::int64_t y0 = std::max<std::int64_t>(top, 0), y1 = std::min(top + h, H);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt; // nothing of it on the canvas
+    RgbaImage out(static_cast<int>(w), static_cast<int>(h));
+    for (std::int64_t y = y0; y < y1; ++y)
+        for (std::int64_t x = x0; x < x1; ++x)
+            if (selection.contains(x, y))
+                std::memcpy(out.pixel(static_cast<int>(x - left), static_cast<int>(y - top)),
+                    flattened.data() + (y * W + x) * 4, 4);
+    return out;
 }
 
 std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened)

@@ -38,7 +38,10 @@ std::optional<RgbaImage> straightClipboardImage(const ClipboardBitmap& bitmap);
 std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const std::uint8_t> flattened);
 
 // "Copy Merged": the active frame as the compositor draws it, cut to the
-// selection as above.
+// selection's whole bounds (selected pixels off the canvas stay
+// transparent, so the copy keeps its place); without a selection, the frame.
+// None for empty bounds, bounds wholly off the canvas or bounds wider or
+// taller than the clipboard takes.
 std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork);
 
 // The file name of frame i of "Export All Frames": frame_0000.png.

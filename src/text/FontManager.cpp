@@ -64,6 +64,13 @@ FontManager::Options FontManager::programOptions()
 
 FontManager::FontManager(Options options) : options_(std::move(options)) {}
 
+FontManager& loadProgramFonts()
+{
+    FontManager& fonts = FontManager::shared();
+    fonts.reload();
+    return fonts;
+}
+
 FontManager& FontManager::shared()
 {
     static FontManager instance(programOptions());

@@ -114,6 +114,11 @@ private:
     PixelFont builtin_ = PixelFont::builtin();
 };
 
+// The shared library with its launch scan done: the fonts the program draws
+// text layers in, on the canvas and in every export. The program calls it at
+// launch and the developer tool before it renders, so both draw alike.
+FontManager& loadProgramFonts();
+
 // The fonts the artwork's text runs name that the library cannot resolve,
 // each once, in order of first use.
 std::vector<FontRef> fontsUsedByArtwork(const FontManager& fonts, const Artwork& artwork);

@@ -77,6 +77,16 @@ TextLayout TextLayout::compute(const TextContent& text, const FontManager& fonts
     // Without a wrap width a line is aligned against its own width.
     auto finishCurrent = [&] { finish(x, wrapWidth ? wrapWidth : std::optional<int>(x)); };
 
+    // A glyph drawn left of its pen (a negative x offset) would lose its
+    // left columns at the start of a line: the line begins that much further
+    // right, so its box holds every column.
+    auto overhang = [&](int charIndex) {
+        const AttributedChar& ch = text.content[std::size_t(charIndex)];
+        if (ch.character == "\t" || ch.character == "\n") return 0;
+        const int offset = fontOfCharacter(text, ch, fonts).glyphFor(ch.character).xOffset;
+        return offset < 0 ? bounded(-(long long)offset * s) : 0;
+    };
+
     for (std::size_t i = 0; i < text.content.size(); ++i) {
         const AttributedChar& ch = text.content[i];
         const PixelFont& font = fontOfCharacter(text, ch, fonts);
@@ -103,6 +113,7 @@ TextLayout TextLayout::compute(const TextContent& text, const FontManager& fonts
                 const LineChar& last = current.back();
                 const bool endsInSpace = text.content[std::size_t(last.charIndex)].character == " ";
                 finish(endsInSpace ? last.originX : bounded((long long)last.originX + last.advance), wrapWidth);
+                if (!moved.empty()) x = overhang(moved.front().charIndex);
                 for (LineChar& c : moved) {
                     c.originX = x;
                     x = bounded((long long)x + c.advance);
@@ -112,6 +123,7 @@ TextLayout TextLayout::compute(const TextContent& text, const FontManager& fonts
                 finish(x, wrapWidth);
             }
         }
+        if (current.empty()) x = overhang(int(i));
         current.push_back({int(i), x, advance, g});
         x = bounded((long long)x + advance);
         h = std::max(h, font.nativeHeight * s);

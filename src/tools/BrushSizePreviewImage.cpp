@@ -56,12 +56,15 @@ RgbaImage BrushSizePreview::image() const
         const std::vector<std::uint8_t>* colors = customColorPixels;
         const int ox = std::max((n - customWidth) / 2, 0);
         const int oy = std::max((n - customHeight) / 2, 0);
+        // A mask of only 0 and 1 marks pixels on or off (the shipped dither
+        // tips): its pixels are whole, not 1/255 covered.
+        const bool hard = std::all_of(mask.begin(), mask.end(), [](std::uint8_t m) { return m <= 1; });
         for (int r = 0; r < customHeight; ++r)
             for (int k = 0; k < customWidth; ++k) {
                 const std::size_t i = std::size_t(r) * std::size_t(customWidth) + std::size_t(k);
                 if (i >= mask.size() || mask[i] == 0) continue;
                 if (!colors) {
-                    paint(ox + k, oy + r, ink, ink, ink, mask[i]);
+                    paint(ox + k, oy + r, ink, ink, ink, hard ? std::uint8_t(255) : mask[i]);
                     continue;
                 }
                 // A pixel without its four colour bytes, or a see-through

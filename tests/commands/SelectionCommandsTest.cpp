@@ -436,6 +436,35 @@ TEST(ClipboardCommands, CopyThenPasteGivesTheExactBytesAndOurCopyIsNotReRead)
     EXPECT_EQ(*f.clipboard.pixels.get(), px);
 }
 
+TEST(ClipboardCommands, CopyMergedOfASelectionOffTheCanvasPastesInPlace)
+{
+    Fixture f(8, 8);
+    const std::vector<std::uint8_t> px = opaque(8, 8, 3);
+    f.setCel(8, 8, {0, 0}, px);
+    // 6 x 6 from (-2, -2): a third of it hangs off the top-left corner.
+    f.edit([](Artwork& a) { a.selection = rect(-2, -2, 6, 6); });
+    selection::copyMerged(*f.session);
+    EXPECT_EQ(f.clipboard.width.get(), 6);
+    EXPECT_EQ(f.clipboard.height.get(), 6);
+
+    selection::paste(*f.session);
+    ASSERT_EQ(f.art().layers.size(), 2u);
+    EXPECT_EQ(f.art().activeCelPosition(1), (Point {-2, -2}));
+    const auto pasted = f.art().activeCelImage(1);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->width(), 6);
+    for (int y = -2; y < 4; ++y)
+        for (int x = -2; x < 4; ++x) {
+            const PixelColor got = pasted->pixelColor(x + 2, y + 2);
+            if (x < 0 || y < 0) {
+                EXPECT_EQ(got.a, 0) << x << ", " << y << ": off the canvas";
+                continue;
+            }
+            const std::uint8_t* want = &px[std::size_t((y * 8 + x) * 4)];
+            EXPECT_EQ(got, (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
+        }
+}
+
 TEST(ClipboardCommands, AnotherProgramsImageWinsAndTooLargeOnesOpenTheCard)
 {
     Fixture f(64, 64);

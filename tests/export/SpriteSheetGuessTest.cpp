@@ -136,6 +136,129 @@ TEST(SpriteSheetGuessTest, PlainGridsGetTheirCells)
     }
 }
 
+// The sheet of a report: 4 x 2 cells of 32 pixels filled to their edges,
+// 4 pixels apart (140 x 68), on magenta and on a transparent background.
+TEST(SpriteSheetGuessTest, GuttersBetweenFullCellsAreFound)
+{
+    for (const Rgba background : {Rgba {255, 0, 255, 255}, Rgba {0, 0, 0, 0}}) {
+        SheetPicture sheet(140, 68, background);
+        for (int i = 0; i < 8; ++i) sheet.noise((i % 4) * 36, (i / 4) * 36, 32, 32, unsigned(i + 5));
+        expectGuess(guess(sheet), {32, 32, 4, 4, 0, 0, 1}, background.a ? "magenta" : "transparent");
+    }
+}
+
+// Plain sheets: cols x rows cells of `cell` pixels, `gutter` apart, inside a
+// border of `margin` on every side, on a transparent or magenta ground.
+// Sprites fill their cells (full), sit a pixel or more inside them (inset,
+// varying from cell to cell) or are discs with a dark rim (flat fills, no
+// enlargement); some cells may be left empty.
+enum class PlainSprite { full, inset, disc };
+struct PlainSheet {
+    int cols, rows, cell, gutter, margin;
+    PlainSprite sprite;
+    bool withEmptyCells, opaque;
+};
+
+bool leftEmpty(const PlainSheet& p, int i)
+{
+    return p.withEmptyCells && i % 7 == 3;
+}
+
+SheetPicture plainSheet(const PlainSheet& p)
+{
+    const auto side = [&](int count) { return 2 * p.margin + count * p.cell + (count - 1) * p.gutter; };
+    SheetPicture sheet(side(p.cols), side(p.rows), p.opaque ? Rgba {255, 0, 255, 255} : Rgba {0, 0, 0, 0});
+    for (int i = 0; i < p.cols * p.rows; ++i) {
+        if (leftEmpty(p, i)) continue;
+        const int x = p.margin + (i % p.cols) * (p.cell + p.gutter), y = p.margin + (i / p.cols) * (p.cell + p.gutter);
+        switch (p.sprite) {
+        case PlainSprite::full:
+            sheet.noise(x, y, p.cell, p.cell, unsigned(i + 1));
+            break;
+        case PlainSprite::inset: {
+            const int in = 1 + (i * 7 / 3) % std::max(1, p.cell / 16);
+            sheet.noise(x + in, y + in, p.cell - 2 * in, p.cell - 2 * in, unsigned(i + 1));
+            break;
+        }
+        case PlainSprite::disc: {
+            const double centre = p.cell / 2.0 - 0.5, radius = p.cell * 0.4;
+            const Rgba fill {std::uint8_t(40 + 17 * (i % 9)), 200, 90};
+            for (int v = 0; v < p.cell; ++v)
+                for (int u = 0; u < p.cell; ++u) {
+                    const double d = (u - centre) * (u - centre) + (v - centre) * (v - centre);
+                    if (d <= radius * radius)
+                        sheet.set(x + u, y + v, d > (radius - 1.5) * (radius - 1.5) ? Rgba {20, 20, 20} : fill);
+                }
+            break;
+        }
+        }
+    }
+    return sheet;
+}
+
+// A guess is right on an axis when its period is the sheet's, it has as
+// many whole cells as the sheet (counted as the import dialog counts them)
+// and every sprite lies wholly in its own cell, so imported frames neither
+// jitter nor cut a sprite.
+::testing::AssertionResult rightOnAxis(const SheetPicture& sheet, const PlainSheet& p, bool xAxis, std::int64_t frame,
+    std::int64_t padding, std::int64_t offset)
+{
+    const int n = xAxis ? sheet.width : sheet.height, count = xAxis ? p.cols : p.rows;
+    const auto fail = [&](const std::string& why) {
+        return ::testing::AssertionFailure() << (xAxis ? "x: " : "y: ") << why << " (frame " << frame << ", padding "
+                                             << padding << ", offset " << offset << ")";
+    };
+    if (frame + padding != p.cell + p.gutter) return fail("period");
+    const std::int64_t cells = padding < 1 ? (n - offset) / frame : (n - offset + padding) / (frame + padding);
+    if (cells != count) return fail("cell count " + std::to_string(cells));
+    const auto occupied = [&](int along, int across) {
+        const Rgba c = xAxis ? sheet.at(along, across) : sheet.at(across, along);
+        return c.a != 0 && !(p.opaque && c.r == 255 && c.g == 0 && c.b == 255);
+    };
+    for (int i = 0; i < count; ++i) {
+        const int start = p.margin + i * (p.cell + p.gutter);
+        int lo = n, hi = -1;
+        for (int u = start; u < start + p.cell; ++u)
+            for (int v = 0; v < (xAxis ? sheet.height : sheet.width); ++v)
+                if (occupied(u, v)) lo = std::min(lo, u), hi = std::max(hi, u);
+        const std::int64_t cellStart = offset + i * (frame + padding);
+        if (hi >= 0 && (lo < cellStart || hi >= cellStart + frame)) return fail("sprites of cell " + std::to_string(i));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SpriteSheetGuessTest, PlainSheetsOfAnyCellGutterAndBorder)
+{
+    for (int cell : {8, 12, 16, 24, 32, 48, 64})
+        for (int gutter : {0, 1, 4, 8})
+            for (int margin : {0, 3, 8})
+                for (PlainSprite sprite : {PlainSprite::full, PlainSprite::inset, PlainSprite::disc})
+                    for (bool withEmptyCells : {false, true})
+                        for (bool opaque : {false, true}) {
+                            // Sprites filling cells with no gutter are one
+                            // block; a border of more than half a cell may as
+                            // well be a ring of empty cells.
+                            if ((sprite == PlainSprite::full && gutter == 0) || 2 * margin > cell) continue;
+                            const bool wide = (cell + gutter + margin) % 2 == 0;
+                            const PlainSheet p {
+                                wide ? 4 : 3, wide ? 2 : 4, cell, gutter, margin, sprite, withEmptyCells, opaque};
+                            const SheetPicture sheet = plainSheet(p);
+                            const std::string name = std::to_string(cell) + " px, gutter " + std::to_string(gutter)
+                                + ", border " + std::to_string(margin) + ", sprite " + std::to_string(int(sprite))
+                                + (withEmptyCells ? ", empty cells" : "") + (opaque ? ", magenta" : "");
+                            SCOPED_TRACE(name);
+                            const SpriteSheetImportGuess g = guess(sheet);
+                            EXPECT_EQ(g.sourceScale, 1);
+                            EXPECT_TRUE(rightOnAxis(sheet, p, true, g.frameWidth, g.paddingX, g.offsetX));
+                            EXPECT_TRUE(rightOnAxis(sheet, p, false, g.frameHeight, g.paddingY, g.offsetY));
+                            // Full cells say their size exactly, unless a
+                            // border of half a gutter reads as cells edge to
+                            // edge with their sprites inset.
+                            if (sprite == PlainSprite::full && (margin == 0 || 2 * margin > gutter))
+                                expectGuess(g, {cell, cell, gutter, gutter, margin, margin, 1}, name.c_str());
+                        }
+}
+
 TEST(SpriteSheetGuessTest, ArtSavedEnlargedFourTimesHasScaleFour)
 {
     const Rgba colours[] = {

@@ -4,7 +4,14 @@
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
 
+#include "base/AtomicFile.h"
 #include "canvas/CanvasTestSupport.h"
+#include "platform/image/PngCodec.h"
+#include "support/ScopedEnvironment.h"
+
+#include <filesystem>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +142,115 @@ TEST(TextLayerComposite, TheFrameSignatureFollowsTheText)
     EXPECT_NE(changed, before);
     layer.text->cachedRasterSnapshot = std::vector<std::uint8_t> {7};
     EXPECT_EQ(layerSignature(s.artwork, 0), changed);
+}
+
+namespace {
+
+std::size_t countOf(const std::vector<std::uint8_t>& pixels, Rgba colour)
+{
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+        n += Rgba {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]} == colour;
+    return n;
+}
+
+} // namespace
+
+TEST(TextLayerComposite, EffectsDrawOnTextLayersAsOnThePixelsOfTheirPicture)
+{
+    constexpr Rgba green {0, 255, 0, 255};
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {0, 255, 0, 255};
+    outline.outlineThickness = 2;
+    LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+    shadow.shadowOffsetX = -3;
+    shadow.shadowOffsetY = 2;
+    shadow.shadowBlur = 0;
+    LayerEffect mirror = LayerEffect::make(LayerEffectType::mirror);
+    struct Case {
+        const char* name;
+        std::vector<LayerEffect> effects;
+        IntPoint origin;
+    };
+    const Case cases[] = {
+        {"outline", {outline}, {5, 4}},
+        {"outline at the canvas corner", {outline}, {0, 0}},
+        {"drop shadow up and left", {shadow}, {5, 4}},
+        {"outline, then shadow", {outline, shadow}, {5, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene text(18, 16);
+        addText(text, c.origin);
+        // The same picture as the pixels of an ordinary layer.
+        Scene pixels(18, 16);
+        const auto plain = flattenFrame(0, text.artwork);
+        pixels.add(PixelBuffer(18, 16, std::span<const std::uint8_t>(plain)));
+        text.artwork.layers[0].effects = c.effects;
+        pixels.artwork.layers[0].effects = c.effects;
+
+        const auto drawn = flattenFrame(0, text.artwork);
+        const auto expected = flattenFrame(0, pixels.artwork);
+        EXPECT_NE(drawn, plain) << "the effects are drawn";
+        EXPECT_EQ(drawn, expected);
+        if (c.effects.front().type == LayerEffectType::outline) {
+            EXPECT_GT(countOf(drawn, green), 0u);
+            EXPECT_EQ(countOf(drawn, green), countOf(expected, green));
+        }
+        // The canvas draws what the export draws.
+        EffectBakeCache bakes;
+        EXPECT_EQ(compositeStack(buildCanvasLayerStack(text.artwork, 0, bakes, LayerStack {}),
+                      CompositeOptions {true, {0, 0, 0, 0}}),
+            drawn);
+    }
+
+    // The mirror is the one effect a text layer leaves out.
+    Scene mirrored(18, 16);
+    addText(mirrored, {5, 4});
+    const auto plain = flattenFrame(0, mirrored.artwork);
+    mirrored.artwork.layers[0].effects = {mirror};
+    EXPECT_EQ(flattenFrame(0, mirrored.artwork), plain);
+
+    // The margin: the reaches of the visible effects, one after the other.
+    LayerEffect thick = outline;
+    thick.outlineThickness = 3;
+    LayerEffect blurred = shadow;
+    blurred.shadowOffsetX = -2;
+    blurred.shadowOffsetY = 1;
+    blurred.shadowBlur = 2;
+    EXPECT_EQ(textEffectPadding({thick, blurred}), 3 + 2 + 2);
+    blurred.shadowOffsetX = -9;
+    EXPECT_EQ(textEffectPadding({thick, blurred}), 3 + 9 + 2);
+    blurred.isVisible = false;
+    EXPECT_EQ(textEffectPadding({thick, blurred, mirror}), 3);
+    EXPECT_EQ(textEffectPadding({}), 0);
+}
+
+// What the program and the developer tool load before they draw: the fonts
+// of the user's fonts folder. A text layer in such a font draws in it, not
+// in the built-in 5 x 7 font.
+TEST(TextLayerComposite, TheProgramFontsDrawTextLayersInTheUsersFonts)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("ferno-program-fonts-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Fonts");
+    const std::string fnt = "common lineHeight=12 base=10\n"
+                            "char id=65 x=0 y=0 width=4 height=11 xoffset=0 yoffset=1 xadvance=5 page=0\n";
+    writeFileAtomically(root / "Fonts" / "ProgramFontsProbe.fnt", fnt);
+    writeFileAtomically(
+        root / "Fonts" / "ProgramFontsProbe.png", encodePng(std::vector<std::uint8_t>(4 * 11 * 4, 255), 4, 11));
+    {
+        test::ScopedEnvironment env;
+        env.set("FERNO_DATA_HOME", root.string());
+        const FontRef probe {"ProgramFontsProbe",
+            FontManager::checksum(std::span(reinterpret_cast<const std::uint8_t*>(fnt.data()), fnt.size()))};
+        FontManager& fonts = loadProgramFonts();
+        EXPECT_EQ(&fonts, &FontManager::shared());
+        ASSERT_TRUE(fonts.find(probe));
+
+        Scene s(12, 14);
+        addText(s, {1, 1}).text->runs[0].fontRef = probe;
+        EXPECT_EQ(countOf(flattenFrame(0, s.artwork), red), 44u) << "the 4 x 11 glyph, not the built-in A";
+    }
+    std::filesystem::remove_all(root);
 }

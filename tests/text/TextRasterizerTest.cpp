@@ -1,7 +1,10 @@
 #include "text/TextRasterizer.h"
 
-#include "text/PixelFont.h"
 #include "TextFixtures.h"
+#include "base/AtomicFile.h"
+#include "platform/image/PngCodec.h"
+#include "text/FontManager.h"
+#include "text/PixelFont.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,42 @@ TEST(TextRasterizer, GlyphsReachingPastTheFontBoxKeepEveryRow)
             ASSERT_GE(top, 0) << chars;
             EXPECT_EQ(rowsOf(r, 0, top, 24, 1), (std::vector<std::string> {std::string(24, '#')})) << chars;
             EXPECT_EQ(inkedCount(r), 24 + 35 + (chars.size() > 1 ? 4 : 0)) << chars;
+        }
+    }
+    std::filesystem::remove_all(root);
+}
+
+// After a published font's "/" (width=43 xoffset=-2), made small: a solid
+// 5 x 3 glyph placed two columns left of its pen.
+TEST(TextRasterizer, GlyphsLeftOfTheirPenKeepEveryColumnAtALineStart)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("ferno-text-" + std::to_string(::getpid()) + "-left");
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    writeFileAtomically(root / "Lean.fnt",
+        std::string("common lineHeight=8 base=6\n"
+                    "char id=47 x=0 y=0 width=5 height=3 xoffset=-2 yoffset=2 xadvance=3 page=0\n"
+                    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=3 page=0\n"));
+    writeFileAtomically(root / "Lean.png", encodePng(std::vector<std::uint8_t>(5 * 3 * 4, 255), 5, 3));
+    {
+        FontManager fonts(FontManager::Options {root / "fonts", {}, [] { return std::string("Ferno5x7"); }});
+        fonts.reload();
+        const FontRef lean = fonts.importFont(root / "Lean.fnt");
+        struct Case {
+            const char* chars;
+            std::optional<int> boxWidth;
+            int glyphs;
+        };
+        // One glyph, two on a line, and a second line begun by a wrap.
+        for (const Case& c : {Case {"/", {}, 1}, Case {"//", {}, 2}, Case {"//", 7, 2}}) {
+            TextContent t = text(c.chars);
+            t.runs[0].fontRef = lean;
+            if (c.boxWidth) t.boxMode = BoxMode::box({0, 0}, *c.boxWidth, 40);
+            const auto r = draw(t, fonts);
+            EXPECT_EQ(inkedCount(r), 15 * c.glyphs) << c.chars;
+            const int top = firstInkedRow(r);
+            ASSERT_GE(top, 0) << c.chars;
+            EXPECT_EQ(rowsOf(r, 0, top, 6, 1), (std::vector<std::string> {"#####."})) << c.chars;
         }
     }
     std::filesystem::remove_all(root);

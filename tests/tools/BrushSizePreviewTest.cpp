@@ -114,6 +114,14 @@ TEST(BrushSizePreviewImage, CustomTipsAtTheirOwnSize)
     EXPECT_EQ(image.pixel(6, 6)[3], 128);
     EXPECT_EQ(image.pixel(6, 7)[3], 255);
     EXPECT_EQ(image.pixel(7, 7)[3], 0);
+    // A mask of only 0 and 1 (the shipped dither tips) is on or off: whole pixels.
+    const std::vector<std::uint8_t> hard {1, 0, 0, 1};
+    preview.customPixels = &hard;
+    preview.customWidth = preview.customHeight = 2;
+    image = preview.image();
+    EXPECT_EQ(image.pixel(7, 7)[3], 255);
+    EXPECT_EQ(image.pixel(8, 7)[3], 0);
+    EXPECT_EQ(image.pixel(8, 8)[3], 255);
 
     // Colours replace the ink; a see-through colour leaves the background.
     const std::vector<std::uint8_t> mask {1, 1};

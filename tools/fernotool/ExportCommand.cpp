@@ -13,6 +13,7 @@
 #include "export/ExportRequest.h"
 #include "export/VideoExport.h"
 #include "formats/FernoFileDocument.h"
+#include "text/FontManager.h"
 
 #include <charconv>
 #include <iostream>
@@ -58,6 +59,7 @@ int run(const tool::Args& args)
     };
     try {
         const Artwork artwork = FernoFileDocument::open(files[0]).artwork;
+        loadProgramFonts(); // text layers in the fonts the editor has
         if (endsWith(".mp4") || endsWith(".mov")) {
             // The movie is written whole to its file by the exporter itself.
             VideoExportOptions video;

@@ -6,6 +6,7 @@
 #include "base/AtomicFile.h"
 #include "formats/ArtworkImageExport.h"
 #include "formats/FernoFileDocument.h"
+#include "text/FontManager.h"
 
 #include <algorithm>
 #include <cctype>
@@ -29,6 +30,7 @@ int run(const tool::Args& args)
         return tool::fail("image-export: expected two files (usage: image-export FILE.frn OUT.png)");
     try {
         const FernoFileDocument document = FernoFileDocument::open(args[0]);
+        loadProgramFonts(); // text layers in the fonts the editor has
         const auto bytes = exportFrameImage(document.artwork, 0, typeFor(args[1]));
         if (!bytes) return tool::fail("image-export: " + args[0] + ": the first frame could not be encoded");
         writeFileAtomically(args[1], *bytes);

@@ -2,7 +2,8 @@
 // as the compositor makes it for previews and exports (reference layers left
 // out), or with --canvas as the canvas shows it (reference layers on top).
 // A straight-alpha RGBA PNG of the canvas size; the frame defaults to the
-// document's active frame.
+// document's active frame. Text layers are set in the fonts of the user's
+// fonts folder, as the editor sets them.
 
 #include "FernoTool.h"
 
@@ -10,6 +11,7 @@
 #include "render/Compositor.h"
 #include "formats/FernoFileDocument.h"
 #include "platform/image/PngCodec.h"
+#include "text/FontManager.h"
 
 #include <charconv>
 #include <optional>
@@ -50,6 +52,7 @@ int run(const tool::Args& args)
             return tool::fail("render: " + files[0] + " has no frame " + std::to_string(index) + " (it has "
                 + std::to_string(artwork.frames.size()) + ")");
         if (artwork.width < 1 || artwork.height < 1) return tool::fail("render: " + files[0] + " has no pixels");
+        loadProgramFonts();
         CompositeOptions options;
         options.drawReferenceLayers = canvas;
         const auto pixels = compositeFrame(artwork, index, options);

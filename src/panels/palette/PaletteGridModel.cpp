@@ -331,7 +331,15 @@ void PaletteGridModel::rightClickErase()
 
 void PaletteGridModel::clickAdd()
 {
-    manager_.addSwatch(manager_.continuousPickerColor());
+    // The current foreground, whichever route set it; the picker's own
+    // unsnapped colour when the picker set it last.
+    if (!bindings_.foreground) {
+        manager_.addSwatch(manager_.continuousPickerColor());
+        return;
+    }
+    const PixelColor foreground = bindings_.foreground();
+    const bool fromPicker = manager_.continuousPickerResult == foreground;
+    manager_.addSwatch(fromPicker ? manager_.continuousPickerColor() : foreground);
 }
 
 void PaletteGridModel::markCustomOrder()

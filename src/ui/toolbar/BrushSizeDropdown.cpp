@@ -56,8 +56,8 @@ void BrushSizeDropdown::setUp()
     if (shape_) watches_.emplace_back(shape_->changed, shape_->changed.connect(repaint));
     if (size_) watches_.emplace_back(size_->changed, size_->changed.connect(repaint));
     if (tools_)
-        for (Signal<>* changed :
-            {&tools_->brushCustomPixels.changed, &tools_->brushCustomWidth.changed, &tools_->brushCustomHeight.changed})
+        for (Signal<>* changed : {&tools_->brushCustomPixels.changed, &tools_->brushCustomColorPixels.changed,
+                 &tools_->brushCustomWidth.changed, &tools_->brushCustomHeight.changed})
             watches_.emplace_back(*changed, changed->connect(repaint));
 }
 
@@ -68,6 +68,7 @@ BrushSizePreview BrushSizeDropdown::preview() const
     if (size_) tip.size = size_->get();
     if (tools_) {
         tip.customPixels = tools_->brushCustomPixels() ? &*tools_->brushCustomPixels() : nullptr;
+        tip.customColorPixels = tools_->brushCustomColorPixels() ? &*tools_->brushCustomColorPixels() : nullptr;
         tip.customWidth = tools_->brushCustomWidth();
         tip.customHeight = tools_->brushCustomHeight();
     }
@@ -131,7 +132,9 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
     const QRectF preview(14, 0, 18, 18);
     paintChevronSegment(painter, *this, chevron);
 
-    // The tip: black on a checkerboard of 4-point squares, scaled without smoothing.
+    // The tip as its picture draws it (black stamps, a soft tip's coverage
+    // as alpha, a colour tip in its colours) on a checkerboard of 4-point
+    // squares, scaled without smoothing.
     QPainterPath clip = sideRoundedRect(preview, 2, false);
     painter.save();
     painter.setClipPath(clip);
@@ -146,11 +149,13 @@ void BrushSizeDropdown::paintEvent(QPaintEvent*)
         const QRectF box = preview.adjusted(1, 1, -1, -1);
         const double cell = std::min(box.width(), box.height()) / side;
         painter.setRenderHint(QPainter::Antialiasing, false);
-        // The stamp in one colour: every covered pixel black.
         for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                if (image.pixels[(std::size_t(y) * std::size_t(side) + std::size_t(x)) * 4 + 3] != 0)
-                    painter.fillRect(QRectF(box.left() + x * cell, box.top() + y * cell, cell, cell), Qt::black);
+            for (int x = 0; x < side; ++x) {
+                const std::uint8_t* p = &image.pixels[(std::size_t(y) * std::size_t(side) + std::size_t(x)) * 4];
+                if (p[3] != 0)
+                    painter.fillRect(QRectF(box.left() + x * cell, box.top() + y * cell, cell, cell),
+                        QColor(p[0], p[1], p[2], p[3]));
+            }
     }
     painter.restore();
     painter.setRenderHint(QPainter::Antialiasing);

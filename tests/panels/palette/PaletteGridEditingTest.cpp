@@ -106,11 +106,41 @@ TEST(PaletteGridClicks, RightClicksAndTheAddCell)
     EXPECT_EQ(g.bg, (PixelColor {0, 0, 0, 0}));
     EXPECT_EQ(g.m().selectedColorIndex(), 3);
 
-    g.m().continuousPickerColor.set(PixelColor {9, 8, 7, 255});
+    g.fg = PixelColor {9, 8, 7, 255};
     g->clickAdd();
     EXPECT_EQ(g.active().colors.back(), (PixelColor {9, 8, 7, 255}));
     EXPECT_EQ(g.m().selectedColorIndex(), 4);
     EXPECT_EQ(g.lib.steps().back(), "Add Swatch");
+}
+
+TEST(PaletteGridClicks, TheAddCellAddsTheForegroundWhicheverRouteSetIt)
+{
+    Grid g;
+    g.user(4);
+    const PixelColor stale {255, 0, 0, 255};
+    g.m().continuousPickerColor.set(stale);
+
+    // A swatch click, then any other route (the eyedropper, a hex field).
+    g->clickSwatch(2, {});
+    g->clickAdd();
+    EXPECT_EQ(g.active().colors.back(), grey(2));
+    g.fg = PixelColor {0xFB, 0xF2, 0x36, 255};
+    g->clickAdd();
+    EXPECT_EQ(g.active().colors.back(), (PixelColor {0xFB, 0xF2, 0x36, 255}));
+
+    // The picker set the foreground last, snapped in indexed mode: its own
+    // colour is added, not the palette colour it snapped to.
+    const PixelColor picked {9, 8, 7, 255};
+    g.m().continuousPickerColor.set(picked);
+    g.m().continuousPickerResult = grey(3);
+    g.fg = grey(3);
+    g->clickAdd();
+    EXPECT_EQ(g.active().colors.back(), picked);
+    // A later colour from elsewhere wins again.
+    g->clickSwatch(1, {});
+    g->clickAdd();
+    EXPECT_EQ(g.active().colors.back(), grey(1));
+    EXPECT_EQ(g.active().colors.size(), 8u);
 }
 
 TEST(PaletteGridDrops, EachDropMovesByItsOwnRuleInOneStep)

@@ -268,3 +268,45 @@ TEST(PaintSettingsRows, SymmetryButtonsFollowTheState)
 
 } // namespace
 } // namespace ferno::testing
+
+namespace ferno::testing {
+namespace {
+
+// A 4 x 4 custom tip lands on the button's pixels 21...24 across and 7...10
+// down (centred in the 16-pixel picture, one point per pixel).
+TEST(PaintSettingsRows, TheTipButtonShowsColourAndSoftTipsAsTheyPaint)
+{
+    RowFixture f;
+    BrushSizeDropdown tip(f.tools.brushShape, &f.tools);
+    f.tools.brushShape.set(BrushShape::custom);
+    f.tools.brushCustomWidth.set(4);
+    f.tools.brushCustomHeight.set(4);
+    f.tools.brushCustomPixels.set(std::vector<std::uint8_t>(16, 255));
+    std::vector<std::uint8_t> colours;
+    for (int i = 0; i < 16; ++i) {
+        const bool left = i % 4 < 2;
+        colours.insert(colours.end(), {std::uint8_t(left ? 220 : 0), 0, std::uint8_t(left ? 0 : 200), 255});
+    }
+    f.tools.brushCustomColorPixels.set(colours);
+    QImage shown = tip.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(21, 8), QColor(220, 0, 0));
+    EXPECT_EQ(shown.pixelColor(24, 8), QColor(0, 0, 200));
+
+    // A soft tip without colours: its coverage shows, half-covered pixels
+    // lighter than whole ones.
+    f.tools.brushCustomColorPixels.set(std::nullopt);
+    std::vector<std::uint8_t> soft(16, 255);
+    soft[5] = 96;
+    f.tools.brushCustomPixels.set(soft);
+    shown = tip.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(21, 7), QColor(0, 0, 0));
+    // (22, 8) and (26, 12) lie on like squares of the checkerboard.
+    const QColor half = shown.pixelColor(22, 8);
+    const QColor ground = shown.pixelColor(26, 12);
+    EXPECT_NE(half, QColor(0, 0, 0)) << "not drawn solid black";
+    EXPECT_LT(half.lightness(), ground.lightness()) << "darker than the ground";
+    EXPECT_NEAR(half.red(), ground.red() * (255 - 96) / 255, 2);
+}
+
+} // namespace
+} // namespace ferno::testing

@@ -264,9 +264,15 @@ CompactColorPicker::CompactColorPicker(Scheduler& scheduler, PickerColorBinding 
             [this](PixelColor c) {
                 color_.set(c);
                 seen_ = color_.get();
+                // Only a commit of the picker's own colour has an unsnapped one.
+                palettes_.continuousPickerResult = committing_ ? std::optional(c) : std::nullopt;
+                committing_ = false;
             },
             [this] { return palettes_.activePalette(); },
-            [this](PixelColor c) { palettes_.continuousPickerColor.set(c); },
+            [this](PixelColor c) {
+                palettes_.continuousPickerColor.set(c);
+                committing_ = true;
+            },
             [this] {
                 center_->post("panelWarning", nullptr,
                     {{"object", std::string("Color Picker")}, {"message", std::string("Numbers only")}});

@@ -124,6 +124,8 @@ private:
     NotificationCenter* center_;
     std::unique_ptr<ColorPickerModel> model_;
     PixelColor seen_;
+    // Between the picker model's unsnapped colour and the drawing colour of one commit.
+    bool committing_ = false;
     PickerAreaChoice choice_;
     std::uint64_t builtToken_ = 0;
     bool startedPanelPick_ = false;
