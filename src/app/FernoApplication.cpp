@@ -646,6 +646,7 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     connections.emplace_back(added.focusChanged, added.focusChanged.connect([this, id, &added] {
         if (menus_) focus_.setFocusedDocument(id, added.hasSession() ? &added.session().shell() : nullptr);
         if (menus_) menus_->scheduleRefresh();
+        showPendingUpdate(&added);
     }));
     // Its last document moved to another window: it closes.
     connections.emplace_back(added.becameEmpty, added.becameEmpty.connect([this, id] {
@@ -656,6 +657,7 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     }));
     // Its home screen, when it starts without a document.
     added.updateHomeScreen();
+    showPendingUpdate(&added);
     return added;
 }
 
@@ -995,11 +997,17 @@ void FernoApplication::startUpdateCheck()
     if (!webFetcher_) webFetcher_ = std::make_unique<QtWebFetcher>(*scheduler_);
     updateCheck_ = std::make_unique<UpdateCheck>(*webFetcher_, AppSettings::shared().store(), std::string(buildVersion()));
     // The notice shows over the focused document when the answer comes;
-    // with every window on its home screen, over none.
+    // with every window on its home screen, over the first document shown.
     updateCheck_->start(AppSettings::shared().updateHost(), [this](UpdateOffer offer) {
-        DocumentWindow* window = focusedWindow();
-        if (window && window->hasSession()) showUpdateOffer(window->session().dialogs(), offer);
+        pendingUpdate_.hold(std::move(offer));
+        showPendingUpdate(focusedWindow());
     });
+}
+
+void FernoApplication::showPendingUpdate(DocumentWindow* window)
+{
+    if (pendingUpdate_.isWaiting() && window && window->hasSession())
+        pendingUpdate_.showOver(&window->session().dialogs());
 }
 
 void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instance)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Signal.h"
+#include "editor/UpdateCheck.h"
 #include "shell/FocusTracker.h"
 #include "shell/Launch.h"
 
@@ -38,7 +39,6 @@ class PaletteManager;
 class ShellDocument;
 class ThreadPoolWorker;
 class QtWebFetcher;
-class UpdateCheck;
 class QSettingsDefaultsStore;
 class MenuBarController;
 class PendingOpens;
@@ -137,6 +137,7 @@ private:
     std::unique_ptr<SingleInstance> instance_;
     std::unique_ptr<QtWebFetcher> webFetcher_;
     std::unique_ptr<UpdateCheck> updateCheck_;
+    PendingUpdateNotice pendingUpdate_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
     void closeWindow(WindowId id);
     std::function<std::shared_ptr<EditorSession>(std::shared_ptr<DocumentState>)> sessionFactory();
@@ -147,6 +148,8 @@ private:
     const std::shared_ptr<PresetLibraries>& presetLibraries();
     void watchSession(EditorSession& session);
     void startUpdateCheck();
+    // The update notice that waits for a document: over the window's when it shows one.
+    void showPendingUpdate(DocumentWindow* window);
     std::shared_ptr<DocumentState> makeDocumentState();
     DocumentWindow* focusedWindow() const;
     // Whether the focused document's text tool has a text open or a placement pending.

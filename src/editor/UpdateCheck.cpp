@@ -194,6 +194,14 @@ void showUpdateOffer(DialogState& dialogs, const UpdateOffer& offer)
     dialogs.showUpdateAvailableNotice.set(true);
 }
 
+bool PendingUpdateNotice::showOver(DialogState* dialogs)
+{
+    if (!offer_ || !dialogs) return false;
+    showUpdateOffer(*dialogs, *offer_);
+    offer_.reset();
+    return true;
+}
+
 void skipUpdateVersion(DialogState& dialogs, DefaultsStore& defaults)
 {
     defaults.set(skippedUpdateVersionKey, dialogs.updateAvailableVersion.get());

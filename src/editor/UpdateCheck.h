@@ -73,6 +73,21 @@ void skipUpdateVersion(DialogState& dialogs, DefaultsStore& defaults);
 // host, else the host's download page.
 std::string updateDownloadPage(const DialogState& dialogs, std::string_view host);
 
+// A newer version found while no document window could show the notice
+// (every window on its home screen): it waits for the first document shown,
+// and is shown once.
+class PendingUpdateNotice {
+public:
+    void hold(UpdateOffer offer) { offer_ = std::move(offer); }
+    bool isWaiting() const { return offer_.has_value(); }
+    // Shows the waiting offer over a document's dialogs; false (the offer
+    // still waiting) without dialogs, false when nothing waits.
+    bool showOver(DialogState* dialogs);
+
+private:
+    std::optional<UpdateOffer> offer_;
+};
+
 // The check itself: one request at most for the life of the object, its
 // answer judged against the running version and the skipped one.
 class UpdateCheck {

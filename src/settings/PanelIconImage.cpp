@@ -171,6 +171,7 @@ constexpr IconFile iconFiles[] = {
     {"hand.raised", "hand-stop.svg", false},
     {"magnifyingglass", "zoom.svg", false},
     {"swatchpalette.fill", "color-swatch.svg", false},
+    {"swatchpalette", "color-swatch.svg", false},
     // The symmetry menu of the pencil and brush rows.
     {"y.symmetry", "flip-horizontal.svg", false},
     {"x.symmetry", "flip-vertical.svg", false},
@@ -268,7 +269,11 @@ constexpr IconFile iconFiles[] = {
     // The palette panel: header, warning row, swatch menus and lock button.
     {"chevron.up.chevron.down", "selector.svg", false},
     {"exclamationmark.triangle.fill", "alert-triangle-filled.svg", false},
+    {"exclamationmark.triangle", "alert-triangle.svg", false},
     {"pencil", "pencil.svg", false},
+    {"applepencil", "pencil.svg", false},
+    {"crop", "crop.svg", false},
+    {"circle.bottomrighthalf.pattern.checkered", "circle-half-2.svg", false},
     {"plus.square.dashed", "square-plus-2.svg", false},
     {"arrow.down.app.dashed", "square-arrow-down.svg", false},
     {"trash.fill", "trash-filled.svg", false},

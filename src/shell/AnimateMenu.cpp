@@ -46,8 +46,7 @@ std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
         // The receiver flips the recorder; the menu only asks.
         toggle("animate.timelapse", recording ? "Stop Timelapse Recording" : "Start Timelapse Recording", recording,
             post(env, "toggleTimelapse"), present),
-        item("animate.exportTimelapse", "Export Timelapse...", post(env, "exportTimelapse"),
-            present && timelapse && timelapse->hasFrames),
+        item("animate.exportTimelapse", "Export Timelapse...", post(env, "exportTimelapse"), canExportTimelapse(env)),
     };
 }
 

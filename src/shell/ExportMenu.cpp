@@ -83,7 +83,7 @@ std::vector<MenuItem> exportSubmenu(const MenuEnvironment& env)
         item("file.export.palette", "Export Palette...", post(env, "showExportPaletteDialog"), palettes),
         separator(),
         item("file.export.history", "Export History...", [&env] { exportHistory(env); }, history && env.files),
-        item("file.export.timelapse", "Export Timelapse...", post(env, "exportTimelapse"), history),
+        item("file.export.timelapse", "Export Timelapse...", post(env, "exportTimelapse"), canExportTimelapse(env)),
     };
 }
 

@@ -125,6 +125,17 @@ inline bool hasSelection(const MenuEnvironment& env)
     return doc && doc->hasSelection().value_or(false);
 }
 
+// Both Export Timelapse... items: a document with captured timelapse frames,
+// or with a history the receiver rebuilds them from (it opens the dialog in
+// exactly these cases).
+inline bool canExportTimelapse(const MenuEnvironment& env)
+{
+    const ShellDocument* doc = env.focus.focusedDocument();
+    if (!doc || !doc->hasDocument()) return false;
+    const std::optional<TimelapseState> timelapse = doc->timelapse();
+    return (timelapse && timelapse->hasFrames) || doc->canUndo() || doc->canRedo();
+}
+
 inline CanvasViewModel* focusedCanvas(const MenuEnvironment& env)
 {
     const ShellDocument* doc = env.focus.focusedDocument();

@@ -299,6 +299,28 @@ TEST(UpdateCheck, TheNoticeTakesTheOfferAndSkipRemembersItsVersion)
     EXPECT_FALSE(judge(R"({"version":"1.7"})", "1.5", defaults.string(skippedUpdateVersionKey)));
 }
 
+// An answer that comes while only home screens show waits for the first
+// document's window and shows there once.
+TEST(UpdateCheck, AnOfferWithNoDocumentShownWaitsForTheFirstOne)
+{
+    PendingUpdateNotice pending;
+    EXPECT_FALSE(pending.showOver(nullptr));
+    const auto offer = judge(R"({"version":"2.0","notes":"new"})", "1.0");
+    ASSERT_TRUE(offer);
+    pending.hold(*offer);
+    EXPECT_FALSE(pending.showOver(nullptr)) << "the home screen has no notice";
+    EXPECT_TRUE(pending.isWaiting());
+
+    DialogState first(host), second(host);
+    EXPECT_TRUE(pending.showOver(&first));
+    EXPECT_TRUE(first.showUpdateAvailableNotice.get());
+    EXPECT_EQ(first.updateAvailableVersion.get(), "2.0");
+    EXPECT_EQ(first.updateAvailableNotes.get(), "new");
+    EXPECT_FALSE(pending.isWaiting());
+    EXPECT_FALSE(pending.showOver(&second)) << "once";
+    EXPECT_FALSE(second.showUpdateAvailableNotice.get());
+}
+
 TEST(UpdateCheck, OneRequestPerCheckAndItsAnswerReachesTheHandler)
 {
     FakeFetcher fetcher;

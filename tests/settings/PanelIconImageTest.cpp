@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
 #include <set>
 
 using namespace ferno;
@@ -12,6 +15,11 @@ namespace {
 std::filesystem::path iconFolder()
 {
     return std::filesystem::path(FERNO_TEST_DATA_DIR).parent_path().parent_path() / "resources" / "icons";
+}
+
+std::filesystem::path sourceFolder()
+{
+    return std::filesystem::path(FERNO_TEST_DATA_DIR).parent_path().parent_path() / "src";
 }
 
 } // namespace
@@ -78,4 +86,47 @@ TEST(PanelIconImageTest, SizesFollowTheScaleTable)
     }
     EXPECT_DOUBLE_EQ(PanelIconImage::iconScale("new.palette"), 1.2);
     EXPECT_DOUBLE_EQ(PanelIconImage::iconScale("fill.tool"), 1.0);
+}
+
+// The icon names the program's sources hand to history steps, tools and
+// cards, wherever they are written as text: each must have its file, or its
+// history row or card header shows no icon.
+TEST(PanelIconImageTest, EveryIconNameTheSourcesRecordResolves)
+{
+    // A step's action name and icon: record("Name", "icon", ...), the step
+    // values {"Name", "icon"} and {name, "icon", category}; a tool's
+    // iconName(); icon fields and constants.
+    const std::regex forms[] = {
+        std::regex(R"re(record\(\s*"[^"]*",\s*"([^"]+)")re"),
+        std::regex(R"re(\{\s*"[A-Z][^"]*",\s*"([a-z][a-z0-9.]*)"\s*[},])re"),
+        std::regex(R"re(\{\s*\w+,\s*"([a-z][a-z0-9.]*)",\s*HistoryActionCategory)re"),
+        std::regex(R"re(iconName\(\) const override \{ return "([^"]+)"; \})re"),
+        std::regex(R"re(\b(?:icon|iconName|\w+Icon)\s*=\s*"([^"]+)")re"),
+    };
+    // Name tables whose pairs are not icons.
+    const std::set<std::string> notIcons = {"none", "noise"};
+    std::map<std::string, std::string> missing;
+    std::size_t seen = 0;
+    ASSERT_TRUE(std::filesystem::is_directory(sourceFolder())) << sourceFolder();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceFolder())) {
+        const auto ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(entry.path());
+        // Each form sits on one line; a line without two strings in a row,
+        // an icon word or a step category holds none.
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("\", \"") == std::string::npos && line.find("con") == std::string::npos
+                && line.find("Category") == std::string::npos)
+                continue;
+            for (const std::regex& form : forms)
+                for (std::sregex_iterator it(line.begin(), line.end(), form), end; it != end; ++it) {
+                    const std::string name = (*it)[1];
+                    if (notIcons.count(name)) continue;
+                    ++seen;
+                    if (!PanelIconImage::iconFile(name)) missing[name] = entry.path().filename().string();
+                }
+        }
+    }
+    EXPECT_GT(seen, 100u) << "the forms no longer find the recorded names";
+    for (const auto& [name, file] : missing) ADD_FAILURE() << "\"" << name << "\" (" << file << ") has no icon file";
 }

@@ -536,6 +536,36 @@ TEST(MenusTest, TimelapseTitleAndExport)
     EXPECT_EQ(state(), std::make_tuple(std::string("Start Timelapse Recording"), false, false, false));
 }
 
+// Animate > Export Timelapse... and File > Export > Export Timelapse... open
+// the same dialog and share one rule: enabled whenever the receiver has
+// something to show, captured frames or a history to rebuild them from.
+TEST(MenusTest, BothExportTimelapseItemsFollowOneRule)
+{
+    MenusFixture f;
+    f.openWindow(1, &f.doc);
+    struct Case {
+        bool present;
+        bool frames;
+        int steps;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {true, false, 0, false},
+        {true, true, 0, true}, // recording just started: the first frame only
+        {true, false, 3, true}, // never recorded: rebuilt from the history
+        {true, true, 3, true},
+        {false, true, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.present << c.frames << c.steps);
+        f.doc.present = c.present;
+        f.doc.recorder = TimelapseState {false, c.frames};
+        f.doc.applied = f.doc.steps = c.steps;
+        EXPECT_EQ(f.get("animate.exportTimelapse").enabled, c.enabled);
+        EXPECT_EQ(f.get("file.export.timelapse").enabled, c.enabled);
+    }
+}
+
 TEST(MenusTest, LayoutPresetsAndPanelSwitches)
 {
     MenusFixture f;

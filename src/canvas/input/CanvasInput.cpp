@@ -13,6 +13,7 @@
 #include "tools/SliceTool.h"
 #include "tools/TextTool.h"
 #include "history/HistoryManager.h"
+#include "libraries/PaletteManager.h"
 #include "model/Trace.h"
 #include "settings/AppSettings.h"
 #include "tools/EyedropperTool.h"
@@ -1340,9 +1341,12 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
         }
         return true;
     }
-    // Shade-ramp cycling belongs to the palette manager, which the canvas
-    // does not hold yet: the key is taken and does nothing.
-    if (code == keyCode::r && mods.hasShift() && !mods.hasCommand()) return true;
+    // Shift+R steps the shade ramp forward, with Alt backward; the key is
+    // taken even without palettes.
+    if (code == keyCode::r && mods.hasShift() && !mods.hasCommand()) {
+        if (paletteManager_) paletteManager_->cycleShadeRamp(!mods.hasOption());
+        return true;
+    }
     if (code == keyCode::tab) {
         env_.notifications->post(
             std::string(mods.hasOption() ? command::focusPreviousPanel : command::focusNextPanel));

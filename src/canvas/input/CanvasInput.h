@@ -38,6 +38,7 @@ namespace ferno {
 
 class AppSettings;
 class CanvasViewModel;
+class PaletteManager;
 class Tool;
 
 namespace canvasTools {
@@ -150,6 +151,8 @@ public:
     const std::optional<Artwork>& workingArtwork() const { return document_; }
     // The document the canvas last gave focus to (per process).
     static std::optional<Uuid>& lastFocusedDocumentStateID();
+    // The document's palettes, whose shade ramps Shift+R cycles; none by default.
+    void setPaletteManager(PaletteManager* manager) { paletteManager_ = manager; }
 
 private:
     Tool* currentTool() { return tools_.currentTool(); }
@@ -199,6 +202,7 @@ private:
     CanvasToolSource& tools_;
     Environment env_;
     std::optional<Uuid> documentStateID_;
+    PaletteManager* paletteManager_ = nullptr;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     std::optional<Artwork> document_;

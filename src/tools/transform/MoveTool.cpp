@@ -198,6 +198,50 @@ void recordFrameMove(ToolContext& c, const std::vector<FrameTarget>& targets, In
         [get, update, id, targets, frameIds, d] { applyFramePositions(get, id, targets, d, update, &frameIds); });
 }
 
+// Undo and redo of a text box move: the text of the layer with that id,
+// wherever the layer is now; nothing when it is gone.
+void applyTextContent(const HistoryManager::GetArtwork& get, const Uuid& layerId, const TextContent& text,
+    const HistoryManager::UpdateArtwork& update, const std::function<void(const Uuid&)>& invalidate)
+{
+    Artwork a = get();
+    const auto it
+        = std::find_if(a.layers.begin(), a.layers.end(), [&](const ArtworkLayer& l) { return l.id == layerId; });
+    if (it == a.layers.end() || !it->isText) return;
+    it->text = text;
+    update(std::move(a));
+    if (invalidate) invalidate(layerId);
+}
+
+void recordTextMove(ToolContext& c, const Uuid& layerId, TextContent before, TextContent after)
+{
+    if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
+    auto get = c.getArtwork;
+    auto update = c.updateArtwork;
+    auto invalidate = c.invalidateTextRaster;
+    c.historyManager->record(
+        "Move text", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [get, update, invalidate, layerId, before = std::move(before)] {
+            applyTextContent(get, layerId, before, update, invalidate);
+        },
+        [get, update, invalidate, layerId, after = std::move(after)] {
+            applyTextContent(get, layerId, after, update, invalidate);
+        });
+}
+
+// The layer's text box with its origin at `origin`, written back and drawn
+// anew; false when the layer holds no text.
+bool placeTextBox(ToolContext& c, Artwork a, int i, IntPoint origin)
+{
+    if (!validLayer(a, i) || !a.layers[std::size_t(i)].text) return false;
+    ArtworkLayer& l = a.layers[std::size_t(i)];
+    // A box keeps its size; only where it sits changes.
+    l.text->boxMode.origin = origin;
+    const Uuid id = l.id;
+    if (c.updateArtwork) c.updateArtwork(std::move(a));
+    if (c.invalidateTextRaster) c.invalidateTextRaster(id);
+    return true;
+}
+
 std::vector<int> allIndices(const Artwork& a)
 {
     std::vector<int> out(a.layers.size());
@@ -309,6 +353,10 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
     startPoint = p;
     isMoving = true;
     moveOffset = {};
+    // A text move cut short by a reset is not this gesture's.
+    textLayerIndex.reset();
+    textOriginalOrigin.reset();
+    textOriginalContent.reset();
     // A right-button drag copies too: desktops often take Alt-drag for themselves.
     isDuplicating = c.modifierFlags.hasOption() || c.isRightClick;
     if (!validLayer(a, i)) return;
@@ -319,7 +367,12 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
         refOriginalTracePosition = a.activeCelPosition(i);
         return;
     }
-    if (l.isText && l.text) return; // text boxes move with the text tool's own model
+    if (l.isText && l.text) {
+        textLayerIndex = i;
+        textOriginalOrigin = l.text->boxMode.origin;
+        textOriginalContent = *l.text;
+        return;
+    }
     if (moveAllLayers) {
         std::vector<Point> positions;
         for (int k = 0; k < int(a.layers.size()); ++k) positions.push_back(a.activeCelPosition(k));
@@ -386,11 +439,17 @@ void MoveTool::pointerDragged(ToolContext c, double x, double y)
         if (c.updateArtwork) c.updateArtwork(std::move(a));
         return;
     }
+    const PixelPoint pp = c.pixelPoint(x, y);
+    IntPoint d {int(pp.x) - startPoint->x, int(pp.y) - startPoint->y};
+    if (textLayerIndex && textOriginalOrigin) {
+        if (d == moveOffset) return;
+        moveOffset = d;
+        placeTextBox(c, std::move(a), *textLayerIndex, {textOriginalOrigin->x + d.x, textOriginalOrigin->y + d.y});
+        return;
+    }
     const bool all = moveAllLayers && allOriginalPositions;
     const bool group = !moveAllLayers && groupOriginalPositions;
     if (!all && !group && !multiFrameOriginalPositions && !originalPixels) return;
-    const PixelPoint pp = c.pixelPoint(x, y);
-    IntPoint d {int(pp.x) - startPoint->x, int(pp.y) - startPoint->y};
     if (!moveAllLayers && !groupOriginalPositions && !originalSelection) {
         d = snapOffsetToCanvas(d, c);
         if (const auto tile = c.activeLayerTileSize(); tile && validLayer(a, i) && a.layers[std::size_t(i)].isTilemap)
@@ -485,6 +544,16 @@ void MoveTool::pointerUp(ToolContext c, double, double)
         refOriginalTracePosition.reset();
         startPoint.reset();
         isMoving = false;
+        return;
+    }
+    if (textLayerIndex && textOriginalContent) {
+        const int t = *textLayerIndex;
+        if (!(moveOffset == IntPoint {}) && validLayer(a, t) && a.layers[std::size_t(t)].text)
+            recordTextMove(c, a.layers[std::size_t(t)].id, *textOriginalContent, *a.layers[std::size_t(t)].text);
+        textLayerIndex.reset();
+        textOriginalOrigin.reset();
+        textOriginalContent.reset();
+        endGesture();
         return;
     }
     const bool lifted = floatLiftedPixels && originalSelection;
@@ -617,8 +686,9 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
         c.warn("Layer is locked.");
         return true;
     }
-    if (l.isText) {
-        if (a.selection && onTextLayerSelectionMove) onTextLayerSelectionMove();
+    if (l.isText && l.text) {
+        // The box moves even while a selection is there; the selection stays.
+        nudgeText(d, c);
         return true;
     }
     if (a.selection && !moveAllLayers && !l.isReference && !l.isGroup) {
@@ -663,6 +733,19 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
     if (c.updateArtwork) c.updateArtwork(std::move(edited));
     recordOffset(c, i, from, to);
     return true;
+}
+
+void MoveTool::nudgeText(IntPoint d, ToolContext& c)
+{
+    const int i = c.activeLayerIndex;
+    const ArtworkLayer& l = c.artwork.layers[std::size_t(i)];
+    const Uuid id = l.id;
+    const TextContent before = *l.text;
+    const IntPoint o = before.boxMode.origin;
+    if (!placeTextBox(c, c.artwork, i, {o.x + d.x, o.y + d.y})) return;
+    TextContent after = before;
+    after.boxMode.origin = {o.x + d.x, o.y + d.y};
+    recordTextMove(c, id, before, std::move(after));
 }
 
 void MoveTool::nudgeSelectedPixels(IntPoint d, bool duplicate, ToolContext& c)

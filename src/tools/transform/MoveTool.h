@@ -3,13 +3,15 @@
 // Slides what a press picks on the canvas: the selected pixels of the active
 // cel (which then float until the selection is dropped), the active cel, the
 // active layer's cels in several frames, every layer's cel, the layers of a
-// group or a reference layer (in sub-pixel steps). Arrow keys nudge the same
-// things by one pixel (eight with Shift). Every drag and every key press is
-// one undo step; each step of the pointer path starts again from what the
-// press captured, so the result depends only on the present offset.
+// group, a reference layer (in sub-pixel steps) or the box of a text layer.
+// Arrow keys nudge the same things by one pixel (eight with Shift). Every
+// drag and every key press is one undo step; each step of the pointer path
+// starts again from what the press captured, so the result depends only on
+// the present offset.
 
 #include "base/Geometry.h"
 #include "model/Selection.h"
+#include "model/TextContent.h"
 #include "tools/Tool.h"
 
 #include <cstdint>
@@ -78,6 +80,7 @@ private:
     void endGesture();
     void clearFloat();
     void nudgeSelectedPixels(IntPoint d, bool duplicate, ToolContext& context);
+    void nudgeText(IntPoint d, ToolContext& context);
 
     // Single cel: its pixels (cel-sized), size and position at the press.
     std::optional<std::vector<std::uint8_t>> originalPixels;
@@ -94,6 +97,10 @@ private:
     std::optional<std::vector<Point>> allOriginalPositions;
     std::optional<std::vector<int>> groupDescendantIndices;
     std::optional<std::vector<Point>> groupOriginalPositions;
+    // A text layer's box: the layer, its origin and its text at the press.
+    std::optional<int> textLayerIndex;
+    std::optional<IntPoint> textOriginalOrigin;
+    std::optional<TextContent> textOriginalContent;
     std::optional<int> refLayerIndex;
     std::optional<Point> refStartScreenPoint;
     std::optional<Point> refOriginalTracePosition;

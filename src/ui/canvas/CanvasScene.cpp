@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasViewModel.h"
 #include "settings/AppSettings.h"
+#include "shell/SettingsWrites.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -42,6 +43,8 @@ CanvasSceneState sceneStateFrom(
     s.checkerDark.setAlpha(255);
     s.outside = toQColor(model.outsideBackgroundColor()).toRgb();
     s.outside.setAlpha(255);
+    const PixelColor border = loadBorderColor(settings);
+    s.border = QColor(border.r, border.g, border.b);
     return s;
 }
 
@@ -117,6 +120,25 @@ void paintPicture(QPainter& painter, const QRectF& rect, const QImage& picture)
     painter.restore();
 }
 
+void paintBorder(QPainter& painter, const QRectF& rect, const CanvasSceneState& state)
+{
+    const double l = rect.left(), t = rect.top(), w = rect.width(), h = rect.height();
+    const bool rows = state.tileMode == TileMode::off || state.tileMode == TileMode::horizontal;
+    const bool columns = state.tileMode == TileMode::off || state.tileMode == TileMode::vertical;
+    if (rows) {
+        painter.fillRect(QRectF(l, t - 1, w, 1), state.border);
+        painter.fillRect(QRectF(l, t + h, w, 1), state.border);
+    }
+    if (columns) {
+        painter.fillRect(QRectF(l - 1, t, 1, h), state.border);
+        painter.fillRect(QRectF(l + w, t, 1, h), state.border);
+    }
+    if (state.tileMode == TileMode::off)
+        for (const QPointF corner :
+            {QPointF(l - 1, t - 1), QPointF(l + w, t - 1), QPointF(l - 1, t + h), QPointF(l + w, t + h)})
+            painter.fillRect(QRectF(corner, QSizeF(1, 1)), state.border);
+}
+
 } // namespace
 
 void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state)
@@ -164,6 +186,7 @@ void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, 
         ring(2, Qt::black);
         ring(1, Qt::white);
     }
+    paintBorder(painter, rect, state);
     painter.restore();
 }
 

@@ -42,6 +42,10 @@ struct CanvasSceneState {
     QColor checkerLight {230, 230, 230};
     QColor checkerDark {179, 179, 179};
     QColor outside {51, 51, 51};
+    // One view pixel around the canvas's outside, on the edges that no tile
+    // copy touches: all four with tile mode off, the top and bottom with
+    // horizontal tiles, the left and right with vertical ones, none with both.
+    QColor border {128, 128, 128};
     friend bool operator==(const CanvasSceneState&, const CanvasSceneState&) = default;
 };
 
@@ -68,8 +72,8 @@ struct TileOffset {
 std::vector<TileOffset> tileCopyOffsets(TileMode mode, int repeatLimit);
 
 // The whole canvas picture without overlays: the outside colour, the
-// checkerboard, the artwork (nearest neighbour) and the tile copies, mirrored
-// when asked. `picture` holds straight-alpha RGBA of the canvas size.
+// checkerboard, the artwork (nearest neighbour), the tile copies and the
+// border, mirrored when asked. `picture` holds straight-alpha RGBA of the canvas size.
 void paintCanvasScene(QPainter& painter, QSize viewSize, const QImage& picture, const CanvasSceneState& state);
 
 // The canvas warning banner: a rounded amber box with a warning sign and one

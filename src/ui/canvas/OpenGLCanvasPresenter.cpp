@@ -54,6 +54,7 @@ uniform float checkSize;
 uniform vec3 lightColor;
 uniform vec3 darkColor;
 uniform vec3 outsideColor;
+uniform vec3 borderColor;
 out vec4 fragColor;
 
 vec3 checker(vec2 local)
@@ -68,6 +69,17 @@ void main()
     if (mirror) p.x = viewSize.x - 1.0 - p.x;
     vec2 span = vec2(canvasSize) * zoom;
     vec2 rel = p + 0.5 - canvasOrigin;
+    if (tileMode != 3) {
+        // The border: one pixel outside the edges no copy touches.
+        vec2 out2 = max(-rel, rel - span);
+        bool rows = tileMode != 2 && out2.y > 0.0 && out2.y <= 1.0 && out2.x <= 0.0;
+        bool columns = tileMode != 1 && out2.x > 0.0 && out2.x <= 1.0 && out2.y <= 0.0;
+        bool corner = tileMode == 0 && out2.x > 0.0 && out2.x <= 1.0 && out2.y > 0.0 && out2.y <= 1.0;
+        if (rows || columns || corner) {
+            fragColor = vec4(borderColor, 1.0);
+            return;
+        }
+    }
     if (tileMode != 0 && tileShowBounds) {
         // How far outside the canvas the pixel centre lies, in view pixels.
         vec2 out2 = max(-rel, rel - span);
@@ -298,6 +310,7 @@ void OpenGLCanvasPresenter::paintGL()
         p.setUniformValue("lightColor", rgb(s.checkerLight));
         p.setUniformValue("darkColor", rgb(s.checkerDark));
         p.setUniformValue("outsideColor", rgb(outside));
+        p.setUniformValue("borderColor", rgb(s.border));
         f->glActiveTexture(GL_TEXTURE0);
         f->glBindTexture(GL_TEXTURE_2D, gl_->texture);
         f->glBindVertexArray(gl_->vao);

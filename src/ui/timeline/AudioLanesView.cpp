@@ -195,8 +195,9 @@ bool AudioLanesView::isOptionsOpen() const
 void AudioLanesView::rebuild()
 {
     const std::size_t count = tracks().size();
-    setVisible(count > 0);
+    // The height first: the grid places the lanes as they show.
     setFixedHeight(int(count * audioLaneHeight) + 1);
+    setVisible(count > 0);
     while (lanes_.size() > count) {
         delete lanes_.back().canvas;
         delete lanes_.back().leading;

@@ -322,8 +322,13 @@ void TimelineWidget::placeBelowRows()
 
 bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // The lanes change their height as tracks come and go: the scroll range follows.
-    if (watched == below_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    // The lanes change their height as tracks come and go: the scroll range
+    // follows. While the clip around them is hidden they get no Show event,
+    // only ShowToParent.
+    const QEvent::Type type = event->type();
+    if (watched == below_
+        && (type == QEvent::Show || type == QEvent::Hide || type == QEvent::ShowToParent
+            || type == QEvent::HideToParent))
         relayout();
     else if (watched == below_ && event->type() == QEvent::Resize
         && static_cast<QResizeEvent*>(event)->oldSize().height() != below_->height())

@@ -6,6 +6,7 @@
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "history/BackgroundWorker.h"
+#include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
@@ -102,6 +103,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             CanvasView::PresenterChoice::automatic, parent);
         input_ = std::make_unique<CanvasInputBridge>(*view_, session_.document(), session_.canvasViewModel(), *tools_,
             CanvasInput::Environment {services.scheduler, services.notifications, services.settings});
+        input_->input().setPaletteManager(&session_.palettes().manager());
         // The canvas's Cut, Copy, Delete and Deselect run the Edit menu's commands.
         input_->menus().runCommand = [weak = session_.weak_from_this()](std::string_view name) {
             auto session = weak.lock();

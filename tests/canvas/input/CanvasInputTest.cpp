@@ -849,26 +849,55 @@ TEST(CanvasInput, OptionStopsTheTileWrapUntilThePointerIsBackInside)
 
 #include "canvas/input/ToolManagerToolSource.h"
 #include "documents/DocumentNotifications.h"
+#include "text/PixelFont.h"
 #include "tools/ToolManager.h"
 
 namespace ferno::testing {
 namespace {
 
-// The tool manager as the source: its current tool, colours and settings reach the strokes.
-TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
-{
-    ToolHarness h(Artwork::make(16, 16));
+// A canvas input over the harness's document at (10, 20), zoom 4, whose
+// tools are a tool manager's.
+struct ManagedInputFixture {
+    ToolHarness h;
     NotificationCenter center;
     ZoomGestureState gesture {h.mainQueue(), center};
     CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
-    model.zoomLevel = 4;
     FakeHost host {h, model};
-    ToolManager::Services services;
-    services.settings = &h.settings();
-    ToolManager manager(std::move(services));
-    manager.historyManager = &h.history();
-    ToolManagerToolSource tools(manager);
-    CanvasInput input(host, model, tools, {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+    ToolManager manager;
+    ToolManagerToolSource tools {manager};
+    std::unique_ptr<CanvasInput> owned;
+    CanvasInput& input;
+
+    explicit ManagedInputFixture(Artwork art)
+        : h(std::move(art))
+        , manager(services(h))
+        , owned(makeInput())
+        , input(*owned)
+    {
+        manager.historyManager = &h.history();
+    }
+    static ToolManager::Services services(ToolHarness& harness)
+    {
+        ToolManager::Services s;
+        s.settings = &harness.settings();
+        return s;
+    }
+    std::unique_ptr<CanvasInput> makeInput()
+    {
+        model.zoomLevel = 4;
+        return std::make_unique<CanvasInput>(
+            host, model, tools, CanvasInput::Environment {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+    }
+};
+
+// The tool manager as the source: its current tool, colours and settings reach the strokes.
+TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
+{
+    ManagedInputFixture f(Artwork::make(16, 16));
+    ToolHarness& h = f.h;
+    ToolManager& manager = f.manager;
+    ToolManagerToolSource& tools = f.tools;
+    CanvasInput& input = f.input;
 
     manager.setForegroundColor(red);
     SymmetryState symmetry = manager.symmetryState();
@@ -902,18 +931,11 @@ TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
 // is dragged, and the selection and its one step after the release.
 TEST(CanvasInputWithToolManager, TheRectangleSelectToolsDragReachesTheCanvasAndTheDocument)
 {
-    ToolHarness h(Artwork::make(16, 16));
-    NotificationCenter center;
-    ZoomGestureState gesture {h.mainQueue(), center};
-    CanvasViewModel model {h.settings(), h.mainQueue(), gesture};
-    model.zoomLevel = 4;
-    FakeHost host {h, model};
-    ToolManager::Services services;
-    services.settings = &h.settings();
-    ToolManager manager(std::move(services));
-    manager.historyManager = &h.history();
-    ToolManagerToolSource tools(manager);
-    CanvasInput input(host, model, tools, {&h.mainQueue(), &center, &h.settings()}, Uuid::random());
+    ManagedInputFixture f(Artwork::make(16, 16));
+    ToolHarness& h = f.h;
+    ToolManager& manager = f.manager;
+    ToolManagerToolSource& tools = f.tools;
+    CanvasInput& input = f.input;
     manager.setCurrentTool(manager.rectangleSelectTool);
     h.settle();
     const auto before = h.history().entryCount();
@@ -935,6 +957,72 @@ TEST(CanvasInputWithToolManager, TheRectangleSelectToolsDragReachesTheCanvasAndT
     ASSERT_EQ(h.history().entryCount(), before + 1);
     EXPECT_EQ(h.history().entries().back().actionName, "Rectangular Selection");
     EXPECT_FALSE(tools.settings().selectionPreviewRect);
+}
+
+// The move tool on a text layer, through the canvas: a drag moves the text
+// box by whole pixels as one "Move text" step, and the arrow keys nudge it
+// one step each, also while a selection is there (which stays put).
+TEST(CanvasInputWithToolManager, TheMoveToolSlidesATextLayersBox)
+{
+    ManagedInputFixture f([] {
+        Artwork art = Artwork::make(16, 16);
+        ArtworkLayer& layer = art.layers[0];
+        layer.isText = true;
+        TextContent text;
+        text.runs = {{PixelFont::builtinRef(), PixelColor {255, 0, 0, 255}}};
+        text.content = {{"A", 0}};
+        text.boxMode = BoxMode::box(IntPoint {2, 3}, 9, 8);
+        layer.text = text;
+        return art;
+    }());
+    ToolHarness& h = f.h;
+    ToolManager& manager = f.manager;
+    ToolManagerToolSource& tools = f.tools;
+    CanvasInput& input = f.input;
+    manager.setCurrentTool(manager.moveTool);
+    h.settle();
+    const auto before = h.history().entryCount();
+    const auto origin = [&] { return h.artwork().layers[0].text->boxMode.origin; };
+    const auto at = [](double px, double py) {
+        PointerEvent e;
+        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
+        return e;
+    };
+
+    input.mouseDown(at(4, 4));
+    input.mouseDragged(at(5, 4));
+    input.mouseDragged(at(7, 6));
+    EXPECT_EQ(tools.settings().moveOffset, (IntPoint {3, 2}));
+    input.mouseUp(at(7, 6));
+    h.settle();
+    EXPECT_EQ(origin(), (IntPoint {5, 5}));
+    EXPECT_EQ(h.artwork().layers[0].text->boxMode.width, 9);
+    EXPECT_EQ(h.artwork().layers[0].text->boxMode.kind, BoxMode::Kind::box);
+    ASSERT_EQ(h.history().entryCount(), before + 1);
+    EXPECT_EQ(h.history().entries().back().actionName, "Move text");
+    EXPECT_EQ(h.history().entries().back().iconName, "arrow.up.and.down.and.arrow.left.and.right");
+    h.undo();
+    EXPECT_EQ(origin(), (IntPoint {2, 3}));
+    h.redo();
+    EXPECT_EQ(origin(), (IntPoint {5, 5}));
+
+    // A click without a move records nothing.
+    input.mouseDown(at(6, 6));
+    input.mouseUp(at(6, 6));
+    h.settle();
+    EXPECT_EQ(h.history().entryCount(), before + 1);
+
+    h.artwork().selection = Selection {Rect {{0, 0}, {4, 4}}};
+    EXPECT_TRUE(input.keyDown({keyCode::rightArrow, {}}));
+    EXPECT_TRUE(input.keyDown({keyCode::upArrow, {ModifierFlags::shift}}));
+    h.settle();
+    EXPECT_EQ(origin(), (IntPoint {6, -3}));
+    EXPECT_EQ(h.artwork().selection->bounds.origin, (Point {0, 0}));
+    ASSERT_EQ(h.history().entryCount(), before + 3);
+    EXPECT_EQ(h.history().entries().back().actionName, "Move text");
+    h.undo();
+    h.undo();
+    EXPECT_EQ(origin(), (IntPoint {5, 5}));
 }
 
 // A 64 × 32 artwork at (10, 20), zoom 4, two frames, with a gradient and a

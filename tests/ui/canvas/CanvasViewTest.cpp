@@ -32,6 +32,55 @@ TEST(CanvasViewPainter, DrawsZoomPanMirrorAndTileCopiesOverTheCheckerboard)
     }
 }
 
+// Settings > Canvas > Border Color rings the canvas with one view pixel on
+// its outside; in tile mode only the edges that no copy touches.
+TEST(CanvasViewPainter, DrawsTheCanvasBorderByPresetAndTileMode)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {52, 40});
+    f.model->zoomLevel = 3;
+    struct Preset {
+        CanvasBorderPreset preset;
+        const char* hex;
+        QRgb color;
+    };
+    const Preset presets[] = {
+        {CanvasBorderPreset::black, "", qRgb(0, 0, 0)},
+        {CanvasBorderPreset::white, "", qRgb(255, 255, 255)},
+        {CanvasBorderPreset::custom, "12AB34", qRgb(0x12, 0xAB, 0x34)},
+        {CanvasBorderPreset::custom, "not a colour", qRgb(128, 128, 128)},
+    };
+    struct Sides {
+        TileMode mode;
+        bool top, left;
+    };
+    const Sides sides[] = {
+        {TileMode::off, true, true},
+        {TileMode::horizontal, true, false},
+        {TileMode::vertical, false, true},
+        {TileMode::both, false, false},
+    };
+    for (const Preset& p : presets)
+        for (const Sides& c : sides) {
+            SCOPED_TRACE(testing::Message() << "preset " << int(p.preset) << " " << p.hex << " tile " << int(c.mode));
+            f.env.settings->setCanvasBorderPreset(p.preset);
+            f.env.settings->setCanvasBorderCustomColorHex(p.hex);
+            f.model->setTileMode(c.mode);
+            postDocumentMutated(f.env.center, aspect::settings, f.state->id());
+            f.env.scheduler.runPending();
+            const QImage shot = view.grabCanvas();
+            const QRect r = canvasRectInView(view.presenter().sceneState(), shot.size()).toRect();
+            ASSERT_EQ(r, QRect(18, 15, 15, 9));
+            const auto shows = [&](int x, int y) { return (shot.pixel(x, y) & 0xFFFFFF) == (p.color & 0xFFFFFF); };
+            EXPECT_EQ(shows(r.center().x(), r.top() - 1), c.top);
+            EXPECT_EQ(shows(r.center().x(), r.bottom() + 1), c.top);
+            EXPECT_EQ(shows(r.left() - 1, r.center().y()), c.left);
+            EXPECT_EQ(shows(r.right() + 1, r.center().y()), c.left);
+            EXPECT_EQ(shows(r.left() - 1, r.top() - 1), c.mode == TileMode::off) << "the corner";
+            EXPECT_FALSE(shows(r.center().x(), r.top() - 2)) << "one pixel wide";
+        }
+}
+
 TEST(CanvasViewPainter, ChecksFollowTheZoom)
 {
     // A check spans whole canvas pixels and at least 8 view pixels.

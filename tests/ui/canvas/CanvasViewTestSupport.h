@@ -64,7 +64,8 @@ Artwork artworkOf(int w, int h, F colourAt)
 // What view pixel (x, y) shows, stated directly from the rules: the canvas
 // rectangle on whole pixels, checks of checkSizeInView anchored at each
 // copy's corner, nearest canvas pixel, straight alpha over the ground, tile
-// copies faded by the tile opacity, mirrored about the view's centre.
+// copies faded by the tile opacity, the border, mirrored about the view's
+// centre.
 inline QRgb expectedPixel(const CanvasSceneState& s, QSize view, const QImage& picture, int x, int y)
 {
     if (s.mirror) x = view.width() - 1 - x;
@@ -79,6 +80,15 @@ inline QRgb expectedPixel(const CanvasSceneState& s, QSize view, const QImage& p
         const int cols = s.tileMode == TileMode::vertical ? 0 : s.tileRepeatLimit;
         const int rows = s.tileMode == TileMode::horizontal ? 0 : s.tileRepeatLimit;
         copy = std::abs(tx) <= cols && std::abs(ty) <= rows;
+    }
+    {
+        // The border lies on the outside of the edges no copy touches.
+        const double ox = std::max(-rx, rx - r.width()), oy = std::max(-ry, ry - r.height());
+        const bool nearX = ox > 0 && ox <= 1, nearY = oy > 0 && oy <= 1;
+        const bool rows = (s.tileMode == TileMode::off || s.tileMode == TileMode::horizontal) && nearY && ox <= 0;
+        const bool columns = (s.tileMode == TileMode::off || s.tileMode == TileMode::vertical) && nearX && oy <= 0;
+        const bool corner = s.tileMode == TileMode::off && nearX && nearY;
+        if (rows || columns || corner) return s.border.rgb();
     }
     if (s.tileMode != TileMode::off && s.tileShowCanvasBounds) {
         const double o = std::max({-rx, rx - r.width(), -ry, ry - r.height()});

@@ -5,6 +5,7 @@
 #include "support/QtTestApp.h"
 
 #include "canvas/LayerThumbnails.h"
+#include "commands/AudioTrackCommands.h"
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
@@ -12,6 +13,7 @@
 #include "ui/kit/DropdownPresenter.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/StyledContextMenu.h"
+#include "ui/timeline/AudioLanesView.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -392,6 +394,45 @@ TEST(TimelinePanel, FollowsTheFocusedDocumentUnderItsToolbar)
     EXPECT_EQ(&panel.timeline()->session(), other.get());
     focus.setState(nullptr);
     EXPECT_EQ(panel.timeline(), nullptr);
+}
+
+// A track added, removed or brought back while the timeline shows gets its
+// lane under the rows at once, one lane per track, without a tab switch.
+TEST(TimelinePanel, AudioLanesFollowTheTracksAtOnce)
+{
+    WidgetFixture f(4, 2);
+    FocusHolder focus(*f.env.documents.settings, f.env.documents.scheduler, f.env.center());
+    TimelinePanel panel(focus);
+    focus.setState(f.session);
+    panel.resize(700, 400);
+    panel.show();
+    AudioLanesView* lanes = panel.audioLanes();
+    ASSERT_TRUE(lanes);
+    ASSERT_FALSE(lanes->isVisible());
+    // The lanes lie under the last row, inside the grid's viewport.
+    const auto laneShown = [&](int count) {
+        if (!lanes->isVisible() || lanes->height() != count * 40 + 1) return false;
+        TimelineWidget* grid = panel.timeline();
+        const QPoint top = lanes->mapTo(grid->viewport(), QPoint(0, 0));
+        return top.y() == int(timelineHeaderHeight) + 2 * 32 && lanes->width() == grid->viewport()->width();
+    };
+    AudioTrack track;
+    track.name = "beat";
+    track.durationInSeconds = 0.3;
+    ASSERT_TRUE(addAudioTrack(*f.session, track));
+    EXPECT_TRUE(laneShown(1));
+    track.id = Uuid::random();
+    ASSERT_TRUE(addAudioTrack(*f.session, track));
+    EXPECT_TRUE(laneShown(2));
+
+    const std::vector<AudioTrack> tracks = f.art().audioTracks;
+    ASSERT_TRUE(removeAudioTrack(*f.session, 1, tracks[1].id));
+    ASSERT_TRUE(removeAudioTrack(*f.session, 0, tracks[0].id));
+    EXPECT_FALSE(lanes->isVisible());
+    f.session->history().undo();
+    EXPECT_TRUE(laneShown(1));
+    f.session->history().undo();
+    EXPECT_TRUE(laneShown(2));
 }
 
 } // namespace

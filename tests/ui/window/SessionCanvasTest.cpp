@@ -7,7 +7,9 @@
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
 #include "history/HistoryManager.h"
+#include "libraries/PaletteManager.h"
 #include "shell/CanvasMenus.h"
+#include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -137,6 +140,50 @@ TEST(SessionCanvas, ItsSelectionMenuRunsTheEditCommands)
         EXPECT_EQ(lastStep(), "Deselect");
     }
     selection::setClipboardForTesting(nullptr);
+}
+
+// Shift+R over the canvas steps the active palette's shade ramps forward,
+// Shift+Alt+R backward, and the ramp becomes the Shade Ramp ink's.
+TEST(SessionCanvas, ShiftRCyclesTheShadeRamp)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    auto session = env.makeSession();
+    PaletteManager& palettes = session->palettes().manager();
+    ASSERT_TRUE(palettes.activePalette());
+    ASSERT_GE(palettes.activePalette()->colors.size(), 4u);
+    ColorRamp first {Uuid::random(), "first", {0, 1}};
+    ColorRamp second {Uuid::random(), "second", {2, 3}};
+    palettes.addRamp(first);
+    palettes.addRamp(second);
+    ASSERT_EQ(palettes.activePalette()->ramps.size(), 2u);
+    first = palettes.activePalette()->ramps[0];
+    second = palettes.activePalette()->ramps[1];
+
+    SessionCanvas canvas(*session);
+    QMainWindow window;
+    CanvasView& view = canvas.view(&window);
+    window.setCentralWidget(&view);
+    window.resize(200, 160);
+    window.show();
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_R, modifiers, QStringLiteral("R"));
+        QApplication::sendEvent(&view, &key);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_R, modifiers, QStringLiteral("R"));
+        QApplication::sendEvent(&view, &up);
+    };
+    ToolManager& tools = session->toolManager();
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(palettes.activeRampID(), first.id) << "no ramp active: the first";
+    EXPECT_EQ(tools.inkType(), InkType::rampShading);
+    EXPECT_EQ(tools.rampIndices(), first.indices);
+    press(Qt::ShiftModifier);
+    EXPECT_EQ(palettes.activeRampID(), second.id);
+    EXPECT_EQ(tools.rampIndices(), second.indices);
+    press(Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(palettes.activeRampID(), first.id);
+    press(Qt::ShiftModifier | Qt::AltModifier);
+    EXPECT_EQ(palettes.activeRampID(), second.id) << "backward from the first wraps to the last";
 }
 
 } // namespace
