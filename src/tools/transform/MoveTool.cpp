@@ -228,9 +228,10 @@ void recordTextMove(ToolContext& c, const Uuid& layerId, TextContent before, Tex
         });
 }
 
-// The layer's text box with its origin at `origin`, written back and drawn
-// anew; false when the layer holds no text.
-bool placeTextBox(ToolContext& c, Artwork a, int i, IntPoint origin)
+// The layer's text box with its origin at `origin`, written back; false when
+// the layer holds no text. A drag step shows through the written copy alone:
+// a raster refresh would draw the document as it was before the drag.
+bool placeTextBox(ToolContext& c, Artwork a, int i, IntPoint origin, bool refreshRaster)
 {
     if (!validLayer(a, i) || !a.layers[std::size_t(i)].text) return false;
     ArtworkLayer& l = a.layers[std::size_t(i)];
@@ -238,7 +239,7 @@ bool placeTextBox(ToolContext& c, Artwork a, int i, IntPoint origin)
     l.text->boxMode.origin = origin;
     const Uuid id = l.id;
     if (c.updateArtwork) c.updateArtwork(std::move(a));
-    if (c.invalidateTextRaster) c.invalidateTextRaster(id);
+    if (refreshRaster && c.invalidateTextRaster) c.invalidateTextRaster(id);
     return true;
 }
 
@@ -444,7 +445,8 @@ void MoveTool::pointerDragged(ToolContext c, double x, double y)
     if (textLayerIndex && textOriginalOrigin) {
         if (d == moveOffset) return;
         moveOffset = d;
-        placeTextBox(c, std::move(a), *textLayerIndex, {textOriginalOrigin->x + d.x, textOriginalOrigin->y + d.y});
+        placeTextBox(
+            c, std::move(a), *textLayerIndex, {textOriginalOrigin->x + d.x, textOriginalOrigin->y + d.y}, false);
         return;
     }
     const bool all = moveAllLayers && allOriginalPositions;
@@ -742,7 +744,7 @@ void MoveTool::nudgeText(IntPoint d, ToolContext& c)
     const Uuid id = l.id;
     const TextContent before = *l.text;
     const IntPoint o = before.boxMode.origin;
-    if (!placeTextBox(c, c.artwork, i, {o.x + d.x, o.y + d.y})) return;
+    if (!placeTextBox(c, c.artwork, i, {o.x + d.x, o.y + d.y}, true)) return;
     TextContent after = before;
     after.boxMode.origin = {o.x + d.x, o.y + d.y};
     recordTextMove(c, id, before, std::move(after));

@@ -234,7 +234,11 @@ void CanvasInputBridge::layerChanged(const Artwork& artwork, int layerIndex)
 {
     const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(layerIndex)];
     std::optional<PixelBuffer> image = artwork.activeCelImage(layerIndex);
-    if (!image) return;
+    if (!image) {
+        // A text layer has no cel: a box moved by a drag shows from its text.
+        if (layer.isText && layer.text) view_.syncRendererWith(artwork);
+        return;
+    }
     // A cel new to the picture (the first stroke into an empty layer) needs the stack rebuilt.
     if (!view_.showsLayer(layer.id)) {
         view_.syncRendererWith(artwork);

@@ -882,6 +882,13 @@ struct ManagedInputFixture {
         s.settings = &harness.settings();
         return s;
     }
+    // The view point at the centre of a pixel.
+    static PointerEvent at(double px, double py)
+    {
+        PointerEvent e;
+        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
+        return e;
+    }
     std::unique_ptr<CanvasInput> makeInput()
     {
         model.zoomLevel = 4;
@@ -894,37 +901,28 @@ struct ManagedInputFixture {
 TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
 {
     ManagedInputFixture f(Artwork::make(16, 16));
-    ToolHarness& h = f.h;
-    ToolManager& manager = f.manager;
-    ToolManagerToolSource& tools = f.tools;
-    CanvasInput& input = f.input;
 
-    manager.setForegroundColor(red);
-    SymmetryState symmetry = manager.symmetryState();
+    f.manager.setForegroundColor(red);
+    SymmetryState symmetry = f.manager.symmetryState();
     symmetry.enabled = true;
     symmetry.mode = SymmetryMode {SymmetryMode::vertical};
-    manager.symmetryState.set(symmetry);
-    h.settle();
-    const auto before = h.history().entryCount();
+    f.manager.symmetryState.set(symmetry);
+    f.h.settle();
+    const auto before = f.h.history().entryCount();
 
-    auto at = [](double px, double py) {
-        PointerEvent e;
-        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
-        return e;
-    };
-    input.mouseDown(at(2, 3));
-    input.mouseUp(at(2, 3));
-    h.settle();
-    const Uuid layer = h.artwork().layers[0].id;
-    EXPECT_EQ(h.artwork().pixel(layer, 2, 3), red);
-    EXPECT_EQ(h.artwork().pixel(layer, 13, 3), red); // mirrored across the vertical axis
-    ASSERT_EQ(h.history().entryCount(), before + 1);
-    EXPECT_EQ(h.history().entries().back().actionName, "Pencil Stroke");
+    f.input.mouseDown(f.at(2, 3));
+    f.input.mouseUp(f.at(2, 3));
+    f.h.settle();
+    const Uuid layer = f.h.artwork().layers[0].id;
+    EXPECT_EQ(f.h.artwork().pixel(layer, 2, 3), red);
+    EXPECT_EQ(f.h.artwork().pixel(layer, 13, 3), red); // mirrored across the vertical axis
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Pencil Stroke");
 
     // The adapter hands out the manager's own tools.
-    EXPECT_EQ(tools.currentTool(), &manager.pencilTool);
-    EXPECT_EQ(tools.moveTool(), &manager.moveTool);
-    EXPECT_EQ(tools.eyedropperTool(), &manager.eyedropperTool);
+    EXPECT_EQ(f.tools.currentTool(), &f.manager.pencilTool);
+    EXPECT_EQ(f.tools.moveTool(), &f.manager.moveTool);
+    EXPECT_EQ(f.tools.eyedropperTool(), &f.manager.eyedropperTool);
 }
 
 // A rubber band through the canvas: the tool state the canvas reads while it
@@ -932,31 +930,22 @@ TEST(CanvasInputWithToolManager, StrokesUseTheManagersToolColoursAndSymmetry)
 TEST(CanvasInputWithToolManager, TheRectangleSelectToolsDragReachesTheCanvasAndTheDocument)
 {
     ManagedInputFixture f(Artwork::make(16, 16));
-    ToolHarness& h = f.h;
-    ToolManager& manager = f.manager;
-    ToolManagerToolSource& tools = f.tools;
-    CanvasInput& input = f.input;
-    manager.setCurrentTool(manager.rectangleSelectTool);
-    h.settle();
-    const auto before = h.history().entryCount();
+    f.manager.setCurrentTool(f.manager.rectangleSelectTool);
+    f.h.settle();
+    const auto before = f.h.history().entryCount();
 
-    auto at = [](double px, double py) {
-        PointerEvent e;
-        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
-        return e;
-    };
-    input.mouseDown(at(2, 2));
-    input.mouseDragged({at(5, 3)});
-    const CanvasToolSettings dragging = tools.settings();
+    f.input.mouseDown(f.at(2, 2));
+    f.input.mouseDragged({f.at(5, 3)});
+    const CanvasToolSettings dragging = f.tools.settings();
     EXPECT_TRUE(dragging.selectionToolDragging);
     EXPECT_EQ(dragging.selectionPreviewRect, (Rect {{2, 2}, {4, 2}}));
-    input.mouseUp(at(5, 3));
-    h.settle();
-    ASSERT_TRUE(h.artwork().selection);
-    EXPECT_EQ(h.artwork().selection->bounds, (Rect {{2, 2}, {4, 2}}));
-    ASSERT_EQ(h.history().entryCount(), before + 1);
-    EXPECT_EQ(h.history().entries().back().actionName, "Rectangular Selection");
-    EXPECT_FALSE(tools.settings().selectionPreviewRect);
+    f.input.mouseUp(f.at(5, 3));
+    f.h.settle();
+    ASSERT_TRUE(f.h.artwork().selection);
+    EXPECT_EQ(f.h.artwork().selection->bounds, (Rect {{2, 2}, {4, 2}}));
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Rectangular Selection");
+    EXPECT_FALSE(f.tools.settings().selectionPreviewRect);
 }
 
 // The move tool on a text layer, through the canvas: a drag moves the text
@@ -975,53 +964,44 @@ TEST(CanvasInputWithToolManager, TheMoveToolSlidesATextLayersBox)
         layer.text = text;
         return art;
     }());
-    ToolHarness& h = f.h;
-    ToolManager& manager = f.manager;
-    ToolManagerToolSource& tools = f.tools;
-    CanvasInput& input = f.input;
-    manager.setCurrentTool(manager.moveTool);
-    h.settle();
-    const auto before = h.history().entryCount();
-    const auto origin = [&] { return h.artwork().layers[0].text->boxMode.origin; };
-    const auto at = [](double px, double py) {
-        PointerEvent e;
-        e.location = {10 + 4 * px + 2, 20 + 4 * py + 2};
-        return e;
-    };
+    f.manager.setCurrentTool(f.manager.moveTool);
+    f.h.settle();
+    const auto before = f.h.history().entryCount();
+    const auto origin = [&] { return f.h.artwork().layers[0].text->boxMode.origin; };
 
-    input.mouseDown(at(4, 4));
-    input.mouseDragged(at(5, 4));
-    input.mouseDragged(at(7, 6));
-    EXPECT_EQ(tools.settings().moveOffset, (IntPoint {3, 2}));
-    input.mouseUp(at(7, 6));
-    h.settle();
+    f.input.mouseDown(f.at(4, 4));
+    f.input.mouseDragged(f.at(5, 4));
+    f.input.mouseDragged(f.at(7, 6));
+    EXPECT_EQ(f.tools.settings().moveOffset, (IntPoint {3, 2}));
+    f.input.mouseUp(f.at(7, 6));
+    f.h.settle();
     EXPECT_EQ(origin(), (IntPoint {5, 5}));
-    EXPECT_EQ(h.artwork().layers[0].text->boxMode.width, 9);
-    EXPECT_EQ(h.artwork().layers[0].text->boxMode.kind, BoxMode::Kind::box);
-    ASSERT_EQ(h.history().entryCount(), before + 1);
-    EXPECT_EQ(h.history().entries().back().actionName, "Move text");
-    EXPECT_EQ(h.history().entries().back().iconName, "arrow.up.and.down.and.arrow.left.and.right");
-    h.undo();
+    EXPECT_EQ(f.h.artwork().layers[0].text->boxMode.width, 9);
+    EXPECT_EQ(f.h.artwork().layers[0].text->boxMode.kind, BoxMode::Kind::box);
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Move text");
+    EXPECT_EQ(f.h.history().entries().back().iconName, "arrow.up.and.down.and.arrow.left.and.right");
+    f.h.undo();
     EXPECT_EQ(origin(), (IntPoint {2, 3}));
-    h.redo();
+    f.h.redo();
     EXPECT_EQ(origin(), (IntPoint {5, 5}));
 
     // A click without a move records nothing.
-    input.mouseDown(at(6, 6));
-    input.mouseUp(at(6, 6));
-    h.settle();
-    EXPECT_EQ(h.history().entryCount(), before + 1);
+    f.input.mouseDown(f.at(6, 6));
+    f.input.mouseUp(f.at(6, 6));
+    f.h.settle();
+    EXPECT_EQ(f.h.history().entryCount(), before + 1);
 
-    h.artwork().selection = Selection {Rect {{0, 0}, {4, 4}}};
-    EXPECT_TRUE(input.keyDown({keyCode::rightArrow, {}}));
-    EXPECT_TRUE(input.keyDown({keyCode::upArrow, {ModifierFlags::shift}}));
-    h.settle();
+    f.h.artwork().selection = Selection {Rect {{0, 0}, {4, 4}}};
+    EXPECT_TRUE(f.input.keyDown({keyCode::rightArrow, {}}));
+    EXPECT_TRUE(f.input.keyDown({keyCode::upArrow, {ModifierFlags::shift}}));
+    f.h.settle();
     EXPECT_EQ(origin(), (IntPoint {6, -3}));
-    EXPECT_EQ(h.artwork().selection->bounds.origin, (Point {0, 0}));
-    ASSERT_EQ(h.history().entryCount(), before + 3);
-    EXPECT_EQ(h.history().entries().back().actionName, "Move text");
-    h.undo();
-    h.undo();
+    EXPECT_EQ(f.h.artwork().selection->bounds.origin, (Point {0, 0}));
+    ASSERT_EQ(f.h.history().entryCount(), before + 3);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Move text");
+    f.h.undo();
+    f.h.undo();
     EXPECT_EQ(origin(), (IntPoint {5, 5}));
 }
 
