@@ -11,6 +11,7 @@
 #include "formats/FileLimits.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
+#include "platform/Digest.h"
 #include "platform/image/ImageFormat.h"
 #include "platform/image/ImageLimits.h"
 
@@ -96,7 +97,6 @@ void checkPictureHead(std::span<const std::uint8_t> head)
 // first half of the progress.
 std::vector<std::uint8_t> readWholeFile(const std::filesystem::path& path, const OpeningProgress& progress)
 
-
 {
     try {
         return readFileBytes(path, [&](std::uint64_t done, std::uint64_t size) {
@@ -181,6 +181,7 @@ OpenedFile readFileForOpening(
         opened.isPicture = true;
     } else {
         opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
+        opened.fileDigest = digest::sha256Hex(bytes);
     }
     if (progress.fraction) progress.fraction(1.0);
     return opened;
@@ -213,7 +214,7 @@ void DocumentState::finishOpening(OpenedFile file, const std::filesystem::path& 
     // with changes to save (there is no undo step for them).
     const DocumentServices services = documentServices();
     const bool fontsChanged = services.checkMissingFonts && services.checkMissingFonts(file.artwork);
-    finishDocumentFile(std::move(file.artwork), url);
+    finishDocumentFile(std::move(file.artwork), url, std::move(file.fileDigest));
     if (fontsChanged) setIsDirty(true);
 }
 
@@ -230,7 +231,8 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
 }
-void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::path& url)
+void DocumentState::finishDocumentFile(
+    Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest)
 {
     beginLoad();
     setDocument(FernoFileDocument {std::move(artwork)});
@@ -255,7 +257,8 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
         if (const auto self = guard.lock()) return (*self)->document_.artwork;
         return Artwork::make(64, 64);
     };
-    SavedHistory::documentOpened(*historyManager_, url, settings_, environment_.history, apply, current);
+    SavedHistory::documentOpened(
+        *historyManager_, url, settings_, environment_.history, apply, current, std::move(fileDigest));
     endLoadGraceLater();
 }
 

@@ -8,15 +8,16 @@
 // A saved history goes back only into the document it was saved from: the
 // canvas size, the layer ids in order and the frame count must match.
 
+#include "history/HistoryDiskStore.h"
 #include "history/HistoryFileError.h"
 #include "history/HistoryFileFormat.h"
-#include "history/HistoryDiskStore.h"
 #include "history/HistoryManager.h"
 #include "model/Artwork.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ferno {
 
@@ -63,15 +64,19 @@ public:
     // the saved history of that file. After a Save As the history's store is
     // first moved to the new file, so the history follows the file it was
     // saved with and the old file's saved history is left alone.
+    // `fileDigest`, the SHA-256 of the bytes written, goes into the history.
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
-        const std::filesystem::path& documentFile, const AppSettings& settings);
+        const std::filesystem::path& documentFile, const AppSettings& settings,
+        std::optional<std::string> fileDigest = std::nullopt);
 
     // What the document state calls when it has opened a document from a
     // file: attaches a spill store named after the file and, with
     // persistSessionHistory on, restores the saved history.
+    // A history that carries a file digest is restored only when it is
+    // `fileDigest`, that of the bytes just read.
     static RestoreResult documentOpened(HistoryManager& manager, const std::filesystem::path& documentFile,
         AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
-        const HistoryManager::GetArtwork& getArtwork);
+        const HistoryManager::GetArtwork& getArtwork, std::optional<std::string> fileDigest = std::nullopt);
 };
 
 } // namespace ferno
