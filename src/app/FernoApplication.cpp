@@ -1021,7 +1021,10 @@ void FernoApplication::listenForLaunches(std::unique_ptr<SingleInstance> instanc
             w->activateWindow();
         }
     };
+    // Usually listening since the launch claimed the socket; requests that
+    // came in since are opened now.
     instance_->listen();
+    instance_->deliverPending();
 }
 
 int runFerno(int argc, char** argv)
@@ -1048,8 +1051,10 @@ int runFerno(int argc, char** argv)
         if (!arguments[i].startsWith('-')) files.push_back(QFileInfo(arguments[i]).absoluteFilePath().toStdString());
 
     auto instance = std::make_unique<SingleInstance>(SingleInstance::defaultServerName());
-    if (mode == LaunchMode::normal && instance->forwardToRunning(files, 500)) return 0;
-    if (mode != LaunchMode::normal) instance.reset();
+    if (mode != LaunchMode::normal)
+        instance.reset();
+    else if (instance->claimOrForward(files, 500) == SingleInstance::Claim::forwarded)
+        return 0;
     return runEditor(mode, files, std::move(instance));
 }
 

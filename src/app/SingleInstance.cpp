@@ -3,8 +3,10 @@
 #include "shell/OpenRequest.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -44,15 +46,67 @@ bool SingleInstance::forwardToRunning(const std::vector<std::string>& paths, int
 
 bool SingleInstance::listen()
 {
+    if (isListening()) return true;
+    delete server_;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(name_)) {
+        // A running program answers: its socket is not ours to take.
+        QLocalSocket probe;
+        probe.connectToServer(name_);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
         // A socket left by a program that ended without closing it.
         QLocalServer::removeServer(name_);
         if (!server_->listen(name_)) return false;
     }
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     return true;
+}
+
+bool SingleInstance::isListening() const
+{
+    return server_ && server_->isListening();
+}
+
+QString SingleInstance::lockFilePath() const
+{
+    const QString file = name_ + QStringLiteral(".lock");
+    return QFileInfo(file).isAbsolute() ? file : QDir::temp().filePath(file);
+}
+
+SingleInstance::Claim SingleInstance::claimOrForward(const std::vector<std::string>& paths, int timeoutMs)
+{
+    // Held from the look for a running program until this one answers, so a
+    // launch that starts meanwhile finds it rather than a free socket. A
+    // lock left by a program that died is taken over by QLockFile.
+    QLockFile lock(lockFilePath());
+    const bool locked = lock.tryLock(10 * timeoutMs);
+    if (forwardToRunning(paths, timeoutMs)) return Claim::forwarded;
+    const bool listening = listen();
+    if (locked) lock.unlock();
+    if (listening) return Claim::listening;
+    // Someone answered after all (without the lock): hand the paths over.
+    if (forwardToRunning(paths, timeoutMs)) return Claim::forwarded;
+    return Claim::alone;
+}
+
+void SingleInstance::received(std::vector<std::string> paths)
+{
+    if (onOpenRequest)
+        onOpenRequest(paths);
+    else
+        pending_.push_back(std::move(paths));
+}
+
+void SingleInstance::deliverPending()
+{
+    if (!onOpenRequest) return;
+    auto waiting = std::move(pending_);
+    pending_.clear();
+    for (const auto& paths : waiting) onOpenRequest(paths);
 }
 
 void SingleInstance::accept()
@@ -69,7 +123,7 @@ void SingleInstance::accept()
                 buffer->append(socket->readAll().left(qsizetype(OpenRequest::maxBytes + 1)));
             socket->deleteLater();
             const auto result = OpenRequest::decode(std::string_view(buffer->constData(), std::size_t(buffer->size())));
-            if (auto* request = std::get_if<OpenRequest>(&result); request && onOpenRequest) onOpenRequest(request->paths);
+            if (auto* request = std::get_if<OpenRequest>(&result)) received(request->paths);
         });
         // A peer that neither finishes nor goes away is dropped.
         QTimer::singleShot(5000, socket, [socket] { socket->abort(); });

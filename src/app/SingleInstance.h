@@ -26,16 +26,31 @@ public:
 
     // Hands the paths to a running program; true when one took them.
     bool forwardToRunning(const std::vector<std::string>& paths, int timeoutMs = 2000) const;
-    // Starts answering later launches; false when the socket cannot be made.
+    // Starts answering later launches; false when the socket cannot be made
+    // or another program already answers on it (its socket is never taken).
     bool listen();
+    bool isListening() const;
 
+    enum class Claim { forwarded, listening, alone };
+    // What a launch does first: hands its paths to the running program or,
+    // with none, becomes it. Launches are taken one at a time under a lock
+    // file, so two started at the same moment end in one program that has
+    // both requests. `alone`: no socket could be made; run without one.
+    Claim claimOrForward(const std::vector<std::string>& paths, int timeoutMs = 2000);
+
+    // Requests that come before it is set are kept and handed to it by
+    // deliverPending(), so none is lost while the program starts.
     std::function<void(const std::vector<std::string>&)> onOpenRequest;
+    void deliverPending();
 
 private:
     void accept();
+    void received(std::vector<std::string> paths);
+    QString lockFilePath() const;
 
     QString name_;
     QLocalServer* server_ = nullptr;
+    std::vector<std::vector<std::string>> pending_;
 };
 
 } // namespace ferno

@@ -11,6 +11,7 @@
 #include "formats/FileLimits.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
+#include "platform/Digest.h"
 #include "platform/image/ImageFormat.h"
 #include "platform/image/ImageLimits.h"
 #include "settings/AppSettings.h"
@@ -181,6 +182,7 @@ OpenedFile readFileForOpening(
         opened.isPicture = true;
     } else {
         opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
+        opened.fileDigest = digest::sha256Hex(bytes);
     }
     if (progress.fraction) progress.fraction(1.0);
     return opened;
@@ -213,7 +215,7 @@ void DocumentState::finishOpening(OpenedFile file, const std::filesystem::path& 
     // with changes to save (there is no undo step for them).
     const DocumentServices services = documentServices();
     const bool fontsChanged = services.checkMissingFonts && services.checkMissingFonts(file.artwork);
-    finishDocumentFile(std::move(file.artwork), url);
+    finishDocumentFile(std::move(file.artwork), url, std::move(file.fileDigest));
     if (fontsChanged) setIsDirty(true);
 }
 
@@ -230,7 +232,8 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
 }
-void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::path& url)
+void DocumentState::finishDocumentFile(
+    Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest)
 {
     beginLoad();
     setDocument(FernoFileDocument {std::move(artwork)});
@@ -239,7 +242,7 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
     setIsDirty(false);
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
 
-    SavedHistory::attachStore(*historyManager_, url, settings_, environment_.history);
+    SavedHistory::attachStore(*historyManager_, url, settings_, environment_.history, std::move(fileDigest));
     if (settings_.persistSessionHistory()) restoreSavedHistory();
     endLoadGraceLater();
 }

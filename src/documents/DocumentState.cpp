@@ -4,7 +4,9 @@
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
 #include "formats/DocumentFile.h"
+#include "history/HistoryDiskStore.h"
 #include "history/SavedHistory.h"
+#include "platform/Digest.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>
@@ -244,7 +246,8 @@ Artwork DocumentState::prepareSaveSnapshot()
     return shown.makeSaveSnapshot(documentServices());
 }
 
-void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation)
+void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
+    std::optional<std::string> fileDigest)
 {
     if (fileURL_ != url) {
         setFileURL(url);
@@ -261,7 +264,7 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
         HistoryDiskStore::attach(*historyManager_,
             std::make_shared<HistoryDiskStore>(
                 HistoryDiskStore::documentIDForFile(url), settings_, environment_.history));
-    SavedHistory::documentSaved(*historyManager_, saved, url, settings_);
+    SavedHistory::documentSaved(*historyManager_, saved, url, settings_, std::move(fileDigest));
 }
 
 void DocumentState::write()
@@ -279,7 +282,7 @@ void DocumentState::writeAs(const std::filesystem::path& path)
         = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
     const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
     writeDocumentBytes(path, bytes);
-    didWrite(path, snapshot, generation);
+    didWrite(path, snapshot, generation, digest::sha256Hex(bytes));
 }
 
 void DocumentState::save()
@@ -318,7 +321,8 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
     auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, loaded, start](
-                      std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> failure) {
+                      std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> digest,
+                      std::optional<std::string> failure) {
         scheduler->cancel(*timer);
         const auto self = guard.lock();
         if (!self) return;
@@ -326,7 +330,7 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         if (bytes) {
             try {
                 writeDocumentBytes(url, *bytes);
-                if (state.loadGeneration_ == loaded) state.didWrite(url, *snapshot, generation);
+                if (state.loadGeneration_ == loaded) state.didWrite(url, *snapshot, generation, std::move(digest));
             } catch (const DocumentSaveError& e) {
                 failure = e.what();
             }
@@ -344,15 +348,18 @@ void DocumentState::saveTo(const std::filesystem::path& url)
 
     auto encode = [scheduler, codec, url, snapshot, finish = std::move(finish)] {
         std::optional<std::vector<std::uint8_t>> bytes;
+        std::optional<std::string> digest;
         std::optional<std::string> failure;
         try {
             bytes = encodeForSave(url, [&] { return codec->encode(*snapshot); });
+            digest = digest::sha256Hex(*bytes);
         } catch (const DocumentSaveError& e) {
             failure = e.what();
         }
-        scheduler->post([finish, bytes = std::move(bytes), failure = std::move(failure)]() mutable {
-            finish(std::move(bytes), std::move(failure));
-        });
+        scheduler->post(
+            [finish, bytes = std::move(bytes), digest = std::move(digest), failure = std::move(failure)]() mutable {
+                finish(std::move(bytes), std::move(digest), std::move(failure));
+            });
     };
     if (environment_.saveWorker)
         environment_.saveWorker->submit(std::move(encode));
@@ -363,6 +370,11 @@ void DocumentState::saveTo(const std::filesystem::path& url)
 void DocumentState::keepOrDropSavedHistory()
 {
     if (!fileURL_) return;
+    // Another program (or another editor) wrote the file since this one read
+    // or saved it: the saved history beside it is that writer's, or stale,
+    // and not this editor's to replace or drop.
+    const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(historyManager_->diskStore());
+    if (store && store->fileDigest() && digest::sha256HexOfFile(*fileURL_) != store->fileDigest()) return;
     if (isDirty_)
         HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
     else

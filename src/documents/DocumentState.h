@@ -62,6 +62,9 @@ struct OpenedFile {
     Artwork artwork;
     // Opens untitled, with the file's base name.
     bool isPicture = false;
+    // SHA-256 of a document file's bytes, as read: its saved history must
+    // have been recorded against these.
+    std::optional<std::string> fileDigest;
 };
 
 // What reading a file for opening tells and asks as it goes, from the
@@ -314,7 +317,7 @@ private:
     void foldSilentArtwork();
     void endLoadGraceLater();
     void finishPicture(Artwork artwork, const std::filesystem::path& url);
-    void finishDocumentFile(Artwork artwork, const std::filesystem::path& url);
+    void finishDocumentFile(Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest);
     // The saved history of the document just opened, read on the history
     // reader and installed back on the main thread while nothing has been
     // recorded or loaded meanwhile.
@@ -329,7 +332,8 @@ private:
     // The background save to url (the fileURL, or a Save As target).
     void saveTo(const std::filesystem::path& url);
     // A written file: it becomes the document's (name and all).
-    void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation);
+    void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
+        std::optional<std::string> fileDigest);
     // A new document comes in: a save still running was for the old one.
     void beginLoad();
     DocumentServices documentServices() const;

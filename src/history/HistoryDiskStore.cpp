@@ -82,7 +82,9 @@ HistoryDiskStore::~HistoryDiskStore() = default;
 
 std::shared_ptr<HistoryDiskStore> HistoryDiskStore::forDocument(Uuid documentID) const
 {
-    return std::make_shared<HistoryDiskStore>(documentID, settings_, services_);
+    auto store = std::make_shared<HistoryDiskStore>(documentID, settings_, services_);
+    store->fileDigest_ = fileDigest_;
+    return store;
 }
 
 void HistoryDiskStore::attach(HistoryManager& manager, const std::shared_ptr<HistoryDiskStore>& store)
@@ -285,6 +287,7 @@ void HistoryDiskStore::saveHistoryFile(
     header.entryCount = static_cast<std::int64_t>(entries.size());
     header.baseSnapshotIncluded = false;
     header.currentIndex = currentIndex;
+    header.documentDigest = fileDigest_;
     const auto bytes = HistoryFileFormat::encode(header, entries);
     writeFileAtomically(historyFilePath(), bytes);
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ferno {
@@ -65,6 +66,12 @@ public:
     void saveHistoryFile(
         const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex, const Artwork& artwork) const;
     std::filesystem::path historyFilePath() const { return historyFilePath(documentID_); }
+
+    // The SHA-256 of the artwork file as this editor last read or wrote it.
+    // A saved history carries it, and goes back only onto a file that still
+    // has it, so two programs writing one file never mix their histories.
+    const std::optional<std::string>& fileDigest() const { return fileDigest_; }
+    void setFileDigest(std::optional<std::string> digest) { fileDigest_ = std::move(digest); }
 
     // A new store for another document id (the document was saved under
     // another name) with the same settings and services; nothing on disk.
@@ -124,6 +131,7 @@ private:
     std::int64_t currentMemoryUsage_ = 0;
     std::map<std::int64_t, std::int64_t> entryByteSizes_;
     std::map<Uuid, PendingSpill> pendingSpills_;
+    std::optional<std::string> fileDigest_;
 };
 
 } // namespace ferno

@@ -101,7 +101,8 @@ Json encodeHeader(const Header& h)
         .set("createdAt", h.createdAt.secondsSinceReferenceDate)
         .set("entryCount", h.entryCount)
         .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
-        .setOptional("currentIndex", h.currentIndex);
+        .setOptional("currentIndex", h.currentIndex)
+        .setOptional("documentDigest", h.documentDigest);
     return w.take();
 }
 
@@ -119,6 +120,7 @@ Header decodeHeader(const Json& json)
     h.entryCount = r.required<std::int64_t>("entryCount");
     h.baseSnapshotIncluded = r.required<bool>("baseSnapshotIncluded");
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
+    h.documentDigest = r.optional<std::string>("documentDigest");
     return h;
 }
 

@@ -43,6 +43,9 @@ struct Header {
     std::int64_t entryCount = 0;
     bool baseSnapshotIncluded = false;
     std::optional<std::int64_t> currentIndex;
+    // SHA-256 (hex) of the artwork file the history was recorded against, so
+    // it goes back only onto that exact content. Older files have none.
+    std::optional<std::string> documentDigest;
 
     friend bool operator==(const Header&, const Header&) = default;
 };

@@ -132,6 +132,10 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
     if (!store) return {};
     try {
         checkCompatible(decoded.header, getArtwork());
+        // Recorded against other bytes (another program saved the file since):
+        // its steps would rebuild a picture the file never held.
+        if (decoded.header.documentDigest && decoded.header.documentDigest != store->fileDigest())
+            throw HistoryFileError::incompatibleDocument();
     } catch (const HistoryFileError& refusal) {
         return {false, refusal};
     }
@@ -170,8 +174,8 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
 }
 
-void SavedHistory::documentSaved(
-    HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile, const AppSettings& settings)
+void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile,
+    const AppSettings& settings, std::optional<std::string> fileDigest)
 {
     // Saved under another name: the history now belongs to that file, so its
     // store (spill folder and saved history) moves to the new file's id, and
@@ -182,25 +186,27 @@ void SavedHistory::documentSaved(
         store->clearAll();
         HistoryDiskStore::attach(manager, moved);
     }
+    if (const auto store = diskStoreOf(manager); store && fileDigest) store->setFileDigest(std::move(fileDigest));
     if (settings.persistSessionHistory())
         saveHistory(manager, artwork);
     else
         HistoryDiskStore::deleteHistoryFile(fileID);
 }
 
-void SavedHistory::attachStore(
-    HistoryManager& manager, const fs::path& documentFile, AppSettings& settings, HistoryDiskStore::Services services)
+void SavedHistory::attachStore(HistoryManager& manager, const fs::path& documentFile, AppSettings& settings,
+    HistoryDiskStore::Services services, std::optional<std::string> fileDigest)
 {
     auto store
         = std::make_shared<HistoryDiskStore>(HistoryDiskStore::documentIDForFile(documentFile), settings, services);
+    store->setFileDigest(std::move(fileDigest));
     HistoryDiskStore::attach(manager, store);
 }
 
 SavedHistory::RestoreResult SavedHistory::documentOpened(HistoryManager& manager, const fs::path& documentFile,
     AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
-    const HistoryManager::GetArtwork& getArtwork)
+    const HistoryManager::GetArtwork& getArtwork, std::optional<std::string> fileDigest)
 {
-    attachStore(manager, documentFile, settings, services);
+    attachStore(manager, documentFile, settings, services, std::move(fileDigest));
     if (!settings.persistSessionHistory()) return {};
     return restoreHistory(manager, updateArtwork, getArtwork, readLimits(getArtwork(), settings.maxHistoryActions()));
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace ferno {
 
@@ -76,18 +77,22 @@ public:
     // the saved history of that file. After a Save As the history's store is
     // first moved to the new file, so the history follows the file it was
     // saved with and the old file's saved history is left alone.
+    // `fileDigest`, the SHA-256 of the bytes written, goes into the history.
     static void documentSaved(HistoryManager& manager, const Artwork& artwork,
-        const std::filesystem::path& documentFile, const AppSettings& settings);
+        const std::filesystem::path& documentFile, const AppSettings& settings,
+        std::optional<std::string> fileDigest = std::nullopt);
 
     // Attaches a spill store named after the document's file.
     static void attachStore(HistoryManager& manager, const std::filesystem::path& documentFile, AppSettings& settings,
-        HistoryDiskStore::Services services);
+        HistoryDiskStore::Services services, std::optional<std::string> fileDigest = std::nullopt);
 
     // Attaches the store and, with persistSessionHistory on, restores the
     // saved history at once (within the limits of readLimits).
+    // A history that carries a file digest is restored only when it is
+    // `fileDigest`, that of the bytes just read.
     static RestoreResult documentOpened(HistoryManager& manager, const std::filesystem::path& documentFile,
         AppSettings& settings, HistoryDiskStore::Services services, const HistoryManager::UpdateArtwork& updateArtwork,
-        const HistoryManager::GetArtwork& getArtwork);
+        const HistoryManager::GetArtwork& getArtwork, std::optional<std::string> fileDigest = std::nullopt);
 };
 
 } // namespace ferno

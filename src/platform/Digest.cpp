@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -10,16 +11,30 @@ namespace ferno::digest {
 
 namespace {
 
+using Context = std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)>;
+
 template <std::size_t N>
 std::array<std::uint8_t, N> run(const EVP_MD* kind, std::span<const std::uint8_t> a, std::span<const std::uint8_t> b = {})
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    Context ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     std::array<std::uint8_t, N> out {};
     unsigned int length = 0;
     if (!ctx || EVP_DigestInit_ex(ctx.get(), kind, nullptr) != 1 || EVP_DigestUpdate(ctx.get(), a.data(), a.size()) != 1
         || EVP_DigestUpdate(ctx.get(), b.data(), b.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out.data(), &length) != 1
         || length != N)
         throw std::runtime_error("message digest failed");
+    return out;
+}
+
+std::string hex(std::span<const std::uint8_t> bytes)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const std::uint8_t byte : bytes) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
     return out;
 }
 
@@ -33,6 +48,27 @@ std::array<std::uint8_t, 16> md5(std::span<const std::uint8_t> bytes)
 std::array<std::uint8_t, 20> sha1(std::span<const std::uint8_t> bytes)
 {
     return run<20>(EVP_sha1(), bytes);
+}
+
+std::string sha256Hex(std::span<const std::uint8_t> bytes)
+{
+    return hex(run<32>(EVP_sha256(), bytes));
+}
+
+std::optional<std::string> sha256HexOfFile(const std::filesystem::path& file)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) return std::nullopt;
+    Context ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
+    std::vector<std::uint8_t> piece(std::size_t(1) << 20);
+    while (const std::size_t read = std::fread(piece.data(), 1, piece.size(), in.get()))
+        if (EVP_DigestUpdate(ctx.get(), piece.data(), read) != 1) return std::nullopt;
+    if (std::ferror(in.get())) return std::nullopt;
+    std::array<std::uint8_t, 32> out {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), out.data(), &length) != 1 || length != out.size()) return std::nullopt;
+    return hex(out);
 }
 
 Uuid nameBasedUuid(const Uuid& nameSpace, std::string_view name)

@@ -7,13 +7,22 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ferno::digest {
 
 std::array<std::uint8_t, 16> md5(std::span<const std::uint8_t> bytes);
 std::array<std::uint8_t, 20> sha1(std::span<const std::uint8_t> bytes);
+
+// SHA-256 as 64 lower-case hex digits.
+std::string sha256Hex(std::span<const std::uint8_t> bytes);
+// The same over a file's bytes, read in pieces so a large file is never held
+// whole; nothing when the file cannot be read.
+std::optional<std::string> sha256HexOfFile(const std::filesystem::path& file);
 
 inline std::span<const std::uint8_t> bytesOf(std::string_view text)
 {

@@ -3,6 +3,7 @@
 #include "base/AtomicFile.h"
 #include "kit/ToastCenter.h"
 #include "model/Artwork.h"
+#include "platform/Digest.h"
 #include "platform/Folders.h"
 #include "settings/AppSettings.h"
 #include "text/BdfFontReader.h"
@@ -10,8 +11,6 @@
 #include "text/FontImportError.h"
 #include "text/GlyphCutting.h"
 #include "text/SpriteSheetFontReader.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -87,17 +86,7 @@ std::string lowerCaseExtension(const fs::path& file)
 
 std::string FontManager::checksum(std::span<const std::uint8_t> bytes)
 {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest {};
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 failed");
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
+    return digest::sha256Hex(bytes);
 }
 
 std::string FontManager::cleanedName(std::string name)

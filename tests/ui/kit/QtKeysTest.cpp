@@ -93,3 +93,41 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsFilesOverAndJunkIsRefused)
     SingleInstance nobody(name + QStringLiteral(".absent"));
     EXPECT_FALSE(nobody.forwardToRunning({"/tmp/a.png"}, 200));
 }
+
+TEST(SingleInstanceTest, LaunchesAtTheSameMomentEndInOneProgramThatHasEveryRequest)
+{
+    test::qtApp();
+    const QString name
+        = QDir::temp().filePath(QStringLiteral("ferno-race-%1-%2.socket").arg(::getuid()).arg(::getpid()));
+    std::vector<std::vector<std::string>> received;
+    auto waitFor = [&](std::size_t count) {
+        QElapsedTimer t;
+        t.start();
+        while (received.size() < count && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+
+    // The first launch becomes the program; its handler is set later, as the
+    // program's is once its windows exist, and nothing sent before is lost.
+    SingleInstance first(name);
+    ASSERT_EQ(first.claimOrForward({"/tmp/a.frn"}), SingleInstance::Claim::listening);
+    SingleInstance second(name);
+    EXPECT_EQ(second.claimOrForward({"/tmp/b.frn"}), SingleInstance::Claim::forwarded);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    first.onOpenRequest = [&](const std::vector<std::string>& paths) { received.push_back(paths); };
+    first.deliverPending();
+    waitFor(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::vector<std::string> {"/tmp/b.frn"});
+
+    // A launch that lost the race to look first never takes the running
+    // program's socket: later launches still reach the first program.
+    SingleInstance late(name);
+    EXPECT_FALSE(late.listen());
+    SingleInstance third(name);
+    EXPECT_TRUE(third.forwardToRunning({"/tmp/c.frn"}));
+    waitFor(2);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1], std::vector<std::string> {"/tmp/c.frn"});
+}

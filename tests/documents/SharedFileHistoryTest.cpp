@@ -1,0 +1,135 @@
+// A saved history goes back only onto the exact bytes it was recorded
+// against: two editors saving one file, or another program rewriting it,
+// must never leave a history that rebuilds a picture the file never held.
+
+#include "DocumentTestSupport.h"
+
+#include "formats/ArtworkFileCodec.h"
+#include "history/HistoryDiskStore.h"
+#include "history/SavedHistory.h"
+#include "platform/Digest.h"
+
+#include <gtest/gtest.h>
+
+using namespace ferno;
+using namespace ferno::doctest;
+
+namespace {
+
+// One recorded step named `name` and the pixel it "drew", as an editor would.
+void drawAndSave(DocumentState& state, const std::string& name, std::uint32_t colour)
+{
+    state.historyManager().record(
+        name, "eraser", HistoryActionCategory::pixelChange, std::nullopt, spilltest::boxPayload(4), [] {}, [] {});
+    state.clearSilentArtwork(FernoFileDocument {withPixel(state.document().artwork, 0, colour)});
+    state.write();
+    ASSERT_FALSE(state.isDirty());
+}
+
+std::vector<std::string> stepNames(DocumentState& state)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : state.historyManager().entries()) names.push_back(entry.actionName);
+    return names;
+}
+
+std::uint32_t firstPixel(const DocumentState& state)
+{
+    const Artwork& artwork = state.document().artwork;
+    return artwork.pixel(artwork.layers[0].id, 0, 0).packed();
+}
+
+} // namespace
+
+TEST(SharedFileHistory, TwoEditorsSavingOneFileLeaveTheHistoryOfTheLastPicture)
+{
+    // Both orders of quitting: the history left is that of the picture the
+    // file holds, never the other editor's.
+    for (const bool firstQuitsFirst : {true, false}) {
+        SCOPED_TRACE(firstQuitsFirst ? "first quits first" : "second quits first");
+        DocumentTestEnvironment env;
+        env.settings->setPersistSessionHistory(true);
+        const fs::path path = env.file("shared.frn");
+        writeBytes(path, ArtworkFileCodec::standard().encode(Artwork::make(8, 2)));
+
+        auto first = env.makeState(false);
+        auto second = env.makeState(false);
+        first->load(path);
+        second->load(path);
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+
+        drawAndSave(*first, "Erase One", 0xFF0000FFu);
+        drawAndSave(*second, "Erase Two", 0x0000FFFFu);
+        if (firstQuitsFirst) {
+            first->keepOrDropSavedHistory();
+            second->keepOrDropSavedHistory();
+        } else {
+            second->keepOrDropSavedHistory();
+            first->keepOrDropSavedHistory();
+        }
+        first.reset();
+        second.reset();
+
+        auto reopened = env.makeState();
+        reopened->load(path);
+        EXPECT_EQ(firstPixel(*reopened), 0x0000FFFFu);
+        EXPECT_EQ(stepNames(*reopened), std::vector<std::string> {"Erase Two"});
+    }
+}
+
+TEST(SharedFileHistory, AHistoryIsRefusedOnceAnotherProgramRewroteTheFile)
+{
+    DocumentTestEnvironment env;
+    env.settings->setPersistSessionHistory(true);
+    const fs::path path = env.file("cat.frn");
+    const Artwork original = Artwork::make(8, 2);
+    writeBytes(path, ArtworkFileCodec::standard().encode(original));
+    {
+        auto editor = env.makeState(false);
+        editor->load(path);
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        drawAndSave(*editor, "Erase", 0xFF0000FFu);
+        editor->keepOrDropSavedHistory();
+    }
+    const fs::path historyFile = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(path));
+    ASSERT_TRUE(fs::exists(historyFile));
+
+    // The same canvas, layers and frames, other pixels: only the digest tells.
+    writeBytes(path, ArtworkFileCodec::standard().encode(withPixel(original, 1, 0x00FF00FFu)));
+    auto reopened = env.makeState(false);
+    reopened->load(path);
+    EXPECT_EQ(reopened->historyManager().entryCount(), 0);
+    EXPECT_FALSE(reopened->isDirty());
+    EXPECT_TRUE(fs::exists(historyFile)); // refused, not destroyed
+
+    // Closed clean, this editor's own (empty) history takes the file's place,
+    // now that the bytes on disk are the ones it read.
+    reopened->keepOrDropSavedHistory();
+    EXPECT_FALSE(fs::exists(historyFile));
+}
+
+TEST(SharedFileHistory, AHistoryWithoutADigestStillComesBack)
+{
+    // Histories written before digests were kept carry none: the older
+    // checks (canvas, layer ids, frames) decide, as they always did.
+    DocumentTestEnvironment env;
+    env.settings->setPersistSessionHistory(true);
+    const fs::path path = env.file("old.frn");
+    const Artwork artwork = Artwork::make(8, 2);
+    writeBytes(path, ArtworkFileCodec::standard().encode(artwork));
+    {
+        HistoryManager manager(*env.settings);
+        SavedHistory::documentOpened(
+            manager, path, *env.settings, {}, [](Artwork) {}, [&] { return artwork; });
+        manager.record(
+            "Erase", "eraser", HistoryActionCategory::pixelChange, std::nullopt, spilltest::boxPayload(4), [] {},
+            [] {});
+        SavedHistory::documentSaved(manager, artwork, path, *env.settings);
+    }
+    auto reopened = env.makeState(false);
+    reopened->load(path);
+    EXPECT_EQ(stepNames(*reopened), std::vector<std::string> {"Erase"});
+    const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(reopened->historyManager().diskStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->fileDigest(), digest::sha256HexOfFile(path));
+}
