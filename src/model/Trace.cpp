@@ -4,8 +4,6 @@
 #include "model/DocumentLimits.h"
 #include "model/PixelBufferReading.h"
 
-#include <algorithm>
-
 namespace ferno {
 
 namespace {
@@ -51,8 +49,8 @@ void copyTilemapGrid(const Trace& from, Trace& to)
     to.tilemapGridWidth = from.tilemapGridWidth;
     to.tilemapGridHeight = from.tilemapGridHeight;
     to.tilesetID = from.tilesetID;
-    // Past both, so a renderer that knew either grid sees a new one.
-    to.tilemapGridGeneration = std::max(to.tilemapGridGeneration, from.tilemapGridGeneration) + 1;
+    // A renderer that knew the cel's grid sees a new one.
+    to.tilemapGridGeneration += 1;
 }
 
 StrokeSnapshot StrokeSnapshot::of(const PixelBuffer& image)

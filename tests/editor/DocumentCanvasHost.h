@@ -4,6 +4,7 @@
 // strokes go to the document, edits of the shown artwork are written back
 // as a panel writes them; the view parts do nothing.
 
+#include "canvas/input/CanvasInputEvents.h"
 #include "canvas/input/CanvasInputHost.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
@@ -45,5 +46,14 @@ struct DocumentCanvasHost final : CanvasInputHost {
     void showSelectionContextMenu(Point) override { }
     void showSymmetryMenu(Point, bool) override { }
 };
+
+// A full-pressure press, drag or release at view point (x, y).
+inline PointerEvent pointerAt(double x, double y)
+{
+    PointerEvent e;
+    e.location = {x, y};
+    e.pressure = 1;
+    return e;
+}
 
 } // namespace ferno::editortest

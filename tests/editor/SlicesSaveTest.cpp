@@ -19,14 +19,7 @@ namespace ferno {
 namespace {
 
 using editortest::EditorTestEnvironment;
-
-PointerEvent at(double x, double y)
-{
-    PointerEvent e;
-    e.location = {x, y};
-    e.pressure = 1;
-    return e;
-}
+using editortest::pointerAt;
 
 TEST(SlicesSave, SlicesOfTheToolAndThePanelSurviveSaveAndReopen)
 {
@@ -45,10 +38,10 @@ TEST(SlicesSave, SlicesOfTheToolAndThePanelSurviveSaveAndReopen)
         session->id()};
     ToolManager& tools = session->toolManager();
     tools.setCurrentTool(tools.sliceTool);
-    input.mouseDown(at(2.5, 3.5));
-    input.mouseDragged(at(8.5, 6.5));
-    input.mouseDragged(at(14.5, 11.5));
-    input.mouseUp(at(14.5, 11.5));
+    input.mouseDown(pointerAt(2.5, 3.5));
+    input.mouseDragged(pointerAt(8.5, 6.5));
+    input.mouseDragged(pointerAt(14.5, 11.5));
+    input.mouseUp(pointerAt(14.5, 11.5));
     env.documents.scheduler.advance(0);
     ASSERT_EQ(slices().size(), 1u) << "the drag made a slice";
 

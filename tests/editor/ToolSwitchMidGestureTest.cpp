@@ -17,14 +17,7 @@ namespace ferno {
 namespace {
 
 using editortest::EditorTestEnvironment;
-
-PointerEvent at(double x, double y)
-{
-    PointerEvent e;
-    e.location = {x, y};
-    e.pressure = 1;
-    return e;
-}
+using editortest::pointerAt;
 
 // A 16 x 16 artwork whose one layer is a checker of two greys, shown on a
 // canvas at zoom 1, as the editor window wires it.
@@ -99,14 +92,14 @@ TEST(ToolSwitchMidGesture, TheCutGestureLeavesThePixelsOfThePress)
         const std::vector<std::uint8_t> pressed = f.pixels();
         const auto steps = f.history().currentIndex();
 
-        f.input.mouseDown(at(2.5, 3.5));
-        f.input.mouseDragged(at(6.5, 7.5));
-        f.input.mouseDragged(at(12.5, 9.5));
+        f.input.mouseDown(pointerAt(2.5, 3.5));
+        f.input.mouseDragged(pointerAt(6.5, 7.5));
+        f.input.mouseDragged(pointerAt(12.5, 9.5));
         // The pencil's key with the button still held.
         f.tools.setCurrentTool(&tool == &f.tools.pencilTool ? static_cast<Tool&>(f.tools.eraserTool)
                                                             : static_cast<Tool&>(f.tools.pencilTool));
-        f.input.mouseDragged(at(14.5, 2.5));
-        f.input.mouseUp(at(14.5, 2.5));
+        f.input.mouseDragged(pointerAt(14.5, 2.5));
+        f.input.mouseUp(pointerAt(14.5, 2.5));
         f.env.documents.scheduler.advance(1);
         f.history().flushPendingStrokes();
 
@@ -116,9 +109,9 @@ TEST(ToolSwitchMidGesture, TheCutGestureLeavesThePixelsOfThePress)
 
         // The next gesture of the tool draws and records as ever.
         f.tools.setCurrentTool(tool);
-        f.input.mouseDown(at(2.5, 3.5));
-        f.input.mouseDragged(at(9.5, 11.5));
-        f.input.mouseUp(at(9.5, 11.5));
+        f.input.mouseDown(pointerAt(2.5, 3.5));
+        f.input.mouseDragged(pointerAt(9.5, 11.5));
+        f.input.mouseUp(pointerAt(9.5, 11.5));
         f.env.documents.scheduler.advance(1);
         f.history().flushPendingStrokes();
         EXPECT_NE(f.pixels(), pressed);

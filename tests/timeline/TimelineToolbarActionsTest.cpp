@@ -331,7 +331,7 @@ TEST(TimelineToolbarLinks, UnlinkingASourceHandsItsRoleToTheEarliestCopyOutsideT
 TEST(TimelineToolbarLinks, UnlinkingCopiesMakesIndependentCels)
 {
     // A selected shared copy of a tilemap cel with own effects: same
-    // picture and place, no tile grid, tileset or effects, a new id.
+    // picture, tile grid and place, no effects, a new id.
     {
         ToolbarFixture f(3);
         f.edit([](Artwork& a) {
@@ -352,8 +352,11 @@ TEST(TimelineToolbarLinks, UnlinkingCopiesMakesIndependentCels)
         const Trace* cel = f.cel(0, 1);
         EXPECT_NE(cel->id, shared.id);
         EXPECT_FALSE(cel->isShared);
-        EXPECT_FALSE(cel->sharedSourceID || cel->traceContentID || cel->tilemapGrid || cel->tilemapGridWidth
-            || cel->tilemapGridHeight || cel->tilesetID || cel->effects);
+        EXPECT_FALSE(cel->sharedSourceID || cel->traceContentID || cel->effects);
+        EXPECT_EQ(cel->tilemapGrid, shared.tilemapGrid) << "a tilemap layer draws the grid";
+        EXPECT_EQ(cel->tilemapGridWidth, 2);
+        EXPECT_EQ(cel->tilemapGridHeight, 2);
+        EXPECT_EQ(cel->tilesetID, shared.tilesetID);
         EXPECT_EQ(cel->image.pixelColor(0, 0), shared.image.pixelColor(0, 0));
         EXPECT_EQ(cel->position.x, 2);
         EXPECT_EQ(cel->position.y, 3);
