@@ -14,6 +14,7 @@
 #include "ui/kit/DialogSection.h"
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/FernoProgressOverlay.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PanelIconResource.h"
@@ -78,9 +79,7 @@ ScrubField* intField(const QString& label, int value, int lower, int upper)
     auto* field = new ScrubField(label, std::clamp(value, lower, upper), lower, upper, 8);
     field->setObjectName(label);
     // The caption whole beside the widest value, never less than the design's 60.
-    const int digits = field->lineEdit()->fontMetrics().horizontalAdvance(QString::number(upper)) + 12;
-    const int caption = field->caption() ? field->caption()->sizeHint().width() : 0;
-    field->setFixedWidth(std::max(60, caption + digits));
+    field->fitWidth(QString::number(upper), 60);
     return field;
 }
 
@@ -364,7 +363,9 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     connect(pad_, &ScrubField::valueChanged, this, [this](int v) { model_->setSeqPad(v); });
     fc->addWidget(labelledRow(QStringLiteral("Range"), {from_, to_}));
     fc->addWidget(labelledRow(QStringLiteral("Number"), {start_, pad_}));
-    example_ = bodySecondaryText({}, 9, true);
+    // A long name ends the example in "…", the whole line in its tooltip.
+    example_ = new ElidedLabel;
+    styleSecondaryText(example_, 9, true);
     fc->addWidget(example_);
     sc->addWidget(frames_);
 
@@ -610,7 +611,7 @@ void AdvancedExportDialog::refresh()
     setQuietly(to_, m.seqTo());
     setQuietly(start_, m.seqStart());
     setQuietly(pad_, m.seqPad());
-    example_->setText(qs(m.sequenceExample()));
+    example_->setFullText(qs(m.sequenceExample()));
 
     sheet_->setVisible(m.showsSheetSection());
     const SpriteSheetExportConfig& c = m.sheet();

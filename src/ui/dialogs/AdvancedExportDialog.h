@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace ferno {
 
+class ElidedLabel;
+
 class EditorSession;
 class PillButton;
 class PixelSlider;
@@ -97,7 +99,7 @@ private:
     ScrubField* to_ = nullptr;
     ScrubField* start_ = nullptr;
     ScrubField* pad_ = nullptr;
-    QLabel* example_ = nullptr;
+    ElidedLabel* example_ = nullptr;
     QWidget* sheet_ = nullptr;
     StyledDropdown* layout_ = nullptr;
     QWidget* colsRow_ = nullptr;

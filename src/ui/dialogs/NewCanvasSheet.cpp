@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ferno {
@@ -100,6 +102,7 @@ public:
     {
         if (selected == selected_) return;
         selected_ = selected;
+        refreshToolTip();
         update();
     }
     bool isSelected() const { return selected_; }
@@ -111,6 +114,7 @@ public:
     {
         if (subtitle == subtitle_) return;
         subtitle_ = std::move(subtitle);
+        refreshToolTip();
         updateGeometry();
         update();
     }
@@ -132,42 +136,71 @@ protected:
             p.setBrush(kitColor(this, theme.rowSelectedFill));
             p.drawRoundedRect(box, radius_, radius_);
         }
-        double x = 10;
+        const double x = textLeft();
         if (!icon_.isEmpty()) {
             const QColor tint = kitColor(this, (selected_ || tinted_) ? theme.accent : theme.secondaryText);
-            paintTintedIcon(p, icon_.toStdString(), QRectF(x, (height() - 16) / 2.0, 16, 16), tint);
-            x += 24;
+            paintTintedIcon(p, icon_.toStdString(), QRectF(10, (height() - 16) / 2.0, 16, 16), tint);
         }
-        QFont titleFont = kitSystemFont(titleSize_, selected_ || tinted_ ? QFont::DemiBold : QFont::Normal);
+        const QFont titleFont = this->titleFont();
         const bool plainTitle = icon_.isEmpty();
         const QColor titleColor
             = kitColor(this, (selected_ || plainTitle || tinted_) ? theme.primaryText : theme.secondaryText);
         p.setFont(titleFont);
         p.setPen(titleColor);
+        const double room = textRoom();
+        const QString title = QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, room);
         if (subtitle_.isEmpty()) {
-            p.drawText(QRectF(x, 0, width() - x - 10, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+            p.drawText(QRectF(x, 0, room, height()), Qt::AlignVCenter | Qt::AlignLeft, title);
         } else {
             const QFontMetricsF fm(titleFont);
             const QFont small = kitSystemFont(9);
             const double total = fm.height() + 1 + QFontMetricsF(small).height();
             const double top = (height() - total) / 2;
-            p.drawText(QRectF(x, top, width() - x - 10, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+            p.drawText(QRectF(x, top, room, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
             p.setFont(small);
             p.setPen(kitColor(this, theme.secondaryText));
-            p.drawText(QRectF(x, top + fm.height() + 1, width() - x - 10, QFontMetricsF(small).height()),
-                Qt::AlignLeft | Qt::AlignVCenter, subtitle_);
+            p.drawText(QRectF(x, top + fm.height() + 1, room, QFontMetricsF(small).height()),
+                Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(small).elidedText(subtitle_, Qt::ElideRight, room));
         }
         if (!size_.isEmpty()) {
-            QFont mono(QStringLiteral("Monospace"));
-            mono.setStyleHint(QFont::Monospace);
-            mono.setPointSizeF(10);
-            p.setFont(mono);
+            p.setFont(sizeFont());
             p.setPen(kitColor(this, theme.secondaryText));
             p.drawText(QRectF(0, 0, width() - 10, height()), Qt::AlignVCenter | Qt::AlignRight, size_);
         }
     }
 
+    // A title or subtitle too long for the row shows whole as the tooltip.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        refreshToolTip();
+    }
+
 private:
+    void refreshToolTip()
+    {
+        const double room = textRoom();
+        const bool whole = QFontMetricsF(titleFont()).horizontalAdvance(text()) <= room
+            && QFontMetricsF(kitSystemFont(9)).horizontalAdvance(subtitle_) <= room;
+        const QString full = subtitle_.isEmpty() ? text() : text() + QStringLiteral("\n") + subtitle_;
+        setToolTip(whole ? QString() : full);
+    }
+    QFont titleFont() const { return kitSystemFont(titleSize_, selected_ || tinted_ ? QFont::DemiBold : QFont::Normal); }
+    static QFont sizeFont()
+    {
+        QFont mono(QStringLiteral("Monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPointSizeF(10);
+        return mono;
+    }
+    double textLeft() const { return icon_.isEmpty() ? 10 : 34; }
+    // The title's and subtitle's width: up to the size text, a gap before it.
+    double textRoom() const
+    {
+        const double size = size_.isEmpty() ? 0 : QFontMetricsF(sizeFont()).horizontalAdvance(size_) + 8;
+        return std::max(0.0, width() - textLeft() - 10 - size);
+    }
+
     QString icon_;
     QString subtitle_;
     QString size_;

@@ -21,6 +21,15 @@ AppTheme kitTheme();
 
 // A theme colour for a widget, with an extra opacity.
 QColor kitColor(const QWidget* widget, const ThemeColor& color, double opacity = 1);
+// `ink` laid over the opaque `under`, moved towards black or white (the
+// side `under` stands further from) just enough to read at 4.5:1: painted
+// text keeps its hue where the theme's colour alone is too faint.
+QColor kitReadableColor(const QColor& ink, const QColor& under);
+// `over` painted on the opaque `under`, as one opaque colour.
+QColor kitFlattened(const QColor& over, const QColor& under);
+// The width of `count` characters of `alphabet` at their widest in
+// `metrics`: a field sized for "255" or "FF00FF" whatever the face.
+int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int count);
 QFont kitFont(const ThemeFont& font);
 // The system font at a point size and weight.
 QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int narrowestLabel = 64;
 constexpr int narrowestTrack = 40;
-constexpr int valueWidth = 36;
+constexpr int narrowestValue = 36;
 constexpr int spacing = 6;
 
 } // namespace
@@ -35,7 +35,20 @@ PixelSlider::PixelSlider(
 
 QSize PixelSlider::sizeHint() const
 {
-    return {(label_ ? fullLabelWidth() + spacing : 0) + 120 + (showValue_ ? valueWidth + spacing : 0), 14};
+    return {(label_ ? fullLabelWidth() + spacing : 0) + 120 + (showValue_ ? valueWidth() + spacing : 0), 14};
+}
+
+int PixelSlider::valueWidth() const
+{
+    if (!showValue_) return 0;
+    if (!formatter_) return narrowestValue;
+    // The ends and the middle of the range hold the widest texts ("-180°");
+    // the track keeps its place while the value moves.
+    const QFontMetrics metrics(kitFont(kitTheme().valueFont));
+    int widest = narrowestValue;
+    for (double v : {0.0, 0.5, 1.0, value_})
+        if (!std::isnan(v)) widest = std::max(widest, metrics.horizontalAdvance(formatter_(v)) + 2);
+    return widest;
 }
 
 int PixelSlider::fullLabelWidth() const
@@ -56,7 +69,7 @@ int PixelSlider::labelWidth() const
 {
     if (!label_) return 0;
     // The caption gives way to a short track only when the slider is too narrow for both.
-    const int room = width() - narrowestTrack - spacing - (showValue_ ? valueWidth + spacing : 0);
+    const int room = width() - narrowestTrack - spacing - (showValue_ ? valueWidth() + spacing : 0);
     return std::max(std::min(fullLabelWidth(), room), std::min(fullLabelWidth(), narrowestLabel));
 }
 
@@ -82,6 +95,7 @@ void PixelSlider::setValue(double value)
 void PixelSlider::setValueFormatter(std::function<QString(double)> formatter)
 {
     formatter_ = std::move(formatter);
+    updateGeometry();
     update();
 }
 
@@ -93,7 +107,7 @@ QString PixelSlider::valueText() const
 QRect PixelSlider::trackArea() const
 {
     const int left = (label_ ? labelWidth() + spacing : 0) + 2;
-    const int right = width() - (showValue_ ? valueWidth + spacing : 0) - 2;
+    const int right = width() - (showValue_ ? valueWidth() + spacing : 0) - 2;
     return {left, (height() - 12) / 2, std::max(right - left, 0), 12};
 }
 
@@ -164,8 +178,8 @@ void PixelSlider::paintEvent(QPaintEvent*)
     if (showValue_) {
         painter.setFont(kitFont(theme.valueFont));
         painter.setPen(kitColor(this, theme.secondaryText));
-        painter.drawText(
-            QRect(this->width() - valueWidth, 0, valueWidth, height()), Qt::AlignRight | Qt::AlignVCenter, valueText());
+        const int box = valueWidth();
+        painter.drawText(QRect(this->width() - box, 0, box, height()), Qt::AlignRight | Qt::AlignVCenter, valueText());
     }
 }
 

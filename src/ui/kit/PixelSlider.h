@@ -37,6 +37,8 @@ public:
     // What the caption gets at the current width, and its text there.
     int labelWidth() const;
     QString shownLabel() const;
+    // The value text's box: as wide as the widest value text in the value font.
+    int valueWidth() const;
 
 signals:
     // Written on every change of a drag, also when it did not move.

@@ -125,6 +125,16 @@ ScrubFieldBase::~ScrubFieldBase()
     disconnect(edit_, nullptr, this, nullptr);
 }
 
+void ScrubFieldBase::fitWidth(const QString& widestValue, int atLeast)
+{
+    // The box's own minimum follows the face's widest glyph, far more than
+    // a few digits need; it would squeeze the caption.
+    const QMargins text = edit_->textMargins();
+    edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(widestValue) + text.left() + text.right() + 6);
+    layout()->activate();
+    setFixedWidth(std::max(atLeast, layout()->minimumSize().width()));
+}
+
 void ScrubFieldBase::showModelText()
 {
     edit_->setText(QString::fromStdString(modelText()));

@@ -75,6 +75,10 @@ public:
     ScrubCaption* caption() const { return caption_; }
     // "At most 4096", "Not a number", or empty.
     QString note() const { return note_; }
+    // Fixes the width to what the caption and `widestValue` need side by
+    // side in the value font, and at least `atLeast`: the widths follow the
+    // font the field paints with, whatever face the machine has.
+    void fitWidth(const QString& widestValue, int atLeast = 0);
 
 signals:
     // A character outside the expression alphabet was typed (with a beep).

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ferno {
 
 namespace {
@@ -25,6 +28,16 @@ QFont numberFont()
 }
 
 } // namespace
+
+int ScrubNumberField::widestValueWidth() const
+{
+    const ScrubNumberRules& rules = model_.rules();
+    const auto digits = [](double v) { return int(QString::number(std::trunc(std::abs(v)), 'f', 0).size()); };
+    const QFontMetrics metrics(numberFont());
+    const int sign = rules.lower < 0 ? metrics.horizontalAdvance(QLatin1Char('-')) : 0;
+    // The box keeps 2 a side inside its text margins, and 1 for the cursor.
+    return kitWidestRunWidth(metrics, u"0123456789", std::max(digits(rules.lower), digits(rules.upper))) + sign + 5;
+}
 
 ScrubNumberField::ScrubNumberField(
     const QString& label, NumberBinding binding, ScrubNumberRules rules, int width, QWidget* parent)
@@ -52,7 +65,7 @@ ScrubNumberField::ScrubNumberField(
     edit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     edit_->setFont(numberFont());
     edit_->setTextMargins(boxPadding, 0, boxPadding, 0);
-    edit_->setFixedWidth(width + 2 * boxPadding);
+    edit_->setFixedWidth(std::max(width, widestValueWidth()) + 2 * boxPadding);
     // A click gives the box the focus; tool keys stay with the canvas.
     edit_->setFocusPolicy(Qt::ClickFocus);
     followFieldText(edit_);

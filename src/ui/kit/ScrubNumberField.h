@@ -57,6 +57,8 @@ protected:
 private:
     void bindModel();
     void showModelText();
+    // The text area the range's widest whole number needs in the box's font.
+    int widestValueWidth() const;
     void giveUpFocus();
 
     NumberBinding binding_;

@@ -147,8 +147,15 @@ void StyledDropdown::paintEvent(QPaintEvent*)
         QIcon(icon).paint(&painter, QRect(x, (height() - iconSide) / 2, iconSide, iconSide));
         x += iconSide + 4;
     }
-    painter.drawText(
-        rect().adjusted(x, 0, -(6 + 3 + chevronWidth), 0), Qt::AlignLeft | Qt::AlignVCenter, displayedText());
+    // A choice too long for the box ends in "…"; the tooltip holds it whole.
+    const QRect textArea = rect().adjusted(x, 0, -(6 + 3 + chevronWidth), 0);
+    const QString full = displayedText();
+    const QString shown = painter.fontMetrics().elidedText(full, Qt::ElideRight, textArea.width());
+    if (toolTip().isEmpty() || toolTip() == elidedTip_) {
+        elidedTip_ = shown == full ? QString() : full;
+        setToolTip(elidedTip_);
+    }
+    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, shown);
     // The up-and-down chevron.
     painter.setPen(QPen(kitColor(this, theme.secondaryText), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF c(width() - 6 - chevronWidth / 2.0, height() / 2.0);

@@ -63,6 +63,8 @@ private:
     SourceViewReader* reader_ = nullptr;
     SourceViewAnchor anchor_;
     bool pressed_ = false;
+    // The tooltip the box set itself for an elided choice.
+    QString elidedTip_;
 };
 
 } // namespace ferno

@@ -581,23 +581,29 @@ void TimelineWidget::paintHeader(QPainter& painter, IndexWindow columns) const
     bold.setBold(true);
     QFont small = number;
     small.setPointSizeF(number.pointSizeF() - 2);
+    const QColor panel = kitFlattened(kitColor(this, theme.panelBackground), kitColor(this, theme.windowBackground));
     for (int f = columns.first; f <= columns.last; ++f) {
         const bool active = f == art.activeFrameIndex;
         const bool selected = art.selectedFrameIndices.count(f) != 0;
         const QRectF cell(f * s, 0, s, h);
-        if (active)
-            painter.fillRect(cell, kitColor(this, theme.accent, 0.12));
-        else if (selected)
-            painter.fillRect(cell, kitColor(this, theme.accent, 0.06));
+        const double tint = active ? 0.12 : selected ? 0.06 : 0;
+        if (tint > 0) painter.fillRect(cell, kitColor(this, theme.accent, tint));
+        // The theme's faint header colours, darkened or lightened just
+        // enough to read over the cell's tint.
+        QColor under = kitFlattened(kitColor(this, theme.accent, tint), panel);
+        // The selection outline's fill goes over the active and selected columns.
+        if (tint > 0) under = kitFlattened(kitColor(this, theme.accent, 0.1), under);
+        const auto readable
+            = [&](const ThemeColor& c, double opacity) { return kitReadableColor(kitColor(this, c, opacity), under); };
         painter.setFont(active ? bold : number);
-        painter.setPen(active ? kitColor(this, theme.accent)
-                : selected    ? kitColor(this, theme.accent, 0.8)
-                              : kitColor(this, theme.secondaryText));
+        painter.setPen(active ? readable(theme.accent, 1)
+                : selected    ? readable(theme.accent, 0.8)
+                              : readable(theme.secondaryText, 1));
         const QRectF numberRect = showDuration ? QRectF(f * s, 1, s, h / 2) : cell;
         painter.drawText(numberRect, Qt::AlignCenter, QString::number(f + 1));
         if (!showDuration) continue;
         painter.setFont(small);
-        painter.setPen(kitColor(this, theme.secondaryText, 0.6));
+        painter.setPen(readable(theme.secondaryText, 0.6));
         painter.drawText(QRectF(f * s, h / 2, s, h / 2 - 2), Qt::AlignCenter,
             QString::number(art.frames[std::size_t(f)].duration));
     }

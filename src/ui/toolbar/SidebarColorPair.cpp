@@ -111,6 +111,21 @@ public:
     using QLineEdit::QLineEdit;
 
 protected:
+    // Six digits always show whole: in a wide face the text gets smaller
+    // until it fits the room the strip leaves.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLineEdit::resizeEvent(event);
+        QFont f = font();
+        const QMargins m = textMargins();
+        const int room = width() - m.left() - m.right() - 4 - 1;
+        for (double size = 9; size >= 6; size -= 0.5) {
+            f.setPointSizeF(size);
+            if (kitWidestRunWidth(QFontMetrics(f), u"0123456789ABCDEF", 6) <= room) break;
+        }
+        if (f != font()) setFont(f);
+    }
+
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {
@@ -164,8 +179,12 @@ SidebarColorPair::SidebarColorPair(ToolManager& tools, Actions actions, QWidget*
         field->setAlignment(Qt::AlignCenter);
         field->setFont(kitFont(ThemeFont {9, ThemeFontWeight::regular, ThemeFontDesign::monospaced}));
         field->setTextMargins(2, 1, 2, 1);
-        // Six digits always show whole, whatever the monospaced font's advance.
-        field->setFixedWidth(std::max(38, field->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDD")) + 10));
+        // Six digits always show whole, whatever the face's widest digit
+        // (the "monospace" family may fall back to a proportional face):
+        // the text margins, the box's own 2 a side and the cursor.
+        field->setMinimumWidth(38);
+        field->setMaximumWidth(
+            std::max(38, kitWidestRunWidth(field->fontMetrics(), u"0123456789ABCDEF", 6) + 4 + 4 + 2));
         connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
             const QString kept = filteredHex(text);
             if (kept != text) field->setText(kept);

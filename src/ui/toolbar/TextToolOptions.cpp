@@ -121,7 +121,7 @@ TextToolOptions::TextToolOptions(
 
     const auto field = [this](const char* label, int value, int lower, int upper, int width) {
         auto* f = new ScrubField(QString::fromUtf8(label), value, lower, upper, fieldSensitivity, this);
-        f->setFixedWidth(width);
+        f->fitWidth(QString::number(std::min(lower, -upper)), width);
         return f;
     };
     size_ = field("px", 1, 1, 8, 44);

@@ -319,14 +319,26 @@ void ToolOptionsBar::fitName(const QString& text)
     name_->setToolTip(QString());
     QFont font = kitSystemFont(11, QFont::Medium);
     const double smallest = 11 * 0.85;
-    for (double size = 11; size >= smallest - 1e-9; size -= 0.25) {
+    bool fits = false;
+    for (double size = 11; size >= smallest - 1e-9 && !fits; size -= 0.25) {
         font.setPointSizeF(size);
         const QFontMetrics metrics(font);
         const QRect needed = metrics.boundingRect(QRect(0, 0, nameWidth, 1000), Qt::TextWordWrap, text);
-        if (needed.height() <= 2 * metrics.lineSpacing() && needed.width() <= nameWidth) break;
+        fits = needed.height() <= 2 * metrics.lineSpacing() && needed.width() <= nameWidth;
     }
     name_->setFont(font);
-    name_->setText(text);
+    if (fits) {
+        name_->setText(text);
+        return;
+    }
+    // Still too wide (one long word in a wide face): each line ends in "…",
+    // the whole name in the tooltip.
+    const QFontMetrics metrics(font);
+    QStringList lines;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        lines << metrics.elidedText(word, Qt::ElideRight, nameWidth);
+    name_->setText(lines.join(QLatin1Char(' ')));
+    name_->setToolTip(text);
 }
 
 } // namespace ferno

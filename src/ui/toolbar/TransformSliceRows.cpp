@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -75,10 +77,15 @@ void setButtonFill(QToolButton* button, const QColor& fill)
 template <class E, std::size_t N> QComboBox* algorithmPicker(const EnumEntry<E> (&table)[N], QWidget* parent)
 {
     auto* picker = new QComboBox(parent);
-    picker->setFixedWidth(90);
     picker->setFont(kitSystemFont(10));
     picker->setFocusPolicy(Qt::NoFocus);
     for (const auto& entry : table) picker->addItem(QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size())));
+    // The widest choice whole in the font the box paints with, beside the
+    // arrow and the frame.
+    int widest = 0;
+    for (int i = 0; i < picker->count(); ++i)
+        widest = std::max(widest, picker->fontMetrics().horizontalAdvance(picker->itemText(i)));
+    picker->setFixedWidth(std::max(90, widest + 40));
     return picker;
 }
 

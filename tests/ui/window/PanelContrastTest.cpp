@@ -2,6 +2,7 @@
 // readable under each theme, also after a switch while they are open.
 
 #include "../../editor/EditorTestSupport.h"
+#include "PanelWalk.h"
 
 #include "app/DocumentWindow.h"
 #include "app/MenuBarController.h"
@@ -10,22 +11,10 @@
 #include "documents/DocumentStateRegistry.h"
 #include "editor/EditorSession.h"
 #include "platform/qt/SystemAppearance.h"
-#include "shell/PaneVisibilityState.h"
 #include "support/FakeShell.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/ContrastSupport.h"
 #include "ui/kit/ThemeService.h"
-#include "ui/panels/color/ColorPickerPanel.h"
-#include "ui/panels/effects/AdjustmentsPanel.h"
-#include "ui/panels/history/HistoryPanel.h"
-#include "ui/panels/layers/LayersPanel.h"
-#include "ui/panels/palette/PalettePanel.h"
-#include "ui/panels/preview/PreviewPanel.h"
-#include "ui/panels/ramps/RampsPanel.h"
-#include "ui/panels/slices/SlicesPanel.h"
-#include "ui/panels/tileset/TilesetPanel.h"
-#include "ui/timeline/TimelinePanel.h"
-#include "ui/window/MainWindow.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -41,74 +30,9 @@ namespace {
 
 using test::lowContrast;
 using test::lowContrastItems;
+using test::AllPanesShown;
+using test::panelFaults;
 using test::ThemeScope;
-
-template <class Panel> QWidget* find(QWidget& window)
-{
-    for (QWidget* widget : window.findChildren<QWidget*>())
-        if (dynamic_cast<Panel*>(widget)) return widget;
-    return nullptr;
-}
-
-struct PanelCase {
-    const char* title;
-    std::function<QWidget*(MainWindow&)> view;
-};
-
-// Each docked panel by its title, and the window's bars around the canvas.
-const PanelCase panelCases[] = {
-    {"Layers", find<LayersPanel>},
-    {"Timeline", find<TimelinePanel>},
-    {"Palette", find<PalettePanel>},
-    {"Color", find<ColorPickerPanel>},
-    {"Ramps", find<RampsPanel>},
-    {"History", find<HistoryPanel>},
-    {"Preview", find<PreviewPanel>},
-    {"Effects", find<AdjustmentsPanel>},
-    {"Tilemap", find<TilesetPanel>},
-    {"Slices", find<SlicesPanel>},
-    {"tool options bar", [](MainWindow& w) { return w.topBar(); }},
-    {"tool strip", [](MainWindow& w) { return w.toolStrip(); }},
-    {"utilities and status bar", [](MainWindow& w) { return w.bottomBar(); }},
-    {"tab strip", [](MainWindow& w) { return w.tabStrip(); }},
-};
-
-// Shows every panel for the test's length and puts the flags back after.
-struct AllPanesShown {
-    PaneVisibilityState& panes = PaneVisibilityState::shared();
-    std::array<bool, paneCount> was {};
-    AllPanesShown()
-    {
-        for (std::size_t i = 0; i < paneCount; ++i) {
-            was[i] = panes.isShown(Pane(i));
-            panes.setShown(Pane(i), true);
-        }
-    }
-    ~AllPanesShown()
-    {
-        for (std::size_t i = 0; i < paneCount; ++i) panes.setShown(Pane(i), was[i]);
-    }
-};
-
-// Each panel shown in turn, its text walked.
-QStringList panelFaults(DocumentWindow& document)
-{
-    MainWindow& window = document.window();
-    DockingLayoutEngine& engine = document.session().document().dockingEngine();
-    QStringList faults;
-    for (const PanelCase& panel : panelCases) {
-        engine.revealPanel(panel.title);
-        QApplication::processEvents();
-        QWidget* view = panel.view(window);
-        if (!view || !view->isVisible()) {
-            faults << QStringLiteral("%1: not shown").arg(QLatin1String(panel.title));
-            continue;
-        }
-        for (const QString& fault : lowContrast(*view))
-            faults << QStringLiteral("%1: %2").arg(QLatin1String(panel.title), fault);
-    }
-    return faults;
-}
 
 // Under the theme the window is built with, then after a switch to the
 // other while it is open (a view that reads its colours only when it is
@@ -127,9 +51,9 @@ TEST_P(PanelContrast, EveryPanelKeepsItsTextReadable)
         registry);
     document.window().resize(1600, 1400);
     document.window().show();
-    EXPECT_EQ(panelFaults(document).join(QStringLiteral("\n")).toStdString(), "");
+    EXPECT_EQ(panelFaults(document, lowContrast).join(QStringLiteral("\n")).toStdString(), "");
     AppSettings::shared().setAppThemePreset(test::otherTheme(GetParam()));
-    EXPECT_EQ(panelFaults(document).join(QStringLiteral("\n")).toStdString(), "");
+    EXPECT_EQ(panelFaults(document, lowContrast).join(QStringLiteral("\n")).toStdString(), "");
 }
 
 // The application object, with the theme entry the application makes at

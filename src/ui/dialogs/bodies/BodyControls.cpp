@@ -41,6 +41,12 @@ QWidget* bodySection(const QString& label)
 QLabel* bodySecondaryText(const QString& text, double pointSize, bool monospaced)
 {
     auto* label = new QLabel(text);
+    styleSecondaryText(label, pointSize, monospaced);
+    return label;
+}
+
+void styleSecondaryText(QLabel* label, double pointSize, bool monospaced)
+{
     QFont font = kitSystemFont(pointSize);
     if (monospaced) {
         font.setFamily(QStringLiteral("Monospace"));
@@ -52,7 +58,6 @@ QLabel* bodySecondaryText(const QString& text, double pointSize, bool monospaced
         p.setColor(QPalette::WindowText, kitColor(label, kitTheme().secondaryText));
         label->setPalette(p);
     });
-    return label;
 }
 
 // ---- Pills -------------------------------------------------------------------------

@@ -21,6 +21,8 @@ namespace ferno {
 QWidget* bodySection(const QString& label);
 // A text in the secondary text colour at a system font size.
 QLabel* bodySecondaryText(const QString& text, double pointSize, bool monospaced = false);
+// Gives `label` that look: the size, the face and the theme's secondary text colour.
+void styleSecondaryText(QLabel* label, double pointSize, bool monospaced = false);
 
 // One choice of a row of pills: accent while selected, a faint fill
 // otherwise; an optional colour swatch before the title.
@@ -37,6 +39,8 @@ public:
     // A fixed box instead of the title's size, the title wrapping in it.
     void setFixedBox(QSize box);
     QSize sizeHint() const override;
+    // A layout never squeezes the title.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -48,12 +50,23 @@ protected:
         const QRectF iconBox(6 + (14 - icon.size) / 2, (height() - icon.size) / 2, icon.size, icon.size);
         paintTintedIcon(p, std::string(icon.name), iconBox, kitColor(this, theme.secondaryText));
         p.setPen(kitColor(this, theme.primaryText));
-        p.drawText(QRectF(6 + 14 + 6, 0, width() - 6 - 14 - 6 - 22, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.drawText(textArea(), Qt::AlignVCenter | Qt::AlignLeft, shownText());
         paintTintedIcon(p, "plus.circle", QRectF(width() - 6 - 10, (height() - 10) / 2.0, 10, 10),
             kitColor(this, theme.secondaryText, 0.6));
     }
 
+    // A name too long for a narrow sidebar ends in "…" and shows whole as the tooltip.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QAbstractButton::resizeEvent(event);
+        setToolTip(shownText() == text() ? QString() : text());
+    }
+
 private:
+    // Between the icon and the trailing "plus.circle".
+    QRectF textArea() const { return QRectF(6 + 14 + 6, 0, std::max(0, width() - 6 - 14 - 6 - 22), height()); }
+    QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, int(textArea().width())); }
+
     LayerEffectType type_;
 };
 

@@ -44,9 +44,10 @@ OpacityScrubber::OpacityScrubber(double opacity, QWidget* parent)
     // Taken by a click only: the window's first focus (and the tool keys) stay with the canvas.
     field_->setFocusPolicy(Qt::ClickFocus);
     field_->setFont(mono);
-    field_->setFixedWidth(26);
     field_->setFrame(false);
     field_->setTextMargins(1, 0, 1, 0);
+    // "255" whole: the text margins, the box's own 2 a side and the cursor.
+    field_->setFixedWidth(std::max(26, kitWidestRunWidth(field_->fontMetrics(), u"0123456789", 3) + 2 + 4 + 2));
     field_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     followFieldText(field_, &AppTheme::controlFill);
     field_->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include "kit/Checkerboard.h"
 #include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ElidedLabel.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/RgbaPicture.h"
 #include "ui/kit/SharedCheckerboardView.h"
@@ -164,7 +165,7 @@ void PreviewPanel::build()
     row->setContentsMargins(6, 0, 6, 0);
     row->setSpacing(4);
     const QFont mono = kitFont(ThemeFont {10, ThemeFontWeight::regular, ThemeFontDesign::monospaced});
-    size_ = new QLabel(bar);
+    size_ = new ElidedLabel(bar);
     size_->setObjectName(QStringLiteral("previewSize"));
     size_->setFont(mono);
     row->addWidget(size_);
@@ -218,7 +219,7 @@ void PreviewPanel::build()
 
     ThemeService::follow(bar, [this] {
         const AppTheme theme = ThemeService::instance().theme();
-        for (QLabel* label : {size_, zoom_}) {
+        for (QLabel* label : {static_cast<QLabel*>(size_), zoom_}) {
             QPalette pal = label->palette();
             pal.setColor(QPalette::WindowText, kitColor(label, theme.secondaryText));
             label->setPalette(pal);
@@ -409,7 +410,7 @@ void PreviewPanel::syncToolbar()
 {
     if (!size_) return;
     const AppTheme theme = ThemeService::instance().theme();
-    size_->setText(document_ ? QString::number(canvasWidth()) + QChar(0x00D7) + QString::number(canvasHeight())
+    size_->setFullText(document_ ? QString::number(canvasWidth()) + QChar(0x00D7) + QString::number(canvasHeight())
                              : QString());
     const auto tip = model_ ? model_->refreshTooltip(canvasWidth(), canvasHeight()) : std::nullopt;
     refresh_->setVisible(tip.has_value());

@@ -5,6 +5,7 @@
 #include "base/Signal.h"
 #include "platform/image/RgbaImage.h"
 #include "panels/preview/PreviewPanelModel.h"
+#include "ui/kit/ElidedLabel.h"
 #endif
 
 #include <QImage>
@@ -87,7 +88,7 @@ private:
     std::optional<std::uint64_t> throttle_;
 
     QWidget* area_ = nullptr;
-    QLabel* size_ = nullptr;
+    ElidedLabel* size_ = nullptr;
     QLabel* zoom_ = nullptr;
     PanelIconButton* refresh_ = nullptr;
     PanelIconButton* viewport_ = nullptr;

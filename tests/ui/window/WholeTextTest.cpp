@@ -1,0 +1,164 @@
+// Every text the editor paints, in every panel, bar, tool row and dialog,
+// shows whole (or shortened with "…"), runs over no neighbour and reads at
+// 4.5:1 at least, under each theme and whatever sans face the machine has.
+// The walk follows the window's own lists (its panels, its tools, its
+// cards), so a view added to them is checked without a test of its own.
+
+#include "../../editor/EditorTestSupport.h"
+#include "../../export/ExportFixtures.h"
+#include "PanelWalk.h"
+
+#include "base/ManualScheduler.h"
+#include "base/NotificationCenter.h"
+#include "documents/DocumentStateRegistry.h"
+#include "editor/CommandFrame.h"
+#include "editor/DialogCards.h"
+#include "libraries/PaletteManager.h"
+#include "support/QtTestApp.h"
+#include "support/ScriptedFilePanel.h"
+#include "tools/ToolManager.h"
+#include "ui/dialogs/NewCanvasSheet.h"
+#include "ui/dialogs/PaletteNoticeCards.h"
+#include "ui/dialogs/TilemapCards.h"
+#include "ui/kit/PaintedTextSupport.h"
+#include "ui/window/CardHost.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+namespace ferno {
+namespace {
+
+using test::MeasureContrast;
+using test::paintedTextFaults;
+using test::ThemeScope;
+
+std::string joined(const QStringList& faults)
+{
+    return faults.join(QStringLiteral("\n")).toStdString();
+}
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// An editor window filling a 1280 x 800 screen, every panel shown, over a
+// short animation (the frame rows and durations show).
+struct EditorWindow {
+    test::AllPanesShown shown;
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    DocumentWindow document {1, env.documents.makeDocument(16, 16),
+        [this](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+        registry};
+    explicit EditorWindow(QSize size)
+    {
+        CommandFrame(session()).write(exporttest::animation(16, 8, {100, 40, 250}));
+        document.window().resize(size);
+        document.window().show();
+        QApplication::processEvents();
+    }
+    EditorSession& session() { return document.session(); }
+};
+
+class WholeText : public ::testing::TestWithParam<AppThemePreset> { };
+
+TEST_P(WholeText, EveryPanelAndBarShowsItsText)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    EditorWindow w(QSize(1280, 800));
+    EXPECT_EQ(joined(test::panelFaults(w.document, [](QWidget& view) { return paintedTextFaults(view); })), "");
+}
+
+// The options row of each tool, in the bar over the canvas.
+TEST_P(WholeText, EveryToolRowShowsItsText)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    EditorWindow w(QSize(1280, 800));
+    ToolManager& tools = w.session().toolManager();
+    QStringList faults;
+    for (Tool* tool : tools.allTools()) {
+        tools.setCurrentTool(*tool);
+        QApplication::processEvents();
+        for (const QString& fault : paintedTextFaults(*w.document.window().topBar(), MeasureContrast::no))
+            faults << QStringLiteral("%1 row: %2").arg(QString::fromStdString(tool->name()), fault);
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// Each card of the window's card host in turn, the Export dialog in each of
+// its modes.
+TEST_P(WholeText, EveryDialogShowsItsText)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    EditorWindow w(QSize(1280, 800));
+    auto hosts = w.document.window().findChildren<CardHost*>();
+    ASSERT_FALSE(hosts.isEmpty());
+    CardHost& host = *hosts.front();
+    installTilemapCards(host, w.session());
+    installPaletteAndNoticeCards(host, w.session());
+    DialogState& dialogs = w.session().dialogs();
+    QStringList faults;
+    const auto walk = [&](DialogCard card, const QString& name) {
+        cardFlag(card, dialogs).set(true);
+        w.env.documents.scheduler.advance(0.3);
+        QApplication::processEvents();
+        if (!host.dialog()) {
+            faults << name + QStringLiteral(": not shown");
+            dismissCard(card, dialogs);
+        } else {
+            for (const QString& fault : paintedTextFaults(*host.dialog(), MeasureContrast::no)) faults << name + QStringLiteral(": ") + fault;
+            // Cancelled as a person would, so the next opening starts afresh.
+            host.dialog()->cancel();
+            dismissCard(card, dialogs);
+        }
+        w.env.documents.scheduler.advance(0.3);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    for (DialogCard card : allDialogCards()) {
+        const QString title = qs(cardTitle(card, dialogs));
+        if (card != DialogCard::exportDialog) {
+            walk(card, title);
+            continue;
+        }
+        for (ExportMode mode :
+            {ExportMode::currentFrame, ExportMode::animation, ExportMode::frameSequence, ExportMode::spriteSheet}) {
+            dialogs.exportInitialMode.set(mode);
+            walk(card, QStringLiteral("%1 (mode %2)").arg(title).arg(int(mode)));
+        }
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The New Artwork sheet on each of its preset categories.
+TEST_P(WholeText, TheNewArtworkSheetShowsItsText)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    ManualScheduler scheduler;
+    NotificationCenter center;
+    PaletteManager palettes;
+    ferno::testing::ScriptedFilePanel panel;
+    NewCanvasSheet sheet({&scheduler, &center, &palettes, &panel, std::nullopt}, NewCanvasSheet::Options {});
+    sheet.resize(sheet.sizeHint().boundedTo(QSize(1280, 800)));
+    sheet.show();
+    QApplication::processEvents();
+    QStringList faults;
+    for (PresetCategory category : allPresetCategories) {
+        sheet.categoryButton(category)->click();
+        QApplication::processEvents();
+        for (const QString& fault : paintedTextFaults(sheet, MeasureContrast::no))
+            faults << QStringLiteral("%1: %2").arg(qs(rawValue(category)), fault);
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, WholeText, ::testing::Values(AppThemePreset::light, AppThemePreset::dark));
+
+} // namespace
+} // namespace ferno
