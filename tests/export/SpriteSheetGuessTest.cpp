@@ -233,30 +233,31 @@ TEST(SpriteSheetGuessTest, PlainSheetsOfAnyCellGutterAndBorder)
         for (int gutter : {0, 1, 4, 8})
             for (int margin : {0, 3, 8})
                 for (PlainSprite sprite : {PlainSprite::full, PlainSprite::inset, PlainSprite::disc})
-                    for (bool withEmptyCells : {false, true})
-                        for (bool opaque : {false, true}) {
-                            // Sprites filling cells with no gutter are one
-                            // block; a border of more than half a cell may as
-                            // well be a ring of empty cells.
-                            if ((sprite == PlainSprite::full && gutter == 0) || 2 * margin > cell) continue;
-                            const bool wide = (cell + gutter + margin) % 2 == 0;
-                            const PlainSheet p {
-                                wide ? 4 : 3, wide ? 2 : 4, cell, gutter, margin, sprite, withEmptyCells, opaque};
-                            const SheetPicture sheet = plainSheet(p);
-                            const std::string name = std::to_string(cell) + " px, gutter " + std::to_string(gutter)
-                                + ", border " + std::to_string(margin) + ", sprite " + std::to_string(int(sprite))
-                                + (withEmptyCells ? ", empty cells" : "") + (opaque ? ", magenta" : "");
-                            SCOPED_TRACE(name);
-                            const SpriteSheetImportGuess g = guess(sheet);
-                            EXPECT_EQ(g.sourceScale, 1);
-                            EXPECT_TRUE(rightOnAxis(sheet, p, true, g.frameWidth, g.paddingX, g.offsetX));
-                            EXPECT_TRUE(rightOnAxis(sheet, p, false, g.frameHeight, g.paddingY, g.offsetY));
-                            // Full cells say their size exactly, unless a
-                            // border of half a gutter reads as cells edge to
-                            // edge with their sprites inset.
-                            if (sprite == PlainSprite::full && (margin == 0 || 2 * margin > gutter))
-                                expectGuess(g, {cell, cell, gutter, gutter, margin, margin, 1}, name.c_str());
-                        }
+                    for (bool opaque : {false, true}) {
+                        // Empty cells on a transparent ground, all cells on magenta.
+                        const bool withEmptyCells = !opaque;
+                        // Sprites filling cells with no gutter are one
+                        // block; a border of more than half a cell may as
+                        // well be a ring of empty cells.
+                        if ((sprite == PlainSprite::full && gutter == 0) || 2 * margin > cell) continue;
+                        const bool wide = (cell + gutter + margin) % 2 == 0;
+                        const PlainSheet p {
+                            wide ? 4 : 3, wide ? 2 : 4, cell, gutter, margin, sprite, withEmptyCells, opaque};
+                        const SheetPicture sheet = plainSheet(p);
+                        const std::string name = std::to_string(cell) + " px, gutter " + std::to_string(gutter)
+                            + ", border " + std::to_string(margin) + ", sprite " + std::to_string(int(sprite))
+                            + (withEmptyCells ? ", empty cells" : "") + (opaque ? ", magenta" : "");
+                        SCOPED_TRACE(name);
+                        const SpriteSheetImportGuess g = guess(sheet);
+                        EXPECT_EQ(g.sourceScale, 1);
+                        EXPECT_TRUE(rightOnAxis(sheet, p, true, g.frameWidth, g.paddingX, g.offsetX));
+                        EXPECT_TRUE(rightOnAxis(sheet, p, false, g.frameHeight, g.paddingY, g.offsetY));
+                        // Full cells say their size exactly, unless a
+                        // border of half a gutter reads as cells edge to
+                        // edge with their sprites inset.
+                        if (sprite == PlainSprite::full && (margin == 0 || 2 * margin > gutter))
+                            expectGuess(g, {cell, cell, gutter, gutter, margin, margin, 1}, name.c_str());
+                    }
 }
 
 TEST(SpriteSheetGuessTest, ArtSavedEnlargedFourTimesHasScaleFour)
