@@ -173,7 +173,7 @@ TEST(PixelSliderWidget, PressSetsTheValueWithOverhang)
 {
     test::qtApp();
     PixelSlider slider(0.5, ThemeColor::rgb(0.5, 0.5, 0.5));
-    slider.resize(100 + 4 + 36 + 6, 14); // a track area 100 wide
+    slider.resize(100 + 4 + slider.valueWidth() + 6, 14); // a track area 100 wide
     ASSERT_EQ(slider.trackArea().width(), 100);
     std::vector<bool> editing;
     QObject::connect(&slider, &PixelSlider::editingChanged, [&](bool on) { editing.push_back(on); });

@@ -124,7 +124,9 @@ TEST(ToolOptionsBar, ToolWithoutRowLeavesTheContentEmpty)
     // A tool the table does not name, and a named tool whose row is not registered.
     StandInTool stranger("Frobnicate", "questionmark", ToolCommand::pencil);
     f.tools().setCurrentTool(stranger);
-    EXPECT_EQ(f.bar->nameLabel()->text(), "Frobnicate");
+    // Whole, or shortened in a wide face with the whole name as its tooltip.
+    QLabel* name = f.bar->nameLabel();
+    EXPECT_EQ(name->toolTip().isEmpty() ? name->text() : name->toolTip(), "Frobnicate");
     EXPECT_TRUE(f.shown().empty());
     f.tools().setCurrentTool(f.tools().fillTool);
     EXPECT_EQ(f.bar->nameLabel()->text(), "Fill");

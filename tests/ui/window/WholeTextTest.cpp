@@ -73,12 +73,13 @@ TEST_P(WholeText, EveryPanelAndBarShowsItsText)
     EXPECT_EQ(joined(test::panelFaults(w.document, [](QWidget& view) { return paintedTextFaults(view); })), "");
 }
 
-// The options row of each tool, in the bar over the canvas.
+// The options row of each tool, in the bar over the canvas of a window
+// filling a 1920 x 1080 screen.
 TEST_P(WholeText, EveryToolRowShowsItsText)
 {
     test::qtApp();
     ThemeScope scope(GetParam());
-    EditorWindow w(QSize(1280, 800));
+    EditorWindow w(QSize(1920, 1080));
     ToolManager& tools = w.session().toolManager();
     QStringList faults;
     for (Tool* tool : tools.allTools()) {

@@ -14,6 +14,7 @@
 #include "ui/toolbar/SettingsBarButton.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -559,7 +561,9 @@ StrokeSelectionBody::StrokeSelectionBody(DialogState& dialogs, const BodyContext
     styles->setSpacing(4);
     for (StrokePixelStyle style : {StrokePixelStyle::staircase, StrokePixelStyle::pixelPerfect}) {
         auto* button = new PillButton(qs(rawValue(style)));
-        button->setFixedBox(QSize(52, 28));
+        // A one-word title cannot wrap: the box widens to hold it whole.
+        const int title = QFontMetrics(kitSystemFont(8.5)).horizontalAdvance(button->text());
+        button->setFixedBox(QSize(std::max(52, title + 8), 28));
         button->setFontSize(8.5);
         button->setCornerRadius(3);
         button->setToolTip(qs(rawValue(style)));
