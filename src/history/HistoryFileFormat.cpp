@@ -78,11 +78,11 @@ void checkStart(ByteView bytes)
     if (version != currentVersion) throw HistoryFileError::unsupportedVersion(version);
 }
 
-Bytes readStart(const std::filesystem::path& file)
+Bytes readStart(const std::filesystem::path& file, std::size_t count)
 {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(file.c_str(), "rb"), std::fclose);
     if (!stream) throw std::runtime_error("Cannot read " + file.string());
-    Bytes start(6);
+    Bytes start(count);
     start.resize(std::fread(start.data(), 1, start.size(), stream.get()));
     return start;
 }
@@ -231,11 +231,21 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
 
 DecodedHistoryFile decodeFile(const std::filesystem::path& file, const ReadLimits& limits)
 {
-    checkStart(readStart(file));
+    Bytes start = readStart(file, 10);
+    checkStart(start);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) throw std::runtime_error("Cannot read " + file.string());
     if (size > limits.maxFileBytes) throw HistoryFileError::tooLarge("bytes", size, limits.maxFileBytes);
+    // The header is judged before the records are read: a file whose
+    // header does not decode costs only the header's bytes.
+    std::size_t offset = 6;
+    const auto headerLength = readBig<std::uint32_t>(start, offset);
+    if (headerLength > size - 10 || headerLength > limits.maxHeaderBytes + limits.maxHeaderBytes / 64 + 64)
+        throw HistoryFileError::invalidFormat();
+    start = readStart(file, 10 + std::size_t(headerLength));
+    const Bytes headerText = lzfse::decode(ByteView(start).subspan(10), limits.maxHeaderBytes);
+    decodeHeader(parseJson(std::string_view(reinterpret_cast<const char*>(headerText.data()), headerText.size())));
     const Bytes bytes = readFileBytes(file);
     return decode(bytes, limits);
 }
