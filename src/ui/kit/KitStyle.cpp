@@ -5,6 +5,8 @@
 #include "ui/kit/ThemeService.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
@@ -97,9 +99,29 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
     return widest * count;
 }
 
+namespace {
+
+// Readouts pad numbers with spaces to keep their columns, which needs a
+// fixed-pitch face. Without a "Monospace" alias the match falls to a
+// proportional face, so the first installed fixed-pitch family stands in.
+QString monospacedFamily()
+{
+    static const QString family = [] {
+        QFont generic(QStringLiteral("Monospace"));
+        generic.setStyleHint(QFont::Monospace);
+        if (QFontInfo(generic).fixedPitch()) return generic.family();
+        for (const QString& candidate : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(candidate)) return candidate;
+        return generic.family();
+    }();
+    return family;
+}
+
+} // namespace
+
 QFont kitFont(const ThemeFont& font)
 {
-    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(QStringLiteral("Monospace")) : QApplication::font();
+    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(monospacedFamily()) : QApplication::font();
     if (font.design == ThemeFontDesign::monospaced) result.setStyleHint(QFont::Monospace);
     result.setPointSizeF(font.size);
     result.setWeight(font.weight == ThemeFontWeight::bold ? QFont::Bold : QFont::Normal);
