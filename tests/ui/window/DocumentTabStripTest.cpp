@@ -4,10 +4,10 @@
 // and which presses move the window; and a window that shows all its tabs.
 
 #include "app/DocumentWindow.h"
+#include "docking/TabStripGeometry.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
-#include "docking/TabStripGeometry.h"
 #include "documents/TabManager.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SplitPanes.h"
