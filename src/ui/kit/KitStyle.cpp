@@ -99,12 +99,10 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
     return widest * count;
 }
 
-namespace {
-
 // Readouts pad numbers with spaces to keep their columns, which needs a
 // fixed-pitch face. Without a "Monospace" alias the match falls to a
 // proportional face, so the first installed fixed-pitch family stands in.
-QString monospacedFamily()
+QString kitMonospacedFamily()
 {
     static const QString family = [] {
         QFont generic(QStringLiteral("Monospace"));
@@ -117,11 +115,9 @@ QString monospacedFamily()
     return family;
 }
 
-} // namespace
-
 QFont kitFont(const ThemeFont& font)
 {
-    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(monospacedFamily()) : QApplication::font();
+    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(kitMonospacedFamily()) : QApplication::font();
     if (font.design == ThemeFontDesign::monospaced) result.setStyleHint(QFont::Monospace);
     result.setPointSizeF(font.size);
     result.setWeight(font.weight == ThemeFontWeight::bold ? QFont::Bold : QFont::Normal);
