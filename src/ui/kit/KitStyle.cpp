@@ -108,8 +108,9 @@ QString kitMonospacedFamily()
         QFont generic(QStringLiteral("Monospace"));
         generic.setStyleHint(QFont::Monospace);
         if (QFontInfo(generic).fixedPitch()) return generic.family();
+        // A listed alias can claim fixed pitch yet resolve to another face.
         for (const QString& candidate : QFontDatabase::families())
-            if (QFontDatabase::isFixedPitch(candidate)) return candidate;
+            if (QFontDatabase::isFixedPitch(candidate) && QFontInfo(QFont(candidate)).fixedPitch()) return candidate;
         return generic.family();
     }();
     return family;
