@@ -5,6 +5,8 @@
 #include "ui/kit/ThemeService.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
@@ -97,9 +99,26 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
     return widest * count;
 }
 
+// Readouts pad numbers with spaces to keep their columns, which needs a
+// fixed-pitch face. Without a "Monospace" alias the match falls to a
+// proportional face, so the first installed fixed-pitch family stands in.
+QString kitMonospacedFamily()
+{
+    static const QString family = [] {
+        QFont generic(QStringLiteral("Monospace"));
+        generic.setStyleHint(QFont::Monospace);
+        if (QFontInfo(generic).fixedPitch()) return generic.family();
+        // A listed alias can claim fixed pitch yet resolve to another face.
+        for (const QString& candidate : QFontDatabase::families())
+            if (QFontDatabase::isFixedPitch(candidate) && QFontInfo(QFont(candidate)).fixedPitch()) return candidate;
+        return generic.family();
+    }();
+    return family;
+}
+
 QFont kitFont(const ThemeFont& font)
 {
-    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(QStringLiteral("Monospace")) : QApplication::font();
+    QFont result = font.design == ThemeFontDesign::monospaced ? QFont(kitMonospacedFamily()) : QApplication::font();
     if (font.design == ThemeFontDesign::monospaced) result.setStyleHint(QFont::Monospace);
     result.setPointSizeF(font.size);
     result.setWeight(font.weight == ThemeFontWeight::bold ? QFont::Bold : QFont::Normal);

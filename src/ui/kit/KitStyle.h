@@ -33,6 +33,8 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
 QFont kitFont(const ThemeFont& font);
 // The system font at a point size and weight.
 QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
+// A fixed-pitch family that is installed, for digits that must line up.
+QString kitMonospacedFamily();
 
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
 

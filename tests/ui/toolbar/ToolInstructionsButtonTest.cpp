@@ -63,10 +63,14 @@ TEST(ToolInstructionsButton, PopupShowsTheToolAndClosesOnAToolSwitch)
     EXPECT_EQ(popup->actions().size(), 10u);
     EXPECT_EQ(popup->actions().front()->text(), "Draw pixel strokes.");
     EXPECT_EQ(popup->width(), 290);
-    // A long text stays within two lines, cut at a word.
-    for (QLabel* action : popup->actions())
-        EXPECT_LE(action->sizeHint().height(), 2 * QFontMetrics(action->font()).lineSpacing() + 2)
-            << action->text().toStdString();
+    // A long text stays within two lines, cut at a word, at the width the
+    // label is given (a wrapping label's size hint guesses another width),
+    // and the label is tall enough for all of its lines.
+    for (QLabel* action : popup->actions()) {
+        const int wrapped = action->heightForWidth(action->width());
+        EXPECT_LE(wrapped, 2 * QFontMetrics(action->font()).lineSpacing() + 2) << action->text().toStdString();
+        EXPECT_GE(action->height(), wrapped) << action->text().toStdString();
+    }
     EXPECT_EQ(popup->actions()[1]->text(), "Temporarily sample a foreground color.") << "two lines need no cut";
     EXPECT_TRUE(popup->actions()[2]->text().endsWith(QStringLiteral("…")));
 

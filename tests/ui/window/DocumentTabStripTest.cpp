@@ -4,6 +4,7 @@
 // and which presses move the window; and a window that shows all its tabs.
 
 #include "app/DocumentWindow.h"
+#include "docking/TabStripGeometry.h"
 #include "documents/DocumentCloseFlow.h"
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
@@ -13,6 +14,7 @@
 #include "support/QtTestApp.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/DropdownPresenter.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/window/CanvasPane.h"
 #include "ui/window/DocumentTabStrip.h"
@@ -23,10 +25,14 @@
 #include "ui/window/SplitPaneDragSource.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ferno {
 namespace {
@@ -121,10 +127,14 @@ TEST_F(DocumentTabStripTest, ShowsTheHomeButtonAndOneTabPerDocumentInOrder)
     EXPECT_EQ(view(0), first);
 
     // An unsaved change adds the dot (14 wider) and a rename shows at once.
-    const double clean = view(0)->values().width;
+    // A short title sits at the least tab width, which the dot may partly
+    // fill, so both widths come from the title as the tab font measures it.
+    const double title = std::ceil(QFontMetricsF(kitSystemFont(12, QFont::DemiBold)).horizontalAdvance("Alpha"));
+    const double clean = title + tabStrip::chromeExtra;
+    EXPECT_EQ(view(0)->values().width, std::max(clean, tabStrip::minimumTabWidth));
     a->setIsDirty(true);
     EXPECT_TRUE(view(0)->values().isDirty);
-    EXPECT_EQ(view(0)->values().width, clean + 14);
+    EXPECT_EQ(view(0)->values().width, std::max(clean + 14, tabStrip::minimumTabWidth));
     b->setDocumentName("Gamma");
     EXPECT_EQ(view(1)->values().title, QStringLiteral("Gamma"));
 

@@ -236,7 +236,7 @@ QFont pickerDigitsFont(double size, QFont::Weight weight)
 {
     QFont font = kitSystemFont(size, weight);
     font.setStyleHint(QFont::Monospace);
-    font.setFamily(QStringLiteral("monospace"));
+    font.setFamily(kitMonospacedFamily());
     font.setPixelSize(int(std::lround(size)));
     return font;
 }
