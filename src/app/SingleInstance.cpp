@@ -47,17 +47,21 @@ bool SingleInstance::forwardToRunning(const std::vector<std::string>& paths, int
 bool SingleInstance::listen()
 {
     if (isListening()) return true;
-    delete server_;
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name_)) {
-        // A running program answers: its socket is not ours to take.
+    // A running program answers: its socket is not ours to take. Asked
+    // first, since listening with access options puts the new socket in
+    // place of an existing one without a word.
+    {
         QLocalSocket probe;
         probe.connectToServer(name_);
         if (probe.waitForConnected(500)) {
             probe.abort();
             return false;
         }
+    }
+    delete server_;
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
         // A socket left by a program that ended without closing it.
         QLocalServer::removeServer(name_);
         if (!server_->listen(name_)) return false;
