@@ -16,6 +16,20 @@ using namespace ferno::doctest;
 
 namespace {
 
+// An 8 × 2 artwork file in a home whose histories outlive their documents.
+struct PersistingHome {
+    DocumentTestEnvironment env;
+    Artwork artwork = Artwork::make(8, 2);
+    fs::path path;
+
+    explicit PersistingHome(const std::string& name)
+        : path(env.file(name))
+    {
+        env.settings->setPersistSessionHistory(true);
+        writeBytes(path, ArtworkFileCodec::standard().encode(artwork));
+    }
+};
+
 // One recorded step named `name` and the pixel it "drew", as an editor would.
 void drawAndSave(DocumentState& state, const std::string& name, std::uint32_t colour)
 {
@@ -47,10 +61,9 @@ TEST(SharedFileHistory, TwoEditorsSavingOneFileLeaveTheHistoryOfTheLastPicture)
     // file holds, never the other editor's.
     for (const bool firstQuitsFirst : {true, false}) {
         SCOPED_TRACE(firstQuitsFirst ? "first quits first" : "second quits first");
-        DocumentTestEnvironment env;
-        env.settings->setPersistSessionHistory(true);
-        const fs::path path = env.file("shared.frn");
-        writeBytes(path, ArtworkFileCodec::standard().encode(Artwork::make(8, 2)));
+        PersistingHome home("shared.frn");
+        DocumentTestEnvironment& env = home.env;
+        const fs::path& path = home.path;
 
         auto first = env.makeState(false);
         auto second = env.makeState(false);
@@ -79,11 +92,10 @@ TEST(SharedFileHistory, TwoEditorsSavingOneFileLeaveTheHistoryOfTheLastPicture)
 
 TEST(SharedFileHistory, AHistoryIsRefusedOnceAnotherProgramRewroteTheFile)
 {
-    DocumentTestEnvironment env;
-    env.settings->setPersistSessionHistory(true);
-    const fs::path path = env.file("cat.frn");
-    const Artwork original = Artwork::make(8, 2);
-    writeBytes(path, ArtworkFileCodec::standard().encode(original));
+    PersistingHome home("cat.frn");
+    DocumentTestEnvironment& env = home.env;
+    const fs::path& path = home.path;
+    const Artwork& original = home.artwork;
     {
         auto editor = env.makeState(false);
         editor->load(path);
@@ -112,11 +124,10 @@ TEST(SharedFileHistory, AHistoryWithoutADigestStillComesBack)
 {
     // Histories written before digests were kept carry none: the older
     // checks (canvas, layer ids, frames) decide, as they always did.
-    DocumentTestEnvironment env;
-    env.settings->setPersistSessionHistory(true);
-    const fs::path path = env.file("old.frn");
-    const Artwork artwork = Artwork::make(8, 2);
-    writeBytes(path, ArtworkFileCodec::standard().encode(artwork));
+    PersistingHome home("old.frn");
+    DocumentTestEnvironment& env = home.env;
+    const fs::path& path = home.path;
+    const Artwork& artwork = home.artwork;
     {
         HistoryManager manager(*env.settings);
         SavedHistory::documentOpened(
