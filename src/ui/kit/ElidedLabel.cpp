@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include <cmath>
+
 namespace ferno {
 
 ElidedLabel::ElidedLabel(QWidget* parent)
@@ -20,10 +22,18 @@ void ElidedLabel::setFullText(const QString& text)
     elide();
 }
 
+// The text's width rounded up: the whole-pixel advance can round a
+// fractional width down, and the elision would then cut a text given
+// exactly the width it asked for.
+int ElidedLabel::fullTextWidth() const
+{
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(full_)));
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {fontMetrics().horizontalAdvance(full_) + m.left() + m.right(), QLabel::sizeHint().height()};
+    return {fullTextWidth() + m.left() + m.right(), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -42,12 +52,16 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 void ElidedLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) elide();
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        elide();
+    }
 }
 
 void ElidedLabel::elide()
 {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
+    const int room = contentsRect().width();
+    const QString shown = fullTextWidth() <= room ? full_ : fontMetrics().elidedText(full_, Qt::ElideRight, room);
     if (shown != text()) setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

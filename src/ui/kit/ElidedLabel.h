@@ -24,6 +24,7 @@ protected:
 
 private:
     void elide();
+    int fullTextWidth() const;
 
     QString full_;
 };
