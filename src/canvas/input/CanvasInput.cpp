@@ -702,10 +702,12 @@ void CanvasInput::mouseUp(const PointerEvent& event)
     scheduleFinishStroke();
 }
 
+// The same count that decides whether a gesture marks the document: a
+// gesture that leaves it as it was has edited nothing.
 std::int64_t CanvasInput::historySteps()
 {
-    HistoryManager* history = host_.historyManager();
-    return history ? history->actionsRecordedTotal() + std::int64_t(history->pendingStrokeCount()) : 0;
+    const HistoryManager* history = host_.historyManager();
+    return history ? history->editCount() : 0;
 }
 
 void CanvasInput::beginToolGesture(Tool* tool, Artwork before, std::int64_t steps, bool heldEarlierStroke)
