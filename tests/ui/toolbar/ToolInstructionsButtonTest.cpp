@@ -4,6 +4,7 @@
 
 #include "base/ManualScheduler.h"
 #include "editor/FocusHolder.h"
+#include "kit/ToolInstructions.h"
 #include "settings/AppSettings.h"
 #include "settings/PanelIconImage.h"
 #include "tools/ToolManager.h"
@@ -65,14 +66,28 @@ TEST(ToolInstructionsButton, PopupShowsTheToolAndClosesOnAToolSwitch)
     EXPECT_EQ(popup->width(), 290);
     // A long text stays within two lines, cut at a word, at the width the
     // label is given (a wrapping label's size hint guesses another width),
-    // and the label is tall enough for all of its lines.
-    for (QLabel* action : popup->actions()) {
+    // and the label is tall enough for all of its lines. A text is cut only
+    // where this face needs more than two lines for it.
+    const auto rows = toolInstructionRows("Pencil");
+    ASSERT_EQ(rows.size(), popup->actions().size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        QLabel* action = popup->actions()[i];
+        const int twoLines = 2 * QFontMetrics(action->font()).lineSpacing() + 2;
         const int wrapped = action->heightForWidth(action->width());
-        EXPECT_LE(wrapped, 2 * QFontMetrics(action->font()).lineSpacing() + 2) << action->text().toStdString();
+        EXPECT_LE(wrapped, twoLines) << action->text().toStdString();
         EXPECT_GE(action->height(), wrapped) << action->text().toStdString();
+
+        const QString whole = QString::fromStdString(rows[i].action);
+        QLabel uncut(whole);
+        uncut.setFont(action->font());
+        uncut.setWordWrap(true);
+        if (uncut.heightForWidth(action->width()) <= twoLines) {
+            EXPECT_EQ(action->text(), whole) << "two lines need no cut";
+        } else {
+            ASSERT_TRUE(action->text().endsWith(QStringLiteral("…"))) << action->text().toStdString();
+            EXPECT_TRUE(whole.startsWith(action->text().chopped(1) + QLatin1Char(' '))) << action->text().toStdString();
+        }
     }
-    EXPECT_EQ(popup->actions()[1]->text(), "Temporarily sample a foreground color.") << "two lines need no cut";
-    EXPECT_TRUE(popup->actions()[2]->text().endsWith(QStringLiteral("…")));
 
     // The close control and a second click both close it.
     QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
