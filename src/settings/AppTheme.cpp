@@ -112,7 +112,7 @@ AppTheme makeLightPreset()
     t.bevelHighlight = white(0.85);
     t.bevelShadow = black(0.1);
     t.primaryText = rgb(0.114, 0.114, 0.118);
-    t.secondaryText = rgb(0.435, 0.435, 0.443);
+    t.secondaryText = rgb(0.38, 0.38, 0.388);
     t.rowHoverFill = rgb(0.925, 0.925, 0.933);
     t.rowSelectedFill = adaptive(S::accent, 0.18);
     t.rulerBackground = rgb(0.984, 0.984, 0.988);

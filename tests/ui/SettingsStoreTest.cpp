@@ -1,6 +1,7 @@
 #include "base/AtomicFile.h"
 #include "base/ManualScheduler.h"
 #include "base/Uuid.h"
+#include "platform/qt/ColorContrast.h"
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/SystemAppearance.h"
 #include "settings/AppSettings.h"
@@ -208,6 +209,15 @@ TEST(SettingsStoreTest, AppearanceFollowsThePaletteAndRaisesTheTick)
     const QColor accent = toQColor(ThemeColor::adaptive(SystemColor::accent, 0.5), light);
     EXPECT_EQ(accent.rgb(), QColor(10, 100, 200).rgb());
     EXPECT_NEAR(accent.alphaF(), 0.5, 0.01);
+    // A highlight too light for the white labels of filled controls is
+    // deepened just enough for them to read, keeping its hue.
+    const QColor desktop(48, 140, 198);
+    light.setColor(QPalette::Highlight, desktop);
+    const QColor deepened = toQColor(ThemeColor::adaptive(SystemColor::accent), light);
+    EXPECT_LT(colorContrastRatio(desktop, Qt::white), 4.5);
+    EXPECT_GE(colorContrastRatio(deepened, Qt::white), 4.5);
+    EXPECT_LT(colorContrastRatio(deepened, Qt::white), 4.8);
+    EXPECT_NEAR(deepened.hsvHueF(), desktop.hsvHueF(), 0.01);
     const QColor fixed = toQColor(ThemeColor::rgb(1, 0.5, 0), light);
     EXPECT_EQ(fixed.red(), 255);
     EXPECT_EQ(fixed.green(), 128);

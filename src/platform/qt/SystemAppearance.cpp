@@ -1,5 +1,7 @@
 #include "platform/qt/SystemAppearance.h"
 
+#include "platform/qt/ColorContrast.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,7 +43,9 @@ QColor resolve(SystemColor color, const QPalette& palette)
     case SystemColor::secondaryText:
         return withOpacity(text, 0.55);
     case SystemColor::accent:
-        return palette.color(QPalette::Highlight);
+        // Filled controls carry white labels on the accent; a light desktop
+        // highlight is deepened until they read.
+        return colorDeepenedFor(palette.color(QPalette::Highlight), Qt::white);
     case SystemColor::green:
         return dark ? QColor(48, 209, 88) : QColor(40, 167, 69);
     case SystemColor::orange:

@@ -391,9 +391,17 @@ void NewCanvasPreviewView::paintEvent(QPaintEvent*)
     const double k = scale();
     const double dw = k * s.width, dh = k * s.height;
     const double ruler = previewRulerThickness;
+    const auto topLabels = previewRulerLabels(s.width), leftLabels = previewRulerLabels(s.height);
+    const QFont labelFont = kitSystemFont(8);
+    const QFontMetricsF fm(labelFont);
+    // The left ruler widens for labels of four digits and more (the fit
+    // leaves a ruler's width spare).
+    double widestLeft = 0;
+    for (const auto label : leftLabels) widestLeft = std::max(widestLeft, fm.horizontalAdvance(QString::number(label)));
+    const double leftRuler = std::clamp(std::ceil(widestLeft) + 10 + 4, ruler, 2 * ruler);
     const QRectF area = drawingArea();
     const QRectF block(
-        area.center().x() - (ruler + dw) / 2, area.center().y() - (ruler + dh) / 2, ruler + dw, ruler + dh);
+        area.center().x() - (leftRuler + dw) / 2, area.center().y() - (ruler + dh) / 2, leftRuler + dw, ruler + dh);
 
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -414,19 +422,17 @@ void NewCanvasPreviewView::paintEvent(QPaintEvent*)
     p.save();
     p.setClipPath(shape);
     p.fillRect(block, kitColor(this, theme.panelBackground));
-    p.fillRect(QRectF(block.topLeft(), QSizeF(ruler, ruler)), kitColor(this, theme.rulerBackground));
+    p.fillRect(QRectF(block.topLeft(), QSizeF(leftRuler, ruler)), kitColor(this, theme.rulerBackground));
 
-    const QRectF top(block.left() + ruler, block.top(), dw, ruler);
-    const QRectF left(block.left(), block.top() + ruler, ruler, dh);
-    const QRectF canvas(block.left() + ruler, block.top() + ruler, dw, dh);
+    const QRectF top(block.left() + leftRuler, block.top(), dw, ruler);
+    const QRectF left(block.left(), block.top() + ruler, leftRuler, dh);
+    const QRectF canvas(block.left() + leftRuler, block.top() + ruler, dw, dh);
     const QColor tick = kitColor(this, theme.secondaryText, 0.6);
     const QColor labelColor = kitColor(this, theme.secondaryText);
-    p.setFont(kitSystemFont(8));
-    const QFontMetricsF fm(p.font());
+    p.setFont(labelFont);
     // Rulers: ticks at the quarters with their pixel labels.
     p.fillRect(top, kitColor(this, theme.rulerBackground));
     p.fillRect(left, kitColor(this, theme.rulerBackground));
-    const auto topLabels = previewRulerLabels(s.width), leftLabels = previewRulerLabels(s.height);
     for (int i = 0; i < 5; ++i) {
         const double t = i / 4.0;
         const double length = (i == 0 || i == 4) ? 10 : 6;
@@ -494,7 +500,7 @@ void NewCanvasPreviewView::paintEvent(QPaintEvent*)
     p.drawText(QRectF(0, y0, width(), 18), Qt::AlignHCenter | Qt::AlignVCenter, qs(previewSizeText(s.width, s.height)));
     mono.setPointSizeF(9);
     p.setFont(mono);
-    p.setPen(kitColor(this, theme.secondaryText, 0.7));
+    p.setPen(kitReadableColor(kitColor(this, theme.secondaryText, 0.7), kitColor(this, theme.contentBackground)));
     p.drawText(QRectF(0, y0 + 20, width(), 16), Qt::AlignHCenter | Qt::AlignVCenter, magnificationText());
 }
 

@@ -113,6 +113,7 @@ protected:
         QColor fill = active_ ? kitColor(this, theme.accent, 0.08) : primary;
         if (!active_) fill.setAlphaF(0.03);
         p.fillPath(back, fill);
+        const QColor under = kitFlattened(fill, kitColor(this, theme.panelBackground));
         QColor line = active_ ? kitColor(this, theme.accent, 0.4) : primary;
         if (!active_) line.setAlphaF(0.08);
         p.strokePath(back, QPen(line, 1));
@@ -132,7 +133,7 @@ protected:
         small.setPointSizeF(9);
         small.setWeight(QFont::Medium);
         p.setFont(small);
-        p.setPen(kitColor(this, theme.secondaryText));
+        p.setPen(kitReadableColor(kitColor(this, theme.secondaryText), under));
         p.drawText(QRectF(66, 8, width() - 70, 14), Qt::AlignLeft | Qt::AlignVCenter, label_.toUpper());
         QFont mono(QStringLiteral("monospace"));
         mono.setPointSizeF(12);
@@ -143,7 +144,7 @@ protected:
         if (active_) {
             small.setWeight(QFont::DemiBold);
             p.setFont(small);
-            p.setPen(kitColor(this, theme.accent));
+            p.setPen(kitReadableColor(kitColor(this, theme.accent), under));
             p.drawText(QRectF(66, 40, width() - 70, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Editing"));
         }
     }

@@ -141,7 +141,8 @@ protected:
         const QRectF frame(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
         QPainterPath shape;
         shape.addRoundedRect(frame, 6, 6);
-        p.fillPath(shape, QColor::fromRgbF(0.08f, 0.08f, 0.08f));
+        const QColor stage = QColor::fromRgbF(0.08f, 0.08f, 0.08f);
+        p.fillPath(shape, stage);
         p.setClipPath(shape);
         if (!image.isNull()) {
             const QRectF inner = frame.adjusted(10, 10, -10, -10);
@@ -157,7 +158,7 @@ protected:
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(area, image);
         } else if (m.frameCount() == 0) {
-            p.setPen(kitColor(this, kitTheme().secondaryText));
+            p.setPen(kitReadableColor(kitColor(this, kitTheme().secondaryText), stage));
             p.setFont(kitSystemFont(10));
             p.drawText(frame, Qt::AlignCenter, QStringLiteral("No history to capture"));
         }

@@ -1,5 +1,6 @@
 #include "ui/kit/DialogButton.h"
 
+#include "platform/qt/ColorContrast.h"
 #include "ui/kit/KitStyle.h"
 
 #include <QEnterEvent>
@@ -49,18 +50,21 @@ void DialogButton::paintEvent(QPaintEvent*)
     QColor fill, textColor;
     switch (style_) {
     case DialogButtonStyle::primary:
-        fill = kitColor(this, theme.accent, hovered_ ? 1 : 0.88);
         textColor = kitColor(this, theme.onAccent);
+        fill = colorDeepenedFor(kitColor(this, theme.accent), textColor);
         break;
     case DialogButtonStyle::secondary:
         fill = kitColor(this, hovered_ ? theme.controlHoverFill : theme.controlFill);
         textColor = kitColor(this, theme.primaryText);
         break;
     case DialogButtonStyle::destructive:
-        fill = kitColor(this, theme.danger, hovered_ ? 1 : 0.88);
         textColor = Qt::white;
+        fill = colorDeepenedFor(kitColor(this, theme.danger), textColor);
         break;
     }
+    // The filled styles stay opaque, so that their label reads on them; a
+    // hover deepens them a little.
+    if (style_ != DialogButtonStyle::secondary && hovered_) fill = colorMixed(fill, Qt::black, 0.1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 5, 5);

@@ -1,5 +1,6 @@
 #include "ui/kit/KitStyle.h"
 
+#include "platform/qt/ColorContrast.h"
 #include "platform/qt/SystemAppearance.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ThemeService.h"
@@ -52,42 +53,20 @@ QColor kitColor(const QWidget* widget, const ThemeColor& color, double opacity)
     return result;
 }
 
-namespace {
-
-double relativeLuminance(const QColor& c)
-{
-    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double x = relativeLuminance(a), y = relativeLuminance(b);
-    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-}
-
-QColor mixed(const QColor& a, const QColor& b, double t)
-{
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t));
-}
-
-} // namespace
-
 QColor kitFlattened(const QColor& over, const QColor& under)
 {
-    return mixed(under, QColor::fromRgbF(over.redF(), over.greenF(), over.blueF()), over.alphaF());
+    return colorMixed(under, QColor::fromRgbF(over.redF(), over.greenF(), over.blueF()), over.alphaF());
 }
 
 QColor kitReadableColor(const QColor& ink, const QColor& under)
 {
     const QColor flat = kitFlattened(ink, under);
-    const QColor end = relativeLuminance(under) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor end = colorRelativeLuminance(under) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
     constexpr double needed = 4.5;
-    if (contrastRatio(flat, under) >= needed) return flat;
+    if (colorContrastRatio(flat, under) >= needed) return flat;
     for (int step = 1; step <= 20; ++step) {
-        const QColor c = mixed(flat, end, step / 20.0);
-        if (contrastRatio(c, under) >= needed) return c;
+        const QColor c = colorMixed(flat, end, step / 20.0);
+        if (colorContrastRatio(c, under) >= needed) return c;
     }
     return end;
 }

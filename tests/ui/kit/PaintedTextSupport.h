@@ -167,6 +167,12 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
         const QPoint offset = view->mapTo(&root, QPoint(0, 0));
         const QRectF framed = QRectF(framedArea(*view, root)).translated(-offset);
         for (PaintedText t : paintedTexts(*view)) {
+            const QRectF own = t.box & QRectF(QPointF(0, 0), QSizeF(view->size()));
+            if (own.width() < 1 || own.height() < 1) {
+                // Wholly outside its own view: never seen, wherever it scrolls.
+                faults << QStringLiteral("%1 painted outside its view").arg(describeText(*view, t.text));
+                continue;
+            }
             const QRectF box = t.box.translated(offset) & QRectF(area);
             if (box.width() < 1 || box.height() < 1) continue; // scrolled out of sight
             t.room &= framed;
@@ -185,7 +191,9 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
             }
             seen.push_back({view, t.text, shown});
             if (measure == MeasureContrast::no || !isReadText(*view, t.text)) continue;
-            const QColor under = paintedBackground(picture, shown.toAlignedRect());
+            // A margin around the glyphs, so that a dense bold word does not
+            // outnumber what it stands on.
+            const QColor under = paintedBackground(picture, shown.toAlignedRect().adjusted(-2, -2, 2, 2));
             const QColor ink = flattened(t.pen, under);
             const double ratio = contrast(ink, under);
             if (ratio < 4.5) faults << fault(describe(view), t.text, ratio, ink, under);

@@ -24,6 +24,8 @@
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +87,7 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
     for (Tool* tool : tools.allTools()) {
         tools.setCurrentTool(*tool);
         QApplication::processEvents();
-        for (const QString& fault : paintedTextFaults(*w.document.window().topBar(), MeasureContrast::no))
+        for (const QString& fault : paintedTextFaults(*w.document.window().topBar()))
             faults << QStringLiteral("%1 row: %2").arg(QString::fromStdString(tool->name()), fault);
     }
     EXPECT_EQ(joined(faults), "");
@@ -113,7 +115,8 @@ TEST_P(WholeText, EveryDialogShowsItsText)
             faults << name + QStringLiteral(": not shown");
             dismissCard(card, dialogs);
         } else {
-            for (const QString& fault : paintedTextFaults(*host.dialog(), MeasureContrast::no)) faults << name + QStringLiteral(": ") + fault;
+            for (const QString& fault : paintedTextFaults(*host.dialog()))
+                faults << name + QStringLiteral(": ") + fault;
             // Cancelled as a person would, so the next opening starts afresh.
             host.dialog()->cancel();
             dismissCard(card, dialogs);
@@ -153,9 +156,20 @@ TEST_P(WholeText, TheNewArtworkSheetShowsItsText)
     for (PresetCategory category : allPresetCategories) {
         sheet.categoryButton(category)->click();
         QApplication::processEvents();
-        for (const QString& fault : paintedTextFaults(sheet, MeasureContrast::no))
+        for (const QString& fault : paintedTextFaults(sheet))
             faults << QStringLiteral("%1: %2").arg(qs(rawValue(category)), fault);
     }
+    // Four-digit ruler labels, in the room a window on a 1280 x 800 screen
+    // gives the sheet.
+    sheet.resize(1152, 640);
+    for (Dimension d : {Dimension::width, Dimension::height}) {
+        sheet.sizeField(d)->selectAll();
+        QTest::keyClicks(sheet.sizeField(d), QStringLiteral("4096"));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.model().state().width, 4096);
+    EXPECT_EQ(sheet.model().state().height, 4096);
+    for (const QString& fault : paintedTextFaults(sheet)) faults << QStringLiteral("4096 x 4096: ") + fault;
     EXPECT_EQ(joined(faults), "");
 }
 

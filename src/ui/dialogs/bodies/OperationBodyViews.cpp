@@ -181,7 +181,8 @@ void showDifference(QLabel* label, std::int64_t difference, bool visible)
 {
     label->setText(qs(signedDifferenceText(difference)));
     // Green for growth or none, orange for shrinking; a hidden line keeps its space.
-    const QColor color = difference >= 0 ? QColor(52, 199, 89) : QColor(255, 149, 0);
+    const QColor color = kitReadableColor(
+        difference >= 0 ? QColor(52, 199, 89) : QColor(255, 149, 0), kitColor(label, kitTheme().panelBackground));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, visible ? color : QColor(0, 0, 0, 0));
     label->setPalette(p);
@@ -694,7 +695,7 @@ QuantizeBody::QuantizeBody(DialogState& dialogs, const BodyContext& context, QWi
         QPalette p = comingSoon_->palette();
         QColor c = p.color(QPalette::WindowText);
         c.setAlphaF(c.alphaF() * 0.7f);
-        p.setColor(QPalette::WindowText, c);
+        p.setColor(QPalette::WindowText, kitReadableColor(c, kitColor(comingSoon_, kitTheme().panelBackground)));
         comingSoon_->setPalette(p);
     }
     layout->addWidget(comingSoon_);
