@@ -15,12 +15,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
@@ -74,9 +77,36 @@ void setButtonFill(QToolButton* button, const QColor& fill)
                               .arg(fill.name(QColor::HexArgb)));
 }
 
+// A picker that gives up width when the row is short of room: its choice
+// then ends in "…", and the list still shows every name whole.
+class ElidingPicker : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    int preferredWidth = 0;
+    QSize sizeHint() const override { return {preferredWidth, QComboBox::sizeHint().height()}; }
+    QSize minimumSizeHint() const override
+    {
+        return {std::min(preferredWidth, 90), QComboBox::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        // The style insets the label a pixel or so within the field, and a
+        // fractional advance must not round into the last pixel.
+        option.currentText = QFontMetricsF(font()).elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 template <class E, std::size_t N> QComboBox* algorithmPicker(const EnumEntry<E> (&table)[N], QWidget* parent)
 {
-    auto* picker = new QComboBox(parent);
+    auto* picker = new ElidingPicker(parent);
     picker->setFont(kitSystemFont(10));
     picker->setFocusPolicy(Qt::NoFocus);
     for (const auto& entry : table) picker->addItem(QString::fromUtf8(entry.text.data(), qsizetype(entry.text.size())));
@@ -85,7 +115,8 @@ template <class E, std::size_t N> QComboBox* algorithmPicker(const EnumEntry<E> 
     int widest = 0;
     for (int i = 0; i < picker->count(); ++i)
         widest = std::max(widest, picker->fontMetrics().horizontalAdvance(picker->itemText(i)));
-    picker->setFixedWidth(std::max(90, widest + 40));
+    picker->preferredWidth = std::max(90, widest + 40);
+    picker->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return picker;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/FernoSpinner.h"
 #include "ui/kit/KitWidgetTestSupport.h"
+#include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/kit/SharedCheckerboardView.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace ferno;
@@ -185,6 +187,27 @@ TEST(PixelSliderWidget, PressSetsTheValueWithOverhang)
     EXPECT_DOUBLE_EQ(slider.value(), 8.0 / 116);
     EXPECT_EQ(slider.valueText(), QStringLiteral("7%"));
     test::sendMouse(&slider, QEvent::MouseButtonRelease, {left, 7});
+}
+
+// A signed value keeps its minus: the value box is as wide as the texts
+// the slider shows, in the face it paints with.
+TEST(PixelSliderWidget, ASignedValueShowsWhole)
+{
+    test::qtApp();
+    PixelSlider slider(0.5, ThemeColor::rgb(0.5, 0.5, 0.5), QStringLiteral("Hue"));
+    slider.setValueFormatter([](double v) {
+        return QString::number(std::lround(v * 360 - 180)).replace(QLatin1Char('-'), QChar(0x2212)) + QChar(0xB0);
+    });
+    for (int hue : {-123, -180, 0, 180}) {
+        slider.setValue((hue + 180) / 360.0);
+        slider.resize(slider.sizeHint());
+        QStringList shown;
+        for (const auto& t : test::paintedTexts(slider)) shown << t.text;
+        EXPECT_TRUE(shown.contains(slider.valueText())) << shown.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(test::paintedTextFaults(slider, test::MeasureContrast::no).join(QLatin1Char(' ')).toStdString(), "");
+    }
+    slider.setValue(57 / 360.0);
+    EXPECT_EQ(slider.valueText(), QString(QChar(0x2212)) + QStringLiteral("123") + QChar(0xB0));
 }
 
 TEST(ScrubbableValueWidget, DragScalesByRangeAndReportsOnce)

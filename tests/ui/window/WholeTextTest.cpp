@@ -76,19 +76,22 @@ TEST_P(WholeText, EveryPanelAndBarShowsItsText)
 }
 
 // The options row of each tool, in the bar over the canvas of a window
-// filling a 1920 x 1080 screen.
+// filling a 1280 x 800 and a 1920 x 1080 screen.
 TEST_P(WholeText, EveryToolRowShowsItsText)
 {
     test::qtApp();
     ThemeScope scope(GetParam());
-    EditorWindow w(QSize(1920, 1080));
-    ToolManager& tools = w.session().toolManager();
     QStringList faults;
-    for (Tool* tool : tools.allTools()) {
-        tools.setCurrentTool(*tool);
-        QApplication::processEvents();
-        for (const QString& fault : paintedTextFaults(*w.document.window().topBar()))
-            faults << QStringLiteral("%1 row: %2").arg(QString::fromStdString(tool->name()), fault);
+    for (QSize screen : {QSize(1280, 800), QSize(1920, 1080)}) {
+        EditorWindow w(screen);
+        ToolManager& tools = w.session().toolManager();
+        for (Tool* tool : tools.allTools()) {
+            tools.setCurrentTool(*tool);
+            QApplication::processEvents();
+            for (const QString& fault : paintedTextFaults(*w.document.window().topBar()))
+                faults << QStringLiteral("%1 row at %2: %3")
+                              .arg(QString::fromStdString(tool->name()), QString::number(screen.width()), fault);
+        }
     }
     EXPECT_EQ(joined(faults), "");
 }
