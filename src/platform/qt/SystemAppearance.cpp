@@ -45,7 +45,7 @@ QColor resolve(SystemColor color, const QPalette& palette)
     case SystemColor::accent:
         // Filled controls carry white labels on the accent; a light desktop
         // highlight is deepened until they read.
-        return colorDeepenedFor(palette.color(QPalette::Highlight), Qt::white);
+        return colorReadableWith(palette.color(QPalette::Highlight), Qt::white);
     case SystemColor::green:
         return dark ? QColor(48, 209, 88) : QColor(40, 167, 69);
     case SystemColor::orange:

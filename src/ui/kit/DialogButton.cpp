@@ -51,7 +51,7 @@ void DialogButton::paintEvent(QPaintEvent*)
     switch (style_) {
     case DialogButtonStyle::primary:
         textColor = kitColor(this, theme.onAccent);
-        fill = colorDeepenedFor(kitColor(this, theme.accent), textColor);
+        fill = colorReadableWith(kitColor(this, theme.accent), textColor);
         break;
     case DialogButtonStyle::secondary:
         fill = kitColor(this, hovered_ ? theme.controlHoverFill : theme.controlFill);
@@ -59,7 +59,7 @@ void DialogButton::paintEvent(QPaintEvent*)
         break;
     case DialogButtonStyle::destructive:
         textColor = Qt::white;
-        fill = colorDeepenedFor(kitColor(this, theme.danger), textColor);
+        fill = colorReadableWith(kitColor(this, theme.danger), textColor);
         break;
     }
     // The filled styles stay opaque, so that their label reads on them; a

@@ -60,15 +60,7 @@ QColor kitFlattened(const QColor& over, const QColor& under)
 
 QColor kitReadableColor(const QColor& ink, const QColor& under)
 {
-    const QColor flat = kitFlattened(ink, under);
-    const QColor end = colorRelativeLuminance(under) > 0.18 ? QColor(Qt::black) : QColor(Qt::white);
-    constexpr double needed = 4.5;
-    if (colorContrastRatio(flat, under) >= needed) return flat;
-    for (int step = 1; step <= 20; ++step) {
-        const QColor c = colorMixed(flat, end, step / 20.0);
-        if (colorContrastRatio(c, under) >= needed) return c;
-    }
-    return end;
+    return colorReadableWith(kitFlattened(ink, under), under);
 }
 
 int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int count)
