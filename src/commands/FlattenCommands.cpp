@@ -27,28 +27,6 @@ ArtworkLayer mergedLayer(const Uuid& id, std::string name, int width, int height
     return layer;
 }
 
-// Each frame's layers (in list order) composited into one canvas-sized cel.
-// Frames run on several threads; the artwork is only read.
-std::vector<Trace> compositeFrames(const Artwork& art, const std::vector<int>& layers)
-{
-    std::vector<Trace> cels(art.frames.size());
-    const int w = std::max(art.width, 0);
-    const int h = std::max(art.height, 0);
-    parallelRows(int(art.frames.size()), 1, [&](int begin, int end) {
-        for (int f = begin; f < end; ++f) {
-            const Frame& frame = art.frames[std::size_t(f)];
-            std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(w, h), 0);
-            for (const int i : layers) {
-                const ArtworkLayer& layer = art.layers[std::size_t(i)];
-                if (const Trace* cel = frame.trace(layer.id))
-                    compositeCelOver(canvas, w, h, layer.width, layer.height, layer.opacity, cel->image.pixels());
-            }
-            cels[std::size_t(f)].image = PixelBuffer(w, h, std::span<const std::uint8_t>(canvas));
-        }
-    });
-    return cels;
-}
-
 bool hasOnlyReferences(const Artwork& art)
 {
     return std::all_of(art.layers.begin(), art.layers.end(), [](const ArtworkLayer& l) { return l.isReference; });
@@ -62,28 +40,42 @@ bool flattenLayers(Artwork& art)
     const auto target = std::find_if(art.layers.begin(), art.layers.end(), [](auto& l) { return !l.isReference; });
     const Uuid targetId = target->id;
 
-    std::vector<int> drawn;
+    // Each frame as the canvas shows it without reference layers: each
+    // layer drawn with its cel position, opacity, blend mode, mask and
+    // effects, text layers with their text; masks are never drawn.
+    std::vector<Uuid> drawn;
     std::vector<ArtworkLayer> references;
+    std::unordered_set<Uuid> gone;
     for (std::size_t i = 0; i < art.layers.size(); ++i) {
         const ArtworkLayer& layer = art.layers[i];
-        if (layer.isReference)
+        if (layer.isReference) {
             references.push_back(layer);
-        else if (art.isLayerEffectivelyVisible(int(i)))
-            drawn.push_back(int(i));
+            continue;
+        }
+        gone.insert(layer.id);
+        if (!layer.isMask && art.isLayerEffectivelyVisible(int(i))) drawn.push_back(layer.id);
     }
-    std::vector<Trace> cels = compositeFrames(art, drawn);
+    MergedPicture pictures(art, drawn);
+    const int w = std::max(art.width, 0);
+    const int h = std::max(art.height, 0);
 
     std::vector<Frame> frames;
     frames.reserve(art.frames.size());
     for (std::size_t f = 0; f < art.frames.size(); ++f) {
         const Frame& old = art.frames[f];
+        const std::vector<std::uint8_t> bytes = pictures.frame(int(f));
         Frame frame;
         frame.duration = old.duration;
-        frame.traces.emplace(targetId, std::move(cels[f]));
+        Trace cel;
+        cel.image = bytes.empty() ? PixelBuffer(w, h) : PixelBuffer(w, h, std::span<const std::uint8_t>(bytes));
+        frame.traces.emplace(targetId, std::move(cel));
         for (const ArtworkLayer& reference : references)
-            if (const Trace* cel = old.trace(reference.id)) frame.traces.insert_or_assign(reference.id, *cel);
+            if (const Trace* kept = old.trace(reference.id)) frame.traces.insert_or_assign(reference.id, *kept);
         frames.push_back(std::move(frame));
     }
+    // A reference layer masked by a layer that went keeps no link to it.
+    for (ArtworkLayer& reference : references)
+        if (reference.maskLayerID && gone.contains(*reference.maskLayerID)) reference.maskLayerID.reset();
     std::vector<ArtworkLayer> layers {mergedLayer(targetId, "Flattened", art.width, art.height)};
     layers.insert(layers.end(), references.begin(), references.end());
     art.layers = std::move(layers);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Flatten and Merge Visible: every frame's shown layers composited into one
-// layer (compositeCelOver), reference layers kept as they are. Each records
-// one step and returns whether it did.
+// layer exactly as the canvas draws them, reference layers kept as they
+// are. Each records one step and returns whether it did.
 
 #include "model/Artwork.h"
 
@@ -12,8 +12,8 @@ namespace ferno {
 
 class EditorSession;
 
-// One layer "Flattened" holding what every frame shows, with the reference
-// layers above it. Refused with fewer than two layers; refused with a
+// One layer "Flattened" holding what every frame shows (reference layers
+// aside), with the reference layers above it. Refused with fewer than two layers; refused with a
 // warning when every layer is a reference layer (nothing to flatten into).
 bool flattenArtwork(EditorSession& session);
 // The shown layers that are not reference layers merged into the lowest of

@@ -75,16 +75,17 @@ void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
 }
 
 // Merges the layers at `uppers` into the layer at `base`, in every frame,
-// as the canvas draws them all: the base takes their picture and draws it
-// plainly (full opacity, normal mode, no effects or mask, a plain raster
-// layer), the uppers and the masks of merged layers go. When the canvas
-// shows none of them (all hidden), they are merged as if shown and the
-// base stays hidden, so their pictures are kept.
+// each drawn as the canvas draws it when shown, hidden or not: the base
+// takes their picture and draws it plainly (full opacity, normal mode, no
+// effects or mask, a plain raster layer) and keeps its own visibility; the
+// uppers and the masks of merged layers go. No picture is lost: a hidden
+// layer merged into a shown one shows from then on, and layers merged into
+// a hidden one stay hidden with it.
 void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
 {
     std::vector<int> merged {base};
     merged.insert(merged.end(), uppers.begin(), uppers.end());
-    std::vector<Uuid> shown, all, gone;
+    std::vector<Uuid> drawn, gone;
     std::unordered_set<Uuid> ids;
     for (const int i : merged) ids.insert(art.layers[std::size_t(i)].id);
     for (const int i : merged) {
@@ -94,11 +95,9 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
         if (layer.maskLayerID && !ids.contains(*layer.maskLayerID))
             if (const auto m = art.layerIndex(*layer.maskLayerID); m && art.layers[*m].isMask)
                 gone.push_back(*layer.maskLayerID);
-        if (layer.isMask) continue;
-        all.push_back(layer.id);
-        if (art.isLayerEffectivelyVisible(i)) shown.push_back(layer.id);
+        if (!layer.isMask) drawn.push_back(layer.id);
     }
-    MergedPicture pictures(art, shown.empty() ? all : shown);
+    MergedPicture pictures(art, drawn);
 
     ArtworkLayer& target = art.layers[std::size_t(base)];
     const bool layerWideLink = target.isLinked || target.isAutoLink;
@@ -137,7 +136,6 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
     target.tileHeight.reset();
     target.gridWidth.reset();
     target.gridHeight.reset();
-    if (!shown.empty()) target.isVisible = true;
     unlinkWhatDiffers(art, base, layerWideLink);
     removeLayers(art, gone);
 }

@@ -54,16 +54,23 @@ EffectBakeCache::~EffectBakeCache()
     dropPending();
 }
 
+const EffectBakeCache::Entry* EffectBakeCache::goodEntry(
+    const EffectCacheKey& key, std::size_t hash, const BakeSource& source) const
+{
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || it->second.effectsHash != hash || it->second.source != source) return nullptr;
+    return &it->second;
+}
+
 PixelBuffer EffectBakeCache::baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
     const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette, Point celPosition)
 {
     const EffectCacheKey key {layerId, frameIndex};
     const std::size_t hash = effectsHash(effects, palette);
-    if (const auto it = entries_.find(key);
-        it != entries_.end() && it->second.effectsHash == hash && it->second.baseGeneration == image.generation())
-        return it->second.buffer;
+    const BakeSource source = BakeSource::of(image, celPosition);
+    if (const Entry* entry = goodEntry(key, hash, source)) return entry->buffer;
     PixelBuffer result = baker_(effects, image, palette, celPosition);
-    store(key, result, hash, image.generation());
+    store(key, result, hash, source);
     return entries_[key].buffer;
 }
 
@@ -74,16 +81,15 @@ EffectBakeCache::Lookup EffectBakeCache::pictureFor(const Uuid& layerId, int fra
     if (!background_) return {baked(layerId, frameIndex, image, effects, palette, celPosition), false};
     const EffectCacheKey key {layerId, frameIndex};
     const std::size_t hash = effectsHash(effects, palette);
-    if (const auto it = entries_.find(key);
-        it != entries_.end() && it->second.effectsHash == hash && it->second.baseGeneration == image.generation())
-        return {it->second.buffer, false};
+    const BakeSource source = BakeSource::of(image, celPosition);
+    if (const Entry* entry = goodEntry(key, hash, source)) return {entry->buffer, false};
     if (const auto it = pending_.find(layerId); it != pending_.end()) {
         const Pending& p = it->second;
-        if (p.key == key && p.effectsHash == hash && p.baseGeneration == image.generation()) return {meanwhile, true};
+        if (p.key == key && p.effectsHash == hash && p.source == source) return {meanwhile, true};
         *p.dropped = true; // superseded: skipped if not started, dropped when it lands
     }
     Pending& p = pending_[layerId];
-    p = Pending {key, hash, image.generation(), ++request_, std::make_shared<std::atomic<bool>>(false)};
+    p = Pending {key, hash, source, ++request_, std::make_shared<std::atomic<bool>>(false)};
     // The job holds copies only: the document may change meanwhile.
     auto job = [baker = baker_, effects, image, palette, celPosition, dropped = p.dropped,
                    scheduler = background_->scheduler, alive = std::weak_ptr<bool>(alive_), this, layerId,
@@ -113,16 +119,15 @@ void EffectBakeCache::land(const Uuid& layerId, std::uint64_t request, std::shar
     const Pending p = it->second;
     pending_.erase(it);
     if (!result) return;
-    store(p.key, std::move(*result), p.effectsHash, p.baseGeneration);
+    store(p.key, std::move(*result), p.effectsHash, p.source);
     if (background_ && background_->landed) background_->landed();
 }
 
-void EffectBakeCache::store(
-    const EffectCacheKey& key, PixelBuffer result, std::size_t hash, std::uint64_t baseGeneration)
+void EffectBakeCache::store(const EffectCacheKey& key, PixelBuffer result, std::size_t hash, const BakeSource& source)
 {
     result.setGeneration(nextBakedBufferGeneration());
     ++bakes_;
-    entries_[key] = Entry {std::move(result), hash, baseGeneration};
+    entries_[key] = Entry {std::move(result), hash, source};
 }
 
 void EffectBakeCache::bakeInBackground(Scheduler& scheduler, BackgroundWorker& worker, std::function<void()> landed)

@@ -4,9 +4,11 @@
 //
 // Every picture the compositor makes shows a layer with its resolved effects
 // applied in list order by the effects engine. A bake is reused while the
-// effect list, the active palette and the generation of the source picture
-// stay the same; a new bake carries a generation of its own (2^62 + a
-// process-wide count), so it never equals a document buffer's generation.
+// effect list, the active palette, the source picture (its buffer id and
+// generation: an undo can bring back another picture of the same
+// generation) and the cel's position stay the same; a new bake carries a
+// generation of its own (2^62 + a process-wide count), so it never equals a
+// document buffer's generation.
 //
 // The canvas bakes in the background: its bakes run on the worker over
 // copies of the picture (which share pixels copy-on-write) and land through
@@ -24,6 +26,7 @@
 #include "model/PixelColor.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,12 +60,30 @@ struct EffectCacheKeyHash {
 // the palette colours when there is a palette.
 std::size_t effectsHash(const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette);
 
+// What a bake was made from besides its effects: one picture (a generation
+// alone names none: copies of one picture count their generations each on
+// their own) at one place on the canvas.
+struct BakeSource {
+    std::uint64_t bufferId = 0;
+    std::uint64_t generation = 0;
+    Point celPosition;
+
+    // A position that is no number counts as 0, as the effects take it, so
+    // it still matches itself.
+    static BakeSource of(const PixelBuffer& image, Point celPosition)
+    {
+        const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+        return {image.bufferId(), image.generation(), Point {finite(celPosition.x), finite(celPosition.y)}};
+    }
+    friend bool operator==(const BakeSource&, const BakeSource&) = default;
+};
+
 class EffectBakeCache {
 public:
     struct Entry {
         PixelBuffer buffer;
         std::size_t effectsHash = 0;
-        std::uint64_t baseGeneration = 0;
+        BakeSource source;
     };
 
     explicit EffectBakeCache(LayerEffectsBaker baker = bakeLayerEffects) : baker_(std::move(baker)) {}
@@ -71,8 +92,8 @@ public:
     EffectBakeCache& operator=(const EffectBakeCache&) = delete;
 
     // The baked picture of the layer's cel in that frame: the cached one when
-    // effects, palette and source generation are unchanged, else a new bake,
-    // made now whatever the mode.
+    // effects, palette, source picture and position are unchanged, else a
+    // new bake, made now whatever the mode.
     PixelBuffer baked(const Uuid& layerId, int frameIndex, const PixelBuffer& image,
         const std::vector<LayerEffect>& effects, const std::optional<std::vector<PixelColor>>& palette,
         Point celPosition);
@@ -114,12 +135,14 @@ private:
     struct Pending {
         EffectCacheKey key;
         std::size_t effectsHash = 0;
-        std::uint64_t baseGeneration = 0;
+        BakeSource source;
         std::uint64_t request = 0;
         std::shared_ptr<std::atomic<bool>> dropped; // read by the worker before it starts
     };
 
-    void store(const EffectCacheKey& key, PixelBuffer result, std::size_t hash, std::uint64_t baseGeneration);
+    // The cached bake when it is good for these.
+    const Entry* goodEntry(const EffectCacheKey& key, std::size_t hash, const BakeSource& source) const;
+    void store(const EffectCacheKey& key, PixelBuffer result, std::size_t hash, const BakeSource& source);
     void land(const Uuid& layerId, std::uint64_t request, std::shared_ptr<PixelBuffer> result);
     void dropPending();
 

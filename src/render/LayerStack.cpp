@@ -251,7 +251,12 @@ std::uint64_t layerSignature(const Artwork& artwork, int frameIndex)
         const Trace* cel = frame ? frame->trace(layer.id) : nullptr;
         h.real(cel ? cel->position.x : 0.0);
         h.real(cel ? cel->position.y : 0.0);
-        if (cel) h.integer(std::int64_t(cel->image.generation()));
+        if (cel) {
+            // A generation alone names no picture: an undo can bring back
+            // another one of the same generation.
+            h.integer(std::int64_t(cel->image.bufferId()));
+            h.integer(std::int64_t(cel->image.generation()));
+        }
         if (layer.isTilemap && layer.tilesetID && cel) {
             h.integer(std::int64_t(cel->tilemapGridGeneration));
             for (const Tileset& t : artwork.tilesets)

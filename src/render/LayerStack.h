@@ -98,8 +98,8 @@ int celPixelOffset(double coordinate);
 
 // The 64-bit signature of what a frame shows: per layer its visibility,
 // size, kind, opacity, blend mode, mask link, effects, cel position and
-// picture generation, tile grid and tileset generations; and the active
-// palette when a layer has effects.
+// picture (buffer id and generation), tile grid and tileset generations;
+// and the active palette when a layer has effects.
 std::uint64_t layerSignature(const Artwork& artwork, int frameIndex);
 
 // The signature of the selection: its bounds and the length of its alpha

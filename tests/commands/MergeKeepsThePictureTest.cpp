@@ -1,8 +1,10 @@
-// The merges draw what they merge as the canvas draws it: after Merge Down,
-// Merge Visible or Merge Selected every frame looks exactly as before, for
-// each kind of layer picture (a pasted cel off the corner, opacity and blend
-// mode, effects, text, a mask, hidden layers). And cels that were linked
-// stay linked only where the merge gave them the same picture.
+// The merges draw what they merge as the canvas draws it: after Flatten,
+// Merge Visible, Merge Down or Merge Selected every frame looks exactly as
+// before, for each kind of layer picture (a pasted cel off the corner,
+// opacity and blend mode, effects, text, a mask, hidden layers). Merge Down
+// and Merge Selected take hidden layers too, drawn as if shown; the merged
+// layer keeps the lower layer's visibility. And cels that were linked stay
+// linked only where the merge gave them the same picture.
 
 #include "LayerCommandsTestSupport.h"
 
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 namespace ferno {
 namespace {
@@ -104,7 +108,15 @@ const Scene scenes[] = {
     {"a hidden upper layer",
         [](Artwork& art) {
             put(art, 1, 0, framed(W, H, {255, 0, 0, 255}));
+            put(art, 1, 1, framed(4, 4, {255, 0, 0, 255}), {3, 3});
             art.layers[1].isVisible = false;
+        },
+        false},
+    {"a hidden lower layer",
+        [](Artwork& art) {
+            put(art, 1, 0, framed(4, 4, {255, 0, 0, 255}), {3, 3});
+            art.layers[1].blendMode = BlendMode::multiply;
+            art.layers[0].isVisible = false;
         },
         false},
 };
@@ -116,31 +128,67 @@ std::vector<std::vector<std::uint8_t>> frames(const Artwork& art)
     return out;
 }
 
-enum class Merge { down, visible, selected };
+// Equal pictures frame by frame; else the first pixel that differs.
+testing::AssertionResult sameFrames(
+    const std::vector<std::vector<std::uint8_t>>& a, const std::vector<std::vector<std::uint8_t>>& b)
+{
+    if (a.size() != b.size()) return testing::AssertionFailure() << a.size() << " frames against " << b.size();
+    for (std::size_t f = 0; f < a.size(); ++f) {
+        if (a[f].size() != b[f].size()) return testing::AssertionFailure() << "frame " << f << ": sizes differ";
+        for (std::size_t i = 0; i < a[f].size(); i += 4)
+            if (!std::equal(a[f].begin() + std::ptrdiff_t(i), a[f].begin() + std::ptrdiff_t(i + 4),
+                    b[f].begin() + std::ptrdiff_t(i))) {
+                const auto px = [&](const std::vector<std::uint8_t>& v) {
+                    return std::to_string(v[i]) + "," + std::to_string(v[i + 1]) + "," + std::to_string(v[i + 2]) + ","
+                        + std::to_string(v[i + 3]);
+                };
+                return testing::AssertionFailure() << "frame " << f << " pixel (" << (i / 4) % W << ", " << (i / 4) / W
+                                                   << "): " << px(a[f]) << " against " << px(b[f]);
+            }
+    }
+    return testing::AssertionSuccess();
+}
+
+enum class Merge { flatten, visible, down, selected };
+
+// Layers 0 and 1 drawn as if shown, with layer 0's visibility: what Merge
+// Down and Merge Selected make of them.
+Artwork bothLikeTheLower(Artwork art)
+{
+    art.layers[1].isVisible = art.layers[0].isVisible;
+    return art;
+}
 
 TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
 {
     for (const Scene& scene : scenes) {
-        for (const Merge merge : {Merge::down, Merge::visible, Merge::selected}) {
+        for (const Merge merge : {Merge::flatten, Merge::visible, Merge::down, Merge::selected}) {
             if (merge == Merge::visible && !scene.visibleMerge) continue;
             SCOPED_TRACE(std::string(scene.name)
-                + (merge == Merge::down           ? ", Merge Down"
+                + (merge == Merge::flatten        ? ", Flatten"
                         : merge == Merge::visible ? ", Merge Visible"
+                        : merge == Merge::down    ? ", Merge Down"
                                                   : ", Merge Selected"));
             LayerSession s;
             Artwork art = twoLayers();
             scene.build(art);
             s.load(art);
-            const auto before = frames(s.art());
-            const std::size_t layersBefore = s.art().layers.size();
+            const Artwork loaded = s.art();
+            const auto before = frames(loaded);
+            const std::size_t layersBefore = loaded.layers.size();
+            const bool takesHidden = merge == Merge::down || merge == Merge::selected;
+            const auto expected = takesHidden ? frames(bothLikeTheLower(loaded)) : before;
             bool merged = false;
             switch (merge) {
-            case Merge::down:
-                s.tools().activeLayerIndex.set(1);
-                merged = mergeDown(*s.session);
+            case Merge::flatten:
+                merged = flattenArtwork(*s.session);
                 break;
             case Merge::visible:
                 merged = mergeVisible(*s.session);
+                break;
+            case Merge::down:
+                s.tools().activeLayerIndex.set(1);
+                merged = mergeDown(*s.session);
                 break;
             case Merge::selected:
                 s.tools().selectedLayerIndices.set({0, 1});
@@ -149,15 +197,23 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             }
             ASSERT_TRUE(merged);
             EXPECT_EQ(s.art().layers.size(), 1u) << "the upper layer and its mask are gone";
-            const auto after = frames(s.art());
-            for (std::size_t f = 0; f < before.size(); ++f) EXPECT_TRUE(after[f] == before[f]) << "frame " << f;
+            EXPECT_TRUE(sameFrames(frames(s.art()), expected));
+            if (takesHidden) {
+                // Shown, the merged layer holds both layers as they draw shown.
+                Artwork shownAfter = s.art();
+                shownAfter.layers[0].isVisible = true;
+                Artwork shownBefore = loaded;
+                shownBefore.layers[0].isVisible = shownBefore.layers[1].isVisible = true;
+                EXPECT_TRUE(sameFrames(frames(shownAfter), frames(shownBefore)));
+                EXPECT_EQ(s.art().layers[0].isVisible, loaded.layers[0].isVisible);
+            }
 
             // Undo brings back the layers as they were, and the picture.
             s.history().undo();
             EXPECT_EQ(s.art().layers.size(), layersBefore);
-            EXPECT_EQ(frames(s.art()), before);
+            EXPECT_TRUE(sameFrames(frames(s.art()), before));
             s.history().redo();
-            EXPECT_EQ(frames(s.art()), before);
+            EXPECT_TRUE(sameFrames(frames(s.art()), expected));
         }
     }
 }

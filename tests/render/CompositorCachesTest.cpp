@@ -86,14 +86,24 @@ TEST(PlaybackFrameCacheTest, PlayingALoopHitsOnTheSecondPass)
     EXPECT_FALSE(canvas.didRestoreFromPlaybackCache());
 }
 
+namespace {
+
+// A baker that hands the picture back as it is, counting its bakes.
+LayerEffectsBaker copyingBaker(int& bakes)
+{
+    return [&bakes](const std::vector<LayerEffect>&, const PixelBuffer& image,
+               const std::optional<std::vector<PixelColor>>&, Point) {
+        ++bakes;
+        return image;
+    };
+}
+
+} // namespace
+
 TEST(EffectBakeCacheTest, BakesOncePerEffectsPaletteAndSourceGeneration)
 {
     int bakes = 0;
-    EffectBakeCache cache([&](const std::vector<LayerEffect>&, const PixelBuffer& image,
-                              const std::optional<std::vector<PixelColor>>&, Point) {
-        ++bakes;
-        return image;
-    });
+    EffectBakeCache cache(copyingBaker(bakes));
     const Uuid layer = Uuid::random();
     PixelBuffer image(4, 4);
     LayerEffect outline;
@@ -117,6 +127,66 @@ TEST(EffectBakeCacheTest, BakesOncePerEffectsPaletteAndSourceGeneration)
     cache.baked(layer, 0, image, {thicker}, palette, {});
     cache.baked(layer, 1, image, {thicker}, palette, {});
     EXPECT_EQ(bakes, 5);
+}
+
+// A bake belongs to the picture it was made from and to the place of the
+// cel (gradients and lights follow the canvas). An undo restores an older
+// picture whose generation has risen to that of the undone one, and frames
+// swapped round put another picture of the same generation under the same
+// layer and frame: neither may show the bake of the other picture.
+TEST(EffectBakeCacheTest, BakesAnewForAnotherPictureOfTheSameGenerationOrAMovedCel)
+{
+    int bakes = 0;
+    EffectBakeCache cache(copyingBaker(bakes));
+    const Uuid layer = Uuid::random();
+    const std::vector<LayerEffect> effects {LayerEffect::make(LayerEffectType::gradient)};
+    PixelBuffer original = PixelBuffer::filled(4, 4, PixelColor {255, 0, 0, 255}.packed());
+    // An edit of a copy, as a command makes it: the copy's bytes, then the generation.
+    PixelBuffer edited = original;
+    edited.writePixel(1, 1, PixelColor {255, 255, 0, 255});
+    edited.advanceGeneration();
+    // Its undo puts the kept picture back with a generation raised the same way.
+    PixelBuffer restored = original;
+    restored.advanceGeneration();
+    ASSERT_EQ(restored.generation(), edited.generation());
+
+    struct Case {
+        const char* name;
+        PixelBuffer image;
+        Point position;
+        bool bakes;
+    };
+    const Case cases[] {
+        {"the edited picture", edited, {}, true},
+        {"the same again", edited, {}, false},
+        {"the undone picture, same generation", restored, {}, true},
+        {"the edited picture again (redo)", edited, {}, true},
+        {"the cel moved", edited, {2, 0}, true},
+        {"moved by less than a pixel", edited, {2.5, 0}, true},
+        {"still there", edited, {2.5, 0}, false},
+    };
+    for (const Case& c : cases) {
+        const int before = bakes;
+        const PixelBuffer shown = cache.baked(layer, 0, c.image, effects, std::nullopt, c.position);
+        EXPECT_EQ(bakes - before, c.bakes ? 1 : 0) << c.name;
+        EXPECT_EQ(shown.pixel(1, 1), c.image.pixel(1, 1)) << c.name;
+    }
+
+    // The canvas's lookup keys the same way, and so does the frame signature
+    // that tells the canvas and the playback cache what changed.
+    ManualScheduler scheduler;
+    ManualWorker worker;
+    cache.bakeInBackground(scheduler, worker, [] {});
+    EXPECT_FALSE(cache.pictureFor(layer, 0, edited, effects, std::nullopt, {2.5, 0}, PixelBuffer {}).isPending);
+    EXPECT_TRUE(cache.pictureFor(layer, 0, restored, effects, std::nullopt, {2.5, 0}, PixelBuffer {}).isPending);
+    EXPECT_TRUE(cache.pictureFor(layer, 0, restored, effects, std::nullopt, {}, PixelBuffer {}).isPending);
+    EXPECT_EQ(worker.pendingCount(), 2u);
+
+    Scene s(4, 4);
+    s.add(edited);
+    const std::uint64_t signature = layerSignature(s.artwork, 0);
+    s.cel(0).image = restored;
+    EXPECT_NE(layerSignature(s.artwork, 0), signature);
 }
 
 TEST(LayerStackTest, EntriesSignaturesAndEffects)
@@ -159,11 +229,7 @@ TEST(LayerStackTest, EntriesSignaturesAndEffects)
 
     // Effects of a drawn layer go through the baker; hidden layers are not baked.
     int bakes = 0;
-    EffectBakeCache cache([&](const std::vector<LayerEffect>&, const PixelBuffer& image,
-                              const std::optional<std::vector<PixelColor>>&, Point) {
-        ++bakes;
-        return image;
-    });
+    EffectBakeCache cache(copyingBaker(bakes));
     LayerEffect fill;
     fill.type = LayerEffectType::fill;
     s.artwork.layers[0].effects.push_back(fill);
