@@ -142,7 +142,8 @@ TEST(Flatten, KeepsReferencesAboveAndLeavesOutHiddenGroups)
     EXPECT_EQ(s.art().layers[1].id, before.layers[0].id);
     EXPECT_EQ(s.tools().activeLayerIndex(), 0);
     EXPECT_EQ(pixelOf(s.art(), 0, 0), (PixelColor {9, 9, 9, 255})); // the hidden group's member is out
-    EXPECT_EQ(pixelOf(s.art(), 0, 1), (PixelColor {4, 132, 4, 255}));
+    // Half of green over (9, 9, 9), rounded as the canvas draws it.
+    EXPECT_EQ(pixelOf(s.art(), 0, 1), (PixelColor {5, 132, 5, 255}));
     EXPECT_EQ(pixelOf(s.art(), 1, 1), blue);
     EXPECT_EQ(s.art().frames[0].duration, 70);
     EXPECT_FALSE(s.art().frames[1].name);
