@@ -41,7 +41,8 @@ public:
     // What a saved history of this artwork may make its reader hold: no more
     // records than the history keeps (maxHistoryActions), no payload larger
     // than a change of the artwork's largest picture or its tilesets can
-    // need, and all of it within memoryCeiling bytes.
+    // need, no tilemap step whose tiles hold more pixels than its tilesets
+    // and a stroke on every step could, and all of it within memoryCeiling bytes.
     static HistoryFileFormat::ReadLimits readLimits(
         const Artwork& artwork, std::int64_t maxHistoryActions, std::uint64_t memoryCeiling = UINT64_MAX);
 
