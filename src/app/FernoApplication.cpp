@@ -801,8 +801,11 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
             if (const auto op = shown.lock()) op->setProgress(fraction);
         });
     };
-    const auto finish = [this, target, file, state, report](std::shared_ptr<Outcome> outcome) {
+    const auto finish = [this, target, file, state, report, cancelled = progress.cancelled](
+                            std::shared_ptr<Outcome> outcome) {
         state->setCurrentOperation(nullptr);
+        // Cancelled after the worker's last look: nothing opens either.
+        if (cancelled()) outcome->cancelled = true;
         const bool targetLives
             = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == target; });
         DocumentWindow* window = targetLives ? target : nullptr;

@@ -249,4 +249,11 @@ TEST(DocumentLoad, ReadingForOpeningTellsItsProgressAndStopsWhenCancelled)
 
     progress.cancelled = [] { return true; };
     EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
+
+    // Cancelled once the bytes are read, while they are decoded: still
+    // nothing opens.
+    bool cancelled = false;
+    progress.cancelled = [&] { return cancelled; };
+    progress.fraction = [&](double f) { cancelled = cancelled || f >= 0.5; };
+    EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
 }
