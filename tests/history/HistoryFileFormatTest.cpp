@@ -546,9 +546,10 @@ TEST(HistoryFileFormat, TilemapStepsAreHeldToWhatAChangeOfTheTilesetsCanBe)
     EXPECT_EQ(e.kind(), HistoryFileError::Kind::tooLarge);
     EXPECT_NE(std::string(e.what()).find("tile pixels"), std::string::npos) << e.what();
     hf::ReadLimits lowered;
-    lowered.maxTilePixels = 3 * 4096 * 4096 - 1;
+    // Tile 0 and the three others, 4096 x 4096 each.
+    lowered.maxTilePixels = 4 * 4096 * 4096 - 1;
     EXPECT_EQ(readError([&] { hf::decode(huge, lowered); }).kind(), HistoryFileError::Kind::tooLarge);
-    lowered.maxTilePixels = 3 * 4096 * 4096;
+    lowered.maxTilePixels = 4 * 4096 * 4096;
     EXPECT_EQ(hf::decode(huge, lowered).entries.size(), 1u);
 
     // A real step of the document's own tileset reads within its limits.
