@@ -2,8 +2,8 @@
 
 #include "base/Json.h"
 #include "history/HistoryManager.h"
-#include "tools/BrushTip.h"
 #include "model/CelLinks.h"
+#include "tools/BrushTip.h"
 #include "tools/CelOrigin.h"
 #include "tools/PixelStepRecording.h"
 #include "tools/TilemapDrawHelper.h"

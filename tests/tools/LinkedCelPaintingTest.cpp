@@ -179,10 +179,26 @@ TEST(LinkedCelPainting, UndoAndRedoOfEveryPixelStepReachEveryLinkedFrame)
     globalFill.contiguous = false;
     GradientTool gradient;
     const std::vector<Case> cases = {
-        {"pencil dot", [&](ToolHarness& h) { h.stroke(pencil, {{5, 5}}); }, {5, 5}},
-        {"sparse pencil line", [&](ToolHarness& h) { h.stroke(pencil, {{0, 0}, {199, 199}, {199, 199}}); }, {150, 150}},
-        {"sparse rectangle", [&](ToolHarness& h) { h.stroke(rectangle, {{0, 0}, {199, 199}}); }, {0, 120}},
-        {"fill", [&](ToolHarness& h) { h.stroke(fill, {{7, 7}}); }, {7, 7}},
+        {"pencil dot",
+            [&](ToolHarness& h) {
+                h.stroke(pencil, {{5, 5}});
+            },
+            {5, 5}},
+        {"sparse pencil line",
+            [&](ToolHarness& h) {
+                h.stroke(pencil, {{0, 0}, {199, 199}, {199, 199}});
+            },
+            {150, 150}},
+        {"sparse rectangle",
+            [&](ToolHarness& h) {
+                h.stroke(rectangle, {{0, 0}, {199, 199}});
+            },
+            {0, 120}},
+        {"fill",
+            [&](ToolHarness& h) {
+                h.stroke(fill, {{7, 7}});
+            },
+            {7, 7}},
         {"sparse global fill",
             [&](ToolHarness& h) {
                 // Scattered marks over the whole cel, then a fill of that colour.
@@ -191,7 +207,11 @@ TEST(LinkedCelPainting, UndoAndRedoOfEveryPixelStepReachEveryLinkedFrame)
                 h.stroke(globalFill, {{150, 49}});
             },
             {50, 149}},
-        {"gradient", [&](ToolHarness& h) { h.stroke(gradient, {{0, 0}, {40, 0}}); }, {20, 10}},
+        {"gradient",
+            [&](ToolHarness& h) {
+                h.stroke(gradient, {{0, 0}, {40, 0}});
+            },
+            {20, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,12 +255,36 @@ TEST(LinkedCelPainting, TilemapToolsInAFrameWithoutACelGiveTheLayerItsCelInOneSt
     EllipseTool ellipse;
     FillTool fill;
     const std::vector<Case> cases = {
-        {"pencil", [&](ToolHarness& h) { h.stroke(pencil, {{3, 3}, {12, 3}, {12, 3}}); }, {12, 3}},
-        {"brush", [&](ToolHarness& h) { h.stroke(brush, {{3, 3}, {12, 3}, {12, 3}}); }, {12, 3}},
-        {"line", [&](ToolHarness& h) { h.stroke(line, {{1, 1}, {14, 1}}); }, {14, 1}},
-        {"rectangle", [&](ToolHarness& h) { h.stroke(rectangle, {{1, 1}, {14, 14}}); }, {1, 10}},
-        {"ellipse", [&](ToolHarness& h) { h.stroke(ellipse, {{0, 0}, {15, 15}}); }, {0, 8}},
-        {"fill", [&](ToolHarness& h) { h.stroke(fill, {{5, 5}}); }, {5, 5}},
+        {"pencil",
+            [&](ToolHarness& h) {
+                h.stroke(pencil, {{3, 3}, {12, 3}, {12, 3}});
+            },
+            {12, 3}},
+        {"brush",
+            [&](ToolHarness& h) {
+                h.stroke(brush, {{3, 3}, {12, 3}, {12, 3}});
+            },
+            {12, 3}},
+        {"line",
+            [&](ToolHarness& h) {
+                h.stroke(line, {{1, 1}, {14, 1}});
+            },
+            {14, 1}},
+        {"rectangle",
+            [&](ToolHarness& h) {
+                h.stroke(rectangle, {{1, 1}, {14, 14}});
+            },
+            {1, 10}},
+        {"ellipse",
+            [&](ToolHarness& h) {
+                h.stroke(ellipse, {{0, 0}, {15, 15}});
+            },
+            {0, 8}},
+        {"fill",
+            [&](ToolHarness& h) {
+                h.stroke(fill, {{5, 5}});
+            },
+            {5, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +366,9 @@ TEST(LinkedCelPainting, LinkedTilemapCelsKeepShowingTheSameTiles)
     h.stroke(pencil, {{3, 3}, {12, 12}, {12, 12}});
     h.settle();
     ASSERT_EQ(h.history().entryCount(), 1);
-    const auto gridOf = [&](int frame) { return *h.artwork().frames[std::size_t(frame)].trace(h.artwork().layers[0].id)->tilemapGrid; };
+    const auto gridOf = [&](int frame) {
+        return *h.artwork().frames[std::size_t(frame)].trace(h.artwork().layers[0].id)->tilemapGrid;
+    };
     EXPECT_EQ(gridOf(1), gridOf(0));
     EXPECT_EQ(shownTilePixel(h.artwork(), 1, 0, 12, 12), kInk);
     EXPECT_EQ(shownTilePixel(h.artwork(), 2, 0, 12, 12), kClear); // the unlinked cel
