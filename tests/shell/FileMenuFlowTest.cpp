@@ -13,6 +13,7 @@
 #include "shell/DocumentStateShell.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "shell/PendingOpens.h"
 #include "text/FontManager.h"
 
