@@ -1,6 +1,7 @@
 #include "ToolbarTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "base/AtomicFile.h"
 #include "editor/CommandFrame.h"
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
@@ -54,7 +55,9 @@ TextContent boxText(std::string chars = "Hi")
 
 struct TextRowFixture {
     EditorTestEnvironment env;
-    FontManager fonts {FontManager::Options {"/nonexistent-ferno-fonts", {}, [] { return std::string(); }}};
+    // Imported fonts are stored here; empty until a test imports one.
+    std::filesystem::path fontFolder = env.documents.file("fonts");
+    FontManager fonts {FontManager::Options {fontFolder, {}, [] { return std::string(); }}};
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TextToolOptions> row;
 
@@ -106,7 +109,9 @@ double opacityOf(QWidget* w)
     return static_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())->opacity();
 }
 
-TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled)
+// Without a text to edit the picker and the three fields set up the next
+// new text (see TheRowBeforeATextIsPlacedStylesTheNewText); the rest waits.
+TEST(TextToolOptions, WithoutActiveTextOnlyThePickerFieldsAndImportAreEnabled)
 {
     TextRowFixture f;
     for (const int index : {-1, 2, 0}) { // none, past the end, a pixel layer
@@ -117,8 +122,10 @@ TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled
         EXPECT_EQ(row.sizeField()->lineEdit()->text(), "1");
         EXPECT_EQ(row.trackingField()->lineEdit()->text(), "0");
         EXPECT_EQ(row.leadingField()->lineEdit()->text(), "0");
-        for (QWidget* w : std::initializer_list<QWidget*> {row.sizeField(), row.trackingField(), row.leadingField(),
-                 row.rotateLeftButton(), row.rotateRightButton(), row.flattenButton()})
+        for (QWidget* w : std::initializer_list<QWidget*> {row.sizeField(), row.trackingField(), row.leadingField()})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w :
+            std::initializer_list<QWidget*> {row.rotateLeftButton(), row.rotateRightButton(), row.flattenButton()})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_FALSE(row.horizontalButtons()[i]->isEnabled());
@@ -151,6 +158,51 @@ TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled
     EXPECT_EQ(f.row->trackingField()->lineEdit()->text(), "-2");
     EXPECT_EQ(f.row->leadingField()->lineEdit()->text(), "5");
     EXPECT_TRUE(f.row->sizeField()->isEnabled());
+}
+
+// The font, size, tracking and leading chosen before a text is placed are
+// those of the text the next click and typing make, and the row keeps
+// showing them throughout.
+TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
+{
+    TextRowFixture f;
+    ToolManager& tools = f.session->toolManager();
+    tools.activeLayerIndex.set(0); // the pixel layer
+    const std::filesystem::path source = f.env.documents.file("Tiny.bdf");
+    writeFileAtomically(source, std::string_view("STARTFONT\nSTARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nENDCHAR\n"));
+    const FontRef tiny = f.fonts.importFont(source);
+    ASSERT_EQ(tiny.name, "Tiny");
+    int index = -1;
+    for (std::size_t i = 0; i < f.fonts.availableFonts().size(); ++i)
+        if (f.fonts.availableFonts()[i] == tiny) index = int(i);
+    ASSERT_GE(index, 0);
+
+    emit f.row->fontPicker()->selectionChosen(index);
+    TextRowFixture::type(f.row->sizeField(), "2");
+    TextRowFixture::type(f.row->trackingField(), "1");
+    TextRowFixture::type(f.row->leadingField(), "3");
+    EXPECT_EQ(f.row->currentFontName(), "Tiny");
+    EXPECT_EQ(f.row->fontPicker()->selection(), index);
+    EXPECT_TRUE(f.steps().empty()); // no document changed
+
+    auto target = TextToolBridge::targetOf(&tools);
+    ASSERT_TRUE(target);
+    TextTool& tool = *target->tool;
+    tool.pointerDown(target->context, 4, 4);
+    tool.pointerUp(target->context, 4, 4);
+    EXPECT_EQ(f.row->fontPicker()->selection(), index) << "a placed caret keeps the choice";
+    for (const char* c : {"A", "B"}) tool.insertCharacter(c, TextToolBridge::targetOf(&tools)->context);
+
+    const Artwork& art = f.session->document().shownArtwork();
+    ASSERT_EQ(art.layers.size(), 3u);
+    const TextContent& made = *art.layers[1].text;
+    ASSERT_EQ(made.content.size(), 2u);
+    for (const auto& c : made.content) EXPECT_EQ(made.runs.at(std::size_t(c.runId)).fontRef, tiny);
+    EXPECT_EQ(made.fontSize, 2);
+    EXPECT_EQ(made.letterSpacing, 1);
+    EXPECT_EQ(made.lineSpacing, 3);
+    EXPECT_EQ(f.row->fontPicker()->selection(), index);
+    EXPECT_EQ(f.row->sizeField()->lineEdit()->text(), "2");
 }
 
 TEST(TextToolOptions, AnEmptyFontLibraryDisablesThePickerOnly)
