@@ -109,9 +109,7 @@ double opacityOf(QWidget* w)
     return static_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())->opacity();
 }
 
-// Without a text to edit the picker and the three fields set up the next
-// new text (see TheRowBeforeATextIsPlacedStylesTheNewText); the rest waits.
-TEST(TextToolOptions, WithoutActiveTextOnlyThePickerFieldsAndImportAreEnabled)
+TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled)
 {
     TextRowFixture f;
     for (const int index : {-1, 2, 0}) { // none, past the end, a pixel layer
@@ -122,10 +120,8 @@ TEST(TextToolOptions, WithoutActiveTextOnlyThePickerFieldsAndImportAreEnabled)
         EXPECT_EQ(row.sizeField()->lineEdit()->text(), "1");
         EXPECT_EQ(row.trackingField()->lineEdit()->text(), "0");
         EXPECT_EQ(row.leadingField()->lineEdit()->text(), "0");
-        for (QWidget* w : std::initializer_list<QWidget*> {row.sizeField(), row.trackingField(), row.leadingField()})
-            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-        for (QWidget* w :
-            std::initializer_list<QWidget*> {row.rotateLeftButton(), row.rotateRightButton(), row.flattenButton()})
+        for (QWidget* w : std::initializer_list<QWidget*> {row.sizeField(), row.trackingField(), row.leadingField(),
+                 row.rotateLeftButton(), row.rotateRightButton(), row.flattenButton()})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_FALSE(row.horizontalButtons()[i]->isEnabled());
@@ -160,9 +156,9 @@ TEST(TextToolOptions, WithoutActiveTextOnlyThePickerFieldsAndImportAreEnabled)
     EXPECT_TRUE(f.row->sizeField()->isEnabled());
 }
 
-// The font, size, tracking and leading chosen before a text is placed are
-// those of the text the next click and typing make, and the row keeps
-// showing them throughout.
+// The font chosen before a text is placed is that of the text the next
+// click and typing make, set in the size, tracking and leading the row
+// shows, and the row keeps showing it throughout.
 TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
 {
     TextRowFixture f;
@@ -178,9 +174,6 @@ TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
     ASSERT_GE(index, 0);
 
     emit f.row->fontPicker()->selectionChosen(index);
-    TextRowFixture::type(f.row->sizeField(), "2");
-    TextRowFixture::type(f.row->trackingField(), "1");
-    TextRowFixture::type(f.row->leadingField(), "3");
     EXPECT_EQ(f.row->currentFontName(), "Tiny");
     EXPECT_EQ(f.row->fontPicker()->selection(), index);
     EXPECT_TRUE(f.steps().empty()); // no document changed
@@ -188,8 +181,8 @@ TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
     auto target = TextToolBridge::targetOf(&tools);
     ASSERT_TRUE(target);
     TextTool& tool = *target->tool;
-    tool.pointerDown(target->context, 4, 4);
-    tool.pointerUp(target->context, 4, 4);
+    tool.pointerDown(target->context, 26, 12); // beside the "Words" box
+    tool.pointerUp(target->context, 26, 12);
     EXPECT_EQ(f.row->fontPicker()->selection(), index) << "a placed caret keeps the choice";
     for (const char* c : {"A", "B"}) tool.insertCharacter(c, TextToolBridge::targetOf(&tools)->context);
 
@@ -198,11 +191,24 @@ TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
     const TextContent& made = *art.layers[1].text;
     ASSERT_EQ(made.content.size(), 2u);
     for (const auto& c : made.content) EXPECT_EQ(made.runs.at(std::size_t(c.runId)).fontRef, tiny);
-    EXPECT_EQ(made.fontSize, 2);
-    EXPECT_EQ(made.letterSpacing, 1);
-    EXPECT_EQ(made.lineSpacing, 3);
     EXPECT_EQ(f.row->fontPicker()->selection(), index);
-    EXPECT_EQ(f.row->sizeField()->lineEdit()->text(), "2");
+    EXPECT_EQ(QString::number(made.fontSize), f.row->sizeField()->lineEdit()->text());
+    EXPECT_EQ(QString::number(made.letterSpacing), f.row->trackingField()->lineEdit()->text());
+    EXPECT_EQ(QString::number(made.lineSpacing), f.row->leadingField()->lineEdit()->text());
+
+    // Chosen while a caret waits beside a text layer that is active: the
+    // new text takes it, the text layer keeps its own.
+    tools.textTool.commitEditing(TextToolBridge::targetOf(&tools)->context);
+    tools.activeLayerIndex.set(2); // "Words"
+    target = TextToolBridge::targetOf(&tools);
+    target->tool->pointerDown(target->context, 24, 2); // beside both texts
+    target->tool->pointerUp(target->context, 24, 2);
+    emit f.row->fontPicker()->selectionChosen(index);
+    target->tool->insertCharacter("C", TextToolBridge::targetOf(&tools)->context);
+    const Artwork& after = f.session->document().shownArtwork();
+    ASSERT_EQ(after.layers.size(), 4u);
+    EXPECT_EQ(after.layers[3].text->runs.front().fontRef, tiny);
+    EXPECT_EQ(after.layers[2].text->runs.front().fontRef, PixelFont::builtinRef());
 }
 
 TEST(TextToolOptions, AnEmptyFontLibraryDisablesThePickerOnly)

@@ -165,9 +165,9 @@ TEST(TextOnCanvas, MovingTheFrameIsOneStepThatMarksTheDocument)
     EXPECT_EQ(f.wordsOrigin(), (IntPoint {4, 3}));
 
     // Typing, a move, more typing: undoing the typing keeps the frame put.
-    f.click(2, 2);
+    f.click(5, 4); // the "H" where it is now
     f.key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-    f.drag(15, 8, 16, 8);
+    f.drag(18, 10, 19, 10);
     f.key(Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
     f.click(28, 14);
     EXPECT_EQ(f.steps(), (std::vector<std::string> {"Move text", "Type text", "Move text", "Type text"}));
@@ -185,9 +185,9 @@ TEST(TextOnCanvas, MovingTheFrameIsOneStepThatMarksTheDocument)
     EXPECT_EQ(f.wordsOrigin(), (IntPoint {5, 3}));
 
     // A press and release in the frame that moves nothing records nothing.
-    f.click(2, 2);
+    f.click(6, 4);
     const std::size_t before = f.steps().size();
-    f.click(15, 8);
+    f.click(19, 10);
     f.click(28, 14);
     EXPECT_EQ(f.steps().size(), before);
 }
@@ -240,6 +240,7 @@ TEST(TextOnCanvas, SavingOrQuittingWhileTypingCommitsTheTextFirst)
     f.key(Qt::Key_I, Qt::ShiftModifier, QStringLiteral("I"));
     ASSERT_TRUE(f.tool().isEditing());
     f.state().save(); // what Ctrl+S runs
+    f.env.documents.saveWorker.runAll();
     f.settle();
     EXPECT_FALSE(f.tool().isEditing());
     EXPECT_FALSE(f.state().isDirty());
