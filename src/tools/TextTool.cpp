@@ -363,7 +363,9 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     caretIndex = 0;
     selectionAnchor.reset();
     selectionExtent.reset();
-    forwardStyle.reset();
+    // The first characters take the font chosen before; the empty text's
+    // own default would not.
+    if (forwardStyle) forwardStyle = TextRun {forwardStyle->fontRef, context.foregroundColor};
     preferredCaretX.reset();
     pendingBatch_.reset();
     beforeEdit_.reset();
