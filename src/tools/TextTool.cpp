@@ -320,7 +320,8 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.isText = true;
     TextContent text;
     // A font chosen before the text was placed is the new text's.
-    text.runs.push_back(TextRun {forwardStyle ? forwardStyle->fontRef : fonts().defaultFontRef(), context.foregroundColor});
+    text.runs.push_back(
+        TextRun {forwardStyle ? forwardStyle->fontRef : fonts().defaultFontRef(), context.foregroundColor});
     text.fontSize = 1;
     text.letterSpacing = 0;
     text.lineSpacing = 0;
