@@ -241,7 +241,8 @@ DocumentServices DocumentState::documentServices() const
 
 Artwork DocumentState::prepareSaveSnapshot()
 {
-    notifications_.post(std::string(textToolAutoCommitNotification));
+    notifications_.post(
+        std::string(textToolAutoCommitNotification), nullptr, {{std::string(infoKey::documentStateID), id_}});
     FernoFileDocument shown = artwork();
     return shown.makeSaveSnapshot(documentServices());
 }
@@ -377,10 +378,14 @@ void DocumentState::keepOrDropSavedHistory()
     // path, never by reading it: a close must not wait on a pipe put in the
     // file's place or on a large file on a slow mount.
     if (fileStamp_ && regularFileStamp(*fileURL_) != fileStamp_) return;
-    if (isDirty_)
-        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
-    else
+    // Changes thrown away leave the file as it was saved, and with it the
+    // history saved beside it.
+    if (isDirty_) {
+        if (!settings_.persistSessionHistory())
+            HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
+    } else {
         SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
+    }
 }
 
 void DocumentState::requestSaveAs()

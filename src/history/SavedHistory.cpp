@@ -146,8 +146,9 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
         return {false, refusal};
     }
 
+    // The file stays: it is the history of the file as saved, and this run's
+    // changes may yet be discarded. The next save replaces it.
     HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
-    HistoryDiskStore::deleteHistoryFile(store->documentID());
     return {true, std::nullopt};
 }
 
