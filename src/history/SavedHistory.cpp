@@ -65,9 +65,15 @@ std::uint64_t tilePixelBound(const Artwork& artwork, std::uint64_t steps)
     return saturatingAdd(pixels, saturatingMultiply(area, steps));
 }
 
+// The steps the document holds: the header's position, or every step when
+// it names none. A position outside the steps read is none a writer gives,
+// and is read as none: the picture is taken to hold every step rather than
+// none of them, which a redo would then paint a second time.
 std::int64_t appliedCount(const HistoryFileFormat::DecodedHistoryFile& decoded)
 {
-    return decoded.header.currentIndex.value_or(static_cast<std::int64_t>(decoded.entries.size()));
+    const auto all = static_cast<std::int64_t>(decoded.entries.size());
+    const auto& index = decoded.header.currentIndex;
+    return index && *index >= 0 && *index <= all ? *index : all;
 }
 
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)

@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ferno;
 using namespace ferno::spilltest;
 
@@ -153,6 +162,60 @@ TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
         EXPECT_FALSE(result.refusal);
         EXPECT_EQ(manager.entryCount(), 0);
         EXPECT_EQ(readFile(savedFile()), bytes);
+    }
+}
+
+TEST_F(SavedHistoryTest, APipeInPlaceOfTheSavedHistoryIsPassedOverUnopened)
+{
+    // Opening a pipe for reading waits for a writer that may never come:
+    // the reader thread, and the program's quit with it, would wait too.
+    Document document;
+    editAndSave(document);
+    fs::remove(savedFile());
+    ASSERT_EQ(::mkfifo(savedFile().c_str(), 0600), 0);
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    auto opening = std::async(std::launch::async, [&] { return open(manager, reopened); });
+    const bool answered = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Lets the waiting open go on and find the pipe empty.
+        const int writer = ::open(savedFile().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_FALSE(opening.get().restored);
+    EXPECT_TRUE(answered) << "the pipe was opened";
+    EXPECT_EQ(manager.entryCount(), 0);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(savedFile())));
+}
+
+TEST_F(SavedHistoryTest, APositionTheFileDoesNotRecordCountsEveryStepApplied)
+{
+    // One dot, saved with the picture holding it. A position before the
+    // first step or past the last is none the file can have written: the
+    // picture is read as holding every step, as when the header names no
+    // position, so no redo paints a step the picture already holds.
+    Document document;
+    {
+        HistoryManager manager(*settings);
+        ASSERT_FALSE(open(manager, document).restored);
+        document.stroke(manager, 0, "Dot 0");
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+    const auto saved = decodeHistoryFile(savedFile());
+    ASSERT_EQ(saved.entries.size(), 1u);
+    const std::vector<std::pair<std::optional<std::int64_t>, std::int64_t>> cases
+        = {{-5, 1}, {-1, 1}, {std::numeric_limits<std::int64_t>::min(), 1}, {9, 1}, {std::nullopt, 1}, {0, 0}, {1, 1}};
+    for (const auto& [index, expected] : cases) {
+        SCOPED_TRACE(index ? std::to_string(*index) : "none");
+        auto header = saved.header;
+        header.currentIndex = index;
+        writeFileAtomically(savedFile(), HistoryFileFormat::encode(header, saved.entries));
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        ASSERT_TRUE(open(manager, reopened).restored);
+        EXPECT_EQ(manager.currentIndex(), expected);
     }
 }
 
