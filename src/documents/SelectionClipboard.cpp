@@ -87,7 +87,8 @@ std::optional<RgbaImagePart> SystemPasteboard::readImagePart(
     const std::function<PixelRect(int width, int height)>& part) const
 {
     const auto image = readImage();
-    if (!image || image->width < 1 || image->height < 1 || image->pixels.size() != image->rowBytes() * std::size_t(image->height))
+    if (!image || image->width < 1 || image->height < 1
+        || image->pixels.size() != image->rowBytes() * std::size_t(image->height))
         return std::nullopt;
     return cutImagePart(*image, part(image->width, image->height));
 }

@@ -127,8 +127,8 @@ std::vector<std::uint32_t> shownPicture(const TileSession& s)
     std::vector<std::uint32_t> out;
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            out.push_back(tilemapPixel(*cel.tilemapGrid, *cel.tilemapGridWidth, *cel.tilemapGridHeight, 4, 4,
-                a.tilesets[0].tiles, x, y));
+            out.push_back(tilemapPixel(
+                *cel.tilemapGrid, *cel.tilemapGridWidth, *cel.tilemapGridHeight, 4, 4, a.tilesets[0].tiles, x, y));
     return out;
 }
 

@@ -16,8 +16,8 @@
 #include "history/HistoryManager.h"
 #include "tools/KeyCode.h"
 #include "tools/SelectionOperation.h"
-#include "tools/ToolManager.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
 

@@ -233,24 +233,31 @@ std::vector<std::uint8_t> encodeRows(
     return output;
 }
 
+// Starts a decoder over the bytes (its structs owned by the caller's
+// ReadStructs) and reads the header, checked against the limits.
+void startReading(
+    PngSession& s, std::span<const std::uint8_t> bytes, PngHeader& header, const ImageDecodeLimits& limits)
+{
+    s.data = bytes.data();
+    s.size = bytes.size();
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
+    png_set_read_fn(s.png, &s, readFromMemory);
+    // Sizes are checked against our own limits, with a clear message.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    if (!readHeader(s, header)) failCorrupt(s);
+    checkImageSize(header.width, header.height, limits);
+}
+
 } // namespace
 
 RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
 {
     PngSession s;
-    s.data = bytes.data();
-    s.size = bytes.size();
     ReadStructs owner(s);
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
-    png_set_read_fn(s.png, &s, readFromMemory);
-    // Sizes are checked against our own limits below, with a clear message.
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-
     PngHeader header;
-    if (!readHeader(s, header)) failCorrupt(s);
-    checkImageSize(header.width, header.height, limits);
+    startReading(s, bytes, header, limits);
 
     RgbaImage image(static_cast<int>(header.width), static_cast<int>(header.height));
     std::vector<png_bytep> rows(header.height);
@@ -264,18 +271,9 @@ RgbaImagePart decodePngPart(std::span<const std::uint8_t> bytes,
     const std::function<PixelRect(int width, int height)>& part, const ImageDecodeLimits& limits)
 {
     PngSession s;
-    s.data = bytes.data();
-    s.size = bytes.size();
     ReadStructs owner(s);
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
-    png_set_read_fn(s.png, &s, readFromMemory);
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-
     PngHeader header;
-    if (!readHeader(s, header)) failCorrupt(s);
-    checkImageSize(header.width, header.height, limits);
+    startReading(s, bytes, header, limits);
     const int w = int(header.width), h = int(header.height);
     RgbaImagePart out;
     out.imageWidth = w;
