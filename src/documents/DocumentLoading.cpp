@@ -184,6 +184,8 @@ OpenedFile readFileForOpening(
         opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
         opened.fileDigest = digest::sha256Hex(bytes);
     }
+    // Cancelled while the bytes were decoded: what was decoded is dropped.
+    if (progress.cancelled && progress.cancelled()) throw OpeningCancelled();
     if (progress.fraction) progress.fraction(1.0);
     return opened;
 }

@@ -241,7 +241,8 @@ DocumentServices DocumentState::documentServices() const
 
 Artwork DocumentState::prepareSaveSnapshot()
 {
-    notifications_.post(std::string(textToolAutoCommitNotification));
+    notifications_.post(
+        std::string(textToolAutoCommitNotification), nullptr, {{std::string(infoKey::documentStateID), id_}});
     FernoFileDocument shown = artwork();
     return shown.makeSaveSnapshot(documentServices());
 }
@@ -375,10 +376,14 @@ void DocumentState::keepOrDropSavedHistory()
     // and not this editor's to replace or drop.
     const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(historyManager_->diskStore());
     if (store && store->fileDigest() && digest::sha256HexOfFile(*fileURL_) != store->fileDigest()) return;
-    if (isDirty_)
-        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
-    else
+    // Changes thrown away leave the file as it was saved, and with it the
+    // history saved beside it.
+    if (isDirty_) {
+        if (!settings_.persistSessionHistory())
+            HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
+    } else {
         SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
+    }
 }
 
 void DocumentState::requestSaveAs()

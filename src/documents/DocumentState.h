@@ -295,10 +295,10 @@ public:
     void importHistory(const std::filesystem::path& file);
 
     // What closing does to the saved history: with the document clean and
-    // persistSessionHistory on, the history is written beside its file;
-    // otherwise (edits discarded, or the setting off) the file's saved
-    // history is deleted, so it never replays onto content it does not fit.
-    // Nothing without a file.
+    // persistSessionHistory on, the history is written beside its file; with
+    // edits discarded the file stays as saved and so does its saved history;
+    // with the setting off the saved history is deleted. Nothing without a
+    // file.
     void keepOrDropSavedHistory();
 
     // ---- Long operations ----------------------------------------------------

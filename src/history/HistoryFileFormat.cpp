@@ -190,7 +190,7 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
     need(bytes, at, length);
     const Bytes payload = lzfse::decode(bytes.subspan(at, length), limits.maxPayloadBytes);
     at += length;
-    entry.payload = decodePayload(entryType, payload);
+    entry.payload = decodePayload(entryType, payload, limits);
     offset = at;
     return entry;
 }

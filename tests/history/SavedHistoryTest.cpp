@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
+TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndKeepsItsFile)
 {
     Document document;
     editAndSave(document);
@@ -65,7 +65,8 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     const auto result = open(manager, reopened);
     ASSERT_TRUE(result.restored);
     EXPECT_FALSE(result.refusal);
-    EXPECT_FALSE(fs::exists(savedFile()));
+    // Kept until the next save: this run's changes may yet be thrown away.
+    EXPECT_TRUE(fs::exists(savedFile()));
     EXPECT_EQ(reopened.updates, 0); // restoring runs no action
 
     ASSERT_EQ(manager.entryCount(), 3);
@@ -91,11 +92,12 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     ASSERT_TRUE(store);
     EXPECT_EQ(store->currentMemoryUsage(), 3 * 8);
 
-    // A second opening finds nothing: the file went with the first.
+    // A second opening of the file as saved finds the same history.
     HistoryManager again(*settings);
     Document third;
     third.artwork = document.artwork;
-    EXPECT_FALSE(open(again, third).restored);
+    EXPECT_TRUE(open(again, third).restored);
+    EXPECT_EQ(again.entryCount(), 3);
 }
 
 // Open a.frn, save as b.frn: b's history is filed under b and restored with
@@ -118,7 +120,7 @@ TEST_F(SavedHistoryTest, SaveAsFilesTheHistoryUnderTheNewFile)
     EXPECT_EQ(store->documentID(), HistoryDiskStore::documentIDForFile(other));
     EXPECT_EQ(store->currentMemoryUsage(), 3 * 8); // the steps held are charged to the new store
     ASSERT_TRUE(fs::exists(otherSaved));
-    EXPECT_FALSE(fs::exists(savedFile())); // restoring cat.frn used its file up; nothing was written back
+    EXPECT_TRUE(fs::exists(savedFile())); // cat.frn's own saved history is left as it was
 
     // Reopening dog.frn restores its history.
     documentFile = other;
