@@ -230,8 +230,11 @@ void ToolManager::setCurrentTool(Tool& t)
 {
     Tool& old = currentTool();
     if (!isActivatingTemporaryTool_) {
+        // Any switch ends a panel's pick, its colour callback too: a later
+        // pick of the user's own must not reach a panel that gave up.
         temporaryToolReturn.set(nullptr);
         isPickingColorFromPanel.set(false);
+        eyedropperColorOverride = nullptr;
     }
     if (&old == &transformTool && transformTool.isActive())
         if (const auto context = obtainContext(); context && transformTool.isActive())

@@ -6,6 +6,7 @@
 #include "commands/TilesetCommands.h"
 #include "model/Tileset.h"
 #include "render/FlattenFrame.h"
+#include "render/TilemapPixels.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -188,37 +189,91 @@ TEST(TilesetCommands, RotatingTheStampTurnsWhatItDraws)
     }
 }
 
-TEST(TilesetCommands, AddTileFromCellCutsInsideTheCelDedupesAndReusesFreedSlots)
+// A tile with one red pixel in its top-left corner: every flip shows it elsewhere.
+PixelBuffer cornerTile()
+{
+    PixelBuffer tile(4, 4);
+    tile.writePixel(0, 0, PixelColor {255, 0, 0, 255});
+    return tile;
+}
+
+// The picture layer 1 shows in frame 0, cell by cell, as the canvas draws it.
+std::vector<std::uint32_t> shownPicture(const TileSession& s)
+{
+    const Artwork& a = s.art();
+    const Trace& cel = *a.frames[0].trace(a.layers[1].id);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            out.push_back(tilemapPixel(
+                *cel.tilemapGrid, *cel.tilemapGridWidth, *cel.tilemapGridHeight, 4, 4, a.tilesets[0].tiles, x, y));
+    return out;
+}
+
+TEST(TilesetCommands, AddTileFromCellTakesTheTileTheCellShows)
 {
     TileSession s(3, 16, 8);
     Artwork a = s.art();
+    const std::int64_t corner = a.tilesets[0].addTile(cornerTile());
+    ASSERT_EQ(corner, 4);
+    // Stamped flipped; the cel's own pixel image knows nothing of the stamp.
     Trace& cel = a.frames[0].traces[a.layers[1].id];
-    // A cel narrower than the layer: the cut never wraps into the next row.
-    cel.image = PixelBuffer::filled(6, 8, PixelColor {20, 20, 20, 255}.packed());
-    cel.tilemapGrid = std::vector<std::uint32_t> {0, 0, 0, 0, 0, 0, 0, 0};
+    cel.tilemapGrid = std::vector<std::uint32_t> {0, 4 | H, 2, 0, 0, 0, 0, 0};
+    cel.image = PixelBuffer(16, 8);
     s.load(std::move(a));
-    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    const auto picture = shownPicture(s);
     const Uuid shown = s.tileset;
-    EXPECT_EQ(addTileFromCell(*s.session, shown), 2) << "equal to tile 2: bound, not added";
-    EXPECT_EQ(s.set().tileCount(), 4);
-    EXPECT_EQ(s.steps(), 1u) << "still recorded";
-    EXPECT_EQ(s.tools().selectedTileID(), 2u);
+
     s.tools().tilemapHighlightedCell.set(std::pair {1, 0});
-    const auto cut = addTileFromCell(*s.session, shown);
-    ASSERT_EQ(cut, 4);
-    const PixelBuffer& tile = s.set().tiles[4];
-    EXPECT_EQ(tile.pixelColor(1, 0).r, 20);
-    EXPECT_EQ(tile.pixelColor(2, 0).a, 0) << "past the cel's right edge stays transparent";
-    EXPECT_EQ(s.grid(1, 0)[1], 4u);
+    const auto added = addTileFromCell(*s.session, shown);
+    ASSERT_EQ(added, 5) << "the flipped picture is a tile of its own";
+    const PixelBuffer& tile = s.set().tiles[5];
+    EXPECT_EQ(tile.pixelColor(3, 0), (PixelColor {255, 0, 0, 255})) << "the corner as the cell shows it";
+    EXPECT_EQ(tile.pixelColor(0, 0).a, 0);
+    EXPECT_EQ(s.grid(1, 0)[1], 5u) << "bound without a flip";
+    EXPECT_EQ(shownPicture(s), picture) << "the picture stays as it was";
+    EXPECT_EQ(s.tools().selectedTileID(), 5u);
+    ASSERT_EQ(s.steps(), 1u);
+    EXPECT_EQ(s.history().entries().back().actionName, "Add Tile from Cell");
     s.history().undo();
-    EXPECT_EQ(s.grid(1, 0)[1], 0u);
-    EXPECT_EQ(s.set().tileCount(), 4);
+    EXPECT_EQ(s.grid(1, 0)[1], 4u | H);
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(shownPicture(s), picture);
+
+    // A cell that shows a tile as it is binds to that tile: nothing changes,
+    // nothing is recorded. An empty cell gives the empty tile the same way.
+    s.tools().tilemapHighlightedCell.set(std::pair {2, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 2);
+    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 0);
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(s.grid(1, 0), (std::vector<std::uint32_t> {0, 4 | H, 2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.history().currentIndex(), 0);
+}
+
+TEST(TilesetCommands, AddTileFromCellDedupesAndReusesFreedSlots)
+{
+    TileSession s(3, 16, 8);
+    Artwork a = s.art();
+    a.tilesets[0].addTile(cornerTile()); // tile 4
+    a.frames[0].traces[a.layers[1].id].tilemapGrid = std::vector<std::uint32_t> {2 | V, 4 | V, 0, 0, 0, 0, 0, 0};
+    s.load(std::move(a));
+    const Uuid shown = s.tileset;
+    // A solid tile flipped shows the solid tile: bound to it, not added.
+    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 2) << "equal to tile 2: bound, not added";
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(s.grid(1, 0)[0], 2u);
+    EXPECT_EQ(s.tools().selectedTileID(), 2u);
+    s.history().undo();
+    EXPECT_EQ(s.grid(1, 0)[0], 2u | V);
 
     // Freed slots come back last-in first-out.
     ASSERT_TRUE(deleteTile(*s.session, shown, 1));
     ASSERT_TRUE(deleteTile(*s.session, shown, 3));
     s.tools().tilemapHighlightedCell.set(std::pair {1, 0});
     EXPECT_EQ(addTileFromCell(*s.session, shown), 3);
+    EXPECT_EQ(s.set().tiles[3].pixelColor(0, 3), (PixelColor {255, 0, 0, 255}));
     s.tools().tilemapHighlightedCell.set(std::pair {9, 0});
     EXPECT_FALSE(canAddTileFromCell(s.art(), 1, std::pair {9, 0}));
     EXPECT_FALSE(addTileFromCell(*s.session, shown));

@@ -153,7 +153,8 @@ TEST(ToolManager, APolygonSurvivesSwitchesExceptToTransform)
     EXPECT_TRUE(f.m->transformTool.isActive());
     EXPECT_TRUE(f.m->isTransformActive());
 
-    // Selecting the transform again commits the transform and begins another.
+    // Selecting the transform again commits the moved piece and begins another.
+    f.m->transformTool.translateOffset = {1, 0};
     f.m->setCurrentTool(f.m->transformTool);
     ASSERT_EQ(f.steps().size(), 2u);
     EXPECT_EQ(f.steps()[1].actionName, "Transform");
@@ -191,6 +192,39 @@ TEST(ToolManager, TemporaryToolAndPanelPick)
     f.h.press(f.m->currentTool(), 1, 1);
     EXPECT_EQ(f.m->foregroundColor(), kBlue);
     EXPECT_EQ(&f.m->currentTool(), &f.m->brushTool);
+}
+
+TEST(ToolManager, AnyToolSwitchEndsAPanelsPick)
+{
+    // A panel borrows the eyedropper, the user picks another tool instead;
+    // a later pick of the eyedropper is the user's own and changes the
+    // foreground, never the panel's colour.
+    struct Case {
+        const char* name;
+        std::function<void(ToolManager&)> leave;
+    };
+    const Case cases[] {
+        {"a tool of the sidebar", [](ToolManager& m) { m.setCurrentTool(m.pencilTool); }},
+        {"the eyedropper itself, chosen again", [](ToolManager& m) { m.setCurrentTool(m.eyedropperTool); }},
+        {"a shortcut", [](ToolManager& m) { m.selectToolForCommand("brush"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerFixture f;
+        f.m->setCurrentTool(f.m->brushTool);
+        f.m->setForegroundColor(kRed);
+        std::vector<PixelColor> overridden;
+        f.m->beginPanelColorPick([&](PixelColor picked) { overridden.push_back(picked); });
+        c.leave(*f.m);
+        EXPECT_FALSE(f.m->isPickingColorFromPanel());
+        EXPECT_FALSE(f.m->eyedropperColorOverride);
+
+        f.h.artwork().setPixel(0, 1, 1, kGreen);
+        f.m->setCurrentTool(f.m->eyedropperTool);
+        f.h.press(f.m->currentTool(), 1, 1);
+        EXPECT_TRUE(overridden.empty());
+        EXPECT_EQ(f.m->foregroundColor(), kGreen);
+    }
 }
 
 TEST(ToolManager, EyedropperTilePickChoosesTheStamp)

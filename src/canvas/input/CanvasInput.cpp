@@ -185,10 +185,10 @@ std::function<Artwork()> CanvasInput::artworkGetter()
     };
 }
 
-std::function<void(Artwork)> CanvasInput::artworkUpdater()
+std::function<void(Artwork)> CanvasInput::artworkUpdater(bool working)
 {
-    return [this, alive = std::weak_ptr<bool>(alive_)](Artwork artwork) {
-        if (alive.lock()) updateArtwork(std::move(artwork));
+    return [this, alive = std::weak_ptr<bool>(alive_), working](Artwork artwork) {
+        if (alive.lock()) updateArtwork(std::move(artwork), working);
     };
 }
 
@@ -240,6 +240,7 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
     // The callbacks act on this input while it lives and do nothing after.
     std::weak_ptr<bool> alive = alive_;
     c.updateArtwork = artworkUpdater();
+    c.updateWorkingArtwork = artworkUpdater(true);
     c.getArtwork = artworkGetter();
     c.takeArtwork = [this, alive]() -> Artwork {
         if (alive.lock()) return takeArtwork();
@@ -298,14 +299,17 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
 
 // ---- Write-back ---------------------------------------------------------------
 
-void CanvasInput::updateArtwork(Artwork artwork)
+void CanvasInput::updateArtwork(Artwork artwork, bool working)
 {
     const bool deferred = isMousePressed_ || deferBindingFlush_;
     if (!deferred) {
         // Outside a stroke the document takes it at once; no working copy stays.
         document_.reset();
         restoreDirtyRects(artwork);
-        host_.writeDocumentArtwork(std::move(artwork));
+        if (working)
+            host_.writeWorkingArtwork(std::move(artwork));
+        else
+            host_.writeDocumentArtwork(std::move(artwork));
         host_.syncRenderer();
         host_.redraw();
         return;

@@ -160,7 +160,9 @@ private:
     bool canvasContains(Point p) const;
     bool selectionContains(Point p) const;
     Artwork& ensureDocument();
-    void updateArtwork(Artwork artwork);
+    // Working state (working true) leaves the document as clean or dirty as
+    // it was.
+    void updateArtwork(Artwork artwork, bool working = false);
     // Moves the active cel's dirty rectangle aside (the host has drawn it).
     void setAsideDirtyRect(Artwork& artwork);
     // Puts what was set aside back into the artwork's cels.
@@ -169,7 +171,7 @@ private:
     Artwork takeArtwork();
     // The two callbacks steps and tool contexts use to read and write the document.
     std::function<Artwork()> artworkGetter();
-    std::function<void(Artwork)> artworkUpdater();
+    std::function<void(Artwork)> artworkUpdater(bool working = false);
     void zoomStep(Point viewPoint, bool zoomIn);
     void scheduleFinishStroke();
     // The tool changed: a gesture under way is taken back (see toolGesture_).
