@@ -7,7 +7,9 @@
 // WebP and a three-frame GIF copied from the image decoder's corpus (made
 // with the test fixtures of tests/platform/ImageFixtures.cpp), and a short
 // text file that no reader accepts, and two-pixels.frn: a 2 x 1 still
-// artwork (alphas 128 and 255) written by artworkFileFormat::encode.
+// artwork (alphas 128 and 255) written by artworkFileFormat::encode; an
+// animated PNG and an animated WebP of Pillow's encoders, copied from
+// tests/data/animations.
 #include "FuzzLimits.h"
 #include "formats/ArtworkFileFormat.h"
 #include "formats/DocumentSerializer.h"

@@ -8,7 +8,10 @@
 // 2-bit palette PNG with tRNS, a 16-bit RGBA PNG, a JPEG with an Exif
 // orientation, a progressive JPEG, a three-frame GIF with offsets,
 // transparency, disposal 3 and an interlaced frame, still and animated WebP,
-// a version 4 BMP with alpha and an 8-bit palette BMP.
+// a version 4 BMP with alpha and an 8-bit palette BMP; and animated PNGs and
+// WebPs of other programs' encoders, copied from tests/data/animations (see
+// make-fixtures.py there): Pillow's APNG with every dispose and blend op and
+// with a default image that is no frame, FFmpeg's APNG and animated WebP.
 #include "platform/image/ImageCodec.h"
 
 #include <cstdint>
@@ -46,6 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     attempt([&] { checkRoundTrips(ferno::decodeImage(bytes, limits)); });
     attempt([&] { (void)ferno::decodeAnimatedImage(bytes, limits); });
     attempt([&] { (void)ferno::decodePng(bytes, limits); });
+    attempt([&] { (void)ferno::decodeApng(bytes, limits); });
+    (void)ferno::mayHoldAnimation(bytes);
     attempt([&] { (void)ferno::decodeJpeg(bytes, limits); });
     attempt([&] { (void)ferno::decodeGif(bytes, limits); });
     attempt([&] { (void)ferno::decodeWebp(bytes, limits); });

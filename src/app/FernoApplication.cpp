@@ -801,8 +801,11 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
             if (const auto op = shown.lock()) op->setProgress(fraction);
         });
     };
-    const auto finish = [this, target, file, state, report](std::shared_ptr<Outcome> outcome) {
+    const auto finish = [this, target, file, state, report, cancelled = progress.cancelled](
+                            std::shared_ptr<Outcome> outcome) {
         state->setCurrentOperation(nullptr);
+        // Cancelled after the worker's last look: nothing opens either.
+        if (cancelled()) outcome->cancelled = true;
         const bool targetLives
             = std::any_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == target; });
         DocumentWindow* window = targetLives ? target : nullptr;
@@ -975,6 +978,8 @@ void FernoApplication::finishLaunching()
         const WindowFrame frame = firstWindowFrame({double(area.x()), double(area.y()), double(area.width()),
             double(area.height())});
         first.setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+        // The first window follows "Maximize windows on open" as every later one does.
+        if (AppSettings::shared().maximizeWindowsOnOpen()) first.setWindowState(first.windowState() | Qt::WindowMaximized);
     }
     first.show();
     if (mode_ == LaunchMode::normal) {

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ferno {
@@ -141,30 +142,75 @@ QtSystemPasteboard::QtSystemPasteboard(QObject* parent) : QObject(parent)
     });
 }
 
+namespace {
+
+std::span<const std::uint8_t> byteSpan(const QByteArray& a)
+{
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.constData()), std::size_t(a.size()));
+}
+
+// Another format Qt reads, drawn premultiplied, then made straight: the
+// rectangle `part` picks (clipped; an empty one gives the size alone).
+std::optional<RgbaImagePart> qtImagePart(const QMimeData& data, const std::function<PixelRect(int, int)>& part)
+{
+    if (!data.hasImage()) return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(data.imageData());
+    if (image.isNull()) return std::nullopt;
+    RgbaImagePart out;
+    out.imageWidth = image.width();
+    out.imageHeight = image.height();
+    if (out.imageWidth < 1 || out.imageHeight < 1) return out;
+    PixelRect r = part(out.imageWidth, out.imageHeight);
+    r.minX = std::max(r.minX, 0);
+    r.minY = std::max(r.minY, 0);
+    r.maxX = std::min(r.maxX, out.imageWidth - 1);
+    r.maxY = std::min(r.maxY, out.imageHeight - 1);
+    if (r.isEmpty()) return out;
+    const QImage rgba
+        = image.copy(r.minX, r.minY, r.width(), r.height()).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    out.x = r.minX;
+    out.y = r.minY;
+    out.image = RgbaImage(r.width(), r.height());
+    const std::size_t row = std::size_t(r.width()) * 4;
+    for (int y = 0; y < rgba.height(); ++y) std::memcpy(out.image.pixel(0, y), rgba.constScanLine(y), row);
+    unpremultiplyTruncating(out.image.pixels);
+    return out;
+}
+
+} // namespace
+
 std::optional<RgbaImage> QtSystemPasteboard::readImage() const
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data) return std::nullopt;
     const QByteArray png = data->data(QStringLiteral("image/png"));
     const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
-    const auto bytes = [](const QByteArray& a) {
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(a.constData()), std::size_t(a.size()));
+    if (auto image = imageFromPasteboardBytes(byteSpan(png), byteSpan(tiff))) return image;
+    // Whole, up to the paste limit; above it only the size, never drawn.
+    const std::function<PixelRect(int, int)> whole = [](int width, int height) {
+        if (width > maxPasteSide || height > maxPasteSide) return PixelRect::empty();
+        return PixelRect {0, 0, width - 1, height - 1};
     };
-    if (auto image = imageFromPasteboardBytes(bytes(png), bytes(tiff))) return image;
-    if (!data->hasImage()) return std::nullopt;
-    // Another format Qt reads: drawn premultiplied, then made straight.
-    const QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull()) return std::nullopt;
-    RgbaImage out;
-    out.width = image.width();
-    out.height = image.height();
-    if (out.width < 1 || out.height < 1 || out.width > maxPasteSide || out.height > maxPasteSide) return out;
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const std::size_t row = std::size_t(out.width) * 4;
-    out.pixels.resize(row * std::size_t(out.height));
-    for (int y = 0; y < rgba.height(); ++y) std::memcpy(out.pixels.data() + row * std::size_t(y), rgba.constScanLine(y), row);
-    unpremultiplyTruncating(out.pixels);
-    return out;
+    auto drawn = qtImagePart(*data, whole);
+    if (!drawn) return std::nullopt;
+    if (drawn->image.width < 1) {
+        RgbaImage out;
+        out.width = drawn->imageWidth;
+        out.height = drawn->imageHeight;
+        return out;
+    }
+    return std::move(drawn->image);
+}
+
+std::optional<RgbaImagePart> QtSystemPasteboard::readImagePart(
+    const std::function<PixelRect(int width, int height)>& part) const
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data) return std::nullopt;
+    const QByteArray png = data->data(QStringLiteral("image/png"));
+    const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
+    if (auto cut = imagePartFromPasteboardBytes(byteSpan(png), byteSpan(tiff), part)) return cut;
+    return qtImagePart(*data, part);
 }
 
 std::optional<std::string> QtSystemPasteboard::readText() const

@@ -50,6 +50,8 @@ public:
     explicit QtSystemPasteboard(QObject* parent = nullptr);
     std::int64_t changeCount() const override { return changeCount_; }
     std::optional<RgbaImage> readImage() const override;
+    std::optional<RgbaImagePart> readImagePart(
+        const std::function<PixelRect(int width, int height)>& part) const override;
     bool writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff) override;
     std::optional<std::string> readText() const override;
     void writeText(const std::string& text) override;

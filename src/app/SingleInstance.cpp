@@ -3,6 +3,7 @@
 #include "shell/OpenRequest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,8 +11,11 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace ferno {
@@ -28,20 +32,49 @@ QString SingleInstance::defaultServerName()
     return base;
 }
 
+namespace {
+
+// A request ends with a line break (the encoded request holds none); the
+// running program answers this line once it has taken the request.
+constexpr char requestEnd = '\n';
+constexpr std::string_view takenAnswer = "taken\n";
+
+// The process at the other end of a connected local socket runs as this
+// user: the socket's folder may be shared (no runtime folder), and another
+// user's program neither gets this user's paths nor sends it any.
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+    return length == sizeof peer && peer.uid == ::getuid();
+}
+
+} // namespace
+
 bool SingleInstance::forwardToRunning(const std::vector<std::string>& paths, int timeoutMs) const
 {
+    QElapsedTimer clock;
+    clock.start();
+    const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
     QLocalSocket socket;
     socket.connectToServer(name_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs) || !peerIsThisUser(socket.socketDescriptor())) return false;
     OpenRequest request;
     for (const auto& p : paths)
         if (OpenRequest::isAcceptablePath(p) && request.paths.size() < OpenRequest::maxPaths) request.paths.push_back(p);
-    const QByteArray bytes = QByteArray::fromStdString(request.encode());
-    socket.write(bytes);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
-    return true;
+    socket.write(QByteArray::fromStdString(request.encode() + requestEnd));
+    if (!socket.waitForBytesWritten(left())) return false;
+    // Written is not taken: a program whose window hangs, or something else
+    // listening here, reads nothing or reads and drops it. Only the answer
+    // counts; without it this launch opens the files itself.
+    QByteArray answer;
+    while (answer.size() < qsizetype(takenAnswer.size()) && left() > 0) {
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(left())) break;
+        answer += socket.read(qint64(takenAnswer.size()) - answer.size());
+    }
+    socket.abort();
+    return answer.toStdString() == takenAnswer;
 }
 
 bool SingleInstance::listen()
@@ -85,9 +118,17 @@ SingleInstance::Claim SingleInstance::claimOrForward(const std::vector<std::stri
 {
     // Held from the look for a running program until this one answers, so a
     // launch that starts meanwhile finds it rather than a free socket. A
-    // lock left by a program that died is taken over by QLockFile.
+    // lock left by a program that died is taken over by QLockFile. Only a
+    // lock another launch holds is waited for: what cannot be taken at all
+    // (a folder in its place, a file that is no lock, no right to write) is
+    // passed over at once, as if there were no lock.
     QLockFile lock(lockFilePath());
-    const bool locked = lock.tryLock(10 * timeoutMs);
+    bool locked = lock.tryLock(0);
+    if (!locked && lock.error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        if (lock.getLockInfo(&pid, &host, &application)) locked = lock.tryLock(10 * timeoutMs);
+    }
     if (forwardToRunning(paths, timeoutMs)) return Claim::forwarded;
     const bool listening = listen();
     if (locked) lock.unlock();
@@ -116,19 +157,36 @@ void SingleInstance::deliverPending()
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, this, [socket, buffer] {
-            buffer->append(socket->readAll());
-            // Past the bound the peer is cut off and nothing is opened.
-            if (std::size_t(buffer->size()) > OpenRequest::maxBytes) socket->abort();
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-            if (std::size_t(buffer->size()) <= OpenRequest::maxBytes)
-                buffer->append(socket->readAll().left(qsizetype(OpenRequest::maxBytes + 1)));
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
             socket->deleteLater();
-            const auto result = OpenRequest::decode(std::string_view(buffer->constData(), std::size_t(buffer->size())));
-            if (auto* request = std::get_if<OpenRequest>(&result)) received(request->paths);
+            continue;
+        }
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] {
+            buffer->append(socket->read(qint64(OpenRequest::maxBytes) + 2 - buffer->size()));
+            const qsizetype end = buffer->indexOf(requestEnd);
+            if (end < 0) {
+                // Past the bound the peer is cut off and nothing is opened.
+                if (std::size_t(buffer->size()) > OpenRequest::maxBytes) socket->abort();
+                return;
+            }
+            const auto result = OpenRequest::decode(std::string_view(buffer->constData(), std::size_t(end)));
+            auto* request = std::get_if<OpenRequest>(&result);
+            if (!request) {
+                socket->abort();
+                return;
+            }
+            // Answered once, then handed on: whatever the handler does (a
+            // dialog may run its own loop) the launch is not kept waiting.
+            disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+            socket->write(takenAnswer.data(), qint64(takenAnswer.size()));
+            socket->flush();
+            socket->disconnectFromServer();
+            received(request->paths);
         });
+        // A request that ends without its line break is not taken.
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         // A peer that neither finishes nor goes away is dropped.
         QTimer::singleShot(5000, socket, [socket] { socket->abort(); });
     }

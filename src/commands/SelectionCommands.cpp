@@ -223,18 +223,25 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
         [add](EditorSession& s) { add(s); });
 }
 
+void showPasteWarning(EditorSession& session, std::int64_t width, std::int64_t height)
+{
+    DialogState& dialogs = session.dialogs();
+    dialogs.pasteWarningWidth.set(width);
+    dialogs.pasteWarningHeight.set(height);
+    dialogs.showPasteWarning.set(true);
+}
+
 // The clipboard's block after a look at the system clipboard; none when
-// there is nothing to paste or the block is too large (the card says so).
+// there is nothing to paste or the block is too large (capped: the card
+// says so). An image the system clipboard holds that was too large to take
+// is the newest copy: no older block is pasted in its place.
 std::optional<RgbaImage> takeClipboardImage(EditorSession& session, bool capped)
 {
     SelectionClipboard& clip = clipboard();
     if (SystemPasteboard* pasteboard = session.services().pasteboard) {
         const PasteboardSync sync = clip.syncFromPasteboard(*pasteboard);
-        if (sync.refusedSize && capped) {
-            DialogState& dialogs = session.dialogs();
-            dialogs.pasteWarningWidth.set(sync.refusedSize->first);
-            dialogs.pasteWarningHeight.set(sync.refusedSize->second);
-            dialogs.showPasteWarning.set(true);
+        if (sync.refusedSize) {
+            if (capped) showPasteWarning(session, sync.refusedSize->first, sync.refusedSize->second);
             return std::nullopt;
         }
     }
@@ -243,10 +250,7 @@ std::optional<RgbaImage> takeClipboardImage(EditorSession& session, bool capped)
     const std::int64_t w = clip.width.get(), h = clip.height.get();
     if (w < 1 || h < 1) return std::nullopt;
     if (capped && (w > maxPasteSide || h > maxPasteSide)) {
-        DialogState& dialogs = session.dialogs();
-        dialogs.pasteWarningWidth.set(w);
-        dialogs.pasteWarningHeight.set(h);
-        dialogs.showPasteWarning.set(true);
+        showPasteWarning(session, w, h);
         return std::nullopt;
     }
     if (w > maxPasteSide * 4 || h > maxPasteSide * 4) return std::nullopt;
@@ -451,15 +455,38 @@ void pasteInPlace(EditorSession& session)
 
 void pasteAsNewLayer(EditorSession& session)
 {
-    auto image = takeClipboardImage(session, false);
-    if (!image) return;
     const Artwork& art = CommandFrame(session).artwork();
+    const int W = art.width, H = art.height;
+    // Centred on the canvas; what falls outside is dropped.
+    const auto offset = [](std::int64_t canvas, std::int64_t image) { return (canvas - image) / 2; };
+    std::vector<std::uint8_t> canvas;
+    SystemPasteboard* pasteboard = session.services().pasteboard;
+    const auto refused = pasteboard ? clipboard().syncFromPasteboard(*pasteboard).refusedSize : std::nullopt;
+    if (refused) {
+        // An image of any size: only its part on the canvas is read.
+        const auto part = pasteboard->readImagePart([&](int w, int h) {
+            const std::int64_t ox = offset(W, w), oy = offset(H, h);
+            return PixelRect {int(std::max<std::int64_t>(0, -ox)), int(std::max<std::int64_t>(0, -oy)),
+                int(std::min<std::int64_t>(w, W - ox) - 1), int(std::min<std::int64_t>(h, H - oy) - 1)};
+        });
+        if (!part) {
+            // Past what even a part is read of: told, as a paste tells it.
+            if (refused->first > maxPastePartSide || refused->second > maxPastePartSide)
+                showPasteWarning(session, refused->first, refused->second);
+            return;
+        }
+        canvas = placedOnCanvas(
+            part->image, W, H, offset(W, part->imageWidth) + part->x, offset(H, part->imageHeight) + part->y);
+    } else {
+        const auto image = takeClipboardImage(session, false);
+        if (!image) return;
+        canvas = placedOnCanvas(*image, W, H, offset(W, image->width), offset(H, image->height));
+    }
     PastedLayer layer;
     layer.name = "Pasted Layer";
-    layer.width = art.width;
-    layer.height = art.height;
-    layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(placedOnCanvas(
-        *image, art.width, art.height, (art.width - image->width) / 2, (art.height - image->height) / 2));
+    layer.width = W;
+    layer.height = H;
+    layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(canvas));
     runPasteLayer(session, "Paste as New Layer", std::move(layer));
 }
 

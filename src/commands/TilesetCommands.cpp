@@ -4,7 +4,9 @@
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "model/Artwork.h"
+#include "model/TileCellFlags.h"
 #include "model/Tileset.h"
+#include "render/TilemapPixels.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -183,12 +185,13 @@ bool flipGrid(EditorSession& session, bool vertical)
     // A short grid is left unflipped rather than read past its end.
     if (std::uint64_t(old.size()) < std::uint64_t(gw) * std::uint64_t(gh)) return false;
     std::vector<std::uint32_t> grid = old;
-    const std::uint32_t bit = vertical ? tilemapCell::flipVertical : tilemapCell::flipHorizontal;
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x) {
             const std::size_t from = vertical ? std::size_t(gh - 1 - y) * std::size_t(gw) + std::size_t(x)
                                               : std::size_t(y) * std::size_t(gw) + std::size_t(gw - 1 - x);
-            grid[std::size_t(y) * std::size_t(gw) + std::size_t(x)] = old[from] ^ bit;
+            // Each cell's own picture mirrors too (with the diagonal flag set,
+            // the other mirror bit does it).
+            grid[std::size_t(y) * std::size_t(gw) + std::size_t(x)] = tilemapCell::mirroredValue(old[from], !vertical);
         }
     cel->tilemapGrid = grid;
     ++cel->tilemapGridGeneration;
@@ -239,23 +242,32 @@ std::optional<std::int64_t> addTileFromCell(EditorSession& session, const Uuid& 
     Tileset& tileset = art.tilesets[active->tilesetIndex];
     const int tw = tileset.tileWidth, th = tileset.tileHeight;
     if (tw < 1 || th < 1) return std::nullopt;
-    // The cut reads the cel's own image with its own width as the stride;
-    // what lies outside it stays transparent.
+    // The tile is what the cell shows: its tile turned by its flips (the
+    // cel's own pixels are not what a tilemap draws). Bound without flips,
+    // the cell then shows the same picture.
+    const std::uint32_t shownCell = (*cel->tilemapGrid)[std::size_t(cellIndex)];
     PixelBuffer tile(tw, th);
-    const PixelBuffer& image = cel->image;
-    const std::int64_t x0 = std::int64_t(col) * tw, y0 = std::int64_t(row) * th;
-    for (int ty = 0; ty < th; ++ty)
-        for (int tx = 0; tx < tw; ++tx) {
-            const std::int64_t sx = x0 + tx, sy = y0 + ty;
-            if (sx < 0 || sy < 0 || sx >= image.width() || sy >= image.height()) continue;
-            tile.writePixel(tx, ty, image.pixelColor(int(sx), int(sy)));
-        }
+    const std::uint32_t shownIndex = tilemapCell::tileIndex(shownCell);
+    if (shownIndex != 0 && shownIndex < tileset.tiles.size()) {
+        const PixelBuffer& source = tileset.tiles[shownIndex];
+        for (int ty = 0; ty < th; ++ty)
+            for (int tx = 0; tx < tw; ++tx) {
+                const auto [sx, sy] = tileSourcePixel(shownCell, tx, ty, tw, th);
+                if (sx < 0 || sy < 0 || sx >= source.width() || sy >= source.height()) continue;
+                tile.writePixel(tx, ty, source.pixelColor(sx, sy));
+            }
+    }
     const Tileset before = tileset;
     const std::int64_t index = tileset.addTile(tile);
     if (index < 0 || index > std::int64_t(indexMask)) return std::nullopt;
     const Tileset after = tileset;
     const std::vector<std::uint32_t> oldGrid = *cel->tilemapGrid;
     const auto value = std::uint32_t(index);
+    // The cell showed that tile already: nothing changes, nothing is recorded.
+    if (shownCell == value && after.tiles.size() == before.tiles.size() && after.freeList == before.freeList) {
+        if (tools.selectedTileID() != value) tools.selectedTileID.set(value);
+        return index;
+    }
     (*cel->tilemapGrid)[std::size_t(cellIndex)] = value;
     ++cel->tilemapGridGeneration;
     const std::vector<std::uint32_t> newGrid = *cel->tilemapGrid;

@@ -174,6 +174,8 @@ OpenedFile readFileForOpening(
     const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress)
 {
     checkFileBeforeOpening(url);
+    // Taken before the bytes: a file changed while read does not match it.
+    const std::optional<FileStamp> stamp = regularFileStamp(url);
     const std::vector<std::uint8_t> bytes = readWholeFile(url, progress);
     const ImageOpenRoute route = openRouteForFileName(url);
     OpenedFile opened;
@@ -183,7 +185,10 @@ OpenedFile readFileForOpening(
     } else {
         opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
         opened.fileDigest = digest::sha256Hex(bytes);
+        opened.fileStamp = stamp;
     }
+    // Cancelled while the bytes were decoded: what was decoded is dropped.
+    if (progress.cancelled && progress.cancelled()) throw OpeningCancelled();
     if (progress.fraction) progress.fraction(1.0);
     return opened;
 }
@@ -215,7 +220,7 @@ void DocumentState::finishOpening(OpenedFile file, const std::filesystem::path& 
     // with changes to save (there is no undo step for them).
     const DocumentServices services = documentServices();
     const bool fontsChanged = services.checkMissingFonts && services.checkMissingFonts(file.artwork);
-    finishDocumentFile(std::move(file.artwork), url, std::move(file.fileDigest));
+    finishDocumentFile(std::move(file.artwork), url, std::move(file.fileDigest), file.fileStamp);
     if (fontsChanged) setIsDirty(true);
 }
 
@@ -232,10 +237,11 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
 }
-void DocumentState::finishDocumentFile(
-    Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest)
+void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::path& url,
+    std::optional<std::string> fileDigest, std::optional<FileStamp> fileStamp)
 {
     beginLoad();
+    fileStamp_ = fileStamp;
     setDocument(FernoFileDocument {std::move(artwork)});
     setFileURL(url);
     setHasDocument(true);

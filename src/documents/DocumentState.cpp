@@ -241,7 +241,8 @@ DocumentServices DocumentState::documentServices() const
 
 Artwork DocumentState::prepareSaveSnapshot()
 {
-    notifications_.post(std::string(textToolAutoCommitNotification));
+    notifications_.post(
+        std::string(textToolAutoCommitNotification), nullptr, {{std::string(infoKey::documentStateID), id_}});
     FernoFileDocument shown = artwork();
     return shown.makeSaveSnapshot(documentServices());
 }
@@ -249,6 +250,7 @@ Artwork DocumentState::prepareSaveSnapshot()
 void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
     std::optional<std::string> fileDigest)
 {
+    fileStamp_ = regularFileStamp(url);
     if (fileURL_ != url) {
         setFileURL(url);
         // The document now belongs to its artwork file: its name comes from it.
@@ -372,13 +374,18 @@ void DocumentState::keepOrDropSavedHistory()
     if (!fileURL_) return;
     // Another program (or another editor) wrote the file since this one read
     // or saved it: the saved history beside it is that writer's, or stale,
-    // and not this editor's to replace or drop.
-    const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(historyManager_->diskStore());
-    if (store && store->fileDigest() && digest::sha256HexOfFile(*fileURL_) != store->fileDigest()) return;
-    if (isDirty_)
-        HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
-    else
+    // and not this editor's to replace or drop. Told by one look at the
+    // path, never by reading it: a close must not wait on a pipe put in the
+    // file's place or on a large file on a slow mount.
+    if (fileStamp_ && regularFileStamp(*fileURL_) != fileStamp_) return;
+    // Changes thrown away leave the file as it was saved, and with it the
+    // history saved beside it.
+    if (isDirty_) {
+        if (!settings_.persistSessionHistory())
+            HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
+    } else {
         SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
+    }
 }
 
 void DocumentState::requestSaveAs()

@@ -24,6 +24,7 @@
 // changed, not the document). Loading and creating suppress marking for 0.2 s, so the
 // notifications that follow a load never make a fresh document dirty.
 
+#include "base/FileStamp.h"
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "base/Signal.h"
@@ -65,6 +66,8 @@ struct OpenedFile {
     // SHA-256 of a document file's bytes, as read: its saved history must
     // have been recorded against these.
     std::optional<std::string> fileDigest;
+    // The file as it was just before it was read.
+    std::optional<FileStamp> fileStamp;
 };
 
 // What reading a file for opening tells and asks as it goes, from the
@@ -295,10 +298,10 @@ public:
     void importHistory(const std::filesystem::path& file);
 
     // What closing does to the saved history: with the document clean and
-    // persistSessionHistory on, the history is written beside its file;
-    // otherwise (edits discarded, or the setting off) the file's saved
-    // history is deleted, so it never replays onto content it does not fit.
-    // Nothing without a file.
+    // persistSessionHistory on, the history is written beside its file; with
+    // edits discarded the file stays as saved and so does its saved history;
+    // with the setting off the saved history is deleted. Nothing without a
+    // file.
     void keepOrDropSavedHistory();
 
     // ---- Long operations ----------------------------------------------------
@@ -317,7 +320,8 @@ private:
     void foldSilentArtwork();
     void endLoadGraceLater();
     void finishPicture(Artwork artwork, const std::filesystem::path& url);
-    void finishDocumentFile(Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest);
+    void finishDocumentFile(Artwork artwork, const std::filesystem::path& url, std::optional<std::string> fileDigest,
+        std::optional<FileStamp> fileStamp);
     // The saved history of the document just opened, read on the history
     // reader and installed back on the main thread while nothing has been
     // recorded or loaded meanwhile.
@@ -353,6 +357,8 @@ private:
     std::optional<std::string> documentName_;
     // The picture the document was opened from (it has no file of its own).
     std::optional<std::filesystem::path> openedPicture_;
+    // The document file as this state last read or wrote it.
+    std::optional<FileStamp> fileStamp_;
     // Counts the documents this state held; a save finishing later writes
     // nothing back into another one.
     std::uint64_t loadGeneration_ = 0;

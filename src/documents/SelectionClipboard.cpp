@@ -5,6 +5,7 @@
 #include "platform/image/TiffCodec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace ferno {
@@ -20,6 +21,7 @@ bool SelectionClipboard::set(std::vector<std::uint8_t> blockPixels, std::int64_t
     if (blockWidth < 0 || blockHeight < 0) return false;
     if (blockHeight != 0 && blockWidth > std::numeric_limits<std::int64_t>::max() / 4 / blockHeight) return false;
     if (static_cast<std::uint64_t>(blockWidth * blockHeight * 4) != blockPixels.size()) return false;
+    refused_.reset();
     pixels.set(std::move(blockPixels));
     width.set(blockWidth);
     height.set(blockHeight);
@@ -35,12 +37,21 @@ PasteboardSync SelectionClipboard::syncFromPasteboard(const SystemPasteboard& pa
 {
     PasteboardSync result;
     const std::int64_t count = pasteboard.changeCount();
-    if (count == lastReadPasteboardChangeCount.get()) return result;
+    if (count == lastReadPasteboardChangeCount.get()) {
+        result.refusedSize = refused_;
+        return result;
+    }
     lastReadPasteboardChangeCount.set(count);
+    refused_.reset();
     auto image = pasteboard.readImage();
     if (!image) return result;
     if (image->width > maxPasteSide || image->height > maxPasteSide) {
-        result.refusedSize = std::make_pair(std::int64_t(image->width), std::int64_t(image->height));
+        // The newest copy is this image, not the block before it.
+        refused_ = std::make_pair(std::int64_t(image->width), std::int64_t(image->height));
+        pixels.set(std::nullopt);
+        width.set(0);
+        height.set(0);
+        result.refusedSize = refused_;
         return result;
     }
     result.tookImage = set(std::move(image->pixels), image->width, image->height);
@@ -71,6 +82,57 @@ RgbaImage sizeOnly(std::pair<std::int64_t, std::int64_t> size)
 bool tooLarge(std::pair<std::int64_t, std::int64_t> size) { return size.first > maxPasteSide || size.second > maxPasteSide; }
 
 } // namespace
+
+std::optional<RgbaImagePart> SystemPasteboard::readImagePart(
+    const std::function<PixelRect(int width, int height)>& part) const
+{
+    const auto image = readImage();
+    if (!image || image->width < 1 || image->height < 1
+        || image->pixels.size() != image->rowBytes() * std::size_t(image->height))
+        return std::nullopt;
+    return cutImagePart(*image, part(image->width, image->height));
+}
+
+RgbaImagePart cutImagePart(const RgbaImage& image, PixelRect r)
+{
+    RgbaImagePart out;
+    out.imageWidth = image.width;
+    out.imageHeight = image.height;
+    r.minX = std::max(r.minX, 0);
+    r.minY = std::max(r.minY, 0);
+    r.maxX = std::min(r.maxX, image.width - 1);
+    r.maxY = std::min(r.maxY, image.height - 1);
+    if (r.isEmpty()) return out;
+    out.x = r.minX;
+    out.y = r.minY;
+    out.image = RgbaImage(r.width(), r.height());
+    for (int y = 0; y < r.height(); ++y)
+        std::memcpy(out.image.pixel(0, y), image.pixel(r.minX, r.minY + y), std::size_t(r.width()) * 4);
+    return out;
+}
+
+std::optional<RgbaImagePart> imagePartFromPasteboardBytes(std::span<const std::uint8_t> png,
+    std::span<const std::uint8_t> tiff, const std::function<PixelRect(int width, int height)>& part)
+{
+    ImageDecodeLimits limits;
+    limits.maxDimension = maxPastePartSide;
+    // The rows a part crosses, or a whole TIFF: at most this much.
+    limits.maxTotalBytes = std::uint64_t {256} << 20;
+    if (pngImageSize(png)) {
+        try {
+            return decodePngPart(png, part, limits);
+        } catch (const ImageCodingError&) {
+        }
+    }
+    if (tiffImageSize(tiff)) {
+        try {
+            const RgbaImage image = decodeTiff(tiff, limits);
+            return cutImagePart(image, part(image.width, image.height));
+        } catch (const ImageCodingError&) {
+        }
+    }
+    return std::nullopt;
+}
 
 std::optional<RgbaImage> imageFromPasteboardBytes(std::span<const std::uint8_t> png, std::span<const std::uint8_t> tiff)
 {

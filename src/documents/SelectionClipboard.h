@@ -10,7 +10,10 @@
 #include "base/ObservableValue.h"
 #include "platform/image/RgbaImage.h"
 
+#include "base/Geometry.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <utility>
@@ -28,6 +31,13 @@ public:
     // An image whose header declares a size above maxPasteSide comes back
     // with that size and no pixels: it is never decoded.
     virtual std::optional<RgbaImage> readImage() const = 0;
+    // The part of the clipboard's image that `part` picks from the image's
+    // width and height, decoded alone: for an image of any size up to
+    // maxPastePartSide a side, only that part is kept in memory. None
+    // without an image, or when it does not decode. This default crops
+    // what readImage() gives.
+    virtual std::optional<RgbaImagePart> readImagePart(
+        const std::function<PixelRect(int width, int height)>& part) const;
     // Replaces the clipboard by one image as PNG and TIFF (either may be
     // empty). False when nothing was written.
     virtual bool writeImage(std::vector<std::uint8_t> png, std::vector<std::uint8_t> tiff)
@@ -40,18 +50,29 @@ public:
 
 // The largest width and height a paste takes (inclusive).
 inline constexpr std::int64_t maxPasteSide = 4096;
+// The largest width and height of an image a paste as a new layer reads a
+// canvas-sized part of (inclusive); decoding time grows with the whole image.
+inline constexpr int maxPastePartSide = 16384;
 
 // The image of a clipboard that offers PNG and/or TIFF bytes: the PNG when
 // it decodes, else the TIFF. A size above maxPasteSide, read from the
 // header, gives the size alone without decoding. None when neither decodes.
 std::optional<RgbaImage> imageFromPasteboardBytes(
     std::span<const std::uint8_t> png, std::span<const std::uint8_t> tiff);
+// The part of such a clipboard's image (SystemPasteboard::readImagePart):
+// the PNG decoded row by row, else the TIFF (up to 256 MiB of pixels)
+// decoded and cut.
+std::optional<RgbaImagePart> imagePartFromPasteboardBytes(std::span<const std::uint8_t> png,
+    std::span<const std::uint8_t> tiff, const std::function<PixelRect(int width, int height)>& part);
+// The part of a whole image (clipped to it).
+RgbaImagePart cutImagePart(const RgbaImage& image, PixelRect part);
 
 // What a look at the system clipboard found.
 struct PasteboardSync {
     // The in-app block was replaced by the clipboard's image.
     bool tookImage = false;
-    // An image refused for its size (neither side decoded).
+    // The system clipboard holds an image refused for its size (never
+    // decoded); told at every look until the clipboard changes.
     std::optional<std::pair<std::int64_t, std::int64_t>> refusedSize;
 };
 
@@ -83,9 +104,17 @@ public:
     // counts as already read.
     void noteOwnPasteboardWrite(const SystemPasteboard& pasteboard);
     // Before a paste: takes over a newer image from the system clipboard.
-    // Without one, or with one too large to take, the last in-editor copy
-    // stays. Our own write is never read back: it set the count.
+    // Without one the last in-editor copy stays. One too large to take
+    // replaces it too: nothing is left to paste (an older block is never
+    // pasted in its place) and the refusal is told again at every look
+    // until the system clipboard changes or the editor copies. Our own
+    // write is never read back: it set the count.
     PasteboardSync syncFromPasteboard(const SystemPasteboard& pasteboard);
+    // The size of the refused image the system clipboard holds, if it does.
+    const std::optional<std::pair<std::int64_t, std::int64_t>>& refusedImageSize() const { return refused_; }
+
+private:
+    std::optional<std::pair<std::int64_t, std::int64_t>> refused_;
 };
 
 } // namespace ferno

@@ -42,6 +42,12 @@ EditorReactions::EditorReactions(DocumentState& document, ToolManager& tools, Ca
     // artwork holds.
     auto& edits = palettes_.manager().palettes.changed;
     connections_.emplace_back(edits, edits.connect([this] { paletteSync_.libraryPalettesChanged(); }));
+    // The symmetry the window draws with is the document's: a change of
+    // it is saved with the file.
+    auto& symmetry = tools_.symmetryState.changed;
+    connections_.emplace_back(symmetry, symmetry.connect([this] {
+        if (!adoptingSymmetry_) writeSymmetry(true);
+    }));
     auto& stampMode = tools_.tilemapStampMode.changed;
     connections_.emplace_back(stampMode, stampMode.connect([this] {
         if (tools_.tilemapStampMode() && revealPanel) revealPanel(tilemapPanelTitle);
@@ -99,6 +105,7 @@ void EditorReactions::paletteChoiceMayHaveChanged()
 
 void EditorReactions::runSetup()
 {
+    adoptSymmetry();
     paletteSync_.syncDocumentPalette();
     applyCanvasColors();
     applyGridSettings();
@@ -134,8 +141,33 @@ void EditorReactions::artworkDidChange()
 {
     // Closing another artwork's effect editor, rebuilding the composite and
     // resetting the timelapse belong to their owners' own reactions.
+    adoptSymmetry();
     syncActiveLayerIndex();
     paletteSync_.syncDocumentPalette();
+}
+
+void EditorReactions::adoptSymmetry()
+{
+    const SymmetryState& saved = document_.shownArtwork().symmetry;
+    if (tools_.symmetryState() == saved) return;
+    adoptingSymmetry_ = true;
+    tools_.symmetryState.set(saved);
+    adoptingSymmetry_ = false;
+}
+
+void EditorReactions::writeSymmetry(bool edit)
+{
+    const SymmetryState& shown = tools_.symmetryState();
+    if (document_.shownArtwork().symmetry == shown) return;
+    // A stroke waiting for its fold is part of the document first, so the
+    // fold cannot bring the old symmetry back.
+    document_.takeInLiveEdit();
+    FernoFileDocument document = document_.document();
+    document.artwork.symmetry = shown;
+    const bool suppressed = document_.suppressDirty();
+    if (!edit) document_.setSuppressDirty(true);
+    document_.setDocument(std::move(document));
+    document_.setSuppressDirty(suppressed);
 }
 
 void EditorReactions::syncActiveLayerIndex()
@@ -180,6 +212,11 @@ void EditorReactions::artworkMayHaveChanged()
 
     const bool otherArtwork = now.artworkID != before.artworkID;
     if (otherArtwork) artworkDidChange();
+    // The same artwork with another symmetry (a whole-artwork step undone or
+    // redone): the symmetry is no step of the history, so the window's stays
+    // and the document takes it back.
+    else if (!adoptingSymmetry_)
+        writeSymmetry(false);
     // Showing another artwork synchronised the palettes already.
     if (!otherArtwork && now.activePalette != before.activePalette) paletteSync_.syncDocumentPalette();
     if (now.colorMode != before.colorMode) paletteSync_.colorModeDidChange(now.colorMode);

@@ -3,7 +3,8 @@
 // The set-up an editor runs each time it shows a document, and the change
 // reactions it keeps while alive: the document palette and colour-mode
 // synchronisation, the canvas colours, the tool manager's active layer and
-// tilemap layer, and the tools' refusal warnings.
+// tilemap layer, the drawing symmetry (the document's, shown by the tools),
+// and the tools' refusal warnings.
 //
 // Every reaction runs only on a change, never for the value present when
 // the reactions were made. The artwork is watched as shown (a live edit
@@ -67,6 +68,12 @@ public:
     void activeLayerDidChange();
     // Forgets the tools' tilemap layer once no layer has its id.
     void dropStaleTilemapLayer();
+    // The tools take the shown artwork's symmetry (nothing is written back).
+    void adoptSymmetry();
+    // The tools' symmetry goes into the document when it differs: as an edit
+    // (the document is marked), or as a correction that leaves it as clean
+    // or dirty as it was.
+    void writeSymmetry(bool edit);
 
 private:
     // What the reactions compare between two looks at the artwork.
@@ -95,6 +102,8 @@ private:
     // While the stored grid is put on the canvas, the canvas's changes are
     // not written back.
     bool applyingGrid_ = false;
+    // While the tools take a document's symmetry, nothing is written back.
+    bool adoptingSymmetry_ = false;
     std::vector<ScopedConnection> connections_;
 };
 

@@ -14,6 +14,7 @@
 #include "editor/EditorReactions.h"
 #include "editor/PaletteSync.h"
 #include "export/TimelapseRecorder.h"
+#include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
@@ -81,6 +82,17 @@ private:
     EditorSession& session_;
 };
 
+namespace {
+
+// An open text edit is kept before the document is written or the program quits.
+void commitTextEdit(ToolManager& tools)
+{
+    if (!tools.textTool.isEditing() || !tools.makeToolContext) return;
+    if (const auto context = tools.makeToolContext()) tools.textTool.commitEditing(*context);
+}
+
+} // namespace
+
 std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState> state, EditorServices services)
 {
     auto session = std::make_shared<EditorSession>(Private {}, std::move(state), std::move(services));
@@ -90,7 +102,10 @@ std::shared_ptr<EditorSession> EditorSession::make(std::shared_ptr<DocumentState
     });
     session->installHistoryHooks();
     session->state_->commitPendingEdits = [weak] {
-        if (auto alive = weak.lock()) alive->toolManager().commitActiveTransform();
+        if (auto alive = weak.lock()) {
+            alive->toolManager().commitActiveTransform();
+            commitTextEdit(alive->toolManager());
+        }
     };
     return session;
 }
@@ -295,6 +310,11 @@ void EditorSession::receive(const Notification& notification)
         const auto captures = std::exchange(capturesAwaitingCommit_, {});
         for (const PendingCapture& pending : captures) capture(pending);
     }
+    // Before a save of this document, or a quit: the open text is kept.
+    if (notification.name == textToolAutoCommitNotification && concernsDocument(notification, id())) {
+        commitTextEdit(*toolManager_);
+        return;
+    }
     const CommandRoute* route = services_.routes->find(notification.name);
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return;
     switch (route->gate) {
@@ -452,7 +472,7 @@ void EditorSession::perform(AppCommand command)
         if (tools.tilemapStampMode()) tools.stampFlipY.set(!tools.stampFlipY());
         return;
     case AppCommand::stampFlipD:
-        if (tools.tilemapStampMode()) tools.stampFlipD.set(!tools.stampFlipD());
+        if (tools.tilemapStampMode()) tools.rotateStampClockwise();
         return;
     case AppCommand::newLayer: run(editorCommand::addLayer); return;
     case AppCommand::duplicateLayer: run(editorCommand::duplicateLayer); return;

@@ -169,7 +169,8 @@ void frameForward(EditorSession& session)
     Artwork artwork = frame.artwork();
     if (artwork.activeFrameIndex >= int(artwork.frames.size()) - 1) return;
     ++artwork.activeFrameIndex;
-    frame.write(std::move(artwork));
+    // Which frame is shown is no edit: the document stays as saved.
+    frame.writeWorkingState(std::move(artwork));
 }
 
 void frameBackward(EditorSession& session)
@@ -178,7 +179,7 @@ void frameBackward(EditorSession& session)
     Artwork artwork = frame.artwork();
     if (artwork.activeFrameIndex < 1) return;
     --artwork.activeFrameIndex;
-    frame.write(std::move(artwork));
+    frame.writeWorkingState(std::move(artwork));
 }
 
 void toggleTimelapse(EditorSession& session)

@@ -163,7 +163,7 @@ Layout packedLayout(const std::vector<FrameInfo>& frames, int innerPadding, int 
 }
 
 void extrudeFrame(std::vector<std::uint8_t>& sheet, std::int64_t sheetWidth, std::int64_t sheetHeight, std::int64_t x,
-    std::int64_t y, std::int64_t width, std::int64_t height, int amount, const std::vector<std::uint8_t>* covered)
+    std::int64_t y, std::int64_t width, std::int64_t height, int amount)
 {
     if (amount < 1 || width < 1 || height < 1) return;
     const auto copy = [&](std::int64_t fromX, std::int64_t fromY, std::int64_t toX, std::int64_t toY) {
@@ -171,7 +171,6 @@ void extrudeFrame(std::vector<std::uint8_t>& sheet, std::int64_t sheetWidth, std
             || fromY >= sheetHeight || toY >= sheetHeight)
             return;
         const std::size_t to = std::size_t(toY * sheetWidth + toX);
-        if (covered && (*covered)[to]) return;
         std::memcpy(sheet.data() + to * 4, sheet.data() + std::size_t(fromY * sheetWidth + fromX) * 4, 4);
     };
     for (std::int64_t d = 1; d <= amount; ++d)
@@ -282,13 +281,20 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
         f.width = artwork.width;
         f.height = artwork.height;
         if (config.trimFrames) {
-            if (const auto b = visibleBounds(f.pixels, f.width, f.height)) {
-                const auto [minX, minY, maxX, maxY] = *b;
+            const auto b = visibleBounds(f.pixels, f.width, f.height);
+            if (!b) {
+                // Nothing visible: one transparent pixel stands for the frame.
+                f.pixels.assign(4, 0);
+                f.width = f.height = 1;
+                f.trimRect = Rect {{0, 0}, {1, 1}};
+            } else if (const auto [minX, minY, maxX, maxY] = *b;
+                       minX > 0 || minY > 0 || maxX < f.width || maxY < f.height) {
                 f.pixels = crop(f.pixels, f.width, minX, minY, maxX - minX, maxY - minY);
                 f.width = maxX - minX;
                 f.height = maxY - minY;
                 f.trimRect = Rect {{double(minX), double(minY)}, {double(maxX - minX), double(maxY - minY)}};
             }
+            // A frame whose pixels reach every edge lost nothing: not trimmed.
         }
         if (s >= 2) {
             f.pixels = scaledUpRgba(f.pixels, f.width, f.height, s);
@@ -308,19 +314,24 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
         control.report(0.9 * double(i + 1) / double(artwork.frames.size()));
     }
 
+    const bool extrude = config.extrudeEdges && config.extrudeAmount > 0;
+    // Each frame's extrusion is its own: neighbours lie the padding and both
+    // their extrusions apart.
+    const int amount = extrude ? config.extrudeAmount : 0;
+    const int gap = int(std::min<std::int64_t>(nonNegative(config.innerPadding) + 2 * std::int64_t(amount), INT_MAX));
     Layout layout;
     switch (config.layout) {
     case Config::SheetLayout::horizontal:
-        layout = stripLayout(frames, true, config.innerPadding, config.outerPadding, config.powerOfTwo);
+        layout = stripLayout(frames, true, gap, config.outerPadding, config.powerOfTwo);
         break;
     case Config::SheetLayout::vertical:
-        layout = stripLayout(frames, false, config.innerPadding, config.outerPadding, config.powerOfTwo);
+        layout = stripLayout(frames, false, gap, config.outerPadding, config.powerOfTwo);
         break;
     case Config::SheetLayout::grid:
-        layout = gridLayout(frames, config.columns, config.innerPadding, config.outerPadding, config.powerOfTwo);
+        layout = gridLayout(frames, config.columns, gap, config.outerPadding, config.powerOfTwo);
         break;
     case Config::SheetLayout::packed:
-        layout = packedLayout(frames, config.innerPadding, config.outerPadding, config.powerOfTwo);
+        layout = packedLayout(frames, gap, config.outerPadding, config.powerOfTwo);
         break;
     }
     if (layout.width <= 0 || layout.height <= 0) return std::nullopt;
@@ -332,18 +343,6 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
     result.sheetHeight = int(layout.height);
     const std::size_t sheetW = std::size_t(layout.width);
     result.sheetPixels.assign(sheetW * std::size_t(layout.height) * 4, 0);
-    const bool extrude = config.extrudeEdges && config.extrudeAmount > 0;
-    // Extrusion fills padding only: the pixels of every frame are marked first.
-    std::vector<std::uint8_t> covered;
-    if (extrude) {
-        covered.assign(sheetW * std::size_t(layout.height), 0);
-        for (const Placement& p : layout.placements) {
-            const FrameInfo& f = frames[std::size_t(p.frameIndex)];
-            for (std::int64_t r = p.y; r < std::min<std::int64_t>(p.y + f.height, layout.height); ++r)
-                std::fill_n(covered.begin() + std::ptrdiff_t(std::size_t(r) * sheetW + std::size_t(p.x)),
-                    std::min<std::int64_t>(f.width, layout.width - p.x), 1);
-        }
-    }
     for (const Placement& p : layout.placements) {
         const FrameInfo& f = frames[std::size_t(p.frameIndex)];
         const std::size_t rowBytes = std::size_t(f.width) * 4;
@@ -354,9 +353,7 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
                 continue;
             std::memcpy(result.sheetPixels.data() + to, f.pixels.data() + from, rowBytes);
         }
-        if (extrude)
-            extrudeFrame(result.sheetPixels, layout.width, layout.height, p.x, p.y, f.width, f.height,
-                config.extrudeAmount, &covered);
+        if (extrude) extrudeFrame(result.sheetPixels, layout.width, layout.height, p.x, p.y, f.width, f.height, amount);
     }
     if (config.exportJSON)
         result.metadata = makeMetadata(

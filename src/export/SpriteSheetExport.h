@@ -96,11 +96,11 @@ Layout packedLayout(const std::vector<FrameInfo>& frames, int innerPadding, int 
 std::int64_t nextPowerOfTwo(std::int64_t value);
 
 // Repeats the edge pixels of the frame at (x, y, width, height) outward by
-// amount pixels, corners included. Pixels marked in `covered` (one byte a
-// sheet pixel, non-zero inside any frame) are never written, so extrusion
-// only ever fills padding.
+// amount pixels, corners included, as far as the sheet reaches. The sheet
+// export lays frames out with room for it (two extrusions more between
+// neighbours than the padding), so every frame's extrusion is its own.
 void extrudeFrame(std::vector<std::uint8_t>& sheet, std::int64_t sheetWidth, std::int64_t sheetHeight, std::int64_t x,
-    std::int64_t y, std::int64_t width, std::int64_t height, int amount, const std::vector<std::uint8_t>* covered);
+    std::int64_t y, std::int64_t width, std::int64_t height, int amount);
 
 // Builds the sheet. Nothing for an artwork without frames or pixels, or
 // when cancelled; progress is reported per frame prepared. Throws

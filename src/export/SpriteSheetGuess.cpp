@@ -37,11 +37,20 @@ bool cancelled(const CancelCheck& isCancelled)
     return isCancelled && isCancelled();
 }
 
+bool near(const std::uint8_t* p, const PixelColor& c)
+{
+    return std::abs(p[0] - c.r) <= 8 && std::abs(p[1] - c.g) <= 8 && std::abs(p[2] - c.b) <= 8
+        && std::abs(p[3] - c.a) <= 8;
+}
+
 struct Sheet {
     std::span<const std::uint8_t> rgba;
     std::int64_t width = 0;
     std::int64_t height = 0;
     std::optional<PixelColor> background; // usable only: present with alpha above 0
+    // Lines drawn between the cells in a colour of their own: as empty as
+    // the background.
+    std::optional<PixelColor> gridLines;
 
     const std::uint8_t* pixel(std::int64_t x, std::int64_t y) const { return rgba.data() + (y * width + x) * 4; }
 
@@ -49,13 +58,60 @@ struct Sheet {
     {
         const std::uint8_t* p = pixel(x, y);
         if (p[3] == 0) return false;
-        if (!background) return true;
-        const PixelColor& b = *background;
-        const bool near = std::abs(p[0] - b.r) <= 8 && std::abs(p[1] - b.g) <= 8 && std::abs(p[2] - b.b) <= 8
-            && std::abs(p[3] - b.a) <= 8;
-        return !near;
+        return !(background && near(p, *background)) && !(gridLines && near(p, *gridLines));
     }
 };
+
+std::uint32_t colourKey(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+// The colour of grid lines drawn between the cells of a sheet whose
+// background is another: a colour that fills whole rows and whole columns
+// from edge to edge. On a sheet one cell high or wide the lines run one way
+// only: then two thin runs of them at least, and none as wide as a sprite,
+// so a row of solid sprites is never taken for lines.
+std::optional<PixelColor> gridLineColour(const Sheet& sheet)
+{
+    // Lines of one colour along an axis: colour -> the positions of its lines.
+    const auto uniformLines = [&](bool rows) {
+        std::unordered_map<std::uint32_t, std::vector<std::int64_t>> lines;
+        const std::int64_t count = rows ? sheet.height : sheet.width;
+        const std::int64_t length = rows ? sheet.width : sheet.height;
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::uint8_t* first = rows ? sheet.pixel(0, i) : sheet.pixel(i, 0);
+            if (!sheet.occupied(rows ? 0 : i, rows ? i : 0)) continue;
+            bool uniform = true;
+            for (std::int64_t j = 1; j < length && uniform; ++j)
+                uniform = std::equal(first, first + 4, rows ? sheet.pixel(j, i) : sheet.pixel(i, j));
+            if (uniform) lines[colourKey(first)].push_back(i);
+        }
+        return lines;
+    };
+    const auto rows = uniformLines(true);
+    const auto columns = uniformLines(false);
+    const auto colour = [](std::uint32_t key) {
+        return PixelColor {std::uint8_t(key >> 24), std::uint8_t(key >> 16), std::uint8_t(key >> 8), std::uint8_t(key)};
+    };
+    for (const auto& [key, at] : rows)
+        if (columns.count(key)) return colour(key);
+    const auto thinRuns = [](const std::vector<std::int64_t>& at, std::int64_t n) {
+        std::int64_t runs = 0, longest = 0;
+        for (std::size_t i = 0, j = 0; i < at.size(); i = j) {
+            j = i + 1;
+            while (j < at.size() && at[j] == at[j - 1] + 1) ++j;
+            ++runs;
+            longest = std::max<std::int64_t>(longest, std::int64_t(j - i));
+        }
+        return runs >= 2 && longest * 8 <= n && std::int64_t(at.size()) * 4 <= n;
+    };
+    for (const auto& [key, at] : rows)
+        if (thinRuns(at, sheet.height)) return colour(key);
+    for (const auto& [key, at] : columns)
+        if (thinRuns(at, sheet.width)) return colour(key);
+    return std::nullopt;
+}
 
 std::optional<PixelColor> usable(std::optional<PixelColor> color)
 {
@@ -69,7 +125,19 @@ struct AxisGrid {
     std::int64_t offset = 0;
     // Fitted to the content already: nudging it could only cut a sprite.
     bool fitted = false;
+    // Found from the empty lines between sprites.
+    bool fromGaps = false;
 };
+
+std::int64_t fitCount(std::int64_t length, std::int64_t offset, std::int64_t cell, std::int64_t padding)
+{
+    return std::max<std::int64_t>(length - offset + padding, 0) / std::max<std::int64_t>(cell + padding, 1);
+}
+
+std::int64_t fitCountOf(std::int64_t length, const AxisGrid& grid)
+{
+    return fitCount(length, grid.offset, grid.cell, grid.padding);
+}
 
 double sizeBonus(std::int64_t q)
 {
@@ -126,10 +194,11 @@ std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts,
     const bool edgeToEdge = first < period && last >= n - period;
     for (std::int64_t padding = 0; edgeToEdge && padding < period; ++padding)
         if ((n + padding) % period == 0 && holds(period - padding, padding, 0))
-            return AxisGrid {period - padding, padding, 0, true};
+            return AxisGrid {period - padding, padding, 0, true, true};
     for (std::int64_t padding = period - 1; padding >= 0; --padding)
         for (std::int64_t offset = first; offset >= 0 && offset > first - period; --offset)
-            if (holds(period - padding, padding, offset)) return AxisGrid {period - padding, padding, offset, true};
+            if (holds(period - padding, padding, offset))
+                return AxisGrid {period - padding, padding, offset, true, true};
     return std::nullopt;
 }
 
@@ -266,7 +335,41 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     std::sort(runs.begin(), runs.end());
     const std::int64_t median = runs.empty() ? 0 : runs[runs.size() / 2];
     const std::int64_t padding = std::min(bestPeriod - 1, median);
-    return AxisGrid {bestPeriod - padding, padding, bestOffset};
+    return AxisGrid {bestPeriod - padding, padding, bestOffset, false, true};
+}
+
+// True when cells of `cell` lines from the start, without gutters, tile the
+// axis and no sprite crosses from one into the next.
+bool tilesWithoutGutters(const std::vector<std::int64_t>& counts, std::int64_t cell)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    if (cell < 1 || n % cell != 0) return false;
+    for (std::int64_t b = cell; b < n; b += cell)
+        if (counts[static_cast<std::size_t>(b)] > 0 && counts[static_cast<std::size_t>(b - 1)] > 0) return false;
+    return true;
+}
+
+// A grid from the gaps whose gutters are as wide as its cells, or wider, is
+// rarely what was drawn: either each cell holds a sprite of shapes with a
+// gap between them (the cells of the other axis show the sprite's size), or
+// the gaps are cells left empty (the cells tile the axis without gutters).
+AxisGrid reconcileWithOtherAxis(
+    const AxisGrid& grid, const std::vector<std::int64_t>& counts, const AxisGrid& other, std::int64_t s)
+{
+    if (!grid.fromGaps || grid.padding < grid.cell) return grid;
+    const std::int64_t period = grid.cell + grid.padding;
+    const std::int64_t otherPeriod = other.cell + other.padding;
+    if (otherPeriod > period && otherPeriod % period == 0)
+        if (const auto whole = fitGridToPeriod(counts, otherPeriod)) {
+            const auto n = static_cast<std::int64_t>(counts.size());
+            if (fitCountOf(n, *whole) >= 2) return *whole;
+        }
+    // Cells left empty between sprites: the other axis has no such gaps.
+    if (other.padding >= other.cell) return grid;
+    for (std::int64_t parts = 2; period / parts >= 4 * s; ++parts)
+        if (period % parts == 0 && tilesWithoutGutters(counts, period / parts))
+            return AxisGrid {period / parts, 0, 0, true, true};
+    return grid;
 }
 
 std::optional<AxisGrid> gridFromAutocorrelation(const std::vector<std::int64_t>& counts, std::int64_t s)
@@ -393,8 +496,14 @@ std::optional<ComponentGrid> gridFromComponents(const Sheet& sheet, std::int64_t
         left = std::min(left, b.left);
         top = std::min(top, b.top);
     }
-    const std::int64_t frameWidth = std::clamp<std::int64_t>(snapToCommonCellSize(percentile90(widths), s), 1, w);
-    const std::int64_t frameHeight = std::clamp<std::int64_t>(snapToCommonCellSize(percentile90(heights), s), 1, h);
+    // A common size, but never one smaller than the sprites: that would cut
+    // every one of them.
+    const auto frameSize = [&](const std::vector<std::int64_t>& sizes, std::int64_t length) {
+        const std::int64_t size = percentile90(sizes);
+        return std::clamp<std::int64_t>(std::max(snapToCommonCellSize(size, s), size), 1, length);
+    };
+    const std::int64_t frameWidth = frameSize(widths, w);
+    const std::int64_t frameHeight = frameSize(heights, h);
     ComponentGrid grid;
     grid.x = {frameWidth, 0, std::min(std::max<std::int64_t>(w - frameWidth, 0), left)};
     grid.y = {frameHeight, 0, std::min(std::max<std::int64_t>(h - frameHeight, 0), top)};
@@ -437,11 +546,6 @@ AxisGrid refineAxisGrid(AxisGrid grid, const std::vector<std::int64_t>& counts)
         }
     }
     return best;
-}
-
-std::int64_t fitCount(std::int64_t length, std::int64_t offset, std::int64_t cell, std::int64_t padding)
-{
-    return std::max<std::int64_t>(length - offset + padding, 0) / std::max<std::int64_t>(cell + padding, 1);
 }
 
 } // namespace
@@ -551,11 +655,12 @@ bool hasArtPixelDetail(const Sheet& sheet, std::int64_t scale)
 
 } // namespace
 
-std::int64_t detectSourceScale(
-    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, std::optional<PixelColor> background)
+namespace {
+
+std::int64_t detectSourceScale(const Sheet& sheet)
 {
-    if (!pixelByteCount(width, height, rgba.size())) return 1;
-    const Sheet sheet {rgba, width, height, usable(background)};
+    const std::int64_t width = sheet.width;
+    const std::int64_t height = sheet.height;
     for (std::int64_t s : {4, 3, 2}) {
         std::int64_t bestUniform = -1;
         std::int64_t bestSamples = 0;
@@ -595,12 +700,22 @@ std::int64_t detectSourceScale(
     return 1;
 }
 
+} // namespace
+
+std::int64_t detectSourceScale(
+    std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, std::optional<PixelColor> background)
+{
+    if (!pixelByteCount(width, height, rgba.size())) return 1;
+    return detectSourceScale(Sheet {rgba, width, height, usable(background)});
+}
+
 SpriteSheetImportGuess detectSpriteSheetGrid(
     std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const CancelCheck& cancel)
 {
     const SpriteSheetImportGuess fallback = defaultSpriteSheetGuess();
     if (!pixelByteCount(width, height, rgba.size())) return fallback;
-    const Sheet sheet {rgba, width, height, usable(sampledBorderColor(width, height, rgba))};
+    Sheet sheet {rgba, width, height, usable(sampledBorderColor(width, height, rgba))};
+    sheet.gridLines = gridLineColour(sheet);
 
     std::vector<std::int64_t> columnCounts(static_cast<std::size_t>(width), 0);
     std::vector<std::int64_t> rowCounts(static_cast<std::size_t>(height), 0);
@@ -612,7 +727,7 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
             ++rowCounts[static_cast<std::size_t>(y)];
         }
     }
-    const std::int64_t s = detectSourceScale(rgba, width, height, sheet.background);
+    const std::int64_t s = detectSourceScale(sheet);
     if (cancelled(cancel)) return fallback;
 
     std::optional<AxisGrid> gx = gridFromEmptyLines(columnCounts, s);
@@ -630,6 +745,9 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
             if (!gy) gy = AxisGrid {preferredCellSize(height) * s, 0, 0};
         }
     }
+    const AxisGrid foundX = *gx;
+    gx = reconcileWithOtherAxis(*gx, columnCounts, *gy, s);
+    gy = reconcileWithOtherAxis(*gy, rowCounts, foundX, s);
     gx->cell = std::max<std::int64_t>(std::min(gx->cell, width), 1);
     gy->cell = std::max<std::int64_t>(std::min(gy->cell, height), 1);
     const AxisGrid x = gx->fitted ? *gx : refineAxisGrid(*gx, columnCounts);

@@ -213,25 +213,40 @@ private:
 
 } // namespace
 
-CelText prepareCelText(std::string_view text)
+CelText scanCelText(std::string_view text)
 {
     CelText out;
     out.text = text;
+    out.parsedBytes = text.size();
     std::vector<CelScanner::Cut> cuts;
     if (!CelScanner(text).scan(cuts, out.imageTexts) || cuts.empty()) {
         out.imageTexts = {};
         return out;
     }
-    std::size_t kept = text.size();
-    for (const auto& cut : cuts) kept -= cut.end - cut.begin;
-    out.reduced.reserve(kept);
-    std::size_t from = 0;
     for (const auto& cut : cuts) {
-        out.reduced.append(text.substr(from, cut.begin - from));
-        from = cut.end;
+        out.parsedBytes -= cut.end - cut.begin;
+        out.cuts.emplace_back(cut.begin, cut.end);
     }
-    out.reduced.append(text.substr(from));
     out.setAside = true;
+    return out;
+}
+
+void reduceCelText(CelText& text)
+{
+    if (!text.setAside || !text.reduced.empty()) return;
+    text.reduced.reserve(text.parsedBytes);
+    std::size_t from = 0;
+    for (const auto& [begin, end] : text.cuts) {
+        text.reduced.append(text.text.substr(from, begin - from));
+        from = end;
+    }
+    text.reduced.append(text.text.substr(from));
+}
+
+CelText prepareCelText(std::string_view text)
+{
+    CelText out = scanCelText(text);
+    reduceCelText(out);
     return out;
 }
 
@@ -251,6 +266,122 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
         throw;
     }
     return out;
+}
+
+void CelPictureScan::feed(std::string_view piece)
+{
+    for (const char c : piece) {
+        if (done()) return;
+        ++walked_;
+        step(c);
+    }
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> CelPictureScan::sides() const
+{
+    if (state_ != State::found) return std::nullopt;
+    return std::pair {*width_, *height_};
+}
+
+void CelPictureScan::endNumber()
+{
+    readingNumber_ = false;
+    // Whole numbers of a few digits only; anything else is left to the reader.
+    std::int64_t value = 0;
+    bool whole = !number_.empty() && number_.size() <= 9;
+    for (const char d : number_) whole = whole && d >= '0' && d <= '9';
+    if (!whole) {
+        state_ = State::stopped;
+        return;
+    }
+    for (const char d : number_) value = value * 10 + (d - '0');
+    (lastKey_ == "width" ? width_ : height_) = value;
+    if (width_ && height_) state_ = State::found;
+}
+
+void CelPictureScan::step(char c)
+{
+    if (state_ == State::start) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') return;
+        if (c != '{') {
+            state_ = State::stopped;
+            return;
+        }
+        state_ = State::running;
+        depth_ = 1;
+        expectKey_ = true;
+        return;
+    }
+    if (inString_) {
+        if (escaped_) {
+            escaped_ = false;
+            // An escaped key is unusual: leave it to the reader.
+            if (readingKey_) state_ = State::stopped;
+        } else if (c == '\\') {
+            escaped_ = true;
+        } else if (c == '"') {
+            inString_ = false;
+            if (readingKey_) {
+                readingKey_ = false;
+                lastKey_ = key_;
+            }
+        } else if (readingKey_ && key_.size() < 16) {
+            key_ += c;
+        }
+        return;
+    }
+    if (readingNumber_) {
+        if (number_.empty() && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) return;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E') {
+            number_ += c;
+            return;
+        }
+        endNumber();
+        if (done()) return;
+    }
+    const bool keyLevel = depth_ == 1 || (depth_ == 2 && inImage_);
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+        return;
+    case '"':
+        inString_ = true;
+        if (keyLevel && expectKey_) {
+            readingKey_ = true;
+            expectKey_ = false;
+            key_.clear();
+        }
+        return;
+    case ':':
+        if (keyLevel && depth_ == 2 && (lastKey_ == "width" || lastKey_ == "height")) {
+            readingNumber_ = true;
+            number_.clear();
+        }
+        return;
+    case ',':
+        if (keyLevel) expectKey_ = true;
+        return;
+    case '{':
+    case '[':
+        ++depth_;
+        if (depth_ == 2 && c == '{' && lastKey_ == "image") {
+            inImage_ = true;
+            expectKey_ = true;
+        }
+        if (depth_ > maxJsonDepth) state_ = State::stopped;
+        return;
+    case '}':
+    case ']':
+        --depth_;
+        // Past the picture (or the whole cel) without both its sides.
+        if (depth_ <= 1 && inImage_) state_ = State::stopped;
+        if (depth_ <= 0) state_ = State::stopped;
+        return;
+    default:
+        return;
+    }
 }
 
 std::optional<std::string_view> outermostMember(std::string_view text, std::string_view key)

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ferno::artworkFileFormat {
 
@@ -25,14 +27,23 @@ struct CelJson {
 // parser will be given, known before anything is built.
 struct CelText {
     std::string_view text;
-    // The text without the set-aside characters, when any were set aside.
+    // The text without the set-aside characters, when any were set aside
+    // (built by reduceCelText).
     std::string reduced;
     bool setAside = false;
     PixelBufferTexts imageTexts;
+    // Where the set-aside characters lie in `text`, [begin, end).
+    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    // Length of the text the parser will be given.
+    std::size_t parsedBytes = 0;
 
     std::string_view parsed() const { return setAside ? std::string_view(reduced) : text; }
 };
 
+// The walk alone: what is set aside and how long the parsed text will be,
+// known before the copy without them is made by reduceCelText.
+CelText scanCelText(std::string_view text);
+void reduceCelText(CelText& text);
 CelText prepareCelText(std::string_view text);
 CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
 
@@ -42,6 +53,42 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
 // to the JSON parser), and a text whose layout is unusual (duplicate or
 // escaped keys at the levels looked at) is parsed whole.
 CelJson parseCelJson(std::string_view text, const JsonLimits& limits = {});
+
+// Finds the sides a cel's picture declares ("width" and "height" of its
+// "image") while the cel's text comes in piece by piece, so that a cel can
+// be held to what its own picture can need before the rest of it is at
+// hand. It walks the structure only, decides nothing about validity, and
+// gives up (done, no sides) on anything it does not expect.
+class CelPictureScan {
+public:
+    // Walks on through the next piece of the text.
+    void feed(std::string_view piece);
+    // Both sides seen, or the walk gave up or passed the picture.
+    bool done() const { return state_ == State::found || state_ == State::stopped; }
+    std::optional<std::pair<std::int64_t, std::int64_t>> sides() const;
+    // Characters walked so far.
+    std::size_t walked() const { return walked_; }
+
+private:
+    enum class State { start, running, found, stopped };
+    void step(char c);
+    void endNumber();
+
+    State state_ = State::start;
+    std::size_t walked_ = 0;
+    int depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    bool inImage_ = false; // within the picture's object, at depth 2
+    bool expectKey_ = false;
+    bool readingKey_ = false;
+    std::string key_;
+    std::string lastKey_;
+    bool readingNumber_ = false;
+    std::string number_;
+    std::optional<std::int64_t> width_;
+    std::optional<std::int64_t> height_;
+};
 
 // The text of one member's value in the outermost object of a text, found by
 // walking its structure only (the other members are passed over, not

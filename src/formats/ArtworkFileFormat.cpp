@@ -196,9 +196,15 @@ void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out)
 {
     if (artwork.slices.empty()) return;
     ChunkWriter chunk(ChunkKind::meta, out);
+    const std::size_t start = out.size();
     JsonObjectWriter w;
     w.set(metadataSlicesKey, artwork.slices);
     appendJson(w.take(), out);
+    // A longer chunk is refused by every reader, and the document would not open.
+    if (const std::size_t bytes = out.size() - start; bytes > fileLimits::maxSliceChunkBytes)
+        throw FileEncodingError("the artwork's slices take " + fileLimits::byteSizeText(bytes)
+            + ", more than an artwork file may hold (" + fileLimits::byteSizeText(fileLimits::maxSliceChunkBytes)
+            + "): shorten their names or remove some");
     chunk.finish();
 }
 

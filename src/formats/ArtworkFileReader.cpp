@@ -74,10 +74,23 @@ struct RecordBounds {
 
 // What one slice of the metadata chunk can hold: an object, its id, name,
 // colour (an object of four numbers), bounds and centre (two pairs each)
-// and pivot (a pair); some 150 characters besides its ten numbers of up to
-// twenty and its name.
+// and pivot (a pair).
 constexpr std::size_t sliceValues = 25;
-constexpr std::size_t sliceBytes = 512;
+
+// What a cel whose picture is w x h can hold. Per pixel of its tile grid,
+// in the number forms of older writers: four colour bytes and an index, a
+// tilemap cell besides, each some characters long with spacing; the Base64
+// forms take far less. Beside them, effects as a layer's.
+RecordBounds celBounds(std::uint64_t w, std::uint64_t h)
+{
+    constexpr std::uint64_t side = std::uint64_t(1) << 28; // no picture is longer
+    w = std::min(w, side);
+    h = std::min(h, side);
+    const std::uint64_t grid = (w + PixelTile::size - 1) / PixelTile::size
+        * ((h + PixelTile::size - 1) / PixelTile::size) * PixelTile::size * PixelTile::size;
+    return RecordBounds {
+        "cel record", capped(16 * mebibyte + 128 * grid), capped((std::uint64_t(1) << 18) + 6 * w * h + grid / 1024)};
+}
 
 std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<HeaderData>& header)
 {
@@ -95,16 +108,9 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
         // Settings, effects with their curves and keyframes, the text itself.
         return RecordBounds {"layer record", capped(16 * mebibyte + picture), std::size_t(1) << 18};
     }
-    case ChunkKind::trac: {
-        // A cel's picture covers the canvas. Per pixel of its tile grid, in
-        // the number forms of older writers: four colour bytes and an index,
-        // a tilemap cell besides, each some characters long with spacing;
-        // the Base64 forms take far less. Beside them, effects as a layer's.
-        const std::uint64_t grid = std::uint64_t(PixelBuffer::tilesAcross(int(w)))
-            * std::uint64_t(PixelBuffer::tilesDown(int(h))) * PixelTile::size * PixelTile::size;
-        return RecordBounds {"cel record", capped(16 * mebibyte + 128 * grid),
-            capped((std::uint64_t(1) << 18) + 6 * w * h + grid / 1024)};
-    }
+    case ChunkKind::trac:
+        // A cel's picture covers the canvas at most.
+        return celBounds(w, h);
     case ChunkKind::pale:
         return RecordBounds {"palette record", Palette::jsonLimits.maxBytes, Palette::jsonLimits.maxValues};
     case ChunkKind::cycl:
@@ -121,7 +127,7 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
         return RecordBounds {"audio track record", 16 * mebibyte, 1024};
     case ChunkKind::meta:
         return RecordBounds {
-            "metadata record", fileLimits::maxSliceCount * sliceBytes, fileLimits::maxSliceCount * sliceValues + 2};
+            "metadata record", fileLimits::maxSliceChunkBytes, fileLimits::maxSliceCount * sliceValues + 2};
     case ChunkKind::unknown:
         break;
     }
@@ -130,8 +136,8 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
 
 void checkRecordBytes(ChunkKind kind, std::size_t length, const std::optional<HeaderData>& header)
 {
-    // Any reader may pass the metadata chunk over: a longer one is, unread.
-    if (kind == ChunkKind::meta) return;
+    // The metadata chunk too: one that holds slices may not be passed over
+    // unread, or the next save would write the document without them.
     const auto bounds = recordBounds(kind, header);
     if (bounds && length > bounds->bytes)
         throw FileFormatError::invalidChunkData(std::string(bounds->name) + " of " + std::to_string(length)
@@ -145,6 +151,41 @@ JsonLimits recordLimits(ChunkKind kind, const JsonLimits& limits, const std::opt
     if (!bounds || bounds->values == 0) return limits;
     // A value built takes 16 bytes or more, a key 32 more, besides its text.
     return tighter(limits, {bounds->values, capped(bounds->bytes + bounds->values * 64), limits.maxObjectKeys});
+}
+
+// What one cel may hold as its text is walked: before its picture is seen,
+// what may precede a picture (effects as a layer's, a tilemap grid of the
+// canvas's pixels at a dozen characters a cell); once the picture's sides
+// are known, what a cel of that picture can hold, within what the canvas
+// allows. Throws invalidChunkData for a cel past either.
+void checkCelWalk(const CelPictureScan& scan, std::size_t textBytes, const std::optional<HeaderData>& header)
+{
+    const RecordBounds canvas = *recordBounds(ChunkKind::trac, header);
+    if (const auto sides = scan.sides()) {
+        const std::size_t bound
+            = std::min(canvas.bytes, celBounds(std::uint64_t(sides->first), std::uint64_t(sides->second)).bytes);
+        if (textBytes > bound)
+            throw FileFormatError::invalidChunkData("cel record of " + std::to_string(textBytes)
+                + " bytes is longer than a cel of its " + std::to_string(sides->first) + " x "
+                + std::to_string(sides->second) + " picture can be (" + std::to_string(bound) + " bytes)");
+        return;
+    }
+    const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
+    const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
+    const std::size_t before = std::min(canvas.bytes, capped(16 * mebibyte + 12 * w * h));
+    if (!scan.done() && scan.walked() > before)
+        throw FileFormatError::invalidChunkData("cel record holds more than " + std::to_string(before)
+            + " bytes before its picture, more than a cel of the canvas can");
+}
+
+// The JSON limits of one cel: those of a cel of its own picture when the
+// picture's sides are known, else of the canvas.
+JsonLimits celJsonLimits(const CelPictureScan& scan, const JsonLimits& canvasLimits)
+{
+    const auto sides = scan.sides();
+    if (!sides) return canvasLimits;
+    const RecordBounds own = celBounds(std::uint64_t(sides->first), std::uint64_t(sides->second));
+    return tighter(canvasLimits, {own.values, capped(own.bytes + own.values * 64), canvasLimits.maxObjectKeys});
 }
 
 std::optional<int> optionalIndex(std::uint32_t bits)
@@ -189,6 +230,13 @@ std::int64_t declaredArea(const Json& image)
 {
     const auto [width, height] = declaredSides(image);
     return width * height;
+}
+
+// A record's "name" for a message, empty when it has none.
+std::string nameOf(const Json& record)
+{
+    const auto it = record.find("name");
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // Memory a picture's keyed form will take once built: nothing for a picture
@@ -505,9 +553,17 @@ private:
                 reached[i] = 1;
                 try {
                     const auto payload = tracePayloads_[i];
-                    const CelText text = prepareCelText(celText(payload));
-                    const SharedBudget::Hold hold(budget, parsingNeed(text.parsed().size(), limits));
-                    const CelJson cel = parseCelJson(text, limits);
+                    const std::string_view whole = celText(payload);
+                    // Held to what its own picture can hold before anything is copied or built.
+                    CelPictureScan scan;
+                    scan.feed(whole);
+                    checkCelWalk(scan, whole.size(), header_);
+                    const JsonLimits own = celJsonLimits(scan, limits);
+                    CelText text = scanCelText(whole);
+                    // The copy of the text given to the parser is within the budget too.
+                    const SharedBudget::Hold hold(budget, parsingNeed(text.parsedBytes, own));
+                    reduceCelText(text);
+                    const CelJson cel = parseCelJson(text, own);
                     const Declared d = declaredByCels[i] = declared(cel.json);
                     // Capped so that concurrent sums cannot overflow; the
                     // whole need is counted apart for the message.
@@ -607,11 +663,23 @@ private:
     {
         const Json json = parsePayload(payload, tilesetRecordJsonKeys(), recordLimits(ChunkKind::tils, limits_.json));
         if (json.is_object())
-            if (const auto it = json.find("tiles"); it != json.end() && it->is_array())
-                for (const auto& tile : *it) {
+            if (const auto it = json.find("tiles"); it != json.end() && it->is_array()) {
+                // Every tile is as large as its tileset's tiles, so no tile
+                // is larger than what the tileset declares (checked before
+                // any is built).
+                const auto tileSize = declaredSides(
+                    Json {{"width", json.value("tileWidth", Json())}, {"height", json.value("tileHeight", Json())}});
+                for (std::size_t i = 0; i < it->size(); ++i) {
+                    const Json& tile = (*it)[i];
+                    if (const auto sides = declaredSides(tile); tile.is_object() && sides != tileSize)
+                        throw FileFormatError::invalidChunkData("tile " + std::to_string(i) + " of the tileset \""
+                            + nameOf(json) + "\" is " + std::to_string(sides.first) + " x "
+                            + std::to_string(sides.second) + " pixels, not " + std::to_string(tileSize.first) + " x "
+                            + std::to_string(tileSize.second));
                     countPixels(declaredArea(tile));
                     countMemory(declaredMemory(tile));
                 }
+            }
         tilesets_.push_back(readJson<Tileset>(json));
     }
 
@@ -732,18 +800,32 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
     // Whatever another writer keeps here, or a damaged chunk, is passed
     // over: the chunk is one that every reader may skip. Only the list of
     // slices is parsed; the rest is walked past, neither built nor checked.
+    // Slices beyond what a document holds are refused, not passed over: the
+    // document would open without them and lose them at its next save.
+    const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
+    const auto refuse = [&](const std::string& why) {
+        return FileFormatError::invalidChunkData("the slices of the metadata record " + why);
+    };
+    if (payload.size() > bounds->bytes)
+        throw refuse("take " + std::to_string(payload.size()) + " bytes, more than such a record can be ("
+            + std::to_string(bounds->bytes) + " bytes)");
     try {
-        const auto bounds = recordBounds(ChunkKind::meta, std::nullopt);
-        if (payload.size() > bounds->bytes) return std::nullopt;
         const auto listText = outermostMember(
             std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), metadataSlicesKey);
         if (!listText) return std::nullopt;
         const Json list = parseJsonKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits));
-        if (!list.is_array() || list.size() > fileLimits::maxSliceCount) return std::nullopt;
+        if (!list.is_array()) return std::nullopt;
+        if (list.size() > fileLimits::maxSliceCount)
+            throw refuse("are " + std::to_string(list.size()) + ", more than a document holds ("
+                + std::to_string(fileLimits::maxSliceCount) + ")");
         auto slices = readJson<std::vector<Slice>>(list, metadataSlicesKey);
         if (!std::ranges::all_of(slices, isStorableSlice)) return std::nullopt;
         return slices;
-    } catch (const JsonError&) {
+    } catch (const JsonError& e) {
+        // Refused for what it would build (the parser's limits), not for
+        // its syntax: more than a document's slices can be.
+        if (std::string_view(e.what()).starts_with("JSON refused"))
+            throw refuse(std::string("build more than a document's slices can: ") + e.what());
         return std::nullopt;
     }
 }
@@ -789,6 +871,7 @@ public:
     void operator()(std::span<const std::uint8_t> decoded)
     {
         if (stopped_) return;
+        if (!watchCel(decoded)) return;
         if (offset_ == 0) {
             if (decoded.size() < 6) return;
             if (!std::equal(magic.begin(), magic.end(), decoded.begin())) {
@@ -816,11 +899,43 @@ public:
                 }
             }
             checkRecordBytes(kind, length, header_);
+            if (kind == ChunkKind::trac && length > traceHead) {
+                // Its text is walked as it comes, until its picture is seen.
+                cel_ = Cel {offset_ + 8 + traceHead, offset_ + 8 + std::size_t(length), {}};
+                cel_->walked = cel_->begin;
+            }
             offset_ += 8 + std::size_t(length);
+            if (!watchCel(decoded)) return;
         }
     }
 
 private:
+    // A cel's text being walked: [begin, end) of the stream, walked up to `walked`.
+    struct Cel {
+        std::size_t begin;
+        std::size_t end;
+        CelPictureScan scan;
+        std::size_t walked = 0;
+    };
+
+    // Walks the cel under way as far as it is decoded; false while it is
+    // not wholly walked (nothing after it is decoded yet).
+    bool watchCel(std::span<const std::uint8_t> decoded)
+    {
+        if (!cel_) return true;
+        const std::size_t until = std::min(decoded.size(), cel_->end);
+        if (until > cel_->walked) {
+            cel_->scan.feed(
+                std::string_view(reinterpret_cast<const char*>(decoded.data()) + cel_->walked, until - cel_->walked));
+            cel_->walked = until;
+        }
+        checkCelWalk(cel_->scan, cel_->end - cel_->begin, header_);
+        if (!cel_->scan.done() && cel_->walked < cel_->end) return false;
+        cel_.reset();
+        return true;
+    }
+
+    std::optional<Cel> cel_;
     std::size_t offset_ = 0;
     std::optional<HeaderData> header_;
     bool stopped_ = false;

@@ -24,7 +24,7 @@ inline constexpr int maxImportedAnimationDimension = 4096;
 std::int64_t importedFrameDurationMilliseconds(double delaySeconds);
 
 // An image file as a new artwork with one layer "Layer 1" and one frame per
-// picture of the file: every frame of an animated GIF or WebP, fully
+// picture of the file: every frame of an animated GIF, PNG or WebP, fully
 // composed on the canvas, with its display time in milliseconds (see
 // importedFrameDurationMilliseconds; 100 where the file gives none); one
 // 100 ms frame for a still picture.

@@ -8,6 +8,7 @@
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
 #include "model/ColorModeConverter.h"
+#include "platform/image/ImageCodec.h"
 #include "platform/image/ImageFormat.h"
 
 #include <iostream>
@@ -72,11 +73,13 @@ Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCo
 Artwork readArtwork(std::span<const std::uint8_t> bytes, const DocumentServices& services)
 {
     switch (imageOpenRoute(sniffImageFormat(bytes))) {
-    case ImageOpenRoute::animatedImage: {
-        auto artwork = importImageAsArtwork(bytes);
-        if (!artwork) throw FileReadCorruptFileError();
-        return std::move(*artwork);
-    }
+    case ImageOpenRoute::animatedImage:
+        if (mayHoldAnimation(bytes)) {
+            auto artwork = importImageAsArtwork(bytes);
+            if (!artwork) throw FileReadCorruptFileError();
+            return std::move(*artwork);
+        }
+        [[fallthrough]];
     case ImageOpenRoute::stillImage: {
         auto image = ImageImporter::decodeImage(bytes, services.log ? *services.log : std::cout);
         if (!image) throw FileReadCorruptFileError();
@@ -162,8 +165,10 @@ ImageOpenRoute openRouteForFileName(const std::filesystem::path& path)
     if (!extension.empty()) extension.erase(0, 1);
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (extension == "gif") return ImageOpenRoute::animatedImage;
-    for (const char* picture : {"png", "jpg", "jpeg", "bmp", "webp"})
+    // Every format the program writes animations in opens with its frames.
+    for (const char* animation : {"gif", "png", "webp"})
+        if (extension == animation) return ImageOpenRoute::animatedImage;
+    for (const char* picture : {"jpg", "jpeg", "bmp"})
         if (extension == picture) return ImageOpenRoute::stillImage;
     return ImageOpenRoute::document;
 }

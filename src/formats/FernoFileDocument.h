@@ -115,9 +115,10 @@ struct FernoFileDocument {
     Artwork makeSaveSnapshot(const DocumentServices& services) const;
 };
 
-// How a file is opened by its name: the lower-cased extension "gif" as an
-// animation; "png", "jpg", "jpeg", "bmp" and "webp" as a still picture;
-// anything else (no extension included) as a document file.
+// How a file is opened by its name: the lower-cased extensions "gif", "png"
+// and "webp" as an animation (a still picture when the file holds fewer than
+// two frames); "jpg", "jpeg" and "bmp" as a still picture; anything else (no
+// extension included) as a document file.
 ImageOpenRoute openRouteForFileName(const std::filesystem::path& path);
 // A file whose name or bytes make it a picture. A picture opens as an
 // untitled document: artwork bytes are never written over it.

@@ -24,6 +24,10 @@ inline constexpr std::int64_t maxFrameCount = 100000;
 // canvas).
 inline constexpr std::size_t maxSliceCount = 100000;
 inline constexpr double maxSliceCoordinate = double(1 << 24);
+// Bytes of the chunk that holds the slices: a kilobyte a slice, room for
+// names of 64 characters of four bytes each beside ten numbers of the
+// widest form; the writer refuses slices that would take more.
+inline constexpr std::size_t maxSliceChunkBytes = maxSliceCount * 1024;
 
 // Bytes of the decompressed content of one artwork file.
 inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;

@@ -43,6 +43,8 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
 
 std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<const std::uint8_t> bytes)
 {
+    // A still picture is decoded once, by the still route.
+    if (!mayHoldAnimation(bytes)) return std::nullopt;
     try {
         AnimatedImage animation = decodeAnimatedImage(bytes);
         if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;

@@ -39,7 +39,7 @@ public:
     // FileReadCorruptFileError for any other.
     static RgbaImage decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
 
-    // Every frame of an animated GIF or WebP with its duration; nothing for a
+    // Every frame of an animated GIF, PNG or WebP with its duration; nothing for a
     // file of fewer than two frames or one that cannot be decoded. Throws
     // FileReadTooLargeError naming the reason for one beyond the frame count
     // or the memory budget. Prints nothing. Animations are held to the same 8192-pixel size limit and to

@@ -190,7 +190,7 @@ SerializableHistoryEntry decodeEntry(ByteView bytes, std::size_t& offset, const 
     need(bytes, at, length);
     const Bytes payload = lzfse::decode(bytes.subspan(at, length), limits.maxPayloadBytes);
     at += length;
-    entry.payload = decodePayload(entryType, payload);
+    entry.payload = decodePayload(entryType, payload, limits);
     offset = at;
     return entry;
 }
@@ -231,6 +231,9 @@ DecodedHistoryFile decode(ByteView bytes, const ReadLimits& limits)
 
 DecodedHistoryFile decodeFile(const std::filesystem::path& file, const ReadLimits& limits)
 {
+    // Opening a pipe or a device for reading may wait for ever.
+    std::error_code kindError;
+    if (!std::filesystem::is_regular_file(file, kindError)) throw std::runtime_error("Cannot read " + file.string());
     Bytes start = readStart(file, 10);
     checkStart(start);
     std::error_code error;

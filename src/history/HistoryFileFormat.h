@@ -64,6 +64,10 @@ struct ReadLimits {
     std::uint64_t maxFileBytes = UINT64_MAX;
     std::uint64_t maxEntries = UINT64_MAX;
     std::uint64_t maxTotalPayloadBytes = UINT64_MAX;
+    // Pixels of the tiles of one side of a tilemap step (its whole tileset),
+    // counted as declared before any tile is built: empty tiles take next to
+    // no bytes of a payload. By default what an artwork file may hold in all.
+    std::uint64_t maxTilePixels = std::uint64_t(1) << 35;
 };
 
 // Throw HistoryFileError, or the JSON coder's or the LZFSE codec's error.
@@ -84,7 +88,9 @@ Header decodeHeader(const Json& json);
 
 // Payload bytes (before compression) by case.
 Bytes encodePayload(const HistoryPayload& payload);
-HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes);
+// A tilemap step whose tiles are not of their tileset's size is invalidFormat;
+// one whose tiles hold more than limits.maxTilePixels is tooLarge.
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits = {});
 void writeBoundingBoxDelta(const BoundingBoxDelta& delta, Bytes& out);
 BoundingBoxDelta readBoundingBoxDelta(ByteView bytes, std::size_t& offset);
 

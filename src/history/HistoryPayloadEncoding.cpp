@@ -4,7 +4,11 @@
 #include "history/HistoryByteIO.h"
 #include "history/HistoryFileFormat.h"
 
+#include "model/DocumentLimits.h"
+
 #include <bit>
+#include <cmath>
+#include <optional>
 
 namespace ferno::HistoryFileFormat {
 
@@ -29,6 +33,37 @@ Json tilemapDeltaJson(const TilemapMutationDelta& d)
     JsonObjectWriter w;
     w.set("layerIndex", d.layerIndex).set("frameIndex", d.frameIndex).set("grid", d.grid).set("tileset", d.tileset);
     return w.take();
+}
+
+// A side of a tilemap step held to its bounds before its tileset is built:
+// every tile of the tileset's own size, and no more tile pixels than the
+// limits allow.
+void checkTilemapSide(const Json& side, const ReadLimits& limits)
+{
+    if (!side.is_object()) return;
+    const auto tileset = side.find("tileset");
+    if (tileset == side.end() || !tileset->is_object()) return;
+    const auto tiles = tileset->find("tiles");
+    if (tiles == tileset->end() || !tiles->is_array()) return;
+    const std::string path = "tileset";
+    const JsonObjectReader r(*tileset, path);
+    const std::int64_t tileWidth = readDocumentSide(r.requiredValue("tileWidth"), r.pathFor("tileWidth"));
+    const std::int64_t tileHeight = readDocumentSide(r.requiredValue("tileHeight"), r.pathFor("tileHeight"));
+    std::uint64_t pixels = 0;
+    for (const Json& tile : *tiles) {
+        if (!tile.is_object()) continue; // the picture's reader refuses it
+        const auto sideOf = [&](const char* key) -> std::optional<std::int64_t> {
+            const auto it = tile.find(key);
+            if (it == tile.end() || !it->is_number()) return std::nullopt;
+            const double v = it->get<double>();
+            return v == std::floor(v) && v >= 0 && v <= double(maxDocumentSide) ? std::optional(std::int64_t(v))
+                                                                                : std::nullopt;
+        };
+        if (sideOf("width") != tileWidth || sideOf("height") != tileHeight) throw HistoryFileError::invalidFormat();
+        pixels += std::uint64_t(tileWidth) * std::uint64_t(tileHeight);
+        if (pixels > limits.maxTilePixels)
+            throw HistoryFileError::tooLarge("tile pixels", pixels, limits.maxTilePixels);
+    }
 }
 
 TilemapMutationDelta tilemapDeltaFrom(const JsonObjectReader& r)
@@ -147,7 +182,7 @@ Bytes encodePayload(const HistoryPayload& payload)
     return out;
 }
 
-HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
+HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadLimits& limits)
 {
     std::size_t at = 0;
     switch (entryType) {
@@ -189,6 +224,9 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes)
     case HistoryPayload::tilemapType: {
         const Json json = parseJson(textOf(bytes));
         const JsonObjectReader r(json);
+        if (json.is_object())
+            for (const char* key : {"undo", "redo"})
+                if (const auto it = json.find(key); it != json.end()) checkTilemapSide(*it, limits);
         auto undo = tilemapDeltaFrom(r.object("undo"));
         auto redo = tilemapDeltaFrom(r.object("redo"));
         return HistoryPayload::Tilemap {std::move(undo), std::move(redo)};

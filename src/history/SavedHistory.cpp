@@ -47,9 +47,33 @@ std::uint64_t payloadBound(const Artwork& artwork)
     return saturatingAdd(std::uint64_t(1) << 20, saturatingMultiply(pictureBytes, 16));
 }
 
+// The most tile pixels one side of a tilemap step of this artwork can hold:
+// its tilesets' tiles now, and what a stroke can add on each step that may
+// lie beyond them (one tile a cell of a layer's grid, so at most the
+// layer's own pixels).
+std::uint64_t tilePixelBound(const Artwork& artwork, std::uint64_t steps)
+{
+    std::uint64_t pixels = 0;
+    for (const auto& tileset : artwork.tilesets)
+        pixels = saturatingAdd(pixels,
+            saturatingMultiply(
+                std::uint64_t(std::max(tileset.tileWidth, 0)) * std::uint64_t(std::max(tileset.tileHeight, 0)),
+                tileset.tiles.size()));
+    std::uint64_t area = std::uint64_t(std::max(artwork.width, 0)) * std::uint64_t(std::max(artwork.height, 0));
+    for (const auto& layer : artwork.layers)
+        area = std::max(area, std::uint64_t(std::max(layer.width, 0)) * std::uint64_t(std::max(layer.height, 0)));
+    return saturatingAdd(pixels, saturatingMultiply(area, steps));
+}
+
+// The steps the document holds: the header's position, or every step when
+// it names none. A position outside the steps read is none a writer gives,
+// and is read as none: the picture is taken to hold every step rather than
+// none of them, which a redo would then paint a second time.
 std::int64_t appliedCount(const HistoryFileFormat::DecodedHistoryFile& decoded)
 {
-    return decoded.header.currentIndex.value_or(static_cast<std::int64_t>(decoded.entries.size()));
+    const auto all = static_cast<std::int64_t>(decoded.entries.size());
+    const auto& index = decoded.header.currentIndex;
+    return index && *index >= 0 && *index <= all ? *index : all;
 }
 
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
@@ -67,6 +91,7 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     limits.maxEntries = static_cast<std::uint64_t>(std::max<std::int64_t>(maxHistoryActions, 1));
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
     limits.maxTotalPayloadBytes = std::min(saturatingMultiply(limits.maxEntries, payload), memoryCeiling);
+    limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, limits.maxEntries));
     // The header names every layer once.
     limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size();
     // LZFSE stores what does not shrink in raw blocks, a few bytes more.
@@ -140,8 +165,9 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
         return {false, refusal};
     }
 
+    // The file stays: it is the history of the file as saved, and this run's
+    // changes may yet be discarded. The next save replaces it.
     HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
-    HistoryDiskStore::deleteHistoryFile(store->documentID());
     return {true, std::nullopt};
 }
 

@@ -2,7 +2,8 @@
 
 // The undo history beside a document: written to the saved history folder
 // when the document is saved (with persistSessionHistory on), read back and
-// rebuilt when it is opened again from the same path, then deleted; and the
+// rebuilt when it is opened again from the same path, where it stays until
+// the next save replaces it (discarded changes leave it as saved); and the
 // export and import of a whole history file.
 //
 // A saved history goes back only into the document it was saved from: the
@@ -41,12 +42,13 @@ public:
     // What a saved history of this artwork may make its reader hold: no more
     // records than the history keeps (maxHistoryActions), no payload larger
     // than a change of the artwork's largest picture or its tilesets can
-    // need, and all of it within memoryCeiling bytes.
+    // need, no tilemap step whose tiles hold more pixels than its tilesets
+    // and a stroke on every step could, and all of it within memoryCeiling bytes.
     static HistoryFileFormat::ReadLimits readLimits(
         const Artwork& artwork, std::int64_t maxHistoryActions, std::uint64_t memoryCeiling = UINT64_MAX);
 
     // Reads the document's saved history within the limits, rebuilds it into
-    // the manager and deletes the file. Nothing changes when there is no
+    // the manager; the file stays. Nothing changes when there is no
     // store or no file, the file does not read or decode or is beyond the
     // limits (it stays), or it belongs to another document (refused, it stays).
     static RestoreResult restoreHistory(HistoryManager& manager, const HistoryManager::UpdateArtwork& updateArtwork,
@@ -54,7 +56,7 @@ public:
 
     // The second half of a restore whose file was read elsewhere (off the
     // main thread): refuses a history of another document, else rebuilds it
-    // and deletes the file.
+    // (the file stays).
     static RestoreResult installHistory(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 

@@ -17,6 +17,39 @@ std::int64_t tileContentHash(std::span<const std::uint8_t> bytes)
     return static_cast<std::int64_t>(h);
 }
 
+namespace {
+
+// Every byte of the tile known to be zero without reading them: a flat
+// array still to be built from tiles that all hold nothing, or one given no
+// memory (it reads from the one shared region of zeros, as an empty
+// picture read from a file does).
+bool isUnbuiltBlank(const PixelBuffer& tile)
+{
+    if (!tile.hasBuiltPixels())
+        return std::none_of(tile.tiles().begin(), tile.tiles().end(), [](const PixelTile& t) { return t.hasPixels(); });
+    static const PixelBytes unwritten(1);
+    const auto bytes = tile.pixels();
+    return !bytes.empty() && bytes.data() == unwritten.data();
+}
+
+// The content hash of a tile; a blank one is hashed from its size alone,
+// without building its flat array.
+std::int64_t tileContentHash(const PixelBuffer& tile)
+{
+    if (!isUnbuiltBlank(tile)) return ferno::tileContentHash(tile.pixels());
+    // A zero byte leaves the exclusive-or unchanged, so n of them multiply
+    // the offset basis by the prime n times: a power, by squaring.
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    std::uint64_t factor = 0x100000001b3ULL;
+    for (std::uint64_t n = std::uint64_t(tile.width()) * std::uint64_t(tile.height()) * 4; n; n >>= 1) {
+        if (n & 1) h *= factor;
+        factor *= factor;
+    }
+    return static_cast<std::int64_t>(h);
+}
+
+} // namespace
+
 Tileset Tileset::make(std::string name, int tileWidth, int tileHeight)
 {
     Tileset t;
@@ -57,7 +90,7 @@ std::int64_t Tileset::takeSlot(PixelBuffer tile)
 std::int64_t Tileset::addTile(const PixelBuffer& image)
 {
     ensureEmptyTile();
-    const std::int64_t h = tileContentHash(image.pixels());
+    const std::int64_t h = tileContentHash(image);
     if (const auto it = hashToIndex.find(h); it != hashToIndex.end()) {
         for (const std::int64_t index : it->second) {
             if (index < 1 || index >= tileCount()) continue;
@@ -78,7 +111,7 @@ void Tileset::removeTile(std::int64_t index)
     // Freeing a free slot again would list it twice and hand it out twice.
     if (std::find(freeList.begin(), freeList.end(), index) != freeList.end()) return;
     auto& tile = tiles[static_cast<std::size_t>(index)];
-    const std::int64_t h = tileContentHash(tile.pixels());
+    const std::int64_t h = tileContentHash(tile);
     if (const auto it = hashToIndex.find(h); it != hashToIndex.end()) {
         std::erase(it->second, index);
         if (it->second.empty()) hashToIndex.erase(it);
@@ -108,7 +141,7 @@ std::int64_t Tileset::duplicateTile(std::int64_t index)
 void Tileset::indexTile(std::int64_t index)
 {
     if (index < 1 || index >= tileCount()) return;
-    hashToIndex[tileContentHash(tiles[static_cast<std::size_t>(index)].pixels())].push_back(index);
+    hashToIndex[tileContentHash(tiles[static_cast<std::size_t>(index)])].push_back(index);
 }
 
 PixelBuffer Tileset::tileForCell(std::uint32_t cellValue) const
@@ -124,7 +157,7 @@ void Tileset::rebuildHashIndex()
     hashToIndex.clear();
     const std::unordered_set<std::int64_t> freed(freeList.begin(), freeList.end());
     for (std::int64_t i = 1; i < tileCount(); ++i)
-        if (!freed.contains(i)) hashToIndex[tileContentHash(tiles[static_cast<std::size_t>(i)].pixels())].push_back(i);
+        if (!freed.contains(i)) hashToIndex[tileContentHash(tiles[static_cast<std::size_t>(i)])].push_back(i);
 }
 
 Uuid Tileset::addCategory(std::string categoryName)

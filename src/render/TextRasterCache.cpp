@@ -42,18 +42,56 @@ const TextContent* drawnText(const ArtworkLayer& layer)
 
 namespace {
 
-TextLayerPicture padded(const TextLayerPicture& picture, int padding)
+// [from, to) on one axis, canvas pixels.
+struct Span {
+    long long from = 0;
+    long long to = 0;
+};
+
+// The part of the text's picture with its margin (`whole`, the picture grown
+// by `margin` on every side) that the canvas needs: what lies on it or within
+// the margin's reach of it, for an effect drawing onto the canvas reads no
+// further. The start moves only by whole steps of 8 from the picture's, so
+// ordered dithers keep the phase they have in the whole picture.
+Span neededPart(Span whole, long long canvas, long long margin)
 {
-    const PixelBuffer& source = picture.buffer;
-    const int w = source.width() + 2 * padding, h = source.height() + 2 * padding;
+    constexpr long long phase = 8;
+    long long from = std::max(whole.from, -margin);
+    const long long to = std::min(whole.to, canvas + margin);
+    if (to <= from) return {whole.from, whole.from + 1};
+    from = whole.from + (from - whole.from) / phase * phase;
+    return {from, to};
+}
+
+// The text's picture with a transparent margin of `margin` on every side,
+// made only as far as the canvas can show it and the margin's effects reach
+// onto it: a box of any size costs no more than the canvas and the margin.
+TextLayerPicture drawnPart(
+    const TextContent& text, const FontManager& fonts, int canvasWidth, int canvasHeight, int margin)
+{
+    const TextLayout layout = TextLayout::compute(text, fonts);
+    const TextRasterizer::PictureSize size = TextRasterizer::wholeSize(text, layout);
+    const IntPoint origin = text.boxMode.origin;
+    const Span xs = neededPart(
+        {(long long)origin.x - margin, (long long)origin.x + size.width + margin}, std::max(canvasWidth, 0), margin);
+    const Span ys = neededPart(
+        {(long long)origin.y - margin, (long long)origin.y + size.height + margin}, std::max(canvasHeight, 0), margin);
+    const int w = int(xs.to - xs.from), h = int(ys.to - ys.from);
     std::vector<std::uint8_t> rgba(PixelBuffer::byteCount(w, h), 0);
-    const auto rows = source.pixels();
-    const std::size_t rowBytes = std::size_t(source.width()) * 4;
-    for (int y = 0; y < source.height(); ++y)
-        std::copy_n(rows.data() + std::size_t(y) * rowBytes, rowBytes,
-            rgba.data() + (std::size_t(y + padding) * std::size_t(w) + std::size_t(padding)) * 4);
-    return {PixelBuffer(w, h, std::span<const std::uint8_t>(rgba)),
-        IntPoint {picture.origin.x - padding, picture.origin.y - padding}};
+    // The text within that part, if any reaches it.
+    const long long left = std::max<long long>(xs.from - origin.x, 0), top = std::max<long long>(ys.from - origin.y, 0);
+    const long long right = std::min<long long>(xs.to - origin.x, size.width);
+    const long long bottom = std::min<long long>(ys.to - origin.y, size.height);
+    if (left < right && top < bottom) {
+        const auto raster
+            = TextRasterizer::render(text, layout, fonts, {int(right - left), int(bottom - top), int(left), int(top)});
+        const long long dx = raster.originInCanvas.x - xs.from, dy = raster.originInCanvas.y - ys.from;
+        for (int y = 0; y < raster.height && y + dy < h; ++y)
+            std::copy_n(&raster.rgba[std::size_t(y) * std::size_t(raster.width) * 4],
+                std::size_t(std::min<long long>(raster.width, w - dx)) * 4,
+                &rgba[(std::size_t(y + dy) * std::size_t(w) + std::size_t(dx)) * 4]);
+    }
+    return {PixelBuffer(w, h, std::span<const std::uint8_t>(rgba)), IntPoint {int(xs.from), int(ys.from)}};
 }
 
 } // namespace
@@ -94,14 +132,13 @@ TextLayerPicture TextRasterCache::picture(
         && it->second.canvasHeight == canvasHeight && it->second.fontsVersion == version
         && sameDrawnText(it->second.text, text);
     if (!current) {
-        const auto raster = renderText(text, fonts_, TextRasterizer::CanvasSize {canvasWidth, canvasHeight});
         Entry e;
         e.text = text;
         e.text.cachedRasterSnapshot.reset();
         e.canvasWidth = canvasWidth;
         e.canvasHeight = canvasHeight;
         e.fontsVersion = version;
-        e.picture = {PixelBuffer(raster.width, raster.height, raster.rgba), raster.originInCanvas};
+        e.picture = drawnPart(text, fonts_, canvasWidth, canvasHeight, 0);
         ++renders_;
         if (entries_.size() >= maxEntries && !entries_.contains(layerId)) entries_.clear();
         it = entries_.insert_or_assign(layerId, std::move(e)).first;
@@ -109,7 +146,7 @@ TextLayerPicture TextRasterCache::picture(
     Entry& e = it->second;
     if (padding == 0) return e.picture;
     if (e.padding != padding) {
-        e.padded = padded(e.picture, padding);
+        e.padded = drawnPart(text, fonts_, canvasWidth, canvasHeight, padding);
         e.padding = padding;
     }
     return e.padded;

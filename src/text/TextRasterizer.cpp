@@ -56,31 +56,60 @@ TextRasterizer::Limits TextRasterizer::canvasLimits(const TextContent& text, int
         clampSide((long long)canvasHeight - origin.y, most.maxHeight)};
 }
 
+namespace {
+
+// The whole picture before the turn.
+TextRasterizer::PictureSize unturnedSize(const TextContent& text, const TextLayout& layout)
+{
+    const bool isBox = text.boxMode.kind == BoxMode::Kind::box;
+    const int extent = textstyle::maxExtent;
+    const int W = isBox ? std::clamp(text.boxMode.width, 1, extent) : std::clamp(layout.widestLine, 1, extent);
+    const int H = isBox ? std::clamp(std::max(text.boxMode.height, layout.totalHeight), 1, extent)
+                        : std::clamp(layout.totalHeight, 1, extent);
+    return {W, H};
+}
+
+bool isSideways(const TextContent& text)
+{
+    return text.rotation == Rotation90::r90 || text.rotation == Rotation90::r270;
+}
+
+} // namespace
+
+TextRasterizer::PictureSize TextRasterizer::wholeSize(const TextContent& text, const TextLayout& layout)
+{
+    const PictureSize s = unturnedSize(text, layout);
+    return isSideways(text) ? PictureSize {s.height, s.width} : s;
+}
+
 TextRasterizer::Result TextRasterizer::render(
     const TextContent& text, const TextLayout& layout, const FontManager& fonts, Limits limits)
 {
     const int scale = textstyle::scale(text);
     const bool isBox = text.boxMode.kind == BoxMode::Kind::box;
+    const auto [W, H] = unturnedSize(text, layout);
 
-    // The whole picture before the turn.
-    const int extent = textstyle::maxExtent;
-    const int W = isBox ? std::clamp(text.boxMode.width, 1, extent) : std::clamp(layout.widestLine, 1, extent);
-    const int H = isBox ? std::clamp(std::max(text.boxMode.height, layout.totalHeight), 1, extent)
-                        : std::clamp(layout.totalHeight, 1, extent);
-
-    // The part kept (the top-left of the turned picture), as a window on the
-    // unturned one: [sx, sx + sw) x [sy, sy + sh).
-    const bool sideways = text.rotation == Rotation90::r90 || text.rotation == Rotation90::r270;
-    const int keptW = std::min(sideways ? H : W, std::max(limits.maxWidth, 1));
-    const int keptH = std::min(sideways ? W : H, std::max(limits.maxHeight, 1));
-    int sx = 0, sy = 0;
+    // The part kept, [left, left + keptW) x [top, top + keptH) of the turned
+    // picture, as a window on the unturned one: [sx, sx + sw) x [sy, sy + sh).
+    const bool sideways = isSideways(text);
+    const int turnedW = sideways ? H : W, turnedH = sideways ? W : H;
+    const int left = std::clamp(limits.left, 0, turnedW - 1), top = std::clamp(limits.top, 0, turnedH - 1);
+    const int keptW = std::min(turnedW - left, std::max(limits.maxWidth, 1));
+    const int keptH = std::min(turnedH - top, std::max(limits.maxHeight, 1));
+    int sx = left, sy = top;
     const int sw = sideways ? keptH : keptW;
     const int sh = sideways ? keptW : keptH;
     switch (text.rotation) {
     case Rotation90::r0: break;
-    case Rotation90::r90: sy = H - keptW; break;
-    case Rotation90::r180: sx = W - keptW, sy = H - keptH; break;
-    case Rotation90::r270: sx = W - keptH; break;
+    case Rotation90::r90:
+        sx = top, sy = H - left - keptW;
+        break;
+    case Rotation90::r180:
+        sx = W - left - keptW, sy = H - top - keptH;
+        break;
+    case Rotation90::r270:
+        sx = W - top - keptH, sy = left;
+        break;
     }
 
     std::vector<std::uint8_t> rgba(std::size_t(sw) * std::size_t(sh) * 4, 0);
@@ -124,7 +153,7 @@ TextRasterizer::Result TextRasterizer::render(
     }
 
     Result result;
-    result.originInCanvas = text.boxMode.origin;
+    result.originInCanvas = {text.boxMode.origin.x + left, text.boxMode.origin.y + top};
     TurnedRGBA out;
     switch (text.rotation) {
     case Rotation90::r0: out = {std::move(rgba), sw, sh}; break;

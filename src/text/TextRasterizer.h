@@ -29,11 +29,22 @@ struct TextRasterizer {
 
     // The largest picture (after the turn): a box from a file may ask for
     // any size. A picture over the limit keeps its top-left part, every kept
-    // pixel where it would be in the whole picture.
+    // pixel where it would be in the whole picture. With `left` and `top`
+    // the part kept starts that far into the turned picture, and the
+    // result's origin moves there: only what is drawn within it is made.
     struct Limits {
         int maxWidth = 4096;
         int maxHeight = 4096;
+        int left = 0;
+        int top = 0;
     };
+
+    // The size of the whole picture after the turn, before any limit.
+    struct PictureSize {
+        int width = 1;
+        int height = 1;
+    };
+    static PictureSize wholeSize(const TextContent& text, const TextLayout& layout);
 
     static Result render(const TextContent& text, const TextLayout& layout, const FontManager& fonts);
     static Result render(const TextContent& text, const TextLayout& layout, const FontManager& fonts, Limits limits);

@@ -40,11 +40,7 @@ std::optional<std::size_t> SliceEditSession::selectedSliceIndex() const
 
 std::string SliceEditSession::limitedName(std::string_view text)
 {
-    const std::vector<std::string> characters = splitGraphemes(text);
-    if (characters.size() <= nameLimit) return std::string(text);
-    std::string out;
-    for (std::size_t i = 0; i < nameLimit; ++i) out += characters[i];
-    return out;
+    return std::string(leadingGraphemes(text, nameLimit));
 }
 
 Rect SliceEditSession::boundsWith(Rect r, Component component, double value, int canvasWidth, int canvasHeight)

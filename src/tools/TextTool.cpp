@@ -42,6 +42,18 @@ int indexOfLayer(const Artwork& art, const Uuid& id)
     return -1;
 }
 
+// Takes the layer out, keeping the active layer index inside the list; the
+// only layer always stays. True when it went.
+bool eraseLayer(Artwork& art, const Uuid& id)
+{
+    const int i = indexOfLayer(art, id);
+    if (i < 0 || art.layers.size() < 2) return false;
+    art.layers.erase(art.layers.begin() + i);
+    if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size()))
+        art.activeLayerIndex = int(art.layers.size()) - 1;
+    return true;
+}
+
 bool contains(const Rect& r, double x, double y)
 {
     return !r.isEmpty() && x >= r.minX() && x <= r.maxX() && y >= r.minY() && y <= r.maxY();
@@ -81,6 +93,74 @@ std::string firstCharacter(const std::string& text)
 }
 
 HistoryManager::HistoryMark markOf(const HistoryManager& history) { return {history.currentIndex()}; }
+
+// One step of the tool that gives the layer's text `before` on undo and
+// `after` on redo.
+void recordTextStep(const ToolContext& context, TextTool::TextEditBatch::Kind kind, const Uuid& layerId,
+    const TextContent& before, const TextContent& after)
+{
+    if (!context.historyManager) return;
+    const ToolContext kept = stepCallbacks(context);
+    context.historyManager->record(
+        TextTool::actionName(kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
+        [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
+}
+
+// A frame that moved is one step of its own, like any other edit of the
+// document, so undo takes the frame back and the document counts as changed.
+void recordFrameMove(const ToolContext& context, const TextTool::MovingBox& move)
+{
+    const Artwork art = context.getArtwork();
+    const ArtworkLayer* layer = findLayer(art, move.layerId);
+    if (!layer || !layer->text || layer->text->boxMode.origin == move.origOrigin) return;
+    TextContent before = *layer->text;
+    before.boxMode.origin = move.origOrigin;
+    recordTextStep(context, TextTool::TextEditBatch::Kind::move, move.layerId, before, *layer->text);
+}
+
+// The index of the layer when it holds no characters and is not the only
+// layer, so that a commit takes it out.
+std::optional<int> emptiedLayerIndex(const Artwork& art, const Uuid& id)
+{
+    const int i = indexOfLayer(art, id);
+    if (i < 0 || art.layers.size() < 2) return std::nullopt;
+    const ArtworkLayer& layer = art.layers[std::size_t(i)];
+    if (layer.text && !layer.text->content.empty()) return std::nullopt;
+    return i;
+}
+
+// Takes the layer out as one step whose undo puts `removed` back at its
+// place as the active layer.
+void removeLayerInOneStep(
+    const ToolContext& context, ArtworkLayer removed, int index, const std::string& name, const char* icon)
+{
+    Artwork art = context.getArtwork();
+    const std::optional<int> activeBefore = art.activeLayerIndex;
+    eraseLayer(art, removed.id);
+    const std::optional<int> active = art.activeLayerIndex;
+    context.updateArtwork(std::move(art));
+    if (active != activeBefore && active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
+    if (!context.historyManager) return;
+    const ToolContext kept = stepCallbacks(context);
+    context.historyManager->record(
+        name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+        [kept, removed, index] {
+            Artwork a = kept.getArtwork();
+            if (indexOfLayer(a, removed.id) < 0) {
+                const int at = std::clamp(index, 0, int(a.layers.size()));
+                a.layers.insert(a.layers.begin() + at, removed);
+                a.activeLayerIndex = at;
+            }
+            kept.updateArtwork(std::move(a));
+            if (kept.invalidateTextRaster) kept.invalidateTextRaster(removed.id);
+        },
+        [kept, id = removed.id] {
+            Artwork a = kept.getArtwork();
+            eraseLayer(a, id);
+            kept.updateArtwork(std::move(a));
+        });
+}
 
 } // namespace
 
@@ -239,7 +319,9 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.height = art.height;
     layer.isText = true;
     TextContent text;
-    text.runs.push_back(TextRun {fonts().defaultFontRef(), context.foregroundColor});
+    // A font chosen before the text was placed is the new text's.
+    text.runs.push_back(
+        TextRun {forwardStyle ? forwardStyle->fontRef : fonts().defaultFontRef(), context.foregroundColor});
     text.fontSize = 1;
     text.letterSpacing = 0;
     text.lineSpacing = 0;
@@ -263,12 +345,7 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
             "Add Text Layer", "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
             [kept, id = layer.id] {
                 Artwork a = kept.getArtwork();
-                const int i = indexOfLayer(a, id);
-                if (i >= 0 && a.layers.size() > 1) {
-                    a.layers.erase(a.layers.begin() + i);
-                    if (a.activeLayerIndex && *a.activeLayerIndex >= int(a.layers.size()))
-                        a.activeLayerIndex = int(a.layers.size()) - 1;
-                }
+                eraseLayer(a, id);
                 kept.updateArtwork(std::move(a));
             },
             [kept, layer, index] {
@@ -287,7 +364,9 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     caretIndex = 0;
     selectionAnchor.reset();
     selectionExtent.reset();
-    forwardStyle.reset();
+    // The first characters take the font chosen before; the empty text's
+    // own default would not.
+    if (forwardStyle) forwardStyle = TextRun {forwardStyle->fontRef, context.foregroundColor};
     preferredCaretX.reset();
     pendingBatch_.reset();
     beforeEdit_.reset();
@@ -335,13 +414,7 @@ void TextTool::flushPendingBatch(const ToolContext& context)
     if (!pendingBatch_) return;
     TextEditBatch batch = std::move(*pendingBatch_);
     pendingBatch_.reset();
-    if (context.historyManager) {
-        const ToolContext kept = stepCallbacks(context);
-        context.historyManager->record(
-            actionName(batch.kind), "textformat", HistoryActionCategory::general, std::nullopt, std::nullopt,
-            [kept, id = batch.layerId, text = batch.before] { restoreTextSnapshot(kept, id, text); },
-            [kept, id = batch.layerId, text = batch.after] { restoreTextSnapshot(kept, id, text); });
-    }
+    recordTextStep(context, batch.kind, batch.layerId, batch.before, batch.after);
     if (context.invalidateTextRaster) context.invalidateTextRaster(batch.layerId);
 }
 
@@ -378,6 +451,21 @@ void TextTool::commitEditing(const ToolContext& context)
 {
     const auto id = editingLayerId();
     if (!id) return;
+    if (!isBrandNewLayer) {
+        const Artwork now = context.getArtwork();
+        if (const auto index = emptiedLayerIndex(now, *id)) {
+            // The pending batch ends with the text empty: it and the
+            // removal are one step, whose undo gives the text back.
+            const std::optional<TextEditBatch> last = std::move(pendingBatch_);
+            pendingBatch_.reset();
+            ArtworkLayer removed = now.layers[std::size_t(*index)];
+            if (last) removed.text = last->before;
+            removeLayerInOneStep(context, std::move(removed), *index, last ? actionName(last->kind) : "Delete Layer",
+                last ? "textformat" : "trash");
+            endSession();
+            return;
+        }
+    }
     flushPendingBatch(context);
     Artwork art = context.getArtwork();
     ArtworkLayer* layer = findLayer(art, *id);
@@ -815,7 +903,10 @@ void TextTool::pointerUp(ToolContext context, double x, double y)
         return;
     }
     std::optional<Uuid> back;
-    if (const auto* m = std::get_if<MovingBox>(&state_)) back = m->layerId;
+    if (const auto* m = std::get_if<MovingBox>(&state_)) {
+        back = m->layerId;
+        recordFrameMove(context, *m);
+    }
     if (const auto* r = std::get_if<ResizingBox>(&state_)) back = r->layerId;
     if (const auto* r = std::get_if<Rotating>(&state_)) back = r->layerId;
     if (back) {
@@ -1039,17 +1130,6 @@ std::optional<Uuid> TextTool::targetTextLayerId(const ToolContext& context) cons
     return layer.id;
 }
 
-void TextTool::recordStyleStep(
-    const Uuid& layerId, const TextContent& before, const TextContent& after, const ToolContext& context)
-{
-    if (!context.historyManager) return;
-    const ToolContext kept = stepCallbacks(context);
-    context.historyManager->record(
-        actionName(TextEditBatch::Kind::style), "textformat", HistoryActionCategory::general, std::nullopt,
-        std::nullopt, [kept, layerId, before] { restoreTextSnapshot(kept, layerId, before); },
-        [kept, layerId, after] { restoreTextSnapshot(kept, layerId, after); });
-}
-
 template <class Change>
 void TextTool::changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change)
 {
@@ -1069,7 +1149,7 @@ void TextTool::changeRange(const Uuid& layerId, int start, int end, const ToolCo
     if (text == before) return;
     layer->text = text;
     context.updateArtwork(std::move(art));
-    recordStyleStep(layerId, before, text, context);
+    recordTextStep(context, TextEditBatch::Kind::style, layerId, before, text);
     if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
 }
 
@@ -1105,6 +1185,12 @@ void TextTool::applyFontToWholeText(const Uuid& layerId, const FontRef& font, co
 
 void TextTool::applyFont(const FontRef& font, const ToolContext& context)
 {
+    // No text open, and a placement waiting or no text to restyle: the font
+    // is for the text the next typed character makes.
+    if (!isEditing() && (pendingPlacement_ || !targetTextLayerId(context))) {
+        forwardStyle = TextRun {font, context.foregroundColor};
+        return;
+    }
     const auto target = targetTextLayerId(context);
     if (!target) return;
     if (isEditing()) {
@@ -1155,29 +1241,26 @@ template <class Change> void TextTool::changeWholeText(const ToolContext& contex
     if (text == before) return;
     layer->text = text;
     context.updateArtwork(std::move(art));
-    recordStyleStep(*target, before, text, context);
+    recordTextStep(context, TextEditBatch::Kind::style, *target, before, text);
     if (context.invalidateTextRaster) context.invalidateTextRaster(*target);
 }
 
 void TextTool::setFontSize(int size, const ToolContext& context)
 {
-    changeWholeText(context, [&](TextContent& t) {
-        t.fontSize = std::clamp(size, textstyle::minFontSize, textstyle::maxFontSize);
-    });
+    size = std::clamp(size, textstyle::minFontSize, textstyle::maxFontSize);
+    changeWholeText(context, [size](TextContent& t) { t.fontSize = size; });
 }
 
 void TextTool::setLetterSpacing(int spacing, const ToolContext& context)
 {
-    changeWholeText(context, [&](TextContent& t) {
-        t.letterSpacing = std::clamp(spacing, textstyle::minLetterSpacing, textstyle::maxLetterSpacing);
-    });
+    spacing = std::clamp(spacing, textstyle::minLetterSpacing, textstyle::maxLetterSpacing);
+    changeWholeText(context, [spacing](TextContent& t) { t.letterSpacing = spacing; });
 }
 
 void TextTool::setLineSpacing(int spacing, const ToolContext& context)
 {
-    changeWholeText(context, [&](TextContent& t) {
-        t.lineSpacing = std::clamp(spacing, textstyle::minLineSpacing, textstyle::maxLineSpacing);
-    });
+    spacing = std::clamp(spacing, textstyle::minLineSpacing, textstyle::maxLineSpacing);
+    changeWholeText(context, [spacing](TextContent& t) { t.lineSpacing = spacing; });
 }
 
 void TextTool::rotateText(int degrees, const ToolContext& context)

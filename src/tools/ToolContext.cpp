@@ -132,6 +132,14 @@ Artwork ToolContext::takeWorkingArtwork()
     return takeArtwork();
 }
 
+void ToolContext::updateWorkingState(Artwork art) const
+{
+    if (updateWorkingArtwork)
+        updateWorkingArtwork(std::move(art));
+    else if (updateArtwork)
+        updateArtwork(std::move(art));
+}
+
 RandomSource& ToolContext::random() const
 {
     if (randomSource) return *randomSource;

@@ -53,6 +53,10 @@ struct ToolContext {
 
     // Replaces the document's artwork and refreshes the canvas.
     std::function<void(Artwork)> updateArtwork;
+    // The same for working state that is no edit (a transform's lifted
+    // piece): the document stays as clean or dirty as it was. Optional; use
+    // updateWorkingState().
+    std::function<void(Artwork)> updateWorkingArtwork;
     // The document's current artwork.
     std::function<Artwork()> getArtwork;
     // Hands the document's artwork over to the tool for writing, leaving the
@@ -144,6 +148,8 @@ struct ToolContext {
     // updateArtwork before returning. The rest of the context's artwork stays
     // readable for the operations above.
     Artwork takeWorkingArtwork();
+    // Writes working state through updateWorkingArtwork, else updateArtwork.
+    void updateWorkingState(Artwork artwork) const;
 
     // The context's random source, or the process's shared one.
     RandomSource& random() const;

@@ -35,6 +35,11 @@ struct FakePasteboard final : SystemPasteboard {
         if (image) return image;
         return imageFromPasteboardBytes(png, tiff);
     }
+    std::optional<RgbaImagePart> readImagePart(const std::function<PixelRect(int, int)>& part) const override
+    {
+        if (image) return SystemPasteboard::readImagePart(part);
+        return imagePartFromPasteboardBytes(png, tiff, part);
+    }
     bool writeImage(std::vector<std::uint8_t> p, std::vector<std::uint8_t> t) override
     {
         png = std::move(p);
@@ -499,6 +504,94 @@ TEST(ClipboardCommands, AnotherProgramsImageWinsAndTooLargeOnesOpenTheCard)
     selection::paste(*f.session);
     EXPECT_EQ(f.steps(), before + 1);
     EXPECT_EQ(f.art().layers.back().width, 4096);
+}
+
+// Another program's image as it offers it: PNG bytes, with a pattern that
+// tells every pixel from its neighbours.
+RgbaImage patterned(int w, int h)
+{
+    RgbaImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(y);
+            p[2] = std::uint8_t((x >> 8) * 16 + (y >> 8));
+            p[3] = 255;
+        }
+    return image;
+}
+
+void offerPng(FakePasteboard& pasteboard, const RgbaImage& image)
+{
+    pasteboard.image.reset();
+    pasteboard.tiff.clear();
+    pasteboard.png = encodePng(image);
+    ++pasteboard.count;
+}
+
+TEST(ClipboardCommands, ARefusedImageIsNeverFollowedByTheOldBlock)
+{
+    Fixture f(64, 64);
+    f.setCel(64, 64, {0, 0}, opaque(64, 64, 5));
+    f.edit([](Artwork& a) { a.selection = rect(0, 0, 3, 3); });
+    selection::copy(*f.session);
+    f.edit([](Artwork& a) { a.selection.reset(); });
+    offerPng(f.pasteboard, patterned(5000, 100));
+    const int steps = f.steps();
+    const std::size_t layers = f.art().layers.size();
+
+    // Paste refuses with the card, every time, and never pastes the old block.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        f.session->dialogs().showPasteWarning.set(false);
+        selection::paste(*f.session);
+        EXPECT_TRUE(f.session->dialogs().showPasteWarning.get());
+        EXPECT_EQ(f.session->dialogs().pasteWarningWidth.get(), 5000);
+        EXPECT_EQ(f.steps(), steps);
+        EXPECT_EQ(f.art().layers.size(), layers);
+    }
+    f.session->dialogs().showPasteWarning.set(false);
+    selection::pasteInPlace(*f.session);
+    selection::pasteIntoLayer(*f.session);
+    EXPECT_EQ(f.steps(), steps);
+    f.session->dialogs().showPasteWarning.set(false);
+
+    // Paste as New Layer takes it whatever its size: the part on the canvas,
+    // centred (offsets (64 - 5000) / 2 = -2468 across, (64 - 100) / 2 = -18 down).
+    selection::pasteAsNewLayer(*f.session);
+    EXPECT_FALSE(f.session->dialogs().showPasteWarning.get());
+    ASSERT_EQ(f.art().layers.size(), layers + 1);
+    EXPECT_EQ(f.art().layers.back().name, "Pasted Layer");
+    const RgbaImage source = patterned(5000, 100);
+    const int top = int(layers);
+    for (const auto [x, y] :
+        {std::pair {0, 0}, std::pair {63, 0}, std::pair {0, 63}, std::pair {63, 63}, std::pair {31, 40}}) {
+        const std::uint8_t* want = source.pixel(x + 2468, y + 18);
+        EXPECT_EQ(f.celPixel(top, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
+    }
+
+    // Our own copy is pasted again once it is the newest.
+    selection::copy(*f.session);
+    selection::paste(*f.session);
+    EXPECT_EQ(f.art().layers.back().width, 64) << "the new layer's own pixels, copied whole";
+    EXPECT_FALSE(f.session->dialogs().showPasteWarning.get());
+}
+
+TEST(ClipboardCommands, PasteAsNewLayerTakesTheCentreOfAHugeImage)
+{
+    // 5000 x 5000 on 64 x 64: no card, the 64 x 64 centre.
+    Fixture f(64, 64);
+    offerPng(f.pasteboard, patterned(5000, 5000));
+    selection::pasteAsNewLayer(*f.session);
+    EXPECT_FALSE(f.session->dialogs().showPasteWarning.get());
+    ASSERT_EQ(f.art().layers.size(), 2u);
+    const RgbaImage source = patterned(5000, 5000);
+    for (const auto [x, y] : {std::pair {0, 0}, std::pair {63, 63}, std::pair {10, 50}}) {
+        const std::uint8_t* want = source.pixel(x + 2468, y + 2468);
+        EXPECT_EQ(f.celPixel(1, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
+    }
+    EXPECT_EQ(lastStep(f), "Paste as New Layer");
 }
 
 TEST(ClipboardCommands, PasteIntoLayerSelectsWhatItWroteAndUndoRestoresBoth)

@@ -5,6 +5,9 @@
 
 #include "commands/TilesetCommands.h"
 #include "model/Tileset.h"
+#include "render/FlattenFrame.h"
+#include "render/TilemapPixels.h"
+#include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
 
@@ -110,37 +113,167 @@ TEST(TilesetCommands, GridFlipsToggleTheirBitAndTwiceGiveTheGridBack)
     EXPECT_EQ(s.grid(1, 0), (std::vector<std::uint32_t> {5, 0}));
 }
 
-TEST(TilesetCommands, AddTileFromCellCutsInsideTheCelDedupesAndReusesFreedSlots)
+// A 4 x 4 tile whose every pixel differs, so any turn or mirror shows.
+PixelBuffer unevenTile()
+{
+    PixelBuffer tile(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tile.writePixel(x, y, PixelColor {std::uint8_t(x * 60), std::uint8_t(y * 60), 7, 255});
+    return tile;
+}
+
+void useUnevenTile(TileSession& s)
+{
+    Artwork a = s.art();
+    a.tilesets[0].tiles[1] = unevenTile();
+    a.tilesets[0].rebuildHashIndex();
+    s.load(std::move(a));
+}
+
+PixelBuffer canvasPicture(const Artwork& art)
+{
+    return PixelBuffer(art.width, art.height, flattenFrame(art.activeFrameIndex, art));
+}
+
+std::vector<std::uint8_t> bytes(const PixelBuffer& picture)
+{
+    return {picture.pixels().begin(), picture.pixels().end()};
+}
+
+// A grid flip is an exact mirror of what the layer shows, whatever flags its
+// cells carry (a diagonal flag included).
+TEST(TilesetCommands, AGridFlipMirrorsThePictureOfEveryCell)
+{
+    constexpr std::uint32_t D = tilemapCell::flipDiagonal;
+    TileSession s(2, 16, 4);
+    useUnevenTile(s);
+    s.setGrid(1, 0, {1 | D, 1 | D | H, 1 | V | D, 1 | H | V});
+    for (const bool vertical : {false, true}) {
+        const PixelBuffer before = canvasPicture(s.art());
+        ASSERT_TRUE(flipGrid(*s.session, vertical));
+        const PixelBuffer after = canvasPicture(s.art());
+        EXPECT_EQ(bytes(after), bytes(vertical ? before.flippedVertically() : before.flippedHorizontally()))
+            << (vertical ? "vertical" : "horizontal");
+        s.history().undo();
+        EXPECT_EQ(bytes(canvasPicture(s.art())), bytes(before));
+    }
+}
+
+// "Rotate stamp 90°" turns the stamp as drawn: each press a quarter turn
+// clockwise from any flags, four presses the stamp it began with.
+TEST(TilesetCommands, RotatingTheStampTurnsWhatItDraws)
+{
+    TileSession s(2, 4, 4);
+    useUnevenTile(s);
+    ToolManager& tools = s.tools();
+    const auto stamped = [&] {
+        const std::uint32_t value = 1 | (tools.stampFlipX() ? H : 0u) | (tools.stampFlipY() ? V : 0u)
+            | (tools.stampFlipD() ? tilemapCell::flipDiagonal : 0u);
+        s.setGrid(1, 0, {value});
+        return canvasPicture(s.art());
+    };
+    for (const bool startMirrored : {false, true}) {
+        tools.stampFlipX.set(startMirrored);
+        tools.stampFlipY.set(false);
+        tools.stampFlipD.set(false);
+        const PixelBuffer first = stamped();
+        PixelBuffer previous = first;
+        for (int turn = 1; turn <= 4; ++turn) {
+            tools.rotateStampClockwise();
+            const PixelBuffer now = stamped();
+            EXPECT_EQ(bytes(now), bytes(previous.rotatedClockwise()))
+                << "turn " << turn << (startMirrored ? " (mirrored)" : "");
+            previous = now;
+        }
+        EXPECT_EQ(bytes(previous), bytes(first));
+    }
+}
+
+// A tile with one red pixel in its top-left corner: every flip shows it elsewhere.
+PixelBuffer cornerTile()
+{
+    PixelBuffer tile(4, 4);
+    tile.writePixel(0, 0, PixelColor {255, 0, 0, 255});
+    return tile;
+}
+
+// The picture layer 1 shows in frame 0, cell by cell, as the canvas draws it.
+std::vector<std::uint32_t> shownPicture(const TileSession& s)
+{
+    const Artwork& a = s.art();
+    const Trace& cel = *a.frames[0].trace(a.layers[1].id);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            out.push_back(tilemapPixel(
+                *cel.tilemapGrid, *cel.tilemapGridWidth, *cel.tilemapGridHeight, 4, 4, a.tilesets[0].tiles, x, y));
+    return out;
+}
+
+TEST(TilesetCommands, AddTileFromCellTakesTheTileTheCellShows)
 {
     TileSession s(3, 16, 8);
     Artwork a = s.art();
+    const std::int64_t corner = a.tilesets[0].addTile(cornerTile());
+    ASSERT_EQ(corner, 4);
+    // Stamped flipped; the cel's own pixel image knows nothing of the stamp.
     Trace& cel = a.frames[0].traces[a.layers[1].id];
-    // A cel narrower than the layer: the cut never wraps into the next row.
-    cel.image = PixelBuffer::filled(6, 8, PixelColor {20, 20, 20, 255}.packed());
-    cel.tilemapGrid = std::vector<std::uint32_t> {0, 0, 0, 0, 0, 0, 0, 0};
+    cel.tilemapGrid = std::vector<std::uint32_t> {0, 4 | H, 2, 0, 0, 0, 0, 0};
+    cel.image = PixelBuffer(16, 8);
     s.load(std::move(a));
-    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    const auto picture = shownPicture(s);
     const Uuid shown = s.tileset;
-    EXPECT_EQ(addTileFromCell(*s.session, shown), 2) << "equal to tile 2: bound, not added";
-    EXPECT_EQ(s.set().tileCount(), 4);
-    EXPECT_EQ(s.steps(), 1u) << "still recorded";
-    EXPECT_EQ(s.tools().selectedTileID(), 2u);
+
     s.tools().tilemapHighlightedCell.set(std::pair {1, 0});
-    const auto cut = addTileFromCell(*s.session, shown);
-    ASSERT_EQ(cut, 4);
-    const PixelBuffer& tile = s.set().tiles[4];
-    EXPECT_EQ(tile.pixelColor(1, 0).r, 20);
-    EXPECT_EQ(tile.pixelColor(2, 0).a, 0) << "past the cel's right edge stays transparent";
-    EXPECT_EQ(s.grid(1, 0)[1], 4u);
+    const auto added = addTileFromCell(*s.session, shown);
+    ASSERT_EQ(added, 5) << "the flipped picture is a tile of its own";
+    const PixelBuffer& tile = s.set().tiles[5];
+    EXPECT_EQ(tile.pixelColor(3, 0), (PixelColor {255, 0, 0, 255})) << "the corner as the cell shows it";
+    EXPECT_EQ(tile.pixelColor(0, 0).a, 0);
+    EXPECT_EQ(s.grid(1, 0)[1], 5u) << "bound without a flip";
+    EXPECT_EQ(shownPicture(s), picture) << "the picture stays as it was";
+    EXPECT_EQ(s.tools().selectedTileID(), 5u);
+    ASSERT_EQ(s.steps(), 1u);
+    EXPECT_EQ(s.history().entries().back().actionName, "Add Tile from Cell");
     s.history().undo();
-    EXPECT_EQ(s.grid(1, 0)[1], 0u);
-    EXPECT_EQ(s.set().tileCount(), 4);
+    EXPECT_EQ(s.grid(1, 0)[1], 4u | H);
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(shownPicture(s), picture);
+
+    // A cell that shows a tile as it is binds to that tile: nothing changes,
+    // nothing is recorded. An empty cell gives the empty tile the same way.
+    s.tools().tilemapHighlightedCell.set(std::pair {2, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 2);
+    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 0);
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(s.grid(1, 0), (std::vector<std::uint32_t> {0, 4 | H, 2, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(s.history().currentIndex(), 0);
+}
+
+TEST(TilesetCommands, AddTileFromCellDedupesAndReusesFreedSlots)
+{
+    TileSession s(3, 16, 8);
+    Artwork a = s.art();
+    a.tilesets[0].addTile(cornerTile()); // tile 4
+    a.frames[0].traces[a.layers[1].id].tilemapGrid = std::vector<std::uint32_t> {2 | V, 4 | V, 0, 0, 0, 0, 0, 0};
+    s.load(std::move(a));
+    const Uuid shown = s.tileset;
+    // A solid tile flipped shows the solid tile: bound to it, not added.
+    s.tools().tilemapHighlightedCell.set(std::pair {0, 0});
+    EXPECT_EQ(addTileFromCell(*s.session, shown), 2) << "equal to tile 2: bound, not added";
+    EXPECT_EQ(s.set().tileCount(), 5);
+    EXPECT_EQ(s.grid(1, 0)[0], 2u);
+    EXPECT_EQ(s.tools().selectedTileID(), 2u);
+    s.history().undo();
+    EXPECT_EQ(s.grid(1, 0)[0], 2u | V);
 
     // Freed slots come back last-in first-out.
     ASSERT_TRUE(deleteTile(*s.session, shown, 1));
     ASSERT_TRUE(deleteTile(*s.session, shown, 3));
     s.tools().tilemapHighlightedCell.set(std::pair {1, 0});
     EXPECT_EQ(addTileFromCell(*s.session, shown), 3);
+    EXPECT_EQ(s.set().tiles[3].pixelColor(0, 3), (PixelColor {255, 0, 0, 255}));
     s.tools().tilemapHighlightedCell.set(std::pair {9, 0});
     EXPECT_FALSE(canAddTileFromCell(s.art(), 1, std::pair {9, 0}));
     EXPECT_FALSE(addTileFromCell(*s.session, shown));

@@ -5,14 +5,18 @@
 #include "DocumentTestSupport.h"
 
 #include "../platform/ImageFixtures.h"
+#include "export/ExportFixtures.h"
 
 #include "base/Json.h"
 #include "documents/DocumentNotifications.h"
+#include "export/AnimationExport.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/ArtworkFileFormat.h"
 #include "history/SavedHistory.h"
+#include "platform/image/ApngEncoder.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/PngCodec.h"
+#include "render/FlattenFrame.h"
 #include "support/ByteFixtures.h"
 #include "support/PeakMemory.h"
 
@@ -21,6 +25,29 @@
 using namespace ferno;
 using namespace ferno::doctest;
 using namespace ferno::test;
+
+namespace {
+
+// Four frames of 24 x 20 shown 80, 160, 240 and 40 ms.
+const std::vector<std::int64_t> fourDurations {80, 160, 240, 40};
+
+Bytes animatedWebp()
+{
+    std::vector<WebpAnimationFrame> frames;
+    for (std::size_t i = 0; i < fourDurations.size(); ++i)
+        frames.push_back({patternImage(24, 20, i % 2 == 0), 0, 0, int(fourDurations[i])});
+    return makeAnimatedWebp(24, 20, frames);
+}
+
+Bytes animatedPng()
+{
+    ApngWriter writer(24, 20, 0);
+    for (std::size_t i = 0; i < fourDurations.size(); ++i)
+        writer.addFrame(patternImage(24, 20, i % 2 == 0).pixels, apngDelayFraction(double(fourDurations[i]) / 1000));
+    return writer.finish();
+}
+
+} // namespace
 
 TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
 {
@@ -37,6 +64,9 @@ TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
         {"one.gif", makeGif(1, 1, kPalette, {pixelFrame(1, 4)}), {100}},
         {"scan.bmp", encodeBmp(picture), {100}},
         {"still.webp", makeWebpLossless(picture), {100}},
+        {"still.png", encodePng(picture), {100}},
+        {"anim.webp", animatedWebp(), {80, 160, 240, 40}},
+        {"anim.PNG", animatedPng(), {80, 160, 240, 40}},
         {"photo.jpe", jpeg, {}}, // not a picture extension: read as a document file
         {"photo.tiff", jpeg, {}},
         {"broken.png", ferno::test::text("not a picture"), {}},
@@ -69,6 +99,51 @@ TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
         EXPECT_FALSE(state->isDirty());
         EXPECT_EQ(env.recent, std::vector<fs::path> {path});
     }
+}
+
+TEST(DocumentLoad, EveryAnimationFormatTheProgramWritesOpensWithItsFramesAndDurations)
+{
+    const Artwork made = exporttest::animation(24, 20, fourDurations);
+    AnimationExportOptions options;
+    struct Format {
+        const char* name;
+        std::optional<Bytes> bytes;
+    };
+    const Format formats[] = {
+        {"walk.gif", encodeGIF(made, options)},
+        {"walk.png", encodeAPNG(made, options)},
+        {"walk.webp", encodeWebP(made, options)},
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(f.bytes);
+        DocumentTestEnvironment env;
+        const fs::path path = env.file(f.name);
+        writeBytes(path, *f.bytes);
+        auto state = env.makeState();
+        state->load(path);
+        const Artwork& opened = state->document().artwork;
+        ASSERT_EQ(opened.frames.size(), 4u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(opened.frames[std::size_t(i)].duration, fourDurations[std::size_t(i)]) << i;
+            EXPECT_EQ(flattenFrame(i, opened), flattenFrame(i, made)) << i;
+        }
+        EXPECT_FALSE(state->isDirty());
+    }
+
+    // A still PNG keeps its upright turn on the way through the animation route.
+    PngSpec tagged;
+    tagged.width = 4;
+    tagged.height = 2;
+    tagged.colorType = 6;
+    tagged.rows = patternImage(4, 2, true).pixels;
+    tagged.exif = makeExif(6, true, false);
+    DocumentTestEnvironment env;
+    writeBytes(env.file("turned.png"), makePng(tagged));
+    auto state = env.makeState();
+    state->load(env.file("turned.png"));
+    EXPECT_EQ(state->document().artwork.width, 2);
+    EXPECT_EQ(state->document().artwork.height, 4);
 }
 
 TEST(DocumentLoad, AnUnreadableFileIsAReadErrorAndChangesNothing)
@@ -248,5 +323,12 @@ TEST(DocumentLoad, ReadingForOpeningTellsItsProgressAndStopsWhenCancelled)
     EXPECT_FALSE(state->isDirty());
 
     progress.cancelled = [] { return true; };
+    EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
+
+    // Cancelled once the bytes are read, while they are decoded: still
+    // nothing opens.
+    bool cancelled = false;
+    progress.cancelled = [&] { return cancelled; };
+    progress.fraction = [&](double f) { cancelled = cancelled || f >= 0.5; };
     EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
 }

@@ -34,7 +34,7 @@ TEST_F(HistoryReading, TheHistoryIsReadOffTheMainThreadAndInstalledWhileNothingC
         EXPECT_EQ(state->historyManager().entryCount(), 0);
         env.scheduler.runPending();
         EXPECT_EQ(state->historyManager().entryCount(), 2);
-        EXPECT_FALSE(fs::exists(historyFile()));
+        EXPECT_TRUE(fs::exists(historyFile())); // kept until the next save
         EXPECT_FALSE(state->isDirty());
         state->keepOrDropSavedHistory(); // clean: written again
     }

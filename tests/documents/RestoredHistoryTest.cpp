@@ -29,9 +29,11 @@ TEST_F(RestoredHistory, UndoAndRedoOfRestoredStepsMarkTheDocumentUnsaved)
     EXPECT_TRUE(state->isDirty());
     EXPECT_EQ(pixelAt(state->shownArtwork(), 1), dotColour);
 
-    // Closing the changed document keeps no history that the file does not hold.
+    // Closing the changed document without saving leaves the file and the
+    // history saved with it: the step stays undone in both.
     state->keepOrDropSavedHistory();
-    EXPECT_FALSE(fs::exists(historyFile()));
+    ASSERT_TRUE(fs::exists(historyFile()));
+    EXPECT_EQ(spilltest::decodeHistoryFile(historyFile()).header.currentIndex, 1);
 }
 
 TEST_F(RestoredHistory, ARestoredRedoComesBackAfterAPressThatChangedNothing)

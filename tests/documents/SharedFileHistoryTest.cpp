@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ferno;
 using namespace ferno::doctest;
 
@@ -143,4 +150,45 @@ TEST(SharedFileHistory, AHistoryWithoutADigestStillComesBack)
     const auto store = std::dynamic_pointer_cast<HistoryDiskStore>(reopened->historyManager().diskStore());
     ASSERT_TRUE(store);
     EXPECT_EQ(store->fileDigest(), digest::sha256HexOfFile(path));
+}
+
+TEST(SharedFileHistory, ClosingTellsAChangedFileByItsStampWithoutReadingIt)
+{
+    // Rewritten with the very bytes it held, or replaced by a pipe: either
+    // way the file is not the one this editor last saw, and its saved
+    // history (another writer's, for all the editor knows) is left alone.
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "a pipe in its place" : "the same bytes written again");
+        PersistingHome home("cat.frn");
+        DocumentTestEnvironment& env = home.env;
+        const fs::path& path = home.path;
+        const fs::path historyFile = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(path));
+
+        auto editor = env.makeState(false);
+        editor->load(path);
+        env.scheduler.advance(DocumentState::loadGracePeriod);
+        drawAndSave(*editor, "Erase", 0xFF0000FFu);
+        const Bytes saved = fileBytes(path);
+        // Another program's history, written while this editor had the file open.
+        const Bytes otherHistory = {'o', 't', 'h', 'e', 'r'};
+        fs::create_directories(historyFile.parent_path());
+        writeBytes(historyFile, otherHistory);
+
+        fs::remove(path);
+        int writer = -1;
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            // A writer that never writes: a read of the pipe waits for ever.
+            writer = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+            ASSERT_GE(writer, 0);
+        } else {
+            writeBytes(path, saved);
+        }
+        auto closing = std::async(std::launch::async, [&] { editor->keepOrDropSavedHistory(); });
+        const bool answered = closing.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (writer >= 0) ::close(writer); // lets a reader that waited go on
+        closing.get();
+        EXPECT_TRUE(answered) << "closing waited on the file";
+        EXPECT_EQ(fileBytes(historyFile), otherHistory);
+    }
 }

@@ -10,10 +10,14 @@
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
 
+#include <string>
+#include <vector>
+
 namespace ferno::editortest {
 
 struct DocumentCanvasHost final : CanvasInputHost {
     DocumentState& state;
+    std::vector<std::string> warnings;
     explicit DocumentCanvasHost(DocumentState& s)
         : state(s)
     {
@@ -31,13 +35,20 @@ struct DocumentCanvasHost final : CanvasInputHost {
         document.artwork = std::move(a);
         state.clearSilentArtwork(std::move(document));
     }
+    void writeWorkingArtwork(Artwork a) override
+    {
+        const bool suppressed = state.suppressDirty();
+        state.setSuppressDirty(true);
+        writeDocumentArtwork(std::move(a));
+        state.setSuppressDirty(suppressed);
+    }
     void commitStroke(Artwork a, bool edited) override { state.commitArtworkSilently(std::move(a), edited); }
     HistoryManager* historyManager() override { return &state.historyManager(); }
     void layerChanged(const Artwork&, int) override { }
     void syncRenderer() override { }
     void redraw() override { }
     void scheduleViewportIdleRender() override { }
-    void showCanvasWarning(const std::string&) override { }
+    void showCanvasWarning(const std::string& text) override { warnings.push_back(text); }
     void setCursor(CanvasCursor) override { }
     void warpPointer(Point) override { }
     void focus() override { }

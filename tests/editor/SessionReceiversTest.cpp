@@ -14,9 +14,10 @@
 #include "editor/SessionReceivers.h"
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
+#include "tools/KeyCode.h"
 #include "tools/SelectionOperation.h"
-#include "tools/ToolManager.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,33 @@ TEST(SessionReceiversFrames, StepsStopAtTheEnds)
         EXPECT_EQ(ReceiverFixture::art(*f.session).activeFrameIndex, c.expected)
             << c.command << " from " << c.active << " of " << c.frames;
         EXPECT_EQ(f.session->history().entryCount(), steps) << "a frame step records nothing";
+        EXPECT_FALSE(f.session->document().isDirty()) << "a frame step is no edit";
     }
+}
+
+TEST(SessionReceiversFrames, AnArrowKeyStepKeepsADirtyDocumentDirtyAndACleanOneClean)
+{
+    // The arrow keys of the canvas post the steps.
+    ReceiverFixture f(3, 0);
+    editortest::DocumentCanvasHost host {f.session->document()};
+    ToolManagerToolSource source {f.session->toolManager()};
+    CanvasInput input {host, f.session->canvasViewModel(), source,
+        CanvasInput::Environment {&f.env.documents.scheduler, &f.env.center(), f.env.documents.settings.get()},
+        f.session->id()};
+    f.session->toolManager().setCurrentTool(f.session->toolManager().handTool);
+    CanvasKeyEvent right;
+    right.keyCode = keyCode::rightArrow;
+    input.keyDown(right);
+    EXPECT_EQ(ReceiverFixture::art(*f.session).activeFrameIndex, 1);
+    EXPECT_FALSE(f.session->document().isDirty());
+
+    ReceiverFixture::paint(*f.session, "Fill", 3);
+    ASSERT_TRUE(f.session->document().isDirty());
+    CanvasKeyEvent left;
+    left.keyCode = keyCode::leftArrow;
+    input.keyDown(left);
+    EXPECT_EQ(ReceiverFixture::art(*f.session).activeFrameIndex, 0);
+    EXPECT_TRUE(f.session->document().isDirty()) << "the edit still waits to be saved";
 }
 
 TEST(SessionReceiversFrames, OnlyTheFocusedSessionMoves)
@@ -474,6 +501,7 @@ TEST(SessionReceiversTools, SavingAndCommandsPutALiftedTransformDownFirst)
     // document as it stands, so nothing is left unsaved.
     f.post(command::activateTransformTool);
     ASSERT_TRUE(tools.transformTool.isActive());
+    tools.transformTool.translateOffset = {1, 0}; // moved one pixel
     const auto file = std::filesystem::path(::testing::TempDir()) / "lifted-transform.frn";
     f.s.document().writeAs(file);
     EXPECT_FALSE(tools.transformTool.isActive());
@@ -484,12 +512,84 @@ TEST(SessionReceiversTools, SavingAndCommandsPutALiftedTransformDownFirst)
     // A document command: the transform's step comes before the command's.
     f.post(command::activateTransformTool);
     ASSERT_TRUE(tools.transformTool.isActive());
+    tools.transformTool.translateOffset = {0, 1};
     const std::size_t steps = f.s.history().entries().size();
     ReceiverFixture::paint(f.s, "Fill", 7);
     EXPECT_FALSE(tools.transformTool.isActive());
     ASSERT_EQ(f.s.history().entries().size(), steps + 2);
     EXPECT_EQ(f.s.history().entries()[steps].actionName, "Transform");
     EXPECT_EQ(lastStep(), "Fill");
+}
+
+TEST(SessionReceiversTools, ALockedLayerRefusesTheTransformAndAnUntouchedOneRecordsNothing)
+{
+    CanvasSessionFixture f;
+    f.s.runSetup(); // the tools' warnings and posts, as the window installs them
+    ToolManager& tools = f.s.toolManager();
+    DocumentState& document = f.s.document();
+    f.dot(1, 1);
+    const auto setLocked = [&](bool locked) {
+        Artwork a = ReceiverFixture::art(f.s);
+        a.layers[0].isLocked = locked;
+        CommandFrame(f.s).write(std::move(a));
+    };
+    const auto file = std::filesystem::path(::testing::TempDir()) / "transform-refusals.frn";
+    const auto save = [&] {
+        document.writeAs(file);
+        f.env.documents.scheduler.advance(1);
+        ASSERT_FALSE(document.isDirty());
+    };
+    const auto painted = [&] {
+        const Artwork& a = document.shownArtwork();
+        return a.pixel(a.layers[0].id, 1, 1).a;
+    };
+
+    // Locked: Ctrl+T, the options row's Rotate and Apply, and a press all
+    // refuse; nothing is lifted, recorded or marked.
+    setLocked(true);
+    save();
+    const std::size_t steps = f.s.history().entries().size();
+    f.post(command::activateTransformTool);
+    EXPECT_FALSE(tools.transformTool.isActive());
+    tools.transformTool.rotation = 1.5707963267948966;
+    tools.transformTool.commitTransform(*f.s.toolContextSource());
+    f.dot(1, 1);
+    EXPECT_FALSE(tools.transformTool.isActive());
+    EXPECT_EQ(f.host.warnings, (std::vector<std::string> {"Layer is locked.", "Layer is locked."}));
+    EXPECT_EQ(painted(), 255);
+    EXPECT_EQ(f.s.history().entries().size(), steps);
+    EXPECT_FALSE(document.isDirty());
+
+    // Unlocked, then left for another tool untouched, or cancelled: the
+    // pixels are back, and there is no step and nothing to save.
+    tools.setCurrentTool(tools.pencilTool);
+    setLocked(false);
+    save();
+    const std::size_t unlockedSteps = f.s.history().entries().size();
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "Escape" : "another tool");
+        f.post(command::activateTransformTool);
+        ASSERT_TRUE(tools.transformTool.isActive());
+        EXPECT_EQ(painted(), 0) << "lifted";
+        if (cancel)
+            f.post(command::cancelTransformIfActive);
+        else
+            tools.setCurrentTool(tools.pencilTool);
+        EXPECT_FALSE(tools.transformTool.isActive());
+        EXPECT_EQ(painted(), 255);
+        EXPECT_EQ(f.s.history().entries().size(), unlockedSteps);
+        EXPECT_FALSE(document.isDirty());
+    }
+
+    // A transform that moved the piece is an edit.
+    f.post(command::activateTransformTool);
+    tools.transformTool.translateOffset = {1, 0};
+    tools.setCurrentTool(tools.pencilTool);
+    ASSERT_EQ(f.s.history().entries().size(), unlockedSteps + 1);
+    EXPECT_EQ(f.s.history().entries().back().actionName, "Transform");
+    EXPECT_TRUE(document.isDirty());
+    EXPECT_EQ(painted(), 0);
+    std::filesystem::remove(file);
 }
 
 TEST(SessionReceiversTimelapse, CaptureIntervalCountsMoves)

@@ -159,8 +159,8 @@ TEST(SpriteSheetExportTest, TrimsBeforeScalingAndKeepsTheTrimInCanvasPixels)
     };
     const Want want[] = {
         {true, {0, 0, 8, 4}, {6, 10, 8, 4}},
-        {false, {0, 4, 20, 16}, {0, 0, 20, 16}}, // nothing visible: whole canvas, not trimmed
-        {true, {0, 20, 20, 16}, {0, 0, 20, 16}}, // trimmed even when the box is the canvas
+        {true, {0, 4, 2, 2}, {0, 0, 2, 2}}, // nothing visible: trimmed to one transparent pixel
+        {false, {0, 6, 20, 16}, {0, 0, 20, 16}}, // its pixels reach every edge: nothing trimmed
     };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(entries[i].filename, "sprite_00" + std::to_string(i) + ".png");
@@ -171,7 +171,8 @@ TEST(SpriteSheetExportTest, TrimsBeforeScalingAndKeepsTheTrimInCanvasPixels)
         EXPECT_EQ(entries[i].data.duration, 100) << i;
     }
     EXPECT_EQ(r->sheetWidth, 20);
-    EXPECT_EQ(r->sheetHeight, 36);
+    EXPECT_EQ(r->sheetHeight, 22);
+    EXPECT_EQ(sheetPixel(*r, 1, 5)[3], 0);
     EXPECT_EQ(sheetPixel(*r, 7, 3), (Rgba {9, 9, 9, 255}));
     EXPECT_EQ(r->metadata->meta.scale, "2");
 }
@@ -193,7 +194,8 @@ TEST(SpriteSheetExportTest, ExtrusionFillsOnlyPaddingWithEdgeAndCornerPixels)
     config.outerPadding = 1;
     auto r = exportSpriteSheet(a, config, "sprite");
     ASSERT_TRUE(r);
-    ASSERT_EQ(r->sheetWidth, 7);
+    // The padding lies between the two extrusions: 1 + 2 + (1 + 1 + 1) + 2 + 1.
+    ASSERT_EQ(r->sheetWidth, 9);
     ASSERT_EQ(r->sheetHeight, 4);
     const auto red = [&](int x, int y) { return int(sheetPixel(*r, x, y)[0]); };
     // Frame 0 at (1, 1): corners, top row and left column copied outward.
@@ -202,26 +204,85 @@ TEST(SpriteSheetExportTest, ExtrusionFillsOnlyPaddingWithEdgeAndCornerPixels)
     EXPECT_EQ(red(2, 0), 2);
     EXPECT_EQ(red(0, 2), 11);
     EXPECT_EQ(red(1, 3), 11);
-    // The one padding column between them: the later frame's extrusion wins.
-    EXPECT_EQ(red(3, 1), 101);
-    // Frame 1 at (4, 1): its right column out to the sheet edge.
-    EXPECT_EQ(red(6, 2), 112);
-    EXPECT_EQ(red(6, 3), 112);
+    // Between them: frame 0's right column, the clear padding, frame 1's left.
+    EXPECT_EQ(red(3, 1), 2);
+    EXPECT_EQ(red(3, 3), 12);
+    EXPECT_EQ(sheetPixel(*r, 4, 1)[3], 0);
+    EXPECT_EQ(red(5, 1), 101);
+    EXPECT_EQ(red(5, 0), 101);
+    // Frame 1 at (6, 1): its right column out to the sheet edge.
+    EXPECT_EQ(red(8, 2), 112);
+    EXPECT_EQ(red(8, 3), 112);
 
-    // Without inner padding the neighbours keep every one of their own pixels.
+    // Without inner padding the extrusions still lie side by side.
     config.innerPadding = 0;
     r = exportSpriteSheet(a, config, "sprite");
     ASSERT_TRUE(r);
-    ASSERT_EQ(r->sheetWidth, 6);
+    ASSERT_EQ(r->sheetWidth, 8);
     EXPECT_EQ(red(2, 1), 2);
-    EXPECT_EQ(red(3, 1), 101);
+    EXPECT_EQ(red(3, 1), 2);
+    EXPECT_EQ(red(4, 1), 101);
+    EXPECT_EQ(red(5, 1), 101);
     // Outer padding 0: nothing outside the sheet, frames on the border unextruded.
     config.outerPadding = 0;
     r = exportSpriteSheet(a, config, "sprite");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->sheetWidth, 4);
+    EXPECT_EQ(r->sheetWidth, 6);
     EXPECT_EQ(r->sheetHeight, 2);
     EXPECT_EQ(red(0, 0), 1);
     EXPECT_EQ(red(1, 0), 2);
-    EXPECT_EQ(red(2, 0), 101);
+    EXPECT_EQ(red(2, 0), 2);
+    EXPECT_EQ(red(3, 0), 101);
+    EXPECT_EQ(red(4, 0), 101);
+}
+
+// Every layout, with and without padding: each frame keeps its pixels and is
+// ringed by its own edge colours, and nothing else on the sheet is painted.
+// A blank frame among red ones must not clear their edges.
+TEST(SpriteSheetExportTest, EachFramesExtrusionIsItsOwnInEveryLayout)
+{
+    Artwork a = solidFrames(4, 5, 3);
+    a.frames[1].traces.begin()->second.image = PixelBuffer(5, 3); // blank
+    a.frames[2].traces.begin()->second.image = PixelBuffer::filled(5, 3, PixelColor {255, 0, 0, 255}.packed());
+    a.frames[3].traces.begin()->second.image = PixelBuffer::filled(5, 3, PixelColor {0, 255, 0, 255}.packed());
+    for (const Layout_ layout : {Layout_::horizontal, Layout_::vertical, Layout_::grid, Layout_::packed})
+        for (int inner : {0, 1, 3})
+            for (int outer : {0, 1}) {
+                if (inner == 0 && outer == 0) continue; // the dialog offers no extrusion then
+                SCOPED_TRACE(std::to_string(int(layout)) + ", inner " + std::to_string(inner) + ", outer "
+                    + std::to_string(outer));
+                auto config = plain(layout);
+                config.extrudeEdges = true;
+                config.extrudeAmount = 1;
+                config.innerPadding = inner;
+                config.outerPadding = outer;
+                config.exportJSON = true;
+                const auto r = exportSpriteSheet(a, config, "sprite");
+                ASSERT_TRUE(r && r->metadata);
+                const auto& frames = std::get<0>(r->metadata->frames);
+                // The sheet as it must be: each frame's rectangle grown by one,
+                // clipped to the sheet, in its frame's colour; no two overlap.
+                std::vector<Rgba> want(std::size_t(r->sheetWidth) * std::size_t(r->sheetHeight), Rgba {0, 0, 0, 0});
+                std::vector<int> owner(want.size(), -1);
+                int index = 0;
+                for (const auto& [name, data] : frames) {
+                    const PixelBuffer& cel = a.frames[std::size_t(index)].traces.begin()->second.image;
+                    const PixelColor c = cel.pixelColor(0, 0);
+                    for (std::int64_t y = data.frame.y - 1; y <= data.frame.y + data.frame.h; ++y)
+                        for (std::int64_t x = data.frame.x - 1; x <= data.frame.x + data.frame.w; ++x) {
+                            if (x < 0 || y < 0 || x >= r->sheetWidth || y >= r->sheetHeight) continue;
+                            const std::size_t at = std::size_t(y) * std::size_t(r->sheetWidth) + std::size_t(x);
+                            ASSERT_EQ(owner[at], -1)
+                                << name << " meets frame " << owner[at] << " at " << x << ", " << y;
+                            owner[at] = index;
+                            want[at] = c.a ? Rgba {c.r, c.g, c.b, c.a} : Rgba {0, 0, 0, 0};
+                        }
+                    ++index;
+                }
+                for (int y = 0; y < r->sheetHeight; ++y)
+                    for (int x = 0; x < r->sheetWidth; ++x)
+                        ASSERT_EQ(
+                            sheetPixel(*r, x, y), want[std::size_t(y) * std::size_t(r->sheetWidth) + std::size_t(x)])
+                            << x << ", " << y;
+            }
 }

@@ -260,6 +260,70 @@ TEST(SpriteSheetGuessTest, PlainSheetsOfAnyCellGutterAndBorder)
                     }
 }
 
+// Sheets as people draw them: sprites of two shapes with a gap between them,
+// cells left empty inside a row, grid lines in a colour of their own
+// between transparent cells.
+TEST(SpriteSheetGuessTest, SheetsAsPeopleDrawThem)
+{
+    const Rgba magenta {255, 0, 255};
+    struct Case {
+        const char* name;
+        SheetPicture sheet;
+        Expected want;
+    };
+    std::vector<Case> cases;
+
+    // 4 x 2 cells of 16 without gutters; each sprite is a pair of legs three
+    // pixels wide, the empty band between them as wide as the legs' margin.
+    SheetPicture legs(64, 32);
+    for (int i = 0; i < 8; ++i) {
+        const int x = (i % 4) * 16, y = (i / 4) * 16;
+        const Rgba c {std::uint8_t(40 + 25 * i), 90, 200};
+        legs.box(x + 6, y + 4, 3, 12, c);
+        legs.box(x + 13, y + 4, 3, 12, c);
+    }
+    cases.push_back({"pairs of legs", legs, {16, 16, 0, 0, 0, 0, 1}});
+
+    // 3 x 2 cells of 20 x 12 on transparent with 2-pixel magenta grid lines:
+    // sprites drawn inside their cells, or filling them.
+    for (bool filled : {false, true}) {
+        SheetPicture lines(64, 26);
+        lines.box(20, 0, 2, 26, magenta);
+        lines.box(42, 0, 2, 26, magenta);
+        lines.box(0, 12, 64, 2, magenta);
+        for (int i = 0; i < 6; ++i) {
+            const int x = (i % 3) * 22, y = (i / 3) * 14;
+            if (filled)
+                lines.noise(x, y, 20, 12, unsigned(i + 1));
+            else
+                lines.box(x + 3, y + 2, 14, 8, {std::uint8_t(40 + 30 * i), 160, 60});
+        }
+        cases.push_back({filled ? "grid lines, filled cells" : "grid lines", lines, {20, 12, 2, 2, 0, 0, 1}});
+    }
+    // One row of 10 x 10 cells between 1-pixel magenta lines.
+    SheetPicture strip(54, 10);
+    for (int i = 1; i < 5; ++i) strip.box(i * 11 - 1, 0, 1, 10, magenta);
+    for (int i = 0; i < 5; ++i) strip.noise(i * 11, 0, 10, 10, unsigned(i + 9));
+    cases.push_back({"one row between lines", strip, {10, 10, 1, 0, 0, 0, 1}});
+
+    // Five 8 x 8 cells in a row, the second and fourth left empty; and two
+    // such rows.
+    for (int rows : {1, 2})
+        for (bool margin : {true, false}) {
+            if (rows == 2 && !margin) continue; // cells touching in both axes are one block
+            SheetPicture gaps(40, 8 * rows);
+            for (int r = 0; r < rows; ++r)
+                for (int i : {0, 2, 4}) {
+                    if (margin)
+                        gaps.box(i * 8 + 1, r * 8 + 1, 6, 6, {std::uint8_t(60 * i), 200, std::uint8_t(90 + r)});
+                    else
+                        gaps.noise(i * 8, r * 8, 8, 8, unsigned(i + 3 + r));
+                }
+            cases.push_back({"empty cells in a row", gaps, {8, 8, 0, 0, 0, 0, 1}});
+        }
+    for (const Case& c : cases) expectGuess(guess(c.sheet), c.want, c.name);
+}
+
 TEST(SpriteSheetGuessTest, ArtSavedEnlargedFourTimesHasScaleFour)
 {
     const Rgba colours[] = {

@@ -715,7 +715,6 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         {"one good slice and one bad", R"({"slices":[)" + good.substr(11, good.size() - 13) + ",{}]}"},
         {"a slice beyond any canvas", R"({"slices":[)" + slice + R"("bounds":[[1e300,0],[1,1]]}]})"},
         {"nested too deep", std::string(100000, '[') + std::string(100000, ']')},
-        {"more slices than any document has", many},
     };
     for (const auto& c : others) {
         SCOPED_TRACE(c.name);
@@ -734,6 +733,9 @@ TEST(ArtworkFile, AMetaChunkOfOtherContentIsSkipped)
         aff::decodeStream(streamHead + head + chunk("META", text(good)) + chunk("META", text(other))).slices.empty());
     EXPECT_EQ(aff::decodeMetadata(text(good))->size(), 1u);
     EXPECT_FALSE(aff::decodeMetadata(text("{}")));
+    // A list longer than any document's is refused rather than passed over,
+    // so a save cannot write the document without its slices.
+    EXPECT_THROW(aff::decodeStream(streamHead + head + chunk("META", text(many))), FileFormatError);
 }
 
 TEST(ArtworkFile, ChunkTagsAndKinds)

@@ -546,3 +546,106 @@ TEST(HostileFiles, MetadataChunksBuildNoMoreThanTheirSlices)
     EXPECT_EQ(aff::decode(file).width, 64);
     EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(64) << 20);
 }
+
+TEST(HostileFiles, TilesOfAnotherSizeThanTheirTilesetAreRefused)
+{
+    // Empty 4096 x 4096 tiles in a tileset of 16 x 16 tiles: a few hundred
+    // bytes that passed every budget, an empty picture counting nothing.
+    const auto tilesetWith = [](int tileSide, int pictureSide, int count) {
+        Json json = writeJson(Tileset::make("Ground", tileSide, tileSide));
+        for (int i = 0; i < count; ++i) json["tiles"].push_back(Json::parse(emptyPicture(pictureSide, pictureSide)));
+        return chunk("TILS", text(dumpJson(json)));
+    };
+    const Bytes front = streamHead + head(64, 64) + layerChunk(ArtworkLayer::make("Layer", 64, 64)) + frameChunk(0);
+    try {
+        aff::decodeStream(front + tilesetWith(16, 4096, 3));
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+        EXPECT_NE(std::string(e.what()).find("tile 1 of the tileset \"Ground\" is 4096 x 4096 pixels, not 16 x 16"),
+            std::string::npos)
+            << e.what();
+    }
+    // Tiles of the tileset's own size open.
+    const Artwork a = aff::decodeStream(front + tilesetWith(4096, 4096, 3));
+    ASSERT_EQ(a.tilesets.at(0).tileCount(), 4);
+    EXPECT_EQ(a.tilesets[0].hashToIndex.size(), 1u);
+}
+
+TEST(HostileFiles, CelsAreHeldToWhatTheirOwnPictureDeclares)
+{
+    // Twenty million spaces inside a member of a cel whose picture is 64 x
+    // 64, on a 2048 x 2048 canvas: the canvas allows a cel of half a
+    // gigabyte, the picture some sixteen megabytes.
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 2048, 2048);
+    std::string cel = celJson(emptyPicture(64, 64));
+    cel.insert(1, "\"x\":[" + std::string(20'000'000, ' ') + "],");
+    const Bytes stream = streamHead + head(2048, 2048) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, cel);
+    std::string().swap(cel);
+    try {
+        aff::decodeStream(stream);
+        ADD_FAILURE() << "no error";
+    } catch (const FileFormatError& e) {
+        EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+        EXPECT_NE(std::string(e.what()).find("longer than a cel of its 64 x 64 picture can be"), std::string::npos)
+            << e.what();
+    }
+    const Bytes file = lzfse::encode(stream);
+    EXPECT_LT(peakMemoryOf([&] { EXPECT_THROW(aff::decode(file), FileFormatError); }), std::uint64_t(64) << 20);
+}
+
+TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
+{
+    // A file whose slices the reader cannot take once opened without them,
+    // and the next save lost them all.
+    const auto sliceText = [](int i) {
+        Slice s;
+        s.name = "Slice " + std::to_string(i);
+        s.bounds = Rect {{double(i), 0}, {8, 8}};
+        return dumpJson(writeJson(s));
+    };
+    const auto metadata = [&](int count) {
+        std::string list;
+        for (int i = 0; i < count; ++i) list += (i ? "," : "") + sliceText(i);
+        return chunk("META", text(R"({"slices":[)" + list + "]}"));
+    };
+    const Bytes front = streamHead + head(64, 64);
+    aff::Limits fewValues;
+    fewValues.json.maxValues = 100; // four values a slice
+    const struct {
+        const char* name;
+        Bytes stream;
+        aff::Limits limits;
+        std::size_t slices; // SIZE_MAX: refused
+    } cases[] = {
+        {"three slices", front + metadata(3), {}, 3},
+        {"another writer's content", front + chunk("META", text(R"({"notes":"kept elsewhere"})")), {}, 0},
+        {"more values than the reader builds", front + metadata(10), fewValues, SIZE_MAX},
+        {"more slices than a document holds", front + metadata(int(fileLimits::maxSliceCount) + 1), {}, SIZE_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.slices != SIZE_MAX) {
+            EXPECT_EQ(aff::decodeStream(c.stream, c.limits).slices.size(), c.slices);
+            continue;
+        }
+        EXPECT_THROW(aff::decodeStream(c.stream, c.limits), FileFormatError);
+    }
+}
+
+TEST(HostileFiles, TheWriterRefusesSlicesTheReaderWouldRefuse)
+{
+    // A name of a hundred million characters: the chunk of slices is longer
+    // than any reader takes, so the file would open without them.
+    Artwork artwork = Artwork::make(8, 8);
+    Slice slice;
+    slice.name = std::string(std::size_t(100) << 20, 'n');
+    slice.bounds = Rect {{0, 0}, {8, 8}};
+    artwork.slices.push_back(std::move(slice));
+    try {
+        aff::encode(artwork);
+        ADD_FAILURE() << "written";
+    } catch (const FileEncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find("slices"), std::string::npos) << e.what();
+    }
+}

@@ -1,4 +1,5 @@
 #include "history/HistoryFileFormat.h"
+#include "history/SavedHistory.h"
 #include "platform/compression/Lzfse.h"
 
 #include <gtest/gtest.h>
@@ -509,6 +510,55 @@ TEST(HistoryFileFormat, AStreamBeyondItsLimitsIsRefusedAsTooLarge)
         EXPECT_EQ(e.kind(), HistoryFileError::Kind::tooLarge);
         EXPECT_NE(std::string(e.what()).find("History file is too large"), std::string::npos);
     }
+}
+
+TEST(HistoryFileFormat, TilemapStepsAreHeldToWhatAChangeOfTheTilesetsCanBe)
+{
+    // One tilemap step whose tileset holds three empty 4096 x 4096 tiles on
+    // each side: a few hundred bytes that once built and hashed every tile
+    // before any bound looked at them.
+    const auto stepWith = [](int tileSide, int pictureSide) {
+        Json tileset = writeJson(Tileset::make("Ground", tileSide, tileSide));
+        const Json empty = {{"width", pictureSide}, {"height", pictureSide}, {"tilesV2Indices", Json::array()},
+            {"tilesV2Data", Json::array()}};
+        for (int i = 0; i < 3; ++i) tileset["tiles"].push_back(empty);
+        const Json side = {{"layerIndex", 0}, {"frameIndex", 0}, {"grid", Json::array({0})}, {"tileset", tileset}};
+        const std::string json = dumpJson(Json {{"undo", side}, {"redo", side}});
+        const Bytes payload = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
+        Bytes stream = hf::encode(header(1), {});
+        stream.push_back(HistoryPayload::tilemapType);
+        const auto id = Uuid::random().bytes();
+        stream.insert(stream.end(), id.begin(), id.end());
+        stream.insert(stream.end(), 16, 0); // names, category, priority, key, time
+        for (int shift : {24, 16, 8, 0}) stream.push_back(std::uint8_t(payload.size() >> shift));
+        stream.insert(stream.end(), payload.begin(), payload.end());
+        return stream;
+    };
+
+    // A tile of another size than its tileset's is no tile of it.
+    EXPECT_EQ(readError([&] { hf::decode(stepWith(16, 4096)); }).kind(), HistoryFileError::Kind::invalidFormat);
+
+    // Tiles of their tileset's size, more pixels than the document's
+    // tilesets and a stroke on each step could ever hold.
+    Artwork artwork = Artwork::make(64, 64);
+    const Bytes huge = stepWith(4096, 4096);
+    const auto e = readError([&] { hf::decode(huge, SavedHistory::readLimits(artwork, 100)); });
+    EXPECT_EQ(e.kind(), HistoryFileError::Kind::tooLarge);
+    EXPECT_NE(std::string(e.what()).find("tile pixels"), std::string::npos) << e.what();
+    hf::ReadLimits lowered;
+    // Tile 0 and the three others, 4096 x 4096 each.
+    lowered.maxTilePixels = 4 * 4096 * 4096 - 1;
+    EXPECT_EQ(readError([&] { hf::decode(huge, lowered); }).kind(), HistoryFileError::Kind::tooLarge);
+    lowered.maxTilePixels = 4 * 4096 * 4096;
+    EXPECT_EQ(hf::decode(huge, lowered).entries.size(), 1u);
+
+    // A real step of the document's own tileset reads within its limits.
+    artwork.tilesets.push_back(tilesetWithTiles());
+    const Tileset& tileset = artwork.tilesets.back();
+    const Bytes real = hf::encode(header(1),
+        {entry(HistoryPayload::Tilemap {
+            TilemapMutationDelta {0, 0, {0, 1}, tileset}, TilemapMutationDelta {0, 0, {1, 2}, tileset}})});
+    EXPECT_EQ(hf::decode(real, SavedHistory::readLimits(artwork, 100)).entries.size(), 1u);
 }
 
 } // namespace

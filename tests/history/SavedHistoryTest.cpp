@@ -7,6 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <limits>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace ferno;
 using namespace ferno::spilltest;
 
@@ -48,7 +57,7 @@ protected:
     }
 };
 
-TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
+TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndKeepsItsFile)
 {
     Document document;
     editAndSave(document);
@@ -65,7 +74,8 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     const auto result = open(manager, reopened);
     ASSERT_TRUE(result.restored);
     EXPECT_FALSE(result.refusal);
-    EXPECT_FALSE(fs::exists(savedFile()));
+    // Kept until the next save: this run's changes may yet be thrown away.
+    EXPECT_TRUE(fs::exists(savedFile()));
     EXPECT_EQ(reopened.updates, 0); // restoring runs no action
 
     ASSERT_EQ(manager.entryCount(), 3);
@@ -91,11 +101,12 @@ TEST_F(SavedHistoryTest, SaveCloseAndReopenRestoresTheHistoryAndDeletesItsFile)
     ASSERT_TRUE(store);
     EXPECT_EQ(store->currentMemoryUsage(), 3 * 8);
 
-    // A second opening finds nothing: the file went with the first.
+    // A second opening of the file as saved finds the same history.
     HistoryManager again(*settings);
     Document third;
     third.artwork = document.artwork;
-    EXPECT_FALSE(open(again, third).restored);
+    EXPECT_TRUE(open(again, third).restored);
+    EXPECT_EQ(again.entryCount(), 3);
 }
 
 // Open a.frn, save as b.frn: b's history is filed under b and restored with
@@ -118,7 +129,7 @@ TEST_F(SavedHistoryTest, SaveAsFilesTheHistoryUnderTheNewFile)
     EXPECT_EQ(store->documentID(), HistoryDiskStore::documentIDForFile(other));
     EXPECT_EQ(store->currentMemoryUsage(), 3 * 8); // the steps held are charged to the new store
     ASSERT_TRUE(fs::exists(otherSaved));
-    EXPECT_FALSE(fs::exists(savedFile())); // restoring cat.frn used its file up; nothing was written back
+    EXPECT_TRUE(fs::exists(savedFile())); // cat.frn's own saved history is left as it was
 
     // Reopening dog.frn restores its history.
     documentFile = other;
@@ -151,6 +162,60 @@ TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
         EXPECT_FALSE(result.refusal);
         EXPECT_EQ(manager.entryCount(), 0);
         EXPECT_EQ(readFile(savedFile()), bytes);
+    }
+}
+
+TEST_F(SavedHistoryTest, APipeInPlaceOfTheSavedHistoryIsPassedOverUnopened)
+{
+    // Opening a pipe for reading waits for a writer that may never come:
+    // the reader thread, and the program's quit with it, would wait too.
+    Document document;
+    editAndSave(document);
+    fs::remove(savedFile());
+    ASSERT_EQ(::mkfifo(savedFile().c_str(), 0600), 0);
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    auto opening = std::async(std::launch::async, [&] { return open(manager, reopened); });
+    const bool answered = opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!answered) {
+        // Lets the waiting open go on and find the pipe empty.
+        const int writer = ::open(savedFile().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_FALSE(opening.get().restored);
+    EXPECT_TRUE(answered) << "the pipe was opened";
+    EXPECT_EQ(manager.entryCount(), 0);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(savedFile())));
+}
+
+TEST_F(SavedHistoryTest, APositionTheFileDoesNotRecordCountsEveryStepApplied)
+{
+    // One dot, saved with the picture holding it. A position before the
+    // first step or past the last is none the file can have written: the
+    // picture is read as holding every step, as when the header names no
+    // position, so no redo paints a step the picture already holds.
+    Document document;
+    {
+        HistoryManager manager(*settings);
+        ASSERT_FALSE(open(manager, document).restored);
+        document.stroke(manager, 0, "Dot 0");
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+    const auto saved = decodeHistoryFile(savedFile());
+    ASSERT_EQ(saved.entries.size(), 1u);
+    const std::vector<std::pair<std::optional<std::int64_t>, std::int64_t>> cases
+        = {{-5, 1}, {-1, 1}, {std::numeric_limits<std::int64_t>::min(), 1}, {9, 1}, {std::nullopt, 1}, {0, 0}, {1, 1}};
+    for (const auto& [index, expected] : cases) {
+        SCOPED_TRACE(index ? std::to_string(*index) : "none");
+        auto header = saved.header;
+        header.currentIndex = index;
+        writeFileAtomically(savedFile(), HistoryFileFormat::encode(header, saved.entries));
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        ASSERT_TRUE(open(manager, reopened).restored);
+        EXPECT_EQ(manager.currentIndex(), expected);
     }
 }
 

@@ -168,3 +168,28 @@ TEST(Tileset, ReadingSanitisesTheFreeListAndAnEmptyTileList)
     EXPECT_EQ(zero.allocateBlankTile(), 1);
     EXPECT_EQ(zero.tileForCell(1).width(), 0);
 }
+
+TEST(Tileset, BlankTilesHashAsTheirZeroBytesWithoutBeingBuilt)
+{
+    // Tiles read from a file as empty pictures hold no bytes of their own; a
+    // tileset of 127 such tiles of 16384 x 16384 once read 127 GiB of zeros
+    // to hash them (minutes), where their size alone tells their hash.
+    const Json emptyForm = Json::parse(R"({"width":16384,"height":16384,"tilesV2Indices":[],"tilesV2Data":[]})");
+    Json tileset = writeJson(Tileset::make("Huge", 16384, 16384));
+    for (int i = 0; i < 127; ++i) tileset["tiles"].push_back(emptyForm);
+    const Tileset read = readJson<Tileset>(tileset);
+    ASSERT_EQ(read.tileCount(), 128);
+    ASSERT_EQ(read.hashToIndex.size(), 1u);
+    EXPECT_EQ(read.hashToIndex.begin()->second.size(), 127u);
+
+    // The hash is that of the bytes, as for any other tile.
+    for (const auto [w, h] : {std::pair {1, 1}, {3, 5}, {64, 64}, {65, 130}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const std::vector<std::uint8_t> zeros(std::size_t(w) * std::size_t(h) * 4, 0);
+        Json json = writeJson(Tileset::make("T", w, h));
+        json["tiles"].push_back(writeJson(PixelBuffer(w, h)));
+        const Tileset blank = readJson<Tileset>(json);
+        ASSERT_EQ(blank.hashToIndex.size(), 1u);
+        EXPECT_EQ(blank.hashToIndex.begin()->first, tileContentHash(std::span<const std::uint8_t>(zeros)));
+    }
+}

@@ -39,11 +39,11 @@ TEST(ImageFormatTest, SniffsByContentAndChoosesTheOpenRoute)
         ImageOpenRoute route;
     };
     const std::vector<Case> cases = {
-        {"png", encodePng(RgbaImage(1, 1)), ImageFormat::png, ImageOpenRoute::stillImage},
+        {"png", encodePng(RgbaImage(1, 1)), ImageFormat::png, ImageOpenRoute::animatedImage},
         {"jpeg", makeJpeg(patternImage(2, 2, true)), ImageFormat::jpeg, ImageOpenRoute::stillImage},
         {"gif87a", text("GIF87a..."), ImageFormat::gif, ImageOpenRoute::animatedImage},
         {"gif89a", text("GIF89a"), ImageFormat::gif, ImageOpenRoute::animatedImage},
-        {"webp", makeWebpLossless(patternImage(2, 2)), ImageFormat::webp, ImageOpenRoute::stillImage},
+        {"webp", makeWebpLossless(patternImage(2, 2)), ImageFormat::webp, ImageOpenRoute::animatedImage},
         {"bmp", encodeBmp(RgbaImage(1, 1)), ImageFormat::bmp, ImageOpenRoute::document},
         {"bmp v5 header", bmpHeader, ImageFormat::bmp, ImageOpenRoute::document},
         {"BM with an unknown header size", bmpOddHeader, ImageFormat::other, ImageOpenRoute::document},

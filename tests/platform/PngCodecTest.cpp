@@ -264,7 +264,7 @@ TEST(PngCodecTest, AppliesExifOrientationOfAnExifChunk)
     EXPECT_EQ(decoded.height, 3);
 }
 
-TEST(PngCodecTest, AnimatedPngGivesItsDefaultImage)
+TEST(PngCodecTest, AnimatedPngGivesItsDefaultImageAndItsFrames)
 {
     auto chunk = [](const char* type, const Bytes& data) {
         Bytes out;
@@ -303,5 +303,10 @@ TEST(PngCodecTest, AnimatedPngGivesItsDefaultImage)
     file.insert(file.begin() + idat, before.begin(), before.end());
 
     EXPECT_EQ(decodePng(file), first);
-    EXPECT_EQ(decodeAnimatedImage(file).frames.size(), 1u);
+    // Its frames are read as an animation.
+    const AnimatedImage animation = decodeAnimatedImage(file);
+    ASSERT_EQ(animation.frames.size(), 2u);
+    EXPECT_EQ(animation.frames[0].image, first);
+    EXPECT_EQ(animation.frames[1].image, decodePng(other));
+    EXPECT_EQ(animation.frames[1].durationMilliseconds(), 100);
 }

@@ -3,12 +3,14 @@
 #include "render/TextRasterCache.h"
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
+#include "text/TextRasterizer.h"
 
 #include "base/AtomicFile.h"
 #include "canvas/CanvasTestSupport.h"
 #include "platform/image/PngCodec.h"
 #include "support/ScopedEnvironment.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <unistd.h>
@@ -224,6 +226,79 @@ TEST(TextLayerComposite, EffectsDrawOnTextLayersAsOnThePixelsOfTheirPicture)
     blurred.isVisible = false;
     EXPECT_EQ(textEffectPadding({thick, blurred, mirror}), 3);
     EXPECT_EQ(textEffectPadding({}), 0);
+}
+
+TEST(TextLayerComposite, TextFarPastTheCanvasCostsWhatTheCanvasShowsAndDrawsAsIfWhole)
+{
+    // A box of the largest size far up and left of a small canvas, holding
+    // one letter, with the widest outline: only the part of the picture the
+    // canvas and the outline's reach show is made.
+    TextContent huge;
+    huge.runs = {{PixelFont::builtinRef(), {255, 0, 0, 255}}};
+    huge.content = {{"A", 0}};
+    huge.boxMode = BoxMode::box({-4032, -4032}, 4096, 4096);
+    TextRasterCache cache(FontManager::shared());
+    const Uuid id = Uuid::random();
+    const TextLayerPicture plain = cache.picture(id, huge, 64, 64);
+    EXPECT_LE(std::int64_t(plain.buffer.width()) * plain.buffer.height(), 64 * 64);
+    const TextLayerPicture padded = cache.picture(id, huge, 64, 64, maxTextEffectPadding);
+    const std::int64_t side = 64 + 2 * maxTextEffectPadding + 8;
+    EXPECT_LE(std::int64_t(padded.buffer.width()) * padded.buffer.height(), side * side);
+
+    // Cut or whole, the canvas shows the same: the text picture made whole
+    // and given its margin, drawn as an ordinary layer's cel, is the reference.
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineColor = PixelColor {0, 255, 0, 255};
+    outline.outlineThickness = 3;
+    LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+    shadow.shadowOffsetX = -3;
+    shadow.shadowOffsetY = 2;
+    shadow.shadowBlur = 1;
+    LayerEffect gradient = LayerEffect::make(LayerEffectType::gradient);
+    gradient.gradientColors = std::vector<PixelColor> {{0, 0, 255, 255}, {255, 255, 0, 255}};
+    gradient.gradientStartX = -20;
+    gradient.gradientStartY = 0;
+    gradient.gradientEndX = 30;
+    gradient.gradientEndY = 9;
+    gradient.gradientUseDithering = true;
+    const std::pair<const char*, LayerEffect> effects[]
+        = {{"outline", outline}, {"shadow", shadow}, {"dithered gradient", gradient}};
+    const std::pair<const char*, Rotation90> turns[]
+        = {{"upright", Rotation90::r0}, {"90", Rotation90::r90}, {"180", Rotation90::r180}, {"270", Rotation90::r270}};
+    const IntPoint origins[] = {{-21, -13}, {7, 5}, {-25, 4}, {2, -12}};
+    int shown = 0;
+    for (const auto& [effectName, effect] : effects)
+        for (const auto& [turnName, turn] : turns)
+            for (const IntPoint origin : origins) {
+                SCOPED_TRACE(std::string(effectName) + ", " + turnName + ", at " + std::to_string(origin.x) + ", "
+                    + std::to_string(origin.y));
+                Scene text(16, 14);
+                ArtworkLayer& layer = addText(text, origin);
+                layer.text->content.assign(9, {"A", 0});
+                layer.text->boxMode = BoxMode::box(origin, 41, 30);
+                layer.text->rotation = turn;
+                layer.effects = {effect};
+
+                const int margin = textEffectPadding(layer.effects);
+                const auto whole = renderText(*layer.text, FontManager::shared());
+                const int w = whole.width + 2 * margin, h = whole.height + 2 * margin;
+                std::vector<std::uint8_t> rgba(PixelBuffer::byteCount(w, h), 0);
+                for (int y = 0; y < whole.height; ++y)
+                    std::copy_n(&whole.rgba[std::size_t(y) * std::size_t(whole.width) * 4],
+                        std::size_t(whole.width) * 4,
+                        &rgba[(std::size_t(y + margin) * std::size_t(w) + std::size_t(margin)) * 4]);
+                Scene reference(16, 14);
+                reference
+                    .add(PixelBuffer(w, h, std::span<const std::uint8_t>(rgba)),
+                        Point {double(whole.originInCanvas.x - margin), double(whole.originInCanvas.y - margin)})
+                    .effects
+                    = {effect};
+
+                const auto drawn = flattenFrame(0, text.artwork);
+                EXPECT_EQ(drawn, flattenFrame(0, reference.artwork));
+                shown += drawn != std::vector<std::uint8_t>(drawn.size(), 0);
+            }
+    EXPECT_GT(shown, 20) << "most cases draw something on the canvas";
 }
 
 // What the program and the developer tool load before they draw: the fonts

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace ferno::testing {
 namespace {
@@ -151,7 +153,8 @@ TEST(ToolManager, APolygonSurvivesSwitchesExceptToTransform)
     EXPECT_TRUE(f.m->transformTool.isActive());
     EXPECT_TRUE(f.m->isTransformActive());
 
-    // Selecting the transform again commits the transform and begins another.
+    // Selecting the transform again commits the moved piece and begins another.
+    f.m->transformTool.translateOffset = {1, 0};
     f.m->setCurrentTool(f.m->transformTool);
     ASSERT_EQ(f.steps().size(), 2u);
     EXPECT_EQ(f.steps()[1].actionName, "Transform");
@@ -189,6 +192,39 @@ TEST(ToolManager, TemporaryToolAndPanelPick)
     f.h.press(f.m->currentTool(), 1, 1);
     EXPECT_EQ(f.m->foregroundColor(), kBlue);
     EXPECT_EQ(&f.m->currentTool(), &f.m->brushTool);
+}
+
+TEST(ToolManager, AnyToolSwitchEndsAPanelsPick)
+{
+    // A panel borrows the eyedropper, the user picks another tool instead;
+    // a later pick of the eyedropper is the user's own and changes the
+    // foreground, never the panel's colour.
+    struct Case {
+        const char* name;
+        std::function<void(ToolManager&)> leave;
+    };
+    const Case cases[] {
+        {"a tool of the sidebar", [](ToolManager& m) { m.setCurrentTool(m.pencilTool); }},
+        {"the eyedropper itself, chosen again", [](ToolManager& m) { m.setCurrentTool(m.eyedropperTool); }},
+        {"a shortcut", [](ToolManager& m) { m.selectToolForCommand("brush"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManagerFixture f;
+        f.m->setCurrentTool(f.m->brushTool);
+        f.m->setForegroundColor(kRed);
+        std::vector<PixelColor> overridden;
+        f.m->beginPanelColorPick([&](PixelColor picked) { overridden.push_back(picked); });
+        c.leave(*f.m);
+        EXPECT_FALSE(f.m->isPickingColorFromPanel());
+        EXPECT_FALSE(f.m->eyedropperColorOverride);
+
+        f.h.artwork().setPixel(0, 1, 1, kGreen);
+        f.m->setCurrentTool(f.m->eyedropperTool);
+        f.h.press(f.m->currentTool(), 1, 1);
+        EXPECT_TRUE(overridden.empty());
+        EXPECT_EQ(f.m->foregroundColor(), kGreen);
+    }
 }
 
 TEST(ToolManager, EyedropperTilePickChoosesTheStamp)
@@ -970,6 +1006,43 @@ TEST(ToolManager, UndoStepsOutliveNoManager)
     f.m.reset();
     f.h.undo(); // holds the manager weakly: nothing happens
     EXPECT_EQ(f.h.history().currentIndex(), 0);
+}
+
+// The wand's "Sample:" choice decides what it reads: the active cel, the
+// selected layers, or every shown layer as the canvas shows them.
+TEST(ToolManager, TheWandReadsWhatItsSampleSettingSays)
+{
+    ManagerFixture f;
+    Artwork art = Artwork::make(6, 4);
+    art.addLayer();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) art.setPixel(0, x, y, kRed); // below
+    art.setPixel(1, 4, 2, kBlue); // the active layer
+    f.h.artwork() = art;
+    f.h.defaults().activeLayerIndex = 1;
+    f.m->wandTolerance.set(0);
+    f.m->wandContiguous.set(true);
+    struct Case {
+        const char* mode;
+        std::set<int> selected;
+        std::int64_t pixels;
+    };
+    const Case cases[] = {
+        {"This Layer", {}, 6 * 4 - 1}, // the active cel's transparent pixels around the blue one
+        {"All", {}, 4}, // the red block the canvas shows there
+        {"Selected", {0}, 4},
+        {"Selected", {1}, 6 * 4 - 1},
+        {"Selected", {0, 1}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.selected.size()));
+        f.m->wandSampleMode.set(c.mode);
+        f.m->selectedLayerIndices.set(c.selected);
+        f.h.artwork().selection.reset();
+        f.h.stroke(f.m->magicWandTool, {{0, 0}});
+        ASSERT_TRUE(f.h.artwork().selection);
+        EXPECT_EQ(f.h.artwork().selection->pixelCount(), c.pixels);
+    }
 }
 
 } // namespace

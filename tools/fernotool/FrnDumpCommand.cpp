@@ -27,6 +27,10 @@ int summary(const std::string& path)
         for (const Frame& frame : a.frames) cels += frame.traces.size();
         std::cout << "canvas: " << a.width << " x " << a.height << "\nframes: " << a.frames.size()
                   << "\nlayers: " << a.layers.size() << "\ncels: " << cels << '\n';
+        std::size_t tiles = 0;
+        for (const Tileset& tileset : a.tilesets) tiles += tileset.tiles.size();
+        std::cout << "tilesets: " << a.tilesets.size() << " (" << tiles << " tiles)\nslices: " << a.slices.size()
+                  << '\n';
     } catch (const FileReadCorruptFileError& e) {
         return tool::fail("frn-dump: " + path + ": " + e.what());
     }

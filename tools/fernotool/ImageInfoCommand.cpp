@@ -21,7 +21,8 @@ int run(const ferno::tool::Args& args)
         const ferno::AnimatedImage image = ferno::decodeAnimatedImage(bytes);
         std::cout << "size: " << ferno::decimalText(image.width) << "x" << ferno::decimalText(image.height) << '\n';
         std::cout << "frames: " << ferno::decimalText(static_cast<std::int64_t>(image.frames.size())) << '\n';
-        if (format == ferno::ImageFormat::gif || format == ferno::ImageFormat::webp) {
+        if (format == ferno::ImageFormat::gif || format == ferno::ImageFormat::png
+            || format == ferno::ImageFormat::webp) {
             std::cout << "delays (ms):";
             for (const auto& frame : image.frames) {
                 std::cout << ' ' << ferno::decimalText(frame.durationMilliseconds());

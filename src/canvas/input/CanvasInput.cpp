@@ -185,10 +185,10 @@ std::function<Artwork()> CanvasInput::artworkGetter()
     };
 }
 
-std::function<void(Artwork)> CanvasInput::artworkUpdater()
+std::function<void(Artwork)> CanvasInput::artworkUpdater(bool working)
 {
-    return [this, alive = std::weak_ptr<bool>(alive_)](Artwork artwork) {
-        if (alive.lock()) updateArtwork(std::move(artwork));
+    return [this, alive = std::weak_ptr<bool>(alive_), working](Artwork artwork) {
+        if (alive.lock()) updateArtwork(std::move(artwork), working);
     };
 }
 
@@ -240,6 +240,7 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
     // The callbacks act on this input while it lives and do nothing after.
     std::weak_ptr<bool> alive = alive_;
     c.updateArtwork = artworkUpdater();
+    c.updateWorkingArtwork = artworkUpdater(true);
     c.getArtwork = artworkGetter();
     c.takeArtwork = [this, alive]() -> Artwork {
         if (alive.lock()) return takeArtwork();
@@ -298,14 +299,17 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
 
 // ---- Write-back ---------------------------------------------------------------
 
-void CanvasInput::updateArtwork(Artwork artwork)
+void CanvasInput::updateArtwork(Artwork artwork, bool working)
 {
     const bool deferred = isMousePressed_ || deferBindingFlush_;
     if (!deferred) {
         // Outside a stroke the document takes it at once; no working copy stays.
         document_.reset();
         restoreDirtyRects(artwork);
-        host_.writeDocumentArtwork(std::move(artwork));
+        if (working)
+            host_.writeWorkingArtwork(std::move(artwork));
+        else
+            host_.writeDocumentArtwork(std::move(artwork));
         host_.syncRenderer();
         host_.redraw();
         return;
@@ -852,14 +856,29 @@ bool CanvasInput::rightMouseDown(const PointerEvent& event)
         startRightStroke(event, rampReverse);
         return true;
     }
+    if (pencilOrBrush && behavior == PencilRightClickBehavior::pickColor) {
+        if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false)) {
+            pickColor(*context, p);
+            host_.redraw();
+        }
+        return true;
+    }
+    if (pencilOrBrush && behavior == PencilRightClickBehavior::erase) {
+        if (Tool* eraser = tools_.eraserTool()) {
+            startRightStroke(event, false, eraser);
+            return true;
+        }
+    }
     return false;
 }
 
-void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
+void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool)
 {
     const Point p = event.location;
-    std::optional<ToolContext> context = makeToolContext(event.modifiers, !rampReverse, &event, rampReverse);
-    Tool* tool = currentTool();
+    // Erasing with the right button paints nothing, so it keeps the colours.
+    const bool background = !rampReverse && !strokeTool;
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, rampReverse);
+    Tool* tool = strokeTool ? strokeTool : currentTool();
     if (context && tool) {
         // The right button paints like the left one, so it is refused on the
         // same layers.
@@ -877,6 +896,7 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
     }
     isRightClickDrawing_ = true;
     isRightClickRampReverse_ = rampReverse;
+    rightStrokeTool_ = tool;
     isMousePressed_ = true;
     toolGesture_.reset();
     gestureEndedEarly_ = false;
@@ -898,9 +918,9 @@ void CanvasInput::rightMouseDragged(const PointerEvent& event)
     const Point p = event.location;
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
-    std::optional<ToolContext> context
-        = makeToolContext(event.modifiers, !isRightClickRampReverse_, &event, isRightClickRampReverse_);
-    Tool* tool = currentTool();
+    const bool background = !isRightClickRampReverse_ && rightStrokeTool_ == currentTool();
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, isRightClickRampReverse_);
+    Tool* tool = rightStrokeTool_;
     if (!context || !tool || gestureEndedEarly_) return;
     tool->pointerDragged(std::move(*context), p.x, p.y);
     host_.redraw();
@@ -910,6 +930,8 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
 {
     if (!isRightClickDrawing_ || event.synthesizedFromPen) return;
     const bool reverse = isRightClickRampReverse_;
+    Tool* tool = std::exchange(rightStrokeTool_, nullptr);
+    const bool background = !reverse && tool == currentTool();
     isRightClickDrawing_ = false;
     isRightClickRampReverse_ = false;
     isMousePressed_ = false;
@@ -920,8 +942,8 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
         if (document_) scheduleFinishStroke();
         return;
     }
-    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, !reverse, &event, reverse)) {
-        if (Tool* tool = currentTool()) tool->pointerUp(std::move(*context), p.x, p.y);
+    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, reverse)) {
+        if (tool) tool->pointerUp(std::move(*context), p.x, p.y);
         host_.redraw();
     }
     scheduleFinishStroke();

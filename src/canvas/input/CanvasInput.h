@@ -160,7 +160,9 @@ private:
     bool canvasContains(Point p) const;
     bool selectionContains(Point p) const;
     Artwork& ensureDocument();
-    void updateArtwork(Artwork artwork);
+    // Working state (working true) leaves the document as clean or dirty as
+    // it was.
+    void updateArtwork(Artwork artwork, bool working = false);
     // Moves the active cel's dirty rectangle aside (the host has drawn it).
     void setAsideDirtyRect(Artwork& artwork);
     // Puts what was set aside back into the artwork's cels.
@@ -169,7 +171,7 @@ private:
     Artwork takeArtwork();
     // The two callbacks steps and tool contexts use to read and write the document.
     std::function<Artwork()> artworkGetter();
-    std::function<void(Artwork)> artworkUpdater();
+    std::function<void(Artwork)> artworkUpdater(bool working = false);
     void zoomStep(Point viewPoint, bool zoomIn);
     void scheduleFinishStroke();
     // The tool changed: a gesture under way is taken back (see toolGesture_).
@@ -179,7 +181,9 @@ private:
     std::int64_t historySteps();
     void finishStrokeDeferred();
     void pickColor(ToolContext& context, Point p);
-    void startRightStroke(const PointerEvent& event, bool rampReverse);
+    // A stroke of the right button: the current tool with the background
+    // colour (or the ramp walked back), or the given tool (the eraser).
+    void startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool = nullptr);
     bool nudgeSelection(const CanvasKeyEvent& event);
     std::pair<int, int> artworkSize() const;
     bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
@@ -225,6 +229,7 @@ private:
     std::function<void()> disconnectToolSwitch_;
     bool isRightClickDrawing_ = false;
     bool isRightClickRampReverse_ = false;
+    Tool* rightStrokeTool_ = nullptr; // the tool of the right-button stroke under way
     bool deferBindingFlush_ = false;
     bool strokeJustEnded_ = false;
     // The history's edit count when the gestures now being handed over

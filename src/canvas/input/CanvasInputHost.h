@@ -68,6 +68,9 @@ public:
     virtual const Artwork& documentArtwork() const = 0;
     // Writes the artwork into the document at once (outside a stroke).
     virtual void writeDocumentArtwork(Artwork artwork) = 0;
+    // The same for working state that is no edit (a transform lifted or put
+    // back): the document stays as clean or dirty as it was.
+    virtual void writeWorkingArtwork(Artwork artwork) { writeDocumentArtwork(std::move(artwork)); }
     // A finished stroke: the artwork becomes the document's shown artwork,
     // and, when the stroke edited it, the document is marked edited.
     virtual void commitStroke(Artwork artwork, bool edited) = 0;

@@ -39,8 +39,9 @@ void SliceMarkCache::rebuild(const std::vector<Slice>& slices)
     for (std::size_t i = 0; i < slices.size() && i < std::numeric_limits<std::uint32_t>::max(); ++i) {
         const auto extent = sliceExtent(slices[i]);
         if (!extent) continue;
-        const auto bytes
-            = std::uint32_t(std::min<std::size_t>(slices[i].name.size(), std::numeric_limits<std::uint32_t>::max()));
+        // What its tag shows, not the name: one long name must not widen
+        // every query to the whole list.
+        const auto bytes = std::uint32_t(sliceTagText(slices[i].name).size());
         entries_.push_back({*extent, std::uint32_t(i), bytes});
         longestName_ = std::max(longestName_, bytes);
         x0 = std::min(x0, extent->minX());

@@ -2,6 +2,8 @@
 
 #include "libraries/BrushPreset.h"
 #include "model/Tileset.h"
+#include "platform/text/Graphemes.h"
+#include "tools/SliceEditSession.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,19 @@ Rect viewRect(const Rect& r, const Rect& canvasRect, double z)
 
 } // namespace
 
+std::string sliceTagText(std::string_view name)
+{
+    // Characters of many bytes (a letter under thousands of accents) are
+    // held to a share of bytes each, cut where a UTF-8 sequence begins.
+    constexpr std::size_t mostBytes = SliceEditSession::nameLimit * 16;
+    std::string_view head = name.substr(0, mostBytes);
+    while (!head.empty() && head.size() < name.size() && (static_cast<unsigned char>(name[head.size()]) & 0xC0) == 0x80)
+        head.remove_suffix(1);
+    const std::string_view shown = leadingGraphemes(head, SliceEditSession::nameLimit);
+    if (shown.size() == name.size()) return std::string(name);
+    return std::string(shown) + "\u2026";
+}
+
 std::optional<SliceMark> sliceMark(
     const Slice& s, const std::optional<Uuid>& selected, bool sliceToolCurrent, const Rect& canvasRect, double z)
 {
@@ -44,7 +59,7 @@ std::optional<SliceMark> sliceMark(
     if (s.pivot && usable(*s.pivot))
         m.pivot = Point {canvasRect.minX() + z * s.pivot->x, canvasRect.minY() + z * s.pivot->y};
     m.color = s.color;
-    m.name = s.name;
+    m.name = sliceTagText(s.name);
     if (sliceToolCurrent && selected && *selected == s.id) {
         const Rect& R = m.outline;
         const double mx = R.minX() + R.size.width / 2, my = R.minY() + R.size.height / 2;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
@@ -24,12 +25,18 @@ struct SliceMark {
     std::optional<Rect> centre; // the nine-slice centre
     std::optional<Point> pivot;
     PixelColor color; // drawn opaque, whatever its alpha
-    std::string name;
+    std::string name; // what the tag shows (sliceTagText)
     bool tinted = false; // the rectangle the slice tool is drawing: a tint, no tag
     // The eight resize handles, in the slice tool's handle order; only on
     // the selected slice while the slice tool is current.
     std::optional<std::array<Point, 8>> handles;
 };
+
+// What a slice's name tag shows: the name as far as the editor lets a name
+// be typed, then an ellipsis when it goes on. A longer name read from a
+// file stays whole in the artwork; only its tag is cut, so a name of
+// millions of characters costs a repaint no more than a typed one.
+std::string sliceTagText(std::string_view name);
 
 // One slice's mark; none when its rectangle is not finite or lies far
 // beyond any canvas.

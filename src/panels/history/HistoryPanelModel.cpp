@@ -150,6 +150,23 @@ std::optional<std::string> HistoryPanelModel::memoryText() const
     return history_.memoryUsageText();
 }
 
+std::optional<std::string> HistoryPanelModel::notKeptText() const
+{
+    if (!services_.settings || !services_.settings->persistSessionHistory()) return std::nullopt;
+    const auto& entries = history_.entries();
+    const auto& twins = history_.serializablePayloads();
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i < twins.size() && twins[i]) continue;
+        if (std::find(names.begin(), names.end(), entries[i].actionName) == names.end())
+            names.push_back(entries[i].actionName);
+    }
+    if (names.empty()) return std::nullopt;
+    std::string text = "Not kept with the file: ";
+    for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    return text;
+}
+
 HistoryPanelModel::Button HistoryPanelModel::recordButton() const
 {
     Button b;

@@ -77,6 +77,10 @@ public:
     std::string positionText() const;
     // The spill store's memory use while the preference asks for it.
     std::optional<std::string> memoryText() const;
+    // While the history is kept with the saved file: the kinds of listed
+    // step that are not, by name in history order ("Not kept with the
+    // file: Add Text Layer, Type text"); none when every step is kept.
+    std::optional<std::string> notKeptText() const;
 
     Button recordButton() const;
     Button exportButton() const;

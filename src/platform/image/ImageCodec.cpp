@@ -40,6 +40,7 @@ AnimatedImage decodeAnimatedImage(std::span<const std::uint8_t> bytes, const Ima
     const ImageFormat format = sniffImageFormat(bytes);
     if (format == ImageFormat::gif) return decodeGif(bytes, limits);
     if (format == ImageFormat::webp) return decodeWebpAnimation(bytes, limits);
+    if (format == ImageFormat::png) return decodeApng(bytes, limits);
     if (format == ImageFormat::other) failUnrecognised();
     AnimatedImage result;
     RgbaImage image = decodeImage(bytes, limits);
@@ -47,6 +48,23 @@ AnimatedImage decodeAnimatedImage(std::span<const std::uint8_t> bytes, const Ima
     result.height = image.height;
     result.frames.push_back({std::move(image), defaultFrameDelaySeconds, {}});
     return result;
+}
+
+bool mayHoldAnimation(std::span<const std::uint8_t> bytes)
+{
+    switch (sniffImageFormat(bytes)) {
+    case ImageFormat::gif:
+        return true;
+    case ImageFormat::png:
+        return isAnimatedPng(bytes);
+    case ImageFormat::webp:
+        return isAnimatedWebp(bytes);
+    case ImageFormat::jpeg:
+    case ImageFormat::bmp:
+    case ImageFormat::other:
+        break;
+    }
+    return false;
 }
 
 } // namespace ferno

@@ -5,6 +5,7 @@
 // sizes a file declares against ImageDecodeLimits before it allocates, and
 // reports every failure as ImageCodingError.
 
+#include "platform/image/ApngCodec.h"
 #include "platform/image/BmpCodec.h"
 #include "platform/image/ExifOrientation.h"
 #include "platform/image/FrameDelay.h"
@@ -29,9 +30,14 @@ namespace ferno {
 // (unrecognised for other content).
 RgbaImage decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
 
-// Decodes every frame of an animated GIF or WebP, each at the full canvas
-// size with its delay; any other supported file gives one frame with the
-// default delay of 0.1 s, upright. Throws ImageCodingError.
+// Decodes every frame of an animated GIF, PNG or WebP, each at the full
+// canvas size with its delay; any other supported file gives one frame with
+// the default delay of 0.1 s, upright. Throws ImageCodingError.
 AnimatedImage decodeAnimatedImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
+
+// False when the file surely holds one picture at most: a PNG without an
+// acTL of two frames or more, a WebP without an animation, any other format
+// but GIF. Reads headers only, so a still picture is not decoded twice.
+bool mayHoldAnimation(std::span<const std::uint8_t> bytes);
 
 } // namespace ferno

@@ -49,11 +49,11 @@ ImageFormat sniffImageFormat(std::span<const std::uint8_t> bytes)
 ImageOpenRoute imageOpenRoute(ImageFormat format)
 {
     switch (format) {
-    case ImageFormat::png:
     case ImageFormat::jpeg:
-    case ImageFormat::webp:
         return ImageOpenRoute::stillImage;
+    case ImageFormat::png:
     case ImageFormat::gif:
+    case ImageFormat::webp:
         return ImageOpenRoute::animatedImage;
     case ImageFormat::bmp:
     case ImageFormat::other:

@@ -5,6 +5,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <string>
@@ -77,10 +78,10 @@ bool readHeader(PngSession& s, PngHeader& header)
     return true;
 }
 
-// Sets up conversion to 8-bit RGBA and reads every row into the caller's rows.
-bool readPixels(PngSession& s, const PngHeader& header, png_bytep* rows)
+// Sets up conversion to 8-bit RGBA rows of width x 4 bytes; the number of
+// passes the rows are read in.
+int setUpRgbaRows(PngSession& s, const PngHeader& header)
 {
-    if (setjmp(png_jmpbuf(s.png))) return false;
     if (header.colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s.png);
     if (header.colorType == PNG_COLOR_TYPE_GRAY && header.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
     const bool hasTrns = png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0;
@@ -90,13 +91,33 @@ bool readPixels(PngSession& s, const PngHeader& header, png_bytep* rows)
         png_set_gray_to_rgb(s.png);
     }
     if (!(header.colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_add_alpha(s.png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(s.png);
+    const int passes = png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
     if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(header.width) * 4
         || png_get_bit_depth(s.png, s.info) != 8 || png_get_channels(s.png, s.info) != 4) {
         png_error(s.png, "unexpected pixel layout after conversion");
     }
+    return passes;
+}
+
+// Reads every row into the caller's rows.
+bool readPixels(PngSession& s, const PngHeader& header, png_bytep* rows)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    setUpRgbaRows(s, header);
     png_read_image(s.png, rows);
+    return true;
+}
+
+// Reads the rows one at a time into rows[y] (rows may repeat a scratch row);
+// a picture that is not interlaced stops after row lastRow.
+bool readPixelRows(PngSession& s, const PngHeader& header, png_bytep* rows, png_uint_32 lastRow)
+{
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    const int passes = setUpRgbaRows(s, header);
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < header.height && (passes > 1 || y <= lastRow); ++y)
+            png_read_row(s.png, rows[y], nullptr);
     return true;
 }
 
@@ -212,24 +233,31 @@ std::vector<std::uint8_t> encodeRows(
     return output;
 }
 
+// Starts a decoder over the bytes (its structs owned by the caller's
+// ReadStructs) and reads the header, checked against the limits.
+void startReading(
+    PngSession& s, std::span<const std::uint8_t> bytes, PngHeader& header, const ImageDecodeLimits& limits)
+{
+    s.data = bytes.data();
+    s.size = bytes.size();
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
+    png_set_read_fn(s.png, &s, readFromMemory);
+    // Sizes are checked against our own limits, with a clear message.
+    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    if (!readHeader(s, header)) failCorrupt(s);
+    checkImageSize(header.width, header.height, limits);
+}
+
 } // namespace
 
 RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
 {
     PngSession s;
-    s.data = bytes.data();
-    s.size = bytes.size();
     ReadStructs owner(s);
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
-    if (s.png) s.info = png_create_info_struct(s.png);
-    if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
-    png_set_read_fn(s.png, &s, readFromMemory);
-    // Sizes are checked against our own limits below, with a clear message.
-    png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-
     PngHeader header;
-    if (!readHeader(s, header)) failCorrupt(s);
-    checkImageSize(header.width, header.height, limits);
+    startReading(s, bytes, header, limits);
 
     RgbaImage image(static_cast<int>(header.width), static_cast<int>(header.height));
     std::vector<png_bytep> rows(header.height);
@@ -237,6 +265,45 @@ RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits
     if (!readPixels(s, header, rows.data())) failCorrupt(s);
     readTail(s);
     return applyExifOrientation(std::move(image), pngOrientation(s));
+}
+
+RgbaImagePart decodePngPart(std::span<const std::uint8_t> bytes,
+    const std::function<PixelRect(int width, int height)>& part, const ImageDecodeLimits& limits)
+{
+    PngSession s;
+    ReadStructs owner(s);
+    PngHeader header;
+    startReading(s, bytes, header, limits);
+    const int w = int(header.width), h = int(header.height);
+    RgbaImagePart out;
+    out.imageWidth = w;
+    out.imageHeight = h;
+    PixelRect r = part ? part(w, h) : PixelRect {0, 0, w - 1, h - 1};
+    r.minX = std::max(r.minX, 0);
+    r.minY = std::max(r.minY, 0);
+    r.maxX = std::min(r.maxX, w - 1);
+    r.maxY = std::min(r.maxY, h - 1);
+    if (r.isEmpty()) return out;
+
+    // The rows the part crosses are kept whole (an interlaced picture fills
+    // them over several passes); every other row goes through one scratch row.
+    const std::size_t rowBytes = std::size_t(w) * 4;
+    const std::size_t keptRows = std::size_t(r.height());
+    if (keptRows + 1 > limits.maxTotalBytes / rowBytes)
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge, "Image too large to read a part of");
+    std::vector<std::uint8_t> kept(keptRows * rowBytes, 0);
+    std::vector<std::uint8_t> scratch(rowBytes, 0);
+    std::vector<png_bytep> rows(std::size_t(h), scratch.data());
+    for (std::size_t i = 0; i < keptRows; ++i) rows[std::size_t(r.minY) + i] = kept.data() + i * rowBytes;
+    if (!readPixelRows(s, header, rows.data(), png_uint_32(r.maxY))) failCorrupt(s);
+
+    out.x = r.minX;
+    out.y = r.minY;
+    out.image = RgbaImage(r.width(), r.height());
+    for (std::size_t i = 0; i < keptRows; ++i)
+        std::memcpy(out.image.pixel(0, int(i)), kept.data() + i * rowBytes + std::size_t(r.minX) * 4,
+            std::size_t(r.width()) * 4);
+    return out;
 }
 
 std::vector<std::uint8_t> encodePng(std::span<const std::uint8_t> pixels, int width, int height)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "base/Geometry.h"
 #include "platform/image/ImageLimits.h"
 #include "platform/image/RgbaImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,6 +17,15 @@ namespace ferno {
 // An Exif orientation in an eXIf chunk is applied. An animated PNG gives its
 // default image. Throws ImageCodingError.
 RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
+
+// Decodes only the rectangle that `part` picks from the picture's width and
+// height (clipped to the picture), row by row: the rows it crosses are kept,
+// every other row passes through one scratch row, so a picture far larger
+// than the part never lies in memory whole. limits.maxDimension bounds the
+// picture's sides, limits.maxTotalBytes the rows kept. The stored
+// orientation is read as it is (no Exif turn). Throws ImageCodingError.
+RgbaImagePart decodePngPart(std::span<const std::uint8_t> bytes,
+    const std::function<PixelRect(int width, int height)>& part, const ImageDecodeLimits& limits = {});
 
 // Encodes width x height RGBA pixels (straight alpha) as an 8-bit RGBA PNG.
 // Bytes beyond width x height x 4 are ignored. Throws ImageCodingError

@@ -32,6 +32,17 @@ struct RgbaImage {
     bool operator==(const RgbaImage&) const = default;
 };
 
+// A rectangle of a picture decoded alone, with the size of the whole picture.
+struct RgbaImagePart {
+    int imageWidth = 0;
+    int imageHeight = 0;
+    // Where the part's top-left pixel lies in the picture.
+    int x = 0;
+    int y = 0;
+    // Empty when the rectangle missed the picture.
+    RgbaImage image;
+};
+
 // Straight colour from premultiplied RGBA, in place: each colour channel of
 // a pixel with alpha 1 to 254 becomes min(c / (a / 255), 255) in double
 // precision, truncated.

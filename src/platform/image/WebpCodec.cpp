@@ -114,6 +114,12 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
     return result;
 }
 
+bool isAnimatedWebp(std::span<const std::uint8_t> bytes)
+{
+    WebPBitstreamFeatures features {};
+    return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK && features.has_animation;
+}
+
 RgbaImage decodeWebp(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits)
 {
     const WebPBitstreamFeatures features = readFeatures(bytes, limits);

@@ -22,4 +22,7 @@ RgbaImage decodeWebp(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
 AnimatedImage decodeWebpAnimation(
     std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {}, int maxFrames = INT_MAX);
 
+// True when the file's header declares an animation.
+bool isAnimatedWebp(std::span<const std::uint8_t> bytes);
+
 } // namespace ferno

@@ -11,8 +11,10 @@ namespace ferno {
 namespace {
 
 // Boundaries in byte offsets. A UTF-8 UText indexes by byte, so the break
-// iterator's positions are offsets into the original string.
-std::vector<std::size_t> boundaries(std::string_view utf8)
+// iterator's positions are offsets into the original string. With a most,
+// the walk stops once that many characters are found: the rest of the text
+// is never looked at.
+std::vector<std::size_t> boundaries(std::string_view utf8, std::size_t most = std::string_view::npos)
 {
     std::vector<std::size_t> out {0};
     if (utf8.empty()) return out;
@@ -29,16 +31,16 @@ std::vector<std::size_t> boundaries(std::string_view utf8)
     if (U_FAILURE(status) || !it || !text) {
         if (text) utext_close(text);
         // No ICU data: fall back to one character per scalar start byte.
-        for (std::size_t i = 1; i < utf8.size(); ++i)
+        for (std::size_t i = 1; i < utf8.size() && out.size() <= most; ++i)
             if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) out.push_back(i);
-        out.push_back(utf8.size());
+        if (out.size() <= most) out.push_back(utf8.size());
         return out;
     }
     it->setText(text, status);
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE && out.size() <= most; b = it->next())
         if (b > 0) out.push_back(static_cast<std::size_t>(b));
     utext_close(text);
-    if (out.back() != utf8.size()) out.push_back(utf8.size());
+    if (out.size() <= most && out.back() != utf8.size()) out.push_back(utf8.size());
     return out;
 }
 
@@ -54,6 +56,13 @@ std::vector<std::string> splitGraphemes(std::string_view utf8)
 }
 
 std::size_t graphemeCount(std::string_view utf8) { return boundaries(utf8).size() - 1; }
+
+std::string_view leadingGraphemes(std::string_view utf8, std::size_t count)
+{
+    if (count == 0) return utf8.substr(0, 0);
+    const auto b = boundaries(utf8, count);
+    return utf8.substr(0, b[std::min(count, b.size() - 1)]);
+}
 
 bool isUnicodeScalar(long long value)
 {

@@ -15,6 +15,9 @@ namespace ferno {
 // sequences count as one character each and are kept as they were.
 std::vector<std::string> splitGraphemes(std::string_view utf8);
 std::size_t graphemeCount(std::string_view utf8);
+// The text's first `count` characters (all of it when it has fewer),
+// found without looking further into the text than they reach.
+std::string_view leadingGraphemes(std::string_view utf8, std::size_t count);
 
 // The first Unicode scalar of the text; nothing for empty text or when the
 // text does not start with a well-formed UTF-8 sequence.

@@ -202,6 +202,12 @@ void TransformTool::beginTransform(const ToolContext& context)
     const int index = context.activeLayerIndex;
     if (index < 0 || index >= int(art.layers.size())) return;
     const ArtworkLayer& layer = art.layers[std::size_t(index)];
+    // A locked layer (or one in a locked group) takes no transform, as it
+    // takes no other edit: nothing is lifted.
+    if (art.isLayerEffectivelyLocked(index)) {
+        context.warn("Layer is locked.");
+        return;
+    }
     if (layer.isTilemap) {
         if (onTilemapLayer) onTilemapLayer();
         return;
@@ -278,12 +284,13 @@ void TransformTool::beginTransform(const ToolContext& context)
     extractSource();
     buildDownsampledSource();
 
-    // Lift the piece: the cel keeps everything else.
+    // Lift the piece: the cel keeps everything else. Lifting is no edit yet;
+    // the commit is, when it changed something.
     std::vector<std::uint8_t> lifted = preTransformPixels;
     clearSourceArea({lifted.data(), cw, ch});
     Artwork edited = context.artwork;
     storeCel(edited, index, cw, ch, lifted, std::nullopt);
-    if (context.updateArtwork) context.updateArtwork(std::move(edited));
+    context.updateWorkingState(std::move(edited));
 
     overlayKey.reset();
     rasterizedOverlay.reset();
@@ -339,14 +346,20 @@ void TransformTool::buildDownsampledSource()
 void TransformTool::cancelTransform(const ToolContext& context)
 {
     if (!isActive_) return;
-    if (context.getArtwork && context.updateArtwork) {
+    // The cel and the selection as they were before the lift: the document
+    // is as it was, so it is not told of an edit.
+    if (context.getArtwork) {
         Artwork art = context.getArtwork();
         storeCel(art, layerIndex, canvasWidth, canvasHeight, preTransformPixels, std::nullopt);
         if (originalSelection) art.selection = originalSelection;
-        context.updateArtwork(std::move(art));
+        context.updateWorkingState(std::move(art));
     }
     resetState();
-    if (onDocumentMutated) onDocumentMutated(context.documentStateID);
+}
+
+bool TransformTool::changesNothing() const
+{
+    return scaleX == 1 && scaleY == 1 && rotation == 0 && translateOffset.x == 0 && translateOffset.y == 0;
 }
 
 void TransformTool::resetState()
@@ -849,6 +862,11 @@ void TransformTool::commitTransform(const ToolContext& context)
 {
     if (!isActive_) return;
     if (!context.getArtwork || !context.updateArtwork) return;
+    // A piece put back where it was is no edit: no step, nothing marked.
+    if (changesNothing()) {
+        cancelTransform(context);
+        return;
+    }
 
     // Which resampler, and where its result lands (cel pixels).
     enum class Kind { nearest, scale2x, rotSprite } kind = Kind::nearest;

@@ -77,10 +77,13 @@ public:
     // ---- Operations ---------------------------------------------------------
     bool isActive() const { return isActive_; }
     void beginTransform(const ToolContext& context);
-    // Resamples the piece into the cel and records "Transform".
+    // Resamples the piece into the cel and records "Transform"; a piece left
+    // as it was is put back as a cancel puts it, recording nothing.
     void commitTransform(const ToolContext& context);
     // Puts the cel and the selection back; records nothing.
     void cancelTransform(const ToolContext& context);
+    // Neither scaled, turned nor moved.
+    bool changesNothing() const;
     void resetState();
     // Refreshes the tool-built preview (throttled, with a trailing refresh).
     void updatePreview();

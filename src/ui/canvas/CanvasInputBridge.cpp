@@ -219,6 +219,14 @@ void CanvasInputBridge::writeDocumentArtwork(Artwork artwork)
     state_.clearSilentArtwork(std::move(document));
 }
 
+void CanvasInputBridge::writeWorkingArtwork(Artwork artwork)
+{
+    const bool suppressed = state_.suppressDirty();
+    state_.setSuppressDirty(true);
+    writeDocumentArtwork(std::move(artwork));
+    state_.setSuppressDirty(suppressed);
+}
+
 void CanvasInputBridge::commitStroke(Artwork artwork, bool edited)
 {
     state_.commitArtworkSilently(std::move(artwork), edited);

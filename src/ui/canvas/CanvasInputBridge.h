@@ -68,6 +68,7 @@ public:
     bool hasDocument() const override { return true; }
     const Artwork& documentArtwork() const override;
     void writeDocumentArtwork(Artwork artwork) override;
+    void writeWorkingArtwork(Artwork artwork) override;
     void commitStroke(Artwork artwork, bool edited) override;
     HistoryManager* historyManager() override;
     void layerChanged(const Artwork& artwork, int layerIndex) override;

@@ -210,6 +210,9 @@ TextToolOptions::TextToolOptions(
         std::string(documentMutatedNotification), [this](const Notification&) { refresh(); }));
     watches_.emplace_back(
         tools.activeLayerIndex.changed, tools.activeLayerIndex.changed.connect([this] { refresh(); }));
+    // Placing a text or opening one changes what the row shows.
+    auto& textState = tools.textTool.suppressToolShortcutsChanged;
+    watches_.emplace_back(textState, textState.connect([this] { refresh(); }));
     watches_.emplace_back(fonts.changed, fonts.changed.connect([this] {
         rebuildFontPicker();
         refresh();
@@ -267,6 +270,10 @@ PixelColor TextToolOptions::textColor() const
 
 std::string TextToolOptions::currentFontName() const
 {
+    // The font chosen for the text the next typed character makes.
+    const TextTool& tool = tools_.textTool;
+    if (!tool.isEditing() && tool.forwardStyle && (tool.pendingPlacement() || !activeTextContent()))
+        return tool.forwardStyle->fontRef.name;
     const auto text = activeTextContent();
     if (text && !text->runs.empty()) return text->runs.front().fontRef.name;
     return fonts_.defaultFontRef().name;
@@ -299,6 +306,8 @@ void TextToolOptions::chooseFont(int index)
     for (const FontRef& ref : fonts_.availableFonts())
         if (ref.name == name) {
             withTextTool([&ref](TextTool& tool, const ToolContext& c) { tool.applyFont(ref, c); });
+            // A choice for the next new text changes no document: show it here.
+            refresh();
             return;
         }
 }

@@ -1,4 +1,5 @@
 #include "canvas/overlays/SliceMarkCache.h"
+#include "platform/text/Graphemes.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,65 @@ TEST(SliceMarkCache, TagsAndPivotsReachingIntoTheViewBringTheirSlice)
     std::vector<std::string> names;
     for (const SliceMark& m : cache.marks({below, left, pivot, away}, view)) names.push_back(m.name);
     EXPECT_EQ(names, (std::vector<std::string> {"below", left.name, "pivot"}));
+}
+
+TEST(SliceMarkCache, ALongNameShowsCutInItsTagAndReachesNoFurther)
+{
+    // Names read from a file may run to millions of characters; the tag
+    // shows as many as the editor lets a name have, then an ellipsis.
+    const std::string e = "\u00e9";
+    std::string accents = "e";
+    for (int i = 0; i < 200000; ++i) accents += "\u0301"; // one character of 400 KB
+    std::string many;
+    for (int i = 0; i < 70; ++i) many += e;
+    std::string sixtyFour;
+    for (int i = 0; i < 64; ++i) sixtyFour += e;
+    struct Case {
+        std::string name;
+        std::string shown; // empty: only bounded
+    };
+    const Case cases[] = {
+        {"Hero", "Hero"},
+        {"", ""},
+        {std::string(64, 'a'), std::string(64, 'a')},
+        {std::string(65, 'a'), std::string(64, 'a') + "\u2026"},
+        {many, sixtyFour + "\u2026"},
+        {std::string(5'000'000, 'w'), std::string(64, 'w') + "\u2026"},
+        {accents, ""},
+    };
+    SliceMarkView view;
+    view.canvasRect = {{0, 0}, {1000, 1000}};
+    view.visible = {{0, 0}, {400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 8) + " of " + std::to_string(c.name.size()) + " bytes");
+        Slice slice;
+        slice.name = c.name;
+        slice.bounds = {{10, 50}, {4, 4}};
+        SliceMarkCache cache;
+        const std::vector<SliceMark>& marks = cache.marks({slice}, view);
+        ASSERT_EQ(marks.size(), 1u);
+        if (c.name == accents) {
+            EXPECT_LE(marks[0].name.size(), 4096u);
+            EXPECT_TRUE(isValidUtf8(marks[0].name));
+        } else {
+            // Compared whole, printed short: a failure must not print megabytes.
+            EXPECT_TRUE(marks[0].name == c.shown) << marks[0].name.size() << " bytes shown, " << c.shown.size()
+                                                  << " expected: " << marks[0].name.substr(0, 80);
+        }
+    }
+
+    // Far to the left of the view, a slice whose tag, cut, ends long before
+    // it: the name's length brings it into no repaint.
+    Slice far;
+    far.name = std::string(5'000'000, 'w');
+    far.bounds = {{-3000, 50}, {4, 4}};
+    Slice near;
+    near.name = "near";
+    near.bounds = {{10, 50}, {4, 4}};
+    SliceMarkCache cache;
+    const std::vector<SliceMark>& marks = cache.marks({far, near}, view);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].name, "near");
 }
 
 TEST(SliceMarkCache, KeepsItsMarksUntilTheSlicesOrTheViewChange)

@@ -20,6 +20,7 @@
 #include "documents/TabManager.h"
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryDiskStore.h"
+#include "history/HistoryFileFormat.h"
 #include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellDocument.h"
@@ -697,6 +698,9 @@ TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
         EXPECT_FALSE(window()->hasSession());
         EXPECT_FALSE(app->mainWindow().topBar()->isVisible());
         EXPECT_TRUE(app->mainWindow().tabStrip()->isVisible());
+        // "Maximize windows on open" is on by default: the first window too.
+        EXPECT_TRUE(AppSettings::shared().maximizeWindowsOnOpen());
+        EXPECT_TRUE(app->mainWindow().windowState().testFlag(Qt::WindowMaximized));
         return true;
     });
     script.add("a bad file from Open", [&] {
@@ -959,6 +963,208 @@ TEST(HomeScreen, NewOffersThePalettesAndTheClipboardSize)
     EXPECT_EQ(reopened.colorMode, ColorMode::indexed);
     ASSERT_FALSE(reopened.palettes.empty());
     EXPECT_EQ(reopened.palettes[0].colors, chosen->colors);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// What one run of the program on a file gives its steps.
+struct ProgramRun {
+    FernoApplication* app = nullptr;
+    DocumentState* state = nullptr;
+    CanvasView* canvas = nullptr;
+
+    void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) const
+    {
+        QWidget* surface = canvas->presenter().widget();
+        QMouseEvent e(type, p, surface->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &e);
+    }
+    // The middle of the canvas view, moved by (dx, dy) view pixels.
+    QPointF middle(double dx = 0, double dy = 0) const
+    {
+        QWidget* surface = canvas->presenter().widget();
+        return {surface->width() / 2.0 + dx, surface->height() / 2.0 + dy};
+    }
+    void click(QPointF p) const
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+    }
+    // A pencil stroke to the right of the middle, dy view pixels down.
+    void stroke(double dy) const
+    {
+        mouse(QEvent::MouseButtonPress, middle(0, dy), Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            mouse(QEvent::MouseMove, middle(step * 12.0, dy), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, middle(48, dy), Qt::LeftButton, Qt::NoButton);
+    }
+    std::vector<std::string> steps() const
+    {
+        std::vector<std::string> names;
+        for (const auto& e : state->historyManager().entries()) names.push_back(e.actionName);
+        return names;
+    }
+};
+
+// Opens the file, runs the steps `add` adds, quits with Ctrl+Q and answers
+// the unsaved-changes prompt when one is given.
+void runAndQuit(const fs::path& file, const std::function<void(Script&, ProgramRun&)>& add,
+    std::optional<SaveCheckResponse> answer = std::nullopt)
+{
+    ProgramRun run;
+    Script script;
+    script.add("the file opens", [&] {
+        run.state = documentOf(*run.app);
+        return run.state && run.state->fileURL() == file && !run.state->suppressDirty();
+    });
+    script.add("the window is active", [&] {
+        MainWindow& window = run.app->mainWindow();
+        run.canvas = window.canvas() ? window.canvas()->findChild<CanvasView*>() : nullptr;
+        window.activateWindow();
+        return run.canvas && QApplication::activeWindow() == &window;
+    });
+    add(script, run);
+    script.add("Ctrl+Q", [&] {
+        QTimer::singleShot(0, [&] { QTest::keyClick(run.canvas, Qt::Key_Q, Qt::ControlModifier); });
+        return true;
+    });
+    if (answer) {
+        script.add("the unsaved-changes prompt", [&] {
+            auto* prompt = run.app->mainWindow().findChild<SaveCheckDialog*>();
+            if (!prompt || prompt->answer()) return false;
+            prompt->respond(*answer);
+            return true;
+        });
+    }
+    const int status = runScript(script, {file.string()}, run.app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+}
+
+// "Persist history across close/reopen" on, in the preferences the program reads.
+void persistHistory(const ProgramHome& home)
+{
+    const fs::path ini = home.root / "config" / "Ferno" / "Ferno.ini";
+    fs::create_directories(ini.parent_path());
+    QSettings settings(QString::fromStdString(ini.string()), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("persistSessionHistory"), true);
+    settings.sync();
+}
+
+void saveWithCtrlS(Script& script, ProgramRun& run)
+{
+    script.add("Ctrl+S", [&] {
+        QTest::keyClick(run.canvas, Qt::Key_S, Qt::ControlModifier);
+        return true;
+    });
+    script.add("saved", [&] { return !run.state->isSaving() && !run.state->isDirty(); });
+}
+
+std::int64_t savedHistoryEntries(const fs::path& file)
+{
+    const fs::path saved = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    if (!fs::exists(saved)) return -1;
+    return static_cast<std::int64_t>(HistoryFileFormat::decodeFile(saved).entries.size());
+}
+
+// Five strokes saved with their history; reopened, jumped back to
+// "Original" and quit with Don't Save: the file and the history saved with
+// it are as they were, and the next opening lists the five strokes again.
+TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("five strokes", [&] {
+            for (int i = 0; i < 5; ++i) run.stroke(i * 6.0 - 12.0);
+            return true;
+        });
+        script.add("five steps", [&] { return run.state->historyManager().entryCount() == 5; });
+        saveWithCtrlS(script, run);
+    });
+    ASSERT_EQ(savedHistoryEntries(file), 5);
+    const Bytes saved = fileBytes(file);
+
+    runAndQuit(
+        file,
+        [](Script& script, ProgramRun& run) {
+            script.add("the history comes back", [&] { return run.state->historyManager().entryCount() == 5; });
+            script.add("the Original row", [&] {
+                run.state->historyManager().jump(0);
+                return true;
+            });
+            script.add("changed", [&] { return run.state->isDirty(); });
+        },
+        SaveCheckResponse::discard);
+    EXPECT_EQ(fileBytes(file), saved);
+    EXPECT_EQ(savedHistoryEntries(file), 5);
+
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("the history comes back again", [&] { return run.state->historyManager().entryCount() == 5; });
+        script.add("at its last step, the document clean", [&] {
+            EXPECT_EQ(run.state->historyManager().currentIndex(), 5);
+            EXPECT_FALSE(run.state->isDirty());
+            return true;
+        });
+    });
+}
+
+// A text typed and a stroke, saved with the history: the History panel
+// says which listed steps the file will not bring back, and the reopened
+// history is the kept steps, the panel then saying nothing.
+TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+    const auto notKept = [](const ProgramRun& run) -> std::optional<std::string> {
+        auto* label = run.app->mainWindow().findChild<QLabel*>(QStringLiteral("historyNotKept"));
+        if (!label) return std::string("(no such label)");
+        if (label->isHidden()) return std::nullopt;
+        return label->text().toStdString();
+    };
+
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("a stroke", [&] {
+            run.stroke(-20);
+            return true;
+        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("T, a click, I, Ctrl+Return", [&] {
+            QTest::keyClick(run.canvas, Qt::Key_T);
+            run.click(run.middle(-30, 10));
+            QTest::keyClick(run.canvas, Qt::Key_I, Qt::ShiftModifier);
+            QTest::keyClick(run.canvas, Qt::Key_Return, Qt::ControlModifier);
+            return true;
+        });
+        script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
+        script.add("the panel's statement", [&] {
+            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Add Text Layer", "Type text"}));
+            EXPECT_EQ(notKept(run), "Not kept with the file: Add Text Layer, Type text");
+            return true;
+        });
+        saveWithCtrlS(script, run);
+    });
+    EXPECT_EQ(savedHistoryEntries(file), 1);
+
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the kept step comes back", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("as the panel said", [&] {
+            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke"}));
+            EXPECT_EQ(run.state->shownArtwork().layers.size(), 2u);
+            EXPECT_EQ(notKept(run), std::nullopt);
+            return true;
+        });
+    });
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLocalServer>
 #include <QLocalSocket>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include <unistd.h>
 
@@ -56,6 +60,20 @@ TEST(QtKeysTest, MenuKeysRoundTripThroughQt)
     }
 }
 
+namespace {
+
+// A launch runs in its own process; here on a thread of its own, while this
+// one answers as the running program's event loop does.
+template <class F> auto whileAnswering(F launch)
+{
+    auto done = std::async(std::launch::async, std::move(launch));
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done.get();
+}
+
+} // namespace
+
 TEST(SingleInstanceTest, ASecondLaunchHandsItsFilesOverAndJunkIsRefused)
 {
     test::qtApp();
@@ -71,7 +89,9 @@ TEST(SingleInstanceTest, ASecondLaunchHandsItsFilesOverAndJunkIsRefused)
         while (received.size() < count && t.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
     };
     SingleInstance second(name);
-    EXPECT_TRUE(second.forwardToRunning({"/tmp/Hero.png", "relative.png", "/tmp/b.frn"}));
+    EXPECT_TRUE(whileAnswering([&] {
+        return second.forwardToRunning({"/tmp/Hero.png", "relative.png", "/tmp/b.frn"});
+    }));
     waitFor(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], (std::vector<std::string>{"/tmp/Hero.png", "/tmp/b.frn"}));
@@ -111,7 +131,7 @@ TEST(SingleInstanceTest, LaunchesAtTheSameMomentEndInOneProgramThatHasEveryReque
     SingleInstance first(name);
     ASSERT_EQ(first.claimOrForward({"/tmp/a.frn"}), SingleInstance::Claim::listening);
     SingleInstance second(name);
-    EXPECT_EQ(second.claimOrForward({"/tmp/b.frn"}), SingleInstance::Claim::forwarded);
+    EXPECT_EQ(whileAnswering([&] { return second.claimOrForward({"/tmp/b.frn"}); }), SingleInstance::Claim::forwarded);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 200) QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -126,8 +146,54 @@ TEST(SingleInstanceTest, LaunchesAtTheSameMomentEndInOneProgramThatHasEveryReque
     SingleInstance late(name);
     EXPECT_FALSE(late.listen());
     SingleInstance third(name);
-    EXPECT_TRUE(third.forwardToRunning({"/tmp/c.frn"}));
+    EXPECT_TRUE(whileAnswering([&] { return third.forwardToRunning({"/tmp/c.frn"}); }));
     waitFor(2);
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1], std::vector<std::string> {"/tmp/c.frn"});
+}
+
+TEST(SingleInstanceTest, ALaunchEndsOnlyWhenTheRunningProgramSaysItTookTheFiles)
+{
+    test::qtApp();
+    const QString name
+        = QDir::temp().filePath(QStringLiteral("ferno-deaf-%1-%2.socket").arg(::getuid()).arg(::getpid()));
+    QLocalServer::removeServer(name);
+    // Something on the socket that reads what it is sent and hangs up (or a
+    // program whose window no longer answers): the files were not taken.
+    QLocalServer deaf;
+    ASSERT_TRUE(deaf.listen(name));
+    std::size_t heard = 0;
+    QObject::connect(&deaf, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* peer = deaf.nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [&heard, peer] {
+                heard += std::size_t(peer->readAll().size());
+                peer->disconnectFromServer();
+            });
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        }
+    });
+    SingleInstance launch(name);
+    EXPECT_FALSE(whileAnswering([&] { return launch.forwardToRunning({"/tmp/a.frn"}, 500); }));
+    EXPECT_GT(heard, 0u);
+    // The launch then opens the files itself: it neither forwards nor takes
+    // a socket that something else answers on.
+    EXPECT_EQ(whileAnswering([&] { return launch.claimOrForward({"/tmp/a.frn"}, 300); }), SingleInstance::Claim::alone);
+    EXPECT_FALSE(launch.isListening());
+}
+
+TEST(SingleInstanceTest, ALockThatCannotBeTakenIsPassedOverAtOnce)
+{
+    test::qtApp();
+    const QString name
+        = QDir::temp().filePath(QStringLiteral("ferno-lock-%1-%2.socket").arg(::getuid()).arg(::getpid()));
+    // A folder where the lock file goes, left by who knows what.
+    const QString lockPath = name + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    SingleInstance launch(name);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(launch.claimOrForward({"/tmp/a.frn"}, 500), SingleInstance::Claim::listening);
+    // Waiting on the lock would take ten times the 500 ms given.
+    EXPECT_LT(t.elapsed(), 2500);
+    QDir(lockPath).removeRecursively();
 }

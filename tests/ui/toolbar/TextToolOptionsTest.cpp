@@ -1,6 +1,7 @@
 #include "ToolbarTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "base/AtomicFile.h"
 #include "editor/CommandFrame.h"
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
@@ -54,7 +55,9 @@ TextContent boxText(std::string chars = "Hi")
 
 struct TextRowFixture {
     EditorTestEnvironment env;
-    FontManager fonts {FontManager::Options {"/nonexistent-ferno-fonts", {}, [] { return std::string(); }}};
+    // Imported fonts are stored here; empty until a test imports one.
+    std::filesystem::path fontFolder = env.documents.file("fonts");
+    FontManager fonts {FontManager::Options {fontFolder, {}, [] { return std::string(); }}};
     std::shared_ptr<EditorSession> session;
     std::unique_ptr<TextToolOptions> row;
 
@@ -151,6 +154,61 @@ TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled
     EXPECT_EQ(f.row->trackingField()->lineEdit()->text(), "-2");
     EXPECT_EQ(f.row->leadingField()->lineEdit()->text(), "5");
     EXPECT_TRUE(f.row->sizeField()->isEnabled());
+}
+
+// The font chosen before a text is placed is that of the text the next
+// click and typing make, set in the size, tracking and leading the row
+// shows, and the row keeps showing it throughout.
+TEST(TextToolOptions, TheRowBeforeATextIsPlacedStylesTheNewText)
+{
+    TextRowFixture f;
+    ToolManager& tools = f.session->toolManager();
+    tools.activeLayerIndex.set(0); // the pixel layer
+    const std::filesystem::path source = f.env.documents.file("Tiny.bdf");
+    writeFileAtomically(source, std::string_view("STARTFONT\nSTARTCHAR A\nENCODING 65\nBBX 1 1 0 0\nENDCHAR\n"));
+    const FontRef tiny = f.fonts.importFont(source);
+    ASSERT_EQ(tiny.name, "Tiny");
+    int index = -1;
+    for (std::size_t i = 0; i < f.fonts.availableFonts().size(); ++i)
+        if (f.fonts.availableFonts()[i] == tiny) index = int(i);
+    ASSERT_GE(index, 0);
+
+    emit f.row->fontPicker()->selectionChosen(index);
+    EXPECT_EQ(f.row->currentFontName(), "Tiny");
+    EXPECT_EQ(f.row->fontPicker()->selection(), index);
+    EXPECT_TRUE(f.steps().empty()); // no document changed
+
+    auto target = TextToolBridge::targetOf(&tools);
+    ASSERT_TRUE(target);
+    TextTool& tool = *target->tool;
+    tool.pointerDown(target->context, 26, 12); // beside the "Words" box
+    tool.pointerUp(target->context, 26, 12);
+    EXPECT_EQ(f.row->fontPicker()->selection(), index) << "a placed caret keeps the choice";
+    for (const char* c : {"A", "B"}) tool.insertCharacter(c, TextToolBridge::targetOf(&tools)->context);
+
+    const Artwork& art = f.session->document().shownArtwork();
+    ASSERT_EQ(art.layers.size(), 3u);
+    const TextContent& made = *art.layers[1].text;
+    ASSERT_EQ(made.content.size(), 2u);
+    for (const auto& c : made.content) EXPECT_EQ(made.runs.at(std::size_t(c.runId)).fontRef, tiny);
+    EXPECT_EQ(f.row->fontPicker()->selection(), index);
+    EXPECT_EQ(QString::number(made.fontSize), f.row->sizeField()->lineEdit()->text());
+    EXPECT_EQ(QString::number(made.letterSpacing), f.row->trackingField()->lineEdit()->text());
+    EXPECT_EQ(QString::number(made.lineSpacing), f.row->leadingField()->lineEdit()->text());
+
+    // Chosen while a caret waits beside a text layer that is active: the
+    // new text takes it, the text layer keeps its own.
+    tools.textTool.commitEditing(TextToolBridge::targetOf(&tools)->context);
+    tools.activeLayerIndex.set(2); // "Words"
+    target = TextToolBridge::targetOf(&tools);
+    target->tool->pointerDown(target->context, 24, 2); // beside both texts
+    target->tool->pointerUp(target->context, 24, 2);
+    emit f.row->fontPicker()->selectionChosen(index);
+    target->tool->insertCharacter("C", TextToolBridge::targetOf(&tools)->context);
+    const Artwork& after = f.session->document().shownArtwork();
+    ASSERT_EQ(after.layers.size(), 4u);
+    EXPECT_EQ(after.layers[3].text->runs.front().fontRef, tiny);
+    EXPECT_EQ(after.layers[2].text->runs.front().fontRef, PixelFont::builtinRef());
 }
 
 TEST(TextToolOptions, AnEmptyFontLibraryDisablesThePickerOnly)

@@ -141,6 +141,21 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
     column->addWidget(scroll_, 1);
     column->addWidget(kitSeparatorLine(this));
 
+    // Which steps a reopened file will not bring back.
+    notKept_ = new QLabel(this);
+    notKept_->setObjectName(QStringLiteral("historyNotKept"));
+    notKept_->setWordWrap(true);
+    notKept_->setContentsMargins(8, 4, 8, 0);
+    ThemeService::follow(notKept_, [this] {
+        const AppTheme theme = ThemeService::instance().theme();
+        QPalette pal = notKept_->palette();
+        pal.setColor(QPalette::WindowText, kitColor(notKept_, theme.secondaryText));
+        notKept_->setPalette(pal);
+        notKept_->setFont(kitFont(theme.captionFont));
+    });
+    notKept_->hide();
+    column->addWidget(notKept_);
+
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(8, 4, 8, 4);
@@ -229,6 +244,9 @@ void HistoryPanel::refresh()
     const auto memory = have ? model_->memoryText() : std::nullopt;
     memory_->setVisible(memory.has_value());
     memory_->setText(memory ? QString::fromStdString(*memory) : QString());
+    const auto notKept = have ? model_->notKeptText() : std::nullopt;
+    notKept_->setVisible(notKept.has_value());
+    notKept_->setText(notKept ? QString::fromStdString(*notKept) : QString());
     const auto apply = [](QAbstractButton* button, const HistoryPanelModel::Button& b) {
         auto* icon = static_cast<PanelIconButton*>(button);
         button->setVisible(b.shown);

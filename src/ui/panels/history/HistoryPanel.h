@@ -34,6 +34,7 @@ public:
     QWidget* list() const { return list_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QLabel* positionLabel() const { return position_; }
+    QLabel* notKeptLabel() const { return notKept_; }
     QAbstractButton* recordButton() const { return record_; }
     QAbstractButton* exportButton() const { return export_; }
     QAbstractButton* clearButton() const { return clear_; }
@@ -52,6 +53,7 @@ private:
     QWidget* list_ = nullptr;
     QLabel* position_ = nullptr;
     QLabel* memory_ = nullptr;
+    QLabel* notKept_ = nullptr;
     QAbstractButton* record_ = nullptr;
     QAbstractButton* export_ = nullptr;
     QAbstractButton* clear_ = nullptr;
