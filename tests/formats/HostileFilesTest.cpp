@@ -352,8 +352,9 @@ TEST(HostileFiles, JsonThatWouldBuildFarMoreThanItsTextIsRefusedWhileParsing)
             EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
         }
         EXPECT_THROW(open(lzfse::encode(c.stream), limits), FileReadCorruptFileError);
-        if (c.opensWithinTheProgramsLimits)
+        if (c.opensWithinTheProgramsLimits) {
             EXPECT_NO_THROW(open(lzfse::encode(c.stream), {})) << "within the program's own limits";
+        }
     }
 }
 

@@ -183,7 +183,7 @@ TEST(Tileset, BlankTilesHashAsTheirZeroBytesWithoutBeingBuilt)
     EXPECT_EQ(read.hashToIndex.begin()->second.size(), 127u);
 
     // The hash is that of the bytes, as for any other tile.
-    for (const auto [w, h] : {std::pair {1, 1}, {3, 5}, {64, 64}, {65, 130}}) {
+    for (const auto& [w, h] : {std::pair {1, 1}, {3, 5}, {64, 64}, {65, 130}}) {
         SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
         const std::vector<std::uint8_t> zeros(std::size_t(w) * std::size_t(h) * 4, 0);
         Json json = writeJson(Tileset::make("T", w, h));
