@@ -42,9 +42,7 @@ void dot(EditorSession& s, int i)
     const PixelColor after {255, std::uint8_t(i * 5), 0, 255};
     cel.image.writePixel(i, i, after);
     update(std::move(art));
-    const auto delta = [i](PixelColor c) {
-        return BoundingBoxDelta {i, i, 1, 1, {c.r, c.g, c.b, c.a}, 0, 0};
-    };
+    const auto delta = [i](PixelColor c) { return BoundingBoxDelta {i, i, 1, 1, {c.r, c.g, c.b, c.a}, 0, 0}; };
     const HistoryPayload payload(HistoryPayload::BoundingBox {delta(before), delta(after)});
     const auto* data = payload.get<HistoryPayload::BoundingBox>();
     s.history().record(

@@ -148,19 +148,21 @@ void continueReplay(std::shared_ptr<TimelapseReplay> replay)
     if (replay->walk.atEnd()) return landReplay(replay, *session, true);
     TimelapseHistoryPosition position = replay->advance(*session);
     Scheduler* scheduler = session->services().scheduler;
-    session->services().tasks->submit([replay = std::move(replay), position = std::move(position), scheduler]() mutable {
-        auto picture = timelapsePicture(
-            position.historyIndex, position.artwork, std::move(position.actionName), std::move(position.iconName));
-        position.artwork = Artwork {}; // dropped before the next step writes the copy
-        scheduler->post([replay = std::move(replay), picture = std::move(picture)]() mutable {
-            const auto alive = replay->session.lock();
-            if (!alive) return;
-            if (picture && !replay->operation->token().isCancelled()) replay->recorder->addFrame(std::move(*picture));
-            replay->operation->setProgress(clampedJobProgress(replay->progress()));
-            replay->operation->setNow(Date::now());
-            continueReplay(std::move(replay));
+    session->services().tasks->submit(
+        [replay = std::move(replay), position = std::move(position), scheduler]() mutable {
+            auto picture = timelapsePicture(
+                position.historyIndex, position.artwork, std::move(position.actionName), std::move(position.iconName));
+            position.artwork = Artwork {}; // dropped before the next step writes the copy
+            scheduler->post([replay = std::move(replay), picture = std::move(picture)]() mutable {
+                const auto alive = replay->session.lock();
+                if (!alive) return;
+                if (picture && !replay->operation->token().isCancelled())
+                    replay->recorder->addFrame(std::move(*picture));
+                replay->operation->setProgress(clampedJobProgress(replay->progress()));
+                replay->operation->setNow(Date::now());
+                continueReplay(std::move(replay));
+            });
         });
-    });
 }
 
 } // namespace

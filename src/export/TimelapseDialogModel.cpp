@@ -274,10 +274,10 @@ std::uint64_t TimelapseDialogModel::byteEstimate() const
     // Whatever shapes the written bytes, as text: a change measures anew.
     const TimelapseExportSettings s = settings();
     std::string key;
-    for (const double value : {double(format), double(s.codec), double(s.scale), s.frameRate, s.holdSeconds,
-             double(s.background), double(s.overlay.enabled), double(s.overlay.position), double(s.overlay.mode),
-             double(s.overlay.theme), double(s.overlay.paletteAware), double(n),
-             double(recorder_.frames().back().historyIndex)}) {
+    for (const double value :
+        {double(format), double(s.codec), double(s.scale), s.frameRate, s.holdSeconds, double(s.background),
+            double(s.overlay.enabled), double(s.overlay.position), double(s.overlay.mode), double(s.overlay.theme),
+            double(s.overlay.paletteAware), double(n), double(recorder_.frames().back().historyIndex)}) {
         char text[32];
         const auto end = std::to_chars(text, text + sizeof text, value).ptr;
         key.append(text, end).push_back(',');

@@ -230,7 +230,6 @@ bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesys
     return true;
 }
 
-
 namespace {
 
 // Some pictures of a recording, in order, read through the recording itself.
@@ -257,8 +256,9 @@ public:
     const std::vector<TimelapseFrame>& frames() const override { return frames_; }
     std::vector<std::uint8_t> framePixels(int index) const override
     {
-        return index >= 0 && std::size_t(index) < indices_.size() ? source_.framePixels(int(indices_[std::size_t(index)]))
-                                                                   : std::vector<std::uint8_t> {};
+        return index >= 0 && std::size_t(index) < indices_.size()
+            ? source_.framePixels(int(indices_[std::size_t(index)]))
+            : std::vector<std::uint8_t> {};
     }
 
 private:
@@ -285,7 +285,8 @@ std::optional<std::uint64_t> encodedBytes(
     }
     case TimelapseFormat::video: {
         const std::filesystem::path file = std::filesystem::temp_directory_path()
-            / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + "." + timelapseVideoContainer(settings.codec));
+            / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + "."
+                + timelapseVideoContainer(settings.codec));
         const TemporaryFile written {file};
         if (!exportTimelapseVideo(source, file, settings)) return std::nullopt;
         std::error_code error;

@@ -546,8 +546,8 @@ TEST(SessionReceiversTimelapse, RebuildComesBackWhenReadingFails)
                      }),
         std::runtime_error);
     EXPECT_EQ(s.history().currentIndex(), 2) << "the history is back where it was";
-    EXPECT_EQ(ReceiverFixture::art(s).frames[0].traces.at(ReceiverFixture::art(s).layers[0].id).image.pixelColor(0, 0).r,
-        20)
+    EXPECT_EQ(
+        ReceiverFixture::art(s).frames[0].traces.at(ReceiverFixture::art(s).layers[0].id).image.pixelColor(0, 0).r, 20)
         << "and so is the document";
     EXPECT_FALSE(recorder.isRebuilding());
     EXPECT_EQ(progress, (std::vector<double> {0.0, 0.5}));

@@ -92,7 +92,8 @@ void drawDots(TimelapseRecorder& recorder, int dots)
     Trace cel;
     cel.image = PixelBuffer(32, 32);
     for (int i = 0; i < dots; ++i) {
-        cel.image.writePixel((i * 7) % 32, (i * 3 + i / 32) % 32, PixelColor {std::uint8_t(40 * (i % 6)), 90, 200, 255});
+        cel.image.writePixel(
+            (i * 7) % 32, (i * 3 + i / 32) % 32, PixelColor {std::uint8_t(40 * (i % 6)), 90, 200, 255});
         art.frames[0].traces[art.layers[0].id] = cel;
         recorder.captureFrame(i, art, "Pencil", "pencil");
     }
@@ -127,7 +128,8 @@ TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
         {TimelapseFormat::pngSequence, TimelapseVideoCodec::h264, 30, 4, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.format)) + " " + std::to_string(c.dots) + " dots, x" + std::to_string(c.scale));
+        SCOPED_TRACE(
+            std::to_string(int(c.format)) + " " + std::to_string(c.dots) + " dots, x" + std::to_string(c.scale));
         ManualScheduler scheduler;
         TimelapseRecorder recorder;
         drawDots(recorder, c.dots);
@@ -144,7 +146,8 @@ TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
         if (c.format == TimelapseFormat::gif) {
             const auto gif = exportTimelapseGif(recorder, settings);
             ASSERT_TRUE(gif);
-            std::ofstream(out, std::ios::binary).write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
+            std::ofstream(out, std::ios::binary)
+                .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
         } else if (c.format == TimelapseFormat::video) {
             ASSERT_TRUE(exportTimelapseVideo(recorder, out, settings));
         } else {
