@@ -55,7 +55,7 @@ void BM_TimelapseRequestPeak(benchmark::State& state)
 {
     const int side = int(state.range(0));
     double peakMiB = 0, mainMs = 0;
-    std::size_t pictures = 0;
+    std::size_t pictures = 0, inMemory = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::BenchSession b;
@@ -85,17 +85,20 @@ void BM_TimelapseRequestPeak(benchmark::State& state)
         peakMiB = bench::statusMiB("VmHWM") - base;
         mainMs = std::chrono::duration<double, std::milli>(onMain).count();
         pictures = session->timelapse().frames().size();
+        inMemory = 0;
+        for (const auto& frame : session->timelapse().frames()) inMemory += frame.pixels.empty() ? 0 : 1;
         session.reset();
         state.ResumeTiming();
     }
     const double canvasMiB = double(side) * double(side) * 4 / (1024.0 * 1024.0);
     state.counters["pictures"] = double(pictures);
+    state.counters["pictures_in_memory"] = double(inMemory);
     state.counters["peak_MiB"] = peakMiB;
     state.counters["canvas_MiB"] = canvasMiB;
     state.counters["peak_per_canvas"] = peakMiB / canvasMiB;
     state.counters["main_thread_ms"] = mainMs;
 }
-BENCHMARK(BM_TimelapseRequestPeak)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TimelapseRequestPeak)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_TimelapseMemcpyOneCanvas(benchmark::State& state)
 {
