@@ -975,6 +975,8 @@ void FernoApplication::finishLaunching()
         const WindowFrame frame = firstWindowFrame({double(area.x()), double(area.y()), double(area.width()),
             double(area.height())});
         first.setGeometry(int(frame.x), int(frame.y), int(frame.width), int(frame.height));
+        // The first window follows "Maximize windows on open" as every later one does.
+        if (AppSettings::shared().maximizeWindowsOnOpen()) first.setWindowState(first.windowState() | Qt::WindowMaximized);
     }
     first.show();
     if (mode_ == LaunchMode::normal) {

@@ -1,5 +1,7 @@
 #include "commands/ArtworkTransforms.h"
 
+#include "model/TileCellFlags.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -41,42 +43,10 @@ template <class Source> void carryPlanes(const PixelBuffer& from, PixelBuffer& t
 
 // ---- Tilemap cells -------------------------------------------------------------
 
-// Where the tile lookup of a cell reads for a pixel of a square tile of side
-// n: the diagonal flag swaps, then the mirror flags mirror (as drawn).
-std::pair<int, int> cellLookup(std::uint32_t flags, int n, int x, int y)
-{
-    if (flags & tilemapCell::flipDiagonal) std::swap(x, y);
-    if (flags & tilemapCell::flipHorizontal) x = n - 1 - x;
-    if (flags & tilemapCell::flipVertical) y = n - 1 - y;
-    return {x, y};
-}
-
-constexpr std::uint32_t flagMask = ~tilemapCell::indexMask;
-
-// The first flags for which `same(flags, n, x, y)` holds at every pixel of a
-// 3 x 3 cell (enough to tell the eight turns and mirrors apart); else old.
-template <class Same> std::uint32_t firstFlagsWhere(std::uint32_t old, Same same)
-{
-    constexpr int n = 3;
-    for (std::uint32_t candidate = 0; candidate < 8; ++candidate) {
-        const std::uint32_t flags = candidate << 29;
-        bool all = true;
-        for (int y = 0; y < n && all; ++y)
-            for (int x = 0; x < n && all; ++x) all = same(flags, n, x, y);
-        if (all) return flags;
-    }
-    return old;
-}
-
-// The flags that draw a cell turned or mirrored: the ones whose lookup of a
-// target pixel equals the old lookup of the pixel it came from.
-template <class Back> std::uint32_t transformedFlags(std::uint32_t old, Back back)
-{
-    return firstFlagsWhere(old, [&](std::uint32_t flags, int n, int x, int y) {
-        const auto [bx, by] = back(n, x, y);
-        return cellLookup(flags, n, x, y) == cellLookup(old, n, bx, by);
-    });
-}
+using tilemapCell::flagMask;
+using tilemapCell::transformedFlags;
+constexpr auto cellLookup = tilemapCell::lookup;
+using tilemapCell::firstFlagsWhere;
 
 // The flags that draw a cell right when its tile itself was turned: the
 // turned tile read through them shows what the old tile showed through the

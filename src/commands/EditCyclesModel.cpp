@@ -27,7 +27,7 @@ CommandStep step(const char* name)
 
 std::string cycleRangeText(const Cycle& cycle)
 {
-    return decimal(cycle.frameRange.lower) + "-" + decimal(cycle.frameRange.upper);
+    return decimal(cycle.frameRange.lower + 1) + "-" + decimal(cycle.frameRange.upper + 1);
 }
 
 EditCyclesModel::EditCyclesModel(std::weak_ptr<EditorSession> session)

@@ -31,7 +31,8 @@ inline constexpr std::array<std::array<double, 3>, 6> newLabelColors = {{
     {1.0, 0.5, 0.0},
 }};
 
-// "0-11": the stored 0-based bounds.
+// "1-12": the stored 0-based bounds as the timeline numbers frames (from 1).
+// The editor's From and To show the same numbers; `Fields` keeps them 0-based.
 std::string cycleRangeText(const Cycle& cycle);
 
 class EditCyclesModel {

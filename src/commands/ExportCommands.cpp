@@ -13,6 +13,7 @@
 #include "kit/ToastCenter.h"
 #include "settings/AppSettings.h"
 #include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "tools/ToolManager.h"
 
 #include <memory>
@@ -126,8 +127,47 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
     startDocumentJob(session, "Exporting…", work, finish);
 }
 
+void startExportAllFramesJob(EditorSession& session, const std::filesystem::path& folder,
+    std::function<void(const std::string& message)> failed)
+{
+    session.toolManager().commitActiveTransform();
+    // Edits made while the frames are written are not exported.
+    const Artwork artwork = session.document().artwork().artwork;
+    if (artwork.frames.empty()) return;
+    auto result = std::make_shared<FrameExportResult>();
+    const auto work = [artwork, folder, result](
+                          const std::function<bool()>& isCancelled, const std::function<void(double)>& report) {
+        try {
+            *result = exportAllFrames(artwork, folder, isCancelled, report);
+        } catch (const std::bad_alloc&) {
+            result->failures.push_back("There is not enough memory to export the frames.");
+        } catch (const std::exception& e) {
+            // Nothing may escape the worker's thread.
+            result->failures.push_back(e.what());
+        }
+        return !result->cancelled;
+    };
+    const auto finish = [failed = std::move(failed), result](EditorSession&, bool) {
+        if (result->failures.empty() || !failed) return;
+        std::string message = "Some frames could not be exported:";
+        for (const auto& line : result->failures) message += "\n" + line;
+        failed(message);
+    };
+    if (!session.services().tasks || !session.services().scheduler) {
+        work([] { return false; }, [](double) {});
+        finish(session, true);
+        return;
+    }
+    startDocumentJob(session, "Exporting Frames…", work, finish);
+}
+
 void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports)
 {
+    routes.receive(command::exportAllFrames, [ports](EditorSession& session, const Notification& n) {
+        const auto folder = n.info<std::string>("folder");
+        if (!folder || folder->empty()) return;
+        startExportAllFramesJob(session, std::filesystem::path(*folder), [ports](const std::string& message) { tell(ports, message); });
+    });
     routes.receive(command::showExportDialog, [ports](EditorSession& session, const Notification& n) {
         // The mode names what the dialog opens on; none is the plain "Export...".
         const auto raw = n.info<std::string>("mode");

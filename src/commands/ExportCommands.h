@@ -7,6 +7,7 @@
 
 #include "documents/DialogState.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -40,6 +41,12 @@ void startExportJob(EditorSession& session, const ExportRequest& request,
     std::function<void(EditorSession&)> ended = {});
 
 // Also receives "repeatLastExport" (see RepeatLastExportCommand.h).
+// Writes every frame as frame_NNNN.png into the folder as a cancellable job
+// on a copy of the document (at once where the session has no worker);
+// `failed` gets one message listing the frames that could not be written.
+void startExportAllFramesJob(EditorSession& session, const std::filesystem::path& folder,
+    std::function<void(const std::string& message)> failed);
+
 void registerExportCommands(CommandRoutes& routes, ExportCommandPorts ports);
 
 } // namespace ferno

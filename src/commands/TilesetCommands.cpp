@@ -4,6 +4,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "model/Artwork.h"
+#include "model/TileCellFlags.h"
 #include "model/Tileset.h"
 #include "tools/ToolManager.h"
 
@@ -183,12 +184,13 @@ bool flipGrid(EditorSession& session, bool vertical)
     // A short grid is left unflipped rather than read past its end.
     if (std::uint64_t(old.size()) < std::uint64_t(gw) * std::uint64_t(gh)) return false;
     std::vector<std::uint32_t> grid = old;
-    const std::uint32_t bit = vertical ? tilemapCell::flipVertical : tilemapCell::flipHorizontal;
     for (int y = 0; y < gh; ++y)
         for (int x = 0; x < gw; ++x) {
             const std::size_t from = vertical ? std::size_t(gh - 1 - y) * std::size_t(gw) + std::size_t(x)
                                               : std::size_t(y) * std::size_t(gw) + std::size_t(gw - 1 - x);
-            grid[std::size_t(y) * std::size_t(gw) + std::size_t(x)] = old[from] ^ bit;
+            // Each cell's own picture mirrors too (with the diagonal flag set,
+            // the other mirror bit does it).
+            grid[std::size_t(y) * std::size_t(gw) + std::size_t(x)] = tilemapCell::mirroredValue(old[from], !vertical);
         }
     cel->tilemapGrid = grid;
     ++cel->tilemapGridGeneration;

@@ -15,6 +15,7 @@
 //   addLayerEffect          object: LayerEffectType
 //   showConvertToTilemapDialog  "layerIndex": int
 //   showExportDialog        object: ExportMode, absent for the plain "Export..."
+//   exportAllFrames         "folder": std::string, the chosen folder
 //   addTimelineLabel        "kind": the cycle kind
 //   panelWarning            object: std::string panel name; "message": std::string
 //   canvasFocused           object: Uuid of the document state
@@ -59,6 +60,7 @@ namespace ferno {
     X(isolateLayer)                                                                                                    \
     X(showExportDialog)                                                                                                \
     X(repeatLastExport)                                                                                                \
+    X(exportAllFrames)                                                                                                 \
     X(pasteAsNewArtwork)                                                                                               \
     X(importReferenceImage)                                                                                            \
     X(createLayerGroup)                                                                                                \

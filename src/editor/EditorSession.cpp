@@ -452,7 +452,7 @@ void EditorSession::perform(AppCommand command)
         if (tools.tilemapStampMode()) tools.stampFlipY.set(!tools.stampFlipY());
         return;
     case AppCommand::stampFlipD:
-        if (tools.tilemapStampMode()) tools.stampFlipD.set(!tools.stampFlipD());
+        if (tools.tilemapStampMode()) tools.rotateStampClockwise();
         return;
     case AppCommand::newLayer: run(editorCommand::addLayer); return;
     case AppCommand::duplicateLayer: run(editorCommand::duplicateLayer); return;

@@ -1,5 +1,6 @@
 // Capture of pixel undo data and the write-back of every kind of delta.
 #include "history/HistoryManager.h"
+#include "model/CelLinks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -109,6 +110,15 @@ void placeActiveCel(Artwork& artwork, int layerIndex, double x, double y)
     Trace cel = artwork.activeCel(layerId);
     cel.position = Point {x, y};
     artwork.setActiveCel(std::move(cel), layerId);
+}
+
+// The written cel's picture goes to the cels that show it with it, as the
+// edit that recorded the delta reached them: undo and redo put back every
+// one of them, not the one frame alone.
+void propagateWrittenCel(Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex)
+{
+    if (!inRange(layerIndex, artwork.layers.size())) return;
+    propagateCelOfFrame(artwork, artwork.layers[static_cast<std::size_t>(layerIndex)].id, static_cast<int>(frameIndex));
 }
 
 bool checkHolds(const HistoryManager::PositionCheck* check, const Artwork& artwork, std::int64_t layerIndex,
@@ -282,7 +292,8 @@ bool HistoryManager::writeDelta(PixelBuffer& image, const BoundingBoxDelta& delt
 
 void HistoryManager::applyBoundingBoxDelta(const BoundingBoxDelta& delta, Artwork& artwork)
 {
-    if (Trace* cel = celAt(artwork, delta.layerIndex, delta.frameIndex)) writeDelta(cel->image, delta);
+    Trace* cel = celAt(artwork, delta.layerIndex, delta.frameIndex);
+    if (cel && writeDelta(cel->image, delta)) propagateWrittenCel(artwork, delta.layerIndex, delta.frameIndex);
 }
 
 void HistoryManager::applyBoundingBoxDelta(const GetArtwork& getArtwork, const BoundingBoxDelta& delta,
@@ -301,8 +312,10 @@ void HistoryManager::applyStrokeTiles(const GetArtwork& getArtwork, std::int64_t
     Artwork artwork = getArtwork();
     if (!inRange(layerIndex, artwork.layers.size()) || !inRange(frameIndex, artwork.frames.size())) return;
     if (!checkHolds(check, artwork, layerIndex, frameIndex)) return;
+    bool wrote = false;
     for (const auto& delta : deltas)
-        if (Trace* cel = celAt(artwork, layerIndex, frameIndex)) writeDelta(cel->image, delta);
+        if (Trace* cel = celAt(artwork, layerIndex, frameIndex)) wrote = writeDelta(cel->image, delta) || wrote;
+    if (wrote) propagateWrittenCel(artwork, layerIndex, frameIndex);
     updateArtwork(std::move(artwork));
 }
 
@@ -393,6 +406,7 @@ void HistoryManager::applyTilemapDelta(const GetArtwork& getArtwork, const Tilem
     if (Trace* cel = celAt(artwork, delta.layerIndex, delta.frameIndex)) {
         cel->tilemapGrid = delta.grid;
         ++cel->tilemapGridGeneration;
+        propagateWrittenCel(artwork, delta.layerIndex, delta.frameIndex);
     }
     for (auto& tileset : artwork.tilesets) {
         if (tileset.id == delta.tileset.id) {

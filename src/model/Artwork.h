@@ -146,10 +146,10 @@ struct Artwork {
     // A copy of the active cel, or none.
     std::optional<Trace> activeCelIfExists(const Uuid& layerId) const;
     // A copy of the active cel; a missing one is made and stored first. A
-    // made cel is empty, except in a linked layer, where it starts from the
-    // picture the layer's other cels share (so that propagating it adds to
-    // that picture instead of wiping it). setPixel and prepareActiveCel make
-    // missing cels the same way.
+    // made cel is empty (a tilemap layer's has the layer's empty grid), except
+    // in a linked layer, where it is one more shared copy of the picture the
+    // layer's other cels show (so an edit adds to that picture and reaches
+    // them). setPixel and prepareActiveCel make missing cels the same way.
     Trace activeCel(const Uuid& layerId);
     // Stores the cel as the layer's active cel and propagates it to linked cels.
     void setActiveCel(Trace cel, const Uuid& layerId);
@@ -159,9 +159,9 @@ struct Artwork {
 
     // ---- Linked cels (ArtworkCels.cpp) ----------------------------------------
 
-    // Copies the active cel's image to the cels of the same content identity
-    // or, for a cel without one in a linked layer, to every other cel of the
-    // layer. `layerIsLinked` false keeps a cel without identity to itself.
+    // Copies the active cel's picture (a tilemap cel's grid too) to the cels
+    // that show it (see propagateCelOfFrame), never to one made separate or
+    // one before an auto-link start; `layerIsLinked` false keeps it to itself.
     void propagateLinkedCel(const Uuid& layerId, std::optional<bool> layerIsLinked = std::nullopt);
     // One new link group over those frames showing the first one's picture.
     void linkCels(const Uuid& layerId, std::vector<int> frameIndices);
@@ -171,7 +171,7 @@ struct Artwork {
     // A stroke event: prepareActiveCel, writePixel for each pixel,
     // commitActiveCelChange once.
 
-    // Makes the missing cel; whether the layer is linked or auto-linked.
+    // Makes the missing cel (a tilemap cel with its grid); whether the layer is linked or auto-linked.
     bool prepareActiveCel(int layerIndex);
     // Flat array, tile, dirty flag and rectangles only; no cel is made.
     void writePixel(int layerIndex, int x, int y, PixelColor color);

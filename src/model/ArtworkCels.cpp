@@ -2,6 +2,7 @@
 // pixel-write protocol.
 
 #include "model/Artwork.h"
+#include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
 #include "model/TilemapGridCopy.h"
 
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace ferno {
 
@@ -59,34 +62,108 @@ Trace emptyCel(int width, int height)
     return cel;
 }
 
-// The picture a linked layer's cels show, seen from the active frame: the
-// first other cel without content identity (they all share one picture), else
-// the first other cel, since a cel without identity is propagated over them all.
-const PixelBuffer* linkedPicture(const Artwork& a, const Uuid& layerId)
+// The cel a shared copy shows the picture of: its source, followed through
+// copies of copies, up to the first cel that is no copy (or to a source that
+// is gone, whose copies still share its picture).
+Uuid shareRoot(const std::unordered_map<Uuid, const Trace*>& celsById, const Trace& cel)
 {
-    const PixelBuffer* anyCel = nullptr;
+    if (!cel.isShared || !cel.sharedSourceID) return cel.id;
+    Uuid root = *cel.sharedSourceID;
+    // Bounded, so a damaged file's cycle of copies ends.
+    for (std::size_t hops = 0; hops <= celsById.size(); ++hops) {
+        const auto source = celsById.find(root);
+        if (source == celsById.end() || !source->second->isShared || !source->second->sharedSourceID) break;
+        root = *source->second->sharedSourceID;
+    }
+    return root;
+}
+
+std::unordered_map<Uuid, const Trace*> celsOfLayer(const Artwork& a, const Uuid& layerId)
+{
+    std::unordered_map<Uuid, const Trace*> cels;
+    for (const Frame& frame : a.frames)
+        if (const Trace* cel = frame.trace(layerId)) cels.emplace(cel->id, cel);
+    return cels;
+}
+
+// The other cels of the layer that show the same picture as the cel in
+// `frameIndex`: the cels of its content identity when it has one; otherwise,
+// in a linked or auto-linked layer, the cels without identity that are shared
+// copies of the same source (the source included). A cel the user made
+// separate, or one before an auto-link start, shares nothing and is never
+// among them.
+std::vector<std::size_t> partnerFrames(
+    const Artwork& a, const Uuid& layerId, std::size_t frameIndex, std::optional<bool> layerIsLinked)
+{
+    std::vector<std::size_t> partners;
+    if (frameIndex >= a.frames.size()) return partners;
+    const Trace* source = a.frames[frameIndex].trace(layerId);
+    if (!source) return partners;
+    if (const auto contentId = source->traceContentID) {
+        for (std::size_t i = 0; i < a.frames.size(); ++i) {
+            const Trace* target = i == frameIndex ? nullptr : a.frames[i].trace(layerId);
+            if (target && target->traceContentID == contentId) partners.push_back(i);
+        }
+        return partners;
+    }
+    if (layerIsLinked == false) return partners;
+    const auto index = a.layerIndex(layerId);
+    if (!index) return partners;
+    const ArtworkLayer& layer = a.layers[*index];
+    if (!layer.isLinked && !layer.isAutoLink) return partners;
+    const auto cels = celsOfLayer(a, layerId);
+    const Uuid root = shareRoot(cels, *source);
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
+        const Trace* target = i == frameIndex ? nullptr : a.frames[i].trace(layerId);
+        if (target && !target->traceContentID && shareRoot(cels, *target) == root) partners.push_back(i);
+    }
+    return partners;
+}
+
+// The cel of a linked layer that a new cel joins: the first cel without
+// content identity, the one every shared copy of the layer's picture names.
+const Trace* linkedPictureCel(const Artwork& a, const Uuid& layerId)
+{
     for (std::size_t i = 0; i < a.frames.size(); ++i) {
         if (int(i) == a.activeFrameIndex) continue;
         const Trace* cel = a.frames[i].trace(layerId);
-        if (!cel) continue;
-        if (!cel->traceContentID) return &cel->image;
-        if (!anyCel) anyCel = &cel->image;
+        if (cel && !cel->traceContentID) return cel;
     }
-    return anyCel;
+    return nullptr;
 }
 
-// The cel made where the layer has none in the active frame. In a linked layer
-// it starts from the layer's linked picture, so an edit adds to that picture
-// instead of propagating an empty one over every other frame.
+// An empty cel of a tilemap layer names the empty tile in every cell of the
+// layer's grid, so the tools can draw into it.
+void giveTilemapGrid(Trace& cel, const ArtworkLayer& layer)
+{
+    if (!layer.isTilemap || cel.tilemapGrid) return;
+    const int gw = std::max(layer.gridWidth.value_or(0), 0);
+    const int gh = std::max(layer.gridHeight.value_or(0), 0);
+    cel.tilemapGrid = std::vector<std::uint32_t>(std::size_t(gw) * std::size_t(gh), 0);
+    cel.tilemapGridWidth = gw;
+    cel.tilemapGridHeight = gh;
+    cel.tilesetID = layer.tilesetID;
+    cel.tilemapGridGeneration += 1;
+}
+
+// The cel made where the layer has none in the active frame. In a linked
+// layer it is one more shared copy of the layer's picture, so an edit adds to
+// that picture and reaches the cels that show it. Elsewhere (an auto-linked
+// layer included, whose frames before the link keep their own pictures) it
+// starts empty and shares nothing.
 Trace missingCel(const Artwork& a, const ArtworkLayer& layer)
 {
     Trace cel = emptyCel(layer.width, layer.height);
-    if (layer.isLinked || layer.isAutoLink) {
-        if (const PixelBuffer* shared = linkedPicture(a, layer.id)) {
-            cel.image = *shared;
+    if (layer.isLinked) {
+        if (const Trace* shared = linkedPictureCel(a, layer.id)) {
+            cel.image = shared->image;
             cel.image.clearDirtyState(); // what changes from here on is this cel's own
+            copyTilemapGrid(*shared, cel);
+            cel.isShared = true;
+            cel.sharedSourceID = shareRoot(celsOfLayer(a, layer.id), *shared);
         }
     }
+    giveTilemapGrid(cel, layer);
     return cel;
 }
 
@@ -94,7 +171,10 @@ Trace missingCel(const Artwork& a, const ArtworkLayer& layer)
 // in range.
 Trace& preparedCel(Artwork& a, Frame& frame, const ArtworkLayer& layer)
 {
-    if (Trace* cel = frame.trace(layer.id)) return *cel;
+    if (Trace* cel = frame.trace(layer.id)) {
+        giveTilemapGrid(*cel, layer);
+        return *cel;
+    }
     return frame.traces.emplace(layer.id, missingCel(a, layer)).first->second;
 }
 
@@ -143,27 +223,26 @@ void Artwork::setPixel(int layerIndex, int x, int y, PixelColor color)
 
 void Artwork::propagateLinkedCel(const Uuid& layerId, std::optional<bool> layerIsLinked)
 {
-    Frame* frame = activeFrameOf(*this);
-    if (!frame) return;
-    const Trace* source = frame->trace(layerId);
-    if (!source) return;
+    if (activeFrameIndex < 0) return;
+    propagateCelOfFrame(*this, layerId, activeFrameIndex, layerIsLinked);
+}
 
-    const auto contentId = source->traceContentID;
-    if (!contentId) {
-        if (layerIsLinked == false) return;
-        const auto index = layerIndex(layerId);
-        if (!index) return;
-        const ArtworkLayer& layer = layers[*index];
-        if (!layer.isLinked && !layer.isAutoLink) return;
-    }
+void propagateCelOfFrame(Artwork& artwork, const Uuid& layerId, int frameIndex, std::optional<bool> layerIsLinked)
+{
+    auto& frames = artwork.frames;
+    if (frameIndex < 0 || std::size_t(frameIndex) >= frames.size()) return;
+    const auto partners = partnerFrames(artwork, layerId, std::size_t(frameIndex), layerIsLinked);
+    if (partners.empty()) return;
+    const Trace& source = *frames[std::size_t(frameIndex)].trace(layerId);
     // A value copy: the targets share the source's storage until written.
-    const PixelBuffer image = source->image;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (int(i) == activeFrameIndex) continue;
+    const PixelBuffer image = source.image;
+    // The picture of a tilemap cel is its grid: the partners show the same tiles.
+    const bool tilemap = source.tilemapGrid.has_value();
+    for (const std::size_t i : partners) {
+        // Another frame's map: the source stays where it is.
         Trace* target = frames[i].trace(layerId);
-        if (!target) continue;
-        if (contentId && target->traceContentID != contentId) continue;
         target->image = image;
+        if (tilemap) copyTilemapGrid(source, *target);
     }
 }
 
@@ -193,7 +272,13 @@ void Artwork::linkCels(const Uuid& layerId, std::vector<int> frameIndices)
 void Artwork::unlinkCel(const Uuid& layerId, int frameIndex)
 {
     if (frameIndex < 0 || std::size_t(frameIndex) >= frames.size()) return;
-    if (Trace* cel = frames[std::size_t(frameIndex)].trace(layerId)) cel->traceContentID.reset();
+    Trace* cel = frames[std::size_t(frameIndex)].trace(layerId);
+    if (!cel || !cel->traceContentID) return;
+    cel->traceContentID.reset();
+    // Made separate: a tie to the shared copies it came from would have the
+    // next stroke on them overwrite its picture.
+    cel->isShared = false;
+    cel->sharedSourceID.reset();
 }
 
 // ---- Tool pixel-write protocol ------------------------------------------------
@@ -255,6 +340,17 @@ std::optional<PixelBuffer> Artwork::activeCelImage(int layerIndex) const
     const Trace* cel = activeCelAt(*this, layerIndex);
     if (!cel) return std::nullopt;
     return cel->image;
+}
+
+std::optional<Trace> preparedActiveCel(const Artwork& artwork, int layerIndex)
+{
+    const ArtworkLayer* layer = layerAt(artwork, layerIndex);
+    if (!layer || !activeFrameOf(artwork)) return std::nullopt;
+    const Trace* stored = activeCelAt(artwork, layerIndex);
+    if (!stored) return missingCel(artwork, *layer);
+    Trace cel = *stored;
+    giveTilemapGrid(cel, *layer);
+    return cel;
 }
 
 Point Artwork::activeCelPosition(int layerIndex) const

@@ -86,6 +86,7 @@ constexpr IconFile iconFiles[] = {
     // The mode cells of the tool sidebar.
     {"focus.mode", "focus-centered.svg", false},
     {"isometry.mode", "cube.svg", false},
+    {"cube", "cube.svg", false}, // the "Normal Map" step
     {"square.grid.2x2.fill", "layout-grid-filled.svg", false},
     {"square.dashed", "square-dashed.svg", false},
     {"arrow.down.circle", "circle-arrow-down.svg", false},

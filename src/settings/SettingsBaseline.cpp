@@ -83,7 +83,14 @@ void SettingsBaseline::recompute()
             break;
         }
     }
-    setState(differs, flashing_);
+    setState(differs || stagedEdit_, flashing_);
+}
+
+void SettingsBaseline::setStagedEdit(bool pending)
+{
+    if (stagedEdit_ == pending) return;
+    stagedEdit_ = pending;
+    recompute();
 }
 
 void SettingsBaseline::revert()

@@ -53,6 +53,9 @@ public:
     bool hasUnsavedChanges() const { return unsaved_; }
     // Compares the store with the baseline again.
     void recompute();
+    // A page holds an edit it writes only at Save (the swatch size): it
+    // counts as unsaved until it is written or dropped.
+    void setStagedEdit(bool pending);
 
     // Writes the baseline back as explicit values and reloads the settings.
     void revert();
@@ -79,6 +82,7 @@ private:
     bool unsaved_ = false;
     bool flashing_ = false;
     bool reverting_ = false;
+    bool stagedEdit_ = false;
     std::vector<std::uint64_t> flashTasks_;
     ScopedConnection watch_;
 };

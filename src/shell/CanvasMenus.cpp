@@ -277,6 +277,8 @@ void CanvasMenus::createBrushFromSelection()
     preset.pressureSensitivity = 0.1;
     library.addPreset(preset);
     library.selectedPresetId.set(preset.id);
+    // The new tip is the one the pencil and brush draw with, as the browser shows.
+    tools_->applyBrushPreset(preset);
 }
 
 // ---- Tool commands -----------------------------------------------------------------

@@ -1,3 +1,4 @@
+#include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
 #include "export/RepeatLastExport.h"
 #include "render/FlattenFrame.h"
@@ -34,21 +35,18 @@ void exportAllFrames(const MenuEnvironment& env)
 {
     DocumentState* state = focusedDocumentState(env);
     if (!state || !env.files) return;
-    // Edits made while the panel is open are not exported.
-    const Artwork artwork = state->artwork().artwork;
-    if (artwork.frames.empty()) return;
+    const std::size_t frames = state->artwork().artwork.frames.size();
+    if (frames == 0) return;
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::chooseFolder;
     request.title = "Export All Frames as PNGs";
-    request.message = exportAllFramesMessage(artwork.frames.size());
+    request.message = exportAllFramesMessage(frames);
     request.prompt = "Export Here";
     const auto folder = env.files->panel.run(request);
     if (!folder) return;
-    const FrameExportResult result = ferno::exportAllFrames(artwork, *folder);
-    if (result.failures.empty()) return;
-    std::string message = "Some frames could not be exported:";
-    for (const auto& line : result.failures) message += "\n" + line;
-    env.files->alerts.showError(message);
+    // The frames are written by the document's export commands, on a
+    // worker with progress and Cancel.
+    postDocumentCommand(env, std::string(command::exportAllFrames), nullptr, {{"folder", folder->string()}});
 }
 
 } // namespace

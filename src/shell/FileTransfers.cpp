@@ -94,10 +94,16 @@ std::string exportAllFramesMessage(std::size_t frameCount)
     return "Choose a folder to save " + std::to_string(frameCount) + " frame(s)";
 }
 
-FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder)
+FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder,
+    const std::function<bool()>& isCancelled, const std::function<void(double)>& report)
 {
     FrameExportResult result;
     for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
+        if (isCancelled && isCancelled()) {
+            result.cancelled = true;
+            return result;
+        }
+        if (report) report(double(i) / double(artwork.frames.size()));
         const std::string name = exportedFrameName(i);
         const auto pixels = flattenFrame(static_cast<int>(i), artwork);
         const auto png = ImageExporter::pngData(pixels, artwork.width, artwork.height);
@@ -112,6 +118,7 @@ FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder
             result.failures.push_back(name + ": " + e.what());
         }
     }
+    if (report) report(1.0);
     return result;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -53,10 +54,14 @@ struct FrameExportResult {
     std::size_t written = 0;
     // One line per frame that could not be written.
     std::vector<std::string> failures;
+    bool cancelled = false;
 };
 // Writes every frame of the artwork, flattened, as frame_NNNN.png into the
 // folder, each file whole; a frame that fails is reported and the rest go on.
-FrameExportResult exportAllFrames(const Artwork& artwork, const std::filesystem::path& folder);
+// A cancel is seen between frames (the frames written stay); progress goes
+// from 0 to 1 by frames. Safe on a worker: it reads only the artwork given.
+FrameExportResult exportAllFrames(const Artwork& artwork, const std::filesystem::path& folder,
+    const std::function<bool()>& isCancelled = {}, const std::function<void(double)>& report = {});
 
 // A palette file that could not be imported; the message is for the user.
 class PaletteImportError : public std::runtime_error {

@@ -245,7 +245,7 @@ void TimelineController::duplicateTrace(int layerIndex, int frameIndex)
         return;
     stop();
     const auto result = ferno::duplicateTrace(session_, layerIndex, frameIndex);
-    if (result && result->replaced && celHasSampledContent(&*result->replaced))
+    if (result && result->replaced && celHasContent(&*result->replaced))
         CommandFrame(session_).warn("Trace content overwritten");
 }
 

@@ -19,30 +19,17 @@ std::optional<Uuid> rootOf(const Trace& cel)
 
 } // namespace
 
-bool celHasSampledContent(const Trace* cel)
+bool celHasContent(const Trace* cel)
 {
     if (!cel) return false;
-    const PixelBuffer& image = cel->image;
-    const int w = image.width();
-    const int h = image.height();
-    if (w < 1 || h < 1) return false;
-    bool anyTile = false;
-    for (const PixelTile& tile : image.tiles())
-        if (!tile.isEmpty()) {
-            anyTile = true;
-            break;
-        }
-    if (!anyTile) return false;
-    // pixel() reads the flat bytes, or the tiles of a picture not yet
-    // assembled, so the test never builds a picture's flat array.
-    for (int r = 0; r < 16; ++r) {
-        const int y = int((std::int64_t(r) * h) / 16);
-        for (int c = 0; c < 16; ++c) {
-            const int x = int((std::int64_t(c) * w) / 16);
-            if (image.pixelColor(x, y).a != 0) return true;
-        }
-    }
-    return false;
+    // The tile walk passes over empty tiles and transparent pixels and stops
+    // at the first visible one; it never builds a picture's flat array.
+    bool found = false;
+    cel->image.forEachOpaquePixel([&found](int, int, std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 bool tracesAreLinked(const Trace* a, const Trace* b)
@@ -94,7 +81,7 @@ TraceCellState cellState(const Artwork& artwork, int layerIndex, int frameIndex,
 
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex)
 {
-    return cellState(artwork, layerIndex, frameIndex, celHasSampledContent);
+    return cellState(artwork, layerIndex, frameIndex, celHasContent);
 }
 
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents)
@@ -108,7 +95,7 @@ bool CelContentCache::hasContent(const Trace* cel)
     const std::pair<std::uint64_t, std::uint64_t> key {cel->image.bufferId(), cel->image.generation()};
     if (const auto it = known_.find(key); it != known_.end()) return it->second;
     if (known_.size() >= capacity) known_.clear();
-    const bool content = celHasSampledContent(cel);
+    const bool content = celHasContent(cel);
     known_.emplace(key, content);
     return content;
 }

@@ -33,9 +33,8 @@ struct TraceCellState {
 // empty state (every flag false, duration 0).
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex);
 
-// The sampled content test, remembered by picture (buffer id and
-// generation), so a grid repainting unchanged cels does not sample them
-// again. Forgets everything once it holds `capacity` pictures.
+// The content test, remembered by picture (buffer id and generation), so a
+// grid repainting unchanged cels does not scan them again. Forgets everything once it holds `capacity` pictures.
 class CelContentCache {
 public:
     static constexpr std::size_t capacity = 1 << 16;
@@ -55,10 +54,10 @@ private:
 // traceCellState with the content test answered by the cache.
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents);
 
-// Whether the cel shows anything, judged from a 16 x 16 grid of samples
-// (so it costs the same for any size): a lone pixel between the samples
-// reads as empty. A cel whose tiles are all empty has no content.
-bool celHasSampledContent(const Trace* cel);
+// Whether the cel has any pixel of alpha above 0, however small or lone. A
+// cel whose tiles are all empty has no content; the scan stops at the first
+// visible pixel.
+bool celHasContent(const Trace* cel);
 
 // Two cels count as linked when both exist and carry the same content id,
 // or when at least one of them is shared and they have the same root (a

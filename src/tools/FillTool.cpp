@@ -1,5 +1,6 @@
 #include "tools/FillTool.h"
 
+#include "model/CelLinks.h"
 #include "tools/CelOrigin.h"
 
 #include <algorithm>
@@ -403,14 +404,17 @@ void FillTool::pointerDown(ToolContext context, double x, double y)
     const std::int64_t lx = p.x - origin.x;
     const std::int64_t ly = p.y - origin.y;
     if (lx < 0 || ly < 0 || lx >= layer.width || ly >= layer.height) return;
-    const PixelColor target = artwork.pixel(layer.id, int(lx), int(ly));
     const PixelColor fill = context.effectiveForegroundColor();
-    if (colorsMatch(target, fill, 0)) return;
 
     FillChange change;
     {
-        const auto before = artwork.activeCelImage(i);
-        if (!before) return;
+        // A layer without a cel in this frame fills the cel its first write
+        // makes, as a stroke does.
+        const auto prepared = preparedActiveCel(artwork, i);
+        if (!prepared) return;
+        const PixelBuffer* before = &prepared->image;
+        const PixelColor target = before->pixelColor(int(lx), int(ly));
+        if (colorsMatch(target, fill, 0)) return;
         const Selection* selection = artwork.selection ? &*artwork.selection : nullptr;
         const int cx = int(origin.x);
         const int cy = int(origin.y);

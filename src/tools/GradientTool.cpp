@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "history/HistoryManager.h"
+#include "model/CelLinks.h"
 #include "tools/BrushTip.h"
 #include "tools/CelOrigin.h"
 #include "tools/PixelStepRecording.h"
@@ -311,8 +312,9 @@ void GradientTool::pointerDown(ToolContext context, double x, double y)
     startPoint.set(context.pixelPoint(x, y));
     if (applicationMode() == ApplicationMode::effect) return;
     // The press picture, shared with the cel until the preview first writes.
-    const ArtworkLayer& layer = artwork.layers[std::size_t(i)];
-    original_ = artwork.activeCelImage(i).value_or(PixelBuffer(layer.width, layer.height));
+    // Without a cel, the picture the first write's cel starts from.
+    original_.reset();
+    if (auto cel = preparedActiveCel(artwork, i)) original_ = std::move(cel->image);
 }
 
 bool GradientTool::paintInPlace(PixelPoint end, Artwork& work, const ToolContext& context) const

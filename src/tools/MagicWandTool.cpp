@@ -2,6 +2,7 @@
 
 #include "model/DocumentLimits.h"
 #include "tools/CelOrigin.h"
+#include "tools/SampledPicture.h"
 #include "tools/SelectionGesture.h"
 #include "tools/ToolContext.h"
 
@@ -75,15 +76,17 @@ bool MagicWandTool::colorsMatch(std::uint32_t c, std::uint32_t t, int tolerance)
 }
 
 std::optional<Selection> MagicWandTool::matchingPixels(std::int64_t seedX, std::int64_t seedY, std::uint32_t target,
-    int tolerance, bool contiguous, const Artwork& artwork, int layerIndex)
+    int tolerance, bool contiguous, const Artwork& artwork, int layerIndex, const PixelBuffer* sampled)
 {
     const std::int64_t W = std::clamp(artwork.width, 0, maxDocumentSide);
     const std::int64_t H = std::clamp(artwork.height, 0, maxDocumentSide);
     if (W == 0 || H == 0) return std::nullopt;
     // The cel's flat bytes, read at canvas pixel minus cel position.
     const bool validLayer = layerIndex >= 0 && std::size_t(layerIndex) < artwork.layers.size();
-    const std::optional<PixelBuffer> image = validLayer ? artwork.activeCelImage(layerIndex) : std::nullopt;
-    const CelOrigin cel = validLayer ? CelOrigin::of(artwork, layerIndex) : CelOrigin {};
+    const std::optional<PixelBuffer> image = sampled ? std::optional<PixelBuffer>(*sampled)
+        : validLayer                                 ? artwork.activeCelImage(layerIndex)
+                                                     : std::nullopt;
+    const CelOrigin cel = validLayer && !sampled ? CelOrigin::of(artwork, layerIndex) : CelOrigin {};
     const std::span<const std::uint8_t> px = image ? image->pixels() : std::span<const std::uint8_t> {};
     const std::int64_t cw = image ? image->width() : 0, ch = image ? image->height() : 0;
     auto colorAt = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
@@ -175,10 +178,18 @@ void MagicWandTool::pointerDown(ToolContext context, double x, double y)
         region = matchingTilePixels(floorDiv(lx, tile->first), floorDiv(ly, tile->second), contiguous, artwork, layerIndex);
     } else {
         std::uint32_t target = 0;
-        const std::int64_t lx = p.x - cel.x, ly = p.y - cel.y;
-        if (const auto image = artwork.activeCelImage(layerIndex))
+        std::optional<PixelBuffer> sampled;
+        if (sampleMode == "All") {
+            sampled = shownFramePicture(artwork);
+        } else if (sampleMode == "Selected") {
+            std::set<int> layers = selectedLayers ? selectedLayers() : std::set<int> {};
+            if (layers.empty()) layers.insert(layerIndex);
+            sampled = layersFramePicture(artwork, layers);
+        }
+        const std::int64_t lx = sampled ? p.x : p.x - cel.x, ly = sampled ? p.y : p.y - cel.y;
+        if (const auto image = sampled ? sampled : artwork.activeCelImage(layerIndex))
             if (lx >= 0 && ly >= 0 && lx < image->width() && ly < image->height()) target = image->pixel(int(lx), int(ly));
-        region = matchingPixels(p.x, p.y, target, tolerance, contiguous, artwork, layerIndex);
+        region = matchingPixels(p.x, p.y, target, tolerance, contiguous, artwork, layerIndex, sampled ? &*sampled : nullptr);
     }
     if (!region) return;
 

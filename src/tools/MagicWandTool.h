@@ -14,7 +14,10 @@
 #include "tools/Tool.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
+#include <string>
 
 namespace ferno {
 
@@ -22,6 +25,11 @@ class MagicWandTool final : public Tool {
 public:
     int tolerance = 32;
     bool contiguous = true;
+    // "This Layer" reads the active cel; "Selected" the selected layers and
+    // "All" every shown layer, each drawn as the canvas draws it.
+    std::string sampleMode = "This Layer";
+    // The selected layers, for "Selected" (the active layer alone without it).
+    std::function<std::set<int>()> selectedLayers;
     std::optional<Selection> pendingOldSelection;
     std::optional<Selection> pendingNewSelection;
 
@@ -40,8 +48,9 @@ public:
     static bool colorsMatch(std::uint32_t c, std::uint32_t t, int tolerance);
     // The region of the seed on the colour path, as a magicWand selection;
     // none when nothing matches.
+    // `sampled`, when given, is a canvas-sized picture read in place of the cel.
     static std::optional<Selection> matchingPixels(std::int64_t seedX, std::int64_t seedY, std::uint32_t target,
-        int tolerance, bool contiguous, const Artwork& artwork, int layerIndex);
+        int tolerance, bool contiguous, const Artwork& artwork, int layerIndex, const PixelBuffer* sampled = nullptr);
     // The cells holding the clicked cell's tile, as whole tile rectangles
     // at the cel position; none when the cell is off the grid.
     static std::optional<Selection> matchingTilePixels(

@@ -1,6 +1,8 @@
 #include "tools/TilemapDrawHelper.h"
 
+#include "model/CelLinks.h"
 #include "tools/TileFlip.h"
+#include "tools/TilemapCelAccess.h"
 
 #include <algorithm>
 
@@ -16,6 +18,20 @@ const Trace* activeCelOf(const Artwork& artwork, const Uuid& layerId)
 {
     if (artwork.activeFrameIndex < 0 || std::size_t(artwork.activeFrameIndex) >= artwork.frames.size()) return nullptr;
     return artwork.frames[std::size_t(artwork.activeFrameIndex)].trace(layerId);
+}
+
+Trace* writableTilemapCel(Artwork& artwork, int layerIndex)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return nullptr;
+    artwork.prepareActiveCel(layerIndex);
+    return activeCelOf(artwork, artwork.layers[std::size_t(layerIndex)].id);
+}
+
+bool celHoldsCell(const Trace& cel, std::int64_t cx, std::int64_t cy)
+{
+    return cel.tilemapGrid && cel.tilemapGridWidth && cel.tilemapGridHeight && cx >= 0 && cy >= 0
+        && cx < *cel.tilemapGridWidth && cy < *cel.tilemapGridHeight
+        && std::uint64_t(cy) * std::uint64_t(*cel.tilemapGridWidth) + std::uint64_t(cx) < cel.tilemapGrid->size();
 }
 
 Tileset* tilesetWithId(Artwork& artwork, const Uuid& id)
@@ -65,7 +81,10 @@ void TilemapDrawHelper::beginStroke(const Artwork& artwork, int layerIndex)
     if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return;
     const ArtworkLayer& layer = artwork.layers[std::size_t(layerIndex)];
     if (!layer.isTilemap || !layer.tilesetID) return;
-    if (const Trace* cel = activeCelOf(artwork, layer.id)) undoGrid_ = cel->tilemapGrid;
+    // The grid the stroke starts from, also where the layer has no cel yet
+    // (or one without a grid): the first write gives it one, and undo goes
+    // back to what it held then.
+    if (const auto cel = preparedActiveCel(artwork, layerIndex)) undoGrid_ = cel->tilemapGrid;
     for (const Tileset& tileset : artwork.tilesets)
         if (tileset.id == *layer.tilesetID) {
             undoTileset_ = tileset;
@@ -87,10 +106,15 @@ void TilemapDrawHelper::stampCells(std::int64_t x, std::int64_t y, std::span<con
 {
     const auto grid = CellGrid::of(artwork, context.activeLayerIndex);
     if (!grid) return;
-    const Uuid layerId = grid->layer->id;
-    for (const std::int64_t cell : collectCells(*grid, x, y, offsets)) {
-        Trace* cel = activeCelOf(artwork, layerId);
-        if (!cel) continue;
+    const auto cells = collectCells(*grid, x, y, offsets);
+    if (cells.empty()) return;
+    // Clearing writes nothing into a layer without a cel; anything else gives
+    // it its cel first.
+    if (value == 0 && !activeCelOf(artwork, grid->layer->id)) return;
+    Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
+    if (!cel) return;
+    const std::size_t dirtyBefore = dirtyCells_.size();
+    for (const std::int64_t cell : cells) {
         const std::int64_t cx = grid->column(cell);
         const std::int64_t cy = grid->row(cell);
         const std::uint32_t current = cel->tilemapCell(cx, cy);
@@ -100,6 +124,7 @@ void TilemapDrawHelper::stampCells(std::int64_t x, std::int64_t y, std::span<con
         cel->setTilemapCell(cx, cy, value);
         dirtyCells_.insert(cell);
     }
+    if (dirtyCells_.size() != dirtyBefore) artwork.propagateLinkedCel(grid->layer->id);
 }
 
 void TilemapDrawHelper::eraseCells(
@@ -116,7 +141,7 @@ void TilemapDrawHelper::drawPixels(
     if (!grid || !grid->layer->tilesetID) return;
     const Uuid layerId = grid->layer->id;
     const Uuid tilesetId = *grid->layer->tilesetID;
-    if (!tilesetWithId(artwork, tilesetId) || !activeCelOf(artwork, layerId)) return;
+    if (!tilesetWithId(artwork, tilesetId)) return;
 
     // The footprint grouped by cell, positions inside the tile in offset order.
     std::map<std::int64_t, std::vector<IntPoint>> positions;
@@ -131,6 +156,8 @@ void TilemapDrawHelper::drawPixels(
             {int(px - grid->column(*cell) * grid->tileWidth), int(py - grid->row(*cell) * grid->tileHeight)});
     }
     if (positions.empty()) return;
+    Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
+    if (!cel) return;
 
     const PixelColor source = context.effectiveForegroundColor();
     const InkContext ink = context.inkContext();
@@ -142,10 +169,11 @@ void TilemapDrawHelper::drawPixels(
         if (const auto claimed = claimedCells_.find(cell); claimed != claimedCells_.end()) {
             tileIndex = claimed->second;
         } else {
-            Trace* cel = activeCelOf(artwork, layerId);
-            if (!cel) continue;
             const std::int64_t cx = grid->column(cell);
             const std::int64_t cy = grid->row(cell);
+            // A cell the cel's own grid lacks names no tile: a copy made for
+            // it would sit in the tileset unused.
+            if (!celHoldsCell(*cel, cx, cy)) continue;
             const std::uint32_t value = cel->tilemapCell(cx, cy);
             const std::uint32_t index = tilemapCell::tileIndex(value);
             // An empty cell gets a blank tile of its own; tile 0 is never copied.
@@ -173,6 +201,7 @@ void TilemapDrawHelper::drawPixels(
         if (wrote) tile.advanceGeneration();
         dirtyCells_.insert(cell);
     }
+    artwork.propagateLinkedCel(layerId);
 }
 
 } // namespace ferno

@@ -17,8 +17,8 @@
 // Cells are addressed from the canvas origin (the cel's position is not
 // used): pixel (px, py) lies in cell (px / tileWidth, py / tileHeight) of the
 // layer's grid; pixels left of or above the canvas and beyond the grid are
-// ignored. Cell values are read and written in the active layer's cel of the
-// active frame only; other cels, linked ones included, are never touched.
+// ignored. Cells are written in the active layer's cel of the active frame (made, with the layer's empty
+// grid, when missing); its linked cels follow. No tile is made for a cell the cel's grid lacks.
 
 #include "base/Geometry.h"
 #include "model/Artwork.h"

@@ -2,6 +2,7 @@
 // cells that hold exactly the clicked cell's value (flip bits included). The
 // fill tool's tolerance, contiguity and the selection do not apply here.
 #include "tools/TileFlip.h"
+#include "tools/TilemapCelAccess.h"
 #include "tools/TilemapDrawHelper.h"
 
 #include <deque>
@@ -41,26 +42,31 @@ void TilemapDrawHelper::stampFill(
 {
     const auto grid = CellGrid::of(artwork, context.activeLayerIndex);
     if (!grid) return;
-    const Trace* cel = activeCelOf(artwork, grid->layer->id);
     const auto start = grid->cellOf(x, y);
-    if (!cel || !start) return;
+    // Emptying cells writes nothing into a layer without a cel.
+    if (!start || (value == 0 && !activeCelOf(artwork, grid->layer->id))) return;
+    const Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
     const std::int64_t cx = grid->column(*start);
     const std::int64_t cy = grid->row(*start);
+    if (!cel || !celHoldsCell(*cel, cx, cy)) return;
     const std::uint32_t target = cel->tilemapCell(cx, cy);
     if (target == value) return;
     fillRegion(artwork, *grid, cx, cy, target, value);
+    artwork.propagateLinkedCel(grid->layer->id);
 }
 
 void TilemapDrawHelper::paintFill(std::int64_t x, std::int64_t y, Artwork& artwork, const ToolContext& context)
 {
     const auto grid = CellGrid::of(artwork, context.activeLayerIndex);
     if (!grid || !grid->layer->tilesetID) return;
-    Tileset* tileset = tilesetWithId(artwork, *grid->layer->tilesetID);
-    const Trace* cel = activeCelOf(artwork, grid->layer->id);
     const auto start = grid->cellOf(x, y);
-    if (!tileset || !cel || !start) return;
+    if (!start || !tilesetWithId(artwork, *grid->layer->tilesetID)) return;
+    const Trace* cel = writableTilemapCel(artwork, context.activeLayerIndex);
     const std::int64_t cx = grid->column(*start);
     const std::int64_t cy = grid->row(*start);
+    // A tile is added only for cells that will name it.
+    if (!cel || !celHoldsCell(*cel, cx, cy)) return;
+    Tileset* tileset = tilesetWithId(artwork, *grid->layer->tilesetID);
     const std::uint32_t target = cel->tilemapCell(cx, cy);
 
     // Painted as the cell shows it, so a flipped region keeps its look.
@@ -77,6 +83,7 @@ void TilemapDrawHelper::paintFill(std::int64_t x, std::int64_t y, Artwork& artwo
     const std::int64_t added = tileset->addTile(tile);
     if (std::uint32_t(added) == target) return;
     fillRegion(artwork, *grid, cx, cy, target, std::uint32_t(added));
+    artwork.propagateLinkedCel(grid->layer->id);
 }
 
 } // namespace ferno

@@ -2,6 +2,7 @@
 // another tile are folded back into it, and one undo step records the cel's
 // grid and the whole tileset before and after.
 #include "history/HistoryManager.h"
+#include "model/CelLinks.h"
 #include "tools/TilemapDrawHelper.h"
 
 #include <algorithm>
@@ -60,6 +61,7 @@ void TilemapDrawHelper::commitStroke(const ToolContext& context, const std::stri
                     tileset->indexTile(copy);
                 }
             }
+            propagateCelOfFrame(live, layerId, int(frameIndex));
             context.updateArtwork(std::move(live));
         }
     }

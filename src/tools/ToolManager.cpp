@@ -1,6 +1,7 @@
 #include "tools/ToolManager.h"
 
 #include "history/HistoryManager.h"
+#include "model/TileCellFlags.h"
 #include "settings/AppSettings.h"
 #include "tools/TextToolBridge.h"
 
@@ -67,6 +68,10 @@ ToolManager::ToolManager(Services services)
     fillTolerance.set(fillTolerance());
     wandTolerance.set(wandTolerance());
     wandContiguous.set(wandContiguous());
+    magicWandTool.sampleMode = wandSampleMode();
+    moveTool.autoSelect = moveAutoSelect();
+    moveTool.autoSelectTarget = moveAutoSelectTarget();
+    magicWandTool.selectedLayers = [this] { return selectedLayerIndices(); };
     rectangleCornerRadius.set(rectangleCornerRadius());
     gradientDithering.set(gradientDithering());
     installCallbacks();
@@ -325,12 +330,13 @@ void ToolManager::selectToolForCommand(std::string_view command)
 void ToolManager::cycleToolForShortcut(std::string_view command)
 {
     const auto bindings = shortcutBindings ? shortcutBindings() : std::vector<std::pair<std::string, std::string>> {};
-    if (bindings.empty()) return;
     const auto own = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.first == command; });
-    if (own == bindings.end()) return;
+    // Tools sharing the command's key take turns; an unbound command (a
+    // tool-strip click after its key was removed) goes to its group's rule.
     std::vector<std::string> onKey;
-    for (const auto& [name, combo] : bindings)
-        if (combo == own->second) onKey.push_back(name);
+    if (own != bindings.end())
+        for (const auto& [name, combo] : bindings)
+            if (combo == own->second) onKey.push_back(name);
     std::sort(onKey.begin(), onKey.end());
     // Tool commands, and the ramp paint command of the same category.
     std::erase_if(onKey, [](const std::string& name) { return !toolCommandFromRawValue(name) && name != "rampPaint"; });
@@ -369,6 +375,16 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
         setCurrentTool(*tool(*c));
         break;
     }
+}
+
+void ToolManager::rotateStampClockwise()
+{
+    const std::uint32_t flags = (stampFlipX() ? tilemapCell::flipHorizontal : 0u)
+        | (stampFlipY() ? tilemapCell::flipVertical : 0u) | (stampFlipD() ? tilemapCell::flipDiagonal : 0u);
+    const std::uint32_t turned = tilemapCell::turnedClockwiseValue(flags);
+    stampFlipX.set((turned & tilemapCell::flipHorizontal) != 0);
+    stampFlipY.set((turned & tilemapCell::flipVertical) != 0);
+    stampFlipD.set((turned & tilemapCell::flipDiagonal) != 0);
 }
 
 } // namespace ferno

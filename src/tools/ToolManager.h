@@ -310,6 +310,9 @@ public:
     ToolSetting<bool> stampFlipX {false};
     ToolSetting<bool> stampFlipY {false};
     ToolSetting<bool> stampFlipD {false};
+    // Turns the stamp a quarter clockwise as it is drawn: the three flags
+    // change together (the diagonal flag alone mirrors it across a diagonal).
+    void rotateStampClockwise();
     ToolSetting<bool> ditherMode {false};
     ToolSetting<bool> focusMode {false};
     ToolSetting<bool> isometryMode {false};

@@ -70,6 +70,7 @@ void ToolManager::installMirrors()
     fillContiguous.setMirror([this](bool v) { fillTool.contiguous = v; });
     wandTolerance.setMirror([this](int v) { magicWandTool.tolerance = v; });
     wandContiguous.setMirror([this](bool v) { magicWandTool.contiguous = v; });
+    wandSampleMode.setMirror([this](const std::string& v) { magicWandTool.sampleMode = v; });
     lineWidth.setMirror([this](int v) { lineTool.lineWidth = v; });
     lineAntiAliasing.setMirror([this](bool v) { lineTool.antiAliasing = v; });
     antiAliasingBackgroundMatch.setMirror([this](bool v) {
@@ -88,6 +89,8 @@ void ToolManager::installMirrors()
     gradientOtherIndices.setMirror([this](const std::set<int>& v) { gradientTool.otherIndices.set(v); });
     gradientPreviewMode.setMirror([this](GradientTool::PreviewMode v) { gradientTool.previewMode.set(v); });
     moveAllLayers.setMirror([this](bool v) { moveTool.moveAllLayers = v; });
+    moveAutoSelect.setMirror([this](bool v) { moveTool.autoSelect = v; });
+    moveAutoSelectTarget.setMirror([this](const std::string& v) { moveTool.autoSelectTarget = v; });
     moveAlpha.setMirror([this](bool v) { moveTool.moveAlpha = v; });
     moveWeightedCenter.setMirror([this](bool v) { moveTool.weightedCenter = v; });
     transformProportionalScale.setMirror([this](bool v) { transformTool.proportionalScale = v; });

@@ -31,7 +31,7 @@ TEST(EditCyclesModel, AddLabelNamesColoursAndSelectsIt)
     ASSERT_EQ(f.cycles().size(), 1u);
     const Cycle& label = f.cycles()[0];
     EXPECT_EQ(label.name, "Label 1");
-    EXPECT_EQ(cycleRangeText(label), "0-11");
+    EXPECT_EQ(cycleRangeText(label), "1-12"); // as the timeline numbers frames
     EXPECT_EQ(label.color, (CodableColor {0.0, 0.5, 1.0, 1.0}));
     EXPECT_EQ(label.kind, CycleKind::tag);
     EXPECT_EQ(label.loopMode, LoopMode::forward);
@@ -109,7 +109,7 @@ TEST(EditCyclesModel, ASingleFrameGivesTheRangeZeroToZero)
 {
     CyclesFixture f(1);
     f.model.addLabel();
-    EXPECT_EQ(cycleRangeText(f.cycles()[0]), "0-0");
+    EXPECT_EQ(cycleRangeText(f.cycles()[0]), "1-1");
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "render/FlattenFrame.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "shell/MenuModel.h"
 
 #include "export/ExportFixtures.h"
@@ -158,6 +159,49 @@ TEST(ExportCommandsTest, CancelledPanelOrJobWritesNothing)
     f.finishJobs();
     EXPECT_FALSE(fs::exists(f.file("out.webp")));
     EXPECT_TRUE(f.errors.empty());
+}
+
+// "Export All Frames as PNGs" writes its frames on the worker while the
+// document's progress covers the window, so a long export never freezes it,
+// and Cancel stops it between frames.
+TEST(ExportCommandsTest, ExportAllFramesRunsAsACancellableJob)
+{
+    Fixture f;
+    EXPECT_TRUE(f.env.routes.isReceived(command::exportAllFrames));
+    const fs::path folder = f.file("frames");
+    fs::create_directory(folder);
+    const auto post = [&f](const fs::path& to) {
+        f.env.center().post(Notification {std::string(command::exportAllFrames), nullptr, {{"folder", to.string()}}});
+        f.env.documents.scheduler.advance(0);
+    };
+    post(folder);
+    ASSERT_TRUE(f.session->document().currentOperation());
+    EXPECT_TRUE(f.session->document().currentOperation()->cancellable());
+    EXPECT_FALSE(fs::exists(folder / "frame_0000.png"));
+    f.finishJobs();
+    EXPECT_FALSE(f.session->document().currentOperation());
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = folder / exportedFrameName(std::size_t(i));
+        const RgbaImage image = decodePng(f.read(file));
+        EXPECT_EQ(normalised(image.pixels), normalised(flattenFrame(i, f.artwork))) << file;
+    }
+    EXPECT_TRUE(f.errors.empty());
+
+    // Cancelled before it starts: nothing is written, nothing is told.
+    const fs::path other = f.file("other");
+    fs::create_directory(other);
+    post(other);
+    ASSERT_TRUE(f.session->document().currentOperation());
+    f.session->document().currentOperation()->token().cancel();
+    f.finishJobs();
+    EXPECT_FALSE(fs::exists(other / "frame_0000.png"));
+    EXPECT_TRUE(f.errors.empty());
+
+    // A folder that is gone: one message naming every frame.
+    post(f.file("missing"));
+    f.finishJobs();
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_NE(f.errors[0].find("frame_0002.png"), std::string::npos);
 }
 
 TEST(ExportCommandsTest, AnExportThatMakesNothingIsTold)

@@ -5,6 +5,8 @@
 
 #include "commands/TilesetCommands.h"
 #include "model/Tileset.h"
+#include "render/FlattenFrame.h"
+#include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,82 @@ TEST(TilesetCommands, GridFlipsToggleTheirBitAndTwiceGiveTheGridBack)
     s.setGrid(1, 0, {5, 0});
     EXPECT_FALSE(flipGrid(*s.session, false));
     EXPECT_EQ(s.grid(1, 0), (std::vector<std::uint32_t> {5, 0}));
+}
+
+// A 4 x 4 tile whose every pixel differs, so any turn or mirror shows.
+PixelBuffer unevenTile()
+{
+    PixelBuffer tile(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tile.writePixel(x, y, PixelColor {std::uint8_t(x * 60), std::uint8_t(y * 60), 7, 255});
+    return tile;
+}
+
+void useUnevenTile(TileSession& s)
+{
+    Artwork a = s.art();
+    a.tilesets[0].tiles[1] = unevenTile();
+    a.tilesets[0].rebuildHashIndex();
+    s.load(std::move(a));
+}
+
+PixelBuffer canvasPicture(const Artwork& art)
+{
+    return PixelBuffer(art.width, art.height, flattenFrame(art.activeFrameIndex, art));
+}
+
+std::vector<std::uint8_t> bytes(const PixelBuffer& picture)
+{
+    return {picture.pixels().begin(), picture.pixels().end()};
+}
+
+// A grid flip is an exact mirror of what the layer shows, whatever flags its
+// cells carry (a diagonal flag included).
+TEST(TilesetCommands, AGridFlipMirrorsThePictureOfEveryCell)
+{
+    constexpr std::uint32_t D = tilemapCell::flipDiagonal;
+    TileSession s(2, 16, 4);
+    useUnevenTile(s);
+    s.setGrid(1, 0, {1 | D, 1 | D | H, 1 | V | D, 1 | H | V});
+    for (const bool vertical : {false, true}) {
+        const PixelBuffer before = canvasPicture(s.art());
+        ASSERT_TRUE(flipGrid(*s.session, vertical));
+        const PixelBuffer after = canvasPicture(s.art());
+        EXPECT_EQ(bytes(after), bytes(vertical ? before.flippedVertically() : before.flippedHorizontally()))
+            << (vertical ? "vertical" : "horizontal");
+        s.history().undo();
+        EXPECT_EQ(bytes(canvasPicture(s.art())), bytes(before));
+    }
+}
+
+// "Rotate stamp 90°" turns the stamp as drawn: each press a quarter turn
+// clockwise from any flags, four presses the stamp it began with.
+TEST(TilesetCommands, RotatingTheStampTurnsWhatItDraws)
+{
+    TileSession s(2, 4, 4);
+    useUnevenTile(s);
+    ToolManager& tools = s.tools();
+    const auto stamped = [&] {
+        const std::uint32_t value = 1 | (tools.stampFlipX() ? H : 0u) | (tools.stampFlipY() ? V : 0u)
+            | (tools.stampFlipD() ? tilemapCell::flipDiagonal : 0u);
+        s.setGrid(1, 0, {value});
+        return canvasPicture(s.art());
+    };
+    for (const bool startMirrored : {false, true}) {
+        tools.stampFlipX.set(startMirrored);
+        tools.stampFlipY.set(false);
+        tools.stampFlipD.set(false);
+        const PixelBuffer first = stamped();
+        PixelBuffer previous = first;
+        for (int turn = 1; turn <= 4; ++turn) {
+            tools.rotateStampClockwise();
+            const PixelBuffer now = stamped();
+            EXPECT_EQ(bytes(now), bytes(previous.rotatedClockwise()))
+                << "turn " << turn << (startMirrored ? " (mirrored)" : "");
+            previous = now;
+        }
+        EXPECT_EQ(bytes(previous), bytes(first));
+    }
 }
 
 TEST(TilesetCommands, AddTileFromCellCutsInsideTheCelDedupesAndReusesFreedSlots)

@@ -75,7 +75,9 @@ TEST(ArtworkActiveCel, SetPixelOutsideStillStoresTheCelAndPropagates)
 }
 
 // Painting where a linked layer has no cel in the active frame adds to the
-// picture its other cels share, whichever way the cel is made.
+// picture its other cels share, whichever way the cel is made: the new cel is
+// one more shared copy of it. An auto-linked layer's new cel starts empty and
+// shares nothing, since the frames before the link keep their own pictures.
 TEST(ArtworkActiveCel, MissingCelOfALinkedLayerStartsFromTheLinkedPicture)
 {
     using Paint = void (*)(Artwork&);
@@ -102,11 +104,20 @@ TEST(ArtworkActiveCel, MissingCelOfALinkedLayerStartsFromTheLinkedPicture)
     for (const bool autoLink : {false, true}) {
         for (const auto& [name, paint] : ways) {
             SCOPED_TRACE(std::string(name) + (autoLink ? ", auto-link" : ", linked"));
-            Artwork a = artworkWith(3);
+            Artwork a = artworkWith(2);
+            paintIn(a, {1}, blue);
             (autoLink ? a.layers[0].isAutoLink : a.layers[0].isLinked) = true;
-            paintIn(a, {1, 2}, blue); // drawn in frames 1 and 2 only
+            a.insertFrame(2, 100); // a shared copy of frame 1
             ASSERT_EQ(celOf(a, 0), nullptr);
             paint(a);
+            if (autoLink) {
+                EXPECT_EQ(celOf(a, 0)->image.pixelColor(1, 1), PixelColor {});
+                EXPECT_EQ(celOf(a, 0)->image.pixelColor(5, 5), red);
+                for (int f = 1; f < 3; ++f) EXPECT_EQ(celOf(a, f)->image.pixelColor(5, 5), PixelColor {}) << f;
+                continue;
+            }
+            EXPECT_TRUE(celOf(a, 0)->isShared);
+            EXPECT_EQ(celOf(a, 0)->sharedSourceID, celOf(a, 1)->id);
             for (int f = 0; f < 3; ++f) {
                 EXPECT_EQ(celOf(a, f)->image.pixelColor(1, 1), blue) << "frame " << f;
                 EXPECT_EQ(celOf(a, f)->image.pixelColor(5, 5), red) << "frame " << f;
@@ -210,32 +221,54 @@ TEST(ArtworkLinkedCels, ContentIdentityPropagatesWhateverTheLayerFlags)
     EXPECT_EQ(celOf(a, 1)->image.pixelColor(3, 3), PixelColor {}); // not in the group
 }
 
-TEST(ArtworkLinkedCels, AutoLinkLayerOverwritesEveryOtherCel)
+// A cel without content identity in a linked or auto-linked layer reaches
+// the cels that share its picture: its source and the shared copies of it
+// (copies of copies included), never a cel of its own (the frame before an
+// auto-link start, one made separate) nor one that joined a link group.
+TEST(ArtworkLinkedCels, CelWithoutIdentityReachesTheSharedCopiesOfItsSourceOnly)
 {
-    Artwork a = artworkWith(3);
+    Artwork a = artworkWith(2);
+    paintIn(a, {0, 1}, blue);
     a.layers[0].isAutoLink = true;
-    paintIn(a, {0, 1, 2}, blue);
-    a.linkCels(a.layers[0].id, {1, 2}); // a group of its own
-    a.unlinkCel(a.layers[0].id, 0);
-    ASSERT_FALSE(celOf(a, 0)->traceContentID);
+    a.insertFrame(2, 100); // a shared copy of frame 1
+    a.insertFrame(3, 100); // a copy of that copy
+    a.insertFrame(4, 100);
+    a.insertFrame(5, 100);
+    a.linkCels(a.layers[0].id, {4}); // a group of its own
+    Trace* separate = a.frames[5].trace(a.layers[0].id);
+    separate->isShared = false; // made separate, as Unlink This Trace does
+    separate->sharedSourceID.reset();
 
+    a.activeFrameIndex = 1;
     a.setPixel(0, 4, 4, red);
-    EXPECT_EQ(celOf(a, 1)->image.pixelColor(4, 4), red);
     EXPECT_EQ(celOf(a, 2)->image.pixelColor(4, 4), red);
-    EXPECT_TRUE(celOf(a, 1)->traceContentID.has_value()); // identities untouched
+    EXPECT_EQ(celOf(a, 3)->image.pixelColor(4, 4), red);
+    for (const int f : {0, 4, 5}) EXPECT_EQ(celOf(a, f)->image.pixelColor(4, 4), PixelColor {}) << f;
+    EXPECT_TRUE(celOf(a, 4)->traceContentID.has_value()); // identities untouched
+
+    a.activeFrameIndex = 3; // from a copy back to its source
+    a.setPixel(0, 5, 5, red);
+    EXPECT_EQ(celOf(a, 1)->image.pixelColor(5, 5), red);
+    EXPECT_EQ(celOf(a, 2)->image.pixelColor(5, 5), red);
+    EXPECT_EQ(celOf(a, 0)->image.pixelColor(5, 5), PixelColor {});
 }
 
 TEST(ArtworkLinkedCels, LinkedFlagFalseKeepsACelWithoutIdentityToItself)
 {
-    Artwork a = artworkWith(2);
+    Artwork a = artworkWith(1);
     a.layers[0].isLinked = true;
-    paintIn(a, {0, 1}, blue);
+    paintIn(a, {0}, blue);
+    a.insertFrame(1, 100); // a shared copy of frame 0
     EXPECT_TRUE(a.prepareActiveCel(0));
     a.writePixel(0, 4, 4, red);
     a.commitActiveCelChange(0, false);
     EXPECT_EQ(celOf(a, 1)->image.pixelColor(4, 4), PixelColor {});
     a.commitActiveCelChange(0, true);
     EXPECT_EQ(celOf(a, 1)->image.pixelColor(4, 4), red);
+    // Shared copies of a layer whose link flags are off are left alone.
+    a.layers[0].isLinked = false;
+    a.setPixel(0, 6, 6, red);
+    EXPECT_EQ(celOf(a, 1)->image.pixelColor(6, 6), PixelColor {});
 }
 
 TEST(ArtworkLinkedCels, LinkCelsDropsOutOfRangeIndicesAndUsesTheLowestAsSource)
@@ -473,6 +506,8 @@ TEST(ArtworkPixelProtocol, ExpandActiveCelToCanvas)
     cel.image = PixelBuffer(10, 10);
     cel.image.writePixel(0, 0, red);
     cel.position = Point {-3, 4};
+    cel.isShared = true; // shows frame 1's picture
+    cel.sharedSourceID = celOf(a, 1)->id;
     a.setActiveCel(cel, a.layers[0].id);
 
     a.expandActiveCelToCanvas(0);

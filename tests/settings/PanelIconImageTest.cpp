@@ -38,6 +38,7 @@ TEST(PanelIconImageTest, EveryNameResolvesToABundledFile)
         used.insert(std::string(*file));
     }
     EXPECT_TRUE(PanelIconImage::iconFile("trash"));
+    EXPECT_TRUE(PanelIconImage::iconFile("cube")) << "the Normal Map step's icon";
     EXPECT_FALSE(PanelIconImage::iconFile("no.such.icon"));
 
     // The folder keeps only the files the table uses.

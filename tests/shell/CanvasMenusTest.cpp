@@ -409,6 +409,9 @@ TEST(CanvasMenus, CreateBrushTakesTheActiveLayersAlphaFromTheTopLeft64Columns)
     EXPECT_FALSE(made.source);
     EXPECT_FALSE(made.dynamicSource);
     EXPECT_EQ(f.h.history().entryCount(), 0);
+    // The pencil draws with it at once, as the tip browser shows it chosen.
+    EXPECT_EQ(f.manager->pencilTool.customWidth, 64);
+    EXPECT_EQ(f.manager->pencilTool.customHeight, 30);
 }
 
 TEST(CanvasMenus, CreateBrushNeedsASelectionAtLeastOnePixelWideAndHigh)

@@ -13,6 +13,7 @@
 #include "shell/DocumentStateShell.h"
 #include "shell/FileMenuActions.h"
 #include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "shell/PendingOpens.h"
 #include "text/FontManager.h"
 
@@ -280,6 +281,9 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     });
     const fs::path folder = f.docs.file("frames");
     fs::create_directory(folder);
+    // The folder is asked for here; the frames are written by the
+    // document's export commands, as a job (their own test).
+    Posts allFrames(f.shell.center, "exportAllFrames");
     f.fake.answers = {folder};
     f.choose("file.export.allFrames");
     const FilePanelRequest& panel = f.fake.requests.back();
@@ -287,15 +291,22 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     EXPECT_EQ(panel.title, "Export All Frames as PNGs");
     EXPECT_EQ(panel.message, "Choose a folder to save 3 frame(s)");
     EXPECT_EQ(panel.prompt, "Export Here");
-    for (const char* name : {"frame_0000.png", "frame_0001.png", "frame_0002.png"})
-        EXPECT_EQ(decoded(fileBytes(folder / name)).width, 10) << name;
+    ASSERT_EQ(allFrames.seen.size(), 1u);
+    EXPECT_EQ(allFrames.seen[0].info<std::string>("folder"), folder.string());
+    EXPECT_FALSE(fs::exists(folder / "frame_0000.png")) << "nothing is written on the main thread";
+    f.fake.answers = {};
+    f.choose("file.export.allFrames"); // the panel cancelled
+    EXPECT_EQ(allFrames.seen.size(), 1u);
     EXPECT_TRUE(f.fake.errors.empty());
 
-    // Into a folder that is gone: every failure is reported in one message.
-    f.fake.answers = {f.docs.file("missing")};
-    f.choose("file.export.allFrames");
-    ASSERT_EQ(f.fake.errors.size(), 1u);
-    EXPECT_NE(f.fake.errors[0].find("frame_0002.png"), std::string::npos);
+    // The writer itself: every frame, each failure named in the result.
+    const FrameExportResult written = exportAllFrames(f.state->document().artwork, folder);
+    EXPECT_EQ(written.written, 3u);
+    for (const char* name : {"frame_0000.png", "frame_0001.png", "frame_0002.png"})
+        EXPECT_EQ(decoded(fileBytes(folder / name)).width, 10) << name;
+    const FrameExportResult missing = exportAllFrames(f.state->document().artwork, f.docs.file("missing"));
+    ASSERT_EQ(missing.failures.size(), 3u);
+    EXPECT_NE(missing.failures[2].find("frame_0002.png"), std::string::npos);
 
     // Copy Merged: the 3 x 2 selection at (5, 7); Copy Frame: the whole frame.
     f.edit([](Artwork& a) { a.selection = Selection {{{5, 7}, {3, 2}}}; });
@@ -312,6 +323,7 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     f.edit([](Artwork& a) { a.selection = Selection {{{12, 0}, {3, 2}}}; });
     f.choose("file.export.copyMerged");
     EXPECT_EQ(f.fake.pngs.size(), 2u);
+    EXPECT_TRUE(f.fake.errors.empty());
 
     // Repeat Last Export waits for a stored record, then asks the focused
     // document's export commands to replay it.
@@ -320,7 +332,7 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     Posts repeat(f.shell.center, "repeatLastExport");
     f.choose("file.export.repeatLast");
     EXPECT_EQ(repeat.seen.size(), 1u);
-    EXPECT_EQ(f.fake.errors.size(), 1u);
+    EXPECT_TRUE(f.fake.errors.empty());
 }
 
 TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)

@@ -23,24 +23,45 @@ Artwork grid()
     return artwork;
 }
 
-TEST(TraceCellState, ContentIsSampledEveryFourthPixelOfASixtyFourSquare)
+TEST(TraceCellState, AnyVisiblePixelIsContentAtAnySize)
 {
     struct Case {
         int w, h;
         std::vector<std::pair<int, int>> opaque;
         bool content;
     };
+    std::vector<std::pair<int, int>> oddColumn; // a 1-px line on column 3 of a 32 x 32 cel
+    for (int y = 0; y < 32; ++y) oddColumn.emplace_back(3, y);
     const Case cases[] = {
-        {64, 64, {{1, 1}}, false}, // between the samples
-        {64, 64, {{4, 8}}, true}, {64, 64, {{60, 60}}, true}, {64, 64, {}, false}, {1, 1, {{0, 0}}, true},
-        {1, 1, {}, false}, {3, 200, {{2, 125}}, true}, // x = 15*3/16 = 2, y = 10*200/16 = 125
-        {300, 5, {{299, 4}}, false}, // the last column is never sampled
+        {32, 32, oddColumn, true}, {64, 64, {{1, 1}}, true}, {64, 64, {{63, 63}}, true}, {64, 64, {}, false},
+        {1, 1, {{0, 0}}, true}, {1, 1, {}, false}, {300, 5, {{299, 4}}, true}, // the last column of a partial tile
+        {200, 200, {{131, 197}}, true}, // a lone pixel in the last row of tiles
     };
     for (const Case& c : cases) {
         const Trace cel = celWithPixels(c.w, c.h, c.opaque);
-        EXPECT_EQ(celHasSampledContent(&cel), c.content) << c.w << "x" << c.h;
+        EXPECT_EQ(celHasContent(&cel), c.content) << c.w << "x" << c.h;
     }
-    EXPECT_FALSE(celHasSampledContent(nullptr));
+    EXPECT_FALSE(celHasContent(nullptr));
+
+    // A pixel of alpha 0 with colour bytes is not content.
+    Trace clear;
+    clear.image = PixelBuffer(16, 16);
+    clear.image.writePixel(5, 5, PixelColor {255, 0, 0, 0});
+    EXPECT_FALSE(celHasContent(&clear));
+}
+
+TEST(TraceCellState, TheCacheAnswersByPictureAndSeesAnEdit)
+{
+    Artwork artwork = grid();
+    const Uuid layer = artwork.layers[0].id;
+    Trace cel = celWithPixels(32, 32, {});
+    artwork.frames[2].traces[layer] = cel;
+    CelContentCache contents;
+    EXPECT_FALSE(traceCellState(artwork, 0, 2, contents).hasContent);
+    Trace& stored = artwork.frames[2].traces[layer];
+    for (int y = 0; y < 32; ++y) stored.image.writePixel(3, y, PixelColor {1, 2, 3, 255});
+    stored.image.advanceGeneration();
+    EXPECT_TRUE(traceCellState(artwork, 0, 2, contents).hasContent);
 }
 
 TEST(TraceCellState, EmptyTilesMeanNoContentWhateverTheFlatBytesHold)
@@ -50,9 +71,9 @@ TEST(TraceCellState, EmptyTilesMeanNoContentWhateverTheFlatBytesHold)
     // Flat bytes written without bringing the tiles along: the tiles say empty.
     for (std::uint8_t& byte : cel.image.mutablePixels()) byte = 255;
     ASSERT_EQ(cel.image.nonEmptyTileCount(), 0u);
-    EXPECT_FALSE(celHasSampledContent(&cel));
+    EXPECT_FALSE(celHasContent(&cel));
     cel.image.remakeTilesFromPixels();
-    EXPECT_TRUE(celHasSampledContent(&cel));
+    EXPECT_TRUE(celHasContent(&cel));
 }
 
 TEST(TraceCellState, OutOfRangeIndicesGiveTheEmptyState)

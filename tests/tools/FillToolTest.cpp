@@ -95,10 +95,12 @@ TEST(FillTool, NothingHappensWithoutAChange)
     f.h.stroke(f.fill, {{-1, 3}}); // outside the layer
     EXPECT_EQ(f.steps(), 0);
 
-    FillFixture empty; // no cel in the active frame
+    // No cel in the active frame: the fill makes it, as a stroke does.
+    FillFixture empty;
     empty.h.stroke(empty.fill, {{3, 3}});
-    EXPECT_FALSE(empty.h.artwork().activeCelImage(0));
-    EXPECT_EQ(empty.steps(), 0);
+    EXPECT_TRUE(empty.h.artwork().activeCelImage(0));
+    EXPECT_EQ(empty.count(kBlue), 256);
+    EXPECT_EQ(empty.steps(), 1);
 
     FillFixture locked;
     locked.h.artwork().layers[0].isLocked = true;

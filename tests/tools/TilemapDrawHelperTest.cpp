@@ -160,7 +160,7 @@ TEST(TilemapDraw, StampAndEraseMarkOnlyChangedCells)
     EXPECT_EQ(f.steps(), 2);
 }
 
-TEST(TilemapDraw, WritesNeedATilemapLayerWithACel)
+TEST(TilemapDraw, WritesNeedATilemapLayerAndGiveItsCelOne)
 {
     TilemapFixture f;
     f.h.defaults().foregroundColor = red;
@@ -172,12 +172,25 @@ TEST(TilemapDraw, WritesNeedATilemapLayerWithACel)
     f.h.stroke(f.tool, {{3, 3}});
     EXPECT_EQ(f.state(), before);
 
+    // Without a cel the write makes one with the layer's empty grid, and
+    // the tile copy it adds is the one the cell names.
     f.h.defaults().activeLayerIndex = 1;
     f.art().frames[0].traces.erase(f.art().layers[1].id);
     const std::int64_t tiles = f.tileset().tileCount();
     f.h.stroke(f.tool, {{3, 3}});
-    EXPECT_EQ(f.tileset().tileCount(), tiles);
-    EXPECT_EQ(f.steps(), 0);
+    EXPECT_EQ(f.tileset().tileCount(), tiles + 1);
+    EXPECT_EQ(f.cell(0, 0), std::uint32_t(tiles));
+    EXPECT_EQ(f.grid().size(), 8u);
+    EXPECT_EQ(f.steps(), 1);
+
+    // A cell the cel's own grid lacks gets no tile.
+    f.cel().tilemapGridWidth = 1;
+    f.cel().tilemapGridHeight = 1;
+    f.cel().tilemapGrid = std::vector<std::uint32_t> {0};
+    const std::int64_t now = f.tileset().tileCount();
+    f.h.stroke(f.tool, {{12, 3}});
+    EXPECT_EQ(f.tileset().tileCount(), now);
+    EXPECT_EQ(f.steps(), 1);
 }
 
 TEST(TilemapDraw, InkThatChangesNothingStillClaimsTheCell)

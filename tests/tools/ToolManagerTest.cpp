@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <string>
 
 namespace ferno::testing {
 namespace {
@@ -970,6 +972,43 @@ TEST(ToolManager, UndoStepsOutliveNoManager)
     f.m.reset();
     f.h.undo(); // holds the manager weakly: nothing happens
     EXPECT_EQ(f.h.history().currentIndex(), 0);
+}
+
+// The wand's "Sample:" choice decides what it reads: the active cel, the
+// selected layers, or every shown layer as the canvas shows them.
+TEST(ToolManager, TheWandReadsWhatItsSampleSettingSays)
+{
+    ManagerFixture f;
+    Artwork art = Artwork::make(6, 4);
+    art.addLayer();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) art.setPixel(0, x, y, kRed); // below
+    art.setPixel(1, 4, 2, kBlue); // the active layer
+    f.h.artwork() = art;
+    f.h.defaults().activeLayerIndex = 1;
+    f.m->wandTolerance.set(0);
+    f.m->wandContiguous.set(true);
+    struct Case {
+        const char* mode;
+        std::set<int> selected;
+        std::int64_t pixels;
+    };
+    const Case cases[] = {
+        {"This Layer", {}, 6 * 4 - 1}, // the active cel's transparent pixels around the blue one
+        {"All", {}, 4}, // the red block the canvas shows there
+        {"Selected", {0}, 4},
+        {"Selected", {1}, 6 * 4 - 1},
+        {"Selected", {0, 1}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.selected.size()));
+        f.m->wandSampleMode.set(c.mode);
+        f.m->selectedLayerIndices.set(c.selected);
+        f.h.artwork().selection.reset();
+        f.h.stroke(f.m->magicWandTool, {{0, 0}});
+        ASSERT_TRUE(f.h.artwork().selection);
+        EXPECT_EQ(f.h.artwork().selection->pixelCount(), c.pixels);
+    }
 }
 
 } // namespace

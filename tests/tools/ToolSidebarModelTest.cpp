@@ -174,12 +174,20 @@ TEST(ToolSidebarModel, ClicksOfTheGroupRootsGoThroughTheirKeys)
         EXPECT_EQ(&s.tools.currentTool(), &s.tools.transformTool);
     }
     {
-        // The pencil unbound: a click does nothing, a long press still opens.
+        // A button whose key was removed still selects its tool on a click
+        // (its group's rule, as with a key), and a long press still opens.
+        for (const char* command : {"pencil", "move", "eyedropper", "rectangleSelect"}) {
+            SCOPED_TRACE(command);
+            Sidebar s;
+            std::erase_if(s.keys, [&](const auto& k) { return k.first == command; });
+            Tool& tool = *s.tools.tool(command);
+            s.tools.setCurrentTool(s.tools.eraserTool);
+            s.hold(tool.name(), 0.05);
+            EXPECT_EQ(&s.tools.currentTool(), &tool);
+        }
         Sidebar s;
         std::erase_if(s.keys, [](const auto& k) { return k.first == "pencil"; });
         s.tools.setCurrentTool(s.tools.eraserTool);
-        s.hold("Pencil", 0.05);
-        EXPECT_EQ(&s.tools.currentTool(), &s.tools.eraserTool);
         s.hold("Pencil", 0.25);
         EXPECT_EQ(s.model->activeToolMenu(), std::optional<std::string>("Pencil"));
         EXPECT_EQ(&s.tools.currentTool(), &s.tools.eraserTool);

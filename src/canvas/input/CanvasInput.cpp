@@ -852,14 +852,29 @@ bool CanvasInput::rightMouseDown(const PointerEvent& event)
         startRightStroke(event, rampReverse);
         return true;
     }
+    if (pencilOrBrush && behavior == PencilRightClickBehavior::pickColor) {
+        if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false)) {
+            pickColor(*context, p);
+            host_.redraw();
+        }
+        return true;
+    }
+    if (pencilOrBrush && behavior == PencilRightClickBehavior::erase) {
+        if (Tool* eraser = tools_.eraserTool()) {
+            startRightStroke(event, false, eraser);
+            return true;
+        }
+    }
     return false;
 }
 
-void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
+void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool)
 {
     const Point p = event.location;
-    std::optional<ToolContext> context = makeToolContext(event.modifiers, !rampReverse, &event, rampReverse);
-    Tool* tool = currentTool();
+    // Erasing with the right button paints nothing, so it keeps the colours.
+    const bool background = !rampReverse && !strokeTool;
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, rampReverse);
+    Tool* tool = strokeTool ? strokeTool : currentTool();
     if (context && tool) {
         // The right button paints like the left one, so it is refused on the
         // same layers.
@@ -877,6 +892,7 @@ void CanvasInput::startRightStroke(const PointerEvent& event, bool rampReverse)
     }
     isRightClickDrawing_ = true;
     isRightClickRampReverse_ = rampReverse;
+    rightStrokeTool_ = tool;
     isMousePressed_ = true;
     toolGesture_.reset();
     gestureEndedEarly_ = false;
@@ -898,9 +914,9 @@ void CanvasInput::rightMouseDragged(const PointerEvent& event)
     const Point p = event.location;
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
-    std::optional<ToolContext> context
-        = makeToolContext(event.modifiers, !isRightClickRampReverse_, &event, isRightClickRampReverse_);
-    Tool* tool = currentTool();
+    const bool background = !isRightClickRampReverse_ && rightStrokeTool_ == currentTool();
+    std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, isRightClickRampReverse_);
+    Tool* tool = rightStrokeTool_;
     if (!context || !tool || gestureEndedEarly_) return;
     tool->pointerDragged(std::move(*context), p.x, p.y);
     host_.redraw();
@@ -910,6 +926,8 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
 {
     if (!isRightClickDrawing_ || event.synthesizedFromPen) return;
     const bool reverse = isRightClickRampReverse_;
+    Tool* tool = std::exchange(rightStrokeTool_, nullptr);
+    const bool background = !reverse && tool == currentTool();
     isRightClickDrawing_ = false;
     isRightClickRampReverse_ = false;
     isMousePressed_ = false;
@@ -920,8 +938,8 @@ void CanvasInput::rightMouseUp(const PointerEvent& event)
         if (document_) scheduleFinishStroke();
         return;
     }
-    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, !reverse, &event, reverse)) {
-        if (Tool* tool = currentTool()) tool->pointerUp(std::move(*context), p.x, p.y);
+    if (std::optional<ToolContext> context = makeToolContext(event.modifiers, background, &event, reverse)) {
+        if (tool) tool->pointerUp(std::move(*context), p.x, p.y);
         host_.redraw();
     }
     scheduleFinishStroke();

@@ -179,7 +179,9 @@ private:
     std::int64_t historySteps();
     void finishStrokeDeferred();
     void pickColor(ToolContext& context, Point p);
-    void startRightStroke(const PointerEvent& event, bool rampReverse);
+    // A stroke of the right button: the current tool with the background
+    // colour (or the ramp walked back), or the given tool (the eraser).
+    void startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool = nullptr);
     bool nudgeSelection(const CanvasKeyEvent& event);
     std::pair<int, int> artworkSize() const;
     bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
@@ -225,6 +227,7 @@ private:
     std::function<void()> disconnectToolSwitch_;
     bool isRightClickDrawing_ = false;
     bool isRightClickRampReverse_ = false;
+    Tool* rightStrokeTool_ = nullptr; // the tool of the right-button stroke under way
     bool deferBindingFlush_ = false;
     bool strokeJustEnded_ = false;
     // The history's edit count when the gestures now being handed over

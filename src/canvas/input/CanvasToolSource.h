@@ -114,6 +114,8 @@ public:
     virtual void selectTool(Tool& tool) = 0;
     virtual Tool* moveTool() = 0;
     virtual EyedropperTool* eyedropperTool() = 0;
+    // The eraser, for right-button erasing; null where there is none.
+    virtual Tool* eraserTool() { return nullptr; }
 
     virtual int activeLayerIndex() const = 0;
     // Observers hear of it only when the index changes.

@@ -22,6 +22,8 @@ public:
     Tool* moveTool() override { return move_; }
     void setMoveTool(Tool* tool) { move_ = tool; }
     EyedropperTool* eyedropperTool() override { return &eyedropper_; }
+    Tool* eraserTool() override { return eraser_; }
+    void setEraserTool(Tool* tool) { eraser_ = tool; }
 
     int activeLayerIndex() const override { return activeLayerIndex_; }
     void setActiveLayerIndex(int index) override
@@ -55,6 +57,7 @@ public:
 private:
     Tool* current_ = nullptr;
     Tool* move_ = nullptr;
+    Tool* eraser_ = nullptr;
     EyedropperTool eyedropper_;
     int activeLayerIndex_ = 0;
     CanvasToolSettings settings_;

@@ -8,6 +8,7 @@ Tool* ToolManagerToolSource::currentTool() { return &manager_.currentTool(); }
 void ToolManagerToolSource::selectTool(Tool& tool) { manager_.setCurrentTool(tool); }
 Tool* ToolManagerToolSource::moveTool() { return &manager_.moveTool; }
 EyedropperTool* ToolManagerToolSource::eyedropperTool() { return &manager_.eyedropperTool; }
+Tool* ToolManagerToolSource::eraserTool() { return &manager_.eraserTool; }
 int ToolManagerToolSource::activeLayerIndex() const { return manager_.activeLayerIndex(); }
 void ToolManagerToolSource::setActiveLayerIndex(int index) { manager_.activeLayerIndex.set(index); }
 

@@ -17,6 +17,7 @@ public:
     void selectTool(Tool& tool) override;
     Tool* moveTool() override;
     EyedropperTool* eyedropperTool() override;
+    Tool* eraserTool() override;
     int activeLayerIndex() const override;
     void setActiveLayerIndex(int index) override;
     CanvasToolSettings settings() const override;

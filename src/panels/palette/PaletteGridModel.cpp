@@ -498,7 +498,8 @@ void PaletteGridModel::generateRampFromSelection()
 
 std::string PaletteGridModel::colorCountText(const Palette& palette)
 {
-    return std::to_string(palette.colors.size()) + " colors";
+    const std::size_t n = palette.colors.size();
+    return std::to_string(n) + (n == 1 ? " color" : " colors");
 }
 
 bool PaletteGridModel::showsResetOrder(const Palette& palette) const

@@ -235,7 +235,7 @@ public:
     std::optional<std::string> multiSelectionText() const;
     void createRamp();
     void generateRampFromSelection();
-    // The colour count followed by " colors".
+    // The colour count followed by " colors" (" color" for one).
     static std::string colorCountText(const Palette& palette);
     bool showsResetOrder(const Palette& palette) const;
     void resetOrder();

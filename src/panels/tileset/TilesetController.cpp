@@ -163,8 +163,8 @@ std::vector<StyledMenuRow> contextMenu(
     if (index == 0) return {};
     const std::set<std::int64_t> tiles = targetedTiles(state, index);
     std::vector<StyledMenuRow> rows;
-    // Its action is left open: listed and enabled, it changes nothing.
-    rows.push_back(styledMenuItem("Select All Instances", "square.grid.2x2", [] {}));
+    // Listed, but shown disabled: it has nothing to do yet.
+    rows.push_back(styledMenuItem("Select All Instances", "square.grid.2x2", {}, false, true));
     rows.push_back(styledMenuDivider());
     if (shown)
         for (const TileCategory& zone : shown->categories) {

@@ -309,11 +309,45 @@ IntPoint MoveTool::snapOffsetToCanvas(IntPoint d, const ToolContext& c) const
 
 // ---- Press ----------------------------------------------------------------------------
 
+std::optional<int> MoveTool::autoSelectedLayer(const Artwork& artwork, IntPoint p, const std::string& target)
+{
+    const bool tiles = target == "Tile";
+    for (int k = int(artwork.layers.size()) - 1; k >= 0; --k) {
+        const ArtworkLayer& layer = artwork.layers[std::size_t(k)];
+        if (layer.isGroup || layer.isMask || !artwork.isLayerEffectivelyVisible(k) || artwork.isLayerEffectivelyLocked(k))
+            continue;
+        if (tiles && !layer.isTilemap) continue;
+        const std::optional<Trace> cel = artwork.activeCelIfExists(layer.id);
+        if (!cel) continue;
+        const int lx = p.x - int(std::trunc(cel->position.x)), ly = p.y - int(std::trunc(cel->position.y));
+        bool hit = false;
+        if (tiles) {
+            const int tw = layer.tileWidth.value_or(0), th = layer.tileHeight.value_or(0);
+            hit = tw > 0 && th > 0 && lx >= 0 && ly >= 0
+                && tilemapCell::tileIndex(cel->tilemapCell(lx / tw, ly / th)) != 0;
+        } else {
+            hit = lx >= 0 && ly >= 0 && lx < cel->image.width() && ly < cel->image.height()
+                && cel->image.pixelFromTiles(lx, ly) >> 24 != 0;
+        }
+        if (!hit) continue;
+        if (target == "Group" && layer.parentGroupId)
+            if (const auto group = artwork.layerIndex(*layer.parentGroupId)) return int(*group);
+        return k;
+    }
+    return std::nullopt;
+}
+
 void MoveTool::pointerDown(ToolContext c, double x, double y)
 {
     const PixelPoint pp = c.pixelPoint(x, y);
     const IntPoint p {int(pp.x), int(pp.y)};
     const Artwork& a = c.artwork;
+    if (autoSelect && !a.selection)
+        if (const std::optional<int> picked = autoSelectedLayer(a, p, autoSelectTarget);
+            picked && *picked != c.activeLayerIndex) {
+            c.activeLayerIndex = *picked;
+            if (c.setActiveLayerIndex) c.setActiveLayerIndex(*picked);
+        }
     const int i = c.activeLayerIndex;
     const std::optional<Selection>& sel = a.selection;
     if (sel) {

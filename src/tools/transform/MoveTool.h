@@ -48,6 +48,12 @@ public:
 
     // ---- Settings and callbacks ------------------------------------------------
     bool moveAllLayers = false;
+    // With no selection, a press first makes the layer under the pointer
+    // active: the topmost shown, unlocked layer with a visible pixel there
+    // ("Layer"), its group ("Group"), or the tilemap layer with a tile in the
+    // cell there ("Tile").
+    bool autoSelect = false;
+    std::string autoSelectTarget = "Layer";
     bool moveAlpha = false;
     bool weightedCenter = false;
     std::function<bool()> snapEnabled;
@@ -64,6 +70,9 @@ public:
     void commitFloatingMove(HistoryManager* historyManager, int layerIndex, bool preferLiftedLayer,
         const std::function<Artwork()>& getArtwork, const std::function<void(Artwork)>& updateArtwork);
     static std::vector<FrameTarget> frameTargets(int layerIndex, const Artwork& artwork);
+    // The layer auto-select picks at canvas pixel p for the target; none when
+    // nothing there qualifies.
+    static std::optional<int> autoSelectedLayer(const Artwork& artwork, IntPoint p, const std::string& target);
     // The offset with the moved layer's edges snapped to the canvas's, measured
     // from where the layer was at the press.
     IntPoint snapOffsetToCanvas(IntPoint d, const ToolContext& context) const;

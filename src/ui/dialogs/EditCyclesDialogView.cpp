@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <charconv>
+#include <cstdint>
 
 namespace ferno {
 
@@ -325,8 +326,9 @@ void EditCyclesDialogView::commitFields()
     if (!model_.selectedID()) return;
     auto& f = model_.editFields();
     f.name = name_->text().toStdString();
-    if (const auto v = readInteger(from_->text())) f.from = *v;
-    if (const auto v = readInteger(to_->text())) f.to = *v;
+    // The fields show frame numbers as the timeline does, from 1.
+    if (const auto v = readInteger(from_->text()); v && *v > INT64_MIN) f.from = *v - 1;
+    if (const auto v = readInteger(to_->text()); v && *v > INT64_MIN) f.to = *v - 1;
     model_.clampFrameRange();
     model_.applyCycleEdits();
 }
@@ -355,8 +357,8 @@ void EditCyclesDialogView::refreshEditor()
     delete_->setEnabled(selected);
     const auto& f = model_.fields();
     if (name_->text().toStdString() != f.name) name_->setText(qs(f.name));
-    from_->setText(integerText(f.from));
-    to_->setText(integerText(f.to));
+    from_->setText(integerText(f.from + 1));
+    to_->setText(integerText(f.to + 1));
     {
         const QSignalBlocker quiet(type_);
         type_->setSelected(f.kind == CycleKind::cycle ? 1 : 0);

@@ -53,6 +53,9 @@ void SidebarDropZone::toggleMenu()
         presenter_->dismiss();
         return;
     }
+    // The press that closed the menu (outside its pane) must not reopen it
+    // at its release.
+    if (!presenter_->mayOpen()) return;
     QPointer<DropdownPresenter> presenter(presenter_);
     auto* menu = new PanelDropMenuView(context_.engine, side_, [presenter] {
         if (presenter) presenter->dismiss();

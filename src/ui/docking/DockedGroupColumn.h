@@ -25,6 +25,7 @@ public:
 
     bool isTargeted() const { return targeted_; }
     bool isHovered() const { return hovered_; }
+    DropdownPresenter& menuPresenter() const { return *presenter_; }
     DropdownPresenter* presenter() const { return presenter_; }
     // A click: closes the open menu, else opens it under the zone.
     void toggleMenu();

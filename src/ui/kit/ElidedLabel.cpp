@@ -1,5 +1,7 @@
 #include "ui/kit/ElidedLabel.h"
 
+#include "ui/kit/KitStyle.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -27,7 +29,7 @@ void ElidedLabel::setFullText(const QString& text)
 // exactly the width it asked for.
 int ElidedLabel::fullTextWidth() const
 {
-    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(full_)));
+    return kitTextWidth(font(), full_);
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -61,7 +63,7 @@ void ElidedLabel::changeEvent(QEvent* event)
 void ElidedLabel::elide()
 {
     const int room = contentsRect().width();
-    const QString shown = fullTextWidth() <= room ? full_ : fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    const QString shown = kitElidedText(font(), full_, room);
     if (shown != text()) setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

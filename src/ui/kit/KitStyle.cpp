@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
@@ -68,6 +69,17 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
     int widest = 0;
     for (QChar c : alphabet) widest = std::max(widest, metrics.horizontalAdvance(c));
     return widest * count;
+}
+
+int kitTextWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+QString kitElidedText(const QFont& font, const QString& text, int room)
+{
+    if (kitTextWidth(font, text) <= room) return text;
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, room);
 }
 
 // Readouts pad numbers with spaces to keep their columns, which needs a

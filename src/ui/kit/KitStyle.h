@@ -30,6 +30,13 @@ QColor kitFlattened(const QColor& over, const QColor& under);
 // The width of `count` characters of `alphabet` at their widest in
 // `metrics`: a field sized for "255" or "FF00FF" whatever the face.
 int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int count);
+// A text's width in the font rounded up to whole pixels: the whole-pixel
+// advance can round a fractional width down, and a box sized from it would
+// then cut the text it was sized for.
+int kitTextWidth(const QFont& font, const QString& text);
+// The text as it shows in `room` pixels: whole when its rounded-up width
+// fits, else cut with "…".
+QString kitElidedText(const QFont& font, const QString& text, int room);
 QFont kitFont(const ThemeFont& font);
 // The system font at a point size and weight.
 QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);

@@ -78,11 +78,10 @@ QString StyledDropdown::displayedIcon() const
 
 QSize StyledDropdown::sizeHint() const
 {
-    const QFontMetrics metrics(controlFont());
+    const QFont font = controlFont();
     const int icon = displayedIcon().isEmpty() ? 0 : iconSide + 4;
-    const int label
-        = std::max(metrics.horizontalAdvance(displayedText()) + icon, metrics.horizontalAdvance(minWidthAnchor_));
-    return {6 + label + 3 + chevronWidth + 6, metrics.height() + 6};
+    const int label = std::max(kitTextWidth(font, displayedText()) + icon, kitTextWidth(font, minWidthAnchor_));
+    return {6 + label + 3 + chevronWidth + 6, QFontMetrics(font).height() + 6};
 }
 
 void StyledDropdown::mousePressEvent(QMouseEvent* event)
@@ -150,7 +149,7 @@ void StyledDropdown::paintEvent(QPaintEvent*)
     // A choice too long for the box ends in "…"; the tooltip holds it whole.
     const QRect textArea = rect().adjusted(x, 0, -(6 + 3 + chevronWidth), 0);
     const QString full = displayedText();
-    const QString shown = painter.fontMetrics().elidedText(full, Qt::ElideRight, textArea.width());
+    const QString shown = kitElidedText(painter.font(), full, textArea.width());
     if (toolTip().isEmpty() || toolTip() == elidedTip_) {
         elidedTip_ = shown == full ? QString() : full;
         setToolTip(elidedTip_);

@@ -23,6 +23,7 @@ public:
         QWidget* parent = nullptr);
 
     int selection() const { return displayed_; }
+    int optionCount() const { return int(options_.size()); }
     // A new value from the owner; an open menu keeps its checkmark.
     void setSelection(int selection);
     // Icon resources of the options (empty for none), shown in the menu and

@@ -80,7 +80,8 @@ void SwatchPreview::paintEvent(QPaintEvent*)
 }
 
 PalettePanelSettings::PalettePanelSettings(SettingsPageContext& context, QWidget* parent)
-    : QWidget(parent), settings_(context.settings), staged_(context.settings.paletteSwatchSize())
+    : QWidget(parent), settings_(context.settings), stagedEdit_(context.stagedEdit),
+      staged_(context.settings.paletteSwatchSize())
 {
     setObjectName(QStringLiteral("palettePanelSettings"));
     auto* column = new QVBoxLayout(this);
@@ -108,12 +109,20 @@ PalettePanelSettings::PalettePanelSettings(SettingsPageContext& context, QWidget
     revertWatch_ = ScopedConnection(context.reverted, context.reverted.connect([this] {
         staged_ = settings_.paletteSwatchSize();
         showStaged();
+        reportStaged();
     }));
 }
 
 PalettePanelSettings::~PalettePanelSettings()
 {
+    // The window may be going too: nothing is reported from here.
+    stagedEdit_ = nullptr;
     commit();
+}
+
+void PalettePanelSettings::reportStaged()
+{
+    if (stagedEdit_) stagedEdit_(staged_ != settings_.paletteSwatchSize());
 }
 
 QString PalettePanelSettings::sizeText() const
@@ -127,6 +136,8 @@ void PalettePanelSettings::setStagedSize(std::int64_t size)
     staged_ = size;
     sizeLabel_->setText(sizeText());
     preview_->setSwatchSize(staged_);
+    // A moved slider is an unsaved change until Save (or Revert).
+    reportStaged();
 }
 
 void PalettePanelSettings::showStaged()
@@ -139,6 +150,7 @@ void PalettePanelSettings::showStaged()
 void PalettePanelSettings::commit()
 {
     if (settings_.paletteSwatchSize() != staged_) settings_.setPaletteSwatchSize(staged_);
+    reportStaged();
 }
 
 void PalettePanelSettings::hideEvent(QHideEvent* event)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -69,8 +70,10 @@ protected:
 
 private:
     void showStaged();
+    void reportStaged();
 
     AppSettings& settings_;
+    std::function<void(bool)> stagedEdit_;
     std::int64_t staged_;
     PixelSlider* slider_ = nullptr;
     QLabel* sizeLabel_ = nullptr;

@@ -243,7 +243,8 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     historyUsage_ = std::make_unique<HistoryUsageMeter>(*services_.worker, *services_.scheduler);
     context_ = std::make_unique<SettingsPageContext>(SettingsPageContext {*services_.settings,
         *services_.notifications, *services_.scheduler, [this]() -> PaletteManager& { return paletteManager(); },
-        baseline_->reverted, *historyUsage_, services_, [this] { close(); }, {}, {}});
+        baseline_->reverted, *historyUsage_, services_, [this] { close(); }, {}, {},
+        [this](bool pending) { baseline_->setStagedEdit(pending); }});
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
     setFixedSize(contentWidth, contentHeight);

@@ -68,6 +68,8 @@ struct SettingsPageContext {
     // focus; a page that takes them sets these (true: taken).
     std::function<bool()> returnKey;
     std::function<bool()> escapeKey;
+    // A page tells whether it holds an edit that waits for Save.
+    std::function<void(bool pending)> stagedEdit;
 };
 
 // A tab of the sidebar (and an entry of the panels page's selector): its

@@ -8,6 +8,7 @@
 #include "canvas/input/ZoomGestureState.h"
 #include "documents/CommandNames.h"
 #include "tools/KeyCode.h"
+#include "tools/EraserTool.h"
 #include "tools/PencilTool.h"
 
 #include <gtest/gtest.h>
@@ -347,6 +348,44 @@ TEST(CanvasInput, RightDragPaintsTheBackgroundColour)
     EXPECT_FALSE(f.input->isMousePressed());
 }
 
+// "Erase" and "Pick Color" do what they say with the pencil's right button:
+// an eraser stroke (one "Erase" step, the colours kept), or the colour under
+// the pointer taken as the foreground (no step).
+TEST(CanvasInput, RightButtonErasesOrPicksAsTheSettingSays)
+{
+    InputFixture f;
+    EraserTool eraser;
+    f.tools.setEraserTool(&eraser);
+    f.tools.editSettings().foregroundColor = red;
+    f.stroke({{1, 3}, {6, 3}});
+    f.h.settle();
+    ASSERT_EQ(f.pixel(3, 3), red);
+    const int before = f.h.history().entryCount();
+
+    f.h.settings().setPencilRightClickBehavior(PencilRightClickBehavior::erase);
+    f.tools.editSettings().foregroundColor = black;
+    f.tools.editSettings().backgroundColor = PixelColor {0, 255, 0, 255};
+    EXPECT_TRUE(f.input->rightMouseDown(f.event(2, 3)));
+    f.input->rightMouseDragged(f.event(4, 3));
+    f.input->rightMouseUp(f.event(4, 3));
+    f.h.settle();
+    for (int x = 2; x <= 4; ++x) EXPECT_EQ(f.pixel(x, 3), clear) << x;
+    EXPECT_EQ(f.pixel(1, 3), red);
+    EXPECT_EQ(f.pixel(5, 3), red);
+    ASSERT_EQ(f.h.history().entryCount(), before + 1);
+    EXPECT_EQ(f.h.history().entries().back().actionName, "Erase");
+    EXPECT_EQ(f.tools.currentTool(), &f.pencil) << "the pencil stays the tool";
+    EXPECT_FALSE(f.input->isMousePressed());
+
+    f.h.settings().setPencilRightClickBehavior(PencilRightClickBehavior::pickColor);
+    EXPECT_TRUE(f.input->rightMouseDown(f.event(6, 3)));
+    f.input->rightMouseUp(f.event(6, 3));
+    f.h.settle();
+    EXPECT_EQ(f.tools.settings().foregroundColor, red);
+    EXPECT_EQ(f.h.history().entryCount(), before + 1) << "a pick records nothing";
+    EXPECT_EQ(f.pixel(6, 3), red);
+}
+
 // Mend: the right button is refused on the same layers as the left.
 TEST(CanvasInput, RightButtonRespectsLockedAndReferenceLayers)
 {
@@ -383,7 +422,8 @@ TEST(CanvasInput, RightButtonChoosesBetweenMenusPaintingAndPassingOn)
         {"Pencil", B::contextMenu, InkType::normal, 0, false, true, "tool"},
         {"Pencil", B::contextMenu, InkType::normal, 0, true, true, "selection"},
         {"Pencil", B::contextMenu, InkType::rampShading, 0, false, true, "paint"},
-        {"Pencil", B::erase, InkType::normal, 0, false, false, ""},
+        {"Fill", B::erase, InkType::normal, 0, false, false, ""},
+        {"Fill", B::pickColor, InkType::normal, 0, false, false, ""},
         {"Brush", B::paintBackground, InkType::normal, ModifierFlags::command, false, true, "tool"},
         {"Fill", B::paintBackground, InkType::normal, ModifierFlags::command, true, true, "selection"},
         {"Fill", B::paintBackground, InkType::normal, ModifierFlags::command, false, false, ""},

@@ -334,6 +334,9 @@ TEST(PaletteGridRows, SortingReordersOnceAndTheResetRestoresABuiltIn)
     g.lib.user("Sort", {PixelColor {11, 0, 0, 255}, slot, PixelColor {10, 200, 5, 255}, PixelColor {10, 200, 0, 255}});
     const Palette before = g.active();
     EXPECT_EQ(PaletteGridModel::colorCountText(before), "4 colors");
+    Palette one;
+    one.colors.resize(1);
+    EXPECT_EQ(PaletteGridModel::colorCountText(one), "1 color");
     g->pickSortOrder(PaletteSortOrder::red);
     EXPECT_EQ(g.active().colors,
         (std::vector<PixelColor> {{10, 200, 0, 255}, {10, 200, 5, 255}, {11, 0, 0, 255}, slot}));

@@ -697,6 +697,9 @@ TEST(HomeScreen, StartsTheProgramAndGivesWayToWhatItMakesOrOpens)
         EXPECT_FALSE(window()->hasSession());
         EXPECT_FALSE(app->mainWindow().topBar()->isVisible());
         EXPECT_TRUE(app->mainWindow().tabStrip()->isVisible());
+        // "Maximize windows on open" is on by default: the first window too.
+        EXPECT_TRUE(AppSettings::shared().maximizeWindowsOnOpen());
+        EXPECT_TRUE(app->mainWindow().windowState().testFlag(Qt::WindowMaximized));
         return true;
     });
     script.add("a bad file from Open", [&] {

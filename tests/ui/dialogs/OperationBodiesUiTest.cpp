@@ -285,7 +285,43 @@ TEST(OperationBodiesUi, TheLabelsAndCyclesCardKeepsTypedFieldsOnTabAndDone)
     EXPECT_FALSE(h.d().showEditCyclesDialog());
     const Cycle& label = CommandFrame(*h.session).artwork().cycles.at(0);
     EXPECT_EQ(label.name, "walk");
-    EXPECT_EQ(label.frameRange.upper, 2);
+    EXPECT_EQ(label.frameRange.upper, 1); // frame 2 as the timeline numbers it
+}
+
+// The list and the fields number frames as the timeline does: a cycle over
+// the fifth to eighth frames reads "5-8", From 5, To 8, and typing the frames
+// a person sees gives the band those frames.
+TEST(OperationBodiesUi, TheLabelsAndCyclesCardNumbersFramesFromOne)
+{
+    Host h;
+    Artwork art = CommandFrame(*h.session).artwork();
+    while (art.frames.size() < 10) art.frames.push_back(Frame {});
+    Cycle cycle;
+    cycle.name = "walk";
+    cycle.kind = CycleKind::cycle;
+    cycle.frameRange = FrameRange {4, 7};
+    art.cycles.push_back(cycle);
+    CommandFrame(*h.session).write(std::move(art));
+    h.session->run(command::showEditCyclesDialog);
+    auto* view = h.body<EditCyclesDialogView>();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->rows().size(), 1u);
+    EXPECT_EQ(cycleRangeText(CommandFrame(*h.session).artwork().cycles[0]), "5-8");
+    view->rows()[0]->click();
+    EXPECT_EQ(view->fromField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(view->toField()->text(), QStringLiteral("8"));
+    for (auto [field, text] : {std::pair {view->fromField(), QStringLiteral("2")}, {view->toField(), QStringLiteral("3")}}) {
+        field->setFocus();
+        field->selectAll();
+        field->del();
+        for (QChar c : text) test::sendKey(field, 0, QString(c));
+        test::sendKey(field, Qt::Key_Return);
+    }
+    const Cycle& edited = CommandFrame(*h.session).artwork().cycles.at(0);
+    EXPECT_EQ(edited.frameRange.lower, 1);
+    EXPECT_EQ(edited.frameRange.upper, 2);
+    EXPECT_EQ(view->fromField()->text(), QStringLiteral("2"));
+    EXPECT_EQ(view->toField()->text(), QStringLiteral("3"));
 }
 
 } // namespace

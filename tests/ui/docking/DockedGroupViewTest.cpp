@@ -389,6 +389,30 @@ TEST(DockedGroupView, DropsOnTheOwnLoneGroupAndTheEndZone)
     EXPECT_EQ(f.titles(R), (Titles {{"Layers"}, {"Preview"}, {"History"}}));
 }
 
+// The "+ ⌄" zone at a sidebar's foot opens the panel menu, and a second
+// click on it closes the menu: its press closes it, its release does not
+// open it again.
+TEST(DockedGroupView, TheEndZoneMenuClosesOnASecondClick)
+{
+    DockingFixture f;
+    f.add(R, {{"Layers"}});
+    DockedGroupColumn column(f.context, R);
+    column.resize(220, 600);
+    column.show();
+    QApplication::processEvents();
+    SidebarDropZone* zone = column.endZone();
+    ASSERT_TRUE(zone);
+    click(zone, {20, 10});
+    ASSERT_TRUE(zone->menuPresenter().isOpen());
+    click(zone, {20, 10});
+    EXPECT_FALSE(zone->menuPresenter().isOpen());
+    f.scheduler.advance(0.3);
+    click(zone, {20, 10});
+    EXPECT_TRUE(zone->menuPresenter().isOpen());
+    zone->menuPresenter().dismiss();
+    f.scheduler.advance(1);
+}
+
 TEST(DockedGroupView, DyingViewsLeaveTheContentToTheRegistry)
 {
     DockingFixture f;

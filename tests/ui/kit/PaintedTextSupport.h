@@ -10,12 +10,14 @@
 #include "ContrastSupport.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ferno::test {
@@ -25,6 +27,7 @@ struct PaintedText {
     QRectF box;  // where the glyphs go, in the view's coordinates
     QRectF room; // what the clip and the view's rectangle leave of it
     QColor pen;
+    QFont font;
 };
 
 class TextRecordingEngine : public QPaintEngine {
@@ -50,7 +53,7 @@ public:
         const QRectF glyphs(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
         QRectF room = bounds;
         if (p->hasClipping()) room &= toView.mapRect(p->clipBoundingRect());
-        texts.push_back({item.text(), toView.mapRect(glyphs), room, p->pen().color()});
+        texts.push_back({item.text(), toView.mapRect(glyphs), room, p->pen().color(), item.font()});
     }
 
     QRectF bounds;
@@ -141,10 +144,25 @@ inline bool isReadText(const QWidget& view, const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Whether a text ending in "…" was cut though its view had the room its
+// whole text needs: the view was given at least the size it asked for and
+// its tooltip (where an elided text keeps itself whole) fits in its width.
+inline bool elidedWithRoomToSpare(const QWidget& view, const PaintedText& t)
+{
+    if (!t.text.endsWith(QChar(0x2026))) return false;
+    const QString whole = view.toolTip();
+    if (whole.size() <= t.text.size() - 1 || whole.endsWith(QChar(0x2026))) return false;
+    const QSize asked = view.sizeHint();
+    if (!asked.isValid() || view.width() < asked.width()) return false;
+    const double needed = std::ceil(QFontMetricsF(t.font).horizontalAdvance(whole));
+    return needed <= view.width();
+}
+
 enum class MeasureContrast { no, yes };
 
 // The texts under `root` (and `root` itself) that are cut (wider than the
-// room their painter left them: an elided text fits), that run over another
+// room their painter left them), elided with room to spare (an elided text
+// is fine only where its whole text does not fit), that run over another
 // text, or (when measured) that read below 4.5:1 against what is painted
 // behind them.
 inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = MeasureContrast::yes)
@@ -182,6 +200,12 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
                               .arg(describeText(*view, t.text))
                               .arg(t.box.width(), 0, 'f', 0)
                               .arg((t.box & t.room).width(), 0, 'f', 0);
+            if (elidedWithRoomToSpare(*view, t))
+                faults << QStringLiteral("%1 elided in a box of %2 px that asked for %3 px: \"%4\" fits")
+                              .arg(describeText(*view, t.text))
+                              .arg(view->width())
+                              .arg(view->sizeHint().width())
+                              .arg(view->toolTip().left(40));
             const QRectF shown = (t.box & t.room).translated(offset) & QRectF(area);
             for (const Seen& other : seen) {
                 const QRectF both = shown & other.box;

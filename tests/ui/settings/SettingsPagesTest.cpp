@@ -295,6 +295,13 @@ TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
     EXPECT_EQ(palette->stagedSize(), 32);
     EXPECT_EQ(previewRows(palette->preview()->swatchSize()), 2);
     EXPECT_EQ(p.settings.paletteSwatchSize(), 24); // staged only
+    // ...but an unsaved change: the footer says so and Done keeps the window.
+    EXPECT_TRUE(p.unsaved());
+    EXPECT_EQ(p.window->statusText(), "You have unsaved changes");
+    emit palette->slider()->valueChanged(swatchSizeFraction(24));
+    EXPECT_FALSE(p.unsaved()) << "back to the stored size";
+    emit palette->slider()->valueChanged(0.5);
+    EXPECT_TRUE(p.unsaved());
     p.window->save();
     EXPECT_EQ(p.settings.paletteSwatchSize(), 32);
     EXPECT_EQ(p.store->writeCount(), writes + 1);
@@ -308,8 +315,10 @@ TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
     palette = dynamic_cast<PalettePanelSettings*>(page->detail());
     EXPECT_EQ(palette->stagedSize(), 31);
     palette->setStagedSize(40);
+    EXPECT_TRUE(p.unsaved());
     p.window->revert();
     EXPECT_EQ(palette->stagedSize(), 32);
+    EXPECT_FALSE(p.unsaved());
     p.open("General");
     EXPECT_EQ(p.settings.paletteSwatchSize(), 32);
 

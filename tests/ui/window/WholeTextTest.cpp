@@ -21,6 +21,7 @@
 #include "ui/dialogs/PaletteNoticeCards.h"
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/kit/PaintedTextSupport.h"
+#include "ui/kit/StyledDropdown.h"
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
@@ -85,12 +86,30 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
     for (QSize screen : {QSize(1280, 800), QSize(1920, 1080)}) {
         EditorWindow w(screen);
         ToolManager& tools = w.session().toolManager();
+        QWidget& bar = *w.document.window().topBar();
         for (Tool* tool : tools.allTools()) {
             tools.setCurrentTool(*tool);
             QApplication::processEvents();
-            for (const QString& fault : paintedTextFaults(*w.document.window().topBar()))
-                faults << QStringLiteral("%1 row at %2: %3")
-                              .arg(QString::fromStdString(tool->name()), QString::number(screen.width()), fault);
+            const QString row = QStringLiteral("%1 row at %2")
+                                    .arg(QString::fromStdString(tool->name()), QString::number(screen.width()));
+            for (const QString& fault : paintedTextFaults(bar)) faults << row + QStringLiteral(": ") + fault;
+            // Every choice of every dropdown of the row, chosen as a person
+            // would (a choice may rebuild the row, so each is found afresh).
+            const auto dropdown = [&bar](int k) {
+                const auto all = bar.findChildren<StyledDropdown*>();
+                return k < all.size() ? all[k] : nullptr;
+            };
+            for (int k = 0; dropdown(k); ++k) {
+                const int original = dropdown(k)->selection();
+                for (int choice = 0; dropdown(k) && choice < dropdown(k)->optionCount(); ++choice) {
+                    emit dropdown(k)->selectionChosen(choice);
+                    QApplication::processEvents();
+                    for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
+                        faults << QStringLiteral("%1, dropdown %2 choice %3: %4").arg(row).arg(k).arg(choice).arg(fault);
+                }
+                if (dropdown(k) && original >= 0) emit dropdown(k)->selectionChosen(original);
+                QApplication::processEvents();
+            }
         }
     }
     EXPECT_EQ(joined(faults), "");

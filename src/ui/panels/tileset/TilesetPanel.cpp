@@ -381,7 +381,7 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
     const auto toggle = [](ToolSetting<bool>& flag) { flag.set(!flag()); };
     act(0, [toggle](EditorSession& s, const Tileset&) { toggle(s.toolManager().stampFlipX); });
     act(1, [toggle](EditorSession& s, const Tileset&) { toggle(s.toolManager().stampFlipY); });
-    act(2, [toggle](EditorSession& s, const Tileset&) { toggle(s.toolManager().stampFlipD); });
+    act(2, [](EditorSession& s, const Tileset&) { s.toolManager().rotateStampClockwise(); });
     act(3, [](EditorSession& s, const Tileset&) { tilesetEdit::flipGrid(s, false); });
     act(4, [](EditorSession& s, const Tileset&) { tilesetEdit::flipGrid(s, true); });
     act(5, [this](EditorSession& s, const Tileset& t) {
