@@ -26,7 +26,7 @@ struct BenchSession {
     ShortcutManager shortcuts {keys, center};
 
     // A new document holding the artwork, past its load grace, in a session.
-    std::shared_ptr<EditorSession> open(Artwork artwork)
+    std::shared_ptr<EditorSession> open(Artwork artwork, BackgroundWorker* tasks = nullptr)
     {
         DocumentEnvironment env;
         env.scheduler = &scheduler;
@@ -42,6 +42,7 @@ struct BenchSession {
         services.settings = &settings;
         services.routes = &routes;
         services.shortcuts = &shortcuts;
+        services.tasks = tasks;
         return EditorSession::make(state, services);
     }
 };

@@ -1,11 +1,16 @@
 #include "commands/TimelapseRequest.h"
 
+#include "base/Date.h"
+#include "base/Scheduler.h"
 #include "commands/DocumentJob.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
+#include "documents/ProgressOperation.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "export/TimelapseExport.h"
+#include "export/TimelapseRecorder.h"
+#include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 
@@ -16,48 +21,49 @@ namespace ferno {
 
 namespace {
 
-// Puts the document back as it was before a replay of its history: its
-// content, unsaved mark and active layer. Marking stays suppressed while
-// it lives, so the replayed steps never mark the document.
-class DocumentKeeper {
+// The steps' actions write the document through the session, so a replay
+// lends them the document for one move at a time: its own copy goes in, the
+// steps run, the copy comes out and the document is put back as it was
+// (content, active layer, unsaved mark) before anything else can run.
+// Marking stays suppressed meanwhile, so the steps never mark the document.
+class LentDocument {
 public:
-    explicit DocumentKeeper(EditorSession& session)
+    LentDocument(EditorSession& session, FernoFileDocument& copy, int& copyLayer)
         : state_(session.document())
         , tools_(session.toolManager())
+        , copy_(copy)
+        , copyLayer_(copyLayer)
         , document_((state_.takeInLiveEdit(), state_.document()))
         , dirty_(state_.isDirty())
         , suppressed_(state_.suppressDirty())
         , activeLayer_(tools_.activeLayerIndex())
     {
         state_.setSuppressDirty(true);
+        state_.setDocument(std::move(copy_));
+        tools_.activeLayerIndex.set(copyLayer_);
     }
-    ~DocumentKeeper()
+    ~LentDocument()
     {
-        state_.setDocument(document_);
+        copy_ = state_.document();
+        copyLayer_ = tools_.activeLayerIndex();
+        state_.setDocument(std::move(document_));
         tools_.activeLayerIndex.set(activeLayer_);
         state_.setSuppressDirty(suppressed_);
         if (state_.isDirty() != dirty_) state_.setIsDirty(dirty_);
     }
-    DocumentKeeper(const DocumentKeeper&) = delete;
-    DocumentKeeper& operator=(const DocumentKeeper&) = delete;
+    LentDocument(const LentDocument&) = delete;
+    LentDocument& operator=(const LentDocument&) = delete;
 
 private:
     DocumentState& state_;
     ToolManager& tools_;
+    FernoFileDocument& copy_;
+    int& copyLayer_;
     FernoFileDocument document_;
     bool dirty_;
     bool suppressed_;
     int activeLayer_;
 };
-
-// The artwork at every history position. The steps' actions can only run
-// against the document, so they run there and the document is put back
-// whole; the pictures are made from the copies this returns.
-std::vector<TimelapseHistoryPosition> replayLeavingDocument(EditorSession& session, TimelapseExport& recorder)
-{
-    const DocumentKeeper keeper(session);
-    return recorder.replayHistory(session.history(), [&session] { return CommandFrame(session).artwork(); });
-}
 
 void tellNoHistory(EditorSession& session, const InformAlert& inform)
 {
@@ -67,6 +73,96 @@ void tellNoHistory(EditorSession& session, const InformAlert& inform)
         inform(message, informative);
     else
         CommandFrame(session).warn(message);
+}
+
+// A replay of the history on a copy of the document, one position at a
+// time: the main thread moves the copy one step, the worker turns that
+// position into its picture and drops it, and only then does the next step
+// run. One artwork is alive at a time besides the document and the copy,
+// and the window answers between steps.
+struct TimelapseReplay {
+    std::weak_ptr<EditorSession> session;
+    TimelapseExport* recorder = nullptr;
+    std::shared_ptr<ProgressOperation> operation;
+    std::function<void(EditorSession&, bool)> finish;
+    FernoFileDocument copy;
+    int copyLayer = 0;
+    TimelapseHistoryWalk walk;
+    // The history and document as they were when the replay began; a change
+    // meanwhile ends it, as its steps no longer match the copy.
+    std::int64_t entries = 0;
+    std::int64_t index = 0;
+    std::uint64_t generation = 0;
+
+    TimelapseReplay(EditorSession& s, TimelapseExport& r)
+        : session(s.weak_from_this())
+        , recorder(&r)
+        , copy((s.document().takeInLiveEdit(), s.document().document()))
+        , copyLayer(s.toolManager().activeLayerIndex())
+        , walk(s.history())
+        , entries(s.history().entryCount())
+        , index(s.history().currentIndex())
+        , generation(s.document().editGeneration())
+    {
+    }
+
+    bool unchanged(EditorSession& s) const
+    {
+        return s.history().entryCount() == entries && s.history().currentIndex() == index
+            && s.document().editGeneration() == generation;
+    }
+
+    // The next position of the copy, with its caption; main thread.
+    TimelapseHistoryPosition advance(EditorSession& s)
+    {
+        TimelapseCaption caption;
+        {
+            const LentDocument lent(s, copy, copyLayer);
+            caption = walk.advance(s.history());
+        }
+        return {walk.position(), std::move(caption.title), std::move(caption.iconName), copy.artwork};
+    }
+
+    double progress() const
+    {
+        const std::int64_t last = walk.positionCount() - 1;
+        return last > 0 ? double(walk.position()) / double(last) : 1.0;
+    }
+};
+
+void landReplay(const std::shared_ptr<TimelapseReplay>& replay, EditorSession& session, bool completed)
+{
+    if (session.document().currentOperation() == replay->operation) session.document().setCurrentOperation(nullptr);
+    if (!completed) replay->recorder->reset(); // a part of the pictures is no timelapse
+    replay->finish(session, completed);
+}
+
+// One turn on the main thread: the next step on the copy, its picture on
+// the worker, and the turn after that once the picture has landed.
+void continueReplay(std::shared_ptr<TimelapseReplay> replay)
+{
+    const auto session = replay->session.lock();
+    if (!session) return;
+    if (replay->operation->token().isCancelled() || !replay->unchanged(*session))
+        return landReplay(replay, *session, false);
+    if (replay->walk.atEnd()) return landReplay(replay, *session, true);
+    TimelapseHistoryPosition position = replay->advance(*session);
+    Scheduler* scheduler = session->services().scheduler;
+    session->services().tasks->submit(
+        [replay = std::move(replay), position = std::move(position), scheduler]() mutable {
+            auto picture = timelapsePicture(
+                position.historyIndex, position.artwork, std::move(position.actionName), std::move(position.iconName));
+            position.artwork = Artwork {}; // dropped before the next step writes the copy
+            scheduler->post([replay = std::move(replay), picture = std::move(picture)]() mutable {
+                const auto alive = replay->session.lock();
+                if (!alive) return;
+                if (picture && !replay->operation->token().isCancelled())
+                    replay->recorder->addFrame(std::move(*picture));
+                replay->operation->setProgress(clampedJobProgress(replay->progress()));
+                replay->operation->setNow(Date::now());
+                continueReplay(std::move(replay));
+            });
+        });
 }
 
 } // namespace
@@ -81,54 +177,31 @@ void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const In
             s.dialogs().showTimelapseExportDialog.set(true);
     };
     if (recorder && recorder->hasFrames()) return open(session);
+    session.history().flushPendingStrokes();
     if (session.history().entryCount() == 0) return tellNoHistory(session, inform);
     if (!recorder) return open(session);
 
-    auto positions = std::make_shared<std::vector<TimelapseHistoryPosition>>(replayLeavingDocument(session, *recorder));
     recorder->reset();
-    const auto finish = [recorder, open, inform](EditorSession& s, bool completed) {
-        if (!completed) {
-            recorder->reset(); // a part of the pictures is no timelapse
-            return;
-        }
+    auto replay = std::make_shared<TimelapseReplay>(session, *recorder);
+    replay->finish = [recorder, open, inform](EditorSession& s, bool completed) {
+        if (!completed) return;
         if (recorder->hasFrames())
             open(s);
         else
             tellNoHistory(s, inform);
     };
-    // Each picture is handed on as it is made, so the recorder's memory
-    // window holds for long histories too.
-    const auto picture = [positions](const std::function<void(TimelapseFrame)>& emit,
-                             const std::function<bool()>& isCancelled, const std::function<void(double)>& report) {
-        const std::size_t count = positions->size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (isCancelled()) return false;
-            TimelapseHistoryPosition& p = (*positions)[i];
+    if (!session.services().tasks || !session.services().scheduler) {
+        // No worker: every position on this thread, still one at a time.
+        while (!replay->walk.atEnd()) {
+            TimelapseHistoryPosition p = replay->advance(session);
             if (auto made = timelapsePicture(p.historyIndex, p.artwork, std::move(p.actionName), std::move(p.iconName)))
-                emit(std::move(*made));
-            p.artwork = Artwork {};
-            report(double(i + 1) / double(count));
+                recorder->addFrame(std::move(*made));
         }
-        return true;
-    };
-    Scheduler* scheduler = session.services().scheduler;
-    if (!session.services().tasks || !scheduler) {
-        picture([recorder](TimelapseFrame frame) { recorder->addFrame(std::move(frame)); }, [] { return false; },
-            [](double) {});
-        return finish(session, true);
+        return replay->finish(session, true);
     }
-    // Composited on the worker from the copies; each picture lands in the
-    // recorder on the main thread.
-    std::weak_ptr<EditorSession> weak = session.weak_from_this();
-    const auto emit = [scheduler, weak, recorder](TimelapseFrame frame) {
-        scheduler->post([weak, recorder, frame = std::move(frame)]() mutable {
-            if (weak.lock()) recorder->addFrame(std::move(frame));
-        });
-    };
-    startDocumentJob(
-        session, "Preparing Timelapse…",
-        [picture, emit](const auto& isCancelled, const auto& report) { return picture(emit, isCancelled, report); },
-        finish);
+    replay->operation = std::make_shared<ProgressOperation>("Preparing Timelapse…", true);
+    session.document().setCurrentOperation(replay->operation);
+    session.services().scheduler->post([replay] { continueReplay(replay); });
 }
 
 HistoryMoveCaption historyMoveCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to)

@@ -20,11 +20,13 @@ class TimelapseExport;
 using InformAlert = std::function<void(const std::string& message, const std::string& informative)>;
 
 // Opens the timelapse export card. A recorder without pictures is first
-// given one picture per history position: the steps are replayed and the
-// document put back as it was (content, unsaved mark, history position),
-// then the pictures are composited from copies on the session's worker
-// under a cancellable progress operation, and the card opens when they are
-// done (a cancel leaves the recorder empty). With no history step at all
+// given one picture per history position from the start to where the
+// history is (undone steps are left out): the steps are replayed on a copy
+// of the document, one position at a time, each position composited on the
+// session's worker under a cancellable progress operation, and the card
+// opens when they are done. The document, its unsaved mark and its history
+// position are never changed; a cancel, or an edit meanwhile, leaves the
+// recorder empty. With no history step at all
 // the user is told "No History" instead and nothing opens. Without a
 // recorder the card opens on a history that has steps. With `present`, it
 // is called in place of opening the card.

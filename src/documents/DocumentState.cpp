@@ -145,6 +145,10 @@ void DocumentState::onDocumentMutated(const Notification& notification)
     if (mutatedAspect(notification) == aspect::settings) return;
     // Nor is showing another frame (a click, the transport, playback).
     if (mutatedAspect(notification) == aspect::activeFrame) return;
+    // A post made while marking is suppressed (a replay lending the steps
+    // the document) is no edit, even though the mark would land after the
+    // suppression ended.
+    if (suppressDirty_) return;
     // Marked after the poster's turn, so a post made while loading is still
     // covered by the load's suppression.
     scheduler_.post([guard = guard()] {

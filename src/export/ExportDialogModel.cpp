@@ -3,8 +3,11 @@
 #include "export/AutoSlice.h"
 #include "export/ExportError.h"
 #include "export/ExportFrames.h"
+#include "export/SpriteSheetExport.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifEncoder.h"
+#include "platform/image/ImageCodingError.h"
+#include "platform/image/PngCodec.h"
 #include "platform/image/WebpEncoder.h"
 #include "render/FlattenFrame.h"
 
@@ -445,6 +448,7 @@ std::string ExportDialogModel::sequenceExample() const
 void ExportDialogModel::setGridColumns(int columns)
 {
     gridColumns_ = std::clamp(columns, 1, std::max(frameCount(), 1));
+    if (mode_ == ExportMode::spriteSheet) refreshPreview();
     changed();
 }
 
@@ -453,6 +457,8 @@ void ExportDialogModel::setSheet(SpriteSheetExportConfig config)
     config.innerPadding = std::clamp(config.innerPadding, 0, 16);
     config.outerPadding = std::clamp(config.outerPadding, 0, 16);
     sheet_ = config;
+    // The preview shows the sheet these options make.
+    if (mode_ == ExportMode::spriteSheet) refreshPreview();
     changed();
 }
 
@@ -519,6 +525,18 @@ void ExportDialogModel::deleteSlice(const Uuid& id)
     ports_.updateSlices(std::move(slices), "Delete Slice");
 }
 
+std::int64_t ExportDialogModel::outputWidth() const
+{
+    if (mode_ == ExportMode::spriteSheet && builtSheet_) return builtSheet_->width;
+    return std::int64_t(artwork_.width) * scale_;
+}
+
+std::int64_t ExportDialogModel::outputHeight() const
+{
+    if (mode_ == ExportMode::spriteSheet && builtSheet_) return builtSheet_->height;
+    return std::int64_t(artwork_.height) * scale_;
+}
+
 std::string ExportDialogModel::outputSizeText() const
 {
     return decimal(outputWidth()) + " \u00D7 " + decimal(outputHeight());
@@ -526,6 +544,11 @@ std::string ExportDialogModel::outputSizeText() const
 
 void ExportDialogModel::updateEstimate()
 {
+    // A sheet is written as the PNG the preview encoded.
+    if (mode_ == ExportMode::spriteSheet && builtSheet_) {
+        estimatedSize_ = formatByteCount(builtSheet_->pngBytes);
+        return;
+    }
     const std::int64_t frames = mode_ == ExportMode::animation && frameCount() > 1 ? frameCount() : 1;
     estimatedSize_ = formatByteCount(
         estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_));
@@ -586,6 +609,7 @@ void ExportDialogModel::refreshPreview()
         // The old pictures go before the new ones are made, so the two are
         // never held together.
         std::vector<ExportPreviewImage>().swap(previewFrames_);
+        builtSheet_.reset();
         currentPreviewFrame_ = 0;
         // A setting the export refuses gets no preview: its size problem
         // says why.
@@ -602,9 +626,23 @@ void ExportDialogModel::refreshPreview()
             for (int i = 0; i < int(artwork.frames.size()); ++i) indices.push_back(i);
         else if (!artwork.frames.empty())
             indices.push_back(std::clamp(artwork.activeFrameIndex, 0, int(artwork.frames.size()) - 1));
-        auto build = [artwork, factor, indices] {
-            std::vector<ExportPreviewImage> images;
+        const std::optional<SpriteSheetExportConfig> sheet
+            = mode_ == ExportMode::spriteSheet ? std::optional(sheetConfig()) : std::nullopt;
+        auto build = [artwork, factor, indices, sheet] {
+            PreviewBuild built;
+            std::vector<ExportPreviewImage>& images = built.images;
             try {
+                if (sheet) {
+                    // The sheet itself, made as the export makes it, and
+                    // its PNG for the size.
+                    const auto made = ExportEngine::exportSpriteSheet(artwork, *sheet, "");
+                    if (!made || made->sheetWidth < 1 || made->sheetHeight < 1) return built;
+                    built.sheet = BuiltSheet {made->sheetWidth, made->sheetHeight,
+                        std::int64_t(encodePng(made->sheetPixels, made->sheetWidth, made->sheetHeight).size())};
+                    const PreviewPictureSize size = previewPictureSize(made->sheetWidth, made->sheetHeight, 1, 1);
+                    images.push_back(previewPicture(made->sheetPixels, made->sheetWidth, made->sheetHeight, size));
+                    return built;
+                }
                 const PreviewPictureSize size
                     = previewPictureSize(artwork.width, artwork.height, factor, std::int64_t(indices.size()));
                 images.reserve(indices.size());
@@ -616,14 +654,19 @@ void ExportDialogModel::refreshPreview()
                     images.push_back(previewPicture(flat, artwork.width, artwork.height, size));
                 }
             } catch (const std::bad_alloc&) {
-                images.clear();
+                built = {};
+            } catch (const ExportError&) {
+                built = {}; // a sheet past the export's limits: no preview
+            } catch (const ImageCodingError&) {
+                built = {};
             }
-            return images;
+            return built;
         };
-        auto land = [this, generation](std::vector<ExportPreviewImage> images) {
+        auto land = [this, generation](PreviewBuild built) {
             // A result for settings changed since is dropped.
             if (generation != generation_) return;
-            previewFrames_ = std::move(images);
+            previewFrames_ = std::move(built.images);
+            builtSheet_ = built.sheet;
             currentPreviewFrame_ = 0;
             updateEstimate();
             if (previewFrames_.size() >= 2 && isPreviewPlaying_) startPreviewTimer();
@@ -637,10 +680,10 @@ void ExportDialogModel::refreshPreview()
         std::weak_ptr<bool> alive = alive_;
         Scheduler* scheduler = ports_.scheduler;
         ports_.worker->submit([build, land, alive, scheduler] {
-            auto images = std::make_shared<std::vector<ExportPreviewImage>>(build());
-            scheduler->post([land, alive, images] {
+            auto built = std::make_shared<PreviewBuild>(build());
+            scheduler->post([land, alive, built] {
                 const auto still = alive.lock();
-                if (still && *still) land(std::move(*images));
+                if (still && *still) land(std::move(*built));
             });
         });
     });

@@ -191,8 +191,10 @@ public:
     void deleteSlice(const Uuid& id);
 
     // ---- Size and estimate ------------------------------------------------------------
-    std::int64_t outputWidth() const { return std::int64_t(artwork_.width) * scale_; }
-    std::int64_t outputHeight() const { return std::int64_t(artwork_.height) * scale_; }
+    // The canvas at the export scale; in Sheet mode the sheet the export
+    // writes, once the preview has built it.
+    std::int64_t outputWidth() const;
+    std::int64_t outputHeight() const;
     // "128 × 64".
     std::string outputSizeText() const;
     // The estimate's text; empty until the first preview is built.
@@ -258,6 +260,18 @@ private:
     std::string exportError_;
 
     std::vector<ExportPreviewImage> previewFrames_;
+    // The sheet the last preview built, as the export writes it: its size
+    // and the bytes of its PNG.
+    struct BuiltSheet {
+        std::int64_t width = 0;
+        std::int64_t height = 0;
+        std::int64_t pngBytes = 0;
+    };
+    std::optional<BuiltSheet> builtSheet_;
+    struct PreviewBuild {
+        std::vector<ExportPreviewImage> images;
+        std::optional<BuiltSheet> sheet;
+    };
     int currentPreviewFrame_ = 0;
     bool isPreviewPlaying_ = true;
     std::optional<Scheduler::TaskId> previewTimer_;

@@ -271,6 +271,28 @@ std::uint64_t TimelapseDialogModel::byteEstimate() const
 {
     const std::size_t n = frameCount();
     if (n == 0) return 0;
+    // Whatever shapes the written bytes, as text: a change measures anew.
+    const TimelapseExportSettings s = settings();
+    std::string key;
+    for (const double value :
+        {double(format), double(s.codec), double(s.scale), s.frameRate, s.holdSeconds, double(s.background),
+            double(s.overlay.enabled), double(s.overlay.position), double(s.overlay.mode), double(s.overlay.theme),
+            double(s.overlay.paletteAware), double(n), double(recorder_.frames().back().historyIndex)}) {
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        key.append(text, end).push_back(',');
+    }
+    if (!measured_ || measured_->key != key) {
+        const auto bytes = measureTimelapseBytes(recorder_, format, s);
+        measured_ = MeasuredEstimate {key, bytes ? *bytes : roughByteEstimate()};
+    }
+    return measured_->bytes;
+}
+
+std::uint64_t TimelapseDialogModel::roughByteEstimate() const
+{
+    const std::size_t n = frameCount();
+    if (n == 0) return 0;
     const auto [w, h] = firstFrameSize();
     // In floating point: 64-bit products of the largest sides still fit, and
     // the ProRes rate needs fractions of a megapixel.

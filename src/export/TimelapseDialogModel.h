@@ -107,7 +107,13 @@ public:
     std::pair<int, int> firstFrameSize() const;
 
     // ---- Estimates and texts ---------------------------------------------------
+    // The size of the file an export with these options writes: measured
+    // by encoding (a sample of) the recording as the export does, kept
+    // until an option or the frame count changes; the rough rate per pixel
+    // when nothing could be encoded.
     std::uint64_t byteEstimate() const;
+    // The rough rate per pixel and format.
+    std::uint64_t roughByteEstimate() const;
     double estimatedDuration() const;
     std::string durationLine() const; // "Duration: 3.1s"
     std::string outputSizeLine() const; // "512 × 512 px  •  ≈1.2 MB"; empty without frames
@@ -182,6 +188,12 @@ private:
     bool isPlaying_ = true;
     std::optional<Scheduler::TaskId> timer_;
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);
+    // The last measured estimate and what it was measured for.
+    struct MeasuredEstimate {
+        std::string key;
+        std::uint64_t bytes = 0;
+    };
+    mutable std::optional<MeasuredEstimate> measured_;
 };
 
 } // namespace ferno

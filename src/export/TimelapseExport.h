@@ -14,8 +14,6 @@
 
 namespace ferno {
 
-class HistoryManager;
-
 struct TimelapseFrame {
     std::int64_t historyIndex = 0;
     int width = 0;
@@ -51,12 +49,6 @@ public:
     virtual ~TimelapseExport() = default;
     // Whether any picture has been captured.
     virtual bool hasFrames() const = 0;
-    // The artwork at every history position, the start ("Original") and one
-    // per step, read through `currentArtwork` while the steps are replayed;
-    // the history is back where it was afterwards, however the replay ends.
-    virtual std::vector<TimelapseHistoryPosition> replayHistory(
-        HistoryManager& history, std::function<Artwork()> currentArtwork)
-        = 0;
     // Drops every picture (and the spill file).
     virtual void reset() = 0;
     // Appends a picture made elsewhere, keeping the memory window.

@@ -230,4 +230,129 @@ bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesys
     return true;
 }
 
+namespace {
+
+// Some pictures of a recording, in order, read through the recording itself.
+class SomePictures final : public TimelapseFrameSource {
+public:
+    SomePictures(const TimelapseFrameSource& source, std::vector<std::size_t> indices)
+        : source_(source)
+        , indices_(std::move(indices))
+    {
+        const auto& all = source.frames();
+        std::erase_if(indices_, [&](std::size_t i) { return i >= all.size(); });
+        for (const std::size_t i : indices_) {
+            TimelapseFrame record = all[i];
+            record.pixels = {}; // read through the source; only the record is needed here
+            frames_.push_back(std::move(record));
+        }
+    }
+    static SomePictures first(const TimelapseFrameSource& source, std::size_t count)
+    {
+        std::vector<std::size_t> indices(count);
+        for (std::size_t i = 0; i < count; ++i) indices[i] = i;
+        return SomePictures(source, std::move(indices));
+    }
+    const std::vector<TimelapseFrame>& frames() const override { return frames_; }
+    std::vector<std::uint8_t> framePixels(int index) const override
+    {
+        return index >= 0 && std::size_t(index) < indices_.size()
+            ? source_.framePixels(int(indices_[std::size_t(index)]))
+            : std::vector<std::uint8_t> {};
+    }
+
+private:
+    const TimelapseFrameSource& source_;
+    std::vector<std::size_t> indices_;
+    std::vector<TimelapseFrame> frames_;
+};
+
+std::optional<std::uint64_t> encodedBytes(
+    const TimelapseFrameSource& source, TimelapseFormat format, const TimelapseExportSettings& settings)
+{
+    switch (format) {
+    case TimelapseFormat::gif: {
+        const auto gif = exportTimelapseGif(source, settings);
+        return gif ? std::optional<std::uint64_t>(gif->size()) : std::nullopt;
+    }
+    case TimelapseFormat::pngSequence: {
+        std::uint64_t total = 0;
+        for (int i = 0; i < int(source.frames().size()); ++i) {
+            const TimelapsePicture picture = renderOrThrow(source, i, settings);
+            total += encodePng(picture.pixels, picture.width, picture.height).size();
+        }
+        return total;
+    }
+    case TimelapseFormat::video: {
+        const std::filesystem::path file = std::filesystem::temp_directory_path()
+            / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + "."
+                + timelapseVideoContainer(settings.codec));
+        const TemporaryFile written {file};
+        if (!exportTimelapseVideo(source, file, settings)) return std::nullopt;
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        return error ? std::nullopt : std::optional<std::uint64_t>(size);
+    }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::uint64_t> measureTimelapseBytes(
+    const TimelapseFrameSource& source, TimelapseFormat format, const TimelapseExportSettings& settings)
+{
+    const auto& frames = source.frames();
+    if (frames.empty()) return std::nullopt;
+    const std::size_t n = frames.size();
+    const std::size_t m = std::min<std::size_t>(
+        n, format == TimelapseFormat::video ? 2 * timelapseEstimateSampleFrames : timelapseEstimateSampleFrames);
+    // The largest scale whose sample pictures fit the budget.
+    TimelapseExportSettings sample = settings;
+    const double side = double(std::max(frames.front().width, 1)) * double(std::max(frames.front().height, 1));
+    while (sample.scale > 1 && side * sample.scale * sample.scale * double(m) > double(timelapseEstimatePixelBudget))
+        --sample.scale;
+    const double grown = double(settings.scale) * settings.scale / (double(sample.scale) * sample.scale);
+    try {
+        double bytes = 0;
+        if (format == TimelapseFormat::pngSequence) {
+            // Each picture is its own file: pictures from all along the
+            // recording, as a drawing grows.
+            std::vector<std::size_t> spread(m);
+            for (std::size_t i = 0; i < m; ++i) spread[i] = m > 1 ? i * (n - 1) / (m - 1) : 0;
+            const auto sampled = encodedBytes(SomePictures(source, std::move(spread)), format, sample);
+            if (!sampled) return std::nullopt;
+            bytes = double(*sampled) / double(m) * double(n);
+        } else {
+            // A GIF or a movie codes each picture against the one before:
+            // the first pictures in a row, each further one at what the
+            // sample's later half cost.
+            const auto whole = encodedBytes(SomePictures::first(source, m), format, sample);
+            if (!whole) return std::nullopt;
+            bytes = double(*whole);
+            if (m < n) {
+                const std::size_t half = m / 2;
+                const auto part = encodedBytes(SomePictures::first(source, half), format, sample);
+                if (!part) return std::nullopt;
+                const double each = std::max(0.0, double(*whole) - double(*part)) / double(m - half);
+                if (format == TimelapseFormat::gif) {
+                    bytes += each * double(n - m);
+                } else {
+                    // A movie's rate control, far under its bit rate, spends
+                    // more on each later picture: about as the square root
+                    // of its position, from the later half's middle.
+                    const double at = double(half + m) / 2.0;
+                    const auto rise = [](double k) { return 2.0 / 3.0 * k * std::sqrt(k); };
+                    bytes += each / std::sqrt(at) * (rise(double(n)) - rise(double(m)));
+                }
+            }
+        }
+        bytes *= grown;
+        if (!(bytes >= 0) || bytes >= 1.8e19) return std::nullopt;
+        return std::uint64_t(bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace ferno

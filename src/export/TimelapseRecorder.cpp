@@ -225,70 +225,76 @@ std::vector<std::uint8_t> TimelapseSnapshot::framePixels(int index) const
     return readSpilled(spillFd_, frame);
 }
 
+TimelapseHistoryWalk::TimelapseHistoryWalk(const HistoryManager& history)
+    : end_(std::clamp<std::int64_t>(history.currentIndex(), 0, std::int64_t(history.entries().size())))
+{
+}
+
+TimelapseCaption TimelapseHistoryWalk::advance(const HistoryManager& history)
+{
+    const auto& entries = history.entries();
+    if (at_ < 0) {
+        for (std::int64_t i = end_ - 1; i >= 0; --i)
+            if (const auto& undo = entries[std::size_t(i)].undoAction) undo();
+        at_ = 0;
+        return {"Original", "circle"};
+    }
+    if (at_ >= end_) return {"Original", "circle"};
+    const HistoryEntry& entry = entries[std::size_t(at_)];
+    if (entry.redoAction) entry.redoAction();
+    ++at_;
+    return {entry.actionName, entry.iconName};
+}
+
 namespace {
 
-// Brings the history back to where it was however the replay ends.
-class HistoryPositionGuard {
+// Finishes a walk however the rebuild ends, so the document is back where
+// the history says it is.
+class WalkFinisher {
 public:
-    HistoryPositionGuard(HistoryManager& history, bool& flag)
-        : history_(history)
+    WalkFinisher(TimelapseHistoryWalk& walk, const HistoryManager& history, bool& flag)
+        : walk_(walk)
+        , history_(history)
         , flag_(flag)
-        , start_(history.currentIndex())
     {
         flag_ = true;
     }
-    ~HistoryPositionGuard()
+    ~WalkFinisher()
     {
         try {
-            if (history_.currentIndex() != start_) history_.jump(start_);
+            while (walk_.position() >= 0 && !walk_.atEnd()) walk_.advance(history_);
         } catch (...) {
         }
         flag_ = false;
     }
-    HistoryPositionGuard(const HistoryPositionGuard&) = delete;
-    HistoryPositionGuard& operator=(const HistoryPositionGuard&) = delete;
+    WalkFinisher(const WalkFinisher&) = delete;
+    WalkFinisher& operator=(const WalkFinisher&) = delete;
 
 private:
-    HistoryManager& history_;
+    TimelapseHistoryWalk& walk_;
+    const HistoryManager& history_;
     bool& flag_;
-    std::int64_t start_;
 };
 
 } // namespace
 
-std::vector<TimelapseHistoryPosition> TimelapseRecorder::replayHistory(
-    HistoryManager& history, std::function<Artwork()> currentArtwork)
-{
-    if (rebuilding_) return {};
-    const std::int64_t count = history.entryCount();
-    HistoryPositionGuard guard(history, rebuilding_);
-    const auto report = [&](std::int64_t done) {
-        if (rebuildProgress) rebuildProgress(count > 0 ? double(done) / double(count) : 1.0);
-    };
-    std::vector<TimelapseHistoryPosition> positions;
-    positions.reserve(std::size_t(count) + 1);
-    history.jump(0);
-    // Artwork values share their pixels: a position costs only what its step changed.
-    positions.push_back({0, "Original", "circle", currentArtwork()});
-    report(0);
-    for (std::int64_t i = 1; i <= count; ++i) {
-        history.jump(i);
-        const auto& entries = history.entries();
-        const std::size_t at = std::size_t(std::min<std::int64_t>(i - 1, std::int64_t(entries.size()) - 1));
-        positions.push_back({i, entries[at].actionName, entries[at].iconName, currentArtwork()});
-        report(i);
-    }
-    return positions;
-}
-
 void TimelapseRecorder::rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork)
 {
     if (rebuilding_) return;
-    std::vector<TimelapseHistoryPosition> positions = replayHistory(history, std::move(currentArtwork));
+    history.flushPendingStrokes();
+    TimelapseHistoryWalk walk(history);
+    const WalkFinisher finisher(walk, history, rebuilding_);
     reset();
-    for (TimelapseHistoryPosition& p : positions)
-        if (auto picture = timelapsePicture(p.historyIndex, p.artwork, std::move(p.actionName), std::move(p.iconName)))
+    const std::int64_t last = walk.positionCount() - 1;
+    while (!walk.atEnd()) {
+        TimelapseCaption caption = walk.advance(history);
+        // One artwork at a time: its picture is made before the next step
+        // writes, so no earlier position holds on to pixels.
+        if (auto picture = timelapsePicture(
+                walk.position(), currentArtwork(), std::move(caption.title), std::move(caption.iconName)))
             appendFrame(std::move(*picture));
+        if (rebuildProgress) rebuildProgress(last > 0 ? double(walk.position()) / double(last) : 1.0);
+    }
 }
 
 void TimelapseRecorder::beginExport(int total, double nowSeconds)

@@ -23,6 +23,7 @@
 namespace ferno {
 
 struct HistoryEntry;
+class HistoryManager;
 
 struct TimelapseCaption {
     std::string title;
@@ -34,6 +35,29 @@ struct TimelapseCaption {
 // last step undone with the undo icon, a redo the last step redone with its
 // own icon, "Original" when there is no such step.
 TimelapseCaption timelapseCaption(const std::vector<HistoryEntry>& entries, std::int64_t from, std::int64_t to);
+
+// Walks the positions of a history from its start to where it is now, one
+// at a time, by running the steps' own undo and redo actions on whatever
+// document they write, without moving the history itself: the first move
+// undoes every applied step (the start, "Original"), each later one redoes
+// the next step. The last position is the history's own, so a walk that
+// reaches its end leaves the document as it found it; steps past the
+// history's position (undone ones) are never shown. The caller keeps the
+// history's steps unchanged while it walks.
+class TimelapseHistoryWalk {
+public:
+    explicit TimelapseHistoryWalk(const HistoryManager& history);
+    std::int64_t positionCount() const { return end_ + 1; }
+    // The position the document is at; -1 before the first move.
+    std::int64_t position() const { return at_; }
+    bool atEnd() const { return at_ == end_; }
+    // Moves the document to the next position and gives its caption.
+    TimelapseCaption advance(const HistoryManager& history);
+
+private:
+    std::int64_t end_ = 0;
+    std::int64_t at_ = -1;
+};
 
 // The pictures of a recording as the renderer and the exporters read them.
 class TimelapseFrameSource {
@@ -107,12 +131,11 @@ public:
     const std::filesystem::path& spillFilePath() const { return spillPath_; }
 
     bool hasFrames() const override { return !frames_.empty(); }
-    // Restores the history's position on every path, also when reading the
-    // artwork throws; progress runs from 0 to 1 over the steps. The
-    // recorder ignores the moves it makes (isRebuilding).
-    std::vector<TimelapseHistoryPosition> replayHistory(
-        HistoryManager& history, std::function<Artwork()> currentArtwork) override;
-    // Both at once, on the calling thread: one picture per history position.
+    // One picture per history position up to where the history is, on the
+    // calling thread, each made and stored before the next step runs. The
+    // steps write the document `currentArtwork` reads; it is back where it
+    // was afterwards, also when reading the artwork throws. Progress runs
+    // from 0 to 1 over the positions.
     void rebuildFromHistory(HistoryManager& history, std::function<Artwork()> currentArtwork);
     std::function<void(double)> rebuildProgress;
     bool isRebuilding() const { return rebuilding_; }

@@ -414,12 +414,11 @@ struct FakeRecorder : TimelapseExport {
     bool frames = false;
     int rebuilds = 0;
     bool hasFrames() const override { return frames; }
-    std::vector<TimelapseHistoryPosition> replayHistory(HistoryManager&, std::function<Artwork()> current) override
+    void reset() override
     {
+        frames = false;
         ++rebuilds;
-        return {{0, "Original", "circle", current()}};
     }
-    void reset() override { frames = false; }
     void addFrame(TimelapseFrame) override { frames = true; }
 };
 

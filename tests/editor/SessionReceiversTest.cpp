@@ -616,11 +616,12 @@ TEST(SessionReceiversTimelapse, RebuildReplaysTheHistoryAndComesBack)
     s.history().undo();
     TimelapseRecorder& recorder = s.timelapse();
     recorder.rebuildFromHistory(s.history(), [&] { return ReceiverFixture::art(s); });
-    ASSERT_EQ(recorder.frames().size(), 4u);
+    // Up to where the history is: the undone "Erase" is left out.
+    ASSERT_EQ(recorder.frames().size(), 3u);
     EXPECT_EQ(recorder.frames()[0].actionName, "Original");
     EXPECT_EQ(recorder.frames()[0].pixels[0], 0);
-    EXPECT_EQ(recorder.frames()[3].actionName, "Erase");
-    EXPECT_EQ(recorder.frames()[3].pixels[0], 30);
+    EXPECT_EQ(recorder.frames()[2].actionName, "Line");
+    EXPECT_EQ(recorder.frames()[2].pixels[0], 20);
     EXPECT_EQ(s.history().currentIndex(), 2);
     EXPECT_EQ(
         ReceiverFixture::art(s).frames[0].traces.at(ReceiverFixture::art(s).layers[0].id).image.pixelColor(0, 0).r, 20);
@@ -645,12 +646,15 @@ TEST(SessionReceiversTimelapse, RebuildComesBackWhenReadingFails)
                      }),
         std::runtime_error);
     EXPECT_EQ(s.history().currentIndex(), 2) << "the history is back where it was";
+    EXPECT_EQ(
+        ReceiverFixture::art(s).frames[0].traces.at(ReceiverFixture::art(s).layers[0].id).image.pixelColor(0, 0).r, 20)
+        << "and so is the document";
     EXPECT_FALSE(recorder.isRebuilding());
-    EXPECT_EQ(progress, (std::vector<double> {0.0, 1.0 / 3.0}));
+    EXPECT_EQ(progress, (std::vector<double> {0.0, 0.5}));
 
     progress.clear();
     recorder.rebuildFromHistory(s.history(), [&] { return ReceiverFixture::art(s); });
-    EXPECT_EQ(recorder.frames().size(), 4u);
+    EXPECT_EQ(recorder.frames().size(), 3u);
     EXPECT_EQ(recorder.frames()[0].iconName, "circle");
     EXPECT_EQ(progress.back(), 1.0);
     EXPECT_EQ(s.history().currentIndex(), 2);

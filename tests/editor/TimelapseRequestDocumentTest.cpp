@@ -1,10 +1,12 @@
 // Asking for a timelapse with nothing recorded makes one picture per
-// history position, and is no edit: the document keeps its content, its
-// unsaved mark and its history position, before and after the pictures are
-// made on the worker, and also when the job is cancelled.
+// history position up to where the history is, and is no edit: the
+// document keeps its content, its unsaved mark and its history position,
+// before and after the pictures are made, and also when the job is
+// cancelled. The steps run on a copy, one position at a time.
 
 #include "EditorTestSupport.h"
 
+#include "commands/TilemapCommands.h"
 #include "commands/TimelapseRequest.h"
 #include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
@@ -46,16 +48,27 @@ struct TimelapseFixture {
     }
     void request()
     {
+        // Whatever else waits for the worker (a save) goes first.
+        worker.runAll();
+        env.documents.scheduler.advance(0);
         exportTimelapse(*session, &session->timelapse(),
             [this](const std::string& message, const std::string&) { alerts.push_back(message); });
     }
     std::string content() const { return JsonCodec<Artwork>::write(session->document().shownArtwork()).dump(); }
     bool dirty() const { return session->document().isDirty(); }
     bool cardShown() const { return session->dialogs().showTimelapseExportDialog(); }
-    void settle()
+    // Runs the replay to its end; the number of worker turns it took.
+    int settle()
     {
-        worker.runAll();
+        int turns = 0;
         env.documents.scheduler.advance(0);
+        while (worker.pendingCount() > 0) {
+            EXPECT_EQ(worker.pendingCount(), 1u) << "one position at a time";
+            worker.runAll();
+            env.documents.scheduler.advance(0);
+            ++turns;
+        }
+        return turns;
     }
 };
 
@@ -75,16 +88,20 @@ TEST(TimelapseRequestDocument, TheRequestLeavesTheDocumentAsItWas)
         EXPECT_TRUE(f.session->document().currentOperation()) << "the pictures are made on the worker";
         EXPECT_FALSE(f.cardShown());
 
-        f.settle();
+        EXPECT_EQ(f.settle(), 3) << "a worker turn per position";
         EXPECT_FALSE(f.session->document().currentOperation());
         EXPECT_TRUE(f.cardShown());
+        // The step undone before the request is not shown: the timelapse
+        // ends on the artwork as it is.
         const auto& frames = f.session->timelapse().frames();
-        ASSERT_EQ(frames.size(), 4u);
+        ASSERT_EQ(frames.size(), 3u);
         EXPECT_EQ(frames[0].actionName, "Original");
         EXPECT_EQ(frames[0].pixels[0], 0);
+        EXPECT_EQ(frames[1].actionName, "Paint 10");
+        EXPECT_EQ(frames[1].pixels[0], 10);
+        EXPECT_EQ(frames[2].actionName, "Paint 20");
+        EXPECT_EQ(frames[2].historyIndex, 2);
         EXPECT_EQ(frames[2].pixels[0], 20);
-        EXPECT_EQ(frames[3].actionName, "Paint 30");
-        EXPECT_EQ(frames[3].pixels[0], 30);
         EXPECT_EQ(f.dirty(), !saved);
         EXPECT_EQ(f.content(), before);
         EXPECT_EQ(f.session->history().currentIndex(), 2);
@@ -115,8 +132,89 @@ TEST(TimelapseRequestDocument, CancellingLeavesNoPicturesAndNoCard)
     // Asked again, it is made anew.
     f.request();
     f.settle();
-    EXPECT_EQ(f.session->timelapse().frames().size(), 4u);
+    EXPECT_EQ(f.session->timelapse().frames().size(), 3u);
     EXPECT_TRUE(f.cardShown());
+}
+
+TEST(TimelapseRequestDocument, ASavedTilemapDocumentStaysClean)
+{
+    // A stroke, the layer converted to tiles, saved: the conversion's undo
+    // and redo announce the layers, which must not mark the document once
+    // the replay is over.
+    TimelapseFixture f;
+    f.session->history().redo();
+    ASSERT_TRUE(openConvertToTilemap(*f.session, 0));
+    f.session->dialogs().tilemapTileWidth.set(4);
+    f.session->dialogs().tilemapTileHeight.set(4);
+    ASSERT_TRUE(applyTilemapFromImage(*f.session));
+    ASSERT_TRUE(CommandFrame(*f.session).artwork().layers[0].isTilemap);
+    f.env.documents.scheduler.advance(1);
+    f.session->document().writeAs(f.env.documents.file("tl3.frn"));
+    ASSERT_FALSE(f.dirty());
+    const std::string before = f.content();
+
+    f.request();
+    f.settle();
+    f.env.documents.scheduler.advance(1);
+    EXPECT_FALSE(f.dirty()) << "the replay marked the saved document";
+    EXPECT_EQ(f.content(), before);
+    const auto& frames = f.session->timelapse().frames();
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(frames[4].actionName, "Convert to Tilemap");
+    EXPECT_EQ(frames[4].pixels[0], 30);
+
+    // Cancelled half way, the same.
+    f.session->timelapse().reset();
+    f.request();
+    f.env.documents.scheduler.advance(0);
+    f.worker.runAll();
+    f.env.documents.scheduler.advance(0);
+    const auto operation = f.session->document().currentOperation();
+    ASSERT_TRUE(operation);
+    operation->token().cancel();
+    f.settle();
+    f.env.documents.scheduler.advance(1);
+    EXPECT_FALSE(f.dirty());
+    EXPECT_EQ(f.content(), before);
+    EXPECT_FALSE(f.session->timelapse().hasFrames());
+}
+
+TEST(TimelapseRequestDocument, TheDocumentIsNeverTheReplaysBetweenTurns)
+{
+    // Between two positions the window shows and edits the document itself:
+    // content, history position and active layer as they were, never a
+    // position of the replay.
+    TimelapseFixture f;
+    const std::string before = f.content();
+    const Artwork& shown = f.session->document().shownArtwork();
+    f.request();
+    f.env.documents.scheduler.advance(0);
+    int turns = 0;
+    while (f.worker.pendingCount() > 0) {
+        EXPECT_EQ(f.content(), before) << "after turn " << turns;
+        EXPECT_EQ(shown.pixel(shown.layers[0].id, 0, 0).r, 20);
+        EXPECT_EQ(f.session->history().currentIndex(), 2);
+        f.worker.runAll();
+        f.env.documents.scheduler.advance(0);
+        ++turns;
+    }
+    EXPECT_EQ(turns, 3);
+}
+
+TEST(TimelapseRequestDocument, AnEditDuringTheReplayEndsIt)
+{
+    TimelapseFixture f;
+    f.request();
+    f.env.documents.scheduler.advance(0);
+    f.worker.runAll();
+    f.paint(40); // the history no longer matches the copy
+    f.settle();
+    EXPECT_FALSE(f.session->timelapse().hasFrames());
+    EXPECT_FALSE(f.cardShown());
+    EXPECT_FALSE(f.session->document().currentOperation());
+    const Artwork& art = f.session->document().shownArtwork();
+    EXPECT_EQ(art.pixel(art.layers[0].id, 0, 0).r, 40);
+    EXPECT_EQ(f.session->history().currentIndex(), 3);
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 
 #include "export/ExportDialogModel.h"
 #include "base/ManualScheduler.h"
+#include "export/ExportRequest.h"
 #include "history/BackgroundWorker.h"
+#include "platform/image/PngCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -259,6 +263,71 @@ TEST(ExportDialogModel, PreviewDebounceAndFrameTiming)
     f.scheduler.advance(0.06);
     EXPECT_EQ(m.previewFrames()[0].width, 32);
     EXPECT_EQ(m.outputSizeText(), "160 \u00D7 160");
+}
+
+// Three 8 x 8 frames, each a differently placed block.
+Artwork threeSprites()
+{
+    Artwork a = frames(3, 8, 8);
+    for (int f = 0; f < 3; ++f) {
+        Trace cel;
+        cel.image = PixelBuffer(8, 8);
+        for (int y = f; y < f + 4; ++y)
+            for (int x = 1; x < 6; ++x) cel.image.writePixel(x, y, PixelColor {std::uint8_t(80 * f), 200, 40, 255});
+        a.frames[std::size_t(f)].traces.emplace(a.layers[0].id, cel);
+    }
+    return a;
+}
+
+TEST(ExportDialogModel, SheetModeShowsAndEstimatesTheSheetItWrites)
+{
+    using Layout = SpriteSheetExportConfig::SheetLayout;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-sheet-preview";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        Layout layout;
+        int scale, inner, outer;
+        bool trim;
+    };
+    for (const Case c : {Case {Layout::vertical, 1, 2, 1, false}, Case {Layout::grid, 3, 1, 0, true},
+             Case {Layout::packed, 2, 0, 4, true}, Case {Layout::horizontal, 1, 0, 0, false}}) {
+        SCOPED_TRACE(int(c.layout));
+        Fixture f(threeSprites(), ExportMode::spriteSheet);
+        ExportDialogModel& m = *f.model;
+        m.setScale(c.scale);
+        SpriteSheetExportConfig sheet = m.sheet();
+        sheet.layout = c.layout;
+        sheet.innerPadding = c.inner;
+        sheet.outerPadding = c.outer;
+        sheet.trimFrames = c.trim;
+        m.setSheet(sheet);
+        f.scheduler.advance(0.06);
+
+        const std::filesystem::path file = folder / "sheet.png";
+        ASSERT_TRUE(runExport(threeSprites(), 0, m.request(file)));
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const RgbaImage written = decodePng(bytes);
+
+        ASSERT_EQ(m.previewFrames().size(), 1u);
+        EXPECT_EQ(m.previewFrames()[0].width, written.width) << "the preview is the sheet";
+        EXPECT_EQ(m.previewFrames()[0].height, written.height);
+        EXPECT_EQ(m.previewFrames()[0].rgba, written.pixels);
+        EXPECT_EQ(m.outputSizeText(), std::to_string(written.width) + " \u00D7 " + std::to_string(written.height));
+        EXPECT_EQ(m.estimatedSize(), formatByteCount(std::int64_t(bytes.size())));
+    }
+
+    // A sheet option changed later shows at the next rebuild.
+    Fixture f(threeSprites(), ExportMode::spriteSheet);
+    f.scheduler.advance(0.06);
+    const int width = f.model->previewFrames().at(0).width;
+    SpriteSheetExportConfig sheet = f.model->sheet();
+    sheet.layout = Layout::horizontal;
+    sheet.innerPadding = 5;
+    f.model->setSheet(sheet);
+    f.scheduler.advance(0.06);
+    EXPECT_NE(f.model->previewFrames().at(0).width, width);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ExportDialogModel, ALatePreviewForOldSettingsIsDropped)

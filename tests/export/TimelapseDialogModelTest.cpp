@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace ferno {
@@ -48,17 +50,23 @@ TEST(TimelapseDialogModel, TextsAndEstimates)
     EXPECT_EQ(holdLabel(2), "2.0 s");
     EXPECT_EQ(holdLabel(0.5), "0.5 s");
 
-    // 64², ×4, 100 frames, GIF, 2 s hold at 12 fps: 65 536 · 124 · 0.4.
+    // The rough rate, where nothing can be encoded: 64², ×4, 100 frames,
+    // GIF, 2 s hold at 12 fps: 65 536 · 124 · 0.4.
     Dialog d(100);
     d.model->format = TimelapseFormat::gif;
-    EXPECT_EQ(d.model->byteEstimate(), 3250585u);
-    EXPECT_EQ(d.model->outputSizeLine(), "256 × 256 px  •  ≈3.1 MB");
-    EXPECT_EQ(d.model->formatSummary(), "≈3.1 MB — broadly shareable, 256-color palette per frame.");
+    EXPECT_EQ(d.model->roughByteEstimate(), 3250585u);
+    // A blank recording is written in a few hundred bytes, and the texts
+    // say so.
+    const std::string measured = formatBytes(d.model->byteEstimate());
+    EXPECT_LT(d.model->byteEstimate(), 10'000u);
+    EXPECT_EQ(d.model->outputSizeLine(), "256 × 256 px  •  ≈" + measured);
+    EXPECT_EQ(d.model->formatSummary(), "≈" + measured + " — broadly shareable, 256-color palette per frame.");
     EXPECT_EQ(d.model->counterText(), "100 frames");
     EXPECT_EQ(d.model->durationLine(), "Duration: 10.3s");
     // ProRes under a megapixel is not "0 B".
     d.model->format = TimelapseFormat::video;
     d.model->codec = TimelapseVideoCodec::proRes422;
+    EXPECT_GT(d.model->roughByteEstimate(), 0u);
     EXPECT_GT(d.model->byteEstimate(), 0u);
     EXPECT_EQ(d.model->proposedFileName(), "timelapse.mov");
     d.model->codec = TimelapseVideoCodec::h264;
@@ -74,6 +82,82 @@ TEST(TimelapseDialogModel, TextsAndEstimates)
     EXPECT_FALSE(none.model->canConfirm());
     Dialog one(1);
     EXPECT_EQ(one.model->counterText(), "1 frame");
+}
+
+// A recording as a person makes one: a few lines drawn dot by dot on a
+// 32 x 32 canvas, one picture per dot.
+void drawDots(TimelapseRecorder& recorder, int dots)
+{
+    Artwork art = Artwork::make(32, 32);
+    Trace cel;
+    cel.image = PixelBuffer(32, 32);
+    for (int i = 0; i < dots; ++i) {
+        cel.image.writePixel(
+            (i * 7) % 32, (i * 3 + i / 32) % 32, PixelColor {std::uint8_t(40 * (i % 6)), 90, 200, 255});
+        art.frames[0].traces[art.layers[0].id] = cel;
+        recorder.captureFrame(i, art, "Pencil", "pencil");
+    }
+}
+
+std::uint64_t writtenBytes(const std::filesystem::path& path)
+{
+    if (!std::filesystem::is_directory(path)) return std::filesystem::file_size(path);
+    std::uint64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) total += entry.file_size();
+    return total;
+}
+
+TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-timelapse-estimate";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        TimelapseFormat format;
+        TimelapseVideoCodec codec;
+        int dots, scale;
+        double hold;
+    };
+    const Case cases[] = {
+        {TimelapseFormat::gif, TimelapseVideoCodec::h264, 5, 4, 2},
+        {TimelapseFormat::gif, TimelapseVideoCodec::h264, 40, 4, 2},
+        {TimelapseFormat::gif, TimelapseVideoCodec::h264, 40, 16, 0},
+        {TimelapseFormat::video, TimelapseVideoCodec::h264, 40, 4, 2},
+        {TimelapseFormat::video, TimelapseVideoCodec::h264, 6, 8, 0},
+        {TimelapseFormat::video, TimelapseVideoCodec::h264, 150, 4, 2},
+        {TimelapseFormat::pngSequence, TimelapseVideoCodec::h264, 30, 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            std::to_string(int(c.format)) + " " + std::to_string(c.dots) + " dots, x" + std::to_string(c.scale));
+        ManualScheduler scheduler;
+        TimelapseRecorder recorder;
+        drawDots(recorder, c.dots);
+        auto alive = std::make_shared<int>(0);
+        TimelapseDialogModel model(recorder, alive, scheduler);
+        model.format = c.format;
+        model.codec = c.codec;
+        model.scale = c.scale;
+        model.holdLast = c.hold;
+        const std::uint64_t estimate = model.byteEstimate();
+
+        const std::filesystem::path out = folder / ("t" + std::to_string(&c - cases) + "." + model.fileExtension());
+        const TimelapseExportSettings settings = model.settings();
+        if (c.format == TimelapseFormat::gif) {
+            const auto gif = exportTimelapseGif(recorder, settings);
+            ASSERT_TRUE(gif);
+            std::ofstream(out, std::ios::binary)
+                .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
+        } else if (c.format == TimelapseFormat::video) {
+            ASSERT_TRUE(exportTimelapseVideo(recorder, out, settings));
+        } else {
+            ASSERT_TRUE(exportTimelapsePngSequence(recorder, out, settings));
+        }
+        const std::uint64_t written = writtenBytes(out);
+        EXPECT_LE(estimate, written * 2) << "estimate " << estimate << ", written " << written;
+        EXPECT_GE(estimate * 2, written) << "estimate " << estimate << ", written " << written;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TimelapseDialogModel, GifWarningOpeningFormatAndSizeRefusal)
