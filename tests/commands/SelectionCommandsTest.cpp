@@ -565,7 +565,7 @@ TEST(ClipboardCommands, ARefusedImageIsNeverFollowedByTheOldBlock)
     EXPECT_EQ(f.art().layers.back().name, "Pasted Layer");
     const RgbaImage source = patterned(5000, 100);
     const int top = int(layers);
-    for (const auto [x, y] :
+    for (const auto& [x, y] :
         {std::pair {0, 0}, std::pair {63, 0}, std::pair {0, 63}, std::pair {63, 63}, std::pair {31, 40}}) {
         const std::uint8_t* want = source.pixel(x + 2468, y + 18);
         EXPECT_EQ(f.celPixel(top, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
@@ -587,7 +587,7 @@ TEST(ClipboardCommands, PasteAsNewLayerTakesTheCentreOfAHugeImage)
     EXPECT_FALSE(f.session->dialogs().showPasteWarning.get());
     ASSERT_EQ(f.art().layers.size(), 2u);
     const RgbaImage source = patterned(5000, 5000);
-    for (const auto [x, y] : {std::pair {0, 0}, std::pair {63, 63}, std::pair {10, 50}}) {
+    for (const auto& [x, y] : {std::pair {0, 0}, std::pair {63, 63}, std::pair {10, 50}}) {
         const std::uint8_t* want = source.pixel(x + 2468, y + 2468);
         EXPECT_EQ(f.celPixel(1, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
     }

@@ -314,7 +314,9 @@ TEST(LinkedCelPainting, TilemapToolsInAFrameWithoutACelGiveTheLayerItsCelInOneSt
         const auto& tileset = h.artwork().tilesets[0];
         const std::set<std::int64_t> freeTiles(tileset.freeList.begin(), tileset.freeList.end());
         for (std::int64_t t = tilesBefore; t < tileset.tileCount(); ++t)
-            if (!freeTiles.contains(t)) EXPECT_TRUE(named.contains(std::uint32_t(t))) << "tile " << t;
+            if (!freeTiles.contains(t)) {
+                EXPECT_TRUE(named.contains(std::uint32_t(t))) << "tile " << t;
+            }
 
         h.undo();
         EXPECT_EQ(shownTilePixel(h.artwork(), 1, 1, c.probe.x, c.probe.y), kClear);
@@ -408,7 +410,9 @@ TEST(LinkedCelPainting, FillAndGradientPaintALayerWithoutACel)
         EXPECT_EQ(pixelIn(h.artwork(), f, 15, 15), kClear);
         h.redo();
         EXPECT_EQ(pixelIn(h.artwork(), f, 15, 15), kInk);
-        if (newFrame) EXPECT_EQ(pixelIn(h.artwork(), 0, 15, 15), kClear);
+        if (newFrame) {
+            EXPECT_EQ(pixelIn(h.artwork(), 0, 15, 15), kClear);
+        }
 
         ToolHarness g(a);
         g.defaults().foregroundColor = kInk;
