@@ -248,6 +248,11 @@ std::optional<std::int64_t> addTileFromCell(EditorSession& session, const Uuid& 
     const std::uint32_t shownCell = (*cel->tilemapGrid)[std::size_t(cellIndex)];
     PixelBuffer tile(tw, th);
     const std::uint32_t shownIndex = tilemapCell::tileIndex(shownCell);
+    // An empty cell shows the empty tile, tile 0: nothing to add.
+    if (shownIndex == 0) {
+        if (tools.selectedTileID() != 0) tools.selectedTileID.set(0);
+        return 0;
+    }
     if (shownIndex != 0 && shownIndex < tileset.tiles.size()) {
         const PixelBuffer& source = tileset.tiles[shownIndex];
         for (int ty = 0; ty < th; ++ty)

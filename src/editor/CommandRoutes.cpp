@@ -98,6 +98,7 @@ constexpr Listed listed[] {
     {command::showEditCyclesDialog, Kind::pending, "session receivers"},
     {command::showExportDialog, Kind::pending, "export commands"},
     {command::repeatLastExport, Kind::pending, "export commands"},
+    {command::exportAllFrames, Kind::pending, "export commands"},
     {command::showExportPaletteDialog, Kind::pending, "session receivers"},
     {command::requestNewPaletteDialog, Kind::pending, "session receivers"},
     {command::requestUnlockPaletteConfirm, Kind::pending, "session receivers"},

@@ -572,6 +572,7 @@ TEST(ClipboardCommands, ARefusedImageIsNeverFollowedByTheOldBlock)
     }
 
     // Our own copy is pasted again once it is the newest.
+    f.edit([](Artwork& a) { a.selection = rect(0, 0, 64, 64); });
     selection::copy(*f.session);
     selection::paste(*f.session);
     EXPECT_EQ(f.art().layers.back().width, 64) << "the new layer's own pixels, copied whole";

@@ -43,9 +43,9 @@ TEST(DocumentNotifications, MutationPostsCarryTheAspectAndTheDocumentWhenKnown)
 
 TEST(DocumentNotifications, EveryCommandIsPostedUnderItsOwnName)
 {
-    EXPECT_EQ(command::all.size(), 83u);
+    EXPECT_EQ(command::all.size(), 84u);
     const std::set<std::string_view> unique(command::all.begin(), command::all.end());
-    EXPECT_EQ(unique.size(), 83u);
+    EXPECT_EQ(unique.size(), 84u);
     EXPECT_EQ(command::addFrame, "addFrame");
     EXPECT_EQ(command::all.front(), "createNewTab");
     EXPECT_EQ(command::all.back(), "panelWarning");

@@ -555,7 +555,8 @@ TEST(SessionReceiversTools, ALockedLayerRefusesTheTransformAndAnUntouchedOneReco
     tools.transformTool.commitTransform(*f.s.toolContextSource());
     f.dot(1, 1);
     EXPECT_FALSE(tools.transformTool.isActive());
-    EXPECT_EQ(f.host.warnings, (std::vector<std::string> {"Layer is locked.", "Layer is locked."}));
+    // Each of the three is told.
+    EXPECT_EQ(f.host.warnings, (std::vector<std::string>(3, "Layer is locked.")));
     EXPECT_EQ(painted(), 255);
     EXPECT_EQ(f.s.history().entries().size(), steps);
     EXPECT_FALSE(document.isDirty());

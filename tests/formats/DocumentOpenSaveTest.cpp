@@ -125,9 +125,9 @@ TEST(DocumentOpenTest, ChoosesTheReaderByContent)
         {"PNG", encodePng(picture), {}, 1, 3},
         {"JPEG", makeJpeg(picture), {}, 1, 3},
         {"WebP", makeWebpLossless(picture), {}, 1, 3},
-        // An animated WebP opens as a still picture of its first image.
+        // An animated WebP opens with its frames, as a GIF does.
         {"animated WebP", makeAnimatedWebp(2, 2, {{patternImage(2, 2), 0, 0, 40}, {patternImage(2, 2), 0, 0, 60}}), {},
-            1, 2},
+            2, 2},
         {"GIF", makeGif(1, 1, kPalette, {pixelFrame(1, 4), pixelFrame(2, 6)}), {}, 2, 1},
         {"artwork file", bytesOf("FRN" + dumpJson(writeJson(Artwork::make(4, 4)))), {"decode"}, 1, 4},
         {"older container", bytesOf("OLD..."), {"decode", "older"}, 1, 7},
