@@ -42,8 +42,7 @@ TEST(TimelineCels, DuplicateWarnsOnlyWhenItOverwritesVisibleContent)
     EXPECT_EQ(f.cel(0, 1)->id, old.id);
     EXPECT_EQ(f.art().activeFrameIndex, 0);
 
-    // A target that is transparent, or opaque only between the samples, is
-    // replaced without a warning.
+    // A target holding a lone visible pixel is content too: it warns.
     f.edit([](Artwork& a) {
         Trace sparse;
         sparse.image = PixelBuffer(64, 64);
@@ -51,7 +50,7 @@ TEST(TimelineCels, DuplicateWarnsOnlyWhenItOverwritesVisibleContent)
         a.frames[1].traces[a.layers[0].id] = sparse;
     });
     f.timeline->duplicateTrace(0, 0);
-    EXPECT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen.size(), 2u);
 
     // Nothing to copy: nothing happens, playback keeps going.
     f.edit([](Artwork& a) { a.frames[2].traces.clear(); });

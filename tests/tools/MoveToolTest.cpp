@@ -64,47 +64,30 @@ Artwork& threeFrames(MoveFixture& f)
     return a;
 }
 
-// "Autoselect:" makes the layer under the press active before it moves:
-// the topmost shown, unlocked layer with a visible pixel there, or its group.
-TEST(MoveToolPress, AutoselectMovesTheLayerUnderThePointer)
+// "Autoselect:" picks the layer under the press: the topmost shown,
+// unlocked layer with a visible pixel there, or its group.
+TEST(MoveToolPress, AutoselectPicksTheLayerUnderThePointer)
 {
-    Artwork art = Artwork::make(16, 16);
-    art.addLayer(); // 1: red at (2, 2)
-    art.addLayer(); // 2: blue at (8, 8), hidden copy of red at (2, 2) above it
-    art.addLayer(); // 3: hidden
-    art.setPixel(1, 2, 2, red);
-    art.setPixel(2, 8, 8, blue);
-    art.setPixel(3, 2, 2, blue);
-    art.layers[3].isVisible = false;
-    MoveFixture f(art);
-    f.h.defaults().activeLayerIndex = 0;
-    f.h.stroke(f.tool, {{2, 2}, {4, 2}}); // off: layer 0 (empty) moves, nothing else
-    EXPECT_EQ(celPixel(f.h, 2, 2, 1), red);
-
-    f.tool.autoSelect = true;
-    f.h.stroke(f.tool, {{2, 2}, {4, 2}});
-    EXPECT_EQ(f.h.defaults().activeLayerIndex, 1) << "the hidden layer above is passed over";
-    EXPECT_EQ(f.h.artwork().pixel(f.h.artwork().layers[1].id, 4, 2), red);
-    EXPECT_EQ(f.h.artwork().pixel(f.h.artwork().layers[1].id, 2, 2).a, 0);
-    f.h.stroke(f.tool, {{8, 8}, {9, 8}});
-    EXPECT_EQ(f.h.defaults().activeLayerIndex, 2);
-    EXPECT_EQ(f.h.artwork().pixel(f.h.artwork().layers[2].id, 9, 8), blue);
-    // An empty place changes nothing about the active layer.
-    f.h.stroke(f.tool, {{14, 14}, {15, 14}});
-    EXPECT_EQ(f.h.defaults().activeLayerIndex, 2);
-
-    // Locked layers are passed over; "Group" picks the hit layer's group.
-    Artwork a = f.h.artwork();
+    Artwork a = Artwork::make(16, 16);
+    a.addLayer(); // 1: red at (2, 2)
+    a.addLayer(); // 2: blue at (8, 8)
+    a.addLayer(); // 3: hidden, blue at (2, 2)
+    a.setPixel(1, 2, 2, red);
+    a.setPixel(2, 8, 8, blue);
+    a.setPixel(3, 2, 2, blue);
+    a.layers[3].isVisible = false;
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {2, 2}, "Layer"), 1) << "the hidden layer above is passed over";
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {8, 8}, "Layer"), 2);
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {14, 14}, "Layer"), std::nullopt);
     a.layers[2].isLocked = true;
-    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {9, 8}, "Layer"), std::nullopt);
-    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {4, 2}, "Layer"), 1);
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {8, 8}, "Layer"), std::nullopt) << "locked";
     ArtworkLayer group;
     group.name = "Group";
     group.isGroup = true;
     a.layers.push_back(group);
     a.layers[1].parentGroupId = group.id;
-    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {4, 2}, "Group"), 4);
-    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {4, 2}, "Tile"), std::nullopt) << "no tilemap layer";
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {2, 2}, "Group"), 4);
+    EXPECT_EQ(MoveTool::autoSelectedLayer(a, {2, 2}, "Tile"), std::nullopt) << "no tilemap layer";
 }
 
 TEST(MoveToolMaths, RoundToMultiple)

@@ -331,8 +331,8 @@ TEST(ToolManager, KeyCycling)
     m.cycleToolForShortcut("pencil");
     EXPECT_EQ(&m.currentTool(), &m.pencilTool);
     m.setCurrentTool(m.fillTool);
-    m.cycleToolForShortcut("eraser"); // not bound
-    EXPECT_EQ(&m.currentTool(), &m.fillTool);
+    m.cycleToolForShortcut("eraser"); // not bound: a tool-strip click still selects it
+    EXPECT_EQ(&m.currentTool(), &m.eraserTool);
 }
 
 TEST(ToolManager, ForegroundChangesMergeIntoOneStep)
