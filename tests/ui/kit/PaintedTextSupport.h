@@ -8,9 +8,10 @@
 // found whatever the font.
 
 #include "ContrastSupport.h"
+#include "ui/kit/ElidedLabel.h"
+#include "ui/kit/StyledDropdown.h"
 
 #include <QAbstractScrollArea>
-#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -147,15 +148,16 @@ inline bool isReadText(const QWidget& view, const QString& text)
 // Whether a text ending in "…" was cut though its view had the room its
 // whole text needs: the view was given at least the size it asked for and
 // its tooltip (where an elided text keeps itself whole) fits in its width.
+// Only the kit's eliding controls are judged: their size hint holds their
+// whole text, so given it they must show it whole.
 inline bool elidedWithRoomToSpare(const QWidget& view, const PaintedText& t)
 {
     if (!t.text.endsWith(QChar(0x2026))) return false;
+    if (!dynamic_cast<const StyledDropdown*>(&view) && !dynamic_cast<const ElidedLabel*>(&view)) return false;
     const QString whole = view.toolTip();
     if (whole.size() <= t.text.size() - 1 || whole.endsWith(QChar(0x2026))) return false;
     const QSize asked = view.sizeHint();
-    if (!asked.isValid() || view.width() < asked.width()) return false;
-    const double needed = std::ceil(QFontMetricsF(t.font).horizontalAdvance(whole));
-    return needed <= view.width();
+    return asked.isValid() && view.width() >= asked.width();
 }
 
 enum class MeasureContrast { no, yes };

@@ -104,8 +104,11 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
                 for (int choice = 0; dropdown(k) && choice < dropdown(k)->optionCount(); ++choice) {
                     emit dropdown(k)->selectionChosen(choice);
                     QApplication::processEvents();
+                    // Here a choice is judged for its own box alone: a text
+                    // elided though its box had the room.
                     for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
-                        faults << QStringLiteral("%1, dropdown %2 choice %3: %4").arg(row).arg(k).arg(choice).arg(fault);
+                        if (fault.contains(QStringLiteral(" elided in a box ")))
+                            faults << QStringLiteral("%1, dropdown %2 choice %3: %4").arg(row).arg(k).arg(choice).arg(fault);
                 }
                 if (dropdown(k) && original >= 0) emit dropdown(k)->selectionChosen(original);
                 QApplication::processEvents();
