@@ -1,6 +1,5 @@
 #include "ui/window/SessionCanvas.h"
 
-#include "base/Scheduler.h"
 #include "canvas/CanvasViewModel.h"
 #include "canvas/input/ToolManagerToolSource.h"
 #include "documents/DocumentState.h"
@@ -13,27 +12,28 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QStyleHints>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ferno {
 
 namespace {
 
-// Fits the artwork once the canvas has the size its window lays out for it.
-// A canvas shown in a new tab first shows at the size of a widget nobody
-// has laid out yet; the layout gives it its room in later resizes. So the
-// fit runs at the first show and at every resize after it, and stops one
-// turn of the event loop after the last of them.
+// Fits the artwork once the canvas has the size its window gives it. A
+// canvas shown in a new tab first shows at the size of a widget nobody has
+// laid out yet, and a window being maximised or placed by the window
+// manager grows some time after it is shown. So the fit follows every
+// resize for as long as the view still shows the last fit (neither zoomed
+// nor panned since) and nobody has pressed, scrolled or typed in it.
 class FitWhenShown : public QObject {
 public:
-    FitWhenShown(QWidget* view, Scheduler* scheduler, std::function<void()> fit)
+    FitWhenShown(QWidget* view, CanvasViewModel& model, std::function<void()> fit)
         : QObject(view)
         , view_(view)
-        , scheduler_(scheduler)
+        , model_(model)
         , fit_(std::move(fit))
     {
         view->installEventFilter(this);
@@ -42,31 +42,60 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != view_) return false;
-        const bool show = event->type() == QEvent::Show;
-        if (!show && !(shown_ && event->type() == QEvent::Resize)) return false;
-        if (view_->width() > 0 && view_->height() > 0) fit_();
-        shown_ = true;
-        settleLater();
+        switch (event->type()) {
+        case QEvent::Show:
+            fitNow();
+            shown_ = true;
+            break;
+        case QEvent::Resize:
+            if (!shown_) break;
+            if (!stillFitted()) {
+                stop();
+                break;
+            }
+            fitNow();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TabletPress:
+        case QEvent::TouchBegin:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::NativeGesture:
+            stop();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
-    void settleLater()
+    void fitNow()
     {
-        const int generation = ++generation_;
-        if (!scheduler_) return; // keeps fitting as the view is laid out
-        scheduler_->post([self = QPointer<FitWhenShown>(this), generation] {
-            if (!self || self->generation_ != generation) return;
-            self->view_->removeEventFilter(self);
-            self->deleteLater();
-        });
+        if (view_->width() <= 0 || view_->height() <= 0) return;
+        fit_();
+        fittedZoom_ = model_.zoomLevel;
+        fittedPan_ = model_.panOffset;
+    }
+
+    bool stillFitted() const
+    {
+        return !fittedZoom_ || (model_.zoomLevel == *fittedZoom_ && model_.panOffset.width == fittedPan_.width
+                                   && model_.panOffset.height == fittedPan_.height);
+    }
+
+    void stop()
+    {
+        view_->removeEventFilter(this);
+        deleteLater();
     }
 
     QWidget* view_;
-    Scheduler* scheduler_;
+    CanvasViewModel& model_;
     std::function<void()> fit_;
     bool shown_ = false;
-    int generation_ = 0;
+    std::optional<double> fittedZoom_;
+    Size fittedPan_ {0, 0};
 };
 
 } // namespace
@@ -127,7 +156,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
             if (view_) view_->presenter().redraw();
         }));
         zoomToFit();
-        new FitWhenShown(view_, services.scheduler, [this] { zoomToFit(); });
+        new FitWhenShown(view_, session_.canvasViewModel(), [this] { zoomToFit(); });
     }
     return *view_;
 }

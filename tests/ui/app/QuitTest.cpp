@@ -45,6 +45,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTabletEvent>
 #include <QTest>
@@ -608,7 +609,8 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
 // An artwork that opens as a new tab (a paste, an import, a sprite from
 // the selection, the home button) is fitted to the canvas area as an
 // opened file of the same size is, not left at the zoom of a canvas that
-// had not been laid out yet.
+// had not been laid out yet. The file opened at launch is fitted to the
+// window as it is once maximised, not to the size it was first shown at.
 TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
 {
     test::qtApp();
@@ -628,18 +630,45 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
         if (!view || !view->isVisible() || view->width() < 200) return std::nullopt;
         return w->session().canvasViewModel().zoomLevel;
     };
+    // The zoom that fits the focused tab's artwork into its canvas as laid out now.
+    const auto fitNow = [&] {
+        const Artwork& art = window()->session().document().shownArtwork();
+        const CanvasView* view = window()->canvasFor(window()->session().id())->existingView();
+        const double fit
+            = std::floor(0.8 * std::min(double(view->width()) / art.width, double(view->height()) / art.height));
+        return std::clamp(fit, 1.0, window()->session().canvasViewModel().maximumZoom());
+    };
+    // The focused tab's zoom once its canvas has kept one size for a few
+    // turns: a new tab's sidebars take their room some turns after it shows.
+    QSize lastSize;
+    int sameSizeTicks = 0;
+    const auto settledZoom = [&]() -> std::optional<double> {
+        const std::optional<double> zoom = shownZoom();
+        if (!zoom) return std::nullopt;
+        const QSize size = window()->canvasFor(window()->session().id())->existingView()->size();
+        sameSizeTicks = size == lastSize ? sameSizeTicks + 1 : 0;
+        lastSize = size;
+        if (sameSizeTicks < 10) return std::nullopt;
+        EXPECT_EQ(*zoom, fitNow()) << "the canvas is " << size.width() << " x " << size.height();
+        return zoom;
+    };
     const auto newTabFitted = [&](std::size_t tabs) {
         if (window()->tabs().tabs().size() != tabs) return false;
-        const std::optional<double> zoom = shownZoom();
-        if (!zoom || window()->tabs().focusedState() != window()->tabs().tabs().back().state) return false;
+        if (window()->tabs().focusedState() != window()->tabs().tabs().back().state) return false;
+        const std::optional<double> zoom = settledZoom();
+        if (!zoom) return false;
         EXPECT_EQ(*zoom, fitted) << "tab " << tabs;
         return true;
     };
     Script script;
-    script.add("the file opens, fitted", [&] {
+    script.add("the file opens, fitted to the maximised window", [&] {
         DocumentState* opened = documentOf(*app);
-        const std::optional<double> zoom = shownZoom();
-        if (!opened || opened->fileURL() != file || !zoom) return false;
+        if (!opened || opened->fileURL() != file) return false;
+        // The window grows to the screen some time after it is first shown.
+        QWidget& top = app->mainWindow();
+        if (!top.isMaximized() || top.frameGeometry().size() != top.screen()->availableGeometry().size()) return false;
+        const std::optional<double> zoom = settledZoom();
+        if (!zoom) return false;
         fitted = *zoom;
         EXPECT_GT(fitted, 2);
         NotificationCenter::shared().post("pasteAsNewArtwork", nullptr, {{"artwork", Artwork::make(16, 16)}});
@@ -652,14 +681,8 @@ TEST(OpenInTabs, EveryNewTabIsFittedAsAnOpenedFileIs)
     });
     script.add("the new-canvas sheet's Create", [&] { return createInNewCanvasSheet(*app); });
     script.add("the new artwork's tab", [&] {
-        const std::optional<double> zoom = shownZoom();
-        if (window()->tabs().tabs().size() != 3 || !zoom) return false;
-        const Artwork& art = window()->session().document().shownArtwork();
-        const CanvasView* view = window()->canvasFor(window()->session().id())->existingView();
-        const double fit
-            = std::floor(0.8 * std::min(double(view->width()) / art.width, double(view->height()) / art.height));
-        EXPECT_EQ(*zoom, std::clamp(fit, 1.0, window()->session().canvasViewModel().maximumZoom()));
-        return true;
+        if (window()->tabs().tabs().size() != 3) return false;
+        return settledZoom().has_value();
     });
     script.add("done", [&] {
         for (const auto& w : app->windows())
