@@ -80,8 +80,9 @@ private:
 
     bool stillFitted() const
     {
-        return !fittedZoom_ || (model_.zoomLevel == *fittedZoom_ && model_.panOffset.width == fittedPan_.width
-                                   && model_.panOffset.height == fittedPan_.height);
+        return !fittedZoom_
+            || (model_.zoomLevel == *fittedZoom_ && model_.panOffset.width == fittedPan_.width
+                && model_.panOffset.height == fittedPan_.height);
     }
 
     void stop()
