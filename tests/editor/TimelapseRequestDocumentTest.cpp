@@ -4,14 +4,18 @@
 // before and after the pictures are made, and also when the job is
 // cancelled. The steps run on a copy, one position at a time.
 
+#include "DocumentCanvasHost.h"
 #include "EditorTestSupport.h"
 
+#include "canvas/input/CanvasInput.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelapseRequest.h"
 #include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
+#include "model/PixelMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,82 @@ TEST(TimelapseRequestDocument, AnEditDuringTheReplayEndsIt)
     const Artwork& art = f.session->document().shownArtwork();
     EXPECT_EQ(art.pixel(art.layers[0].id, 0, 0).r, 40);
     EXPECT_EQ(f.session->history().currentIndex(), 3);
+}
+
+// Fifty one-pixel pencil strokes on a filled canvas, drawn through the
+// canvas as a person draws them, then the request: the replay moves one
+// artwork through the history, each position made into its picture and
+// dropped before the next step runs, so the pixel arrays alive at once stay
+// a few canvases above the document's whatever the number of steps; the
+// pictures themselves keep to the recorder's memory window.
+TEST(TimelapseRequestDocument, TheReplayHoldsAFewCanvasesWhateverTheSteps)
+{
+    constexpr int side = 256;
+    constexpr int strokes = 50;
+    constexpr std::size_t canvas = std::size_t(side) * side * 4;
+    EditorTestEnvironment env;
+    ManualWorker worker;
+    EditorServices services = env.services();
+    services.tasks = &worker;
+    auto session = EditorSession::make(env.documents.makeDocument(side, side), services);
+    Artwork art = Artwork::make(side, side);
+    art.frames[0].traces[art.layers[0].id].image = PixelBuffer::filled(side, side, 0xFF'28'5A'A0u);
+    session->document().loadNewArtwork(std::move(art), std::nullopt);
+    env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    session->canvasViewModel().zoomLevel = 1;
+    editortest::DocumentCanvasHost host {session->document()};
+    ToolManagerToolSource source {session->toolManager()};
+    CanvasInput input(host, session->canvasViewModel(), source,
+        CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()},
+        session->id());
+    session->toolManager().setCurrentTool(session->toolManager().pencilTool);
+    for (int i = 0; i < strokes; ++i) {
+        PointerEvent e;
+        e.location = {i + 2.5, i + 2.5};
+        e.pressure = 1;
+        input.mouseDown(e);
+        input.mouseUp(e);
+        env.documents.scheduler.advance(0);
+        session->history().flushPendingStrokes();
+        env.documents.scheduler.advance(1);
+        while (worker.pendingCount() > 0) {
+            worker.runAll();
+            env.documents.scheduler.advance(0);
+        }
+    }
+    ASSERT_EQ(session->history().entryCount(), strokes);
+
+    TimelapseRecorder& recorder = session->timelapse();
+    recorder.ramWindowBytes = 3 * canvas; // a lowered window: most pictures spill
+    recorder.spillFolder = env.documents.file("spill");
+    const std::size_t before = pixelMemory::liveBytes();
+    pixelMemory::resetPeak();
+    // What the pictures hold, spilled ones included: a spilled picture
+    // that kept its block would still cost a canvas.
+    std::size_t mostInMemory = 0;
+    ScopedConnection watch(recorder.framesChanged, recorder.framesChanged.connect([&] {
+        std::size_t held = 0;
+        for (const auto& frame : recorder.frames()) held += frame.pixels.capacity();
+        mostInMemory = std::max(mostInMemory, held);
+    }));
+    exportTimelapse(*session, &recorder, [](const std::string&, const std::string&) {});
+    env.documents.scheduler.advance(0);
+    while (worker.pendingCount() > 0) {
+        worker.runAll();
+        env.documents.scheduler.advance(0);
+    }
+    ASSERT_EQ(recorder.frames().size(), std::size_t(strokes + 1));
+    EXPECT_TRUE(session->dialogs().showTimelapseExportDialog());
+    const double peakCanvases = double(pixelMemory::peakBytes() - before) / double(canvas);
+    EXPECT_LE(peakCanvases, 3.0) << "pixel arrays alive at once, in canvases above the document";
+    EXPECT_LE(mostInMemory, 3 * canvas) << "pictures in memory beyond the window";
+    // The last picture is the artwork as it stands, every dot in it.
+    const std::vector<std::uint8_t> last = recorder.framePixels(strokes);
+    ASSERT_EQ(last.size(), canvas);
+    const std::vector<std::uint8_t> first = recorder.framePixels(0);
+    ASSERT_EQ(first.size(), canvas);
+    const std::size_t dot = (std::size_t(strokes + 1) * side + strokes + 1) * 4;
+    EXPECT_NE(std::vector(last.begin() + dot, last.begin() + dot + 4), std::vector(first.begin() + dot, first.begin() + dot + 4));
 }
 
 } // namespace
