@@ -149,7 +149,8 @@ bool TimelapseRecorder::spillFrame(std::size_t index)
     }
     inlineBytes_ -= frame.pixels.size();
     --inlineCount_;
-    frame.pixels = {};
+    // Assigning {} would keep the block; the memory goes back with a swap.
+    std::vector<std::uint8_t>().swap(frame.pixels);
     frame.spillOffset = spillNextOffset_;
     frame.spillLength = std::uint32_t(png.size());
     spillNextOffset_ += png.size();

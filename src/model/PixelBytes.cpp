@@ -26,8 +26,7 @@ void held(std::size_t size)
 {
     const std::size_t now = live.fetch_add(size, std::memory_order_relaxed) + size;
     std::size_t top = peak.load(std::memory_order_relaxed);
-    while (now > top && !peak.compare_exchange_weak(top, now, std::memory_order_relaxed)) {
-    }
+    while (now > top && !peak.compare_exchange_weak(top, now, std::memory_order_relaxed)) { }
 }
 
 std::uint8_t* allocateBlock(std::size_t size, bool zeroed)
@@ -82,9 +81,18 @@ void release(std::uint8_t* data, std::size_t size)
 
 namespace pixelMemory {
 
-std::size_t liveBytes() { return live.load(std::memory_order_relaxed); }
-std::size_t peakBytes() { return peak.load(std::memory_order_relaxed); }
-void resetPeak() { peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+std::size_t liveBytes()
+{
+    return live.load(std::memory_order_relaxed);
+}
+std::size_t peakBytes()
+{
+    return peak.load(std::memory_order_relaxed);
+}
+void resetPeak()
+{
+    peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 } // namespace pixelMemory
 

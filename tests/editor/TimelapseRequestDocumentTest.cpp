@@ -294,7 +294,8 @@ TEST(TimelapseRequestDocument, TheReplayHoldsAFewCanvasesWhateverTheSteps)
     const std::vector<std::uint8_t> first = recorder.framePixels(0);
     ASSERT_EQ(first.size(), canvas);
     const std::size_t dot = (std::size_t(strokes + 1) * side + strokes + 1) * 4;
-    EXPECT_NE(std::vector(last.begin() + dot, last.begin() + dot + 4), std::vector(first.begin() + dot, first.begin() + dot + 4));
+    EXPECT_NE(std::vector(last.begin() + dot, last.begin() + dot + 4),
+        std::vector(first.begin() + dot, first.begin() + dot + 4));
 }
 
 } // namespace
