@@ -277,7 +277,30 @@ TEST(TimelapseRequestDocument, TheReplayHoldsAFewCanvasesWhateverTheSteps)
         for (const auto& frame : recorder.frames()) held += frame.pixels.capacity();
         mostInMemory = std::max(mostInMemory, held);
     }));
-    exportTimelapse(*session, &recorder, [](const std::string&, const std::string&) {});
+    // The pictures that leave the window come with their PNG, made on the
+    // worker; the main thread only writes it to the spill file.
+    struct Counting final : TimelapseExport {
+        TimelapseRecorder& real;
+        int plain = 0, spilled = 0;
+        explicit Counting(TimelapseRecorder& r)
+            : real(r)
+        {
+        }
+        bool hasFrames() const override { return real.hasFrames(); }
+        void reset() override { real.reset(); }
+        void addFrame(TimelapseFrame frame) override
+        {
+            ++plain;
+            real.addFrame(std::move(frame));
+        }
+        std::size_t picturesInMemory(std::size_t bytes) const override { return real.picturesInMemory(bytes); }
+        void addSpilledFrame(TimelapseFrame frame, std::vector<std::uint8_t> png) override
+        {
+            ++spilled;
+            real.addSpilledFrame(std::move(frame), std::move(png));
+        }
+    } counting(recorder);
+    exportTimelapse(*session, &counting, [](const std::string&, const std::string&) {});
     env.documents.scheduler.advance(0);
     while (worker.pendingCount() > 0) {
         worker.runAll();
@@ -288,14 +311,26 @@ TEST(TimelapseRequestDocument, TheReplayHoldsAFewCanvasesWhateverTheSteps)
     const double peakCanvases = double(pixelMemory::peakBytes() - before) / double(canvas);
     EXPECT_LE(peakCanvases, 3.0) << "pixel arrays alive at once, in canvases above the document";
     EXPECT_LE(mostInMemory, 3 * canvas) << "pictures in memory beyond the window";
-    // The last picture is the artwork as it stands, every dot in it.
-    const std::vector<std::uint8_t> last = recorder.framePixels(strokes);
-    ASSERT_EQ(last.size(), canvas);
-    const std::vector<std::uint8_t> first = recorder.framePixels(0);
-    ASSERT_EQ(first.size(), canvas);
-    const std::size_t dot = (std::size_t(strokes + 1) * side + strokes + 1) * 4;
-    EXPECT_NE(std::vector(last.begin() + dot, last.begin() + dot + 4),
-        std::vector(first.begin() + dot, first.begin() + dot + 4));
+    EXPECT_EQ(counting.spilled, strokes + 1 - 3);
+    EXPECT_EQ(counting.plain, 3);
+    for (int i = 0; i <= strokes; ++i)
+        EXPECT_EQ(recorder.frames()[std::size_t(i)].isSpilled(), i < strokes + 1 - 3) << i;
+
+    // Each picture shows its own position: the dot of step i is in picture
+    // i and not in picture i - 1, spilled or not.
+    const auto at = [&](const std::vector<std::uint8_t>& pixels, int x) {
+        const std::size_t o = (std::size_t(x) * side + std::size_t(x)) * 4;
+        return pixels.size() == canvas ? std::vector(pixels.begin() + o, pixels.begin() + o + 4) : std::vector<std::uint8_t>();
+    };
+    const std::vector<std::uint8_t> background = at(recorder.framePixels(0), 2);
+    ASSERT_EQ(background.size(), 4u);
+    for (const int i : {1, 2, 25, 47, 48, 49, 50}) {
+        SCOPED_TRACE(i);
+        const std::vector<std::uint8_t> picture = recorder.framePixels(i);
+        ASSERT_EQ(picture.size(), canvas);
+        EXPECT_NE(at(picture, i + 1), background) << "the dot of its own step";
+        if (i < strokes) EXPECT_EQ(at(picture, i + 2), background) << "no dot of a later step";
+    }
 }
 
 } // namespace
