@@ -241,8 +241,17 @@ DockedGroupColumn::~DockedGroupColumn()
 double DockedGroupColumn::offeredWidth() const
 {
     if (!isSidebar(side_)) return width() > 0 ? double(width()) : DockingEnvironment::defaultSidebarWidth;
+    if (fittedWidth_) return *fittedWidth_;
     const DockingLayoutEngine& engine = context_.engine;
     return side_ == DockingSide::left ? engine.leftSidebarWidth.get() : engine.rightSidebarWidth.get();
+}
+
+void DockedGroupColumn::setFittedWidth(std::optional<double> width)
+{
+    if (width == fittedWidth_) return;
+    fittedWidth_ = width;
+    sync();
+    updateGeometry();
 }
 
 QSize DockedGroupColumn::sizeHint() const
