@@ -2,18 +2,18 @@
 #include "ui/kit/ThemedArea.h"
 
 #include "base/Date.h"
+#include "docking/DockingLayoutEngine.h"
+#include "docking/LiveResizeState.h"
+#include "docking/SidebarWidthFitting.h"
 #include "documents/DocumentState.h"
 #include "editor/EffectPanelManager.h"
 #include "editor/PanelVisibility.h"
 #include "settings/AppSettings.h"
 #include "shell/PaneVisibilityState.h"
-#include "ui/kit/FernoProgressOverlay.h"
-#include "docking/DockingLayoutEngine.h"
-#include "docking/LiveResizeState.h"
-#include "docking/SidebarWidthFitting.h"
 #include "ui/docking/DockableBar.h"
 #include "ui/docking/DockableSidebar.h"
 #include "ui/docking/DockedGroupColumn.h"
+#include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasFrameReport.h"
 #include "ui/window/CardHost.h"
@@ -231,8 +231,8 @@ void MainWindow::setDockingLayout(const DockingViewContext* context)
         liveResize_ = std::make_unique<LiveResizeState>(docking_->scheduler);
         widthFitter_ = std::make_unique<SidebarWidthFitter>(docking_->scheduler, *liveResize_);
         DockingLayoutEngine& engine = docking_->engine;
-        for (Signal<>* signal : {&engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed,
-                 &liveResize_->changed()})
+        for (Signal<>* signal :
+            {&engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed, &liveResize_->changed()})
             sideWatches_.emplace_back(*signal, signal->connect([this] { fitSidebars(); }));
         for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_}) showPanelPlaceholders(area, {});
         for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom}) {

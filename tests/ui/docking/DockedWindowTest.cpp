@@ -134,7 +134,8 @@ TEST(DockedWindow, ANarrowWindowNarrowsTheSidebarsNotTheCanvas)
     editortest::EditorTestEnvironment env;
     DocumentStateRegistry registry;
     {
-        DocumentWindow window(1, env.documents.makeDocument(16, 16),
+        DocumentWindow window(
+            1, env.documents.makeDocument(16, 16),
             [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
             registry);
         MainWindow& main = window.window();
