@@ -85,7 +85,8 @@ std::vector<MenuItem> editMenu(const MenuEnvironment& env)
         withKey(selectionItem("edit.copy", "Copy", "copySelection"), "c", cmd),
         // Shows the binding of the rebindable Copy Merged, whose key the
         // Export submenu's item (first in the menu bar) answers.
-        shownOnly(bound(documentCommand(env, "edit.copyMerged", "Copy Merged", "copyMerged"), AppCommand::copyMerged, env)),
+        shownOnly(
+            bound(documentCommand(env, "edit.copyMerged", "Copy Merged", "copyMerged"), AppCommand::copyMerged, env)),
         withKey(paste("edit.paste", "Paste", canPaste(env)), "v", cmd),
         submenu("edit.pasteSpecial", "Paste Special",
             {
