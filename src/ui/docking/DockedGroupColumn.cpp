@@ -328,7 +328,10 @@ void DockedGroupColumn::sync(bool force)
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (layout_->indexOf(order[i]) == int(i)) continue;
         layout_->removeWidget(order[i]);
-        layout_->insertWidget(int(i), order[i], isSidebar(side_) ? 0 : 1);
+        // A bar's groups stand side by side at their tops, each as high as
+        // its panel.
+        layout_->insertWidget(int(i), order[i], isSidebar(side_) ? 0 : 1,
+            isSidebar(side_) ? Qt::Alignment() : Qt::AlignTop);
         order[i]->show();
     }
     // A panel that came to this side, or into another group of it, is

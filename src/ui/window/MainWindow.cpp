@@ -226,7 +226,8 @@ void MainWindow::setDockingLayout(const DockingViewContext* context)
     widthFitter_.reset();
     liveResize_.reset();
     docking_ = context;
-    for (QWidget* area : {leftPanels_, rightPanels_}) static_cast<PanelArea*>(area)->setFollowsContent(docking_);
+    for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_})
+        static_cast<PanelArea*>(area)->setFollowsContent(docking_);
     if (docking_) {
         liveResize_ = std::make_unique<LiveResizeState>(docking_->scheduler);
         widthFitter_ = std::make_unique<SidebarWidthFitter>(docking_->scheduler, *liveResize_);
