@@ -330,8 +330,8 @@ void DockedGroupColumn::sync(bool force)
         layout_->removeWidget(order[i]);
         // A bar's groups stand side by side at their tops, each as high as
         // its panel.
-        layout_->insertWidget(int(i), order[i], isSidebar(side_) ? 0 : 1,
-            isSidebar(side_) ? Qt::Alignment() : Qt::AlignTop);
+        layout_->insertWidget(
+            int(i), order[i], isSidebar(side_) ? 0 : 1, isSidebar(side_) ? Qt::Alignment() : Qt::AlignTop);
         order[i]->show();
     }
     // A panel that came to this side, or into another group of it, is
