@@ -53,6 +53,7 @@
 #include "platform/qt/QSettingsDefaultsStore.h"
 #include "platform/qt/QtScheduler.h"
 #include "ui/docking/DockedGroupView.h"
+#include "ui/kit/PanelIconResource.h"
 #include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/ThemeService.h"
 #include "platform/qt/QtWebFetcher.h"
@@ -305,6 +306,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // Documents opened from here on ask about the pixel fonts they lack,
     // while they are read and before they are shown.
     installMissingFontResolver(filePanel_.get());
+    // Timelapse captions draw the program's own icons.
+    installCaptionSymbolRenderer(panelIconMask);
     clipboard_ = std::make_unique<QtImageClipboard>();
     pasteboard_ = std::make_unique<QtSystemPasteboard>();
     TextPasteboard::installShared(pasteboard_.get());
@@ -963,6 +966,7 @@ FernoApplication::~FernoApplication()
     opens_.reset();
     ShortcutManager::installShared(nullptr);
     installMissingFontResolver(nullptr);
+    installCaptionSymbolRenderer(nullptr);
     ToastCenter::shared().setScheduler(nullptr);
     NotificationCenter::shared().setScheduler(nullptr);
     // Later changes (if any) are written at once, since the scheduler goes
