@@ -92,7 +92,8 @@ void drawCaption(Canvas& canvas, const BandRect& r, std::string_view text, std::
     const double iconSize = fontSize * 1.1;
     const CaptionMask symbol = renderCaptionSymbol(icon, int(std::lround(iconSize)));
     if (!symbol.coverage.empty())
-        canvas.draw(symbol, int(std::lround(r.x + 8)), int(std::lround(r.y + r.h / 2 - iconSize / 2)), iconColor, alpha);
+        canvas.draw(
+            symbol, int(std::lround(r.x + 8)), int(std::lround(r.y + r.h / 2 - iconSize / 2)), iconColor, alpha);
     const double start = r.x + 8 + iconSize + 6;
     const double maxWidth = std::max(r.x + r.w - start - 6, 0.0);
     const CaptionMetrics m = captionMetrics(fontSize);

@@ -185,8 +185,7 @@ CaptionMask renderCaptionSymbol(std::string_view name, int pixelSize)
     auto key = std::make_pair(std::string(name), pixelSize);
     if (const auto it = s.drawn.find(key); it != s.drawn.end()) return it->second;
     CaptionMask mask = s.renderer(name, pixelSize);
-    if (mask.coverage.size() != std::size_t(std::max(mask.width, 0)) * std::size_t(std::max(mask.height, 0)))
-        mask = {};
+    if (mask.coverage.size() != std::size_t(std::max(mask.width, 0)) * std::size_t(std::max(mask.height, 0))) mask = {};
     // A few sizes of a few dozen icons at most; the bound only guards
     // against a caller asking for every size there is.
     if (s.drawn.size() > 512) s.drawn.clear();
