@@ -33,8 +33,8 @@ std::optional<std::int64_t> duplicateOf(const Tileset& tileset, std::int64_t ind
 // without this each stroke would leave the last fork behind. Freed slots are
 // handed out again by the next fork; no index other cells use moves. True
 // when a tile was freed.
-bool freeUnnamedTiles(
-    Artwork& live, Tileset& tileset, const Trace* cel, const std::vector<std::uint32_t>& before, std::uint32_t stamp)
+bool freeUnnamedTiles(const Artwork& live, Tileset& tileset, const Trace* cel, const std::vector<std::uint32_t>& before,
+    std::uint32_t stamp)
 {
     if (!cel || !cel->tilemapGrid) return false;
     std::set<std::int64_t> candidates;
@@ -104,7 +104,11 @@ void TilemapDrawHelper::commitStroke(const ToolContext& context, const std::stri
                 }
             }
             if (changed) propagateCelOfFrame(live, layerId, int(frameIndex));
-            if (freesUnnamed && freeUnnamedTiles(live, *tileset, cel, *undoGrid_, context.stampPackedTileID))
+            // Looked up again: the propagation above rewrote the frames.
+            const Trace* stroked = frameIndex >= 0 && std::size_t(frameIndex) < live.frames.size()
+                ? live.frames[std::size_t(frameIndex)].trace(layerId)
+                : nullptr;
+            if (freesUnnamed && freeUnnamedTiles(live, *tileset, stroked, *undoGrid_, context.stampPackedTileID))
                 changed = true;
             if (changed) context.updateArtwork(std::move(live));
         }
