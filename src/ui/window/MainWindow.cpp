@@ -26,6 +26,9 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
+
 namespace ferno {
 
 namespace {
@@ -48,6 +51,10 @@ public:
     {
         // A docked sidebar sets its own width.
         if (followsContent_ && layout()->count() > 0) return layout()->sizeHint();
+        // A docked bar whose groups are all collapsed is as high as their
+        // headers: the canvas takes the rest.
+        if (collapsed_ && collapsed_() && layout()->count() > 0)
+            return {preferred_.width(), std::min(preferred_.height(), layout()->sizeHint().height())};
         return preferred_;
     }
     QSize minimumSizeHint() const override { return {0, 0}; }
@@ -61,10 +68,16 @@ public:
         followsContent_ = follows;
         updateGeometry();
     }
+    void setCollapsedTest(std::function<bool()> collapsed)
+    {
+        collapsed_ = std::move(collapsed);
+        updateGeometry();
+    }
 
 private:
     QSize preferred_;
     bool followsContent_ = false;
+    std::function<bool()> collapsed_;
 };
 
 QWidget* makeBar(QWidget* parent)
@@ -223,13 +236,29 @@ void MainWindow::setDockingLayout(const DockingViewContext* context)
     liveResize_.reset();
     docking_ = context;
     for (QWidget* area : {leftPanels_, rightPanels_}) static_cast<PanelArea*>(area)->setFollowsContent(docking_);
+    for (auto [area, side] :
+        {std::pair {topPanels_, DockingSide::top}, std::pair {bottomPanels_, DockingSide::bottom}}) {
+        std::function<bool()> collapsed;
+        if (docking_)
+            collapsed = [engine = &docking_->engine, side] {
+                const auto& groups = engine->groups(side);
+                return !groups.empty()
+                    && std::all_of(groups.begin(), groups.end(), [](const auto& g) { return g.isCollapsed; });
+            };
+        static_cast<PanelArea*>(area)->setCollapsedTest(std::move(collapsed));
+    }
     if (docking_) {
         liveResize_ = std::make_unique<LiveResizeState>(docking_->scheduler);
         for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_}) showPanelPlaceholders(area, {});
         for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom}) {
             // Only the side whose list changed is looked at again.
             auto& groups = docking_->engine.sideGroups(side);
-            sideWatches_.emplace_back(groups.changed, groups.changed.connect([this, side] { syncDockedSide(side); }));
+            sideWatches_.emplace_back(groups.changed, groups.changed.connect([this, side] {
+                syncDockedSide(side);
+                // A bar's groups collapsed or opened: its area measures again.
+                if (side == DockingSide::top) topPanels_->updateGeometry();
+                if (side == DockingSide::bottom) bottomPanels_->updateGeometry();
+            }));
             syncDockedSide(side);
         }
     }
