@@ -3,6 +3,7 @@
 #include "panels/effects/EffectPanelPlacement.h"
 #include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ModalCard.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -188,7 +189,7 @@ void EffectSettingsPanelView::keyAction(const std::function<void()>& action, boo
     // colour is applied only then), and it commits as it gives up the focus.
     if (auto* field = qobject_cast<QLineEdit*>(focusWidget()); field && isAncestorOf(field)) {
         const QPointer<QLineEdit> guard(field);
-        if (isReturn) emit field->returnPressed();
+        if (isReturn) commitFocusedLineEdit(this);
         if (guard && guard->hasFocus()) guard->clearFocus();
         return;
     }
