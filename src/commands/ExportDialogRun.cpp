@@ -1,6 +1,8 @@
 #include "commands/ExportDialogRun.h"
 
 #include "commands/ExportCommands.h"
+#include "documents/DialogState.h"
+#include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "export/ExportDialogModel.h"
 #include "export/ExportRequest.h"
@@ -43,8 +45,14 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
     // A range wholly past the frames has nothing to write: no folder is asked for.
     const ExportRequest planned = model.request({});
     if (planned.sequence && !sequenceFrames(*planned.sequence, model.frameCount())) return false;
-    const auto chosen = ports.panel->run(exportDialogPanelRequest(model));
+    FilePanelRequest asked = exportDialogPanelRequest(model);
+    // The panel opens where this document last exported to, else where it is saved.
+    DialogState& dialogs = session.dialogs();
+    asked.folder = dialogs.exportFolder();
+    if (asked.folder.empty()) asked.folder = session.document().proposedSaveFile({}).parent_path();
+    const auto chosen = ports.panel->run(asked);
     if (!chosen) return false;
+    dialogs.exportFolder.set(asked.kind == FilePanelRequest::Kind::chooseFolder ? *chosen : chosen->parent_path());
     const ExportRequest request = model.request(*chosen);
     auto failed = ports.failed;
     auto succeeded = ports.succeeded;

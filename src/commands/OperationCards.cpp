@@ -11,6 +11,7 @@
 #include "editor/DialogCards.h"
 #include "editor/EditorSession.h"
 #include "effects/DynamicLight.h"
+#include "effects/EffectsPipeline.h"
 #include "settings/AppSettings.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
@@ -196,6 +197,23 @@ void applyMenuEffect(EditorSession& session)
     else
         selection::addEffectToActiveLayer(session, effect);
     closeCard(session, DialogCard::menuEffect);
+}
+
+std::optional<PixelBuffer> menuEffectPreview(
+    const Artwork& art, int layerIndex, const LayerEffect& pending, bool asRaster)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= art.layers.size()) return std::nullopt;
+    const std::optional<PixelBuffer> image = art.activeCelImage(layerIndex);
+    if (!image || image->width() < 1 || image->height() < 1) return std::nullopt;
+    const std::vector<PixelColor>* palette = effectPaletteColors(art);
+    const Point at = art.activeCelPosition(layerIndex);
+    std::vector<LayerEffect> own = art.resolvedEffects(layerIndex, art.activeFrameIndex);
+    if (asRaster) {
+        const PixelBuffer baked = applyLayerEffects({pending}, *image, palette, at.x, at.y);
+        return applyLayerEffects(own, baked, palette, at.x, at.y);
+    }
+    own.push_back(pending);
+    return applyLayerEffects(own, *image, palette, at.x, at.y);
 }
 
 // ---- Notices ----

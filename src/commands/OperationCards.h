@@ -9,6 +9,7 @@
 #include "effects/SelectionStroke.h"
 #include "model/LayerEffect.h"
 #include "model/Palette.h"
+#include "model/PixelBuffer.h"
 #include "model/PixelColor.h"
 
 #include <cstdint>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace ferno {
+
+struct Artwork;
 
 class CommandRoutes;
 class EditorSession;
@@ -64,6 +67,12 @@ void openMenuEffect(EditorSession& session, LayerEffectType type);
 // Adds the pending effect to the active layer, or bakes it into the active
 // cel when "Apply as Raster" is on; then closes the card.
 void applyMenuEffect(EditorSession& session);
+// The active cel of the layer as the canvas will draw it once the card
+// applies: the layer's own effects, then the pending one; or, baked, the
+// pending one in the pixels and the layer's effects over them. None
+// without a cel to show.
+std::optional<PixelBuffer> menuEffectPreview(
+    const Artwork& artwork, int layerIndex, const LayerEffect& pending, bool asRaster);
 
 // ---- Notices ----
 

@@ -19,6 +19,7 @@
 #include "settings/WebServiceHost.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -153,6 +154,9 @@ public:
     // Export dialogs.
     Field<bool> showExportDialog {false};
     Field<ExportMode> exportInitialMode {ExportMode::currentFrame};
+    // Where the Export dialog's last file or folder went, for the run: its
+    // next panel opens there. Empty until the first export.
+    Field<std::filesystem::path> exportFolder;
     Field<bool> showTimelapseExportDialog {false};
     Field<bool> showExportPaletteDialog {false};
     Field<std::string> exportPaletteName;

@@ -36,4 +36,12 @@ Point panelOrigin(const EffectPanelPlacementInput& in)
     return p;
 }
 
+double panelRoomHeight(const EffectPanelPlacementInput& in)
+{
+    Rect S {{0, 0}, {in.containerWidth, in.containerHeight}};
+    if (in.safeContentFrame && in.safeContentFrame->size.width > 0 && in.safeContentFrame->size.height > 0)
+        S = *in.safeContentFrame;
+    return std::max(0.0, std::min(S.maxY(), in.containerHeight) - std::max(S.minY(), 4.0));
+}
+
 } // namespace ferno

@@ -30,4 +30,10 @@ inline constexpr double effectPanelGap = 6;
 // panel has been measured.
 Point panelOrigin(const EffectPanelPlacementInput& input);
 
+// The height between the top bound the placement keeps (the safe frame's
+// top, at least 4) and the nearer of the safe frame's and the container's
+// bottoms: the most a panel may be high to be placed whole. A safe frame
+// with no area stands for the whole container, as in the clip.
+double panelRoomHeight(const EffectPanelPlacementInput& input);
+
 } // namespace ferno

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -473,6 +475,84 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
 
     modelWatch_ = ScopedConnection(m.changed, m.changed.connect([this] { refresh(); }));
     refresh();
+    measureTallest();
+}
+
+void AdvancedExportDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown, the rows have their styles and the column its width.
+    measureTallest();
+}
+
+QSize AdvancedExportDialog::sizeHint() const
+{
+    const QSize hint = QWidget::sizeHint();
+    return {hint.width(), std::max(hint.height(), tallest_)};
+}
+
+namespace {
+
+// The layouts between the rows and the dialog measure again at once (they
+// would only when the event loop next turns).
+template <std::size_t N> void forgetMeasures(QWidget* const (&rows)[N])
+{
+    for (QWidget* row : rows)
+        for (QWidget* w = row; w; w = w->parentWidget()) {
+            if (QLayout* layout = w->layout()) layout->invalidate();
+            w->updateGeometry();
+            if (qobject_cast<AdvancedExportDialog*>(w)) break;
+        }
+}
+
+} // namespace
+
+void AdvancedExportDialog::measureTallest()
+{
+    const ExportDialogModel& m = *model_;
+    // The rows that come and go; each mode shows some of them, the format
+    // and the options choose among those.
+    QWidget* const optional[] = {playback_, speedRow_, options_, loopRows_, losslessRow_, qualityRow_, audioRow_,
+        frames_, sheet_, colsRow_, jsonRows_, tags_, slicesGroup_, error_};
+    const auto rowsOf = [&](ExportMode mode) {
+        std::vector<QWidget*> rows;
+        switch (mode) {
+        case ExportMode::animation:
+            rows = {options_, loopRows_, losslessRow_, qualityRow_};
+            if (m.frameCount() >= 2) rows.insert(rows.end(), {playback_, speedRow_});
+            if (!m.artwork().audioTracks.empty()) rows.push_back(audioRow_);
+            break;
+        case ExportMode::frameSequence:
+            rows = {options_, losslessRow_, qualityRow_, frames_};
+            break;
+        case ExportMode::currentFrame:
+            rows = {options_, losslessRow_, qualityRow_};
+            break;
+        case ExportMode::spriteSheet:
+            rows = {sheet_, colsRow_, jsonRows_};
+            if (!m.artwork().cycles.empty()) rows.push_back(tags_);
+            if (m.canEditSlices()) rows.push_back(slicesGroup_);
+            break;
+        }
+        return rows;
+    };
+    // Rows never shown yet are measured in their final style and font.
+    ensurePolished();
+    std::vector<bool> shown;
+    for (QWidget* row : optional) shown.push_back(!row->isHidden());
+    int tallest = 0;
+    for (ExportMode mode : modes) {
+        if (!m.showsModeRow() && mode != m.mode()) continue;
+        const std::vector<QWidget*> rows = rowsOf(mode);
+        for (QWidget* row : optional) row->setVisible(std::find(rows.begin(), rows.end(), row) != rows.end());
+        forgetMeasures(optional);
+        tallest = std::max(tallest, QWidget::sizeHint().height());
+    }
+    for (std::size_t i = 0; i < std::size(optional); ++i) optional[i]->setVisible(shown[i]);
+    forgetMeasures(optional);
+    if (tallest == tallest_) return;
+    tallest_ = tallest;
+    updateGeometry();
 }
 
 void AdvancedExportDialog::resizeEvent(QResizeEvent* event)
@@ -500,7 +580,12 @@ void AdvancedExportDialog::showError(const QString& message)
 
 void AdvancedExportDialog::rebuildFormats()
 {
-    if (format_) format_->deleteLater();
+    if (format_) {
+        // Out of the layout at once: it goes only when the event loop turns.
+        formatBox_->removeWidget(format_);
+        format_->hide();
+        format_->deleteLater();
+    }
     const auto formats = availableFormats(model_->mode());
     std::vector<QString> labels;
     int selected = 0;
@@ -554,6 +639,8 @@ void AdvancedExportDialog::rebuildSlices()
         sliceList_->addWidget(row);
     }
     shownSlices_ = slices;
+    // More slices make the sheet's rows taller.
+    if (tallest_ > 0) measureTallest();
 }
 
 void AdvancedExportDialog::refresh()

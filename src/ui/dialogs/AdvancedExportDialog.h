@@ -57,11 +57,17 @@ public:
     std::function<void()> onCancelExport;
     class FernoProgressOverlay* exportingOverlay() const { return overlay_; }
 
+    // As high as the tallest set of rows its modes can show, so the card
+    // keeps its height and its buttons their place through every choice.
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void measureTallest();
     void rebuildFormats();
     void rebuildSlices();
 
@@ -118,6 +124,7 @@ private:
     SegmentedToggle* jsonStyle_ = nullptr;
     QCheckBox* tags_ = nullptr;
     QWidget* content_ = nullptr;
+    int tallest_ = 0;
     class FernoProgressOverlay* overlay_ = nullptr;
     ScopedConnection modelWatch_;
 };

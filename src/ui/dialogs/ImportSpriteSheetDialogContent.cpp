@@ -13,6 +13,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -89,6 +90,14 @@ QFont monospacedCaption()
 
 QColor withOpacity(const QWidget* w, const ThemeColor& color, double opacity) { return kitColor(w, color, opacity); }
 
+// Behind a frame number: a plate that contrasts with the number's colour,
+// so it reads over a sprite drawn in that very colour.
+QColor numberPlate(const QColor& text)
+{
+    const double luminance = 0.2126 * text.redF() + 0.7152 * text.greenF() + 0.0722 * text.blueF();
+    return luminance > 0.45 ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 215);
+}
+
 // The preview: the sheet at the model's scale over a checkerboard, the
 // grid layer and the six guides; drags move guides or the sheet.
 class SheetPreviewView : public QWidget {
@@ -98,9 +107,9 @@ public:
         , model_(model)
     {
         setObjectName(QStringLiteral("spriteSheetPreview"));
-        // 460 points high where the window allows; down to 120 in a small window,
-        // so the settings below always show.
-        setMinimumHeight(120);
+        // 460 points high where the window allows; down to 80 in a small window,
+        // so the settings below (with the room they keep) always show.
+        setMinimumHeight(80);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMouseTracking(true);
         // A click here takes the focus from a field, so the arrows reach the guides.
@@ -230,6 +239,7 @@ protected:
         const QColor warnText = kitColor(this, theme.warning);
         QFont font = kitSystemFont(std::max(std::min(cw * 0.3, 14.0), 8.0));
         p.setFont(font);
+        const QFontMetricsF metrics(font);
         const QRectF visible = QRectF(rect()).adjusted(-cw, -ch, cw, ch);
         for (std::int64_t r = 0; r < rows; ++r) {
             for (std::int64_t c = 0; c < columns; ++c) {
@@ -252,7 +262,17 @@ protected:
                     p.setPen(accentText);
                 }
                 const QPointF centre(cell.left() + std::max(cw * 0.15, 4.0) + 3, cell.top() + std::max(ch * 0.15, 4.0) + 3);
-                p.drawText(QRectF(centre.x() - 30, centre.y() - 10, 60, 20), Qt::AlignCenter, QString::number(index + 1));
+                const QString number = QString::number(index + 1);
+                const QSizeF text = metrics.size(Qt::TextSingleLine, number);
+                const QRectF plate(
+                    centre.x() - text.width() / 2 - 2, centre.y() - text.height() / 2, text.width() + 4, text.height());
+                const QPen ink = p.pen();
+                p.setPen(Qt::NoPen);
+                p.setBrush(numberPlate(ink.color()));
+                p.drawRoundedRect(plate, 2, 2);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(ink);
+                p.drawText(QRectF(centre.x() - 30, centre.y() - 10, 60, 20), Qt::AlignCenter, number);
             }
         }
     }
@@ -645,6 +665,15 @@ QWidget* ImportSpriteSheetDialogContent::buildOptionsColumn()
     skipped_ = plainLabel({}, kitTheme().captionFont, kitTheme().warning, box);
     skipped_->setObjectName(QStringLiteral("skippedCount"));
     column->addWidget(skipped_);
+    // The lines the option toggles bring keep their room while hidden: the
+    // settings panel keeps its height, so the preview above it keeps its
+    // size and nothing moves under the pointer. (The two warnings, rare and
+    // several lines high, are not held: a small window could not fit them.)
+    for (QWidget* row : {toleranceRow_, static_cast<QWidget*>(skipped_)}) {
+        QSizePolicy policy = row->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(policy);
+    }
     return box;
 }
 

@@ -5,14 +5,12 @@
 
 #include "commands/OperationCards.h"
 #include "commands/ReplaceColor.h"
-#include "commands/SelectionCommands.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentState.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "render/LayerStack.h"
-#include "effects/EffectsPipeline.h"
 #include "shell/PaletteLibrary.h"
 #include "tools/ToolManager.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
@@ -176,21 +174,14 @@ QWidget* quantizeBody(EditorSession& session, DialogState& d)
 
 // ---- Menu effect ----
 
-// The active cel with the pending effect baked, as the apply would make it.
-QPixmap effectPreview(EditorSession& session, const LayerEffect& effect)
+// The active cel as the canvas will show it once the card applies.
+QPixmap effectPreview(EditorSession& session, const LayerEffect& effect, bool asRaster)
 {
-    const Artwork& art = CommandFrame(session).artwork();
-    const int index = session.toolManager().activeLayerIndex();
-    if (index < 0 || std::size_t(index) >= art.layers.size()) return {};
-    const std::optional<PixelBuffer> image = art.activeCelImage(index);
-    if (!image || image->width() < 1 || image->height() < 1) return {};
-    std::optional<std::vector<PixelColor>> palette;
-    if (const auto* colors = effectPaletteColors(art)) palette = *colors;
-    const Point at = art.activeCelPosition(index);
-    const PixelBuffer baked = selection::bakeEffectFilter(effect, palette)(
-        *image, KernelSelection(nullptr, std::int64_t(at.x), std::int64_t(at.y)));
-    const auto bytes = baked.pixels();
-    const QImage picture = rgbaPicture(bytes, baked.width(), baked.height());
+    const std::optional<PixelBuffer> baked = menuEffectPreview(
+        CommandFrame(session).artwork(), session.toolManager().activeLayerIndex(), effect, asRaster);
+    if (!baked) return {};
+    const auto bytes = baked->pixels();
+    const QImage picture = rgbaPicture(bytes, baked->width(), baked->height());
     // Checks under the picture so transparency reads.
     QImage shown(picture.size(), QImage::Format_ARGB32);
     shown.fill(Qt::white);
@@ -222,7 +213,7 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
     auto* preview = new QLabel;
     preview->setObjectName(QStringLiteral("effectPreview"));
     preview->setAlignment(Qt::AlignCenter);
-    preview->setPixmap(effectPreview(session, effect));
+    preview->setPixmap(effectPreview(session, effect, d.menuEffectApplyAsRaster()));
     column->addWidget(preview);
     // The draft's editor: its edits change the draft only; Apply uses it.
     EffectBodyInputs inputs;
@@ -243,12 +234,16 @@ QWidget* menuEffectBody(EditorSession& session, DialogState& d)
         if (const auto live = weak.lock()) live->toolManager().endPanelColorPick();
     };
     QPointer<QLabel> shownPreview(preview);
-    inputs.watchEffect = [&d, weak, shownPreview](std::function<void()> changed) {
-        return ScopedConnection(d.menuEffectDraft.changed, d.menuEffectDraft.changed.connect([=, &d] {
+    const auto showPreview = [&d, weak, shownPreview] {
+        if (const auto live = weak.lock(); live && shownPreview)
+            shownPreview->setPixmap(effectPreview(*live, d.menuEffectDraft(), d.menuEffectApplyAsRaster()));
+    };
+    // Baked, the layer's effects draw over the new one: the order changes.
+    QObject::connect(raster, &QCheckBox::toggled, preview, showPreview);
+    inputs.watchEffect = [&d, showPreview](std::function<void()> changed) {
+        return ScopedConnection(d.menuEffectDraft.changed, d.menuEffectDraft.changed.connect([=] {
             changed();
-            const LayerEffect draft = d.menuEffectDraft();
-            if (const auto live = weak.lock(); live && shownPreview)
-                shownPreview->setPixmap(effectPreview(*live, draft));
+            showPreview();
         }));
     };
     auto* editor = new EffectSettingsBody(std::move(inputs));

@@ -9,8 +9,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -43,6 +45,15 @@ protected:
 bool isReturn(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
+
+bool commitFocusedLineEdit(QWidget* area)
+{
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!area || !field || !area->isAncestorOf(field)) return false;
+    // As the field's own Return: a text its validator refuses is not taken.
+    if (field->hasAcceptableInput()) emit field->returnPressed();
+    return true;
+}
 
 ModalCloseButton::ModalCloseButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -248,7 +259,12 @@ bool ModalCardOverlay::eventFilter(QObject* watched, QEvent* event)
         if (isReturn(key->key()) && key->modifiers() == Qt::NoModifier && target && target->window() == window()
             && !submitsItself) {
             event->accept();
-            if (event->type() == QEvent::KeyPress) returnPressed();
+            if (event->type() == QEvent::KeyPress) {
+                // What was typed last counts: the field takes it before the card confirms.
+                const QPointer<ModalCardOverlay> alive(this);
+                commitFocusedLineEdit(card_);
+                if (alive && isVisible()) returnPressed();
+            }
             return true;
         }
     }

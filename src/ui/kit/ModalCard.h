@@ -54,6 +54,12 @@ private:
 // for itself instead of confirming the card.
 inline constexpr const char* returnSubmitsFieldProperty = "fernoReturnSubmitsField";
 
+// A value typed into the focused line edit inside `area` is taken as its
+// own Return would take it (a hex colour, say, is applied only then), so a
+// Return that another widget acts on acts on the typed value. False when
+// no field of the area has the focus.
+bool commitFocusedLineEdit(QWidget* area);
+
 // A modal card laid over the whole window of a host: the window dims behind
 // it, a click on the dimmed part or Escape (anywhere in the application,
 // swallowed) cancels, the header drags the card, and the card fades in.

@@ -239,7 +239,12 @@ void MainWindow::setDockingLayout(const DockingViewContext* context)
         for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom}) {
             // Only the side whose list changed is looked at again.
             auto& groups = docking_->engine.sideGroups(side);
-            sideWatches_.emplace_back(groups.changed, groups.changed.connect([this, side] { syncDockedSide(side); }));
+            sideWatches_.emplace_back(groups.changed, groups.changed.connect([this, side] {
+                syncDockedSide(side);
+                // A bar's groups collapsed or opened: its area measures again.
+                if (side == DockingSide::top) topPanels_->updateGeometry();
+                if (side == DockingSide::bottom) bottomPanels_->updateGeometry();
+            }));
             syncDockedSide(side);
         }
     }

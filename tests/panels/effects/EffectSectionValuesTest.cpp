@@ -73,6 +73,21 @@ TEST(EffectPanelPlacement, ThePanelSitsBesideTheLayersPanelInsideTheSafeFrame)
     }
 }
 
+// The height a panel is fitted to is the span its top may be clamped into.
+TEST(EffectPanelPlacement, TheRoomIsFromTheTopBoundToTheNearerBottom)
+{
+    EffectPanelPlacementInput in = placement();
+    EXPECT_EQ(panelRoomHeight(in), 770 - 30);
+    in.safeContentFrame = Rect {{0, 0}, {1200, 900}};
+    EXPECT_EQ(panelRoomHeight(in), 800 - 4) << "the overlay's bottom and the 4-point floor";
+    in.safeContentFrame = Rect {{0, 112}, {760, 470}};
+    EXPECT_EQ(panelRoomHeight(in), 470);
+    in.safeContentFrame.reset();
+    EXPECT_EQ(panelRoomHeight(in), 800 - 4);
+    in.safeContentFrame = Rect {};
+    EXPECT_EQ(panelRoomHeight(in), 800 - 4) << "no area: the whole overlay, as the clip";
+}
+
 TEST(EffectSectionValues, BlurAndBlend)
 {
     LayerEffect e;

@@ -12,6 +12,7 @@
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
 #include "editor/SessionReceivers.h"
+#include "export/ExportDialogModel.h"
 #include "export/RepeatLastExport.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifCodec.h"
@@ -163,6 +164,84 @@ TEST(AdvancedExportDialogUi, ConfirmWritesTheGifAtTheChosenScale)
     EXPECT_EQ(gif.width, 32);
     EXPECT_EQ(gif.height, 16);
     EXPECT_EQ(gif.frames.size(), 3u);
+}
+
+// Each file panel of the dialog opens where this document last exported to
+// (first where the document is saved); the name and the other settings
+// start over each time, as the dialog's state does.
+TEST(AdvancedExportDialogUi, ThePanelsOpenInTheDocumentsLastExportFolder)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    const std::filesystem::path saved = h.env.documents.file("art"), first = h.env.documents.file("first"),
+                                frames = h.env.documents.file("frames");
+    for (const auto& folder : {saved, first, frames}) std::filesystem::create_directories(folder);
+    h.session->document().setFileURL(saved / "walk.frn");
+    const auto exportOnce = [&](const char* mode, std::optional<std::filesystem::path> answer) {
+        h.open(mode);
+        EXPECT_TRUE(h.dialog());
+        if (!h.dialog()) return FilePanelRequest {};
+        EXPECT_EQ(h.dialog()->model().scale(), 1);
+        EXPECT_EQ(h.dialog()->nameField()->text(), QStringLiteral("export"));
+        h.panel.answers.push_back(answer);
+        h.host->dialog()->confirm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        h.env.documents.scheduler.advance(0);
+        if (h.host->dialog()) h.host->dialog()->cancel();
+        h.env.documents.scheduler.advance(0.3);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return h.panel.requests.back();
+    };
+    EXPECT_EQ(exportOnce("Frame", first / "still.png").folder, saved);
+    EXPECT_TRUE(std::filesystem::exists(first / "still.png"));
+    EXPECT_EQ(exportOnce("Frames", frames).folder, first);
+    EXPECT_TRUE(std::filesystem::exists(frames / "export1.png"));
+    EXPECT_EQ(exportOnce("Sheet", std::nullopt).folder, frames) << "a folder chosen for frames";
+    EXPECT_EQ(exportOnce("Animation", std::nullopt).folder, frames) << "a cancelled panel changes nothing";
+}
+
+// Whatever mode, format or option is chosen, the card keeps its height and
+// its Export button stays where it was, under the pointer.
+TEST(AdvancedExportDialogUi, TheCardKeepsItsHeightAndItsButtonsThroughEveryChoice)
+{
+    for (const QSize area : {QSize(1280, 800), QSize(960, 660)}) {
+        SCOPED_TRACE(::testing::Message() << area.width() << "x" << area.height());
+        Host h(exporttest::animation(16, 8, {100, 40, 250}));
+        h.window.resize(area);
+        h.host->setGeometry(h.window.rect());
+        h.open("Frame");
+        ASSERT_TRUE(h.dialog());
+        const auto settle = [&] {
+            h.env.documents.scheduler.advance(0.06);
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        };
+        settle();
+        FernoDialog* card = h.host->dialog();
+        const auto buttonAt = [&] { return card->confirmButton()->mapTo(&h.window, QPoint(0, 0)); };
+        const QRect cardAt = card->cardRect();
+        const QPoint exportAt = buttonAt();
+        ExportDialogModel& m = h.dialog()->model();
+        for (ExportMode mode :
+            {ExportMode::currentFrame, ExportMode::animation, ExportMode::frameSequence, ExportMode::spriteSheet}) {
+            m.setMode(mode);
+            for (ExportFormat format : availableFormats(mode)) {
+                m.setFormat(format);
+                for (bool lossless : {true, false}) {
+                    SCOPED_TRACE(::testing::Message() << int(mode) << " " << int(format) << " " << lossless);
+                    m.setLossless(lossless);
+                    settle();
+                    EXPECT_EQ(card->cardRect(), cardAt);
+                    EXPECT_EQ(buttonAt(), exportAt);
+                }
+            }
+        }
+        SpriteSheetExportConfig grid = m.sheet();
+        grid.layout = SpriteSheetExportConfig::SheetLayout::grid;
+        grid.exportJSON = false;
+        m.setSheet(grid);
+        settle();
+        EXPECT_EQ(card->cardRect(), cardAt) << "grid, no JSON";
+        EXPECT_EQ(buttonAt(), exportAt);
+    }
 }
 
 TEST(AdvancedExportDialogUi, AFailedWriteKeepsTheDialogAndRemembersNothing)

@@ -9,6 +9,7 @@
 #include "ui/dialogs/SpriteSheetImportCard.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/FernoDialog.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/ScrubField.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace ferno {
@@ -178,6 +181,94 @@ namespace {
 
 // The whole dialog in windows of the sizes it opens in: the card stays
 // inside, its title and both buttons whole.
+// A sheet whose right half is drawn in the theme's accent, the colour the
+// grid's numbers are drawn in; its left half is empty.
+std::vector<std::uint8_t> halfAccentSheet(int w, int h)
+{
+    const QColor accent = kitColor(nullptr, kitTheme().accent);
+    std::vector<std::uint8_t> rgba(std::size_t(w * h * 4), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = w / 2; x < w; ++x) {
+            std::uint8_t* p = &rgba[std::size_t((y * w + x) * 4)];
+            p[0] = std::uint8_t(accent.red());
+            p[1] = std::uint8_t(accent.green());
+            p[2] = std::uint8_t(accent.blue());
+            p[3] = 255;
+        }
+    return rgba;
+}
+
+double contrast(QColor a, QColor b)
+{
+    const auto lum = [](QColor c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double x = lum(a), y = lum(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The option lines the toggles add or take away (the tolerance row, the
+// skipped count) leave the preview and the settings where they were:
+// nothing moves under the pointer.
+TEST(ImportSpriteSheetDialogContent, OptionLinesMoveNothing)
+{
+    ContentFixture f(1, 128, 96);
+    f.dialogs.spriteSheetPixels.set(halfAccentSheet(128, 96));
+    QApplication::processEvents();
+    QWidget* settings = f.content->findChild<QWidget*>(QStringLiteral("spriteSheetSettings"));
+    ASSERT_TRUE(settings);
+    const QRect preview = f.content->preview()->geometry(), panel = settings->geometry();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        const char* shows;
+    };
+    const Step steps[] = {
+        {"Remove BG", [&] { f.dialogs.spriteRemoveBackground.set(true); }, "toleranceRow"},
+        {"Skip Empty", [&] { f.dialogs.spriteSkipEmpty.set(true); }, "skippedCount"},
+        {"Keep BG", [&] { f.dialogs.spriteRemoveBackground.set(false); }, nullptr},
+        {"Keep Empty", [&] { f.dialogs.spriteSkipEmpty.set(false); }, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        f.scheduler.runPending();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        if (step.shows) {
+            EXPECT_TRUE(f.shown(step.shows));
+        }
+        EXPECT_EQ(f.content->preview()->geometry(), preview);
+        EXPECT_EQ(settings->geometry(), panel);
+    }
+}
+
+// A frame number over a sprite of its own colour still reads.
+TEST(ImportSpriteSheetDialogContent, FrameNumbersReadOverTheSprite)
+{
+    ContentFixture f(1, 128, 96);
+    f.dialogs.spriteSheetPixels.set(halfAccentSheet(128, 96));
+    QApplication::processEvents();
+    QWidget* preview = f.content->preview();
+    const QImage shot = preview->grab().toImage();
+    const double ratio = shot.width() / double(preview->width());
+    const SpriteSheetPreviewTransform t = f.content->model().transform(preview->width(), preview->height());
+    // The first cell of the accent half: column 4 of the 16-pixel grid.
+    const double cw = 16 * t.scale, ch = 16 * t.scale;
+    const QPointF cell(t.originX + 4 * cw, t.originY);
+    const QPointF centre(cell.x() + std::max(cw * 0.15, 4.0) + 3, cell.y() + std::max(ch * 0.15, 4.0) + 3);
+    double best = 1;
+    std::vector<QColor> colours;
+    for (int dy = -7; dy <= 7; ++dy)
+        for (int dx = -7; dx <= 7; ++dx) {
+            const QPoint at(int((centre.x() + dx) * ratio), int((centre.y() + dy) * ratio));
+            if (shot.rect().contains(at)) colours.push_back(shot.pixelColor(at));
+        }
+    for (const QColor& a : colours)
+        for (const QColor& b : colours) best = std::max(best, contrast(a, b));
+    EXPECT_GE(best, 3.0) << "the number and what lies behind it";
+}
+
 TEST(ImportSpriteSheetDialogFrame, FitsTheWindowWithTitleAndButtons)
 {
     QApplication& app = test::qtApp();

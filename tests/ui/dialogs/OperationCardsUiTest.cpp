@@ -22,6 +22,8 @@
 #include "ui/kit/LabelFitSupport.h"
 #include "ui/kit/ModalCard.h"
 #include "ui/kit/PixelSlider.h"
+#include "ui/kit/ScrubField.h"
+#include "ui/panels/color/CompactColorPicker.h"
 #include "ui/panels/color/InlineColorSwatch.h"
 #include "ui/window/CardHost.h"
 
@@ -291,6 +293,90 @@ TEST(OperationCardsUi, TheMenuEffectCardsEditorChangesTheDraftThatApplyUses)
     h.press(dialog->confirmButton());
     ASSERT_EQ(h.art().layers[0].effects.size(), 1u);
     EXPECT_EQ(h.art().layers[0].effects[0].hueShift, -180);
+}
+
+// The menu card's preview is what the canvas will show: the layer's own
+// effects (an outline here) before the new one, and after a baked one.
+TEST(OperationCardsUi, TheMenuEffectPreviewKeepsTheLayersEffects)
+{
+    Host h;
+    h.env.focused = h.session->id();
+    const PixelColor red {255, 0, 0, 255}, green {0, 255, 0, 255};
+    CommandFrame(*h.session).write([&] {
+        Artwork a = h.art();
+        a.setPixel(0, 3, 2, red);
+        LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+        outline.outlineColor = green;
+        a.addEffect(0, outline);
+        return a;
+    }());
+    const auto shows = [&](PixelColor c) {
+        auto* preview = h.host->dialog()->findChild<QLabel*>(QStringLiteral("effectPreview"));
+        EXPECT_TRUE(preview);
+        if (!preview) return false;
+        const QImage image = preview->pixmap().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == QColor(c.r, c.g, c.b, c.a)) return true;
+        return false;
+    };
+    h.env.center().post(std::string(command::applyDropShadow));
+    ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+    EXPECT_TRUE(shows(red));
+    EXPECT_TRUE(shows(green)) << "the layer's outline is in the preview";
+    auto* raster = h.host->dialog()->findChild<QCheckBox*>(QStringLiteral("applyAsRaster"));
+    ASSERT_TRUE(raster);
+    raster->click();
+    EXPECT_TRUE(shows(green)) << "a baked shadow still has the outline drawn over it";
+}
+
+// A value typed into a field of the card and confirmed with Return is taken
+// before the card applies: the outline gets the typed colour, the blur the
+// typed radius.
+TEST(OperationCardsUi, ReturnInATypedFieldAppliesTheTypedValue)
+{
+    struct Case {
+        std::string_view command;
+        std::function<QLineEdit*(FernoDialog&)> field;
+        QString typed;
+        std::function<void(const LayerEffect&)> check;
+    };
+    const Case cases[] = {
+        {command::applyOutline,
+            [](FernoDialog& d) {
+                auto* picker = d.findChild<CompactColorPicker*>(QStringLiteral("effectColorPicker"));
+                return picker ? picker->hexField() : nullptr;
+            },
+            QStringLiteral("3366CC"),
+            [](const LayerEffect& e) {
+                EXPECT_EQ(e.outlineColor, (PixelColor {0x33, 0x66, 0xcc, 255}));
+            }},
+        {command::applyOutline,
+            [](FernoDialog& d) {
+                auto* width = d.findChild<ScrubField*>(QStringLiteral("Width"));
+                return width ? width->lineEdit() : nullptr;
+            },
+            QStringLiteral("1+2"), [](const LayerEffect& e) { EXPECT_EQ(e.outlineThickness, 3); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        Host h;
+        h.env.focused = h.session->id();
+        h.env.center().post(std::string(c.command));
+        ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+        FernoDialog* dialog = h.host->dialog();
+        QLineEdit* field = c.field(*dialog);
+        ASSERT_TRUE(field);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, c.typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        h.env.documents.scheduler.advance(0.2);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(h.dialogs().showMenuEffectDialog()) << "Return applied the card";
+        ASSERT_EQ(h.art().layers[0].effects.size(), 1u);
+        c.check(h.art().layers[0].effects[0]);
+    }
 }
 
 // The hue and saturation card shows its controls, never the effect's raw

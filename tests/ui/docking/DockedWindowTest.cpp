@@ -124,6 +124,47 @@ TEST(DockedWindow, EachSideHasAWidgetOnlyWhileItHasGroups)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A bar whose groups are all collapsed is only as high as their headers:
+// the canvas takes the rest, and gives it back when the bar opens again.
+TEST(DockedWindow, ACollapsedBarGivesItsRoomToTheCanvas)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    {
+        DocumentWindow window(
+            1, env.documents.makeDocument(16, 16),
+            [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+            registry);
+        MainWindow& main = window.window();
+        main.resize(1280, 800);
+        main.show();
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        };
+        settle();
+        DockingLayoutEngine& engine = window.session().document().dockingEngine();
+        ASSERT_EQ(engine.groups(DockingSide::bottom).size(), 1u);
+        const Uuid group = engine.groups(DockingSide::bottom).front().id;
+        QWidget* area = main.bottomPanels();
+        QWidget* canvasSlot = main.canvas() ? main.canvas()->parentWidget() : nullptr;
+        ASSERT_TRUE(canvasSlot);
+        const int open = area->height(), canvasOpen = canvasSlot->height();
+        ASSERT_GT(open, 100);
+        engine.toggleGroupCollapsed(group);
+        settle();
+        const int header = DockedGroupView::headerHeight + DockedGroupView::collapsedStripHeight;
+        EXPECT_LE(area->height(), header + 8) << "the collapsed bar leaves no empty band";
+        EXPECT_GE(area->height(), header);
+        EXPECT_EQ(canvasSlot->height(), canvasOpen + open - area->height());
+        engine.toggleGroupCollapsed(group);
+        settle();
+        EXPECT_EQ(area->height(), open);
+        EXPECT_EQ(canvasSlot->height(), canvasOpen);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // In a narrow window the sidebars give way so the canvas keeps its room:
 // both widened to 440 in a 1000-point window, each is drawn at its share of
 // what is left beside the canvas's 360, and at its set width again once

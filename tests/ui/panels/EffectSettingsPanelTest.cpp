@@ -25,12 +25,13 @@
 #include "ui/panels/effects/DynamicLightViews.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -440,6 +441,53 @@ TEST(EffectSettingsPanel, EachColourAndWidthGestureOfAnOutlineIsOneStep)
         f.s.history().undo();
         EXPECT_EQ(f.s.art().effectiveEffects(0, 0)[0], before);
     }
+}
+
+// The canvas area of a 1280 x 800 window is about 470 high: the outline's
+// panel with its colour picker does not fit there. It keeps its header and
+// buttons inside the area and scrolls its editor; as the area grows (the
+// Timeline collapsed) and shrinks again, the panel follows.
+TEST(EffectSettingsPanel, APanelTallerThanTheRoomScrollsWithItsButtonsInside)
+{
+    PanelFixture f;
+    const auto safeIs = [&](QRect r) {
+        f.manager.frames(&f.root).safeContentFrame.set(
+            Rect {{double(r.x()), double(r.y())}, {double(r.width()), double(r.height())}});
+        QApplication::processEvents();
+    };
+    const QRect areas[]
+        = {QRect(0, 112, 760, 470), QRect(0, 112, 760, 300), QRect(0, 112, 760, 640), QRect(0, 112, 760, 470)};
+    safeIs(areas[0]);
+    f.open(0);
+    ASSERT_TRUE(f.panel());
+    const int natural = f.panel()->content()->parentWidget()->sizeHint().height();
+    for (const QRect& area : areas) {
+        SCOPED_TRACE(::testing::Message() << "area height " << area.height());
+        safeIs(area);
+        EffectSettingsPanelView* panel = f.panel();
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(area.contains(panel->geometry()))
+            << "panel " << panel->y() << " + " << panel->height() << " in " << area.y() << " + " << area.height();
+        for (QWidget* part : {static_cast<QWidget*>(panel->doneButton()), static_cast<QWidget*>(panel->cancelButton()),
+                 static_cast<QWidget*>(panel->closeButton())}) {
+            const QRect at(part->mapTo(&f.root, QPoint(0, 0)), part->size());
+            EXPECT_TRUE(area.contains(at)) << part->objectName().toStdString() << " at " << at.y();
+            EXPECT_TRUE(part->isVisible());
+        }
+        // Nothing of it is masked away: what does not fit scrolls.
+        EXPECT_TRUE(panel->mask().isEmpty() || panel->mask().contains(panel->rect()));
+        QScrollArea* scroll = panel->scrollArea();
+        const bool fits = natural <= scroll->height();
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, !fits) << "content " << natural;
+        EXPECT_LE(scroll->height(), EffectSettingsPanelView::maxContentHeight);
+        // The colour's hex field can be scrolled to and then shows.
+        auto* picker = panel->findChild<CompactColorPicker*>(QStringLiteral("effectColorPicker"));
+        ASSERT_TRUE(picker && picker->hexField());
+        scroll->ensureWidgetVisible(picker->hexField());
+        const QRect hex(picker->hexField()->mapTo(scroll->viewport(), QPoint(0, 0)), picker->hexField()->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(hex)) << "hex at " << hex.y();
+    }
+    EXPECT_TRUE(f.panel()->scrollArea()->height() > 300) << "grew again";
 }
 
 TEST(EffectSettingsPanel, TheOutlinePanelShowsItsCaptionsWhole)

@@ -3,6 +3,7 @@
 #include "panels/effects/EffectPanelPlacement.h"
 #include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ModalCard.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -18,6 +19,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <utility>
 
 namespace ferno {
@@ -113,8 +115,8 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     if (content) paddedColumn->addWidget(content);
     paddedColumn->addStretch(1);
     scroll_->setWidget(padded);
-    const int wanted = padded->sizeHint().height();
-    scroll_->setFixedHeight(std::min(wanted, maxContentHeight));
+    padded_ = padded;
+    scroll_->setFixedHeight(std::min(padded->sizeHint().height(), maxContentHeight));
     // An editor wider than the kind's width (the curves' 220-point square)
     // widens the panel rather than being cut.
     const int needed = padded->minimumSizeHint().width() + 2 + scroll_->verticalScrollBar()->sizeHint().width();
@@ -148,6 +150,37 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this, onCancel] { keyAction(onCancel, false); });
     adjustSize();
+    // An editor that grows or shrinks (another colour tab) is measured again.
+    padded->installEventFilter(this);
+}
+
+void EffectSettingsPanelView::setHeightLimit(std::optional<int> limit)
+{
+    if (limit == heightLimit_) return;
+    heightLimit_ = limit;
+    fitContent();
+}
+
+void EffectSettingsPanelView::fitContent()
+{
+    // Below this the editor would show too little to be used: the panel then
+    // hangs over its room's edge, where the overlay clips it.
+    constexpr int leastContentHeight = 80;
+    int room = maxContentHeight;
+    if (heightLimit_) {
+        const int chrome = layout()->sizeHint().height() - scroll_->height();
+        room = std::min(room, std::max(leastContentHeight, *heightLimit_ - chrome));
+    }
+    const int height = std::min(padded_->sizeHint().height(), room);
+    if (height == scroll_->height() && height == scroll_->minimumHeight()) return;
+    scroll_->setFixedHeight(height);
+    adjustSize();
+}
+
+bool EffectSettingsPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == padded_ && event->type() == QEvent::LayoutRequest) fitContent();
+    return QFrame::eventFilter(watched, event);
 }
 
 void EffectSettingsPanelView::keyAction(const std::function<void()>& action, bool isReturn)
@@ -156,7 +189,7 @@ void EffectSettingsPanelView::keyAction(const std::function<void()>& action, boo
     // colour is applied only then), and it commits as it gives up the focus.
     if (auto* field = qobject_cast<QLineEdit*>(focusWidget()); field && isAncestorOf(field)) {
         const QPointer<QLineEdit> guard(field);
-        if (isReturn) emit field->returnPressed();
+        if (isReturn) commitFocusedLineEdit(this);
         if (guard && guard->hasFocus()) guard->clearFocus();
         return;
     }
@@ -239,15 +272,18 @@ void EffectSettingsPanelOverlay::place()
     EffectPanelPlacementInput in;
     in.containerWidth = root_->width();
     in.containerHeight = root_->height();
-    measured_ = panel_->size();
-    in.panelWidth = measured_.width();
-    in.panelHeight = measured_.height();
     in.anchorFrame = manager_.anchorFrame.get();
     if (frames) {
         in.layersPanelFrame = frames->layersPanelFrame.get();
         in.layersPanelSide = frames->layersPanelSide.get();
         in.safeContentFrame = frames->safeContentFrame.get();
     }
+    // The panel is made to fit the height it can be clamped into, so its
+    // header and buttons show and its editor scrolls.
+    panel_->setHeightLimit(int(std::floor(panelRoomHeight(in))));
+    measured_ = panel_->size();
+    in.panelWidth = measured_.width();
+    in.panelHeight = measured_.height();
     const Point at = panelOrigin(in);
     panel_->move(int(std::lround(at.x)), int(std::lround(at.y)));
     // Clipped to the safe frame; with none, to the window's content.

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -20,7 +21,8 @@ namespace ferno {
 class Scheduler;
 
 // The floating effect panel: a header with the effect's name and a close
-// button (Cancel), the editor in a scroll area at most 520 high, and a
+// button (Cancel), the editor in a scroll area at most 520 high (less when
+// the panel's room is less, so header and buttons stay in it), and a
 // footer with the instructions button, "Cancel" and "Done". Return runs
 // Done and Escape Cancel, unless a field being typed in takes the key.
 class EffectSettingsPanelView : public QFrame {
@@ -37,21 +39,29 @@ public:
     QPushButton* doneButton() const { return done_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* content() const { return content_; }
+    // The most the whole panel may be high: the editor scrolls in what is
+    // left beside header and footer. None: only its own 520 limit.
+    void setHeightLimit(std::optional<int> limit);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Return or Escape: with a field of the panel being typed in, the key is
     // the field's; else the action runs.
     void keyAction(const std::function<void()>& action, bool isReturn);
+    // The scroll area as high as the editor, within both limits.
+    void fitContent();
 
     QLabel* title_ = nullptr;
     QAbstractButton* close_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* done_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QWidget* padded_ = nullptr;
     QWidget* content_ = nullptr;
+    std::optional<int> heightLimit_;
 };
 
 // Shows the panel in one window, over its content (the window's root),
