@@ -268,7 +268,8 @@ void parseJsonArrayKeeping(std::string_view text, const JsonKeyFilter& filter, c
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos || text[first] != '[')
-        throw JsonError("", "expected an array, found " + std::string(first == std::string_view::npos ? "nothing" : "another value"));
+        throw JsonError("",
+            "expected an array, found " + std::string(first == std::string_view::npos ? "nothing" : "another value"));
     parseWith(text, limits, &filter, &each);
 }
 

@@ -295,9 +295,11 @@ TEST(StrictJson, AnArrayIsHandedOverAnElementAtATime)
     const auto none = [](Json&, std::size_t) {};
     EXPECT_THROW(parseJsonArrayKeeping(R"({"a":[1]})", filter, {}, none), JsonError);
     EXPECT_THROW(parseJsonArrayKeeping(R"([{"a":1},{"a":)", filter, {}, none), JsonError);
-    EXPECT_THROW(parseJsonArrayKeeping("[1,2]", filter, {}, [](Json&, std::size_t i) {
-        if (i == 1) throw std::length_error("enough");
-    }), std::length_error);
+    EXPECT_THROW(parseJsonArrayKeeping("[1,2]", filter, {},
+                     [](Json&, std::size_t i) {
+                         if (i == 1) throw std::length_error("enough");
+                     }),
+        std::length_error);
 }
 
 TEST(StrictJson, ObjectsWithManyKeysKeepOrderAndTheLastOfARepeatedKey)
