@@ -200,44 +200,56 @@ TEST(SingleInstanceTest, ALockThatCannotBeTakenIsPassedOverAtOnce)
     QDir(lockPath).removeRecursively();
 }
 
+namespace {
+
+// The running program on a socket of its own, noting what it is handed.
+struct RunningProgram {
+    explicit RunningProgram(const char* tag)
+        : name(QDir::temp().filePath(QStringLiteral("ferno-%1-%2-%3.socket").arg(tag).arg(::getuid()).arg(::getpid())))
+        , program(name)
+    {
+        program.onOpenRequest = [this](const std::vector<std::string>& paths) { received.push_back(paths); };
+    }
+    QString name;
+    SingleInstance program;
+    std::vector<std::vector<std::string>> received;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
 TEST(SingleInstanceTest, AProgramBusyPastTheLaunchTimeoutGetsTheFilesOnceAndTheLaunchEnds)
 {
     test::qtApp();
-    const QString name
-        = QDir::temp().filePath(QStringLiteral("ferno-busy-%1-%2.socket").arg(::getuid()).arg(::getpid()));
-    SingleInstance running(name);
-    std::vector<std::vector<std::string>> received;
-    running.onOpenRequest = [&](const std::vector<std::string>& paths) { received.push_back(paths); };
-    ASSERT_TRUE(running.listen());
-    const auto settle = [] {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    };
+    RunningProgram running("busy");
+    ASSERT_TRUE(running.program.listen());
 
     // The program's main thread opens a large file for longer than the
     // launch gives it to connect: the launch waits for it while it is there,
     // and the files open in it alone, once.
-    SingleInstance launch(name);
+    SingleInstance launch(running.name);
     auto done = std::async(std::launch::async, [&] { return launch.claimOrForward({"/tmp/a.frn"}, 100); });
     const bool endedWhileBusy = done.wait_for(std::chrono::milliseconds(900)) == std::future_status::ready;
     const auto claim = whileAnswering([&] { return done.get(); });
-    settle();
+    settle(300);
     EXPECT_FALSE(endedWhileBusy);
     EXPECT_EQ(claim, SingleInstance::Claim::forwarded);
-    EXPECT_EQ(received, (std::vector<std::vector<std::string>> {{"/tmp/a.frn"}}));
+    EXPECT_EQ(running.received, (std::vector<std::vector<std::string>> {{"/tmp/a.frn"}}));
     EXPECT_FALSE(launch.isListening());
 }
 
 TEST(SingleInstanceTest, AProgramThatAnswersAfterTheLaunchGaveUpOpensNothing)
 {
     test::qtApp();
-    const QString name
-        = QDir::temp().filePath(QStringLiteral("ferno-late-%1-%2.socket").arg(::getuid()).arg(::getpid()));
-    SingleInstance running(name);
-    std::vector<std::vector<std::string>> received;
-    running.onOpenRequest = [&](const std::vector<std::string>& paths) { received.push_back(paths); };
-    ASSERT_TRUE(running.listen());
+    RunningProgram running("late");
+    ASSERT_TRUE(running.program.listen());
+    const QString& name = running.name;
 
     // Busy past the launch's patience: the launch opens the file itself (in a
     // program without the socket), and the busy program, free again, must
@@ -246,10 +258,8 @@ TEST(SingleInstanceTest, AProgramThatAnswersAfterTheLaunchGaveUpOpensNothing)
     auto done = std::async(std::launch::async, [&] { return launch.claimOrForward({"/tmp/a.frn"}, 100, 300); });
     ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_EQ(done.get(), SingleInstance::Claim::alone);
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 500) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(received.empty());
+    settle(500);
+    EXPECT_TRUE(running.received.empty());
 
     // A launch that gives up on a program that went away does not wait.
     SingleInstance gone(name + QStringLiteral(".gone"));
@@ -262,7 +272,8 @@ TEST(SingleInstanceTest, AProgramThatAnswersAfterTheLaunchGaveUpOpensNothing)
         connected.start();
         while (!closing.hasPendingConnections() && connected.elapsed() < 2000) closing.waitForNewConnection(20);
         delete closing.nextPendingConnection();
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         EXPECT_FALSE(waiting.get());
         EXPECT_LT(t.elapsed(), 2000);
     }
