@@ -35,46 +35,80 @@ QString SingleInstance::defaultServerName()
 namespace {
 
 // A request ends with a line break (the encoded request holds none); the
-// running program answers this line once it has taken the request.
+// running program answers this line once it has taken the request, and
+// opens the files once the launch, having heard it, confirms with the
+// second. A launch that stopped waiting sends no confirmation, so a program
+// that answers late opens nothing the launch then opens itself.
 constexpr char requestEnd = '\n';
 constexpr std::string_view takenAnswer = "taken\n";
+constexpr std::string_view openConfirmation = "open\n";
 
-// The process at the other end of a connected local socket runs as this
-// user: the socket's folder may be shared (no runtime folder), and another
-// user's program neither gets this user's paths nor sends it any.
+// The socket's folder may be shared (no runtime folder): another user's
+// program neither gets this user's paths nor sends it any.
 bool peerIsThisUser(qintptr descriptor)
 {
-    ucred peer {};
-    socklen_t length = sizeof peer;
-    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-    return length == sizeof peer && peer.uid == ::getuid();
+    return SingleInstance::acceptsPeer(SingleInstance::peerUser(descriptor), ::getuid());
 }
 
 } // namespace
 
-bool SingleInstance::forwardToRunning(const std::vector<std::string>& paths, int timeoutMs) const
+std::optional<uid_t> SingleInstance::peerUser(qintptr descriptor)
+{
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+        || length != sizeof peer)
+        return std::nullopt;
+    return peer.uid;
+}
+
+bool SingleInstance::acceptsPeer(std::optional<uid_t> peer, uid_t self)
+{
+    return peer && *peer == self;
+}
+
+bool SingleInstance::forwardToRunning(const std::vector<std::string>& paths, int timeoutMs, int patienceMs) const
+{
+    return handOver(paths, timeoutMs, patienceMs) == Handover::taken;
+}
+
+SingleInstance::Handover SingleInstance::handOver(
+    const std::vector<std::string>& paths, int timeoutMs, int patienceMs) const
 {
     QElapsedTimer clock;
     clock.start();
-    const auto left = [&] { return std::max(0, timeoutMs - int(clock.elapsed())); };
+    const auto left = [&](int limit) { return std::max(0, limit - int(clock.elapsed())); };
     QLocalSocket socket;
     socket.connectToServer(name_);
-    if (!socket.waitForConnected(timeoutMs) || !peerIsThisUser(socket.socketDescriptor())) return false;
+    if (!socket.waitForConnected(timeoutMs)) return Handover::nobody;
+    if (!peerIsThisUser(socket.socketDescriptor())) return Handover::notTaken;
     OpenRequest request;
     for (const auto& p : paths)
         if (OpenRequest::isAcceptablePath(p) && request.paths.size() < OpenRequest::maxPaths) request.paths.push_back(p);
     socket.write(QByteArray::fromStdString(request.encode() + requestEnd));
-    if (!socket.waitForBytesWritten(left())) return false;
+    if (!socket.waitForBytesWritten(left(timeoutMs))) return Handover::notTaken;
     // Written is not taken: a program whose window hangs, or something else
     // listening here, reads nothing or reads and drops it. Only the answer
-    // counts; without it this launch opens the files itself.
+    // counts. A program busy for a while (opening a large file, starting)
+    // answers once it is free: it is waited for while it stays connected,
+    // for it would open the files too if this launch opened them itself.
     QByteArray answer;
-    while (answer.size() < qsizetype(takenAnswer.size()) && left() > 0) {
-        if (!socket.bytesAvailable() && !socket.waitForReadyRead(left())) break;
+    while (answer.size() < qsizetype(takenAnswer.size()) && left(patienceMs) > 0
+        && socket.state() == QLocalSocket::ConnectedState) {
+        if (!socket.bytesAvailable() && !socket.waitForReadyRead(std::min(left(patienceMs), 250))) {
+            if (socket.error() == QLocalSocket::SocketTimeoutError) continue;
+            break;
+        }
         answer += socket.read(qint64(takenAnswer.size()) - answer.size());
     }
-    socket.abort();
-    return answer.toStdString() == takenAnswer;
+    if (answer.toStdString() != takenAnswer) {
+        socket.abort();
+        return Handover::notTaken;
+    }
+    socket.write(openConfirmation.data(), qint64(openConfirmation.size()));
+    const bool confirmed = socket.waitForBytesWritten(std::max(left(patienceMs), timeoutMs));
+    socket.disconnectFromServer();
+    return confirmed ? Handover::taken : Handover::notTaken;
 }
 
 bool SingleInstance::listen()
@@ -114,7 +148,8 @@ QString SingleInstance::lockFilePath() const
     return QFileInfo(file).isAbsolute() ? file : QDir::temp().filePath(file);
 }
 
-SingleInstance::Claim SingleInstance::claimOrForward(const std::vector<std::string>& paths, int timeoutMs)
+SingleInstance::Claim SingleInstance::claimOrForward(
+    const std::vector<std::string>& paths, int timeoutMs, int patienceMs)
 {
     // Held from the look for a running program until this one answers, so a
     // launch that starts meanwhile finds it rather than a free socket. A
@@ -129,12 +164,16 @@ SingleInstance::Claim SingleInstance::claimOrForward(const std::vector<std::stri
         QString host, application;
         if (lock.getLockInfo(&pid, &host, &application)) locked = lock.tryLock(10 * timeoutMs);
     }
-    if (forwardToRunning(paths, timeoutMs)) return Claim::forwarded;
+    const Handover first = handOver(paths, timeoutMs, patienceMs);
+    if (first == Handover::taken) return Claim::forwarded;
+    // Something is there that did not take the files (and was waited for):
+    // its socket is not ours, and it is not asked again.
+    if (first == Handover::notTaken) return Claim::alone;
     const bool listening = listen();
     if (locked) lock.unlock();
     if (listening) return Claim::listening;
     // Someone answered after all (without the lock): hand the paths over.
-    if (forwardToRunning(paths, timeoutMs)) return Claim::forwarded;
+    if (forwardToRunning(paths, timeoutMs, patienceMs)) return Claim::forwarded;
     return Claim::alone;
 }
 
@@ -177,13 +216,25 @@ void SingleInstance::accept()
                 socket->abort();
                 return;
             }
-            // Answered once, then handed on: whatever the handler does (a
-            // dialog may run its own loop) the launch is not kept waiting.
+            // Answered once; opened once the launch confirms it heard the
+            // answer, which it no longer does once it has stopped waiting.
             disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
             socket->write(takenAnswer.data(), qint64(takenAnswer.size()));
             socket->flush();
-            socket->disconnectFromServer();
-            received(request->paths);
+            buffer->remove(0, end + 1);
+            auto confirmed = [this, socket, buffer, paths = request->paths] {
+                if (buffer->size() < qsizetype(openConfirmation.size()))
+                    buffer->append(socket->read(qint64(openConfirmation.size()) - buffer->size()));
+                if (buffer->size() < qsizetype(openConfirmation.size())) return;
+                const bool open = buffer->toStdString() == openConfirmation;
+                disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+                socket->disconnectFromServer();
+                // Handed on last: whatever the handler does (a dialog may
+                // run its own loop) the launch is not kept waiting.
+                if (open) received(paths);
+            };
+            connect(socket, &QLocalSocket::readyRead, this, confirmed);
+            if (buffer->size() || socket->bytesAvailable()) confirmed();
         });
         // A request that ends without its line break is not taken.
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -51,10 +51,12 @@ void checkNesting(std::string_view text)
 // have more than a few keys, where the ordered map would scan them all.
 class Builder {
 public:
-    Builder(Json& root, const JsonLimits& limits, const JsonKeyFilter* filter)
+    Builder(Json& root, const JsonLimits& limits, const JsonKeyFilter* filter,
+        const std::function<void(Json&, std::size_t)>* eachElement = nullptr)
         : root_(root)
         , limits_(limits)
         , filter_(filter)
+        , eachElement_(eachElement)
     {
     }
 
@@ -118,6 +120,7 @@ public:
         if (skipping_) return ++skipDepth_, true;
         Json* value = add(Json::value_t::array);
         open_.push_back({value, nullptr, {}, false});
+        if (open_.size() == 1) rootBytes_ = bytes_;
         return true;
     }
     bool end_array() { return endContainer(); }
@@ -154,7 +157,22 @@ private:
             return true;
         }
         open_.pop_back();
+        handOver();
         return true;
+    }
+
+    // Streaming an outermost array: each element, once whole, goes to the
+    // callback and is dropped, so no more than one is held at a time.
+    void handOver()
+    {
+        if (!eachElement_ || open_.size() != 1 || !root_.is_array()) return;
+        auto& array = root_.get_ref<Json::array_t&>();
+        if (array.empty()) return;
+        (*eachElement_)(array.back(), handedOver_++);
+        array.clear();
+        // What the limits hold in check is the memory held at once: the
+        // values still count toward their limit, the bytes given back do not.
+        bytes_ = rootBytes_;
     }
 
     static Json* find(Open& top, Members& members, const std::string& k, std::size_t hash)
@@ -197,6 +215,11 @@ private:
         if (top.value->is_array()) {
             auto& array = top.value->get_ref<Json::array_t&>();
             array.emplace_back(std::forward<Value>(v));
+            if constexpr (!std::is_same_v<std::decay_t<Value>, Json::value_t>)
+                if (open_.size() == 1) {
+                    handOver();
+                    return nullptr;
+                }
             return &array.back();
         }
         *top.member = Json(std::forward<Value>(v));
@@ -206,6 +229,9 @@ private:
     Json& root_;
     const JsonLimits& limits_;
     const JsonKeyFilter* filter_;
+    const std::function<void(Json&, std::size_t)>* eachElement_;
+    std::size_t handedOver_ = 0;
+    std::size_t rootBytes_ = 0; // counted for a streamed array itself
     std::vector<Open> open_;
     std::size_t values_ = 0;
     std::size_t bytes_ = 0;
@@ -214,11 +240,12 @@ private:
     bool nextIsDataMap_ = false; // the key just kept names a map keyed by data
 };
 
-Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFilter* filter)
+Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFilter* filter,
+    const std::function<void(Json&, std::size_t)>* eachElement = nullptr)
 {
     checkNesting(text);
     Json root;
-    Builder builder(root, limits, filter);
+    Builder builder(root, limits, filter, eachElement);
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
@@ -234,6 +261,16 @@ Json parseJson(std::string_view text, const JsonLimits& limits) { return parseWi
 Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits)
 {
     return parseWith(text, limits, &filter);
+}
+
+void parseJsonArrayKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits,
+    const std::function<void(Json& element, std::size_t index)>& each)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos || text[first] != '[')
+        throw JsonError("",
+            "expected an array, found " + std::string(first == std::string_view::npos ? "nothing" : "another value"));
+    parseWith(text, limits, &filter, &each);
 }
 
 std::string dumpJson(const Json& value)

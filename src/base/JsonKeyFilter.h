@@ -12,6 +12,8 @@
 
 #include "base/Json.h"
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 
@@ -26,5 +28,15 @@ struct JsonKeyFilter {
 // As parseJson, with the filter's members alone built and counted. The
 // filter must outlive the call.
 Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits = {});
+
+// As parseJsonKeeping for a text that is one array, handing each element to
+// `each` as soon as it is whole and dropping it after: a long list is read
+// holding one element at a time. The values of the whole text count toward
+// the limit of values, as for parseJsonKeeping; the limit of bytes holds the
+// element being built (and the array) alone. A text that is not an array throws JsonError before
+// anything is built; so does whatever `each` throws, after the elements
+// before it.
+void parseJsonArrayKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits,
+    const std::function<void(Json& element, std::size_t index)>& each);
 
 } // namespace ferno

@@ -813,13 +813,28 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
         const auto listText = outermostMember(
             std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), metadataSlicesKey);
         if (!listText) return std::nullopt;
-        const Json list = parseJsonKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits));
-        if (!list.is_array()) return std::nullopt;
-        if (list.size() > fileLimits::maxSliceCount)
-            throw refuse("are " + std::to_string(list.size()) + ", more than a document holds ("
-                + std::to_string(fileLimits::maxSliceCount) + ")");
-        auto slices = readJson<std::vector<Slice>>(list, metadataSlicesKey);
-        if (!std::ranges::all_of(slices, isStorableSlice)) return std::nullopt;
+        // A slice at a time: the list is never held as JSON values, which
+        // take many times the memory of the slices they make.
+        // A list that is no list of slices is passed over, though only once
+        // it is known to be no longer than a document's.
+        std::vector<Slice> slices;
+        bool storable = true;
+        const std::string path(metadataSlicesKey);
+        parseJsonArrayKeeping(*listText, metadataJsonKeys(), recordLimits(ChunkKind::meta, limits),
+            [&](Json& element, std::size_t index) {
+                if (index >= fileLimits::maxSliceCount)
+                    throw refuse("are more than a document holds (" + std::to_string(fileLimits::maxSliceCount) + ")");
+                if (!storable) return;
+                try {
+                    Slice slice = readJson<Slice>(element, path + "[" + std::to_string(index) + "]");
+                    storable = isStorableSlice(slice);
+                    slices.push_back(std::move(slice));
+                } catch (const JsonError&) {
+                    storable = false;
+                }
+                if (!storable) slices = {};
+            });
+        if (!storable) return std::nullopt;
         return slices;
     } catch (const JsonError& e) {
         // Refused for what it would build (the parser's limits), not for

@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace ferno;
 
@@ -259,6 +262,44 @@ TEST(StrictJson, AKeyFilterPassesOverMembersNobodyReadsWithoutCountingThem)
     }
     // Syntax in a skipped member is still checked.
     EXPECT_THROW(parseJsonKeeping(R"({"x":[1,}],"a":1})", filter, limits), JsonError);
+}
+
+TEST(StrictJson, AnArrayIsHandedOverAnElementAtATime)
+{
+    static const JsonKeyFilter filter {{"a", "b"}, {}};
+    // Each element filtered and whole, in order, scalars included; a
+    // repeated key keeps its last value as in a whole parse.
+    std::vector<std::string> seen;
+    parseJsonArrayKeeping(R"([{"a":1,"x":[9,9]},2,[{"b":"t","q":0}],{"a":1,"a":3},null])", filter, {},
+        [&](Json& element, std::size_t index) { seen.push_back(std::to_string(index) + dumpJson(element)); });
+    EXPECT_EQ(seen, (std::vector<std::string> {R"(0{"a":1})", "12", R"(2[{"b":"t"}])", R"(3{"a":3})", "4null"}));
+
+    // The bytes limit holds what is built at once: a list far longer than it
+    // is read, while a whole parse of the same text is refused. The values
+    // of the whole list still count.
+    std::string list = "[";
+    for (int i = 0; i < 1000; ++i) list += std::string(i ? "," : "") + R"({"a":"some text","b":[1,2]})";
+    list += "]";
+    const JsonLimits fewBytes {.maxBytes = 4096};
+    std::size_t count = 0;
+    parseJsonArrayKeeping(list, filter, fewBytes, [&](Json& element, std::size_t) {
+        EXPECT_EQ(element["a"], "some text");
+        ++count;
+    });
+    EXPECT_EQ(count, 1000u);
+    EXPECT_THROW(parseJsonKeeping(list, filter, fewBytes), JsonError);
+    EXPECT_THROW(parseJsonArrayKeeping(list, filter, {.maxValues = 500}, [](Json&, std::size_t) {}), JsonError);
+
+    // Not an array, or broken after its first elements: refused; what the
+    // callback throws comes through.
+    const auto none = [](Json&, std::size_t) {};
+    EXPECT_THROW(parseJsonArrayKeeping(R"({"a":[1]})", filter, {}, none), JsonError);
+    EXPECT_THROW(parseJsonArrayKeeping(R"([{"a":1},{"a":)", filter, {}, none), JsonError);
+    EXPECT_THROW(parseJsonArrayKeeping("[1,2]", filter, {},
+                     [](Json&, std::size_t i) {
+                         if (i == 1) throw std::length_error("enough");
+                     }),
+        std::length_error);
 }
 
 TEST(StrictJson, ObjectsWithManyKeysKeepOrderAndTheLastOfARepeatedKey)

@@ -613,6 +613,10 @@ TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
     const Bytes front = streamHead + head(64, 64);
     aff::Limits fewValues;
     fewValues.json.maxValues = 100; // four values a slice
+    // Room for a few slices' values at once, not for the list's: it is read
+    // a slice at a time.
+    aff::Limits fewBytes;
+    fewBytes.json.maxBytes = 16 << 10;
     const struct {
         const char* name;
         Bytes stream;
@@ -622,6 +626,7 @@ TEST(HostileFiles, SlicesPastTheirBoundsAreRefusedNotDropped)
         {"three slices", front + metadata(3), {}, 3},
         {"another writer's content", front + chunk("META", text(R"({"notes":"kept elsewhere"})")), {}, 0},
         {"more values than the reader builds", front + metadata(10), fewValues, SIZE_MAX},
+        {"a list longer than the bytes held at once", front + metadata(2000), fewBytes, 2000},
         {"more slices than a document holds", front + metadata(int(fileLimits::maxSliceCount) + 1), {}, SIZE_MAX},
     };
     for (const auto& c : cases) {

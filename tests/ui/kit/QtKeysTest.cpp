@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace ferno;
@@ -196,4 +198,102 @@ TEST(SingleInstanceTest, ALockThatCannotBeTakenIsPassedOverAtOnce)
     // Waiting on the lock would take ten times the 500 ms given.
     EXPECT_LT(t.elapsed(), 2500);
     QDir(lockPath).removeRecursively();
+}
+
+namespace {
+
+// The running program on a socket of its own, noting what it is handed.
+struct RunningProgram {
+    explicit RunningProgram(const char* tag)
+        : name(QDir::temp().filePath(QStringLiteral("ferno-%1-%2-%3.socket").arg(tag).arg(::getuid()).arg(::getpid())))
+        , program(name)
+    {
+        program.onOpenRequest = [this](const std::vector<std::string>& paths) { received.push_back(paths); };
+    }
+    QString name;
+    SingleInstance program;
+    std::vector<std::vector<std::string>> received;
+};
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+TEST(SingleInstanceTest, AProgramBusyPastTheLaunchTimeoutGetsTheFilesOnceAndTheLaunchEnds)
+{
+    test::qtApp();
+    RunningProgram running("busy");
+    ASSERT_TRUE(running.program.listen());
+
+    // The program's main thread opens a large file for longer than the
+    // launch gives it to connect: the launch waits for it while it is there,
+    // and the files open in it alone, once.
+    SingleInstance launch(running.name);
+    auto done = std::async(std::launch::async, [&] { return launch.claimOrForward({"/tmp/a.frn"}, 100); });
+    const bool endedWhileBusy = done.wait_for(std::chrono::milliseconds(900)) == std::future_status::ready;
+    const auto claim = whileAnswering([&] { return done.get(); });
+    settle(300);
+    EXPECT_FALSE(endedWhileBusy);
+    EXPECT_EQ(claim, SingleInstance::Claim::forwarded);
+    EXPECT_EQ(running.received, (std::vector<std::vector<std::string>> {{"/tmp/a.frn"}}));
+    EXPECT_FALSE(launch.isListening());
+}
+
+TEST(SingleInstanceTest, AProgramThatAnswersAfterTheLaunchGaveUpOpensNothing)
+{
+    test::qtApp();
+    RunningProgram running("late");
+    ASSERT_TRUE(running.program.listen());
+    const QString& name = running.name;
+
+    // Busy past the launch's patience: the launch opens the file itself (in a
+    // program without the socket), and the busy program, free again, must
+    // not open it a second time.
+    SingleInstance launch(name);
+    auto done = std::async(std::launch::async, [&] { return launch.claimOrForward({"/tmp/a.frn"}, 100, 300); });
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(done.get(), SingleInstance::Claim::alone);
+    settle(500);
+    EXPECT_TRUE(running.received.empty());
+
+    // A launch that gives up on a program that went away does not wait.
+    SingleInstance gone(name + QStringLiteral(".gone"));
+    QLocalServer::removeServer(name + QStringLiteral(".gone"));
+    {
+        QLocalServer closing;
+        ASSERT_TRUE(closing.listen(name + QStringLiteral(".gone")));
+        auto waiting = std::async(std::launch::async, [&] { return gone.forwardToRunning({"/tmp/b.frn"}, 500); });
+        QElapsedTimer connected;
+        connected.start();
+        while (!closing.hasPendingConnections() && connected.elapsed() < 2000) closing.waitForNewConnection(20);
+        delete closing.nextPendingConnection();
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(waiting.get());
+        EXPECT_LT(t.elapsed(), 2000);
+    }
+}
+
+TEST(SingleInstanceTest, OnlyAPeerOfThisUserIsAccepted)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_EQ(SingleInstance::peerUser(pair[0]), std::optional<uid_t>(::getuid()));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    // No credentials to be had: refused, as is a descriptor that is none.
+    EXPECT_EQ(SingleInstance::peerUser(pipeEnds[0]), std::nullopt);
+    EXPECT_EQ(SingleInstance::peerUser(-1), std::nullopt);
+    for (const int fd : {pair[0], pair[1], pipeEnds[0], pipeEnds[1]}) ::close(fd);
+
+    const uid_t self = ::getuid();
+    EXPECT_TRUE(SingleInstance::acceptsPeer(self, self));
+    EXPECT_FALSE(SingleInstance::acceptsPeer(self + 1, self));
+    EXPECT_FALSE(SingleInstance::acceptsPeer(0, 1000));
+    EXPECT_FALSE(SingleInstance::acceptsPeer(std::nullopt, self));
 }
