@@ -12,10 +12,15 @@
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
+#include "platform/image/PngCodec.h"
 #include "tools/ToolManager.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace ferno {
 
@@ -76,10 +81,11 @@ void tellNoHistory(EditorSession& session, const InformAlert& inform)
 }
 
 // A replay of the history on a copy of the document, one position at a
-// time: the main thread moves the copy one step, the worker turns that
-// position into its picture and drops it, and only then does the next step
-// run. One artwork is alive at a time besides the document and the copy,
-// and the window answers between steps.
+// time: the main thread moves the copy one step (the way back to the start
+// a step a turn as well), the worker turns that position into its picture,
+// and its PNG when the picture will be spilled, and drops the position; only
+// then does the next step run. One artwork is alive at a time besides the
+// document and the copy, and the window answers between steps.
 struct TimelapseReplay {
     std::weak_ptr<EditorSession> session;
     TimelapseExport* recorder = nullptr;
@@ -112,6 +118,13 @@ struct TimelapseReplay {
             && s.document().editGeneration() == generation;
     }
 
+    // One step of the way back to the start, on the copy; main thread.
+    void rewindOne(EditorSession& s)
+    {
+        const LentDocument lent(s, copy, copyLayer);
+        walk.rewindOne(s.history());
+    }
+
     // The next position of the copy, with its caption; main thread.
     TimelapseHistoryPosition advance(EditorSession& s)
     {
@@ -123,12 +136,44 @@ struct TimelapseReplay {
         return {walk.position(), std::move(caption.title), std::move(caption.iconName), copy.artwork};
     }
 
-    double progress() const
+    // Whether this position's picture will leave the recorder's memory
+    // window before the replay ends (the newer ones being of its size).
+    bool spills(const Artwork& artwork) const
     {
-        const std::int64_t last = walk.positionCount() - 1;
-        return last > 0 ? double(walk.position()) / double(last) : 1.0;
+        const std::size_t bytes = std::size_t(std::max(artwork.width, 0)) * std::size_t(std::max(artwork.height, 0)) * 4;
+        const auto newer = std::size_t(walk.positionCount() - 1 - walk.position());
+        return newer >= recorder->picturesInMemory(bytes);
+    }
+
+    void reportProgress()
+    {
+        operation->setProgress(clampedJobProgress(walk.fractionDone()));
+        operation->setNow(Date::now());
     }
 };
+
+// The picture of one position, and for one that will leave the memory
+// window its PNG as well: both the slow parts, made on the worker.
+struct ReplayPicture {
+    std::optional<TimelapseFrame> picture;
+    std::vector<std::uint8_t> png;
+};
+
+ReplayPicture makeReplayPicture(TimelapseHistoryPosition position, bool spills)
+{
+    ReplayPicture made;
+    made.picture = timelapsePicture(
+        position.historyIndex, position.artwork, std::move(position.actionName), std::move(position.iconName));
+    position.artwork = Artwork {}; // dropped before the next step writes the copy
+    if (made.picture && spills) {
+        try {
+            made.png = encodePng(made.picture->pixels, made.picture->width, made.picture->height);
+        } catch (...) {
+            made.png.clear(); // the recorder keeps the picture in memory or encodes it itself
+        }
+    }
+    return made;
+}
 
 void landReplay(const std::shared_ptr<TimelapseReplay>& replay, EditorSession& session, bool completed)
 {
@@ -146,20 +191,30 @@ void continueReplay(std::shared_ptr<TimelapseReplay> replay)
     if (replay->operation->token().isCancelled() || !replay->unchanged(*session))
         return landReplay(replay, *session, false);
     if (replay->walk.atEnd()) return landReplay(replay, *session, true);
-    TimelapseHistoryPosition position = replay->advance(*session);
     Scheduler* scheduler = session->services().scheduler;
+    if (replay->walk.rewinding()) {
+        // The way back takes a turn a step, so the window answers between.
+        replay->rewindOne(*session);
+        replay->reportProgress();
+        scheduler->post([replay = std::move(replay)]() mutable { continueReplay(std::move(replay)); });
+        return;
+    }
+    TimelapseHistoryPosition position = replay->advance(*session);
+    const bool spills = replay->spills(position.artwork);
     session->services().tasks->submit(
-        [replay = std::move(replay), position = std::move(position), scheduler]() mutable {
-            auto picture = timelapsePicture(
-                position.historyIndex, position.artwork, std::move(position.actionName), std::move(position.iconName));
-            position.artwork = Artwork {}; // dropped before the next step writes the copy
-            scheduler->post([replay = std::move(replay), picture = std::move(picture)]() mutable {
+        [replay = std::move(replay), position = std::move(position), spills, scheduler]() mutable {
+            auto made = std::make_shared<ReplayPicture>(makeReplayPicture(std::move(position), spills));
+            scheduler->post([replay = std::move(replay), made = std::move(made)]() mutable {
                 const auto alive = replay->session.lock();
                 if (!alive) return;
-                if (picture && !replay->operation->token().isCancelled())
-                    replay->recorder->addFrame(std::move(*picture));
-                replay->operation->setProgress(clampedJobProgress(replay->progress()));
-                replay->operation->setNow(Date::now());
+                if (made->picture && !replay->operation->token().isCancelled()) {
+                    if (made->png.empty())
+                        replay->recorder->addFrame(std::move(*made->picture));
+                    else
+                        replay->recorder->addSpilledFrame(std::move(*made->picture), std::move(made->png));
+                }
+                made.reset();
+                replay->reportProgress();
                 continueReplay(std::move(replay));
             });
         });

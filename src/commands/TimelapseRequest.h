@@ -23,7 +23,9 @@ using InformAlert = std::function<void(const std::string& message, const std::st
 // given one picture per history position from the start to where the
 // history is (undone steps are left out): the steps are replayed on a copy
 // of the document, one position at a time, each position composited on the
-// session's worker under a cancellable progress operation, and the card
+// session's worker (and encoded there for the spill file when its picture
+// will leave the recorder's memory window) under a cancellable progress
+// operation, and the card
 // opens when they are done. The document, its unsaved mark and its history
 // position are never changed; a cancel, or an edit meanwhile, leaves the
 // recorder empty. With no history step at all

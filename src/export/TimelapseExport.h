@@ -6,10 +6,12 @@
 
 #include "model/Artwork.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -53,6 +55,14 @@ public:
     virtual void reset() = 0;
     // Appends a picture made elsewhere, keeping the memory window.
     virtual void addFrame(TimelapseFrame frame) = 0;
+    // How many of the newest pictures of this many bytes each the memory
+    // window keeps; the older ones go to the spill file.
+    virtual std::size_t picturesInMemory(std::size_t) const { return SIZE_MAX; }
+    // Appends a picture that will leave the memory window anyway, with its
+    // PNG for the spill file made elsewhere (the slow part, off the main
+    // thread): it goes straight to the file. As addFrame where that cannot
+    // be done.
+    virtual void addSpilledFrame(TimelapseFrame frame, std::vector<std::uint8_t>) { addFrame(std::move(frame)); }
 };
 
 } // namespace ferno

@@ -241,10 +241,11 @@ public:
     {
         const auto& all = source.frames();
         std::erase_if(indices_, [&](std::size_t i) { return i >= all.size(); });
+        // Only the records: the pictures are read through the source.
         for (const std::size_t i : indices_) {
-            TimelapseFrame record = all[i];
-            record.pixels = {}; // read through the source; only the record is needed here
-            frames_.push_back(std::move(record));
+            const TimelapseFrame& from = all[i];
+            frames_.push_back({from.historyIndex, from.width, from.height, {}, from.actionName, from.iconName,
+                from.spillOffset, from.spillLength});
         }
     }
     static SomePictures first(const TimelapseFrameSource& source, std::size_t count)

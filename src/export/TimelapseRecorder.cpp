@@ -138,7 +138,16 @@ bool TimelapseRecorder::spillFrame(std::size_t index)
     } catch (...) {
         return false;
     }
-    if (png.empty() || png.size() > UINT32_MAX) return false;
+    const std::size_t bytes = frame.pixels.size();
+    if (!writeSpill(frame, png)) return false;
+    inlineBytes_ -= bytes;
+    --inlineCount_;
+    return true;
+}
+
+bool TimelapseRecorder::writeSpill(TimelapseFrame& frame, const std::vector<std::uint8_t>& png)
+{
+    if (png.empty() || png.size() > UINT32_MAX || !openSpillFile()) return false;
     std::size_t written = 0;
     while (written < png.size()) {
         const ssize_t n = ::pwrite(
@@ -147,14 +156,29 @@ bool TimelapseRecorder::spillFrame(std::size_t index)
         if (n <= 0) return false; // the frame stays in memory; later writes go over the rest
         written += std::size_t(n);
     }
-    inlineBytes_ -= frame.pixels.size();
-    --inlineCount_;
-    frame.pixels = {};
+    // Assigning {} would keep the block; the memory goes back with a swap.
+    std::vector<std::uint8_t>().swap(frame.pixels);
     frame.spillOffset = spillNextOffset_;
     frame.spillLength = std::uint32_t(png.size());
     spillNextOffset_ += png.size();
     estimatedDiskBytes_ += png.size();
     return true;
+}
+
+std::size_t TimelapseRecorder::picturesInMemory(std::size_t pictureBytes) const
+{
+    std::size_t count = pictureBytes > 0 ? ramWindowBytes / pictureBytes : SIZE_MAX;
+    if (ramFrameWindow > 0) count = std::min(count, std::size_t(ramFrameWindow));
+    return std::max<std::size_t>(count, 1); // the newest always stays
+}
+
+void TimelapseRecorder::addSpilledFrame(TimelapseFrame frame, std::vector<std::uint8_t> png)
+{
+    if (spillCursor_ != frames_.size() || frame.pixels.empty() || !writeSpill(frame, png))
+        return appendFrame(std::move(frame));
+    frames_.push_back(std::move(frame));
+    spillCursor_ = frames_.size();
+    framesChanged();
 }
 
 namespace {
@@ -230,15 +254,27 @@ TimelapseHistoryWalk::TimelapseHistoryWalk(const HistoryManager& history)
 {
 }
 
+void TimelapseHistoryWalk::rewindOne(const HistoryManager& history)
+{
+    if (!rewinding()) return;
+    const std::int64_t i = end_ - 1 - undone_++;
+    if (const auto& undo = history.entries()[std::size_t(i)].undoAction) undo();
+}
+
+double TimelapseHistoryWalk::fractionDone() const
+{
+    if (end_ == 0) return at_ < 0 ? 0.0 : 1.0;
+    return double(undone_ + std::max<std::int64_t>(at_, 0)) / double(2 * end_);
+}
+
 TimelapseCaption TimelapseHistoryWalk::advance(const HistoryManager& history)
 {
-    const auto& entries = history.entries();
     if (at_ < 0) {
-        for (std::int64_t i = end_ - 1; i >= 0; --i)
-            if (const auto& undo = entries[std::size_t(i)].undoAction) undo();
+        while (rewinding()) rewindOne(history);
         at_ = 0;
         return {"Original", "circle"};
     }
+    const auto& entries = history.entries();
     if (at_ >= end_) return {"Original", "circle"};
     const HistoryEntry& entry = entries[std::size_t(at_)];
     if (entry.redoAction) entry.redoAction();

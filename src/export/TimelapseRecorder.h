@@ -51,12 +51,21 @@ public:
     // The position the document is at; -1 before the first move.
     std::int64_t position() const { return at_; }
     bool atEnd() const { return at_ == end_; }
-    // Moves the document to the next position and gives its caption.
+    // Before the first position: the applied steps still to undo.
+    bool rewinding() const { return at_ < 0 && undone_ < end_; }
+    // Undoes one applied step on the way to the start, newest first, so a
+    // caller can spread the way back over turns of its own.
+    void rewindOne(const HistoryManager& history);
+    // Moves the document to the next position and gives its caption; the
+    // first move undoes whatever the rewind left.
     TimelapseCaption advance(const HistoryManager& history);
+    // The way back and the way forward, from 0 to 1.
+    double fractionDone() const;
 
 private:
     std::int64_t end_ = 0;
     std::int64_t at_ = -1;
+    std::int64_t undone_ = 0;
 };
 
 // The pictures of a recording as the renderer and the exporters read them.
@@ -119,6 +128,11 @@ public:
     // Drops every picture and the spill file; recording stays on or off.
     void reset() override;
     void addFrame(TimelapseFrame frame) override { appendFrame(std::move(frame)); }
+    std::size_t picturesInMemory(std::size_t pictureBytes) const override;
+    // Straight to the spill file while every older picture is there as well,
+    // so the ones in memory stay the newest; a write that fails keeps the
+    // picture in memory.
+    void addSpilledFrame(TimelapseFrame frame, std::vector<std::uint8_t> png) override;
     void clear() { reset(); }
 
     // A picture's RGBA pixels, from memory or read back from the spill
@@ -161,6 +175,8 @@ private:
     void appendFrame(TimelapseFrame frame);
     void keepWithinWindow();
     bool spillFrame(std::size_t index);
+    // Appends the PNG to the spill file and records where it lies.
+    bool writeSpill(TimelapseFrame& frame, const std::vector<std::uint8_t>& png);
     bool openSpillFile();
     void removeSpillFile();
 

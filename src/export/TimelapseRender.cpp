@@ -84,11 +84,16 @@ struct Canvas {
     }
 };
 
-void drawCaption(Canvas& canvas, const BandRect& r, std::string_view text, double fontSize, TimelapseColor color,
-    double alpha)
+void drawCaption(Canvas& canvas, const BandRect& r, std::string_view text, std::string_view icon, double fontSize,
+    TimelapseColor color, TimelapseColor iconColor, double alpha)
 {
-    // The icon's place is kept so captions line up; the text follows it.
+    // The icon's place is kept so captions line up (also when the action
+    // has no icon); the text follows it.
     const double iconSize = fontSize * 1.1;
+    const CaptionMask symbol = renderCaptionSymbol(icon, int(std::lround(iconSize)));
+    if (!symbol.coverage.empty())
+        canvas.draw(
+            symbol, int(std::lround(r.x + 8)), int(std::lround(r.y + r.h / 2 - iconSize / 2)), iconColor, alpha);
     const double start = r.x + 8 + iconSize + 6;
     const double maxWidth = std::max(r.x + r.w - start - 6, 0.0);
     const CaptionMetrics m = captionMetrics(fontSize);
@@ -112,12 +117,13 @@ void drawOverlay(Canvas& canvas, const BandRect& band, double fontSize, const Ti
     case TimelapseOverlayMode::perFrame: {
         const BandRect content = band.inset(12, 8);
         drawHighlight(canvas, content, colors.highlight);
-        drawCaption(canvas, content, frames[std::size_t(index)].actionName, fontSize, colors.currentText, 1.0);
+        drawCaption(canvas, content, frames[std::size_t(index)].actionName, frames[std::size_t(index)].iconName,
+            fontSize, colors.currentText, colors.currentIcon, 1.0);
         break;
     }
     case TimelapseOverlayMode::fade:
-        drawCaption(
-            canvas, band.inset(12, 8), frames[std::size_t(index)].actionName, fontSize, colors.currentText, 0.95);
+        drawCaption(canvas, band.inset(12, 8), frames[std::size_t(index)].actionName,
+            frames[std::size_t(index)].iconName, fontSize, colors.currentText, colors.currentIcon, 0.95);
         break;
     case TimelapseOverlayMode::animatedList: {
         const BandRect list = band.inset(10, 8);
@@ -130,10 +136,11 @@ void drawOverlay(Canvas& canvas, const BandRect& band, double fontSize, const Ti
             const int frame = first + i;
             if (frame == index) {
                 drawHighlight(canvas, row, colors.highlight);
-                drawCaption(canvas, row, frames[std::size_t(frame)].actionName, fontSize, colors.currentText, 1.0);
+                drawCaption(canvas, row, frames[std::size_t(frame)].actionName, frames[std::size_t(frame)].iconName,
+                    fontSize, colors.currentText, colors.currentIcon, 1.0);
             } else {
-                drawCaption(
-                    canvas, row, frames[std::size_t(frame)].actionName, fontSize * 0.9, colors.pastText, 1.0);
+                drawCaption(canvas, row, frames[std::size_t(frame)].actionName, frames[std::size_t(frame)].iconName,
+                    fontSize * 0.9, colors.pastText, colors.pastText, 1.0);
             }
         }
         break;

@@ -1,5 +1,8 @@
 #include "model/PixelBytes.h"
 
+#include "model/PixelMemory.h"
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,9 +19,18 @@ namespace {
 // that it would have to clear, touching every page of an empty picture.
 constexpr std::size_t mapThreshold = std::size_t(1) << 20;
 
-std::uint8_t* allocate(std::size_t size, bool zeroed)
+std::atomic<std::size_t> live {0};
+std::atomic<std::size_t> peak {0};
+
+void held(std::size_t size)
 {
-    if (size == 0) return nullptr;
+    const std::size_t now = live.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t top = peak.load(std::memory_order_relaxed);
+    while (now > top && !peak.compare_exchange_weak(top, now, std::memory_order_relaxed)) { }
+}
+
+std::uint8_t* allocateBlock(std::size_t size, bool zeroed)
+{
     if (size >= mapThreshold) {
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
@@ -31,6 +43,14 @@ std::uint8_t* allocate(std::size_t size, bool zeroed)
     void* p = zeroed ? std::calloc(size, 1) : std::malloc(size);
     if (!p) throw std::bad_alloc();
     return static_cast<std::uint8_t*>(p);
+}
+
+std::uint8_t* allocate(std::size_t size, bool zeroed)
+{
+    if (size == 0) return nullptr;
+    std::uint8_t* data = allocateBlock(size, zeroed);
+    held(size);
+    return data;
 }
 
 // Read-only zero pages behind every block not yet given memory: the largest
@@ -50,6 +70,7 @@ const std::uint8_t* zeroRegion()
 void release(std::uint8_t* data, std::size_t size)
 {
     if (!data) return;
+    live.fetch_sub(size, std::memory_order_relaxed);
     if (size >= mapThreshold)
         ::munmap(data, size);
     else
@@ -57,6 +78,23 @@ void release(std::uint8_t* data, std::size_t size)
 }
 
 } // namespace
+
+namespace pixelMemory {
+
+std::size_t liveBytes()
+{
+    return live.load(std::memory_order_relaxed);
+}
+std::size_t peakBytes()
+{
+    return peak.load(std::memory_order_relaxed);
+}
+void resetPeak()
+{
+    peak.store(live.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+} // namespace pixelMemory
 
 PixelBytes::PixelBytes(std::size_t size)
     : size_(size)

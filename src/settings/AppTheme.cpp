@@ -155,7 +155,9 @@ AppTheme makeHarborPreset()
     t.rowSelectedFill = rgb(0.808, 0.659, 0.196, 0.2);
     t.rulerBackground = rgb(0.196, 0.235, 0.275);
     t.accent = rgb(0.808, 0.659, 0.196);
-    t.onAccent = white();
+    // White reads at about 2.3:1 on the amber; the deep blue of the tab bar
+    // at 6.6:1.
+    t.onAccent = rgb(0.125, 0.157, 0.188);
     t.accentShadow = rgb(0.475, 0.376, 0.094);
     t.success = rgb(0.38, 0.722, 0.42);
     t.warning = rgb(0.875, 0.557, 0.231);

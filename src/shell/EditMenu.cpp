@@ -83,9 +83,10 @@ std::vector<MenuItem> editMenu(const MenuEnvironment& env)
         separator(),
         withKey(selectionItem("edit.cut", "Cut", "cutSelection"), "x", cmd),
         withKey(selectionItem("edit.copy", "Copy", "copySelection"), "c", cmd),
-        // Ctrl+Shift+C belongs to the rebindable Copy Merged of the Export
-        // submenu: one key, one command.
-        documentCommand(env, "edit.copyMerged", "Copy Merged", "copyMerged"),
+        // Shows the binding of the rebindable Copy Merged, whose key the
+        // Export submenu's item (first in the menu bar) answers.
+        shownOnly(
+            bound(documentCommand(env, "edit.copyMerged", "Copy Merged", "copyMerged"), AppCommand::copyMerged, env)),
         withKey(paste("edit.paste", "Paste", canPaste(env)), "v", cmd),
         submenu("edit.pasteSpecial", "Paste Special",
             {

@@ -110,6 +110,13 @@ inline MenuItem bound(MenuItem m, AppCommand command, const MenuEnvironment& env
     return m;
 }
 
+// The item shows its key but another item (or the key monitor) answers it.
+inline MenuItem shownOnly(MenuItem m)
+{
+    m.shortcutShownOnly = true;
+    return m;
+}
+
 // "Document present": the focused document exists and holds a document.
 inline bool documentPresent(const MenuEnvironment& env)
 {

@@ -2,6 +2,7 @@
 
 #include "model/CelLinks.h"
 #include "tools/CelOrigin.h"
+#include "tools/SampledPicture.h"
 
 #include <algorithm>
 #include <bit>
@@ -377,8 +378,37 @@ FillChange FillTool::globalFill(const PixelBuffer& image, int w, int h, PixelCol
     return out;
 }
 
+namespace {
+
+// A region found in the canvas-sized picture, as the same pixels of the
+// active cel (clipped to the layer) with the cel's own colours as the old
+// ones; pixels the cel already holds in the fill colour are left out.
+FillChange inCelCoordinates(const FillChange& region, const PixelBuffer& cel, std::int64_t originX,
+    std::int64_t originY, int layerWidth, int layerHeight, PixelColor fill)
+{
+    FillChange out;
+    const TileReader pixels(cel);
+    const std::uint32_t unchanged = fill.packed();
+    for (const FillSpan& s : region.spans()) {
+        const std::int64_t y = std::int64_t(s.y) - originY;
+        if (y < 0 || y >= layerHeight) continue;
+        RowRuns runs(out, pixels, int(y));
+        const std::int64_t x0 = std::max<std::int64_t>(std::int64_t(s.x0) - originX, 0);
+        const std::int64_t x1 = std::min<std::int64_t>(std::int64_t(s.x1) - originX, layerWidth - 1);
+        for (std::int64_t x = x0; x <= x1; ++x)
+            if (pixels.at(int(x), int(y)) != unchanged) runs.take(int(x));
+        runs.flush();
+    }
+    return out;
+}
+
+} // namespace
+
 void FillTool::pointerDown(ToolContext context, double x, double y)
 {
+    // The target colour becomes the fill colour of every path below, the
+    // tilemap fills' included.
+    if (colorTarget == "Background") std::swap(context.foregroundColor, context.backgroundColor);
     const int i = context.activeLayerIndex;
     const Artwork& artwork = context.artwork;
     if (i < 0 || std::size_t(i) >= artwork.layers.size() || artwork.isLayerEffectivelyLocked(i)) {
@@ -413,14 +443,27 @@ void FillTool::pointerDown(ToolContext context, double x, double y)
         const auto prepared = preparedActiveCel(artwork, i);
         if (!prepared) return;
         const PixelBuffer* before = &prepared->image;
-        const PixelColor target = before->pixelColor(int(lx), int(ly));
-        if (colorsMatch(target, fill, 0)) return;
         const Selection* selection = artwork.selection ? &*artwork.selection : nullptr;
-        const int cx = int(origin.x);
-        const int cy = int(origin.y);
-        change = contiguous
-            ? floodFill(*before, layer.width, layer.height, int(lx), int(ly), target, tolerance, selection, cx, cy)
-            : globalFill(*before, layer.width, layer.height, target, tolerance, selection, cx, cy);
+        if (fillAllLayers) {
+            // Searched in canvas coordinates over what the canvas shows.
+            const PixelBuffer shown = shownFramePicture(artwork);
+            if (p.x < 0 || p.y < 0 || p.x >= shown.width() || p.y >= shown.height()) return;
+            const PixelColor target = shown.pixelColor(int(p.x), int(p.y));
+            if (colorsMatch(target, fill, 0)) return;
+            const FillChange region = contiguous
+                ? floodFill(
+                    shown, shown.width(), shown.height(), int(p.x), int(p.y), target, tolerance, selection, 0, 0)
+                : globalFill(shown, shown.width(), shown.height(), target, tolerance, selection, 0, 0);
+            change = inCelCoordinates(region, *before, origin.x, origin.y, layer.width, layer.height, fill);
+        } else {
+            const PixelColor target = before->pixelColor(int(lx), int(ly));
+            if (colorsMatch(target, fill, 0)) return;
+            const int cx = int(origin.x);
+            const int cy = int(origin.y);
+            change = contiguous
+                ? floodFill(*before, layer.width, layer.height, int(lx), int(ly), target, tolerance, selection, cx, cy)
+                : globalFill(*before, layer.width, layer.height, target, tolerance, selection, cx, cy);
+        }
     } // the before image is let go here, so the write below copies no pixels for it
     if (change.isEmpty()) return;
 

@@ -3,8 +3,11 @@
 // The fill: on the press, the region of the active cel connected to the
 // clicked pixel (4-connected) whose colours lie within the tolerance of the
 // clicked colour, or with `contiguous` off every such pixel of the cel, takes
-// the foreground colour; the release records it as one "Fill" step. Tilemap
-// layers fill whole cells through the tilemap helper.
+// the foreground colour (the background colour when that is the target); the
+// release records it as one "Fill" step. With `fillAllLayers` the region is
+// found in the frame as the canvas shows it, and still written into the
+// active cel alone. Tilemap layers fill whole cells through the tilemap
+// helper.
 //
 // The region is found by scanlines over one visited bit per layer pixel and
 // kept as runs (FillChange), so filling a large empty layer needs a few
@@ -22,6 +25,10 @@ public:
     int tolerance = 0;
     // True: the connected region; false: every matching pixel of the cel.
     bool contiguous = true;
+    // "Background" fills with the background colour; anything else with the foreground.
+    std::string colorTarget = "Foreground";
+    // The region is bounded by every shown layer merged, not by the active cel.
+    bool fillAllLayers = false;
 
     std::string name() const override { return "Fill"; }
     std::string iconName() const override { return "drop.fill"; }

@@ -69,6 +69,8 @@ ToolManager::ToolManager(Services services)
     wandTolerance.set(wandTolerance());
     wandContiguous.set(wandContiguous());
     magicWandTool.sampleMode = wandSampleMode();
+    fillTool.colorTarget = fillColorTarget();
+    fillTool.fillAllLayers = fillAllLayers();
     moveTool.autoSelect = moveAutoSelect();
     moveTool.autoSelectTarget = moveAutoSelectTarget();
     magicWandTool.selectedLayers = [this] { return selectedLayerIndices(); };

@@ -68,6 +68,8 @@ void ToolManager::installMirrors()
     eraserPixelPerfectMode.setMirror([this](bool v) { eraserTool.pixelPerfectMode = v; });
     fillTolerance.setMirror([this](int v) { fillTool.tolerance = v; });
     fillContiguous.setMirror([this](bool v) { fillTool.contiguous = v; });
+    fillColorTarget.setMirror([this](const std::string& v) { fillTool.colorTarget = v; });
+    fillAllLayers.setMirror([this](bool v) { fillTool.fillAllLayers = v; });
     wandTolerance.setMirror([this](int v) { magicWandTool.tolerance = v; });
     wandContiguous.setMirror([this](bool v) { magicWandTool.contiguous = v; });
     wandSampleMode.setMirror([this](const std::string& v) { magicWandTool.sampleMode = v; });

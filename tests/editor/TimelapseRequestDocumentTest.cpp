@@ -4,14 +4,18 @@
 // before and after the pictures are made, and also when the job is
 // cancelled. The steps run on a copy, one position at a time.
 
+#include "DocumentCanvasHost.h"
 #include "EditorTestSupport.h"
 
+#include "canvas/input/CanvasInput.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelapseRequest.h"
 #include "documents/DialogState.h"
 #include "editor/CommandFrame.h"
 #include "export/TimelapseRecorder.h"
 #include "history/BackgroundWorker.h"
+#include "model/PixelMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +219,118 @@ TEST(TimelapseRequestDocument, AnEditDuringTheReplayEndsIt)
     const Artwork& art = f.session->document().shownArtwork();
     EXPECT_EQ(art.pixel(art.layers[0].id, 0, 0).r, 40);
     EXPECT_EQ(f.session->history().currentIndex(), 3);
+}
+
+// Fifty one-pixel pencil strokes on a filled canvas, drawn through the
+// canvas as a person draws them, then the request: the replay moves one
+// artwork through the history, each position made into its picture and
+// dropped before the next step runs, so the pixel arrays alive at once stay
+// a few canvases above the document's whatever the number of steps; the
+// pictures themselves keep to the recorder's memory window.
+TEST(TimelapseRequestDocument, TheReplayHoldsAFewCanvasesWhateverTheSteps)
+{
+    constexpr int side = 256;
+    constexpr int strokes = 50;
+    constexpr std::size_t canvas = std::size_t(side) * side * 4;
+    EditorTestEnvironment env;
+    ManualWorker worker;
+    EditorServices services = env.services();
+    services.tasks = &worker;
+    auto session = EditorSession::make(env.documents.makeDocument(side, side), services);
+    Artwork art = Artwork::make(side, side);
+    art.frames[0].traces[art.layers[0].id].image = PixelBuffer::filled(side, side, 0xFF'28'5A'A0u);
+    session->document().loadNewArtwork(std::move(art), std::nullopt);
+    env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+    session->canvasViewModel().zoomLevel = 1;
+    editortest::DocumentCanvasHost host {session->document()};
+    ToolManagerToolSource source {session->toolManager()};
+    CanvasInput input(host, session->canvasViewModel(), source,
+        CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()},
+        session->id());
+    session->toolManager().setCurrentTool(session->toolManager().pencilTool);
+    for (int i = 0; i < strokes; ++i) {
+        PointerEvent e;
+        e.location = {i + 2.5, i + 2.5};
+        e.pressure = 1;
+        input.mouseDown(e);
+        input.mouseUp(e);
+        env.documents.scheduler.advance(0);
+        session->history().flushPendingStrokes();
+        env.documents.scheduler.advance(1);
+        while (worker.pendingCount() > 0) {
+            worker.runAll();
+            env.documents.scheduler.advance(0);
+        }
+    }
+    ASSERT_EQ(session->history().entryCount(), strokes);
+
+    TimelapseRecorder& recorder = session->timelapse();
+    recorder.ramWindowBytes = 3 * canvas; // a lowered window: most pictures spill
+    recorder.spillFolder = env.documents.file("spill");
+    const std::size_t before = pixelMemory::liveBytes();
+    pixelMemory::resetPeak();
+    // What the pictures hold, spilled ones included: a spilled picture
+    // that kept its block would still cost a canvas.
+    std::size_t mostInMemory = 0;
+    ScopedConnection watch(recorder.framesChanged, recorder.framesChanged.connect([&] {
+        std::size_t held = 0;
+        for (const auto& frame : recorder.frames()) held += frame.pixels.capacity();
+        mostInMemory = std::max(mostInMemory, held);
+    }));
+    // The pictures that leave the window come with their PNG, made on the
+    // worker; the main thread only writes it to the spill file.
+    struct Counting final : TimelapseExport {
+        TimelapseRecorder& real;
+        int plain = 0, spilled = 0;
+        explicit Counting(TimelapseRecorder& r)
+            : real(r)
+        {
+        }
+        bool hasFrames() const override { return real.hasFrames(); }
+        void reset() override { real.reset(); }
+        void addFrame(TimelapseFrame frame) override
+        {
+            ++plain;
+            real.addFrame(std::move(frame));
+        }
+        std::size_t picturesInMemory(std::size_t bytes) const override { return real.picturesInMemory(bytes); }
+        void addSpilledFrame(TimelapseFrame frame, std::vector<std::uint8_t> png) override
+        {
+            ++spilled;
+            real.addSpilledFrame(std::move(frame), std::move(png));
+        }
+    } counting(recorder);
+    exportTimelapse(*session, &counting, [](const std::string&, const std::string&) {});
+    env.documents.scheduler.advance(0);
+    while (worker.pendingCount() > 0) {
+        worker.runAll();
+        env.documents.scheduler.advance(0);
+    }
+    ASSERT_EQ(recorder.frames().size(), std::size_t(strokes + 1));
+    EXPECT_TRUE(session->dialogs().showTimelapseExportDialog());
+    const double peakCanvases = double(pixelMemory::peakBytes() - before) / double(canvas);
+    EXPECT_LE(peakCanvases, 3.0) << "pixel arrays alive at once, in canvases above the document";
+    EXPECT_LE(mostInMemory, 3 * canvas) << "pictures in memory beyond the window";
+    EXPECT_EQ(counting.spilled, strokes + 1 - 3);
+    EXPECT_EQ(counting.plain, 3);
+    for (int i = 0; i <= strokes; ++i)
+        EXPECT_EQ(recorder.frames()[std::size_t(i)].isSpilled(), i < strokes + 1 - 3) << i;
+
+    // Each picture shows its own position: the dot of step i is in picture
+    // i and not in picture i - 1, spilled or not.
+    const auto at = [&](const std::vector<std::uint8_t>& pixels, int x) {
+        const std::size_t o = (std::size_t(x) * side + std::size_t(x)) * 4;
+        return pixels.size() == canvas ? std::vector(pixels.begin() + o, pixels.begin() + o + 4) : std::vector<std::uint8_t>();
+    };
+    const std::vector<std::uint8_t> background = at(recorder.framePixels(0), 2);
+    ASSERT_EQ(background.size(), 4u);
+    for (const int i : {1, 2, 25, 47, 48, 49, 50}) {
+        SCOPED_TRACE(i);
+        const std::vector<std::uint8_t> picture = recorder.framePixels(i);
+        ASSERT_EQ(picture.size(), canvas);
+        EXPECT_NE(at(picture, i + 1), background) << "the dot of its own step";
+        if (i < strokes) EXPECT_EQ(at(picture, i + 2), background) << "no dot of a later step";
+    }
 }
 
 } // namespace

@@ -79,6 +79,9 @@ TEST(TimelapseRecorder, ByteBudgetBoundsTheMemoryWindow)
     std::vector<bool> spilled;
     for (const auto& f : recorder.frames()) spilled.push_back(f.isSpilled());
     EXPECT_EQ(spilled, (std::vector<bool> {true, true, false, false, false}));
+    std::size_t held = 0;
+    for (const auto& f : recorder.frames()) held += f.pixels.capacity();
+    EXPECT_EQ(held, 3 * frameBytes) << "a spilled picture gives its memory back";
 
     // A budget smaller than one picture still keeps the newest in memory.
     TimelapseRecorder tight;

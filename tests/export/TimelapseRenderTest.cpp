@@ -155,6 +155,45 @@ TEST(TimelapseRender, PaletteAwareGreysNeedManyColours)
         EXPECT_TRUE(isPictureColour(c));
 }
 
+// A caption draws its action's icon in the icon colour before the text,
+// once the interface has given the drawing of its icons; an action without
+// an icon keeps the place empty.
+TEST(TimelapseRender, CaptionsDrawTheActionsIcon)
+{
+    TimelapseRecorder recorder;
+    recorder.captureFrame(0, plain(32, 32, {200, 50, 50, 255}), "Fill", "drop.fill");
+    recorder.captureFrame(1, plain(32, 32, {200, 50, 50, 255}), "Fill", "no.such.icon");
+    TimelapseOverlay overlay;
+    overlay.enabled = true;
+    overlay.position = Pos::below;
+    int asked = 0;
+    installCaptionSymbolRenderer([&](std::string_view name, int size) -> CaptionMask {
+        ++asked;
+        if (name != "drop.fill") return {};
+        return {size, size, size, std::vector<std::uint8_t>(std::size_t(size) * std::size_t(size), 255)};
+    });
+    const auto withIcon = renderTimelapseFrame(recorder, 0, 4, TimelapseBackground::white, overlay);
+    const auto unknown = renderTimelapseFrame(recorder, 1, 4, TimelapseBackground::white, overlay);
+    installCaptionSymbolRenderer(nullptr);
+    const auto without = renderTimelapseFrame(recorder, 0, 4, TimelapseBackground::white, overlay);
+    ASSERT_TRUE(withIcon && unknown && without);
+    EXPECT_GE(asked, 2);
+    const TimelapseOverlayColors colors = timelapseOverlayColors(overlay.theme, overlay.paletteAware, {});
+    // Pixels in the icon colour in the band, left of where the text starts.
+    const auto iconPixels = [&](const TimelapsePicture& p) {
+        int n = 0;
+        for (int y = 130; y < p.height; ++y)
+            for (int x = 0; x < 36; ++x) {
+                const std::uint8_t* q = p.pixels.data() + (std::size_t(y) * std::size_t(p.width) + std::size_t(x)) * 4;
+                n += q[0] == colors.currentIcon[0] && q[1] == colors.currentIcon[1] && q[2] == colors.currentIcon[2];
+            }
+        return n;
+    };
+    EXPECT_GT(iconPixels(*withIcon), 100);
+    EXPECT_EQ(iconPixels(*without), iconPixels(*unknown));
+    EXPECT_LT(iconPixels(*without), 20);
+}
+
 TEST(TimelapseRender, CaptionTextIsCutWithAnEllipsis)
 {
     if (!captionFontAvailable()) GTEST_SKIP() << "no caption font on this machine";

@@ -1,6 +1,8 @@
 #include "settings/AppTheme.h"
 #include "settings/InMemoryDefaultsStore.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace ferno;
@@ -119,7 +121,15 @@ TEST(AppThemeTest, SpotValues)
     EXPECT_EQ(system.tabInactiveFill, ThemeColor::adaptive(SystemColor::quaternaryLabel, 0.5));
     EXPECT_EQ(system.windowNSColor, ThemeColor::adaptive(SystemColor::windowBackground));
     EXPECT_EQ(system.bevelShadow, ThemeColor::black(0.32));
-    for (const auto* t : {&system, &dark, &light, &harbor}) EXPECT_EQ(t->onAccent, ThemeColor::white());
+    for (const auto* t : {&system, &dark, &light}) EXPECT_EQ(t->onAccent, ThemeColor::white());
+    // Text on Harbor's amber is its deep blue, at least 4.5:1 against it.
+    EXPECT_EQ(harbor.onAccent, ThemeColor::rgb(0.125, 0.157, 0.188));
+    const auto luminance = [](double r, double g, double b) {
+        const auto lin = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+    };
+    const double amber = luminance(0.808, 0.659, 0.196), blue = luminance(0.125, 0.157, 0.188);
+    EXPECT_GE((amber + 0.05) / (blue + 0.05), 4.5);
 }
 
 TEST(AppThemeTest, TickBumpNotifiesAgainWithTheSameResult)

@@ -101,7 +101,9 @@ TEST(MenuModelTest, EveryRegisteredKeyHasOneOwner)
     EXPECT_EQ(owners.at(KeyCombo("n", 3)), "layer.new");
     EXPECT_EQ(owners.at(KeyCombo("c", 3)), "file.export.copyMerged");
     EXPECT_FALSE(find(menus, "file.newFromClipboard").shortcut);
-    EXPECT_FALSE(find(menus, "edit.copyMerged").shortcut);
+    // Edit's Copy Merged shows the key it shares with the Export submenu's.
+    EXPECT_EQ(find(menus, "edit.copyMerged").shortcut, KeyCombo("c", 3));
+    EXPECT_TRUE(find(menus, "edit.copyMerged").shortcutShownOnly);
     // Clear shows Backspace, which Delete Contents takes first.
     EXPECT_TRUE(find(menus, "edit.clear").shortcutShownOnly);
 }

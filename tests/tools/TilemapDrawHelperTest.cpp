@@ -79,6 +79,7 @@ TEST(TilemapDraw, FlippedCellsKeepTheirLookWhenFirstPainted)
         TilemapFixture f;
         const std::uint32_t marked = f.addMarkedTile(1, 0, red);
         f.setCell(2, 1, marked | flip);
+        f.setCell(0, 0, marked); // shown there too, so the stroke does not free it
         const PixelBuffer shownBefore = tileAsShown(f.tile(marked), marked | flip);
         f.h.defaults().foregroundColor = green;
 

@@ -1045,5 +1045,104 @@ TEST(ToolManager, TheWandReadsWhatItsSampleSettingSays)
     }
 }
 
+// The fill row's colour target decides the fill colour, on pixel and on
+// tilemap layers; a target other than "Background" fills with the foreground.
+TEST(ToolManager, TheFillTakesTheColourItsTargetNames)
+{
+    struct Case {
+        const char* target;
+        PixelColor written;
+    };
+    for (const Case& c : {Case {"Background", kRed}, Case {"Foreground", kBlue}, Case {"Behind", kBlue}}) {
+        SCOPED_TRACE(c.target);
+        ManagerFixture f;
+        f.h.artwork() = Artwork::make(4, 4);
+        f.h.artwork().addTilemapLayer("Map", 2, 2);
+        f.h.defaults().foregroundColor = kBlue;
+        f.h.defaults().backgroundColor = kRed;
+        f.m->fillColorTarget.set(c.target);
+
+        f.h.defaults().activeLayerIndex = 0;
+        f.h.stroke(f.m->fillTool, {{1, 1}});
+        EXPECT_EQ(f.h.artwork().pixel(f.h.artwork().layers[0].id, 3, 3), c.written);
+        ASSERT_EQ(f.steps().size(), 1u);
+        EXPECT_EQ(f.steps()[0].actionName, "Fill");
+
+        f.h.defaults().activeLayerIndex = 1;
+        f.h.stroke(f.m->fillTool, {{1, 1}});
+        const Artwork& art = f.h.artwork();
+        const std::uint32_t cell = art.frames[0].traces.at(art.layers[1].id).tilemapCell(0, 0);
+        EXPECT_EQ(art.tilesets[0].tileForCell(cell).pixelColor(1, 1), c.written);
+        EXPECT_EQ(f.steps().size(), 2u);
+
+        f.h.undo();
+        f.h.undo();
+        EXPECT_EQ(f.h.artwork().pixel(f.h.artwork().layers[0].id, 3, 3), PixelColor {});
+    }
+}
+
+// "Fill All Layers" bounds the region by what the shown layers show merged
+// (a hidden layer does not count) and writes only into the active layer's
+// cel, at its position; one step, undone whole.
+TEST(ToolManager, FillAllLayersBoundsTheRegionByTheShownPicture)
+{
+    struct Case {
+        bool allLayers;
+        bool contiguous;
+        std::set<std::pair<int, int>> filled; // cel pixels of the active layer
+    };
+    std::set<std::pair<int, int>> wholeCel;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (!(x == 4 && y == 3)) wholeCel.insert({x, y});
+    const Case cases[] = {
+        {false, true, wholeCel},
+        // The red block at canvas x 0...2, rows 0...1, less canvas column 0,
+        // which lies left of the cel.
+        {true, true, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        // Also the lone red pixel at canvas (4, 3).
+        {true, false, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {3, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.allLayers) + " " + std::to_string(c.contiguous));
+        ManagerFixture f;
+        Artwork art = Artwork::make(6, 4);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) art.setPixel(0, x, y, kRed);
+        art.setPixel(0, 4, 3, kRed);
+        art.addLayer();
+        art.setPixel(1, 1, 0, kGreen);
+        art.layers[1].isVisible = false; // would split the block if it counted
+        art.addLayer();
+        art.setPixel(2, 4, 3, kWhite); // the active layer's cel, placed one pixel right
+        art.frames[0].traces.at(art.layers[2].id).position = {1, 0};
+        f.h.artwork() = art;
+        f.h.defaults().activeLayerIndex = 2;
+        f.h.defaults().foregroundColor = kBlue;
+        f.m->fillTolerance.set(0);
+        f.m->fillContiguous.set(c.contiguous);
+        f.m->fillAllLayers.set(c.allLayers);
+
+        f.h.stroke(f.m->fillTool, {{2, 1}}); // cel pixel (1, 1)
+        const Artwork& after = f.h.artwork();
+        std::set<std::pair<int, int>> filled;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                if (after.pixel(after.layers[2].id, x, y) == kBlue) filled.insert({x, y});
+        EXPECT_EQ(filled, c.filled);
+        for (int l = 0; l < 2; ++l)
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 6; ++x)
+                    EXPECT_EQ(after.pixel(after.layers[std::size_t(l)].id, x, y),
+                        art.pixel(art.layers[std::size_t(l)].id, x, y));
+        ASSERT_EQ(f.steps().size(), 1u);
+        EXPECT_EQ(f.steps()[0].actionName, "Fill");
+        f.h.undo();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(f.h.artwork().pixel(art.layers[2].id, x, y), art.pixel(art.layers[2].id, x, y));
+    }
+}
+
 } // namespace
 } // namespace ferno::testing

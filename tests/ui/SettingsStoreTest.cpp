@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 using namespace ferno;
 
@@ -178,6 +179,24 @@ TEST(SettingsStoreTest, EveryPanelIconIsACompiledInResource)
     // Names that history steps carry, shown in the history list.
     for (const char* name : {"plus.square", "minus.square", "arrow.left.and.right.square", "plus.square.fill.on.square.fill"})
         EXPECT_FALSE(panelIconResourcePath(name).isEmpty()) << name;
+}
+
+// Pictures drawn off the interface (timelapse captions) get the same icons
+// as coverage masks, from a worker thread as well.
+TEST(SettingsStoreTest, AnIconAsACoverageMaskOnAnyThread)
+{
+    test::qtApp();
+    CaptionMask onWorker;
+    std::thread worker([&] { onWorker = panelIconMask("cube", 15); });
+    worker.join();
+    EXPECT_EQ(onWorker.height, 15);
+    EXPECT_GT(onWorker.width, 0);
+    ASSERT_EQ(onWorker.coverage.size(), std::size_t(onWorker.width) * 15u);
+    int covered = 0;
+    for (const std::uint8_t c : onWorker.coverage) covered += c > 128;
+    EXPECT_GT(covered, 15);
+    EXPECT_LT(covered, onWorker.width * 15);
+    EXPECT_TRUE(panelIconMask("no.such.icon", 15).coverage.empty());
 }
 
 TEST(SettingsStoreTest, AppearanceFollowsThePaletteAndRaisesTheTick)

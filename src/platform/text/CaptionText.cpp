@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -148,6 +149,47 @@ CaptionMask renderCaption(std::string_view utf8, double pixelSize, double maxWid
                 }
         pen += double(g->advance.x) / 64.0;
     }
+    return mask;
+}
+
+namespace {
+
+struct Symbols {
+    std::mutex mutex;
+    CaptionSymbolRenderer renderer;
+    std::map<std::pair<std::string, int>, CaptionMask> drawn;
+};
+
+Symbols& symbols()
+{
+    static Symbols shared;
+    return shared;
+}
+
+} // namespace
+
+void installCaptionSymbolRenderer(CaptionSymbolRenderer renderer)
+{
+    Symbols& s = symbols();
+    const std::lock_guard lock(s.mutex);
+    s.renderer = std::move(renderer);
+    s.drawn.clear();
+}
+
+CaptionMask renderCaptionSymbol(std::string_view name, int pixelSize)
+{
+    if (name.empty() || pixelSize < 1 || pixelSize > 1024) return {};
+    Symbols& s = symbols();
+    const std::lock_guard lock(s.mutex);
+    if (!s.renderer) return {};
+    auto key = std::make_pair(std::string(name), pixelSize);
+    if (const auto it = s.drawn.find(key); it != s.drawn.end()) return it->second;
+    CaptionMask mask = s.renderer(name, pixelSize);
+    if (mask.coverage.size() != std::size_t(std::max(mask.width, 0)) * std::size_t(std::max(mask.height, 0))) mask = {};
+    // A few sizes of a few dozen icons at most; the bound only guards
+    // against a caller asking for every size there is.
+    if (s.drawn.size() > 512) s.drawn.clear();
+    s.drawn.emplace(std::move(key), mask);
     return mask;
 }
 

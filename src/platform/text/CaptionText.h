@@ -5,6 +5,7 @@
 // FreeType into an 8-bit coverage mask. Safe to call from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -30,5 +31,13 @@ CaptionMetrics captionMetrics(double pixelSize);
 // The text at that size, cut at its end with "…" so that it fits maxWidth
 // pixels (nothing when even the ellipsis does not fit).
 CaptionMask renderCaption(std::string_view utf8, double pixelSize, double maxWidth);
+
+// The program's icon of that name as a coverage mask pixelSize high, its
+// width in proportion. The interface installs the drawing of its icons
+// (the renderer must be safe to call from any thread); without one, or for
+// a name with no icon, the mask is empty. Masks are kept once drawn.
+using CaptionSymbolRenderer = std::function<CaptionMask(std::string_view name, int pixelSize)>;
+void installCaptionSymbolRenderer(CaptionSymbolRenderer renderer);
+CaptionMask renderCaptionSymbol(std::string_view name, int pixelSize);
 
 } // namespace ferno

@@ -254,10 +254,19 @@ void DockableSidebar::report(bool scrolled)
 
 QSize DockableSidebar::sizeHint() const { return {width(), QWidget::sizeHint().height()}; }
 
+void DockableSidebar::setFittedWidth(std::optional<double> width)
+{
+    if (width == fittedWidth_) return;
+    fittedWidth_ = width;
+    column_->setFittedWidth(width);
+    syncWidth();
+}
+
 void DockableSidebar::syncWidth()
 {
-    const double columnWidth = side_ == DockingSide::left ? context_.engine.leftSidebarWidth.get()
-                                                          : context_.engine.rightSidebarWidth.get();
+    const double columnWidth = fittedWidth_ ? *fittedWidth_
+        : side_ == DockingSide::left        ? context_.engine.leftSidebarWidth.get()
+                                            : context_.engine.rightSidebarWidth.get();
     const int extra = 1 + (scroll_->needsScroller.get() ? indicatorColumnWidth : 0);
     setFixedWidth(int(std::lround(columnWidth)) + extra);
     placeHandle();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ferno {
@@ -88,6 +89,9 @@ public:
     SidebarScrollIndicator* indicator() const { return indicator_; }
     SidebarResizeHandle* resizeHandle() const { return handle_; }
     QSize sizeHint() const override;
+    // The width the window draws the panels at (narrower than the set
+    // width in a narrow window); none for the set width.
+    void setFittedWidth(std::optional<double> width);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -104,6 +108,7 @@ private:
     QWidget* indicatorColumn_ = nullptr;
     SidebarScrollIndicator* indicator_ = nullptr;
     SidebarResizeHandle* handle_ = nullptr;
+    std::optional<double> fittedWidth_;
     std::vector<ScopedConnection> watches_;
 };
 

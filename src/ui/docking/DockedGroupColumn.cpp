@@ -241,8 +241,17 @@ DockedGroupColumn::~DockedGroupColumn()
 double DockedGroupColumn::offeredWidth() const
 {
     if (!isSidebar(side_)) return width() > 0 ? double(width()) : DockingEnvironment::defaultSidebarWidth;
+    if (fittedWidth_) return *fittedWidth_;
     const DockingLayoutEngine& engine = context_.engine;
     return side_ == DockingSide::left ? engine.leftSidebarWidth.get() : engine.rightSidebarWidth.get();
+}
+
+void DockedGroupColumn::setFittedWidth(std::optional<double> width)
+{
+    if (width == fittedWidth_) return;
+    fittedWidth_ = width;
+    sync();
+    updateGeometry();
 }
 
 QSize DockedGroupColumn::sizeHint() const
@@ -319,7 +328,10 @@ void DockedGroupColumn::sync(bool force)
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (layout_->indexOf(order[i]) == int(i)) continue;
         layout_->removeWidget(order[i]);
-        layout_->insertWidget(int(i), order[i], isSidebar(side_) ? 0 : 1);
+        // A bar's groups stand side by side at their tops, each as high as
+        // its panel.
+        layout_->insertWidget(
+            int(i), order[i], isSidebar(side_) ? 0 : 1, isSidebar(side_) ? Qt::Alignment() : Qt::AlignTop);
         order[i]->show();
     }
     // A panel that came to this side, or into another group of it, is

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class QBoxLayout;
 class QScrollArea;
@@ -80,6 +81,9 @@ public:
     // new).
     void sync(bool force = false);
     QSize sizeHint() const override;
+    // A sidebar's column is drawn at the width its window fits it to, when
+    // narrower than the one the user set; none for the set width.
+    void setFittedWidth(std::optional<double> width);
 
 private:
     double offeredWidth() const;
@@ -102,6 +106,7 @@ private:
     bool synced_ = false;
     std::vector<QPointer<DockedGroupView>> toBringIntoView_;
     bool wasEmpty_ = true;
+    std::optional<double> fittedWidth_;
     std::vector<ScopedConnection> watches_;
 };
 

@@ -587,8 +587,10 @@ void DockedGroupView::syncBody()
 
 void DockedGroupView::syncHeight()
 {
+    // A bar's groups take their panels' heights as a sidebar's do: the
+    // bar's resize strip changes those heights.
     const DockablePanel* shown = group_.selectedPanel();
-    if (!shown || !isSidebar(side_)) {
+    if (!shown) {
         contentSlot_->setMinimumHeight(0);
         contentSlot_->setMaximumHeight(QWIDGETSIZE_MAX);
         return;

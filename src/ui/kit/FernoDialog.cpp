@@ -6,6 +6,8 @@
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ScrollEater.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -68,6 +70,7 @@ FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* bod
         auto* padding = new QVBoxLayout(padded);
         padding->setContentsMargins(14, 14, 14, 14);
         if (body) padding->addWidget(body);
+        bodyHolder_ = padded;
         scroll_->setWidget(padded);
         scroll_->viewport()->setAutoFillBackground(false);
         padded->setAutoFillBackground(false);
@@ -78,6 +81,7 @@ FernoDialog::FernoDialog(QWidget* host, FernoDialogOptions options, QWidget* bod
         auto* padding = new QVBoxLayout(eater);
         padding->setContentsMargins(14, 14, 14, 14);
         if (body) padding->addWidget(body);
+        bodyHolder_ = eater;
         column->addWidget(eater);
     }
     column->addWidget(makeModalRule(card()));
@@ -127,7 +131,15 @@ void FernoDialog::areaResized()
     const DialogCardSize size = cardSize();
     if (scroll_) scroll_->setMaximumHeight(static_cast<int>(size.maxBodyHeight));
     if (options_.idealHeight) setIdealCardHeight(static_cast<int>(*options_.idealHeight));
-    setCardWidth(static_cast<int>(size.width));
+    // A body whose controls need more than the card's width (a longer face
+    // or a larger font than the card was measured for) widens the card as
+    // far as the window allows, rather than being cut at its edge.
+    int width = static_cast<int>(size.width);
+    if (bodyHolder_) {
+        const int need = bodyHolder_->minimumSizeHint().width() + 2;
+        width = std::max(width, std::min(need, std::max(this->width() - 16, width)));
+    }
+    setCardWidth(width);
     setMaxCardHeight(static_cast<int>(size.maxHeight));
     setEscapeNeedsControl(options_.escapeNeedsControl);
 }

@@ -84,6 +84,8 @@ private:
     DialogButton* secondary_ = nullptr;
     QWidget* help_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    // The padded body, whose minimum width the card never goes under.
+    QWidget* bodyHolder_ = nullptr;
 };
 
 } // namespace ferno

@@ -3,6 +3,8 @@
 #include "settings/PanelIconImage.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
 
@@ -58,6 +60,31 @@ void paintTintedIconResource(QPainter& painter, const QString& path, const QRect
     // Centred: an icon whose file is not square keeps its proportions.
     const QSizeF drawn = QSizeF(pixmap.size()) / ratio;
     painter.drawPixmap(QPointF(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2), pixmap);
+}
+
+CaptionMask panelIconMask(std::string_view name, int pixelSize)
+{
+    const QString path = panelIconResourcePath(name);
+    if (path.isEmpty() || pixelSize < 1) return {};
+    // An image reader rather than an icon: readers work on any thread.
+    QImageReader reader(path);
+    const QSize natural = reader.size();
+    const double aspect = natural.isValid() && natural.height() > 0 ? double(natural.width()) / natural.height() : 1.0;
+    const int width = std::clamp(static_cast<int>(std::lround(pixelSize * aspect)), 1, pixelSize * 4);
+    reader.setScaledSize(QSize(width, pixelSize));
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return {};
+    CaptionMask mask;
+    mask.width = image.width();
+    mask.height = image.height();
+    mask.baseline = image.height();
+    mask.coverage.resize(std::size_t(mask.width) * std::size_t(mask.height));
+    for (int y = 0; y < mask.height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < mask.width; ++x)
+            mask.coverage[std::size_t(y) * std::size_t(mask.width) + std::size_t(x)] = std::uint8_t(qAlpha(row[x]));
+    }
+    return mask;
 }
 
 } // namespace ferno

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/CaptionText.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QRectF>
@@ -22,5 +24,10 @@ QPixmap tintedPanelIcon(std::string_view name, double side, qreal pixelRatio, co
 // Draws the icon at that resource path in one colour (the bundled icons draw
 // in black), centred in the box; nothing for an empty path.
 void paintTintedIconResource(QPainter& painter, const QString& path, const QRectF& box, const QColor& color);
+
+// The icon of a name as a coverage mask pixelSize high (its width in
+// proportion), for pictures drawn off the interface (timelapse captions);
+// empty for a name without one. Safe to call from any thread.
+CaptionMask panelIconMask(std::string_view name, int pixelSize);
 
 } // namespace ferno

@@ -6,6 +6,8 @@
 #include "ui/settings/PanelsSettingsPage.h"
 #include "ui/settings/SettingsPageKit.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -26,13 +28,13 @@ const QColor previewColors[8] = {QColor(255, 59, 48), QColor(255, 149, 0), QColo
 
 // A line of text with a leading inset that lines it up with the rows'
 // control column.
-QWidget* alignedNote(const QString& text)
+QWidget* alignedNote(const QString& text, int labelWidth = SettingsRow::labelWidth)
 {
     auto* note = smallNote(text);
     note->setWordWrap(true);
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
-    layout->setContentsMargins(int(kitTheme().controlSpacing) + SettingsRow::labelWidth, 6, 0, 0);
+    layout->setContentsMargins(int(kitTheme().controlSpacing) + labelWidth, 6, 0, 0);
     layout->addWidget(note);
     return holder;
 }
@@ -53,7 +55,13 @@ QSize PanelSelectorEntry::sizeHint() const
 
 SwatchPreview::SwatchPreview(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(int(maxSwatchSize) * 8 + 7, int(maxSwatchSize) * 2 + 1);
+    // Room for the widest grid (eight swatches up to 31) and the tallest
+    // (two rows of four up to the largest size), so the page does not move
+    // as the size changes and the frame is no wider than a grid can be.
+    int widest = 0;
+    for (std::int64_t size = minSwatchSize; size <= maxSwatchSize; ++size)
+        widest = std::max(widest, int(previewSwatchesPerRow(size) * (size + 1) - 1));
+    setFixedSize(widest, int(maxSwatchSize) * 2 + 1);
 }
 
 void SwatchPreview::setSwatchSize(std::int64_t size)
@@ -94,15 +102,29 @@ PalettePanelSettings::PalettePanelSettings(SettingsPageContext& context, QWidget
     sizeLabel_ = settingsText(sizeText(), &AppTheme::valueFont, &AppTheme::secondaryText);
     sizeLabel_->setFixedWidth(36);
     connect(slider_, &PixelSlider::valueChanged, this, [this](double f) { setStagedSize(swatchSizeForFraction(f)); });
-    column->addWidget(new SettingsRow(QStringLiteral("Swatch Size:"), controlRow({slider_, sizeLabel_}, 8)));
+    auto* sizeRow = new SettingsRow(QStringLiteral("Swatch Size:"), controlRow({slider_, sizeLabel_}, 8));
+    column->addWidget(sizeRow);
     preview_ = new SwatchPreview;
     preview_->setSwatchSize(staged_);
     column->addSpacing(4);
-    column->addWidget(new SettingsRow(QStringLiteral("Preview:"), preview_));
+    auto* previewRow = new SettingsRow(QStringLiteral("Preview:"), preview_);
+    // The caption sits level with the grid's first row, not the frame's middle.
+    previewRow->layout()->setAlignment(previewRow->label(), Qt::AlignTop);
+    previewRow->layout()->setAlignment(preview_, Qt::AlignTop);
+    column->addWidget(previewRow);
+    // Beside the panel selector the detail is narrower than a settings
+    // page: the caption column takes the width of its own captions, so the
+    // widest preview fits the window.
+    int captions = 0;
+    for (QLabel* caption : {sizeRow->label(), previewRow->label()})
+        captions = std::max(captions, caption->fontMetrics().horizontalAdvance(caption->text()) + 2);
+    captions = std::min(captions, SettingsRow::labelWidth);
+    for (QLabel* caption : {sizeRow->label(), previewRow->label()}) caption->setFixedWidth(captions);
     column->addWidget(alignedNote(QStringLiteral("Range: %1\u2013%2px. Applies to the Palette panel grid. Saved when "
                                                  "you press Save.")
                                       .arg(minSwatchSize)
-                                      .arg(maxSwatchSize)));
+                                      .arg(maxSwatchSize),
+        captions));
     // Save takes the staged size into its new baseline; Revert drops it.
     commitWatch_ = context.notifications.observe(
         std::string(settingsCommitNotification), [this](const Notification&) { commit(); });

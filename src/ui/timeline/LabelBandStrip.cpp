@@ -591,6 +591,10 @@ LabelBandStrip* attachLabelBandsAndCorner(QBoxLayout& column, TimelineWidget& gr
     grip->setGeometry(gripX, 0, int(retimeGripWidth), h);
     info->show();
     grip->show();
+    // The same handle again after the last frame column, as the header ends.
+    auto* trailing = new AllFramesDurationHandle(session, commit, grid.viewport());
+    trailing->resize(int(retimeGripWidth), h);
+    grid.setTrailingHeader(trailing);
     return bands;
 }
 

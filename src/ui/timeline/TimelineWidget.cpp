@@ -264,7 +264,8 @@ void TimelineWidget::relayout()
     const double s = cellSize_;
     const int gridWidth = std::max(0, viewport()->width() - int(timelineGridLeft));
     const int gridHeight = std::max(0, viewport()->height() - int(timelineHeaderHeight));
-    const int contentWidth = int(std::ceil(art.frames.size() * s));
+    const int trailing = trailingHeader_ ? trailingHeader_->width() : 0;
+    const int contentWidth = int(std::ceil(art.frames.size() * s)) + trailing;
     const int contentHeight = int(std::ceil(controller_->visibleLayerIndices().size() * s)) + belowRowsHeight();
     horizontalScrollBar()->setRange(0, std::max(0, contentWidth - gridWidth));
     horizontalScrollBar()->setPageStep(std::max(gridWidth, 1));
@@ -273,7 +274,28 @@ void TimelineWidget::relayout()
     verticalScrollBar()->setPageStep(std::max(gridHeight, 1));
     verticalScrollBar()->setSingleStep(int(s));
     placeBelowRows();
+    placeTrailingHeader();
     viewport()->update();
+}
+
+void TimelineWidget::setTrailingHeader(QWidget* view)
+{
+    trailingHeader_ = view;
+    if (view) view->setParent(viewport());
+    relayout();
+}
+
+void TimelineWidget::placeTrailingHeader()
+{
+    QWidget* view = trailingHeader_.data();
+    if (!view) return;
+    const double s = cellSize_;
+    const int x = int(std::lround(timelineGridLeft + controller_->artwork().frames.size() * s))
+        - horizontalScrollBar()->value();
+    const int w = view->width();
+    view->setGeometry(x, 0, w, int(timelineHeaderHeight) - 1);
+    // Never over the corner, nor wholly past the right edge.
+    view->setVisible(x >= int(timelineGridLeft) && x < viewport()->width());
 }
 
 void TimelineWidget::setBelowRows(QWidget* content)
@@ -359,8 +381,9 @@ void TimelineWidget::resizeEvent(QResizeEvent* event)
     refreshThumbnails();
 }
 
-void TimelineWidget::scrollContentsBy(int, int dy)
+void TimelineWidget::scrollContentsBy(int dx, int dy)
 {
+    if (dx != 0) placeTrailingHeader();
     if (dy != 0) {
         refreshThumbnails();
         placeBelowRows();

@@ -112,6 +112,10 @@ public:
     // itself; the header stays above it. The grid takes it over.
     void setBelowRows(QWidget* content);
     QWidget* belowRows() const { return below_.data(); }
+    // A view in the header right after the last frame column (the
+    // all-frames duration handle), as high as the header less its rule; it
+    // scrolls with the frames and the scroll range leaves room for it.
+    void setTrailingHeader(QWidget* view);
 
     // The thumbnails the rows show, refreshed from the document when it
     // changes (never while painting).
@@ -144,6 +148,7 @@ private:
     void viewSettingsChanged();
     void relayout();
     void placeBelowRows();
+    void placeTrailingHeader();
     int belowRowsHeight() const;
     void afterCommand();
     void openMenu(QPoint global, std::vector<StyledMenuRow> rows);
@@ -172,6 +177,7 @@ private:
     double cellSize_ = 32;
     CellPainter cellPainter_;
     CelMenuBuilder celMenuBuilder_;
+    QPointer<QWidget> trailingHeader_;
     HeaderUnderlayPainter headerUnderlay_;
     TimelinePlayState play_;
     std::map<Uuid, LayerThumbnail> thumbnails_; // by layer id

@@ -50,7 +50,7 @@ void SelectionModeButton::paintEvent(QPaintEvent*)
     QPainterPath fill;
     fill.addRoundedRect(QRectF(rect()), 3, 3);
     painter.fillPath(fill, highlighted_ ? kitColor(this, theme.accent) : kitColor(this, theme.primaryText, 0.08));
-    const QColor ink = highlighted_ ? QColor(Qt::white) : kitColor(this, theme.secondaryText);
+    const QColor ink = kitColor(this, highlighted_ ? theme.onAccent : theme.secondaryText);
     constexpr int side = 12;
     tintedIcon(icon_, ink, side).paint(&painter, QRect((width() - side) / 2, (height() - side) / 2, side, side));
 }

@@ -38,6 +38,13 @@ QSize SettingsBarButton::sizeHint() const
     return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding + 2, metrics.height() + 2 * verticalPadding + 2};
 }
 
+QString SettingsBarButton::shownText() const
+{
+    // Squeezed by a row wider than its bar, the label is elided (the tool
+    // tip says what the button does) rather than cut at both ends.
+    return kitElidedText(font(), text(), width() - 2 - 2 * horizontalPadding);
+}
+
 void SettingsBarButton::paintEvent(QPaintEvent*)
 {
     const AppTheme theme = ThemeService::instance().theme();
@@ -62,7 +69,7 @@ void SettingsBarButton::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
     painter.setPen(kitColor(this, on_ ? theme.onAccent : theme.primaryText));
     painter.setFont(font());
-    painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, text());
+    painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, shownText());
 }
 
 } // namespace ferno

@@ -18,6 +18,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // The label as drawn at the current width: whole, or elided when a row
+    // wider than its bar squeezed the button.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,17 +2,18 @@
 #include "ui/kit/ThemedArea.h"
 
 #include "base/Date.h"
+#include "docking/DockingLayoutEngine.h"
+#include "docking/LiveResizeState.h"
+#include "docking/SidebarWidthFitting.h"
 #include "documents/DocumentState.h"
 #include "editor/EffectPanelManager.h"
 #include "editor/PanelVisibility.h"
 #include "settings/AppSettings.h"
 #include "shell/PaneVisibilityState.h"
-#include "ui/kit/FernoProgressOverlay.h"
-#include "docking/DockingLayoutEngine.h"
-#include "docking/LiveResizeState.h"
 #include "ui/docking/DockableBar.h"
 #include "ui/docking/DockableSidebar.h"
 #include "ui/docking/DockedGroupColumn.h"
+#include "ui/kit/FernoProgressOverlay.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/window/CanvasFrameReport.h"
 #include "ui/window/CardHost.h"
@@ -121,6 +122,7 @@ MainWindow::MainWindow(QWidget* parent)
     workspace_->setSpacing(0);
     outer->addWidget(workspace, 1);
     workspaceArea_ = workspace;
+    workspace->installEventFilter(this);
     bottomBar_ = makeBar(content_);
     outer->addWidget(bottomBar_);
 
@@ -201,6 +203,7 @@ void MainWindow::placeToolStrip()
     const bool shown = PaneVisibilityState::shared().isShown(Pane::tools);
     toolStrip_->setVisible(shown);
     toolDivider_->setVisible(shown);
+    fitSidebars();
 }
 
 // The panel areas stand in for the docked groups of each side: one
@@ -220,11 +223,18 @@ void MainWindow::setDockingLayout(const DockingViewContext* context)
         delete side;
         side = nullptr;
     }
+    widthFitter_.reset();
     liveResize_.reset();
     docking_ = context;
-    for (QWidget* area : {leftPanels_, rightPanels_}) static_cast<PanelArea*>(area)->setFollowsContent(docking_);
+    for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_})
+        static_cast<PanelArea*>(area)->setFollowsContent(docking_);
     if (docking_) {
         liveResize_ = std::make_unique<LiveResizeState>(docking_->scheduler);
+        widthFitter_ = std::make_unique<SidebarWidthFitter>(docking_->scheduler, *liveResize_);
+        DockingLayoutEngine& engine = docking_->engine;
+        for (Signal<>* signal :
+            {&engine.leftSidebarWidth.changed, &engine.rightSidebarWidth.changed, &liveResize_->changed()})
+            sideWatches_.emplace_back(*signal, signal->connect([this] { fitSidebars(); }));
         for (QWidget* area : {leftPanels_, rightPanels_, topPanels_, bottomPanels_}) showPanelPlaceholders(area, {});
         for (DockingSide side : {DockingSide::left, DockingSide::right, DockingSide::top, DockingSide::bottom}) {
             // Only the side whose list changed is looked at again.
@@ -261,6 +271,27 @@ void MainWindow::syncDockedSide(DockingSide side)
         area->layout()->addWidget(widget);
     }
     syncPaneAreas();
+    fitSidebars();
+}
+
+void MainWindow::fitSidebars()
+{
+    if (!docking_ || !widthFitter_) return;
+    const DockingLayoutEngine& engine = docking_->engine;
+    SidebarWidthFitter::Input input;
+    input.rowWidth = double(workspaceArea_->width());
+    input.showTools = PaneVisibilityState::shared().isShown(Pane::tools);
+    input.leftHasGroups = !engine.groups(DockingSide::left).empty();
+    input.rightHasGroups = !engine.groups(DockingSide::right).empty();
+    input.leftSidebarWidth = engine.leftSidebarWidth.get();
+    input.rightSidebarWidth = engine.rightSidebarWidth.get();
+    const SidebarWidths fitted = widthFitter_->fittedSidebarWidths(input);
+    const auto apply = [&](DockingSide side, double width, double set) {
+        if (auto* sidebar = dynamic_cast<DockableSidebar*>(dockedSide(side)))
+            sidebar->setFittedWidth(width == set ? std::nullopt : std::optional<double>(width));
+    };
+    apply(DockingSide::left, fitted.left, input.leftSidebarWidth);
+    apply(DockingSide::right, fitted.right, input.rightSidebarWidth);
 }
 
 DockedGroupColumn* MainWindow::dockedColumn(DockingSide side) const
@@ -452,6 +483,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && event->type() == QEvent::Resize && cardHost_) cardHost_->setGeometry(content_->rect());
+    if (watched == workspaceArea_ && event->type() == QEvent::Resize) fitSidebars();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -25,6 +25,7 @@ class DialogState;
 class DockedGroupColumn;
 struct DockingViewContext;
 class LiveResizeState;
+class SidebarWidthFitter;
 class DocumentState;
 class FernoProgressOverlay;
 class ProgressOperation;
@@ -112,6 +113,9 @@ private:
     void placeToolStrip();
     void syncPaneAreas(bool rebuild = false);
     void syncDockedSide(DockingSide side);
+    // Draws the sidebars at the widths that leave the canvas its room in
+    // this window's width, held still during a live resize.
+    void fitSidebars();
     void syncOperation();
     void refreshProgress();
     void stopOperationWatch();
@@ -136,6 +140,7 @@ private:
     std::array<QWidget*, 4> sides_ {};
     std::vector<ScopedConnection> sideWatches_;
     std::unique_ptr<LiveResizeState> liveResize_;
+    std::unique_ptr<SidebarWidthFitter> widthFitter_;
     QWidget* canvasSlot_ = nullptr;
     QWidget* workspaceArea_ = nullptr;
     QPointer<QWidget> home_;

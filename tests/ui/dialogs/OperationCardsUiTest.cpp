@@ -28,6 +28,7 @@
 #include "export/ExportDialogModel.h"
 #include "export/TimelapseDialogModel.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -460,6 +461,13 @@ TEST(OperationCardsUi, CardsWithChangingOptionsAreAsTallAsTheirContent)
                     EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(at))
                         << part->metaObject()->className() << " at " << at.y() << " height " << at.height();
                     EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+                }
+                // No button of the body runs past the card's sides.
+                for (QAbstractButton* button : scroll->widget()->findChildren<QAbstractButton*>()) {
+                    if (!button->isVisibleTo(dialog)) continue;
+                    const QRect at(button->mapTo(dialog->card(), QPoint(0, 0)), button->size());
+                    EXPECT_LE(at.right(), card.width()) << button->text().toStdString();
+                    EXPECT_GE(at.left(), 0) << button->text().toStdString();
                 }
             }
         }

@@ -284,9 +284,13 @@ TEST(DockableBar, StripOnTheCanvasEdgeResizesThePanelsAndADragFromYZeroWorks)
             EXPECT_EQ(strip->y(), 0);
         // Away from the canvas: down on the top bar, up on the bottom one.
         const double away = side == DockingSide::top ? 30 : -30;
+        const int before = bar.column()->groupViews().front()->height();
         drag(strip, QPointF(50, 0), {QPointF(50, away / 2), QPointF(50, away)});
         for (const auto& panel : f.panels) EXPECT_DOUBLE_EQ(f.engine.panelHeights.get().at(panel.id), 130);
         EXPECT_FALSE(strip->isDragging());
+        // The groups take the heights: the bar grows with the drag.
+        QApplication::processEvents();
+        for (const DockedGroupView* view : bar.column()->groupViews()) EXPECT_EQ(view->height(), before + 30);
     }
 }
 

@@ -124,6 +124,50 @@ TEST(DockedWindow, EachSideHasAWidgetOnlyWhileItHasGroups)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// In a narrow window the sidebars give way so the canvas keeps its room:
+// both widened to 440 in a 1000-point window, each is drawn at its share of
+// what is left beside the canvas's 360, and at its set width again once
+// the window is wide enough.
+TEST(DockedWindow, ANarrowWindowNarrowsTheSidebarsNotTheCanvas)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    DocumentStateRegistry registry;
+    {
+        DocumentWindow window(
+            1, env.documents.makeDocument(16, 16),
+            [&](std::shared_ptr<DocumentState> state) { return EditorSession::make(std::move(state), env.services()); },
+            registry);
+        MainWindow& main = window.window();
+        DockingLayoutEngine& engine = window.session().document().dockingEngine();
+        engine.leftSidebarWidth.set(440);
+        engine.rightSidebarWidth.set(440);
+        main.resize(1000, 760);
+        main.show();
+        QApplication::processEvents();
+        QWidget* left = main.dockedSide(DockingSide::left);
+        QWidget* right = main.dockedSide(DockingSide::right);
+        ASSERT_TRUE(left && right);
+        const int row = main.leftPanels()->parentWidget()->width();
+        ASSERT_EQ(row, 1000);
+        // 1000 - 69 (tools) - 360 - 2 dividers leaves 569, shared evenly.
+        const double share = (1000.0 - 69 - 360 - 2) / 2;
+        EXPECT_NEAR(main.dockedColumn(DockingSide::left)->width(), share, 1.5);
+        EXPECT_NEAR(main.dockedColumn(DockingSide::right)->width(), share, 1.5);
+        ASSERT_NE(main.canvas(), nullptr);
+        EXPECT_GE(main.canvas()->width(), 320);
+        // The engine keeps the widths the user set.
+        EXPECT_EQ(engine.leftSidebarWidth.get(), 440);
+
+        main.resize(1700, 760);
+        QApplication::processEvents();
+        EXPECT_EQ(main.dockedColumn(DockingSide::left)->width(), 440);
+        EXPECT_EQ(main.dockedColumn(DockingSide::right)->width(), 440);
+        main.hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // The window of the document's floating panel with that title, if it has one.
 QWidget* floatingWindow(DocumentState& state, const std::string& title)
 {

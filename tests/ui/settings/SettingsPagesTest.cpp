@@ -333,6 +333,38 @@ TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
         "Settings for the Layers panel will appear here in a future update.");
 }
 
+// The Palette detail fits the window: the preview's frame holds the widest
+// grid (eight swatches of 31) and the tallest (two rows of 48) and no more,
+// its caption sits level with the first row, and the note under it wraps
+// inside the window.
+TEST(SettingsPagesTest, ThePaletteDetailFitsTheWindow)
+{
+    Pages p;
+    auto* page = dynamic_cast<PanelsSettingsPage*>(p.open("Panels"));
+    ASSERT_NE(page, nullptr);
+    auto* palette = dynamic_cast<PalettePanelSettings*>(page->detail());
+    ASSERT_NE(palette, nullptr);
+    SwatchPreview* preview = palette->preview();
+    EXPECT_EQ(preview->size(), QSize(8 * 31 + 7, 2 * 48 + 1));
+    for (const std::int64_t size : {16, 31, 32, 48}) {
+        const int perRow = previewSwatchesPerRow(size);
+        EXPECT_LE(perRow * (size + 1) - 1, preview->width()) << size;
+        EXPECT_LE(previewRows(size) * (size + 1) - 1, preview->height()) << size;
+    }
+    QWidget* window = p.window.get();
+    const auto frame = [&](const QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    QLabel* caption = nullptr;
+    QLabel* note = nullptr;
+    for (QLabel* label : palette->findChildren<QLabel*>()) {
+        if (label->text() == "Preview:") caption = label;
+        if (label->text().startsWith("Range: ")) note = label;
+    }
+    ASSERT_TRUE(caption && note);
+    EXPECT_LE(std::abs(frame(caption).top() - frame(preview).top()), 6);
+    EXPECT_LE(frame(note).right(), window->width());
+    EXPECT_LE(frame(preview).right(), window->width());
+}
+
 TEST(SettingsPagesTest, HistoryFieldsAndClearing)
 {
     test::ScopedEnvironment env;

@@ -11,6 +11,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
+#include "timeline/TimelineGridGeometry.h"
 #include "timeline/TimelinePlayback.h"
 #include "ui/kit/AnchoredPopupHost.h"
 #include "ui/kit/DropdownPresenter.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -306,7 +308,33 @@ TEST(LabelBandStrip, ThePanelPlacesTheBandsAboveTheGridAndTheCornerInIt)
     EXPECT_EQ(strip->height(), 36);
     EXPECT_LE(strip->geometry().bottom(), panel.timeline()->geometry().top());
     EXPECT_TRUE(panel.timeline()->viewport()->findChild<FrameHeaderInfoCorner*>());
-    EXPECT_TRUE(panel.timeline()->viewport()->findChild<AllFramesDurationHandle*>());
+    // Two all-frames handles: one in the corner, one after the last frame
+    // column, which scrolls with the frames and follows their count.
+    TimelineWidget* grid = panel.timeline();
+    const auto handles = grid->viewport()->findChildren<AllFramesDurationHandle*>();
+    ASSERT_EQ(handles.size(), 2);
+    AllFramesDurationHandle* trailing = handles[0]->x() > handles[1]->x() ? handles[0] : handles[1];
+    const auto expectedX = [&] {
+        return int(timelineGridLeft + f.art().frames.size() * grid->cellSize()) - grid->horizontalScrollBar()->value();
+    };
+    QApplication::processEvents();
+    EXPECT_EQ(trailing->x(), expectedX());
+    EXPECT_EQ(trailing->isVisible(), expectedX() < grid->viewport()->width());
+    // Scrolled to the end, the trailing handle is in sight at the right.
+    grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_EQ(trailing->x(), expectedX());
+    EXPECT_TRUE(trailing->isVisible());
+    EXPECT_LE(trailing->geometry().right(), grid->viewport()->width());
+    // A frame fewer moves it a column to the left.
+    grid->horizontalScrollBar()->setValue(0);
+    Artwork fewer = f.art();
+    fewer.frames.resize(3);
+    fewer.activeFrameIndex = 0;
+    f.session->document().loadNewArtwork(std::move(fewer), std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(trailing->x(), int(timelineGridLeft + 3 * grid->cellSize()));
+    EXPECT_TRUE(trailing->isVisible());
     focus.setState(nullptr);
     EXPECT_FALSE(panel.findChild<LabelBandStrip*>());
 }

@@ -119,6 +119,14 @@ TEST(InkSettingsView, ShadeRampSectionSeedsSetsFromSelectionAndStrip)
     ASSERT_TRUE(ink->setFromSelection()->isEnabled());
     ink->setFromSelection()->click();
     EXPECT_EQ(f.tools().rampIndices(), (std::vector<int> {2, 5, 9}));
+    // Squeezed by a row wider than its bar (Shade Ramp at 1280), the button
+    // elides its label rather than cutting it at both ends.
+    SettingsBarButton* button = ink->setFromSelection();
+    button->resize(button->sizeHint());
+    EXPECT_EQ(button->shownText(), "Set from Selection");
+    button->resize(button->sizeHint().width() * 2 / 3, button->height());
+    EXPECT_TRUE(button->shownText().startsWith("Set")) << button->shownText().toStdString();
+    EXPECT_TRUE(button->shownText().endsWith(QChar(0x2026))) << button->shownText().toStdString();
 
     std::vector<int> thirty(30, 1);
     thirty[3] = 40; // past the palette: no swatch

@@ -299,7 +299,7 @@ protected:
         p.drawPath(path);
         const double side = t.minorIconSize;
         const QPixmap glyph = tintedPanelIcon(
-            icon_, side, devicePixelRatioF(), selected_ ? QColor(Qt::white) : kitColor(this, t.secondaryText));
+            icon_, side, devicePixelRatioF(), kitColor(this, selected_ ? t.onAccent : t.secondaryText));
         if (!glyph.isNull())
             p.drawPixmap(QRectF((width() - side) / 2, (height() - side) / 2, side, side), glyph, QRectF(glyph.rect()));
     }

@@ -392,7 +392,7 @@ void LayerRowList::paintRow(QPainter& painter, int position)
             painter.setPen(Qt::NoPen);
             painter.setBrush(kitColor(this, theme.accent));
             painter.drawRoundedRect(b, 2, 2);
-            painter.setPen(Qt::white);
+            painter.setPen(kitColor(this, theme.onAccent));
             const QString glyph = r.badge == LayerBadge::reference ? QStringLiteral("R")
                 : r.badge == LayerBadge::text                      ? QStringLiteral("T")
                                                                    : QStringLiteral("#");
