@@ -16,6 +16,7 @@
 //               memory: one fresh 16 KiB block per stored tile, copied into,
 //               on as many threads as the reader uses
 //   timeVsBareAndCopies  open's wall time over bareMs + copyMs
+#include "MemcpyBaseline.h"
 #include "formats/ArtworkFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
@@ -221,7 +222,9 @@ BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Opening and saving again a 512 x 512 artwork of 6 layers and 20 frames
 // whose every cel is painted all over (so every picture is written flat):
 // the peaks of the open and of the save that follows, beside the pixel bytes
-// of all cels (pixelMiB). Targets: openPerPixel and resavePerPixel within 1.5.
+// of all cels (pixelMiB), and the peak of both in a row from before the open
+// (openAndResavePerPixel). Targets: each within 1.5. BM_MemcpyDensePixels
+// is the same-run baseline: a memcpy of the pixel bytes.
 const Artwork& denseArtwork()
 {
     static const Artwork artwork = [] {
@@ -269,15 +272,23 @@ void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
         for (const auto& [id, cel] : f.traces)
             pixels += double(PixelBuffer::byteCount(cel.image.width(), cel.image.height()));
     pixels /= 1024; // KiB
-    Measure open {1e9, 0}, resave {1e9, 0};
+    Measure open {1e9, 0}, resave {1e9, 0}, both {1e9, 0};
     for (auto _ : state) {
-        Artwork a;
-        const Measure o = measure([&] { a = artworkFileFormat::decode(file); });
-        std::vector<std::uint8_t> bytes;
-        const Measure r = measure([&] { bytes = artworkFileFormat::encode(a); });
-        open = {std::min(open.seconds, o.seconds), std::max(open.peakKiB, o.peakKiB)};
-        resave = {std::min(resave.seconds, r.seconds), std::max(resave.peakKiB, r.peakKiB)};
-        benchmark::DoNotOptimize(bytes.size());
+        // A user's Save right after Open: the peak of both, from before the open.
+        const Measure b = measure([&] {
+            const Artwork a = artworkFileFormat::decode(file);
+            benchmark::DoNotOptimize(artworkFileFormat::encode(a).size());
+        });
+        both = {std::min(both.seconds, b.seconds), std::max(both.peakKiB, b.peakKiB)};
+        {
+            Artwork a;
+            const Measure o = measure([&] { a = artworkFileFormat::decode(file); });
+            std::vector<std::uint8_t> bytes;
+            const Measure r = measure([&] { bytes = artworkFileFormat::encode(a); });
+            open = {std::min(open.seconds, o.seconds), std::max(open.peakKiB, o.peakKiB)};
+            resave = {std::min(resave.seconds, r.seconds), std::max(resave.peakKiB, r.peakKiB)};
+            benchmark::DoNotOptimize(bytes.size());
+        }
     }
     state.counters["pixelMiB"] = pixels / 1024;
     state.counters["fileMiB"] = double(file.size()) / (1 << 20);
@@ -287,8 +298,15 @@ void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
     state.counters["resavePerPixel"] = resave.peakKiB / pixels;
     state.counters["openMs"] = open.seconds * 1000;
     state.counters["resaveMs"] = resave.seconds * 1000;
+    state.counters["openAndResavePerPixel"] = both.peakKiB / pixels;
 }
 BENCHMARK(BM_OpenAndResaveDenseArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_MemcpyDensePixels(benchmark::State& state)
+{
+    bench::memcpyBaseline(state, std::size_t(512) * 512 * 4 * 6 * 20);
+}
+BENCHMARK(BM_MemcpyDensePixels)->Unit(benchmark::kMillisecond);
 
 // A file of some 300 KB whose layer record holds fifty million zeros under
 // "x" (a name other records read): refused, the time and peak of the refusal.

@@ -1,12 +1,35 @@
 #include "base/Json.h"
 
 #include "base/JsonKeyFilter.h"
+#include "base/JsonStop.h"
 
 #include <cstring>
 #include <functional>
 #include <unordered_map>
 
 namespace ferno {
+
+namespace {
+
+thread_local const std::function<bool()>* stopCheck = nullptr;
+
+} // namespace
+
+JsonStopWhen::JsonStopWhen(const std::function<bool()>& stop)
+    : outer_(stopCheck)
+{
+    stopCheck = &stop;
+}
+
+JsonStopWhen::~JsonStopWhen()
+{
+    stopCheck = outer_;
+}
+
+const std::function<bool()>* JsonStopWhen::current()
+{
+    return stopCheck;
+}
 
 namespace {
 
@@ -57,6 +80,7 @@ public:
         , limits_(limits)
         , filter_(filter)
         , eachElement_(eachElement)
+        , stop_(JsonStopWhen::current())
     {
     }
 
@@ -76,6 +100,7 @@ public:
 
     bool start_object(std::size_t)
     {
+        tick();
         if (skipping_) return ++skipDepth_, true;
         const bool dataMap = nextIsDataMap_;
         Json* value = add(Json::value_t::object);
@@ -84,6 +109,7 @@ public:
     }
     bool key(std::string& k)
     {
+        tick();
         if (skipping_) return true;
         Open& top = open_.back();
         if (const JsonKeyFilter* filter = filter_) {
@@ -117,6 +143,7 @@ public:
     bool end_object() { return endContainer(); }
     bool start_array(std::size_t)
     {
+        tick();
         if (skipping_) return ++skipDepth_, true;
         Json* value = add(Json::value_t::array);
         open_.push_back({value, nullptr, {}, false});
@@ -134,6 +161,7 @@ private:
     using Members = Json::object_t::Container;
     // Objects up to this many keys are searched key by key.
     static constexpr std::size_t indexFrom = 16;
+    static constexpr std::size_t stopEvery = 4096;
 
     struct Open {
         Json* value;
@@ -145,6 +173,7 @@ private:
     // True while a skipped member's value is read past; its last event ends the skip.
     bool skipped()
     {
+        tick();
         if (!skipping_) return false;
         if (skipDepth_ == 0) skipping_ = false;
         return true;
@@ -186,6 +215,13 @@ private:
         for (auto it = first; it != last; ++it)
             if (members[it->second].first == k) return &members[it->second].second;
         return nullptr;
+    }
+
+    // Every event counts, those of members read past too.
+    void tick()
+    {
+        if ((++events_ & (stopEvery - 1)) == 0 && stop_ && (*stop_)())
+            throw JsonError("", std::string(parsingStoppedMessage));
     }
 
     void countBytes(std::size_t n)
@@ -232,9 +268,11 @@ private:
     const std::function<void(Json&, std::size_t)>* eachElement_;
     std::size_t handedOver_ = 0;
     std::size_t rootBytes_ = 0; // counted for a streamed array itself
+    const std::function<bool()>* stop_;
     std::vector<Open> open_;
     std::size_t values_ = 0;
     std::size_t bytes_ = 0;
+    std::size_t events_ = 0;
     bool skipping_ = false;
     int skipDepth_ = 0; // arrays and objects open inside the skipped value
     bool nextIsDataMap_ = false; // the key just kept names a map keyed by data

@@ -8,6 +8,7 @@
 #include "base/AtomicFile.h"
 #include "formats/ArtworkFileFormat.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/DocumentFileReading.h"
 #include "formats/FileLimits.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
@@ -183,7 +184,13 @@ OpenedFile readFileForOpening(
         opened.artwork = readPicture(bytes, route, services.log ? *services.log : std::cout);
         opened.isPicture = true;
     } else {
-        opened.artwork = FernoFileDocument::readDocumentFile(bytes, services).artwork;
+        // The decoder looks at the cancel as it goes, not only once it is done.
+        try {
+            opened.artwork = readDocumentFileUnlessCancelled(bytes, services, progress.cancelled).artwork;
+        } catch (const ReadingCancelled&) {
+            throw OpeningCancelled();
+        }
+        if (progress.cancelled && progress.cancelled()) throw OpeningCancelled();
         opened.fileDigest = digest::sha256Hex(bytes);
         opened.fileStamp = stamp;
     }

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -88,8 +89,11 @@ std::vector<std::uint8_t> encode(const Artwork& artwork);
 // A new Artwork (with a new id) from the complete file content. Throws
 // LzfseError when the content is not one LZFSE stream (or decompresses to
 // more than maxStreamBytes), FileFormatError, or JsonError from a record's
-// JSON. Nothing partial is returned.
-Artwork decode(std::span<const std::uint8_t> file, const Limits& limits = {});
+// JSON. Nothing partial is returned. `cancelled`, looked at every moment
+// or so while the file is read (on the calling thread), stops the reading
+// with ReadingCancelled.
+Artwork decode(
+    std::span<const std::uint8_t> file, const Limits& limits = {}, const std::function<bool()>& cancelled = {});
 
 // Whether a file's first bytes are those of an artwork file: the magic of
 // an LZFSE block (the stream of an empty file ends at once, holding nothing).

@@ -3,10 +3,11 @@
 
 #include "formats/ArtworkFileFormat.h"
 
-#include "base/RunOnThreads.h"
+#include "base/JsonStop.h"
 #include "formats/ArtworkCelReader.h"
 #include "formats/ArtworkJsonKeys.h"
 #include "formats/BigEndian.h"
+#include "formats/ReadingCancelled.h"
 #include "model/DocumentLimits.h"
 #include "model/Palette.h"
 #include "platform/compression/Lzfse.h"
@@ -14,8 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -24,6 +27,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace ferno::artworkFileFormat {
@@ -279,6 +283,15 @@ CelJson parseCelPayload(std::span<const std::uint8_t> payload, const JsonLimits&
     return parseCelJson(celText(payload), limits);
 }
 
+std::uint64_t saturatingSum(std::uint64_t a, std::uint64_t b)
+{
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+// Thrown inside a cel's worker once the read is stopped (failed elsewhere,
+// or cancelled): the cel is left unread.
+struct CelsStopped { };
+
 // Memory that the JSON of the cels parsed at once may take together. Each
 // worker holds, before it parses a cel, what that cel's text can build at
 // most; a cel that needs more than is free waits for the others, and one
@@ -298,7 +311,9 @@ public:
             , bytes_(bytes)
         {
             std::unique_lock lock(budget_.mutex_);
-            budget_.changed_.wait(lock, [&] { return budget_.held_ == 0 || budget_.held_ + bytes_ <= budget_.total_; });
+            budget_.changed_.wait(lock,
+                [&] { return budget_.stopped_ || budget_.held_ == 0 || budget_.held_ + bytes_ <= budget_.total_; });
+            if (budget_.stopped_) throw CelsStopped();
             budget_.held_ += bytes_;
         }
         ~Hold()
@@ -317,9 +332,20 @@ public:
         std::uint64_t bytes_;
     };
 
+    // Ends every wait for the budget, and every later one, with CelsStopped.
+    void stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
 private:
     const std::uint64_t total_;
     std::uint64_t held_ = 0;
+    bool stopped_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
 };
@@ -348,69 +374,114 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson&
 
 class Reader {
 public:
-    // `used` hears, now and then as cels finish, where the bytes still
-    // needed begin: everything before it has been read.
-    Reader(const Limits& limits, std::function<void(const std::uint8_t*)> used = {})
+    // `cancelled` is looked at as the stream comes and while its cels are
+    // decoded (on the thread that feeds the reader), and stops the reading
+    // with ReadingCancelled. `used` hears, now and then, where the bytes
+    // still needed begin: everything before it has been read (it is called
+    // from the thread that feeds the reader, never from two at once).
+    Reader(
+        const Limits& limits, std::function<bool()> cancelled = {}, std::function<void(const std::uint8_t*)> used = {})
         : limits_(limits)
+        , cancelled_(std::move(cancelled))
         , used_(std::move(used))
+        , budget_(celJsonBudget)
     {
     }
+    ~Reader() { stopWorkers(); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
-    void read(std::span<const std::uint8_t> stream)
+    // Takes the chunks that are whole in `stream`: the bytes of the inner
+    // stream decoded so far, of which earlier calls saw the front (and may
+    // have given back what they used). `complete` once no more will come.
+    // Cels go to workers as they come, so they are decoded while the rest of
+    // the stream is; a chunk still coming is held to its kind's bounds, and
+    // a cel to what its own picture declares, as far as it is out.
+    void take(std::span<const std::uint8_t> stream, bool complete)
     {
-        if (stream.size() < 6) throw FileFormatError::invalidFormat();
-        if (!std::equal(magic.begin(), magic.end(), stream.begin())) throw FileFormatError::invalidMagic();
-        const std::uint16_t v = bigEndian::readU16(stream, 4);
-        if (v != version) throw FileFormatError::unsupportedVersion(v);
-
-        std::size_t offset = 6;
-        while (offset < stream.size()) {
-            const Chunk chunk = readChunk(stream, offset);
-            checkRecordBytes(chunk.kind, chunk.payload.size(), header_);
-            switch (chunk.kind) {
-            case ChunkKind::head:
-                header_ = decodeHeader(chunk.payload);
-                break;
-            case ChunkKind::fram:
-                addFrame(chunk.payload);
-                break;
-            case ChunkKind::layr:
-                layers_.push_back(readJson<ArtworkLayer>(parsePayload(
-                    chunk.payload, layerRecordJsonKeys(), recordLimits(ChunkKind::layr, limits_.json, header_))));
-                break;
-            case ChunkKind::trac:
-                if (chunk.payload.size() < traceHead)
-                    throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-                tracePayloads_.push_back(chunk.payload);
-                break;
-            case ChunkKind::pale:
-                palettes_.push_back(
-                    decodeRecord<Palette>(chunk.payload, OwnRecord::palette, recordLimits(chunk.kind, limits_.json)));
-                break;
-            case ChunkKind::cycl:
-                cycles_.push_back(
-                    decodeRecord<Cycle>(chunk.payload, OwnRecord::cycle, recordLimits(chunk.kind, limits_.json)));
-                break;
-            case ChunkKind::cuto:
-                cutouts_.push_back(
-                    decodeRecord<Cutout>(chunk.payload, OwnRecord::cutout, recordLimits(chunk.kind, limits_.json)));
-                break;
-            case ChunkKind::tils:
-                addTileset(chunk.payload);
-                break;
-            case ChunkKind::audt:
-                audioTracks_.push_back(decodeRecord<AudioTrack>(
-                    chunk.payload, OwnRecord::audioTrack, recordLimits(chunk.kind, limits_.json)));
-                break;
-            case ChunkKind::meta:
-                // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
-                if (auto slices = decodeMetadata(chunk.payload, limits_.json)) slices_ = std::move(*slices);
-                break;
-            case ChunkKind::unknown:
+        // Records parsed here stop for a cancel, or a cel's failure.
+        const JsonStopWhen stopWhen(feedingStop_);
+        pollStop();
+        throwIfFailed();
+        if (offset_ == 0) {
+            if (stream.size() < 6) {
+                if (complete) throw FileFormatError::invalidFormat();
+                return;
+            }
+            if (!std::equal(magic.begin(), magic.end(), stream.begin())) throw FileFormatError::invalidMagic();
+            const std::uint16_t v = bigEndian::readU16(stream, 4);
+            if (v != version) throw FileFormatError::unsupportedVersion(v);
+            offset_ = 6;
+        }
+        while (offset_ < stream.size()) {
+            if (stream.size() - offset_ < 8) {
+                if (complete) throw FileFormatError::truncatedFile();
                 break;
             }
+            const std::uint32_t type = bigEndian::readU32(stream, offset_);
+            const ChunkKind kind = chunkType(type);
+            if (kind == ChunkKind::unknown) throw FileFormatError::unknownChunkType(type);
+            const std::uint32_t length = bigEndian::readU32(stream, offset_ + 4);
+            const bool whole = length <= stream.size() - offset_ - 8;
+            if (!whole && complete) throw FileFormatError::truncatedFile();
+            checkRecordBytes(kind, length, header_);
+            if (!whole) {
+                if (kind == ChunkKind::trac && length > traceHead) walkComingCel(stream, length);
+                break;
+            }
+            coming_.reset();
+            const Chunk chunk = readChunk(stream, offset_);
+            takeChunk(chunk);
+            pollStop();
+            throwIfFailed();
         }
-        decodeTraces();
+        if (used_ && !stream.empty()) used_(neededFrom(stream.data() + offset_));
+        if (!complete) waitForCels(stream.data() + offset_);
+    }
+
+    // The stream comes faster than its cels are decoded: the decoding waits
+    // while the text of cels not yet done passes a window, so that the text
+    // held stays a few cels' worth, not the whole stream.
+    void waitForCels(const std::uint8_t* taking)
+    {
+        if (workers_.empty()) return;
+        constexpr std::ptrdiff_t window = std::ptrdiff_t(16) << 20;
+        for (;;) {
+            const std::uint8_t* needed = neededFrom(taking);
+            if (!needed || taking - needed <= window) return;
+            {
+                std::unique_lock lock(mutex_);
+                if (failure_ || unfinished_ == 0) break;
+                celDone_.wait_for(lock, std::chrono::milliseconds(20));
+            }
+            pollStop();
+            if (used_) used_(neededFrom(taking));
+        }
+        throwIfFailed();
+    }
+
+    // After the last take: waits for the cels still being decoded, giving
+    // back the text of those done, and files them. Throws the first failure.
+    void finishCels()
+    {
+        if (workers_.empty() && cels_.empty()) return;
+        closeQueue();
+        {
+            std::unique_lock lock(mutex_);
+            while (unfinished_ > 0 && !failure_) {
+                celDone_.wait_for(lock, std::chrono::milliseconds(20));
+                lock.unlock();
+                pollStop();
+                if (used_) used_(neededFrom(nullptr));
+                lock.lock();
+            }
+        }
+        throwIfFailed();
+        stopWorkers();
+        if (budgetBroken_ != BudgetBreak::none) throwBudgetBreak();
+        for (Slot& slot : cels_)
+            filed_[slot.decoded->frameIndex].insert_or_assign(slot.decoded->layerId, std::move(slot.decoded->trace));
+        cels_.clear();
     }
 
     Artwork assemble()
@@ -419,7 +490,7 @@ public:
         const HeaderData& h = *header_;
 
         // Cels reach only frames that exist; a frame index past the list drops them.
-        for (auto& [index, cels] : cels_)
+        for (auto& [index, cels] : filed_)
             if (index < frames_.size()) frames_[index].traces = std::move(cels);
 
         Artwork a;
@@ -462,20 +533,26 @@ public:
     }
 
 private:
+    // Pictures beside the cels' (tiles, a default layer), on the feeding
+    // thread; the cels' workers add theirs to the same sums.
     void countPixels(std::int64_t area)
     {
-        totalPixels_ += area;
-        if (totalPixels_ > limits_.maxTotalPixelCount)
+        otherPixels_ += std::uint64_t(area);
+        const auto capped = std::int64_t(std::min<std::uint64_t>(area, limits_.maxTotalPixelCount + 1));
+        const std::int64_t prior = total_.fetch_add(capped);
+        if (prior + capped > limits_.maxTotalPixelCount)
             throw FileFormatError::tooManyPixels(
-                std::uint64_t(totalPixels_), std::uint64_t(limits_.maxTotalPixelCount));
+                saturatingSum(std::uint64_t(prior), std::uint64_t(area)), std::uint64_t(limits_.maxTotalPixelCount));
     }
 
     // Memory of pictures not yet built, checked before they are.
     void countMemory(std::uint64_t bytes)
     {
-        pixelMemory_ += bytes;
-        if (pixelMemory_ > limits_.maxPixelMemoryBytes)
-            throw FileFormatError::tooLargeForMemory(pixelMemory_, limits_.maxPixelMemoryBytes);
+        otherMemory_ += bytes;
+        const auto capped = std::min(bytes, limits_.maxPixelMemoryBytes + 1);
+        const std::uint64_t prior = memory_.fetch_add(capped);
+        if (prior + capped > limits_.maxPixelMemoryBytes)
+            throw FileFormatError::tooLargeForMemory(saturatingSum(prior, bytes), limits_.maxPixelMemoryBytes);
     }
 
     // What a cel's picture declares for the budgets.
@@ -492,10 +569,12 @@ private:
         return {std::uint64_t(declaredArea(*it)), declaredMemory(*it)};
     }
 
-    // Nothing for a cel that does not parse.
-    Declared declaredByCel(std::span<const std::uint8_t> payload) const
+    // Nothing for a cel that does not parse. On the feeding thread, once the
+    // cels are stopped: only a cancel stops this parse.
+    Declared declaredByCel(std::span<const std::uint8_t> payload)
     {
         try {
+            const JsonStopWhen stopWhen(cancelStop_);
             return declared(parseCelPayload(payload, celLimits()).json);
         } catch (const std::exception&) {
         }
@@ -519,145 +598,296 @@ private:
         frames_[index] = std::move(frame);
     }
 
-    // Cels hold nearly all of a file's bytes and decode independently, so
-    // they are decoded on several threads once the other chunks are read,
-    // each worker taking the next cel in file order. Each cel's declared area
-    // and memory are added to the budgets before its picture is built; a
-    // budget that breaks refuses the file, naming what all cels need, else
-    // any failing cel fails the read (the earliest one that was reached
-    // gives the error).
-    // Cels are filed in file order, so a later one for the same frame and
-    // layer wins.
-    void decodeTraces()
+    void takeChunk(const Chunk& chunk)
     {
-        const std::size_t count = tracePayloads_.size();
-        if (count == 0) return;
-        const std::size_t threads = std::min({std::size_t(std::max(1u, std::thread::hardware_concurrency())),
-            std::size_t(8), count});
-        std::vector<std::optional<DecodedTrace>> decoded(count);
-        std::vector<std::exception_ptr> errors(count);
-        // Uncapped, for the message when a budget breaks; nothing for a cel not reached.
-        std::vector<Declared> declaredByCels(count);
-        std::vector<char> reached(count);
-        std::atomic<std::size_t> next {0};
-        std::atomic<bool> failed {false};
-        std::atomic<std::int64_t> total {totalPixels_};
-        std::atomic<std::uint64_t> memory {pixelMemory_};
-        std::atomic<bool> tooLarge {false};
-        std::atomic<bool> tooManyPixels {false};
-        Progress progress(count, used_ ? &used_ : nullptr, tracePayloads_);
-        const JsonLimits limits = celLimits();
-        SharedBudget budget(celJsonBudget);
-        const auto work = [&] {
-            for (std::size_t i = next++; i < count && !failed; i = next++) {
-                reached[i] = 1;
-                try {
-                    const auto payload = tracePayloads_[i];
-                    const std::string_view whole = celText(payload);
-                    // Held to what its own picture can hold before anything is copied or built.
-                    CelPictureScan scan;
-                    scan.feed(whole);
-                    checkCelWalk(scan, whole.size(), header_);
-                    const JsonLimits own = celJsonLimits(scan, limits);
-                    CelText text = scanCelText(whole);
-                    // The copy of the text given to the parser is within the budget too.
-                    const SharedBudget::Hold hold(budget, parsingNeed(text.parsedBytes, own));
-                    reduceCelText(text);
-                    const CelJson cel = parseCelJson(text, own);
-                    const Declared d = declaredByCels[i] = declared(cel.json);
-                    // Capped so that concurrent sums cannot overflow; the
-                    // whole need is counted apart for the message.
-                    const auto area = std::int64_t(std::min<std::uint64_t>(d.area, limits_.maxTotalPixelCount + 1));
-                    if (total.fetch_add(area) + area > limits_.maxTotalPixelCount) {
-                        tooManyPixels = true;
-                        failed = true;
-                        continue;
-                    }
-                    const auto bytes = std::min(d.memory, limits_.maxPixelMemoryBytes + 1);
-                    if (memory.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) {
-                        tooLarge = true;
-                        failed = true;
-                        continue;
-                    }
-                    decoded[i] = traceFromJson(payload, cel);
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                    failed = true;
-                }
-                progress.finished(i);
-            }
-        };
-        runOnThreads(threads, [&](std::size_t) { work(); });
-        if (tooLarge || tooManyPixels) {
-            // What was counted before the cels, and what every cel declares
-            // (the text of cels not reached is still there: only text before
-            // the first unfinished cel is given back).
-            std::uint64_t neededBytes = pixelMemory_;
-            std::uint64_t neededPixels = std::uint64_t(totalPixels_);
-            const auto add = [](std::uint64_t& sum, std::uint64_t n) {
-                sum = n > std::numeric_limits<std::uint64_t>::max() - sum ? std::numeric_limits<std::uint64_t>::max()
-                                                                          : sum + n;
-            };
-            for (std::size_t i = 0; i < count; ++i) {
-                const Declared d = reached[i] ? declaredByCels[i] : declaredByCel(tracePayloads_[i]);
-                add(neededBytes, d.memory);
-                add(neededPixels, d.area);
-            }
-            if (tooLarge) throw FileFormatError::tooLargeForMemory(neededBytes, limits_.maxPixelMemoryBytes);
-            throw FileFormatError::tooManyPixels(neededPixels, std::uint64_t(limits_.maxTotalPixelCount));
+        switch (chunk.kind) {
+        case ChunkKind::head:
+            header_ = decodeHeader(chunk.payload);
+            break;
+        case ChunkKind::fram:
+            addFrame(chunk.payload);
+            break;
+        case ChunkKind::layr:
+            layers_.push_back(readJson<ArtworkLayer>(parsePayload(
+                chunk.payload, layerRecordJsonKeys(), recordLimits(ChunkKind::layr, limits_.json, header_))));
+            break;
+        case ChunkKind::trac:
+            if (chunk.payload.size() < traceHead)
+                throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
+            addCel(chunk.payload);
+            break;
+        case ChunkKind::pale:
+            palettes_.push_back(
+                decodeRecord<Palette>(chunk.payload, OwnRecord::palette, recordLimits(chunk.kind, limits_.json)));
+            break;
+        case ChunkKind::cycl:
+            cycles_.push_back(
+                decodeRecord<Cycle>(chunk.payload, OwnRecord::cycle, recordLimits(chunk.kind, limits_.json)));
+            break;
+        case ChunkKind::cuto:
+            cutouts_.push_back(
+                decodeRecord<Cutout>(chunk.payload, OwnRecord::cutout, recordLimits(chunk.kind, limits_.json)));
+            break;
+        case ChunkKind::tils:
+            addTileset(chunk.payload);
+            break;
+        case ChunkKind::audt:
+            audioTracks_.push_back(
+                decodeRecord<AudioTrack>(chunk.payload, OwnRecord::audioTrack, recordLimits(chunk.kind, limits_.json)));
+            break;
+        case ChunkKind::meta:
+            // A later chunk of slices replaces an earlier one, as a later "HEAD" does.
+            if (auto slices = decodeMetadata(chunk.payload, limits_.json)) slices_ = std::move(*slices);
+            break;
+        case ChunkKind::unknown:
+            break;
         }
-        for (const auto& error : errors)
-            if (error) std::rethrow_exception(error);
-        totalPixels_ = total;
-        pixelMemory_ = memory;
-        for (auto& d : decoded) cels_[d->frameIndex].insert_or_assign(d->layerId, std::move(d->trace));
-        tracePayloads_.clear();
     }
 
-    // Tells `used` where the text still needed begins as cels finish, in
-    // steps of some megabytes: cels finish out of order, so that is the start
-    // of the first one not finished. Whoever finishes a cel may make the
-    // call; the others go on meanwhile.
-    class Progress {
-    public:
-        Progress(std::size_t count, const std::function<void(const std::uint8_t*)>* used,
-            const std::vector<std::span<const std::uint8_t>>& payloads)
-            : used_(used)
-            , payloads_(payloads)
-            , done_(used ? count : 0)
-            , base_(payloads.empty() ? nullptr : payloads.front().data())
-        {
-        }
+    // The cel whose chunk is still coming, walked as far as it is out, until
+    // its picture is seen: a cel longer than its own picture allows is
+    // refused before the rest of it is decoded.
+    void walkComingCel(std::span<const std::uint8_t> stream, std::uint32_t length)
+    {
+        if (!coming_ || coming_->begin != offset_ + 8 + traceHead)
+            coming_ = Coming {offset_ + 8 + traceHead, {}, offset_ + 8 + traceHead};
+        const std::size_t end = std::min(stream.size(), offset_ + 8 + std::size_t(length));
+        if (end > coming_->walked && !coming_->scan.done())
+            coming_->scan.feed(std::string_view(
+                reinterpret_cast<const char*>(stream.data()) + coming_->walked, end - coming_->walked));
+        coming_->walked = end;
+        checkCelWalk(coming_->scan, length - traceHead, header_);
+    }
 
-        void finished(std::size_t i)
-        {
-            if (!used_) return;
-            const std::uint8_t* start = nullptr;
-            {
-                const std::lock_guard lock(mutex_);
-                done_[i] = 1;
-                while (first_ < done_.size() && done_[first_]) ++first_;
-                // The rest goes back with the whole stream, soon after the last cel.
-                if (first_ == done_.size() || payloads_[first_].data() - base_ < due_) return;
-                start = payloads_[first_].data();
-                due_ = start - base_ + step;
-            }
-            // A call still running covers this one's text at its next step.
-            const std::unique_lock calling(calling_, std::try_to_lock);
-            if (calling) (*used_)(start);
-        }
-
-    private:
-        static constexpr std::ptrdiff_t step = 4 << 20;
-        const std::function<void(const std::uint8_t*)>* used_;
-        const std::vector<std::span<const std::uint8_t>>& payloads_;
-        std::mutex mutex_;
-        std::mutex calling_;
-        std::vector<char> done_;
-        std::size_t first_ = 0;
-        const std::uint8_t* base_;
-        std::ptrdiff_t due_ = step;
+    // Cels hold nearly all of a file's bytes and decode independently, so
+    // they go to several workers as they come, each worker taking the next
+    // cel in file order. Each cel's declared area and memory are added to
+    // the budgets before its picture is built; a budget that breaks refuses
+    // the file, naming what all cels need, and any other failure fails the
+    // read. The first failure stops everything still running (the parsers
+    // look at it as they go). Cels are filed in file order, so a later one
+    // for the same frame and layer wins.
+    struct Slot {
+        std::span<const std::uint8_t> payload;
+        std::optional<DecodedTrace> decoded;
+        // For the message when a budget breaks; unset for a cel not parsed.
+        std::optional<Declared> declared;
+        bool finished = false;
     };
+
+    enum class BudgetBreak { none, memory, pixels };
+
+    void addCel(std::span<const std::uint8_t> payload)
+    {
+        Slot* slot = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            slot = &cels_.emplace_back(Slot {payload, {}, {}, false});
+            ++unfinished_;
+            queue_.push_back(slot);
+        }
+        if (!startedWorkers_) startWorkers();
+        if (workers_.empty()) {
+            // No thread to be had: the cel is decoded here and now.
+            workOn(popJob());
+            throwIfFailed();
+            return;
+        }
+        queueChanged_.notify_one();
+    }
+
+    void startWorkers()
+    {
+        startedWorkers_ = true;
+        // The workers' own copy: a later "HEAD" chunk does not move under them.
+        celHeader_ = header_;
+        celLimits_ = celLimits();
+        const std::size_t threads
+            = std::min(std::size_t(std::max(1u, std::thread::hardware_concurrency())), std::size_t(8));
+        for (std::size_t t = 0; t < threads; ++t) {
+            try {
+                workers_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+    }
+
+    Slot* popJob()
+    {
+        const std::lock_guard lock(mutex_);
+        if (queue_.empty()) return nullptr;
+        Slot* slot = queue_.front();
+        queue_.pop_front();
+        return slot;
+    }
+
+    void work()
+    {
+        const JsonStopWhen stopWhen(workerStop_);
+        for (;;) {
+            Slot* slot = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                // After a budget broke, cels still come and are only marked.
+                const auto ended = [&] { return stopped_ && budgetBroken_ == BudgetBreak::none; };
+                queueChanged_.wait(lock, [&] { return !queue_.empty() || closed_ || ended(); });
+                if (queue_.empty() || ended()) return;
+                slot = queue_.front();
+                queue_.pop_front();
+            }
+            workOn(slot);
+        }
+    }
+
+    void workOn(Slot* slot)
+    {
+        if (!slot) return;
+        if (!stopped_) {
+            try {
+                decodeCel(*slot);
+            } catch (const CelsStopped&) {
+            } catch (...) {
+                // Once stopped, a parse that ended for it is no failure of its own.
+                if (!stopped_) fail(std::current_exception());
+            }
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            slot->finished = true;
+            --unfinished_;
+        }
+        celDone_.notify_all();
+    }
+
+    void decodeCel(Slot& slot)
+    {
+        const auto payload = slot.payload;
+        const std::string_view whole = celText(payload);
+        // Held to what its own picture can hold before anything is copied or built.
+        CelPictureScan scan;
+        scan.feed(whole);
+        checkCelWalk(scan, whole.size(), celHeader_);
+        const JsonLimits own = celJsonLimits(scan, celLimits_);
+        CelText text = scanCelText(whole);
+        // The copy of the text given to the parser is within the budget too.
+        const SharedBudget::Hold hold(budget_, parsingNeed(text.parsedBytes, own));
+        reduceCelText(text);
+        const CelJson cel = parseCelJson(text, own);
+        const Declared d = declared(cel.json);
+        slot.declared = d;
+        // Capped so that concurrent sums cannot overflow; the whole need is
+        // counted apart for the message.
+        const auto area = std::int64_t(std::min<std::uint64_t>(d.area, limits_.maxTotalPixelCount + 1));
+        if (total_.fetch_add(area) + area > limits_.maxTotalPixelCount) return breakBudget(BudgetBreak::pixels);
+        const auto bytes = std::min(d.memory, limits_.maxPixelMemoryBytes + 1);
+        if (memory_.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) return breakBudget(BudgetBreak::memory);
+        slot.decoded = traceFromJson(payload, cel);
+    }
+
+    // A budget that breaks stops the cels' parsing, but the rest of the
+    // stream is still taken: the message names what every cel declares.
+    void breakBudget(BudgetBreak kind)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (budgetBroken_ == BudgetBreak::none) budgetBroken_ = kind;
+        }
+        stopCels();
+    }
+
+    [[noreturn]] void throwBudgetBreak()
+    {
+        // What was counted before the cels, and what every cel declares (a
+        // cel not parsed is parsed now for it: its text is still there).
+        std::uint64_t neededBytes = otherMemory_;
+        std::uint64_t neededPixels = otherPixels_;
+        const auto add = [](std::uint64_t& sum, std::uint64_t n) { sum = saturatingSum(sum, n); };
+        for (const Slot& slot : cels_) {
+            pollStop();
+            throwIfFailed();
+            const Declared d = slot.declared ? *slot.declared : declaredByCel(slot.payload);
+            add(neededBytes, d.memory);
+            add(neededPixels, d.area);
+        }
+        if (budgetBroken_ == BudgetBreak::memory)
+            throw FileFormatError::tooLargeForMemory(neededBytes, limits_.maxPixelMemoryBytes);
+        throw FileFormatError::tooManyPixels(neededPixels, std::uint64_t(limits_.maxTotalPixelCount));
+    }
+
+    void fail(std::exception_ptr error)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure_) failure_ = std::move(error);
+        }
+        stopCels();
+        celDone_.notify_all();
+    }
+
+    void stopCels()
+    {
+        stopped_ = true;
+        budget_.stop();
+        queueChanged_.notify_all();
+    }
+
+    void throwIfFailed()
+    {
+        std::exception_ptr failure;
+        {
+            const std::lock_guard lock(mutex_);
+            failure = failure_;
+        }
+        if (failure) std::rethrow_exception(failure);
+    }
+
+    // On the feeding thread: a cancel stops the reading.
+    bool pollStop()
+    {
+        if (cancelled_ && !cancelSeen_ && cancelled_()) {
+            cancelSeen_ = true;
+            fail(std::make_exception_ptr(ReadingCancelled()));
+        }
+        return stopped_.load(std::memory_order_relaxed);
+    }
+
+    void closeQueue()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        queueChanged_.notify_all();
+    }
+
+    // Ends the workers, stopping whatever they still do.
+    void stopWorkers()
+    {
+        if (workers_.empty()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+            queue_.clear();
+        }
+        stopCels();
+        workers_.clear(); // joins them
+    }
+
+    // Where the bytes still needed begin: the first cel not finished, or
+    // the chunk not yet taken (`taking`, when given).
+    const std::uint8_t* neededFrom(const std::uint8_t* taking)
+    {
+        const std::lock_guard lock(mutex_);
+        while (!cels_.empty() && firstUnfinished_ < cels_.size() && cels_[firstUnfinished_].finished
+            && (cels_[firstUnfinished_].declared || budgetBroken_ == BudgetBreak::none))
+            ++firstUnfinished_;
+        if (firstUnfinished_ < cels_.size()) {
+            const std::uint8_t* cel = cels_[firstUnfinished_].payload.data();
+            return taking ? std::min(cel, taking) : cel;
+        }
+        return taking;
+    }
 
     void addTileset(std::span<const std::uint8_t> payload)
     {
@@ -706,8 +936,27 @@ private:
         a.activeLayerIndex = 0;
     }
 
+    // A cel whose chunk is still coming: where its text begins, how far it is walked.
+    struct Coming {
+        std::size_t begin;
+        CelPictureScan scan;
+        std::size_t walked;
+    };
+
     Limits limits_;
+    std::function<bool()> cancelled_;
+    // What the parsers look at: on the feeding thread a cancel or any
+    // failure, there once the cels are stopped a cancel alone; on the
+    // workers the stop only (a cancel reaches them through it).
+    const std::function<bool()> feedingStop_ = [this] { return pollStop(); };
+    const std::function<bool()> cancelStop_ = [this] {
+        pollStop();
+        return cancelSeen_;
+    };
+    const std::function<bool()> workerStop_ = [this] { return stopped_.load(std::memory_order_relaxed); };
     std::function<void(const std::uint8_t*)> used_;
+    std::size_t offset_ = 0;
+    std::optional<Coming> coming_;
     std::optional<HeaderData> header_;
     std::vector<Frame> frames_;
     std::vector<ArtworkLayer> layers_;
@@ -717,10 +966,31 @@ private:
     std::vector<Tileset> tilesets_;
     std::vector<AudioTrack> audioTracks_;
     std::vector<Slice> slices_;
-    std::vector<std::span<const std::uint8_t>> tracePayloads_;
-    std::map<std::uint32_t, std::map<Uuid, Trace>> cels_;
-    std::int64_t totalPixels_ = 0;
-    std::uint64_t pixelMemory_ = 0;
+    std::map<std::uint32_t, std::map<Uuid, Trace>> filed_;
+    // What the pictures beside the cels' declare, uncapped.
+    std::uint64_t otherPixels_ = 0;
+    std::uint64_t otherMemory_ = 0;
+
+    // The cels' decoding, shared with the workers.
+    SharedBudget budget_;
+    std::optional<HeaderData> celHeader_;
+    JsonLimits celLimits_;
+    std::mutex mutex_;
+    std::condition_variable queueChanged_;
+    std::condition_variable celDone_;
+    std::deque<Slot> cels_; // in file order; a slot never moves
+    std::deque<Slot*> queue_;
+    std::size_t unfinished_ = 0;
+    std::size_t firstUnfinished_ = 0;
+    bool closed_ = false;
+    std::exception_ptr failure_;
+    BudgetBreak budgetBroken_ = BudgetBreak::none;
+    std::atomic<bool> stopped_ {false};
+    bool cancelSeen_ = false;
+    std::atomic<std::int64_t> total_ {0};
+    std::atomic<std::uint64_t> memory_ {0};
+    bool startedWorkers_ = false;
+    std::vector<std::jthread> workers_; // last: joined before the rest goes
 };
 
 } // namespace
@@ -870,110 +1140,37 @@ Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)
 {
     return failingForMemory([&] {
         Reader reader(limits);
-        reader.read(stream);
+        reader.take(stream, true);
+        reader.finishCels();
         return reader.assemble();
     });
 }
 
 namespace {
 
-// Follows the chunk heads while the stream is decoded and refuses a record
-// longer than its kind can be as soon as its head is out, so that a small
-// file claiming a huge record costs the memory of a block or two, not of
-// the whole stream. What it cannot make sense of it leaves to the reader.
-class ChunkHeadWatch {
-public:
-    void operator()(std::span<const std::uint8_t> decoded)
-    {
-        if (stopped_) return;
-        if (!watchCel(decoded)) return;
-        if (offset_ == 0) {
-            if (decoded.size() < 6) return;
-            if (!std::equal(magic.begin(), magic.end(), decoded.begin())) {
-                stopped_ = true;
-                return;
-            }
-            offset_ = 6;
-        }
-        while (decoded.size() >= 8 && offset_ <= decoded.size() - 8) {
-            const ChunkKind kind = chunkType(bigEndian::readU32(decoded, offset_));
-            const std::uint32_t length = bigEndian::readU32(decoded, offset_ + 4);
-            if (kind == ChunkKind::unknown) {
-                stopped_ = true;
-                return;
-            }
-            if (kind == ChunkKind::head && !header_) {
-                // The canvas sets what a layer may hold: wait for the payload.
-                const std::size_t available = std::min<std::size_t>(length, decoded.size() - offset_ - 8);
-                if (available < std::min<std::size_t>(length, headerMinimum)) return;
-                try {
-                    header_ = decodeHeader(decoded.subspan(offset_ + 8, available));
-                } catch (const std::exception&) {
-                    stopped_ = true;
-                    return;
-                }
-            }
-            checkRecordBytes(kind, length, header_);
-            if (kind == ChunkKind::trac && length > traceHead) {
-                // Its text is walked as it comes, until its picture is seen.
-                cel_ = Cel {offset_ + 8 + traceHead, offset_ + 8 + std::size_t(length), {}};
-                cel_->walked = cel_->begin;
-            }
-            offset_ += 8 + std::size_t(length);
-            if (!watchCel(decoded)) return;
-        }
-    }
-
-private:
-    // A cel's text being walked: [begin, end) of the stream, walked up to `walked`.
-    struct Cel {
-        std::size_t begin;
-        std::size_t end;
-        CelPictureScan scan;
-        std::size_t walked = 0;
-    };
-
-    // Walks the cel under way as far as it is decoded; false while it is
-    // not wholly walked (nothing after it is decoded yet).
-    bool watchCel(std::span<const std::uint8_t> decoded)
-    {
-        if (!cel_) return true;
-        const std::size_t until = std::min(decoded.size(), cel_->end);
-        if (until > cel_->walked) {
-            cel_->scan.feed(
-                std::string_view(reinterpret_cast<const char*>(decoded.data()) + cel_->walked, until - cel_->walked));
-            cel_->walked = until;
-        }
-        checkCelWalk(cel_->scan, cel_->end - cel_->begin, header_);
-        if (!cel_->scan.done() && cel_->walked < cel_->end) return false;
-        cel_.reset();
-        return true;
-    }
-
-    std::optional<Cel> cel_;
-    std::size_t offset_ = 0;
-    std::optional<HeaderData> header_;
-    bool stopped_ = false;
-};
-
-Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits)
+// The stream is taken block by block as it decompresses: the cels are
+// decoded while the rest is, and the text of those done goes back, so the
+// whole stream is never held beside the pictures made from it; a record
+// longer than its kind can be is refused as soon as its head is out.
+Artwork decodeWithin(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled)
 {
-    ChunkHeadWatch watch;
-    lzfse::DecodedBytes stream = lzfse::decodeBytes(
-        file, limits.maxStreamBytes, [&watch](std::span<const std::uint8_t> decoded) { watch(decoded); });
-    // The cels' text is most of the stream; its memory goes back as they are built.
-    Reader reader(limits, [&](const std::uint8_t* next) {
-        stream.discardBefore(next ? std::size_t(next - stream.data()) : stream.size());
+    // Outlives the reader: the workers read their cels' text in it.
+    lzfse::DecodedBytes stream;
+    Reader reader(limits, cancelled, [&](const std::uint8_t* next) {
+        if (next) stream.discardBefore(std::size_t(next - stream.data()));
     });
-    reader.read(stream.span());
+    lzfse::decodeBytes(
+        file, limits.maxStreamBytes, stream, [&](lzfse::DecodedBytes& decoded) { reader.take(decoded.span(), false); });
+    reader.take(stream.span(), true);
+    reader.finishCels();
     return reader.assemble();
 }
 
 } // namespace
 
-Artwork decode(std::span<const std::uint8_t> file, const Limits& limits)
+Artwork decode(std::span<const std::uint8_t> file, const Limits& limits, const std::function<bool()>& cancelled)
 {
-    return failingForMemory([&] { return decodeWithin(file, limits); });
+    return failingForMemory([&] { return decodeWithin(file, limits, cancelled); });
 }
 
 bool beginsAsArtworkFile(std::span<const std::uint8_t> fileFront)

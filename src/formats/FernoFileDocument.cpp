@@ -3,7 +3,9 @@
 #include "base/AtomicFile.h"
 #include "base/Base64.h"
 #include "base/NotificationCenter.h"
+#include "formats/ArtworkFileFormat.h"
 #include "formats/ArtworkImageImport.h"
+#include "formats/DocumentFileReading.h"
 #include "formats/FileFormatError.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
@@ -51,10 +53,16 @@ std::vector<LayerEffect>* activeCelEffects(Artwork& artwork, int layerIndex)
     return cel && cel->effects ? &cel->effects->mutableList() : nullptr;
 }
 
-Artwork readArtworkFile(std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec)
+Artwork readArtworkFile(
+    std::span<const std::uint8_t> bytes, const ArtworkFileCodec& codec, const std::function<bool()>& cancelled)
 {
     try {
+        // The program's own reader looks at the cancel as it goes.
+        if (cancelled && &codec == &ArtworkFileCodec::standard())
+            return artworkFileFormat::decode(bytes, {}, cancelled);
         return codec.decode(bytes);
+    } catch (const ReadingCancelled&) {
+        throw;
     } catch (const FileFormatError& e) {
         if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
     } catch (const std::exception&) {
@@ -88,7 +96,7 @@ Artwork readArtwork(std::span<const std::uint8_t> bytes, const DocumentServices&
     case ImageOpenRoute::document:
         break;
     }
-    return readArtworkFile(bytes, codecOf(services));
+    return readArtworkFile(bytes, codecOf(services), {});
 }
 
 // Runs a reader and the fix-ups after it; every failure is the one error.
@@ -103,6 +111,8 @@ template <class Reader> FernoFileDocument readWith(Reader reader, const Document
         // made against another of the document's palettes is kept.
         ColorModeConverter::syncStoredIndexPlanes(document.artwork);
     } catch (const FileReadCorruptFileError&) {
+        throw;
+    } catch (const ReadingCancelled&) {
         throw;
     } catch (const std::exception&) {
         // Out of memory or any other surprise of a reader: still a file we cannot open.
@@ -140,7 +150,13 @@ FernoFileDocument FernoFileDocument::read(std::span<const std::uint8_t> bytes, c
 FernoFileDocument FernoFileDocument::readDocumentFile(
     std::span<const std::uint8_t> bytes, const DocumentServices& services)
 {
-    return readWith([&] { return readArtworkFile(bytes, codecOf(services)); }, services);
+    return readWith([&] { return readArtworkFile(bytes, codecOf(services), {}); }, services);
+}
+
+FernoFileDocument readDocumentFileUnlessCancelled(
+    std::span<const std::uint8_t> bytes, const DocumentServices& services, const std::function<bool()>& cancelled)
+{
+    return readWith([&] { return readArtworkFile(bytes, codecOf(services), cancelled); }, services);
 }
 
 FernoFileDocument FernoFileDocument::open(const std::filesystem::path& path, const DocumentServices& services)

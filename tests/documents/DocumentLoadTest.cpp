@@ -332,3 +332,38 @@ TEST(DocumentLoad, ReadingForOpeningTellsItsProgressAndStopsWhenCancelled)
     progress.fraction = [&](double f) { cancelled = cancelled || f >= 0.5; };
     EXPECT_THROW(readFileForOpening(path, {}, progress), OpeningCancelled);
 }
+
+TEST(DocumentLoad, ACancelWhileTheFileIsDecodedStopsTheDecoding)
+{
+    // Forty-eight cels of 512 x 512, each filled with a colour of its own:
+    // 48 MiB of tiles from a file of a few kilobytes. Cancelled as soon as the bytes
+    // are read, the decoder stops at its next look instead of building them
+    // all, and nothing opens.
+    DocumentTestEnvironment env;
+    Artwork artwork = Artwork::make(512, 512);
+    artwork.frames.clear();
+    for (std::uint32_t f = 0; f < 48; ++f) {
+        Frame frame;
+        Trace cel;
+        cel.image = PixelBuffer::filled(512, 512, 0xFF000000u | (f * 0x0F0A05u + 0x102030u));
+        frame.traces.insert_or_assign(artwork.layers[0].id, std::move(cel));
+        artwork.frames.push_back(std::move(frame));
+    }
+    const fs::path path = env.file("frames.frn");
+    writeBytes(path, artworkFileFormat::encode(artwork));
+    ASSERT_LT(fs::file_size(path), std::uintmax_t(1) << 20);
+
+    const auto openCancellingAfterTheRead = [&](bool cancel) {
+        bool read = false;
+        OpeningProgress progress;
+        progress.fraction = [&](double f) { read = read || f >= 0.5; };
+        progress.cancelled = [&] { return cancel && read; };
+        return readFileForOpening(path, {}, progress);
+    };
+    EXPECT_EQ(openCancellingAfterTheRead(false).artwork.frames.size(), 48u);
+    EXPECT_THROW(openCancellingAfterTheRead(true), OpeningCancelled);
+    const std::uint64_t whole = peakMemoryOf([&] { openCancellingAfterTheRead(false); });
+    const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
+    EXPECT_GT(whole, std::uint64_t(48) << 20);
+    EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+}

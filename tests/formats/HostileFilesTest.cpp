@@ -655,3 +655,57 @@ TEST(HostileFiles, TheWriterRefusesSlicesTheReaderWouldRefuse)
         EXPECT_NE(std::string(e.what()).find("slices"), std::string::npos) << e.what();
     }
 }
+
+TEST(HostileFiles, TheFirstFailingCelStopsTheCelsStillBeingParsed)
+{
+    // Seven cels of a 1024 x 1024 picture, each holding a million and a half
+    // zeros as its index plane (within what a cel of that picture may hold,
+    // some 70 MB each once built), and a cel that fails at once. The parsers
+    // look at the first failure as they go: the read ends with that cel's
+    // error having built little of the others.
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 1024, 1024);
+    std::string zeros = "0";
+    zeros.reserve(3'000'000);
+    for (int i = 1; i < 1'500'000; ++i) zeros += ",0";
+    std::string picture = emptyPicture(1024, 1024);
+    picture.insert(1, "\"pixelIndices\":[" + zeros + "],");
+    std::string().swap(zeros);
+    std::string failing = celJson(emptyPicture(1024, 1024));
+    failing.replace(failing.find("\"position\":[0,0]"), 16, "\"position\":\"here\"");
+    Bytes stream = streamHead + head(1024, 1024) + layerChunk(layer) + frameChunk(0);
+    for (int i = 0; i < 7; ++i) stream = stream + celChunk(0, Uuid::random(), celJson(picture));
+    stream = stream + celChunk(0, layer.id, failing);
+    const Bytes file = lzfse::encode(stream);
+    EXPECT_LT(file.size(), std::size_t(1) << 20);
+    try {
+        aff::decode(file);
+        ADD_FAILURE() << "no error";
+    } catch (const JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("position"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(40) << 20);
+}
+
+TEST(HostileFiles, CelsAreDecodedWhileTheStreamDecompresses)
+{
+    // Sixty-four cels of two megabytes each (spaces in a member no cel
+    // reads): a stream of 128 MiB from a file of a few hundred kilobytes.
+    // Each cel is read as soon as it is out and its text given back, so
+    // the read holds a window of text (some blocks of the stream, of up to
+    // 24 MB each here, and the cels being read), never the whole stream.
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 256, 256);
+    std::string cel = celJson(emptyPicture(256, 256));
+    cel.insert(1, "\"x\":[" + std::string(std::size_t(2) << 20, ' ') + "],");
+    Bytes stream = streamHead + head(256, 256) + layerChunk(layer) + frameChunk(0);
+    stream.reserve(stream.size() + 64 * (cel.size() + 64));
+    for (int i = 0; i < 64; ++i) {
+        const Bytes one = celChunk(0, i == 0 ? layer.id : Uuid::random(), cel);
+        stream.insert(stream.end(), one.begin(), one.end());
+    }
+    std::string().swap(cel);
+    const Bytes file = lzfse::encode(stream);
+    Bytes().swap(stream);
+    EXPECT_LT(file.size(), std::size_t(2) << 20);
+    EXPECT_EQ(aff::decode(file).frames.at(0).traces.size(), 64u);
+    EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(80) << 20);
+}

@@ -655,6 +655,41 @@ TEST(LzfseDecode, DiscardingTheFrontKeepsTheRest)
     EXPECT_EQ(bytes.size(), 0u);
 }
 
+TEST(LzfseDecode, TheFrontGivenBackWhileDecodingKeepsWhatLaterBlocksCopyFrom)
+{
+    // A random quarter megabyte repeated, a byte in 64 changed in each copy:
+    // short matches from as far back as the format reaches, in blocks of a
+    // megabyte or so. A reader that gives back all it has seen after each
+    // block still gets the rest of the bytes right.
+    std::mt19937 random(7);
+    Bytes input(std::size_t(250) << 10);
+    for (auto& b : input) b = std::uint8_t(random());
+    while (input.size() < (std::size_t(32) << 20)) {
+        const std::size_t from = input.size() - (std::size_t(250) << 10);
+        for (std::size_t i = 0; i < (std::size_t(250) << 10); ++i)
+            input.push_back(i % 64 == 0 ? std::uint8_t(random()) : input[from + i]);
+    }
+    const Bytes stream = lzfse::encode(input);
+    lzfse::DecodedBytes bytes;
+    std::size_t calls = 0;
+    std::size_t checkedFrom = 0;
+    bool intact = true;
+    lzfse::decodeBytes(stream, kLimit, bytes, [&](lzfse::DecodedBytes& soFar) {
+        ++calls;
+        // What is out since the last call is right, then all of it goes back.
+        intact = intact
+            && std::equal(
+                soFar.data() + checkedFrom, soFar.data() + soFar.size(), input.begin() + std::ptrdiff_t(checkedFrom));
+        checkedFrom = soFar.size();
+        soFar.discardBefore(soFar.size());
+    });
+    EXPECT_GT(calls, 16u);
+    ASSERT_EQ(bytes.size(), input.size());
+    EXPECT_TRUE(intact);
+    const std::size_t tail = std::size_t(1) << 20;
+    EXPECT_TRUE(std::equal(input.end() - std::ptrdiff_t(tail), input.end(), bytes.data() + bytes.size() - tail));
+}
+
 TEST(LzfseDecode, RandomDamageNeverCrashes)
 {
     // Under the sanitizers: damaged streams either decode or throw LzfseError.

@@ -56,7 +56,9 @@ public:
 
     // Gives back the memory before `offset`, in whole 2 MiB steps; those
     // bytes must not be read again. Does nothing for outputs smaller than
-    // that. Calls must not overlap.
+    // that. While the bytes are still being decoded, the last quarter
+    // megabyte (as far back as a block may copy from) is kept whatever the
+    // offset. Calls must not overlap.
     void discardBefore(std::size_t offset);
 
 private:
@@ -66,6 +68,7 @@ private:
     std::size_t capacity_ = 0;
     bool mapped_ = false;
     std::size_t discarded_ = 0; // the front already given back
+    std::size_t kept_ = 0; // bytes before the end kept while decoding
 };
 
 // Compresses a whole buffer into one complete stream. Small inputs become an
@@ -84,20 +87,26 @@ std::vector<std::uint8_t> decode(std::span<const std::uint8_t> input, std::size_
 // failure the buffer's contents are unspecified.
 void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::vector<std::uint8_t>& output);
 
-// The same into memory that is taken once, for the size the block headers
-// claim (checked against their payloads and the limit first), and never
-// cleared: the fastest way to a whole stream. `decoded`, when given, hears
-// after each block the bytes decoded so far, and may throw to stop the
-// decoding there: a reader that can tell from the front of the output that
-// the rest is of no use refuses it before the rest takes memory.
 // The front of a stream of which only the front is at hand: the blocks held
 // whole in `input`, decoded in order until `wanted` bytes or more are out or
 // the next block is cut off or the stream ends. Throws LzfseError for a
 // block that is not valid LZFSE.
 std::vector<std::uint8_t> decodeFront(std::span<const std::uint8_t> input, std::size_t wanted);
 
-DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit,
-    const std::function<void(std::span<const std::uint8_t>)>& decoded = {});
+// The same into memory that is taken once, for the size the block headers
+// claim (checked against their payloads and the limit first), and never
+// cleared: the fastest way to a whole stream.
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit);
+
+// The same into `into`, which the caller holds (it keeps the bytes decoded
+// so far when the decoding fails or is stopped). `decoded` hears after each
+// block the bytes decoded so far (size() is what is out), may give back
+// their front with discardBefore while the rest is decoded (the bytes a
+// later block may still copy from are kept), and may throw to stop the
+// decoding there: a reader can take the stream as it comes, and refuse it
+// before the rest takes memory.
+void decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit, DecodedBytes& into,
+    const std::function<void(DecodedBytes&)>& decoded);
 
 } // namespace lzfse
 } // namespace ferno

@@ -800,18 +800,36 @@ public:
     }
     static std::uint8_t* data(DecodedBytes& bytes) { return bytes.data_; }
     static void setSize(DecodedBytes& bytes, std::size_t size) { bytes.size_ = size; }
+    static void keep(DecodedBytes& bytes, std::size_t kept)
+    {
+        bytes.kept_ = kept;
+    }
 };
 
-DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit,
-    const std::function<void(std::span<const std::uint8_t>)>& decoded)
+DecodedBytes decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit)
 {
-    if (input.empty()) return {};
-    const std::size_t total = claimedSize(input, outputLimit);
-    DecodedBytes bytes = OutputSpace::make(total + kSlack);
-    Output out(OutputSpace::data(bytes), total);
-    decodeBlocks(input, total, out, decoded);
-    OutputSpace::setSize(bytes, out.size());
+    DecodedBytes bytes;
+    decodeBytes(input, outputLimit, bytes, {});
     return bytes;
+}
+
+void decodeBytes(std::span<const std::uint8_t> input, std::size_t outputLimit, DecodedBytes& into,
+    const std::function<void(DecodedBytes&)>& decoded)
+{
+    into = DecodedBytes();
+    if (input.empty()) return;
+    const std::size_t total = claimedSize(input, outputLimit);
+    into = OutputSpace::make(total + kSlack);
+    Output out(OutputSpace::data(into), total);
+    // A match reaches back at most this far, in any block kind.
+    OutputSpace::keep(into, std::max<std::size_t>(kMaxDValue, 65535) + 1);
+    const auto hear = [&](std::span<const std::uint8_t> bytes) {
+        OutputSpace::setSize(into, bytes.size());
+        decoded(into);
+    };
+    decodeBlocks(input, total, out, decoded ? std::function<void(std::span<const std::uint8_t>)>(hear) : nullptr);
+    OutputSpace::setSize(into, out.size());
+    OutputSpace::keep(into, 0);
 }
 
 DecodedBytes::DecodedBytes(DecodedBytes&& other) noexcept
@@ -820,6 +838,7 @@ DecodedBytes::DecodedBytes(DecodedBytes&& other) noexcept
     , capacity_(std::exchange(other.capacity_, 0))
     , mapped_(std::exchange(other.mapped_, false))
     , discarded_(std::exchange(other.discarded_, 0))
+    , kept_(std::exchange(other.kept_, 0))
 {
 }
 
@@ -832,6 +851,7 @@ DecodedBytes& DecodedBytes::operator=(DecodedBytes&& other) noexcept
         capacity_ = std::exchange(other.capacity_, 0);
         mapped_ = std::exchange(other.mapped_, false);
         discarded_ = std::exchange(other.discarded_, 0);
+        kept_ = std::exchange(other.kept_, 0);
     }
     return *this;
 }
@@ -854,7 +874,8 @@ void DecodedBytes::discardBefore(std::size_t offset)
     constexpr std::uintptr_t page = 4096;
     constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
     const auto begin = reinterpret_cast<std::uintptr_t>(data_);
-    const std::uintptr_t end = (begin + std::min(offset, size_)) / hugePage * hugePage;
+    const std::size_t usable = size_ > kept_ ? size_ - kept_ : 0;
+    const std::uintptr_t end = (begin + std::min(offset, usable)) / hugePage * hugePage;
     const std::uintptr_t from = (begin + discarded_ + page - 1) / page * page;
     if (!data_ || end <= from) return;
     (void)::madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "formats/FernoFileDocument.h"
+#include "formats/ReadingCancelled.h"
+
+#include <functional>
+
+namespace ferno {
+
+// FernoFileDocument::readDocumentFile, with `cancelled` looked at as the
+// program's own artwork file reader goes (from the calling thread): once it
+// says so the read ends with ReadingCancelled. A codec given in the services
+// is used as it is.
+FernoFileDocument readDocumentFileUnlessCancelled(
+    std::span<const std::uint8_t> bytes, const DocumentServices& services, const std::function<bool()>& cancelled);
+
+} // namespace ferno
