@@ -42,6 +42,10 @@ QWidget* labelled(const QString& caption, StyledDropdown* box, QWidget* parent)
     label->setFont(font);
     layout->addWidget(label);
     box->setParent(holder);
+    // A row wider than its bar shortens the value (its tool tip keeps it
+    // whole) rather than squeezing the caption or the row's other parts.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(box);
     return holder;
 }
