@@ -621,7 +621,7 @@ TEST(OperationCardsUi, EveryMenuEffectCardFitsItsBodyWhole)
         command::applyIndexShift, command::applyDynamicLight};
     for (const QSize area : {QSize(1280, 800), QSize(1280, 775), QSize(960, 660)}) {
         for (std::string_view command : commands) {
-            Host h(2048, 8); // four-digit positions
+            Host h(1024, 820); // four-digit positions, a preview as tall as the card shows
             h.env.focused = h.session->id();
             CommandFrame(*h.session).write([&] {
                 Artwork a = h.art();
