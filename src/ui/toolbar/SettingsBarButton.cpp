@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -36,6 +38,13 @@ QSize SettingsBarButton::sizeHint() const
     // one point each side for the shadow.
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding + 2, metrics.height() + 2 * verticalPadding + 2};
+}
+
+QSize SettingsBarButton::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    const int least = kitTextWidth(font(), text().left(3) + QChar(0x2026)) + 2 * horizontalPadding + 2;
+    return {std::min(whole.width(), least), whole.height()};
 }
 
 QString SettingsBarButton::shownText() const

@@ -144,11 +144,38 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
                 emit shown->paintLogic()->selectionChosen(paint);
                 emit shown->blendMode()->selectionChosen(blend);
                 QApplication::processEvents();
-                const QString state = QStringLiteral("%1 row, paint %2, blend %3")
-                                          .arg(QString::fromStdString(tool->name()), QString::number(shown->paintLogic()->selection()),
-                                              QString::number(shown->blendMode()->selection()));
-                for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
-                    faults << state + QStringLiteral(": ") + fault;
+                // The ramp as seeded (none here: no palette selection), then
+                // the longest the strip shows.
+                for (const bool longRamp : {false, true}) {
+                    if (longRamp) {
+                        if (shown->rampSection()->isHidden()) continue;
+                        std::vector<int> ramp(24);
+                        for (int i = 0; i < 24; ++i) ramp[std::size_t(i)] = i;
+                        tools.rampIndices.set(ramp);
+                        QApplication::processEvents();
+                    }
+                    const QString state = QStringLiteral("%1 row, paint %2, blend %3%4")
+                                              .arg(QString::fromStdString(tool->name()),
+                                                  QString::number(shown->paintLogic()->selection()),
+                                                  QString::number(shown->blendMode()->selection()),
+                                                  longRamp ? QStringLiteral(", 24-colour ramp") : QString());
+                    for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
+                        faults << state + QStringLiteral(": ") + fault;
+                    // Nothing of the row is drawn narrower than it asks to be
+                    // at the least (a strip cut off, a caption squeezed).
+                    for (QWidget* part : shown->parentWidget()->findChildren<QWidget*>()) {
+                        if (!part->isVisibleTo(&bar) || !part->parentWidget()->layout()) continue;
+                        const int least = part->minimumWidth() > 0 ? part->minimumWidth()
+                                                                   : part->minimumSizeHint().width();
+                        if (part->width() + 1 < least)
+                            faults << state
+                                    + QStringLiteral(": %1 %2 px wide, needs %3")
+                                          .arg(QString::fromLatin1(part->metaObject()->className()))
+                                          .arg(part->width())
+                                          .arg(least);
+                    }
+                }
+                tools.rampIndices.set({});
             }
         }
     }
