@@ -20,8 +20,8 @@
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/LabelFitSupport.h"
-#include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/panels/color/CompactColorPicker.h"
@@ -680,8 +680,8 @@ TEST(OperationCardsUi, EveryMenuEffectCardFitsItsBodyWhole)
             }
             const QRect card = dialog->cardRect();
             EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(card)) << card.y() << " height " << card.height();
-            for (QWidget* part : {static_cast<QWidget*>(dialog->confirmButton()),
-                     static_cast<QWidget*>(dialog->cancelButton())}) {
+            for (QWidget* part :
+                {static_cast<QWidget*>(dialog->confirmButton()), static_cast<QWidget*>(dialog->cancelButton())}) {
                 const QRect at(part->mapTo(dialog->card(), QPoint(0, 0)), part->size());
                 EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(at)) << at.y();
             }

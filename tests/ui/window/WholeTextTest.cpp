@@ -165,8 +165,8 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
                     // at the least (a strip cut off, a caption squeezed).
                     for (QWidget* part : shown->parentWidget()->findChildren<QWidget*>()) {
                         if (!part->isVisibleTo(&bar) || !part->parentWidget()->layout()) continue;
-                        const int least = part->minimumWidth() > 0 ? part->minimumWidth()
-                                                                   : part->minimumSizeHint().width();
+                        const int least
+                            = part->minimumWidth() > 0 ? part->minimumWidth() : part->minimumSizeHint().width();
                         if (part->width() + 1 < least)
                             faults << state
                                     + QStringLiteral(": %1 %2 px wide, needs %3")

@@ -1204,7 +1204,9 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
         const QString caption = fromView(cell.caption);
         const double value = lightFieldShown(effect, cell.field, w, h);
         const QString widest = [&] {
-            const auto shownAs = [&](double v) { return cell.integer ? QString::number(std::int64_t(v)) : QString::number(v, 'f', cell.decimals); };
+            const auto shownAs = [&](double v) {
+                return cell.integer ? QString::number(std::int64_t(v)) : QString::number(v, 'f', cell.decimals);
+            };
             const QString low = shownAs(cell.lower), high = shownAs(cell.upper);
             return low.size() > high.size() ? low : high;
         }();
