@@ -4,6 +4,7 @@
 #include "support/QtTestApp.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 
+#include "docking/DockablePanel.h"
 #include "documents/DocumentState.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
@@ -12,7 +13,6 @@
 #include "tools/ToolManager.h"
 #include "ui/panels/tileset/TilemapGridPreview.h"
 #include "ui/toolbar/SettingsBarButton.h"
-#include "docking/DockablePanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
