@@ -226,9 +226,7 @@ BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 // whose every cel is painted all over (so every picture is written flat):
 // the peaks of the open and of the save that follows, beside the pixel bytes
 // of all cels (pixelMiB), and the peak of both in a row from before the open
-// (openAndResavePerPixel); saveToFilePerPixel and openAndSaveToFilePerPixel
-// the same with the save written to a file as a document's is (the bytes
-// going to the file as they are compressed). Targets: each within 1.5.
+// (openAndResavePerPixel). Targets: each within 1.5.
 // BM_MemcpyDensePixels is the same-run baseline: a memcpy of the pixel bytes.
 const Artwork& denseArtwork()
 {
@@ -269,25 +267,20 @@ const Artwork& denseArtwork()
     return artwork;
 }
 
-// A save as the document makes it: the file written to a temporary file
-// beside its place as it is encoded, then renamed.
-void saveToFile(const Artwork& a, const std::filesystem::path& path)
+double densePixelKiB()
 {
-    AtomicFileWriter file(path);
-    artworkFileFormat::encodeTo(a, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
-    file.commit();
+    double pixels = 0;
+    for (const auto& f : denseArtwork().frames)
+        for (const auto& [id, cel] : f.traces)
+            pixels += double(PixelBuffer::byteCount(cel.image.width(), cel.image.height()));
+    return pixels / 1024;
 }
 
 void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
 {
     const auto file = artworkFileFormat::encode(denseArtwork());
-    double pixels = 0;
-    for (const auto& f : denseArtwork().frames)
-        for (const auto& [id, cel] : f.traces)
-            pixels += double(PixelBuffer::byteCount(cel.image.width(), cel.image.height()));
-    pixels /= 1024; // KiB
-    const auto path = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()) + ".frn");
-    Measure open {1e9, 0}, resave {1e9, 0}, both {1e9, 0}, toFile {1e9, 0}, bothToFile {1e9, 0};
+    const double pixels = densePixelKiB();
+    Measure open {1e9, 0}, resave {1e9, 0}, both {1e9, 0};
     for (auto _ : state) {
         // A user's Save right after Open: the peak of both, from before the open.
         const Measure b = measure([&] {
@@ -295,24 +288,16 @@ void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
             benchmark::DoNotOptimize(artworkFileFormat::encode(a).size());
         });
         both = {std::min(both.seconds, b.seconds), std::max(both.peakKiB, b.peakKiB)};
-        const Measure bf = measure([&] {
-            const Artwork a = artworkFileFormat::decode(file);
-            saveToFile(a, path);
-        });
-        bothToFile = {std::min(bothToFile.seconds, bf.seconds), std::max(bothToFile.peakKiB, bf.peakKiB)};
         {
             Artwork a;
             const Measure o = measure([&] { a = artworkFileFormat::decode(file); });
             std::vector<std::uint8_t> bytes;
             const Measure r = measure([&] { bytes = artworkFileFormat::encode(a); });
-            bytes = {};
-            const Measure f = measure([&] { saveToFile(a, path); });
             open = {std::min(open.seconds, o.seconds), std::max(open.peakKiB, o.peakKiB)};
             resave = {std::min(resave.seconds, r.seconds), std::max(resave.peakKiB, r.peakKiB)};
-            toFile = {std::min(toFile.seconds, f.seconds), std::max(toFile.peakKiB, f.peakKiB)};
+            benchmark::DoNotOptimize(bytes.size());
         }
     }
-    std::filesystem::remove(path);
     state.counters["pixelMiB"] = pixels / 1024;
     state.counters["fileMiB"] = double(file.size()) / (1 << 20);
     state.counters["openPeakMiB"] = open.peakKiB / 1024;
@@ -322,12 +307,46 @@ void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
     state.counters["openMs"] = open.seconds * 1000;
     state.counters["resaveMs"] = resave.seconds * 1000;
     state.counters["openAndResavePerPixel"] = both.peakKiB / pixels;
-    // The same save written to a file as the document saves it.
-    state.counters["saveToFilePerPixel"] = toFile.peakKiB / pixels;
-    state.counters["saveToFileMs"] = toFile.seconds * 1000;
-    state.counters["openAndSaveToFilePerPixel"] = bothToFile.peakKiB / pixels;
 }
 BENCHMARK(BM_OpenAndResaveDenseArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A save as the document makes it: the file written to a temporary file
+// beside its place as it is encoded, then renamed.
+void saveToFile(const Artwork& a, const std::filesystem::path& path)
+{
+    AtomicFileWriter file(path);
+    artworkFileFormat::encodeTo(a, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+    file.commit();
+}
+
+// The same Open then Save with the save written to a file as a document's
+// is: openAndSaveToFilePerPixel from before the open, saveToFilePerPixel
+// the save alone. Run it in a process of its own (the allocator keeps
+// memory between benchmarks, which lowers the figures of the later ones).
+void BM_OpenAndSaveDenseArtworkToFile(benchmark::State& state)
+{
+    const auto file = artworkFileFormat::encode(denseArtwork());
+    const double pixels = densePixelKiB();
+    const auto path = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()) + ".frn");
+    Measure both {1e9, 0}, save {1e9, 0};
+    for (auto _ : state) {
+        const Measure b = measure([&] {
+            const Artwork a = artworkFileFormat::decode(file);
+            saveToFile(a, path);
+        });
+        both = {std::min(both.seconds, b.seconds), std::max(both.peakKiB, b.peakKiB)};
+        const Artwork a = artworkFileFormat::decode(file);
+        const Measure f = measure([&] { saveToFile(a, path); });
+        save = {std::min(save.seconds, f.seconds), std::max(save.peakKiB, f.peakKiB)};
+    }
+    std::filesystem::remove(path);
+    state.counters["pixelMiB"] = pixels / 1024;
+    state.counters["saveToFilePeakMiB"] = save.peakKiB / 1024;
+    state.counters["saveToFilePerPixel"] = save.peakKiB / pixels;
+    state.counters["saveToFileMs"] = save.seconds * 1000;
+    state.counters["openAndSaveToFilePerPixel"] = both.peakKiB / pixels;
+}
+BENCHMARK(BM_OpenAndSaveDenseArtworkToFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MemcpyDensePixels(benchmark::State& state)
 {
