@@ -182,6 +182,24 @@ void checkCelWalk(const CelPictureScan& scan, std::size_t textBytes, const std::
             + " bytes before its picture, more than a cel of the canvas can");
 }
 
+// A cel's members as walked, before anything is built: a member of one
+// small value (an id, a position, a side) holds no long text, and a tilemap
+// grid no more cells than the canvas has pixels (no grid has more).
+void checkCelMembers(const CelText& text, const std::optional<HeaderData>& header)
+{
+    constexpr std::size_t smallMemberBytes = 64 << 10;
+    if (text.longestSmallMember.bytes > smallMemberBytes)
+        throw FileFormatError::invalidChunkData("the member \"" + std::string(text.longestSmallMember.key)
+            + "\" of a cel record holds " + std::to_string(text.longestSmallMember.bytes)
+            + " bytes, more than such a member can (" + std::to_string(smallMemberBytes) + " bytes)");
+    const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
+    const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
+    if (text.tilemapGrid && text.tilemapGrid->count > w * h)
+        throw FileFormatError::invalidChunkData("the tilemap grid of a cel record holds "
+            + std::to_string(text.tilemapGrid->count) + " cells, more than the " + std::to_string(w) + " x "
+            + std::to_string(h) + " canvas has pixels");
+}
+
 // The JSON limits of one cel: those of a cel of its own picture when the
 // picture's sides are known, else of the canvas.
 JsonLimits celJsonLimits(const CelPictureScan& scan, const JsonLimits& canvasLimits)
@@ -246,7 +264,7 @@ std::string nameOf(const Json& record)
 // Memory a picture's keyed form will take once built: nothing for a picture
 // whose tiles are all empty; else its flat array and its stored tiles (every
 // tile of the grid for the flat forms, a safe bound), and its index plane.
-std::uint64_t declaredMemory(const Json& image)
+std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = {})
 {
     if (!image.is_object()) return 0;
     const auto [width, height] = declaredSides(image);
@@ -260,7 +278,8 @@ std::uint64_t declaredMemory(const Json& image)
             break;
         }
     if (plane == 0)
-        if (const auto it = image.find("pixelIndices"); it != image.end() && it->is_array()) plane = it->size();
+        if (const auto it = image.find("pixelIndices"); it != image.end() && it->is_array())
+            plane = texts.pixelIndices ? texts.pixelIndices->count : it->size();
 
     const auto indices = image.find("tilesV2Indices");
     const auto data = image.find("tilesV2Data");
@@ -368,7 +387,7 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson&
     Uuid::Bytes id {};
     std::copy_n(payload.begin() + 4, id.size(), id.begin());
     d.layerId = Uuid(id);
-    d.trace = readTrace(cel.json, "", cel.imageTexts);
+    d.trace = readCel(cel);
     return d;
 }
 
@@ -561,12 +580,12 @@ private:
         std::uint64_t memory = 0;
     };
 
-    static Declared declared(const Json& cel)
+    static Declared declared(const CelJson& cel)
     {
-        if (!cel.is_object()) return {};
-        const auto it = cel.find("image");
-        if (it == cel.end()) return {};
-        return {std::uint64_t(declaredArea(*it)), declaredMemory(*it)};
+        if (!cel.json.is_object()) return {};
+        const auto it = cel.json.find("image");
+        if (it == cel.json.end()) return {};
+        return {std::uint64_t(declaredArea(*it)), declaredMemory(*it, cel.imageTexts)};
     }
 
     // Nothing for a cel that does not parse. On the feeding thread, once the
@@ -575,7 +594,7 @@ private:
     {
         try {
             const JsonStopWhen stopWhen(cancelStop_);
-            return declared(parseCelPayload(payload, celLimits()).json);
+            return declared(parseCelPayload(payload, celLimits()));
         } catch (const std::exception&) {
         }
         return {};
@@ -770,11 +789,12 @@ private:
         checkCelWalk(scan, whole.size(), celHeader_);
         const JsonLimits own = celJsonLimits(scan, celLimits_);
         CelText text = scanCelText(whole);
+        checkCelMembers(text, celHeader_);
         // The copy of the text given to the parser is within the budget too.
         const SharedBudget::Hold hold(budget_, parsingNeed(text.parsedBytes, own));
         reduceCelText(text);
         const CelJson cel = parseCelJson(text, own);
-        const Declared d = declared(cel.json);
+        const Declared d = declared(cel);
         slot.declared = d;
         // Capped so that concurrent sums cannot overflow; the whole need is
         // counted apart for the message.

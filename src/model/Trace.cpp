@@ -77,6 +77,12 @@ Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)
 
 Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& imageTexts)
 {
+    return readTrace(j, path, imageTexts, nullptr);
+}
+
+Trace readTrace(
+    const Json& j, const std::string& path, const PixelBufferTexts& imageTexts, const jsonText::NumberList* tilemapGrid)
+{
     JsonObjectReader r(j, path);
     Trace t;
     t.id = r.required<Uuid>("id");
@@ -86,9 +92,29 @@ Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& 
     t.zIndex = r.value<std::int64_t>("zIndex", 0);
     t.isShared = r.value<bool>("isShared", false);
     t.sharedSourceID = r.optional<Uuid>("sharedSourceID");
-    t.tilemapGrid = r.optional<std::vector<std::uint32_t>>("tilemapGrid");
+    // A set-aside grid is built only once it is known to fit its sides.
+    const Json* grid = r.find("tilemapGrid");
+    const std::string gridPath = r.pathFor("tilemapGrid");
+    if (grid && tilemapGrid) {
+        if (!grid->is_array()) throwJsonType(gridPath, "an array", *grid);
+        if (const auto& refused = tilemapGrid->firstRefused)
+            (void)JsonCodec<std::uint32_t>::read(
+                refused->second, gridPath + "[" + std::to_string(refused->first) + "]");
+    } else if (grid) {
+        t.tilemapGrid = JsonCodec<std::vector<std::uint32_t>>::read(*grid, gridPath);
+    }
     t.tilemapGridWidth = readOptionalSide(r, "tilemapGridWidth");
     t.tilemapGridHeight = readOptionalSide(r, "tilemapGridHeight");
+    if (grid) {
+        // One value a cell: a longer grid is refused.
+        const std::size_t cells = tilemapGrid ? tilemapGrid->count : t.tilemapGrid->size();
+        if (t.tilemapGridWidth && t.tilemapGridHeight
+            && cells > std::size_t(*t.tilemapGridWidth) * std::size_t(*t.tilemapGridHeight))
+            throw JsonError(gridPath,
+                "holds " + std::to_string(cells) + " cells, more than its " + std::to_string(*t.tilemapGridWidth)
+                    + " x " + std::to_string(*t.tilemapGridHeight) + " grid");
+        if (tilemapGrid) t.tilemapGrid = jsonText::readNumberVector<std::uint32_t>(*tilemapGrid, gridPath);
+    }
     t.tilesetID = r.optional<Uuid>("tilesetID");
     t.effects = r.optional<LayerEffectList>("effects");
     t.traceContentID = r.optional<Uuid>("traceContentID");
