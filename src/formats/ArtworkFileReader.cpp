@@ -292,6 +292,38 @@ std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = 
     return plane;
 }
 
+// The lists of a cel parsed, before they are built: its picture's index
+// plane (when that is the plane read) holds no more than an entry a pixel,
+// its tilemap grid no more than a value a cell of its sides.
+void checkCelLists(const CelJson& cel)
+{
+    if (!cel.json.is_object()) return;
+    const auto member = [](const Json& object, const char* key) -> const Json* {
+        const auto it = object.find(key);
+        return it == object.end() || it->is_null() ? nullptr : &*it;
+    };
+    const auto entries = [](const Json* value, const std::optional<jsonText::NumberList>& list) -> std::uint64_t {
+        if (list) return list->count;
+        return value && value->is_array() ? value->size() : 0;
+    };
+    if (const Json* image = member(cel.json, "image"); image && image->is_object()
+        && !member(*image, "pixelIndicesWideData") && !member(*image, "pixelIndicesData")) {
+        const auto [w, h] = declaredSides(*image);
+        const std::uint64_t plane = entries(member(*image, "pixelIndices"), cel.imageTexts.pixelIndices);
+        if (w * h > 0 && plane > std::uint64_t(w * h))
+            throw FileFormatError::invalidChunkData("the index plane of a cel record holds " + std::to_string(plane)
+                + " entries, more than its " + std::to_string(w) + " x " + std::to_string(h) + " picture has pixels");
+    }
+    const Json* across = member(cel.json, "tilemapGridWidth");
+    const Json* down = member(cel.json, "tilemapGridHeight");
+    if (!across || !down) return;
+    const auto [gw, gh] = declaredSides(Json {{"width", *across}, {"height", *down}});
+    const std::uint64_t cells = entries(member(cel.json, "tilemapGrid"), cel.tilemapGrid);
+    if (gw * gh > 0 && cells > std::uint64_t(gw * gh))
+        throw FileFormatError::invalidChunkData("the tilemap grid of a cel record holds " + std::to_string(cells)
+            + " cells, more than its " + std::to_string(gw) + " x " + std::to_string(gh) + " grid");
+}
+
 std::string_view celText(std::span<const std::uint8_t> payload)
 {
     return std::string_view(reinterpret_cast<const char*>(payload.data()) + traceHead, payload.size() - traceHead);
@@ -794,6 +826,7 @@ private:
         const SharedBudget::Hold hold(budget_, parsingNeed(text.parsedBytes, own));
         reduceCelText(text);
         const CelJson cel = parseCelJson(text, own);
+        checkCelLists(cel);
         const Declared d = declared(cel);
         slot.declared = d;
         // Capped so that concurrent sums cannot overflow; the whole need is
@@ -1152,8 +1185,11 @@ template <class F> auto failingForMemory(F&& read)
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-    return failingForMemory(
-        [&] { return traceFromJson(payload, parseCelPayload(payload, recordLimits(ChunkKind::trac, limits))); });
+    return failingForMemory([&] {
+        const CelJson cel = parseCelPayload(payload, recordLimits(ChunkKind::trac, limits));
+        checkCelLists(cel);
+        return traceFromJson(payload, cel);
+    });
 }
 
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)

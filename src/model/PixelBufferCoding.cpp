@@ -168,16 +168,13 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
     } else if (r.has("pixelIndicesData")) {
         narrow = r.required<JsonBytes>("pixelIndicesData").bytes;
     } else if (const Json* list = r.find("pixelIndices")) {
-        // One entry a pixel: a longer plane is refused before it is built.
         const std::string listPath = r.pathFor("pixelIndices");
-        if (!list->is_array()) throwJsonType(listPath, "an array", *list);
-        const std::size_t entries = texts.pixelIndices ? texts.pixelIndices->count : list->size();
-        if (entries > std::size_t(width) * std::size_t(height))
-            throw JsonError(listPath,
-                "holds " + std::to_string(entries) + " entries, more than the " + sizeText(width, height)
-                    + " pixels of its picture");
-        narrow = texts.pixelIndices ? jsonText::readNumberVector<std::uint8_t>(*texts.pixelIndices, listPath)
-                                    : JsonCodec<std::vector<std::uint8_t>>::read(*list, listPath);
+        if (texts.pixelIndices) {
+            if (!list->is_array()) throwJsonType(listPath, "an array", *list);
+            narrow = jsonText::readNumberVector<std::uint8_t>(*texts.pixelIndices, listPath);
+        } else {
+            narrow = JsonCodec<std::vector<std::uint8_t>>::read(*list, listPath);
+        }
     }
 
     const auto setAsideTile = [&](std::size_t k) {

@@ -92,29 +92,14 @@ Trace readTrace(
     t.zIndex = r.value<std::int64_t>("zIndex", 0);
     t.isShared = r.value<bool>("isShared", false);
     t.sharedSourceID = r.optional<Uuid>("sharedSourceID");
-    // A set-aside grid is built only once it is known to fit its sides.
-    const Json* grid = r.find("tilemapGrid");
-    const std::string gridPath = r.pathFor("tilemapGrid");
-    if (grid && tilemapGrid) {
-        if (!grid->is_array()) throwJsonType(gridPath, "an array", *grid);
-        if (const auto& refused = tilemapGrid->firstRefused)
-            (void)JsonCodec<std::uint32_t>::read(
-                refused->second, gridPath + "[" + std::to_string(refused->first) + "]");
-    } else if (grid) {
-        t.tilemapGrid = JsonCodec<std::vector<std::uint32_t>>::read(*grid, gridPath);
+    if (const Json* grid = r.find("tilemapGrid"); grid && tilemapGrid) {
+        if (!grid->is_array()) throwJsonType(r.pathFor("tilemapGrid"), "an array", *grid);
+        t.tilemapGrid = jsonText::readNumberVector<std::uint32_t>(*tilemapGrid, r.pathFor("tilemapGrid"));
+    } else {
+        t.tilemapGrid = r.optional<std::vector<std::uint32_t>>("tilemapGrid");
     }
     t.tilemapGridWidth = readOptionalSide(r, "tilemapGridWidth");
     t.tilemapGridHeight = readOptionalSide(r, "tilemapGridHeight");
-    if (grid) {
-        // One value a cell: a longer grid is refused.
-        const std::size_t cells = tilemapGrid ? tilemapGrid->count : t.tilemapGrid->size();
-        if (t.tilemapGridWidth && t.tilemapGridHeight
-            && cells > std::size_t(*t.tilemapGridWidth) * std::size_t(*t.tilemapGridHeight))
-            throw JsonError(gridPath,
-                "holds " + std::to_string(cells) + " cells, more than its " + std::to_string(*t.tilemapGridWidth)
-                    + " x " + std::to_string(*t.tilemapGridHeight) + " grid");
-        if (tilemapGrid) t.tilemapGrid = jsonText::readNumberVector<std::uint32_t>(*tilemapGrid, gridPath);
-    }
     t.tilesetID = r.optional<Uuid>("tilesetID");
     t.effects = r.optional<LayerEffectList>("effects");
     t.traceContentID = r.optional<Uuid>("traceContentID");

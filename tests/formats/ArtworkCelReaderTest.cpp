@@ -188,10 +188,7 @@ TEST(ArtworkCelReader, ErrorsAfterSetAsideListsAreThoseOfThePlainReader)
         replaced(cel, "\"pixels\":[0,", "\"pixels\":[\"0\","),
         replaced(cel, "\"pixels\":[0,", "\"pixels\":[[0],"),
         replaced(cel, "\"pixels\":[0,", "\"pixels\":[0,0,"),
-        replaced(cel, "\"pixelIndices\":[0,1", "\"pixelIndices\":[0,0,0,0,0,0,0,0,1"),
         replaced(cel, "\"opacity\":1", "\"opacity\":\"1\""),
-        replaced(
-            cel, "\"tilemapGrid\":[1, 2,3]", "\"tilemapGrid\":[1,2,3],\"tilemapGridWidth\":1,\"tilemapGridHeight\":2"),
         // Nesting past the limit inside a member nobody reads.
         replaced(cel, "{\"id\"", "{\"x\":" + std::string(300, '[') + std::string(300, ']') + ",\"id\""),
     };

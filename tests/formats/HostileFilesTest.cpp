@@ -785,13 +785,16 @@ TEST(HostileFiles, CelMembersPastWhatTheirPictureDeclaresAreRefused)
         const char* refusal; // null: opens
     } cases[] = {
         {"an index a pixel", R"("pixelIndices":)" + numberList(64 * 64), true, nullptr},
+        // Another plane read in its place: the list is not read.
+        {"an index more, not read", R"("pixelIndicesData":"AAAA","pixelIndices":)" + numberList(64 * 64 + 1), true,
+            nullptr},
         {"an index more", R"("pixelIndices":)" + numberList(64 * 64 + 1), true,
-            "image.pixelIndices: holds 4097 entries, more than the 64 x 64 pixels of its picture"},
+            "the index plane of a cel record holds 4097 entries, more than its 64 x 64 picture has pixels"},
         {"colour bytes of another count", R"("pixels":)" + numberList(64 * 64 * 4 + 1), true,
             "image.pixels: holds 16385 values, expected 16384 for 64 x 64 pixels"},
         {"a grid of its cells", R"("tilemapGrid":)" + numberList(16) + "," + sides, false, nullptr},
         {"a grid past its cells", R"("tilemapGrid":)" + numberList(17) + "," + sides, false,
-            "tilemapGrid: holds 17 cells, more than its 4 x 4 grid"},
+            "the tilemap grid of a cel record holds 17 cells, more than its 4 x 4 grid"},
         {"a grid past the canvas", R"("tilemapGrid":)" + numberList(64 * 64 + 1), false,
             "the tilemap grid of a cel record holds 4097 cells, more than the 64 x 64 canvas has pixels"},
         {"a long position", R"("position":)" + numberList(40'000), false,
