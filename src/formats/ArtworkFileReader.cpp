@@ -306,8 +306,8 @@ void checkCelLists(const CelJson& cel)
         if (list) return list->count;
         return value && value->is_array() ? value->size() : 0;
     };
-    if (const Json* image = member(cel.json, "image"); image && image->is_object()
-        && !member(*image, "pixelIndicesWideData") && !member(*image, "pixelIndicesData")) {
+    if (const Json* image = member(cel.json, "image");
+        image && image->is_object() && !member(*image, "pixelIndicesWideData") && !member(*image, "pixelIndicesData")) {
         const auto [w, h] = declaredSides(*image);
         const std::uint64_t plane = entries(member(*image, "pixelIndices"), cel.imageTexts.pixelIndices);
         if (w * h > 0 && plane > std::uint64_t(w * h))
