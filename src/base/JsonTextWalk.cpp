@@ -227,11 +227,20 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
         const char c = text[at];
         // The common case first: a few plain digits.
         bool taken = false;
-        if (c >= '1' && c <= '9' && sizeof(T) < 8) {
+        if (isDigit(c) && sizeof(T) < 8) {
             std::uint64_t value = std::uint64_t(c - '0');
             std::size_t end = at + 1;
-            while (end < text.size() && end - at < 11 && isDigit(text[end]))
+            // No digit may follow a leading zero.
+            while (c != '0' && end < text.size() && end - at < 11 && isDigit(text[end]))
                 value = value * 10 + std::uint64_t(text[end++] - '0');
+            // A whole number written with a fraction of zeros ("8.0"), as
+            // older writers did: the same value (exact for these types).
+            if (end + 1 < text.size() && text[end] == '.' && text[end + 1] == '0') {
+                std::size_t zeros = end + 1;
+                while (zeros < text.size() && text[zeros] == '0') ++zeros;
+                if (zeros < text.size() && text[zeros] != 'e' && text[zeros] != 'E' && !isDigit(text[zeros]))
+                    end = zeros;
+            }
             if (end < text.size() && (text[end] == ',' || text[end] == ']' || isSpace(text[end]))
                 && value <= std::uint64_t(std::numeric_limits<T>::max())) {
                 take(index, T(value));
@@ -263,6 +272,27 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
     }
 }
 
+bool skipEntry(std::string_view text, std::size_t& at, int levels);
+
+// Past a run of whole numbers of a few digits each followed at once by a
+// comma ("0,0,0,"), the bulk of older writers' lists: no conversion is
+// needed to know them valid. Stops at the first entry of any other form.
+void skipPlainRun(std::string_view text, std::size_t& at)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + at;
+    for (;;) {
+        const char* q = p;
+        if (q == end || !isDigit(*q)) break;
+        if (*q++ != '0')
+            while (q != end && q - p < 19 && isDigit(*q)) ++q;
+        if (q == end || *q != ',') break;
+        p = q + 1;
+    }
+    at = std::size_t(p - begin);
+}
+
 } // namespace
 
 bool skipValue(std::string_view text, std::size_t& at, int levels)
@@ -291,6 +321,7 @@ bool skipValue(std::string_view text, std::size_t& at, int levels)
             return true;
         }
         for (;;) {
+            if (close == ']') skipPlainRun(text, at);
             if (close == '}') {
                 if (at >= text.size() || text[at] != '"' || !skipString(text, at)) return false;
                 skipSpace(text, at);
@@ -298,7 +329,7 @@ bool skipValue(std::string_view text, std::size_t& at, int levels)
                 ++at;
                 skipSpace(text, at);
             }
-            if (!skipValue(text, at, levels - 1)) return false;
+            if (!skipEntry(text, at, levels - 1)) return false;
             skipSpace(text, at);
             if (at >= text.size()) return false;
             if (text[at] == close) {
@@ -314,6 +345,23 @@ bool skipValue(std::string_view text, std::size_t& at, int levels)
         return scanNumber(text, at).has_value();
     }
 }
+
+namespace {
+
+// An entry of an array or object: a whole number of a few digits (the
+// common case, which needs no conversion to be known valid) at once.
+bool skipEntry(std::string_view text, std::size_t& at, int levels)
+{
+    std::size_t end = at;
+    while (end < text.size() && end - at < 19 && isDigit(text[end])) ++end;
+    const bool plain = end > at && (text[at] != '0' || end == at + 1) && end < text.size()
+        && (text[end] == ',' || text[end] == ']' || text[end] == '}' || isSpace(text[end]));
+    if (!plain) return skipValue(text, at, levels);
+    at = end;
+    return true;
+}
+
+} // namespace
 
 template <class T> std::optional<NumberList> walkNumberList(std::string_view text, std::size_t& at, int levels)
 {

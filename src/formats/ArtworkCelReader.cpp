@@ -457,10 +457,26 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
 
 void CelPictureScan::feed(std::string_view piece)
 {
-    for (const char c : piece) {
-        if (done()) return;
+    std::size_t i = 0;
+    while (i < piece.size() && !done()) {
+        // Inside a value the walk does not look into, only quotes and
+        // brackets count (and, in a string, its escapes): passed over at once.
+        const bool keyLevel = depth_ == 1 || (depth_ == 2 && inImage_);
+        if (state_ == State::running && !keyLevel && !readingNumber_) {
+            const std::size_t from = i;
+            if (inString_) {
+                if (!escaped_)
+                    while (i < piece.size() && piece[i] != '"' && piece[i] != '\\') ++i;
+            } else {
+                while (i < piece.size() && piece[i] != '"' && piece[i] != '[' && piece[i] != ']' && piece[i] != '{'
+                    && piece[i] != '}')
+                    ++i;
+            }
+            walked_ += i - from;
+            if (i >= piece.size()) return;
+        }
         ++walked_;
-        step(c);
+        step(piece[i++]);
     }
 }
 

@@ -480,6 +480,8 @@ public:
                 if (kind == ChunkKind::trac && length > traceHead) walkComingCel(stream, length);
                 break;
             }
+            // A cel walked while it came goes on from there.
+            if (coming_ && coming_->begin == offset_ + 8 + traceHead) walkedCel_ = std::move(coming_);
             coming_.reset();
             const Chunk chunk = readChunk(stream, offset_);
             takeChunk(chunk);
@@ -724,6 +726,9 @@ private:
         // For the message when a budget breaks; unset for a cel not parsed.
         std::optional<Declared> declared;
         bool finished = false;
+        // How far the cel's picture was looked for while the cel came.
+        CelPictureScan walked {};
+        std::size_t walkedBytes = 0;
     };
 
     enum class BudgetBreak { none, memory, pixels };
@@ -734,6 +739,11 @@ private:
         {
             const std::lock_guard lock(mutex_);
             slot = &cels_.emplace_back(Slot {payload, {}, {}, false});
+            if (walkedCel_) {
+                slot->walked = std::move(walkedCel_->scan);
+                slot->walkedBytes = walkedCel_->walked - walkedCel_->begin;
+                walkedCel_.reset();
+            }
             ++unfinished_;
             queue_.push_back(slot);
         }
@@ -816,8 +826,8 @@ private:
         const auto payload = slot.payload;
         const std::string_view whole = celText(payload);
         // Held to what its own picture can hold before anything is copied or built.
-        CelPictureScan scan;
-        scan.feed(whole);
+        CelPictureScan scan = std::move(slot.walked);
+        scan.feed(whole.substr(std::min(slot.walkedBytes, whole.size())));
         checkCelWalk(scan, whole.size(), celHeader_);
         const JsonLimits own = celJsonLimits(scan, celLimits_);
         CelText text = scanCelText(whole);
@@ -1010,6 +1020,7 @@ private:
     std::function<void(const std::uint8_t*)> used_;
     std::size_t offset_ = 0;
     std::optional<Coming> coming_;
+    std::optional<Coming> walkedCel_; // the coming cel, once whole, until it is queued
     std::optional<HeaderData> header_;
     std::vector<Frame> frames_;
     std::vector<ArtworkLayer> layers_;
