@@ -321,7 +321,10 @@ bool skipValue(std::string_view text, std::size_t& at, int levels)
             return true;
         }
         for (;;) {
-            if (close == ']') skipPlainRun(text, at);
+            if (close == ']') {
+                skipPlainRun(text, at);
+                skipSpace(text, at);
+            }
             if (close == '}') {
                 if (at >= text.size() || text[at] != '"' || !skipString(text, at)) return false;
                 skipSpace(text, at);
