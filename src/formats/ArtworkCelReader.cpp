@@ -32,18 +32,18 @@ public:
     {
         out_ = &out;
         texts_ = &out.imageTexts;
-        bool sawImage = false;
         const auto& celKeys = *celRecordJsonKeys().rootKeys;
         return object([&](std::string_view key) {
             if (key == "image") {
-                if (sawImage) return false; // the parser keeps one of several; leave that to it
-                sawImage = true;
+                // The parser keeps the last of repeated pictures: so does the walk.
+                out.imageTexts = {};
                 return peek() == '{' ? image() : skipValue();
             }
             if (key == "tilemapGrid") return numberList<std::uint32_t>(out.tilemapGrid, 1);
             if (key == "effects") return skipValue();
-            if (!celKeys.contains(key)) return passOver(1);
-            return smallMember(key);
+            const auto known = celKeys.find(key);
+            if (known == celKeys.end()) return passOver(1);
+            return smallMember(*known);
         });
     }
 
@@ -78,19 +78,24 @@ private:
         return true;
     }
 
-    // An object whose keys have no escapes; onMember reads each value.
+    // An object; onMember reads each value, given its key with escapes
+    // undone (a key whose escapes the parser would refuse ends the walk).
     template <class OnMember> bool object(OnMember&& onMember)
     {
         skipSpace();
         if (!eat('{')) return false;
         skipSpace();
         if (eat('}')) return true;
+        std::string unescaped;
         for (;;) {
             if (peek() != '"') return false;
             const std::size_t start = at_ + 1;
             if (!skipString()) return false;
-            const std::string_view key = text_.substr(start, at_ - 1 - start);
-            if (key.find('\\') != std::string_view::npos) return false;
+            std::string_view key = text_.substr(start, at_ - 1 - start);
+            if (key.find('\\') != std::string_view::npos) {
+                if (!unescape(key, unescaped)) return false;
+                key = unescaped;
+            }
             skipSpace();
             if (!eat(':')) return false;
             skipSpace();
@@ -106,17 +111,16 @@ private:
 
     bool image()
     {
-        bool sawPixels = false, sawTiles = false;
         return object([&](std::string_view key) {
             if (key == "pixels") return numberList<std::uint8_t>(texts_->pixels, 2);
             if (key == "pixelIndices") return numberList<std::uint8_t>(texts_->pixelIndices, 2);
-            if (key == "width" || key == "height") return smallMember(key);
+            if (key == "width" || key == "height") return smallMember(key == "width" ? "width" : "height");
             if (key != "pixelsData" && key != "tilesV2Data" && key != "tilesV2Indices" && key != "pixelIndicesData"
                 && key != "pixelIndicesWideData")
                 return passOver(2);
+            // Of repeated members the last holds, as the parser keeps.
             if (key == "pixelsData") {
-                if (sawPixels) return false;
-                sawPixels = true;
+                texts_->pixelsData.reset();
                 if (const auto text = base64String()) {
                     texts_->pixelsData = *text;
                     return true;
@@ -124,8 +128,7 @@ private:
                 return skipValue();
             }
             if (key == "tilesV2Data") {
-                if (sawTiles) return false;
-                sawTiles = true;
+                texts_->tilesV2Data.clear();
                 return peek() == '[' ? tileList() : skipValue();
             }
             return skipValue();
@@ -210,6 +213,67 @@ private:
         const std::size_t start = at_;
         if (!skipValue()) return false;
         if (at_ - start > out_->longestSmallMember.bytes) out_->longestSmallMember = {key, at_ - start};
+        return true;
+    }
+
+    // A key's characters with its escapes undone, as the parser reads them.
+    static bool unescape(std::string_view raw, std::string& out)
+    {
+        out.clear();
+        const auto hex = [&](std::size_t at) -> long {
+            if (raw.size() - at < 4) return -1;
+            long value = 0;
+            for (std::size_t i = at; i < at + 4; ++i) {
+                const char c = raw[i];
+                const int digit = c >= '0' && c <= '9' ? c - '0'
+                    : c >= 'a' && c <= 'f'             ? c - 'a' + 10
+                    : c >= 'A' && c <= 'F'             ? c - 'A' + 10
+                                                       : -1;
+                if (digit < 0) return -1;
+                value = value * 16 + digit;
+            }
+            return value;
+        };
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\\') {
+                out += raw[i];
+                continue;
+            }
+            if (++i >= raw.size()) return false;
+            const char e = raw[i];
+            const std::string_view plain = "\"\\/bfnrt";
+            const std::string_view meant = "\"\\/\b\f\n\r\t";
+            if (const auto k = plain.find(e); k != std::string_view::npos) {
+                out += meant[k];
+                continue;
+            }
+            if (e != 'u') return false;
+            long code = hex(i + 1);
+            i += 4;
+            if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) return false;
+            if (code >= 0xD800 && code <= 0xDBFF) {
+                if (raw.size() - i < 7 || raw[i + 1] != '\\' || raw[i + 2] != 'u') return false;
+                const long low = hex(i + 3);
+                if (low < 0xDC00 || low > 0xDFFF) return false;
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i += 6;
+            }
+            if (code < 0x80) {
+                out += char(code);
+            } else if (code < 0x800) {
+                out += char(0xC0 | (code >> 6));
+                out += char(0x80 | (code & 0x3F));
+            } else if (code < 0x10000) {
+                out += char(0xE0 | (code >> 12));
+                out += char(0x80 | ((code >> 6) & 0x3F));
+                out += char(0x80 | (code & 0x3F));
+            } else {
+                out += char(0xF0 | (code >> 18));
+                out += char(0x80 | ((code >> 12) & 0x3F));
+                out += char(0x80 | ((code >> 6) & 0x3F));
+                out += char(0x80 | (code & 0x3F));
+            }
+        }
         return true;
     }
 

@@ -71,9 +71,9 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
 // are texts made of Base64 characters alone (any other string is left to
 // the JSON parser), the lists of numbers a cel and its picture hold (walked
 // and checked, read later straight into their targets), and the members no
-// reader looks at (walked past once known to be valid); a text whose layout
-// is unusual (duplicate or escaped keys at the levels looked at) is parsed
-// whole.
+// reader looks at (walked past once known to be valid). Of repeated members
+// the last holds, as the parser keeps it; a text the walk cannot follow (a
+// key with an escape the parser would refuse, say) is parsed whole.
 CelJson parseCelJson(std::string_view text, const JsonLimits& limits = {});
 
 // The cel a parsed text holds, its set-aside texts and lists read in place
@@ -118,8 +118,8 @@ private:
 
 // The text of one member's value in the outermost object of a text, found by
 // walking its structure only (the other members are passed over, not
-// checked); nothing when the key is absent, the text is no object, or its
-// layout is unusual (escaped keys).
+// checked); nothing when the key is absent, the text is no object, or a key
+// holds an escape the parser would refuse.
 std::optional<std::string_view> outermostMember(std::string_view text, std::string_view key);
 
 } // namespace ferno::artworkFileFormat

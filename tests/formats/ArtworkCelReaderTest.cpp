@@ -74,16 +74,22 @@ TEST(ArtworkCelReader, SetsPictureTextsAsideAndReadsTheSameCel)
     }
 }
 
-TEST(ArtworkCelReader, UnusualLayoutsAreParsedWhole)
+TEST(ArtworkCelReader, UnusualLayoutsReadAsThePlainParserReads)
 {
     const std::string tiles = celText(true);
     const std::string flat = celText(false);
     // Each is still read exactly as the plain parser reads it.
     const std::vector<std::pair<std::string, bool>> cases = {
-        // Another "image" key later: the plain parser keeps one of them.
-        {replaced(tiles, "{\"id\"", "{\"image\":{\"width\":0,\"height\":0,\"pixels\":[]},\"id\""), false},
-        // An escaped key that reads as "image".
-        {replaced(flat, "\"image\"", "\"im\\u0061ge\""), false},
+        // Another "image" key: the plain parser keeps the last of them.
+        {replaced(tiles, "{\"id\"", "{\"image\":{\"width\":0,\"height\":0,\"pixels\":[]},\"id\""), true},
+        {replaced(tiles, "\"position\"", "\"image\":{\"width\":1,\"height\":1,\"pixels\":[1,2,3,4]},\"position\""),
+            false},
+        // Escaped keys that read as "image" and "pixelsData".
+        {replaced(flat, "\"image\"", "\"im\\u0061ge\""), true},
+        {replaced(flat, "\"pixelsData\"", "\"pixels\\u0044ata\""), true},
+        // Repeated texts: the last holds.
+        {replaced(flat, "\"pixelsData\":", "\"pixelsData\":\"AAAA\",\"pixelsData\":"), true},
+        {replaced(tiles, "\"tilesV2Data\":", "\"tilesV2Data\":[\"AAAA\"],\"tilesV2Data\":"), true},
         // Whitespace everywhere the grammar allows it.
         {replaced(replaced(flat, "\"pixelsData\":", " \"pixelsData\" :\n "), "\"image\":", "\"image\" : "), true},
         // Another string inside the picture's object is not set aside.
@@ -107,6 +113,8 @@ TEST(ArtworkCelReader, ErrorsAreThoseOfThePlainReader)
         replaced(flat, data, data + "\\u0041"),
         replaced(tiles, "\"tilesV2Data\":[\"", "\"tilesV2Data\":[\"=AAA"),
         replaced(tiles, "\"tilesV2Data\":[", "\"tilesV2Data\":[12,"),
+        // A key the parser refuses ends the walk: the whole text is parsed.
+        replaced(flat, "{\"id\"", "{\"\\uD800\":1,\"id\""),
         // Unpaired entries are still checked.
         replaced(tiles, "\"tilesV2Data\":[", "\"tilesV2Data\":[\"A===\","),
     };
