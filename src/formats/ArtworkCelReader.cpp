@@ -465,13 +465,21 @@ CelText scanCelText(std::string_view text)
     CelText out;
     out.text = text;
     out.parsedBytes = text.size();
-    if (!CelScanner(text).scan(out) || out.cuts.empty()) {
+    const bool walked = CelScanner(text).scan(out);
+    if (out.cuts.empty()) {
         const CelMemberLength longest = out.longestSmallMember;
         out = CelText {};
         out.text = text;
         out.parsedBytes = text.size();
         out.longestSmallMember = longest;
         return out;
+    }
+    if (!walked) {
+        // The cuts made so far are valid values where they stand; the text
+        // is expected to fail past them, and fails at once without them.
+        out.imageTexts = {};
+        out.tilemapGrid.reset();
+        out.walkedWhole = false;
     }
     for (const auto& cut : out.cuts) out.parsedBytes -= cut.end - cut.begin;
     out.setAside = true;
@@ -516,6 +524,8 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
         (void)parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
         throw;
     }
+    // A text the walk could not follow that parses after all is read whole.
+    if (!text.walkedWhole) out.json = parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
     return out;
 }
 

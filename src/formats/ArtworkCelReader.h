@@ -40,6 +40,10 @@ struct CelText {
     // (built by reduceCelText).
     std::string reduced;
     bool setAside = false;
+    // False when the walk could not follow the text to its end (a text the
+    // parser refuses, most likely): the cuts made before stand, so that the
+    // parser meets the error at once, and nothing is set aside.
+    bool walkedWhole = true;
     PixelBufferTexts imageTexts;
     std::optional<jsonText::NumberList> tilemapGrid;
     // The longest text among the members that hold one small value (the

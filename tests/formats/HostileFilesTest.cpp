@@ -840,6 +840,8 @@ TEST(HostileFiles, LongNumberMembersOfCelsAreReadInMomentsAndLittleMemory)
         {"index plane, repeated", "\"pixelIndices\":" + zeros + ",\"pixelIndices\":" + zeros, true, false},
         {"index plane, nested", "\"pixelIndices\":[" + zeros + "," + zeros + "]", true, false},
         {"position", "\"position\":" + zeros, false, false},
+        // A syntax error past the list: the parser meets it at once.
+        {"index plane, then an error", "\"pixelIndices\":" + zeros + ",,", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
