@@ -198,7 +198,8 @@ TEST(ArtworkCelReader, ErrorsAfterSetAsideListsAreThoseOfThePlainReader)
         replaced(cel, "\"pixels\":[0,", "\"pixels\":[0,0,"),
         replaced(cel, "\"opacity\":1", "\"opacity\":\"1\""),
         // Errors the walk cannot follow past, after lists it set aside.
-        replaced(spaced, "\"opacity\":1,", "\"opacity\":1,,"), replaced(cel, "\"image\":{", "\"image\":{]"),
+        replaced(spaced, "\"opacity\":1,", "\"opacity\":1,,"),
+        replaced(cel, "\"image\":{", "\"image\":{]"),
         replaced(spaced, "\"tilemapGrid\"", "\"\\uD800\""),
         // Nesting past the limit inside a member nobody reads.
         replaced(cel, "{\"id\"", "{\"x\":" + std::string(300, '[') + std::string(300, ']') + ",\"id\""),
