@@ -197,8 +197,10 @@ private:
             const char first = text_[at_];
             if (first == '[' || first == '{' || first == '"') {
                 out_->cuts.push_back({at_ + 1, at - 1, first == '"'});
-            } else if (first == '-' || (first >= '0' && first <= '9')) {
-                // A number keeps its first digit: still a number, and short.
+            } else if ((first == '-' || (first >= '0' && first <= '9')) && at < text_.size()
+                && std::string_view(",}] \t\n\r").find(text_[at]) != std::string_view::npos) {
+                // A number keeps its first digit: still a number, and short
+                // (and ended where it was, so nothing after it joins it).
                 const std::size_t digit = at_ + (first == '-' ? 1 : 0);
                 out_->cuts.push_back({digit + 1, at, true});
             }

@@ -201,6 +201,8 @@ TEST(ArtworkCelReader, ErrorsAfterSetAsideListsAreThoseOfThePlainReader)
         replaced(spaced, "\"opacity\":1,", "\"opacity\":1,,"),
         replaced(cel, "\"image\":{", "\"image\":{]"),
         replaced(spaced, "\"tilemapGrid\"", "\"\\uD800\""),
+        // A long number nobody reads, ended by what cannot follow it.
+        replaced(cel, "{\"id\"", "{\"x\":-" + std::string(300, '7') + ".5.5,\"id\""),
         // Nesting past the limit inside a member nobody reads.
         replaced(cel, "{\"id\"", "{\"x\":" + std::string(300, '[') + std::string(300, ']') + ",\"id\""),
     };
