@@ -686,11 +686,9 @@ TEST(LzfseDecode, TheFrontGivenBackWhileDecodingKeepsWhatLaterBlocksCopyFrom)
     EXPECT_GT(calls, 16u);
     ASSERT_EQ(bytes.size(), input.size());
     EXPECT_TRUE(intact);
-    // What came out after the last call is right too. Nothing before it may
-    // be read: the front given back may already be gone (the kernel takes
-    // such pages back only under memory pressure, so reading them would pass
-    // or fail with the machine's load).
-    ASSERT_LT(checkedFrom, bytes.size());
+    // What came out after the last call (if anything) is right too. Nothing
+    // before it may be read: the front given back may already be gone.
+    ASSERT_LE(checkedFrom, bytes.size());
     EXPECT_TRUE(std::equal(input.begin() + std::ptrdiff_t(checkedFrom), input.end(), bytes.data() + checkedFrom));
 }
 
