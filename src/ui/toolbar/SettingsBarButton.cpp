@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -33,9 +35,17 @@ void SettingsBarButton::setOn(bool on)
 QSize SettingsBarButton::sizeHint() const
 {
     // One line at its natural width: the label never wraps or truncates;
-    // one point each side for the shadow.
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding + 2, metrics.height() + 2 * verticalPadding + 2};
+    // one point each side for the shadow. Sized from the rounded-up width it
+    // is elided against, so a label is never cut in the box made for it.
+    return {kitTextWidth(font(), text()) + 2 * horizontalPadding + 2,
+        QFontMetrics(font()).height() + 2 * verticalPadding + 2};
+}
+
+QSize SettingsBarButton::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    const int least = kitTextWidth(font(), text().left(3) + QChar(0x2026)) + 2 * horizontalPadding + 2;
+    return {std::min(whole.width(), least), whole.height()};
 }
 
 QString SettingsBarButton::shownText() const
