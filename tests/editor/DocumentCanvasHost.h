@@ -65,11 +65,11 @@ struct DocumentCanvasHost final : CanvasInputHost {
 // A session's canvas as a person drives it: pointer events through the
 // canvas input to the session's current tool and its document, at zoom 1
 // (view points are canvas pixels).
-struct SessionCanvas {
+struct DocumentCanvas {
     DocumentCanvasHost host;
     ToolManagerToolSource source;
     CanvasInput input;
-    SessionCanvas(EditorTestEnvironment& env, EditorSession& session)
+    DocumentCanvas(EditorTestEnvironment& env, EditorSession& session)
         : host(session.document())
         , source(session.toolManager())
         , input(host, atZoomOne(session.canvasViewModel()), source,

@@ -77,7 +77,7 @@ TEST(ManySlices, CopiesOfAnArtworkShareItsSlicesUntilOneIsEdited)
 struct SlicedCanvas {
     EditorTestEnvironment env;
     std::shared_ptr<EditorSession> session = env.makeSession(64, 64);
-    std::unique_ptr<editortest::SessionCanvas> canvas;
+    std::unique_ptr<editortest::DocumentCanvas> canvas;
 
     explicit SlicedCanvas(std::vector<Slice> slices)
     {
@@ -85,7 +85,7 @@ struct SlicedCanvas {
         start.slices = std::move(slices);
         session->document().loadNewArtwork(std::move(start), std::nullopt);
         env.documents.scheduler.advance(DocumentState::loadGracePeriod);
-        canvas = std::make_unique<editortest::SessionCanvas>(env, *session);
+        canvas = std::make_unique<editortest::DocumentCanvas>(env, *session);
         ToolManager& tools = session->toolManager();
         tools.setCurrentTool(tools.sliceTool);
     }

@@ -30,7 +30,7 @@ TEST(SlicesSave, SlicesOfTheToolAndThePanelSurviveSaveAndReopen)
     const auto slices = [&] { return CommandFrame(*session).artwork().slices; };
 
     // A drag of the slice tool on the canvas (view and canvas agree at zoom 1).
-    editortest::SessionCanvas canvas {env, *session};
+    editortest::DocumentCanvas canvas {env, *session};
     CanvasInput& input = canvas.input;
     ToolManager& tools = session->toolManager();
     tools.setCurrentTool(tools.sliceTool);
