@@ -19,9 +19,9 @@ namespace {
 constexpr int sliceCount = 100000;
 constexpr int columns = 316;
 
-const std::vector<Slice>& manySlices()
+const SliceList& manySlices()
 {
-    static const std::vector<Slice> slices = [] {
+    static const SliceList slices = [] {
         std::vector<Slice> out(sliceCount);
         for (int i = 0; i < sliceCount; ++i) {
             out[std::size_t(i)].name = "Slice " + std::to_string(i + 1);
@@ -47,7 +47,7 @@ void BM_SliceMarks_EverySliceEveryRepaint(benchmark::State& state)
     const auto& slices = manySlices();
     const SliceMarkView v = viewAt(4, 3200);
     for (auto _ : state) {
-        auto marks = sliceMarks(slices, std::nullopt, false, std::nullopt, {}, v.canvasRect, v.zoom);
+        auto marks = sliceMarks(slices.items(), std::nullopt, false, std::nullopt, {}, v.canvasRect, v.zoom);
         benchmark::DoNotOptimize(marks.data());
     }
 }
@@ -56,7 +56,7 @@ BENCHMARK(BM_SliceMarks_EverySliceEveryRepaint)->Unit(benchmark::kMillisecond);
 void BM_SliceMarks_KeptForAnUnchangedView(benchmark::State& state)
 {
     const auto& slices = manySlices();
-    const std::vector<Slice> strokeCopy = slices; // a stroke's artwork copies the list
+    const SliceList strokeCopy = slices; // a stroke's artwork copies the list
     SliceMarkCache cache;
     const SliceMarkView v = viewAt(4, 3200);
     cache.marks(slices, v);

@@ -40,9 +40,10 @@ using ferno::bench::application;
 Artwork slicedArtwork()
 {
     Artwork art = Artwork::make(columns * 8, 317 * 8);
-    art.slices.resize(sliceCount);
+    std::vector<Slice>& slices = art.slices.mutableItems();
+    slices.resize(sliceCount);
     for (int i = 0; i < sliceCount; ++i) {
-        Slice& s = art.slices[std::size_t(i)];
+        Slice& s = slices[std::size_t(i)];
         s.name = "Slice " + std::to_string(i + 1);
         s.color = {0, 200, 255, 255};
         s.bounds = {{double(i % columns) * 8, double(i / columns) * 8}, {8, 8}};

@@ -122,7 +122,8 @@ template <class Map> Rect mappedRect(const Rect& r, const Map& map)
 
 template <class Map> void mapSlices(Artwork& artwork, const Map& map)
 {
-    for (Slice& slice : artwork.slices) {
+    if (artwork.slices.empty()) return;
+    for (Slice& slice : artwork.slices.mutableItems()) {
         slice.bounds = mappedRect(slice.bounds, map);
         if (slice.center) slice.center = mappedRect(*slice.center, map);
         if (slice.pivot) slice.pivot = map(*slice.pivot);

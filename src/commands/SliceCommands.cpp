@@ -21,7 +21,7 @@ namespace ferno::sliceEdit {
 
 namespace {
 
-const std::vector<Slice>& slicesOf(EditorSession& session)
+const SliceList& slicesOf(EditorSession& session)
 {
     return CommandFrame(session).artwork().slices;
 }
@@ -76,8 +76,8 @@ bool addSlice(EditorSession& session)
 {
     const Artwork& art = CommandFrame(session).artwork();
     const Rect bounds = art.selection ? art.selection->bounds : centredBounds(art.width, art.height);
-    std::vector<Slice> slices = art.slices;
-    slices.push_back(newSlice(slices.size(), bounds));
+    SliceList slices = art.slices;
+    slices.mutableItems().push_back(newSlice(slices.size(), bounds));
     updateSlices(session, std::move(slices), "Add Slice");
     return true;
 }
@@ -102,9 +102,10 @@ namespace {
 
 void addAutoSlices(EditorSession& session, std::vector<Slice> added)
 {
-    std::vector<Slice> slices = CommandFrame(session).artwork().slices;
+    SliceList slices = CommandFrame(session).artwork().slices;
     const std::size_t n = added.size();
-    slices.insert(slices.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::vector<Slice>& all = slices.mutableItems();
+    all.insert(all.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     updateSlices(session, std::move(slices), "Auto-Slice (" + std::to_string(n) + ")");
 }
 
@@ -142,10 +143,13 @@ bool autoSlice(EditorSession& session)
 
 bool cycleColor(EditorSession& session, const Uuid& id)
 {
-    std::vector<Slice> slices = slicesOf(session);
+    SliceList slices = slicesOf(session);
     const auto it = std::ranges::find(slices, id, &Slice::id);
     if (it == slices.end()) return false;
-    it->color = nextColor(it->color);
+    // The place first: making the list its own moves the slices.
+    const auto index = std::size_t(it - slices.begin());
+    Slice& slice = slices.mutableItems()[index];
+    slice.color = nextColor(slice.color);
     updateSlices(session, std::move(slices), "Recolor Slice");
     return true;
 }
@@ -156,18 +160,20 @@ bool renameSlice(EditorSession& session, const Uuid& id, const std::string& name
     const auto first = std::find_if_not(name.begin(), name.end(), space);
     const auto last = std::find_if_not(name.rbegin(), name.rend(), space).base();
     const std::string trimmed = first < last ? std::string(first, last) : std::string();
-    std::vector<Slice> slices = slicesOf(session);
+    SliceList slices = slicesOf(session);
     const auto it = std::ranges::find(slices, id, &Slice::id);
     if (trimmed.empty() || it == slices.end() || it->name == trimmed) return false;
-    it->name = trimmed;
+    const auto index = std::size_t(it - slices.begin());
+    slices.mutableItems()[index].name = trimmed;
     updateSlices(session, std::move(slices), "Rename Slice");
     return true;
 }
 
 void deleteSlice(EditorSession& session, const Uuid& id)
 {
-    std::vector<Slice> slices = slicesOf(session);
-    std::erase_if(slices, [&](const Slice& s) { return s.id == id; });
+    if (std::ranges::find(slicesOf(session), id, &Slice::id) == slicesOf(session).end()) return;
+    SliceList slices = slicesOf(session);
+    std::erase_if(slices.mutableItems(), [&](const Slice& s) { return s.id == id; });
     // A slice that is gone leaves the list equal, which records nothing.
     updateSlices(session, std::move(slices), "Delete Slice");
 }

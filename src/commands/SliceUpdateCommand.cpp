@@ -5,7 +5,7 @@
 
 namespace ferno {
 
-void putSlices(EditorSession& session, const std::vector<Slice>& slices)
+void putSlices(EditorSession& session, const SliceList& slices)
 {
     CommandFrame frame(session);
     Artwork artwork = frame.artwork();
@@ -14,8 +14,7 @@ void putSlices(EditorSession& session, const std::vector<Slice>& slices)
     frame.announce(aspect::slices);
 }
 
-void recordSlicesStep(
-    EditorSession& session, std::vector<Slice> before, std::vector<Slice> after, std::string actionName)
+void recordSlicesStep(EditorSession& session, SliceList before, SliceList after, std::string actionName)
 {
     if (before == after) return;
     CommandFrame frame(session);
@@ -25,10 +24,10 @@ void recordSlicesStep(
         [after = std::move(after)](EditorSession& s) { putSlices(s, after); });
 }
 
-void updateSlices(EditorSession& session, std::vector<Slice> slices, std::string actionName)
+void updateSlices(EditorSession& session, SliceList slices, std::string actionName)
 {
     CommandFrame frame(session);
-    std::vector<Slice> before = frame.artwork().slices;
+    SliceList before = frame.artwork().slices;
     if (before == slices) return;
     putSlices(session, slices);
     recordSlicesStep(session, std::move(before), std::move(slices), std::move(actionName));

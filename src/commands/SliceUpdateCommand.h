@@ -3,7 +3,7 @@
 // Replacing a document's slices as one undo step under a name the caller
 // gives (the export dialog's slice edits).
 
-#include "model/Slice.h"
+#include "model/SliceList.h"
 
 #include <string>
 #include <vector>
@@ -16,13 +16,12 @@ class EditorSession;
 // operation). Undo and redo put back only the slices, so an edit made in
 // between that recorded no step of its own is kept. A list equal to the
 // current one changes and records nothing.
-void updateSlices(EditorSession& session, std::vector<Slice> slices, std::string actionName);
+void updateSlices(EditorSession& session, SliceList slices, std::string actionName);
 
 // Writes the slices into the document and announces them; records nothing.
-void putSlices(EditorSession& session, const std::vector<Slice>& slices);
+void putSlices(EditorSession& session, const SliceList& slices);
 // Records a step for slices already in the document: undo puts `before`
 // back, redo `after`. Equal lists record nothing.
-void recordSlicesStep(
-    EditorSession& session, std::vector<Slice> before, std::vector<Slice> after, std::string actionName);
+void recordSlicesStep(EditorSession& session, SliceList before, SliceList after, std::string actionName);
 
 } // namespace ferno

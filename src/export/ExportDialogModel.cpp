@@ -487,7 +487,7 @@ bool ExportDialogModel::autoSliceCurrentFrame()
     }
     const std::vector<Rect> found = autoSliceRects(pixels, artwork_.width, artwork_.height, 2, 0.05);
     if (found.empty()) return false;
-    std::vector<Slice> slices = artwork_.slices;
+    std::vector<Slice> slices = artwork_.slices.items();
     std::set<std::string> known;
     for (const Slice& s : slices) known.insert(sliceBoundsKey(s.bounds));
     int added = 0;
@@ -508,20 +508,23 @@ bool ExportDialogModel::autoSliceCurrentFrame()
 void ExportDialogModel::renameSlice(const Uuid& id, const std::string& name)
 {
     if (!ports_.updateSlices) return;
-    std::vector<Slice> slices = artwork_.slices;
+    SliceList slices = artwork_.slices;
     const auto it = std::find_if(slices.begin(), slices.end(), [&](const Slice& s) { return s.id == id; });
     if (it == slices.end()) return;
     const std::string cut = sliceNameCut(name);
     if (it->name == cut) return;
-    it->name = cut;
+    // The place first: making the list its own moves the slices.
+    const auto index = std::size_t(it - slices.begin());
+    slices.mutableItems()[index].name = cut;
     ports_.updateSlices(std::move(slices), "Rename Slice");
 }
 
 void ExportDialogModel::deleteSlice(const Uuid& id)
 {
     if (!ports_.updateSlices) return;
-    std::vector<Slice> slices = artwork_.slices;
-    if (std::erase_if(slices, [&](const Slice& s) { return s.id == id; }) == 0) return;
+    if (std::ranges::find(artwork_.slices, id, &Slice::id) == artwork_.slices.end()) return;
+    SliceList slices = artwork_.slices;
+    std::erase_if(slices.mutableItems(), [&](const Slice& s) { return s.id == id; });
     ports_.updateSlices(std::move(slices), "Delete Slice");
 }
 

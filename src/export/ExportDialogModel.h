@@ -99,7 +99,7 @@ public:
         BackgroundWorker* worker = nullptr;
         // Hands an edited slice list and its action name to the document
         // (one undo step); none: no slice edits.
-        std::function<void(std::vector<Slice>, std::string)> updateSlices;
+        std::function<void(SliceList, std::string)> updateSlices;
     };
 
     ExportDialogModel(Artwork artwork, ExportMode initialMode, Ports ports);

@@ -3,7 +3,8 @@
 // The whole document as one value: canvas size and colour mode, palettes,
 // frames with their cels, the flat layer list, and the tags, audio tracks,
 // tilesets, cutouts, slices, symmetry and selection of the picture. Pixel
-// arrays inside are shared between copies until one of them writes.
+// arrays and the slice list inside are shared between copies until one of
+// them writes.
 
 #include "base/Json.h"
 #include "base/Uuid.h"
@@ -16,7 +17,7 @@
 #include "model/Palette.h"
 #include "model/PixelWrite.h"
 #include "model/Selection.h"
-#include "model/Slice.h"
+#include "model/SliceList.h"
 #include "model/SymmetryState.h"
 #include "model/Tileset.h"
 #include "model/TraceCoordinate.h"
@@ -48,7 +49,7 @@ struct Artwork {
     std::vector<AudioTrack> audioTracks;
     std::vector<Tileset> tilesets;
     std::vector<Cutout> cutouts;
-    std::vector<Slice> slices;
+    SliceList slices;
     SymmetryState symmetry;
     std::optional<Selection> selection;
     // Working state of the timeline; not stored.

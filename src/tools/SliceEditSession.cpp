@@ -87,10 +87,10 @@ Point SliceEditSession::pivotFor(const Rect& b)
 
 void SliceEditSession::edit(std::size_t index, const std::function<void(Slice&)>& change)
 {
-    std::vector<Slice> slices = artwork().slices;
+    SliceList slices = artwork().slices;
     if (index >= slices.size()) return;
     if (!before_) before_ = slices;
-    change(slices[index]);
+    change(slices.mutableItems()[index]);
     after_ = slices;
     ports_.writeSlices(std::move(slices));
     if (timer_) scheduler_.cancel(*timer_);
@@ -108,12 +108,12 @@ void SliceEditSession::flush()
     }
     if (!before_) return;
     // Cleared first: recording runs the history's settling hook again.
-    std::vector<Slice> before = std::move(*before_);
+    SliceList before = std::move(*before_);
     before_.reset();
     // The slices as the burst left them: a step that lands now (and settles
     // this one first) may already have changed them.
-    std::vector<Slice> after = std::move(after_);
-    after_.clear();
+    SliceList after = std::move(after_);
+    after_ = {};
     if (!tools_.historyManager || before == after) return;
     ports_.recordStep(std::move(before), std::move(after));
 }

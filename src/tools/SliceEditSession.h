@@ -13,6 +13,7 @@
 #include "base/Signal.h"
 #include "model/Artwork.h"
 #include "model/Slice.h"
+#include "model/SliceList.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,9 +31,9 @@ struct SliceDocumentPorts {
     // The document's artwork as it stands.
     std::function<const Artwork&()> artwork;
     // Writes the slice list into the document and announces the change.
-    std::function<void(std::vector<Slice>)> writeSlices;
+    std::function<void(SliceList)> writeSlices;
     // Records "Edit Slice": undo writes `before`, redo `after`.
-    std::function<void(std::vector<Slice> before, std::vector<Slice> after)> recordStep;
+    std::function<void(SliceList before, SliceList after)> recordStep;
 };
 
 class SliceEditSession {
@@ -80,8 +81,8 @@ private:
     ToolManager& tools_;
     Scheduler& scheduler_;
     SliceDocumentPorts ports_;
-    std::optional<std::vector<Slice>> before_;
-    std::vector<Slice> after_;
+    std::optional<SliceList> before_;
+    SliceList after_;
     std::optional<Scheduler::TaskId> timer_;
     std::vector<ScopedConnection> watches_;
 };

@@ -37,11 +37,22 @@ Point handlePoint(const Rect& b, SliceTool::Handle h)
     return {};
 }
 
-Slice* findSlice(std::vector<Slice>& slices, const Uuid& id)
+const Slice* findSlice(const SliceList& slices, const Uuid& id)
 {
-    for (Slice& s : slices)
+    for (const Slice& s : slices)
         if (s.id == id) return &s;
     return nullptr;
+}
+
+// The slice to change, in a list made the document copy's own (the one copy
+// of the list a change makes); none when it is gone.
+Slice* sliceToChange(SliceList& slices, const Uuid& id)
+{
+    const auto found = std::ranges::find(slices, id, &Slice::id);
+    if (found == slices.end()) return nullptr;
+    // The place first: making the list its own moves the slices.
+    const auto index = std::size_t(found - slices.begin());
+    return &slices.mutableItems()[index];
 }
 
 bool contains(const Rect& r, Point p)
@@ -90,15 +101,14 @@ std::optional<Rect> SliceTool::spanRect(Point a, Point b)
     return Rect {{x0, y0}, {w, h}};
 }
 
-void SliceTool::recordSlices(
-    const ToolContext& context, const std::string& name, std::vector<Slice> before, std::vector<Slice> after)
+void SliceTool::recordSlices(const ToolContext& context, const std::string& name, SliceList before, SliceList after)
 {
     HistoryManager* history = context.historyManager;
     if (!history || !context.getArtwork || !context.updateArtwork) return;
     auto get = context.getArtwork;
     auto update = context.updateArtwork;
     // Only the slices go back and forth: other edits made since stay.
-    auto apply = [get, update](const std::vector<Slice>& slices) {
+    auto apply = [get, update](const SliceList& slices) {
         Artwork artwork = get();
         artwork.slices = slices;
         update(std::move(artwork));
@@ -111,7 +121,7 @@ void SliceTool::recordSlices(
 void SliceTool::pointerDown(ToolContext context, double x, double y)
 {
     const Point p = canvasPointOf(context, x, y);
-    const std::vector<Slice>& slices = context.artwork.slices;
+    const SliceList& slices = context.artwork.slices;
     slicesAtDragStart = slices;
     previewBounds.reset();
     if (selectedSliceID)
@@ -143,14 +153,14 @@ void SliceTool::pointerDragged(ToolContext context, double x, double y)
     }
     Artwork copy = context.artwork;
     if (const auto* moving = std::get_if<Moving>(&*dragMode)) {
-        Slice* slice = findSlice(copy.slices, moving->sliceID);
+        Slice* slice = sliceToChange(copy.slices, moving->sliceID);
         if (!slice) return;
         const Rect& o = moving->originalBounds;
         slice->bounds = clampBounds({{o.minX() + p.x - moving->mouseStart.x, o.minY() + p.y - moving->mouseStart.y},
                                         {o.size.width, o.size.height}},
             W, H);
     } else if (const auto* resizing = std::get_if<Resizing>(&*dragMode)) {
-        Slice* slice = findSlice(copy.slices, resizing->sliceID);
+        Slice* slice = sliceToChange(copy.slices, resizing->sliceID);
         if (!slice) return;
         const double dx = p.x - resizing->mouseStart.x, dy = p.y - resizing->mouseStart.y;
         const Rect& o = resizing->originalBounds;
@@ -206,8 +216,8 @@ void SliceTool::pointerUp(ToolContext context, double x, double y)
             slice.color = sliceColors[count % sliceColors.size()];
             slice.bounds = clampBounds(*rect, copy.width, copy.height);
             selectedSliceID = slice.id;
-            copy.slices.push_back(slice);
-            std::vector<Slice> after = copy.slices;
+            copy.slices.mutableItems().push_back(slice);
+            SliceList after = copy.slices;
             if (context.updateArtwork) context.updateArtwork(std::move(copy));
             if (slicesAtDragStart) recordSlices(context, "Add Slice", *slicesAtDragStart, std::move(after));
         }
@@ -217,7 +227,7 @@ void SliceTool::pointerUp(ToolContext context, double x, double y)
                                      : std::get<Resizing>(*dragMode).originalBounds;
         const Slice* slice = selectedSliceID ? findSlice(copy.slices, *selectedSliceID) : nullptr;
         if (slice && !(slice->bounds == original)) {
-            std::vector<Slice> after = copy.slices;
+            SliceList after = copy.slices;
             if (context.updateArtwork) context.updateArtwork(std::move(copy));
             if (slicesAtDragStart)
                 recordSlices(context, moving ? "Move Slice" : "Resize Slice", *slicesAtDragStart, std::move(after));
@@ -232,13 +242,13 @@ bool SliceTool::handleKeyDown(std::uint16_t code, ModifierFlags, ToolContext con
 {
     if (code == keyCode::deleteBackward || code == keyCode::deleteForward) {
         if (!selectedSliceID) return false;
-        std::vector<Slice> before = context.artwork.slices;
+        SliceList before = context.artwork.slices;
         Artwork copy = context.artwork;
         const Uuid id = *selectedSliceID;
-        const auto removed = std::erase_if(copy.slices, [&](const Slice& s) { return s.id == id; });
-        if (removed == 0) return false;
+        if (!findSlice(copy.slices, id)) return false;
+        std::erase_if(copy.slices.mutableItems(), [&](const Slice& s) { return s.id == id; });
         selectedSliceID.reset();
-        std::vector<Slice> after = copy.slices;
+        SliceList after = copy.slices;
         if (context.updateArtwork) context.updateArtwork(std::move(copy));
         recordSlices(context, "Delete Slice", std::move(before), std::move(after));
         return true;

@@ -14,6 +14,7 @@
 #include "base/Uuid.h"
 #include "model/PixelColor.h"
 #include "model/Slice.h"
+#include "model/SliceList.h"
 #include "tools/Tool.h"
 
 #include <array>
@@ -56,7 +57,7 @@ public:
     std::optional<Uuid> selectedSliceID;
     std::optional<DragMode> dragMode;
     // The slices at the press: the "before" of the drag's undo step.
-    std::optional<std::vector<Slice>> slicesAtDragStart;
+    std::optional<SliceList> slicesAtDragStart;
     // The slice being drawn, in canvas pixels.
     std::optional<Rect> previewBounds;
 
@@ -80,8 +81,7 @@ public:
     static Rect clampBounds(const Rect& rect, int canvasWidth, int canvasHeight);
 
 private:
-    void recordSlices(const ToolContext& context, const std::string& name, std::vector<Slice> before,
-        std::vector<Slice> after);
+    void recordSlices(const ToolContext& context, const std::string& name, SliceList before, SliceList after);
     static std::optional<Rect> spanRect(Point a, Point b);
 };
 

@@ -205,7 +205,7 @@ TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobAndKeepsSelectionSlicesAnd
     Slice slice;
     slice.bounds = Rect {Point {2, 2}, Size {4, 4}};
     slice.pivot = Point {3, 3};
-    art.slices.push_back(slice);
+    art.slices.mutableItems().push_back(slice);
     Fixture f(art);
     CanvasViewModel& canvas = f.session->canvasViewModel();
     CanvasGuide guide;

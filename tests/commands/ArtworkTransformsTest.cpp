@@ -70,7 +70,7 @@ TEST(ArtworkTransforms, RotatingAnArtworkSwapsEverySizeAndDropsTheSelection)
     Artwork art = Artwork::make(3, 2);
     art.setPixel(0, 0, 0, PixelColor {9, 9, 9, 255});
     art.selection = Selection {};
-    art.slices.push_back(Slice {.bounds = Rect {Point {0, 0}, Size {1, 2}}});
+    art.slices.mutableItems().push_back(Slice {.bounds = Rect {Point {0, 0}, Size {1, 2}}});
     std::vector<CanvasGuide> guides {CanvasGuide {.orientation = GuideOrientation::horizontal, .position = 0.5}};
     turnArtwork(art, ArtworkTurn::clockwise, &guides);
     EXPECT_EQ(art.width, 2);

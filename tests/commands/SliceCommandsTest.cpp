@@ -114,7 +114,7 @@ TEST(SliceCommands, AutoSliceOfALargeFrameRunsAsACancellableJob)
     art.frames[0].traces[art.layers[0].id] = cel;
     session->document().loadNewArtwork(std::move(art), std::nullopt);
     env.documents.scheduler.advance(DocumentState::loadGracePeriod);
-    const auto& slices = [&]() -> const std::vector<Slice>& { return session->document().document().artwork.slices; };
+    const auto& slices = [&]() -> const SliceList& { return session->document().document().artwork.slices; };
 
     ASSERT_TRUE(autoSlice(*session));
     EXPECT_TRUE(session->document().currentOperation()) << "the progress cover shows";
@@ -128,7 +128,7 @@ TEST(SliceCommands, AutoSliceOfALargeFrameRunsAsACancellableJob)
     // Cancelled: nothing lands.
     const auto steps = session->history().entries().size();
     Artwork cleared = session->document().document().artwork;
-    cleared.slices.clear();
+    cleared.slices.mutableItems().clear();
     session->document().commitArtworkSilently(cleared);
     ASSERT_TRUE(autoSlice(*session));
     ASSERT_TRUE(session->document().currentOperation());
@@ -177,9 +177,9 @@ TEST(SliceCommands, ExportWritesTheCropAsPng)
     Artwork art = artworkWith({"A"}, 1, 16, 16);
     paint(art, 0, 0, PixelColor {10, 20, 30, 255});
     Slice slice = newSlice(2, rect(4, 4, 5, 3));
-    art.slices.push_back(slice);
+    art.slices.mutableItems().push_back(slice);
     Slice outside = newSlice(3, rect(1e300, 0, 4, 4));
-    art.slices.push_back(outside);
+    art.slices.mutableItems().push_back(outside);
     s.load(std::move(art));
     librarytest::TempFolder temp;
     test::ScriptedFilePanel panel;

@@ -4,8 +4,12 @@
 // strokes go to the document, edits of the shown artwork are written back
 // as a panel writes them; the view parts do nothing.
 
+#include "EditorTestSupport.h"
+
+#include "canvas/input/CanvasInput.h"
 #include "canvas/input/CanvasInputEvents.h"
 #include "canvas/input/CanvasInputHost.h"
+#include "canvas/input/ToolManagerToolSource.h"
 #include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
@@ -24,7 +28,7 @@ struct DocumentCanvasHost final : CanvasInputHost {
     }
     Rect canvasRect() const override
     {
-        const Artwork a = state.shownArtwork();
+        const Artwork& a = state.shownArtwork();
         return {{0, 0}, {double(a.width), double(a.height)}};
     }
     bool hasDocument() const override { return true; }
@@ -56,6 +60,28 @@ struct DocumentCanvasHost final : CanvasInputHost {
     void showToolQuickMenu(Point) override { }
     void showSelectionContextMenu(Point) override { }
     void showSymmetryMenu(Point, bool) override { }
+};
+
+// A session's canvas as a person drives it: pointer events through the
+// canvas input to the session's current tool and its document, at zoom 1
+// (view points are canvas pixels).
+struct DocumentCanvas {
+    DocumentCanvasHost host;
+    ToolManagerToolSource source;
+    CanvasInput input;
+    DocumentCanvas(EditorTestEnvironment& env, EditorSession& session)
+        : host(session.document())
+        , source(session.toolManager())
+        , input(host, atZoomOne(session.canvasViewModel()), source,
+              CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()},
+              session.id())
+    {
+    }
+    static CanvasViewModel& atZoomOne(CanvasViewModel& model)
+    {
+        model.zoomLevel = 1;
+        return model;
+    }
 };
 
 // A full-pressure press, drag or release at view point (x, y).

@@ -41,7 +41,7 @@ TEST(PanelVisibilityTest, TilesAndSlicesOfTheArtworkShowTheirPanels)
     Artwork tiles = Artwork::make(16, 16);
     tiles.addTilemapLayer("Tiles", 8, 8);
     Artwork sliced = Artwork::make(16, 16);
-    sliced.slices.push_back(Slice {});
+    sliced.slices.mutableItems().push_back(Slice {});
 
     struct Case {
         const char* name;
@@ -77,7 +77,7 @@ TEST(PanelVisibilityTest, ClosingAPanelTurnsItsFlagOff)
     panes.setShown(Pane::dither, true);
     FakePanelLayoutEngine engine;
     Artwork art = Artwork::make();
-    art.slices.push_back(Slice {});
+    art.slices.mutableItems().push_back(Slice {});
     ASSERT_TRUE(setupDefaultPanels(engine, panes, art, {}));
     const ScopedConnection follow = followPanelVisibility(engine, panes);
     // The user had docked Dither somewhere.

@@ -30,12 +30,8 @@ TEST(SlicesSave, SlicesOfTheToolAndThePanelSurviveSaveAndReopen)
     const auto slices = [&] { return CommandFrame(*session).artwork().slices; };
 
     // A drag of the slice tool on the canvas (view and canvas agree at zoom 1).
-    editortest::DocumentCanvasHost host {session->document()};
-    ToolManagerToolSource source {session->toolManager()};
-    session->canvasViewModel().zoomLevel = 1;
-    CanvasInput input {host, session->canvasViewModel(), source,
-        CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()},
-        session->id()};
+    editortest::DocumentCanvas canvas {env, *session};
+    CanvasInput& input = canvas.input;
     ToolManager& tools = session->toolManager();
     tools.setCurrentTool(tools.sliceTool);
     input.mouseDown(pointerAt(2.5, 3.5));
@@ -50,15 +46,15 @@ TEST(SlicesSave, SlicesOfTheToolAndThePanelSurviveSaveAndReopen)
     ASSERT_TRUE(sliceEdit::addSlice(*session));
     SliceEditSession edits(tools, env.documents.scheduler,
         SliceDocumentPorts {[&]() -> const Artwork& { return session->document().shownArtwork(); },
-            [&](std::vector<Slice> list) { putSlices(*session, list); },
-            [&](std::vector<Slice> before, std::vector<Slice> after) {
+            [&](SliceList list) { putSlices(*session, list); },
+            [&](SliceList before, SliceList after) {
                 recordSlicesStep(*session, std::move(before), std::move(after), "Edit Slice");
             }});
     edits.toggleNineSliceCenter(0);
     edits.togglePivot(1);
     edits.renameSlice(1, "Hero");
     edits.flush();
-    const std::vector<Slice> made = slices();
+    const SliceList made = slices();
     ASSERT_EQ(made.size(), 2u);
     ASSERT_TRUE(made[0].center);
     ASSERT_TRUE(made[1].pivot);

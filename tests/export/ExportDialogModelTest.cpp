@@ -38,7 +38,7 @@ Artwork frames(int count, int width = 8, int height = 8, std::int64_t duration =
 }
 
 // Two opaque blocks apart from each other on the active frame.
-Artwork twoSprites(std::vector<Slice> slices = {})
+Artwork twoSprites(SliceList slices = {})
 {
     Artwork a = Artwork::make(32, 16);
     Trace cel;
@@ -55,16 +55,15 @@ Artwork twoSprites(std::vector<Slice> slices = {})
 
 struct Fixture {
     ManualScheduler scheduler;
-    std::vector<std::pair<std::vector<Slice>, std::string>> updates;
+    std::vector<std::pair<SliceList, std::string>> updates;
     std::unique_ptr<ExportDialogModel> model;
     explicit Fixture(Artwork artwork, ExportMode mode = ExportMode::currentFrame, BackgroundWorker* worker = nullptr)
     {
         ExportDialogModel::Ports ports;
         ports.scheduler = &scheduler;
         ports.worker = worker;
-        ports.updateSlices = [this](std::vector<Slice> slices, std::string name) {
-            updates.emplace_back(std::move(slices), std::move(name));
-        };
+        ports.updateSlices
+            = [this](SliceList slices, std::string name) { updates.emplace_back(std::move(slices), std::move(name)); };
         model = std::make_unique<ExportDialogModel>(std::move(artwork), mode, std::move(ports));
     }
 };

@@ -249,7 +249,7 @@ TEST(ArtworkFile, ChunksComeInTheirListOrderAndTheFileIsOneLzfseStream)
     expected.push_back(K::meta); // the slices
     EXPECT_EQ(chunkKinds(stream), expected);
     Artwork withoutSlices = a;
-    withoutSlices.slices.clear();
+    withoutSlices.slices.mutableItems().clear();
     expected.pop_back();
     EXPECT_EQ(chunkKinds(aff::encodeStream(withoutSlices)), expected);
 }
@@ -602,14 +602,15 @@ TEST(ArtworkFile, ValuesTheFormatCannotHoldFailTheWrite)
             [](Artwork& a) { a.frames.resize(std::size_t(fileLimits::maxFrameCount) + 1); }},
         {"slice far off the canvas",
             [](Artwork& a) {
-                a.slices.push_back(Slice {Uuid::random(), "Far", {}, Rect {{1e300, 0}, {4, 4}}});
+                a.slices.mutableItems().push_back(Slice {Uuid::random(), "Far", {}, Rect {{1e300, 0}, {4, 4}}});
             }},
         {"slice pivot not a number",
             [](Artwork& a) {
-                a.slices.push_back(Slice {Uuid::random(), "P", {}, Rect {{0, 0}, {4, 4}}});
-                a.slices.back().pivot = Point {std::nan(""), 0};
+                a.slices.mutableItems().push_back(Slice {Uuid::random(), "P", {}, Rect {{0, 0}, {4, 4}}});
+                a.slices.mutableItems().back().pivot = Point {std::nan(""), 0};
             }},
-        {"more slices than a reader takes", [](Artwork& a) { a.slices.resize(fileLimits::maxSliceCount + 1); }},
+        {"more slices than a reader takes",
+            [](Artwork& a) { a.slices.mutableItems().resize(fileLimits::maxSliceCount + 1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -648,7 +648,7 @@ TEST(HostileFiles, TheWriterRefusesSlicesTheReaderWouldRefuse)
     Slice slice;
     slice.name = std::string(std::size_t(100) << 20, 'n');
     slice.bounds = Rect {{0, 0}, {8, 8}};
-    artwork.slices.push_back(std::move(slice));
+    artwork.slices.mutableItems().push_back(std::move(slice));
     try {
         aff::encode(artwork);
         ADD_FAILURE() << "written";

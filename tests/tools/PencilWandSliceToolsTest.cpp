@@ -302,7 +302,8 @@ TEST(SliceTool, HitSizeFollowsTheZoom)
 TEST(SliceTool, DrawingKeepsThePreviewOutOfTheArtwork)
 {
     ToolHarness h(Artwork::make(32, 32));
-    for (int i = 0; i < 3; ++i) h.artwork().slices.push_back(Slice {Uuid::random(), "s", {}, Rect {{30, 30}, {1, 1}}});
+    for (int i = 0; i < 3; ++i)
+        h.artwork().slices.mutableItems().push_back(Slice {Uuid::random(), "s", {}, Rect {{30, 30}, {1, 1}}});
     SliceTool tool;
     tool.pointerDown(h.context(), 9.5, 7.5);
     tool.pointerDragged(h.context(), 2.2, 3.6); // up and to the left
@@ -336,7 +337,7 @@ TEST(SliceTool, MovesResizesAndDeletes)
 {
     ToolHarness h(Artwork::make(20, 20));
     h.defaults().zoomLevel = 4; // handles reach 3 pixels
-    h.artwork().slices.push_back(Slice {Uuid::random(), "Slice 1", {}, Rect {{4, 4}, {8, 8}}});
+    h.artwork().slices.mutableItems().push_back(Slice {Uuid::random(), "Slice 1", {}, Rect {{4, 4}, {8, 8}}});
     SliceTool tool;
     // Gestures in canvas points.
     auto gesture = [&](Point from, std::optional<Point> to) {

@@ -38,14 +38,14 @@ struct SliceFixture {
 
     SliceDocumentPorts ports()
     {
-        const auto put = [this](std::vector<Slice> s) { h.artwork().slices = std::move(s); };
+        const auto put = [this](SliceList s) { h.artwork().slices = std::move(s); };
         return {
             [this]() -> const Artwork& { return h.artwork(); },
-            [this, put](std::vector<Slice> s) {
+            [this, put](SliceList s) {
                 ++writes;
                 put(std::move(s));
             },
-            [this, put](std::vector<Slice> before, std::vector<Slice> after) {
+            [this, put](SliceList before, SliceList after) {
                 h.history().record(
                     "Edit Slice", "square.dashed", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt,
                     [put, before] { put(before); }, [put, after] { put(after); });
@@ -53,7 +53,7 @@ struct SliceFixture {
         };
     }
 
-    const Slice& slice() { return h.artwork().slices.at(0); }
+    const Slice& slice() { return h.artwork().slices.items().at(0); }
     std::vector<std::string> steps()
     {
         std::vector<std::string> names;

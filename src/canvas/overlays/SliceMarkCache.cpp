@@ -24,7 +24,7 @@ bool meets(const Rect& a, const Rect& b)
 
 } // namespace
 
-void SliceMarkCache::rebuild(const std::vector<Slice>& slices)
+void SliceMarkCache::rebuild(const SliceList& slices)
 {
     ++rebuilds_;
     slices_ = slices;
@@ -116,9 +116,9 @@ void SliceMarkCache::collect(const Rect& query, std::vector<std::uint32_t>& out)
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-const std::vector<SliceMark>& SliceMarkCache::marks(const std::vector<Slice>& slices, const SliceMarkView& view)
+const std::vector<SliceMark>& SliceMarkCache::marks(const SliceList& slices, const SliceMarkView& view)
 {
-    const bool changed = !built_ || slices.size() != slices_.size() || slices != slices_;
+    const bool changed = !built_ || !(slices == slices_);
     if (changed) rebuild(slices);
     if (!changed && lastView_ && *lastView_ == view) return marks_;
     lastView_ = view;

@@ -6,6 +6,7 @@
 // slices that reach into the view.
 
 #include "canvas/overlays/ToolPreviewOverlays.h"
+#include "model/SliceList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,10 +35,11 @@ public:
     // The marks of the slices that reach into view.visible (outline, centre,
     // pivot, handles or name tag), in list order, then the rectangle being
     // drawn; the same as sliceMarks() gives, less what lies outside the
-    // view. The slices are compared with those taken in last; only a
-    // changed list is indexed again, and an unchanged list and view give
-    // back the marks of the last call.
-    const std::vector<SliceMark>& marks(const std::vector<Slice>& slices, const SliceMarkView& view);
+    // view. The slices are compared with those taken in last (the very
+    // list shared is the same without a look); only a changed list is
+    // indexed again, and an unchanged list and view give back the marks of
+    // the last call.
+    const std::vector<SliceMark>& marks(const SliceList& slices, const SliceMarkView& view);
 
     // Changes whenever marks() made its marks afresh.
     std::uint64_t revision() const { return revision_; }
@@ -50,10 +52,10 @@ private:
         std::uint32_t index = 0; // in the slice list
         std::uint32_t nameBytes = 0;
     };
-    void rebuild(const std::vector<Slice>& slices);
+    void rebuild(const SliceList& slices);
     void collect(const Rect& query, std::vector<std::uint32_t>& out) const;
 
-    std::vector<Slice> slices_;
+    SliceList slices_; // shared with the artwork it came from
     bool built_ = false;
     std::vector<Entry> entries_;
     // A grid of cells over the extents, each listing the entries it meets;

@@ -60,6 +60,13 @@ std::size_t graphemeCount(std::string_view utf8) { return boundaries(utf8).size(
 std::string_view leadingGraphemes(std::string_view utf8, std::size_t count)
 {
     if (count == 0) return utf8.substr(0, 0);
+    // ASCII other than CR (which joins a following LF) is a character a
+    // byte, provided the byte after the last one kept is ASCII too (a
+    // combining mark there would join it). Names and labels cut for display
+    // are mostly such text, tens of thousands at a time.
+    const std::size_t reach = count < utf8.size() ? count + 1 : utf8.size();
+    const auto plain = [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\r'; };
+    if (std::all_of(utf8.begin(), utf8.begin() + std::ptrdiff_t(reach), plain)) return utf8.substr(0, count);
     const auto b = boundaries(utf8, count);
     return utf8.substr(0, b[std::min(count, b.size() - 1)]);
 }

@@ -780,7 +780,7 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
             ports.worker = session->services().tasks;
             // Held weakly: the model holds this callback.
             std::weak_ptr<std::shared_ptr<ExportDialogModel>> holder = held;
-            ports.updateSlices = [weak, holder](std::vector<Slice> slices, std::string action) {
+            ports.updateSlices = [weak, holder](SliceList slices, std::string action) {
                 auto s = weak.lock();
                 auto h = holder.lock();
                 if (!s) return;

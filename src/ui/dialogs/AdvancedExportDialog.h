@@ -118,7 +118,7 @@ private:
     QWidget* slicesGroup_ = nullptr;
     QLabel* sliceCount_ = nullptr;
     QVBoxLayout* sliceList_ = nullptr;
-    std::optional<std::vector<Slice>> shownSlices_;
+    std::optional<SliceList> shownSlices_;
     QCheckBox* json_ = nullptr;
     QWidget* jsonRows_ = nullptr;
     SegmentedToggle* jsonStyle_ = nullptr;

@@ -265,8 +265,8 @@ SliceSettingsView::SliceSettingsView(EditorSession& session, ToolManager& tools,
     EditorSession* s = &session;
     edits_ = std::make_unique<SliceEditSession>(tools, scheduler,
         SliceDocumentPorts {[s]() -> const Artwork& { return s->document().shownArtwork(); },
-            [s](std::vector<Slice> slices) { putSlices(*s, slices); },
-            [s](std::vector<Slice> before, std::vector<Slice> after) {
+            [s](SliceList slices) { putSlices(*s, slices); },
+            [s](SliceList before, SliceList after) {
                 recordSlicesStep(*s, std::move(before), std::move(after), "Edit Slice");
             }});
 
@@ -377,7 +377,8 @@ void SliceSettingsView::rebuild()
         setBoundsRules(W, H);
     }
     for (ScrubNumberField* field : {x_, y_, w_, h_}) field->refresh();
-    const QString name = QString::fromStdString(s->name);
+    // The field holds what a person may type there, never a whole long name.
+    const QString name = QString::fromStdString(SliceEditSession::limitedName(s->name));
     if (name_->text() != name) name_->setText(name);
     nineSlice_->setOn(s->center.has_value());
     pivot_->setOn(s->pivot.has_value());

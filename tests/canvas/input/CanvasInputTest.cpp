@@ -1238,7 +1238,7 @@ TEST(CanvasInputEffectHandles, SliceAndTextCursorsFollowWhatIsUnderThePointer)
     Artwork art = f.h.artwork();
     Slice s;
     s.bounds = {{4, 4}, {10, 16}};
-    art.slices.push_back(s);
+    art.slices.mutableItems().push_back(s);
     f.h.artwork() = art;
     f.manager->setCurrentTool(f.manager->sliceTool);
     auto cursorAt = [&](double x, double y) {

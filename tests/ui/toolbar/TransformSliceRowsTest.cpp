@@ -82,7 +82,7 @@ TEST(SliceSettingsView, EditsTheSelectedSliceAsOneSliceOnlyStep)
     EXPECT_EQ(row.xField()->text(), QStringLiteral("10"));
 
     typeInto(row.xField(), QStringLiteral("30"));
-    const auto bounds = [&] { return session->document().shownArtwork().slices.at(0).bounds; };
+    const auto bounds = [&] { return session->document().shownArtwork().slices.items().at(0).bounds; };
     EXPECT_EQ(bounds().origin.x, 24);
     EXPECT_EQ(row.xField()->text(), QStringLiteral("24"));
     row.pivotButton()->click();
@@ -94,7 +94,32 @@ TEST(SliceSettingsView, EditsTheSelectedSliceAsOneSliceOnlyStep)
     EXPECT_EQ(history.entries().back().actionName, "Edit Slice");
     history.undo();
     EXPECT_EQ(bounds().origin.x, 10);
-    EXPECT_FALSE(session->document().shownArtwork().slices.at(0).pivot);
+    EXPECT_FALSE(session->document().shownArtwork().slices.items().at(0).pivot);
+}
+
+// The name field holds what it lets a person type (64 characters), so a
+// name of a hundred thousand is never laid out whole; the name stays whole
+// through edits of the other fields.
+TEST(SliceSettingsView, ALongNameShowsCutAndStaysWhole)
+{
+    test::qtApp();
+    editortest::EditorTestEnvironment env;
+    auto session = env.makeSession(32, 32);
+    ToolManager& tools = session->toolManager();
+    Slice slice;
+    slice.name = std::string(100000, 'x');
+    slice.bounds = {{10, 4}, {8, 8}};
+    putSlices(*session, {slice});
+    SliceSettingsView row(*session, tools, env.documents.scheduler);
+    tools.sliceTool.selectedSliceID = slice.id;
+    row.rebuild();
+    EXPECT_EQ(row.nameField()->text(), QString(64, QLatin1Char('x')));
+    typeInto(row.xField(), QStringLiteral("12"));
+    row.rebuild();
+    const Slice& now = session->document().shownArtwork().slices[0];
+    EXPECT_EQ(now.bounds.origin.x, 12);
+    EXPECT_EQ(now.name, slice.name);
+    EXPECT_EQ(row.nameField()->text(), QString(64, QLatin1Char('x')));
 }
 
 } // namespace

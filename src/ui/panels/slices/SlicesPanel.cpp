@@ -1,6 +1,7 @@
 #include "ui/panels/slices/SlicesPanel.h"
 
 #include "base/Scheduler.h"
+#include "canvas/overlays/ToolPreviewOverlays.h"
 #include "commands/SliceCommands.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
@@ -285,7 +286,7 @@ bool SlicesPanel::eventFilter(QObject* watched, QEvent* event)
 const std::vector<Slice>& SlicesPanel::slices() const
 {
     static const std::vector<Slice> none;
-    return session_ ? CommandFrame(*session_).artwork().slices : none;
+    return session_ ? CommandFrame(*session_).artwork().slices.items() : none;
 }
 
 int SlicesPanel::rowPitch()
@@ -399,8 +400,9 @@ QWidget* SlicesPanel::makeRow(const Slice& slice)
         renameField_ = field;
         line->addWidget(field, 1);
     } else {
+        // Cut as the canvas tag is: a label lays out all of its text.
         auto* name = new SliceName(
-            QString::fromStdString(slice.name), [this, id] { beginRename(id); }, row);
+            QString::fromStdString(sliceTagText(slice.name)), [this, id] { beginRename(id); }, row);
         line->addWidget(name, 1);
     }
     auto* size = new QLabel(QString::fromStdString(sliceEdit::sizeText(slice.bounds)), row);

@@ -71,6 +71,31 @@ TEST(SlicesPanel, AddRenameAndExportFromTheRowMenu)
     EXPECT_EQ(image.pixels[0], 9);
 }
 
+// A name of a hundred thousand characters shows cut in its row (laying the
+// whole of it out took seconds at every refresh), and stays whole.
+TEST(SlicesPanel, ALongNameShowsCutInItsRow)
+{
+    test::qtApp();
+    LayerSession s;
+    Artwork art = artworkWith({"A"}, 1, 16, 16);
+    Slice slice;
+    slice.name = std::string(100000, 'x');
+    slice.bounds = {{0, 0}, {8, 8}};
+    art.slices.mutableItems().push_back(slice);
+    s.load(std::move(art));
+    FocusHolder focus(*s.env.documents.settings, s.env.documents.scheduler, s.env.center());
+    focus.setState(s.session);
+    SlicesPanel panel(focus);
+    panel.show();
+    QWidget* row = panel.shownRow(0);
+    ASSERT_TRUE(row);
+    QString shown;
+    for (const QLabel* label : row->findChildren<QLabel*>())
+        if (label->text().startsWith(QLatin1Char('x'))) shown = label->text();
+    EXPECT_EQ(shown, QString(64, QLatin1Char('x')) + QStringLiteral("\u2026"));
+    EXPECT_EQ(s.art().slices[0].name.size(), 100000u);
+}
+
 // Many slices: rows are made as they scroll into view, and each made row
 // still edits its own slice.
 TEST(SlicesPanel, MakesRowsOnlyForTheSlicesInView)
@@ -83,7 +108,7 @@ TEST(SlicesPanel, MakesRowsOnlyForTheSlicesInView)
         slice.name = "Slice " + std::to_string(i + 1);
         slice.color = {0, 200, 255, 255};
         slice.bounds = {{double(i % 8) * 8, double(i / 8 % 8) * 8}, {8, 8}};
-        art.slices.push_back(slice);
+        art.slices.mutableItems().push_back(slice);
     }
     s.load(std::move(art));
     FocusHolder focus(*s.env.documents.settings, s.env.documents.scheduler, s.env.center());
