@@ -45,10 +45,7 @@ public:
     // Whether both hold the very same list (so they are equal without a look).
     bool sharesWith(const SliceList& other) const { return box_.sharesWith(other.box_) || (empty() && other.empty()); }
 
-    friend bool operator==(const SliceList& a, const SliceList& b)
-    {
-        return a.sharesWith(b) || a.items() == b.items();
-    }
+    friend bool operator==(const SliceList& a, const SliceList& b) { return a.sharesWith(b) || a.items() == b.items(); }
 
 private:
     CowBox<std::vector<Slice>> box_;
