@@ -33,9 +33,10 @@ void SettingsBarButton::setOn(bool on)
 QSize SettingsBarButton::sizeHint() const
 {
     // One line at its natural width: the label never wraps or truncates;
-    // one point each side for the shadow.
-    const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding + 2, metrics.height() + 2 * verticalPadding + 2};
+    // one point each side for the shadow. Sized from the rounded-up width it
+    // is elided against, so a label is never cut in the box made for it.
+    return {kitTextWidth(font(), text()) + 2 * horizontalPadding + 2,
+        QFontMetrics(font()).height() + 2 * verticalPadding + 2};
 }
 
 QString SettingsBarButton::shownText() const

@@ -1,5 +1,7 @@
 #include "ui/panels/tileset/TilesetPanel.h"
 
+#include "ui/kit/ElidedLabel.h"
+
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "commands/TilesetCommands.h"
@@ -54,9 +56,9 @@ const QImage& cellCheckerboard()
     return board;
 }
 
-QLabel* captionLabel(const QString& text, QWidget* parent)
+QLabel* captionLabel(const QString& text, QWidget* parent, QLabel* label = nullptr)
 {
-    auto* label = new QLabel(text, parent);
+    if (!label) label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font(kitMonospacedFamily());
     font.setPointSizeF(9);
@@ -271,7 +273,10 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
     headRow->addStretch(1);
     count_ = captionLabel(QString(), head);
     count_->setObjectName(QStringLiteral("tileCount"));
-    size_ = captionLabel(QString(), head);
+    // The tile size gives way first in a narrow sidebar (cut with "…", whole
+    // in its tool tip), so the mode buttons and the count stay whole.
+    size_ = new ElidedLabel(head);
+    captionLabel(QString(), head, size_);
     headRow->addWidget(count_);
     headRow->addWidget(size_);
     inner->addWidget(head);
@@ -486,7 +491,7 @@ void TilesetPanel::refreshNow()
         return;
     }
     count_->setText(QString::fromStdString(countText(*shown)));
-    size_->setText(QString::fromStdString(sizeText(*shown)));
+    size_->setFullText(QString::fromStdString(sizeText(*shown)));
     grid_->setTiles(visibleTileIndices(*shown, state_.zoneFilter));
     rebuildRows();
     refreshToolbar();

@@ -6,6 +6,8 @@
 #include "panels/tileset/TilesetController.h"
 #endif
 
+#include "ui/kit/ElidedLabel.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -93,6 +95,7 @@ public:
 
     TileGridView* grid() const { return grid_; }
     QLabel* countLabel() const { return count_; }
+    ElidedLabel* sizeLabel() const { return size_; }
     QLabel* emptyLabel() const { return emptyText_; }
     QWidget* emptyState() const { return empty_; }
     QWidget* zoneRow() const { return zoneRow_; }
@@ -132,7 +135,7 @@ private:
     QLabel* emptyText_ = nullptr;
     QWidget* modeHolder_ = nullptr;
     QLabel* count_ = nullptr;
-    QLabel* size_ = nullptr;
+    ElidedLabel* size_ = nullptr;
     QWidget* zoneRow_ = nullptr;
     QWidget* layerRow_ = nullptr;
     QVBoxLayout* rowsColumn_ = nullptr;

@@ -4,6 +4,7 @@
 #include "support/QtTestApp.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 
+#include "docking/DockablePanel.h"
 #include "documents/DocumentState.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
@@ -11,6 +12,7 @@
 #include "model/Tileset.h"
 #include "tools/ToolManager.h"
 #include "ui/panels/tileset/TilemapGridPreview.h"
+#include "ui/toolbar/SettingsBarButton.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -82,6 +84,27 @@ TEST(TilesetPanel, ShowsTheTilesAndEmptyStates)
     const QRect needed = text->fontMetrics().boundingRect(
         QRect(0, 0, text->contentsRect().width(), 10000), Qt::TextWordWrap | Qt::AlignHCenter, text->text());
     EXPECT_LE(needed.height(), text->contentsRect().height() + 1);
+}
+
+TEST(TilesetPanel, TheModeButtonsKeepTheirWholeLabelsInASidebarsWidth)
+{
+    // The tile size gives way before the controls and the count: "Pixel",
+    // "Tile" and "Tiles: 5" stay whole in the sidebar's default width and in
+    // the narrowest the panel's own foot bar allows.
+    TilesetHarness h;
+    const auto buttons = h.panel->findChildren<SettingsBarButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const int width : {int(DockingEnvironment::defaultSidebarWidth), 200}) {
+        h.panel->resize(width, 400);
+        QApplication::processEvents();
+        for (const SettingsBarButton* button : buttons)
+            EXPECT_EQ(button->shownText(), button->text()) << "at " << width << " px";
+        EXPECT_EQ(h.panel->countLabel()->text(), "Tiles: 5");
+        const ElidedLabel* size = h.panel->sizeLabel();
+        EXPECT_LE(size->mapTo(h.panel.get(), QPoint(size->width(), 0)).x(), width) << "at " << width;
+        EXPECT_EQ(size->fullText(), "4×4 px");
+        if (size->text() != size->fullText()) EXPECT_EQ(size->toolTip(), "4×4 px") << "cut, it says itself whole";
+    }
 }
 
 TEST(TilesetPanel, DraggingOneThumbnailOntoAnotherSwapsOnceAndUndoRedraws)
