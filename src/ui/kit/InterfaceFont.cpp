@@ -28,6 +28,8 @@ QString kitReadableFamily(const QStringList& installed)
         // A generic name such as "Sans Serif" can stand for the very face
         // being replaced; only a family that resolves to itself is taken.
         if (QFontInfo(font).family() != family) continue;
+        // A family fontconfig splits by foundry may hold only its italics.
+        if (QFontInfo(font).style() != QFont::StyleNormal) continue;
         const bool fixed = QFontInfo(font).fixedPitch();
         const bool narrow = family.contains(QLatin1String("Narrow"), Qt::CaseInsensitive)
             || family.contains(QLatin1String("Condensed"), Qt::CaseInsensitive);
