@@ -28,8 +28,12 @@ QString kitReadableFamily(const QStringList& installed)
         // A generic name such as "Sans Serif" can stand for the very face
         // being replaced; only a family that resolves to itself is taken.
         if (QFontInfo(font).family() != family) continue;
-        // A family fontconfig splits by foundry may hold only its italics.
-        if (QFontInfo(font).style() != QFont::StyleNormal) continue;
+        // A family fontconfig splits by foundry may hold only its italics,
+        // and some such files do not say they slant but in their style name.
+        const QString style = QFontInfo(font).styleName();
+        if (QFontInfo(font).style() != QFont::StyleNormal || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+            || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
+            continue;
         const bool fixed = QFontInfo(font).fixedPitch();
         const bool narrow = family.contains(QLatin1String("Narrow"), Qt::CaseInsensitive)
             || family.contains(QLatin1String("Condensed"), Qt::CaseInsensitive);

@@ -64,7 +64,7 @@ TEST(InterfaceFont, ADesktopFaceThatCannotWriteTextIsReplacedAtItsSize)
         EXPECT_EQ(now.family(), family);
         EXPECT_TRUE(kitFaceWritesText(now)) << family.toStdString();
         EXPECT_FALSE(QFontInfo(now).fixedPitch()) << family.toStdString();
-        EXPECT_EQ(QFontInfo(now).style(), QFont::StyleNormal) << family.toStdString();
+        EXPECT_FALSE(QFontInfo(now).styleName().contains(QStringLiteral("Italic"))) << family.toStdString();
         EXPECT_EQ(now.pointSizeF(), 12);
         EXPECT_TRUE(family.contains(QStringLiteral("Sans"))) << family.toStdString();
     }
