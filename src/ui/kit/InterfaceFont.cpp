@@ -31,7 +31,8 @@ QString kitReadableFamily(const QStringList& installed)
         // A family fontconfig splits by foundry may hold only its italics,
         // and some such files do not say they slant but in their style name.
         const QString style = QFontInfo(font).styleName();
-        if (QFontInfo(font).style() != QFont::StyleNormal || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+        if (QFontInfo(font).style() != QFont::StyleNormal
+            || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
             || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
             continue;
         const bool fixed = QFontInfo(font).fixedPitch();
