@@ -17,16 +17,19 @@
 //               on as many threads as the reader uses
 //   timeVsBareAndCopies  open's wall time over bareMs + copyMs
 #include "MemcpyBaseline.h"
+#include "base/AtomicFile.h"
 #include "formats/ArtworkFileFormat.h"
 #include "platform/compression/Lzfse.h"
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <span>
 #include <string>
@@ -223,8 +226,8 @@ BENCHMARK(BM_OpenArtwork)->Unit(benchmark::kMillisecond)->Iterations(3);
 // whose every cel is painted all over (so every picture is written flat):
 // the peaks of the open and of the save that follows, beside the pixel bytes
 // of all cels (pixelMiB), and the peak of both in a row from before the open
-// (openAndResavePerPixel). Targets: each within 1.5. BM_MemcpyDensePixels
-// is the same-run baseline: a memcpy of the pixel bytes.
+// (openAndResavePerPixel). Targets: each within 1.5.
+// BM_MemcpyDensePixels is the same-run baseline: a memcpy of the pixel bytes.
 const Artwork& denseArtwork()
 {
     static const Artwork artwork = [] {
@@ -264,14 +267,19 @@ const Artwork& denseArtwork()
     return artwork;
 }
 
-void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
+double densePixelKiB()
 {
-    const auto file = artworkFileFormat::encode(denseArtwork());
     double pixels = 0;
     for (const auto& f : denseArtwork().frames)
         for (const auto& [id, cel] : f.traces)
             pixels += double(PixelBuffer::byteCount(cel.image.width(), cel.image.height()));
-    pixels /= 1024; // KiB
+    return pixels / 1024;
+}
+
+void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
+{
+    const auto file = artworkFileFormat::encode(denseArtwork());
+    const double pixels = densePixelKiB();
     Measure open {1e9, 0}, resave {1e9, 0}, both {1e9, 0};
     for (auto _ : state) {
         // A user's Save right after Open: the peak of both, from before the open.
@@ -301,6 +309,44 @@ void BM_OpenAndResaveDenseArtwork(benchmark::State& state)
     state.counters["openAndResavePerPixel"] = both.peakKiB / pixels;
 }
 BENCHMARK(BM_OpenAndResaveDenseArtwork)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A save as the document makes it: the file written to a temporary file
+// beside its place as it is encoded, then renamed.
+void saveToFile(const Artwork& a, const std::filesystem::path& path)
+{
+    AtomicFileWriter file(path);
+    artworkFileFormat::encodeTo(a, [&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+    file.commit();
+}
+
+// The same Open then Save with the save written to a file as a document's
+// is: openAndSaveToFilePerPixel from before the open, saveToFilePerPixel
+// the save alone. Run it in a process of its own (the allocator keeps
+// memory between benchmarks, which lowers the figures of the later ones).
+void BM_OpenAndSaveDenseArtworkToFile(benchmark::State& state)
+{
+    const auto file = artworkFileFormat::encode(denseArtwork());
+    const double pixels = densePixelKiB();
+    const auto path = std::filesystem::temp_directory_path() / ("ferno-bench-" + std::to_string(::getpid()) + ".frn");
+    Measure both {1e9, 0}, save {1e9, 0};
+    for (auto _ : state) {
+        const Measure b = measure([&] {
+            const Artwork a = artworkFileFormat::decode(file);
+            saveToFile(a, path);
+        });
+        both = {std::min(both.seconds, b.seconds), std::max(both.peakKiB, b.peakKiB)};
+        const Artwork a = artworkFileFormat::decode(file);
+        const Measure f = measure([&] { saveToFile(a, path); });
+        save = {std::min(save.seconds, f.seconds), std::max(save.peakKiB, f.peakKiB)};
+    }
+    std::filesystem::remove(path);
+    state.counters["pixelMiB"] = pixels / 1024;
+    state.counters["saveToFilePeakMiB"] = save.peakKiB / 1024;
+    state.counters["saveToFilePerPixel"] = save.peakKiB / pixels;
+    state.counters["saveToFileMs"] = save.seconds * 1000;
+    state.counters["openAndSaveToFilePerPixel"] = both.peakKiB / pixels;
+}
+BENCHMARK(BM_OpenAndSaveDenseArtworkToFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_MemcpyDensePixels(benchmark::State& state)
 {

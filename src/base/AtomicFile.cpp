@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,7 +93,19 @@ void removeStaleTemporaryFiles(const std::filesystem::path& folder, std::filesys
     }
 }
 
-void writeFileAtomically(const std::filesystem::path& requested, std::span<const std::uint8_t> bytes)
+struct AtomicFileWriter::Temporary {
+    std::filesystem::path path; // the target, a symbolic link resolved
+    TempFile file;
+    explicit Temporary(const std::filesystem::path& target)
+        : path(target)
+        , file(target)
+    {
+    }
+};
+
+namespace {
+
+std::filesystem::path replaceableTarget(const std::filesystem::path& requested)
 {
     // Replace what a symbolic link points at, not the link itself.
     std::error_code ec;
@@ -105,30 +118,51 @@ void writeFileAtomically(const std::filesystem::path& requested, std::span<const
     const auto status = std::filesystem::status(path, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw FileWriteError("Cannot replace \"" + path.string() + "\": it is not a regular file");
+    return path;
+}
 
-    TempFile temp(path);
+} // namespace
 
+AtomicFileWriter::AtomicFileWriter(const std::filesystem::path& requested)
+    : temporary_(std::make_unique<Temporary>(replaceableTarget(requested)))
+{
     // Keep the permissions of a file being replaced; new files follow the umask.
     struct stat existing {};
     mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (::stat(temporary_->path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    ::fchmod(temp.fd(), mode);
+    ::fchmod(temporary_->file.fd(), mode);
+}
 
+AtomicFileWriter::~AtomicFileWriter() = default;
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&&) noexcept = default;
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&&) noexcept = default;
+
+void AtomicFileWriter::write(std::span<const std::uint8_t> bytes)
+{
+    if (!temporary_) throw std::logic_error("an atomic file written after its commit");
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(temp.fd(), bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(temporary_->file.fd(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw FileWriteError(describe("Cannot write", path, errno));
+            throw FileWriteError(describe("Cannot write", temporary_->path, errno));
         }
         written += static_cast<std::size_t>(n);
     }
+}
+
+void AtomicFileWriter::commit()
+{
+    if (!temporary_) throw std::logic_error("an atomic file committed twice");
+    const std::unique_ptr<Temporary> done = std::move(temporary_);
+    const std::filesystem::path& path = done->path;
+    TempFile& temp = done->file;
     if (::fsync(temp.fd()) != 0) throw FileWriteError(describe("Cannot write", path, errno));
     temp.closeFile(path);
     if (::rename(temp.name().c_str(), path.c_str()) != 0) throw FileWriteError(describe("Cannot replace", path, errno));
@@ -140,6 +174,13 @@ void writeFileAtomically(const std::filesystem::path& requested, std::span<const
     std::error_code timeError;
     const auto now = std::filesystem::last_write_time(path, timeError);
     if (!timeError) removeStaleTemporaryFiles(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."), now);
+}
+
+void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+{
+    AtomicFileWriter writer(path);
+    writer.write(bytes);
+    writer.commit();
 }
 
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text)

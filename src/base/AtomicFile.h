@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,28 @@ public:
 // a regular file (a folder, device or pipe) is refused.
 void writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 void writeFileAtomically(const std::filesystem::path& path, std::string_view text);
+
+// The same with the bytes given a piece at a time, so that they are never
+// held whole: the temporary file takes each piece as it comes, commit()
+// flushes it and renames it over the target. A writer that ends without
+// commit() (a failure while the bytes were being made) removes its
+// temporary file and leaves the target as it was. May move between threads.
+class AtomicFileWriter {
+public:
+    // Refuses a target that is not a regular file and makes the temporary
+    // file; throws FileWriteError.
+    explicit AtomicFileWriter(const std::filesystem::path& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(AtomicFileWriter&&) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&&) noexcept;
+
+    void write(std::span<const std::uint8_t> bytes);
+    void commit();
+
+private:
+    struct Temporary;
+    std::unique_ptr<Temporary> temporary_;
+};
 
 // A temporary file of ours this much older than the newest write is left over
 // from a save that was killed; writeFileAtomically removes such files from the

@@ -152,10 +152,13 @@ public:
     }
     bool end_array() { return endContainer(); }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e)
+    bool parse_error(std::size_t byte, const std::string&, const nlohmann::json::exception& e)
     {
+        if (syntaxByte_) *syntaxByte_ = byte;
         throw JsonError("", std::string("invalid JSON: ") + e.what());
     }
+
+    std::size_t* syntaxByte_ = nullptr;
 
 private:
     using Members = Json::object_t::Container;
@@ -279,11 +282,12 @@ private:
 };
 
 Json parseWith(std::string_view text, const JsonLimits& limits, const JsonKeyFilter* filter,
-    const std::function<void(Json&, std::size_t)>* eachElement = nullptr)
+    const std::function<void(Json&, std::size_t)>* eachElement = nullptr, std::size_t* syntaxByte = nullptr)
 {
     checkNesting(text);
     Json root;
     Builder builder(root, limits, filter, eachElement);
+    builder.syntaxByte_ = syntaxByte;
     try {
         Json::sax_parse(text.begin(), text.end(), &builder);
     } catch (const nlohmann::json::exception& e) {
@@ -299,6 +303,13 @@ Json parseJson(std::string_view text, const JsonLimits& limits) { return parseWi
 Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits)
 {
     return parseWith(text, limits, &filter);
+}
+
+Json parseJsonKeeping(
+    std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits, std::size_t& syntaxByte)
+{
+    syntaxByte = 0;
+    return parseWith(text, limits, &filter, nullptr, &syntaxByte);
 }
 
 void parseJsonArrayKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits,

@@ -29,6 +29,11 @@ struct JsonKeyFilter {
 // filter must outlive the call.
 Json parseJsonKeeping(std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits = {});
 
+// The same; on a syntax error, `syntaxByte` learns how many characters the
+// parser had read when it stopped (what its message's line and column tell).
+Json parseJsonKeeping(
+    std::string_view text, const JsonKeyFilter& filter, const JsonLimits& limits, std::size_t& syntaxByte);
+
 // As parseJsonKeeping for a text that is one array, handing each element to
 // `each` as soon as it is whole and dropping it after: a long list is read
 // holding one element at a time. The values of the whole text count toward

@@ -243,6 +243,25 @@ DocumentServices DocumentState::documentServices() const
 
 // ---- Saving ------------------------------------------------------------------
 
+namespace {
+
+// The artwork's file written beside path as it is encoded, with the digest
+// of its bytes; DocumentSaveError on failure.
+AtomicFileWriter writeSaveFile(
+    const std::filesystem::path& path, const ArtworkFileCodec& codec, const Artwork& snapshot, std::string& digest)
+{
+    return writeDocumentPieces(path, [&](const DocumentBytesWriter& write) {
+        digest::Sha256 sha;
+        codec.encodeInPieces(snapshot, [&](std::span<const std::uint8_t> bytes) {
+            sha.update(bytes);
+            write(bytes);
+        });
+        digest = sha.hex();
+    });
+}
+
+} // namespace
+
 Artwork DocumentState::prepareSaveSnapshot()
 {
     notifications_.post(
@@ -286,9 +305,10 @@ void DocumentState::writeAs(const std::filesystem::path& path)
     const Artwork snapshot = prepareSaveSnapshot();
     const ArtworkFileCodec& codec
         = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
-    const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return codec.encode(snapshot); });
-    writeDocumentBytes(path, bytes);
-    didWrite(path, snapshot, generation, digest::sha256Hex(bytes));
+    std::string digest;
+    AtomicFileWriter file = writeSaveFile(path, codec, snapshot, digest);
+    commitDocumentFile(path, file);
+    didWrite(path, snapshot, generation, std::move(digest));
 }
 
 void DocumentState::save()
@@ -327,15 +347,15 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
     auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, loaded, start](
-                      std::optional<std::vector<std::uint8_t>> bytes, std::optional<std::string> digest,
+                      std::shared_ptr<AtomicFileWriter> file, std::optional<std::string> digest,
                       std::optional<std::string> failure) {
         scheduler->cancel(*timer);
         const auto self = guard.lock();
         if (!self) return;
         DocumentState& state = **self;
-        if (bytes) {
+        if (file) {
             try {
-                writeDocumentBytes(url, *bytes);
+                commitDocumentFile(url, *file);
                 if (state.loadGeneration_ == loaded) state.didWrite(url, *snapshot, generation, std::move(digest));
             } catch (const DocumentSaveError& e) {
                 failure = e.what();
@@ -352,19 +372,22 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         });
     };
 
+    // The file is written on the worker as it is encoded; the main thread
+    // puts it in place.
     auto encode = [scheduler, codec, url, snapshot, finish = std::move(finish)] {
-        std::optional<std::vector<std::uint8_t>> bytes;
+        std::shared_ptr<AtomicFileWriter> file;
         std::optional<std::string> digest;
         std::optional<std::string> failure;
         try {
-            bytes = encodeForSave(url, [&] { return codec->encode(*snapshot); });
-            digest = digest::sha256Hex(*bytes);
+            std::string written;
+            file = std::make_shared<AtomicFileWriter>(writeSaveFile(url, *codec, *snapshot, written));
+            digest = std::move(written);
         } catch (const DocumentSaveError& e) {
             failure = e.what();
         }
         scheduler->post(
-            [finish, bytes = std::move(bytes), digest = std::move(digest), failure = std::move(failure)]() mutable {
-                finish(std::move(bytes), std::move(digest), std::move(failure));
+            [finish, file = std::move(file), digest = std::move(digest), failure = std::move(failure)]() mutable {
+                finish(std::move(file), std::move(digest), std::move(failure));
             });
     };
     if (environment_.saveWorker)

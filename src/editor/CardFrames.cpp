@@ -70,7 +70,8 @@ CardFrame cardFrame(DialogCard card, const DialogState& dialogs)
         f.maxWidth = 460;
         f.idealWidth = 460;
         f.maxHeight = 760;
-        f.scrollableBody = false;
+        // A body taller than the room (the colour picker, the light's
+        // fields and ramp) scrolls rather than being squeezed.
         break;
     }
     case DialogCard::newPalette:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -59,5 +60,17 @@ TimelapseOverlayColors timelapseOverlayColors(
 // frames or a picture that cannot be read back.
 std::optional<TimelapsePicture> renderTimelapseFrame(const TimelapseFrameSource& recorder, int frameIndex, int scale,
     TimelapseBackground background, const TimelapseOverlay& overlay);
+
+// The size of that picture, found without making it.
+std::optional<std::pair<int, int>> timelapseFrameSize(
+    const TimelapseFrameSource& recorder, int frameIndex, int scale, const TimelapseOverlay& overlay);
+
+// That picture as a preview shows it within maxWidth x maxHeight: the
+// largest size of its proportions that fits, each pixel the picture's pixel
+// nearest its centre. It is drawn a row at a time, so a preview of a large
+// export takes about the preview's own memory besides the capture; a
+// picture that fits is returned whole.
+std::optional<TimelapsePicture> renderTimelapsePreview(const TimelapseFrameSource& recorder, int frameIndex, int scale,
+    TimelapseBackground background, const TimelapseOverlay& overlay, int maxWidth, int maxHeight);
 
 } // namespace ferno

@@ -6,6 +6,7 @@
 
 #include "base/Json.h"
 #include "model/PixelBufferReading.h"
+#include "model/Trace.h"
 
 #include <optional>
 #include <string>
@@ -17,10 +18,18 @@ namespace ferno::artworkFileFormat {
 
 struct CelJson {
     // The cel's keyed form; where `imageTexts` holds a text, the value at its
-    // place is an empty string standing in for it.
+    // place is an empty string standing in for it (an empty array for a list
+    // of numbers).
     Json json;
     // Views into the text given to parseCelJson, which must outlive them.
     PixelBufferTexts imageTexts;
+    std::optional<jsonText::NumberList> tilemapGrid;
+};
+
+// A member of a cel, or of its picture, that holds one small value.
+struct CelMemberLength {
+    std::string_view key;
+    std::size_t bytes = 0;
 };
 
 // A cel's text with its picture's Base64 texts set aside: what the JSON
@@ -31,9 +40,23 @@ struct CelText {
     // (built by reduceCelText).
     std::string reduced;
     bool setAside = false;
+    // False when the walk could not follow the text to its end (a text the
+    // parser refuses, most likely): the cuts made before stand, so that the
+    // parser meets the error at once, and nothing is set aside.
+    bool walkedWhole = true;
     PixelBufferTexts imageTexts;
-    // Where the set-aside characters lie in `text`, [begin, end).
-    std::vector<std::pair<std::size_t, std::size_t>> cuts;
+    std::optional<jsonText::NumberList> tilemapGrid;
+    // The longest text among the members that hold one small value (the
+    // cel's id, position, opacity and the like, the picture's sides).
+    CelMemberLength longestSmallMember;
+    struct Cut {
+        std::size_t begin; // in `text`, [begin, end)
+        std::size_t end;
+        // Inside one token (a string's characters, a number's tail), not
+        // the entries of an array or object.
+        bool withinToken;
+    };
+    std::vector<Cut> cuts;
     // Length of the text the parser will be given.
     std::size_t parsedBytes = 0;
 
@@ -48,11 +71,18 @@ CelText prepareCelText(std::string_view text);
 CelJson parseCelJson(const CelText& text, const JsonLimits& limits);
 
 // Parses as parseJson does, with the same checks and errors, keeping only
-// a cel's own members at its top level (see celRecordJsonKeys). Only texts
-// made of Base64 characters alone are set aside (any other string is left
-// to the JSON parser), and a text whose layout is unusual (duplicate or
-// escaped keys at the levels looked at) is parsed whole.
+// a cel's own members at its top level (see celRecordJsonKeys). Set aside
+// are texts made of Base64 characters alone (any other string is left to
+// the JSON parser), the lists of numbers a cel and its picture hold (walked
+// and checked, read later straight into their targets), and the members no
+// reader looks at (walked past once known to be valid). Of repeated members
+// the last holds, as the parser keeps it; a text the walk cannot follow (a
+// key with an escape the parser would refuse, say) is parsed whole.
 CelJson parseCelJson(std::string_view text, const JsonLimits& limits = {});
+
+// The cel a parsed text holds, its set-aside texts and lists read in place
+// of their stand-ins (as readJson<Trace> reads the plain parse).
+Trace readCel(const CelJson& cel, const std::string& path = "");
 
 // Finds the sides a cel's picture declares ("width" and "height" of its
 // "image") while the cel's text comes in piece by piece, so that a cel can
@@ -92,8 +122,8 @@ private:
 
 // The text of one member's value in the outermost object of a text, found by
 // walking its structure only (the other members are passed over, not
-// checked); nothing when the key is absent, the text is no object, or its
-// layout is unusual (escaped keys).
+// checked); nothing when the key is absent, the text is no object, or a key
+// holds an escape the parser would refuse.
 std::optional<std::string_view> outermostMember(std::string_view text, std::string_view key);
 
 } // namespace ferno::artworkFileFormat

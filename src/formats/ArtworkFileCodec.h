@@ -16,6 +16,9 @@ namespace ferno {
 struct ArtworkFileCodec {
     // Artwork to the bytes of an artwork file; throws on failure.
     std::function<std::vector<std::uint8_t>(const Artwork&)> encode;
+    // The same bytes handed over a piece at a time as they are made, so
+    // that the file is never held whole; none: encode's bytes in one piece.
+    std::function<void(const Artwork&, const std::function<void(std::span<const std::uint8_t>)>&)> encodeTo;
     // Bytes of an artwork file to an artwork; throws on any problem.
     std::function<Artwork(std::span<const std::uint8_t>)> decode;
     // Bytes of the older container to an artwork; throws on any problem.
@@ -23,6 +26,9 @@ struct ArtworkFileCodec {
 
     // The program's own readers and writer.
     static const ArtworkFileCodec& standard();
+
+    // The file's bytes to `write` through encodeTo, or encode when a codec has none.
+    void encodeInPieces(const Artwork& artwork, const std::function<void(std::span<const std::uint8_t>)>& write) const;
 };
 
 } // namespace ferno

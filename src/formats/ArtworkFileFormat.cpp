@@ -9,6 +9,7 @@
 #include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -301,62 +302,70 @@ std::vector<std::uint8_t> encodeStream(const Artwork& artwork)
 
 namespace {
 
-// The stream compressed some megabytes at a time, whole cels to a part: each
-// part's blocks follow the last part's (a decoder reads them as one stream,
-// one end marker at the close), so the whole stream is never held at once,
-// only one part of it beside the compressed bytes.
-std::vector<std::uint8_t> compressInParts(const StreamParts& parts)
+// The stream compressed some megabytes at a time, whole cels to a part, one
+// part after another into one stream (a decoder reads them as one stream,
+// one end marker at the close): only one part of the stream and its
+// compressed blocks are held at once, each buffer taken once and reused.
+void compressInParts(const StreamParts& parts, const ByteSink& write)
 {
     constexpr std::size_t partBytes = std::size_t(8) << 20;
-    constexpr std::size_t endMarker = 4;
-    std::vector<std::vector<std::uint8_t>> compressed;
-    std::size_t total = endMarker;
-    const auto add = [&](std::span<const std::uint8_t> bytes) {
-        auto blocks = lzfse::encode(bytes);
-        if (blocks.size() < endMarker) throw std::logic_error("a compressed stream without its end marker");
-        blocks.erase(blocks.end() - endMarker, blocks.end());
-        total += blocks.size();
-        compressed.push_back(std::move(blocks));
-    };
     const TraceChunkWriter& cels = parts.cels;
     const std::size_t count = cels.celCount();
-    std::vector<std::uint8_t> part;
-    std::size_t first = 0;
-    std::size_t begin = 0; // where cel `first` begins in the cels' chunks
-    do {
+    // The parts: cels [first, end) each, with the chunks before the cels in
+    // the first and those after them in the last.
+    struct Part {
+        std::size_t first, end, begin, size;
+    };
+    std::vector<Part> cuts;
+    std::size_t largest = 0;
+    for (std::size_t first = 0, begin = 0;;) {
         std::size_t end = first;
         while (end < count && (end == first || cels.celEnd(end) - begin <= partBytes)) ++end;
         const std::size_t celBytes = end > first ? cels.celEnd(end - 1) - begin : 0;
-        const auto& before = first == 0 ? parts.before : std::vector<std::uint8_t> {};
-        const auto& after = end == count ? parts.after : std::vector<std::uint8_t> {};
-        part.resize(before.size() + celBytes + after.size());
-        std::copy(before.begin(), before.end(), part.begin());
-        cels.write(part.data() + before.size(), first, end);
-        std::copy(after.begin(), after.end(), part.begin() + std::ptrdiff_t(before.size() + celBytes));
-        add(part);
+        const std::size_t size
+            = (first == 0 ? parts.before.size() : 0) + celBytes + (end == count ? parts.after.size() : 0);
+        cuts.push_back({first, end, begin, size});
+        largest = std::max(largest, size);
         begin += celBytes;
         first = end;
-    } while (first < count);
-    std::vector<std::uint8_t>().swap(part);
-
-    // Each part goes as soon as it is copied: the output grows as they shrink.
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    for (auto& blocks : compressed) {
-        out.insert(out.end(), blocks.begin(), blocks.end());
-        std::vector<std::uint8_t>().swap(blocks);
+        if (first >= count) break;
     }
-    const std::uint8_t marker[endMarker] = {'b', 'v', 'x', '$'};
-    out.insert(out.end(), std::begin(marker), std::end(marker));
-    return out;
+
+    // Taken once for the largest part (a block that does not get smaller is
+    // stored raw, a few bytes over its input).
+    lzfse::StreamEncoder encoder;
+    std::vector<std::uint8_t> part;
+    part.reserve(largest);
+    std::vector<std::uint8_t> blocks;
+    blocks.reserve(largest + largest / 64 + 4096);
+    for (const Part& cut : cuts) {
+        part.resize(cut.size);
+        std::uint8_t* at = part.data();
+        if (cut.first == 0) at = std::copy(parts.before.begin(), parts.before.end(), at);
+        const std::size_t celBytes = cut.end > cut.first ? cels.celEnd(cut.end - 1) - cut.begin : 0;
+        cels.write(at, cut.first, cut.end);
+        at += celBytes;
+        if (cut.end == count) std::copy(parts.after.begin(), parts.after.end(), at);
+        blocks.clear();
+        encoder.encodeBlocks(part, blocks);
+        write(blocks);
+    }
+    write(lzfse::StreamEncoder::endMarker);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> encode(const Artwork& artwork)
+void encodeTo(const Artwork& artwork, const ByteSink& write)
 {
     const Artwork a = withPlanesInStep(artwork);
-    return compressInParts(planStream(a));
+    compressInParts(planStream(a), write);
+}
+
+std::vector<std::uint8_t> encode(const Artwork& artwork)
+{
+    std::vector<std::uint8_t> out;
+    encodeTo(artwork, [&](std::span<const std::uint8_t> bytes) { appendBytes(out, bytes); });
+    return out;
 }
 
 } // namespace ferno::artworkFileFormat

@@ -86,6 +86,13 @@ struct DecodedTrace {
 // reader accepts), JsonError for a number JSON cannot hold.
 std::vector<std::uint8_t> encode(const Artwork& artwork);
 
+// Takes the file's bytes in order, a piece at a time; may throw to stop.
+using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
+// The same bytes handed to `write` as they are compressed, some hundred
+// kilobytes to a few megabytes at a time: the file is never held whole,
+// nor is the stream. Nothing is handed over before the artwork is checked.
+void encodeTo(const Artwork& artwork, const ByteSink& write);
+
 // A new Artwork (with a new id) from the complete file content. Throws
 // LzfseError when the content is not one LZFSE stream (or decompresses to
 // more than maxStreamBytes), FileFormatError, or JsonError from a record's

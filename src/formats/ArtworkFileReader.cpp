@@ -182,6 +182,24 @@ void checkCelWalk(const CelPictureScan& scan, std::size_t textBytes, const std::
             + " bytes before its picture, more than a cel of the canvas can");
 }
 
+// A cel's members as walked, before anything is built: a member of one
+// small value (an id, a position, a side) holds no long text, and a tilemap
+// grid no more cells than the canvas has pixels (no grid has more).
+void checkCelMembers(const CelText& text, const std::optional<HeaderData>& header)
+{
+    constexpr std::size_t smallMemberBytes = 64 << 10;
+    if (text.longestSmallMember.bytes > smallMemberBytes)
+        throw FileFormatError::invalidChunkData("the member \"" + std::string(text.longestSmallMember.key)
+            + "\" of a cel record holds " + std::to_string(text.longestSmallMember.bytes)
+            + " bytes, more than such a member can (" + std::to_string(smallMemberBytes) + " bytes)");
+    const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
+    const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
+    if (text.tilemapGrid && text.tilemapGrid->count > w * h)
+        throw FileFormatError::invalidChunkData("the tilemap grid of a cel record holds "
+            + std::to_string(text.tilemapGrid->count) + " cells, more than the " + std::to_string(w) + " x "
+            + std::to_string(h) + " canvas has pixels");
+}
+
 // The JSON limits of one cel: those of a cel of its own picture when the
 // picture's sides are known, else of the canvas.
 JsonLimits celJsonLimits(const CelPictureScan& scan, const JsonLimits& canvasLimits)
@@ -246,7 +264,7 @@ std::string nameOf(const Json& record)
 // Memory a picture's keyed form will take once built: nothing for a picture
 // whose tiles are all empty; else its flat array and its stored tiles (every
 // tile of the grid for the flat forms, a safe bound), and its index plane.
-std::uint64_t declaredMemory(const Json& image)
+std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = {})
 {
     if (!image.is_object()) return 0;
     const auto [width, height] = declaredSides(image);
@@ -260,7 +278,8 @@ std::uint64_t declaredMemory(const Json& image)
             break;
         }
     if (plane == 0)
-        if (const auto it = image.find("pixelIndices"); it != image.end() && it->is_array()) plane = it->size();
+        if (const auto it = image.find("pixelIndices"); it != image.end() && it->is_array())
+            plane = texts.pixelIndices ? texts.pixelIndices->count : it->size();
 
     const auto indices = image.find("tilesV2Indices");
     const auto data = image.find("tilesV2Data");
@@ -271,6 +290,38 @@ std::uint64_t declaredMemory(const Json& image)
     }
     if (image.contains("pixelsData") || image.contains("pixels")) return flat + gridTiles * PixelTile::byteCount + plane;
     return plane;
+}
+
+// The lists of a cel parsed, before they are built: its picture's index
+// plane (when that is the plane read) holds no more than an entry a pixel,
+// its tilemap grid no more than a value a cell of its sides.
+void checkCelLists(const CelJson& cel)
+{
+    if (!cel.json.is_object()) return;
+    const auto member = [](const Json& object, const char* key) -> const Json* {
+        const auto it = object.find(key);
+        return it == object.end() || it->is_null() ? nullptr : &*it;
+    };
+    const auto entries = [](const Json* value, const std::optional<jsonText::NumberList>& list) -> std::uint64_t {
+        if (list) return list->count;
+        return value && value->is_array() ? value->size() : 0;
+    };
+    if (const Json* image = member(cel.json, "image");
+        image && image->is_object() && !member(*image, "pixelIndicesWideData") && !member(*image, "pixelIndicesData")) {
+        const auto [w, h] = declaredSides(*image);
+        const std::uint64_t plane = entries(member(*image, "pixelIndices"), cel.imageTexts.pixelIndices);
+        if (w * h > 0 && plane > std::uint64_t(w * h))
+            throw FileFormatError::invalidChunkData("the index plane of a cel record holds " + std::to_string(plane)
+                + " entries, more than its " + std::to_string(w) + " x " + std::to_string(h) + " picture has pixels");
+    }
+    const Json* across = member(cel.json, "tilemapGridWidth");
+    const Json* down = member(cel.json, "tilemapGridHeight");
+    if (!across || !down) return;
+    const auto [gw, gh] = declaredSides(Json {{"width", *across}, {"height", *down}});
+    const std::uint64_t cells = entries(member(cel.json, "tilemapGrid"), cel.tilemapGrid);
+    if (gw * gh > 0 && cells > std::uint64_t(gw * gh))
+        throw FileFormatError::invalidChunkData("the tilemap grid of a cel record holds " + std::to_string(cells)
+            + " cells, more than its " + std::to_string(gw) + " x " + std::to_string(gh) + " grid");
 }
 
 std::string_view celText(std::span<const std::uint8_t> payload)
@@ -368,7 +419,7 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson&
     Uuid::Bytes id {};
     std::copy_n(payload.begin() + 4, id.size(), id.begin());
     d.layerId = Uuid(id);
-    d.trace = readTrace(cel.json, "", cel.imageTexts);
+    d.trace = readCel(cel);
     return d;
 }
 
@@ -429,6 +480,8 @@ public:
                 if (kind == ChunkKind::trac && length > traceHead) walkComingCel(stream, length);
                 break;
             }
+            // A cel walked while it came goes on from there.
+            if (coming_ && coming_->begin == offset_ + 8 + traceHead) walkedCel_ = std::move(coming_);
             coming_.reset();
             const Chunk chunk = readChunk(stream, offset_);
             takeChunk(chunk);
@@ -561,12 +614,12 @@ private:
         std::uint64_t memory = 0;
     };
 
-    static Declared declared(const Json& cel)
+    static Declared declared(const CelJson& cel)
     {
-        if (!cel.is_object()) return {};
-        const auto it = cel.find("image");
-        if (it == cel.end()) return {};
-        return {std::uint64_t(declaredArea(*it)), declaredMemory(*it)};
+        if (!cel.json.is_object()) return {};
+        const auto it = cel.json.find("image");
+        if (it == cel.json.end()) return {};
+        return {std::uint64_t(declaredArea(*it)), declaredMemory(*it, cel.imageTexts)};
     }
 
     // Nothing for a cel that does not parse. On the feeding thread, once the
@@ -575,7 +628,7 @@ private:
     {
         try {
             const JsonStopWhen stopWhen(cancelStop_);
-            return declared(parseCelPayload(payload, celLimits()).json);
+            return declared(parseCelPayload(payload, celLimits()));
         } catch (const std::exception&) {
         }
         return {};
@@ -673,6 +726,9 @@ private:
         // For the message when a budget breaks; unset for a cel not parsed.
         std::optional<Declared> declared;
         bool finished = false;
+        // How far the cel's picture was looked for while the cel came.
+        CelPictureScan walked {};
+        std::size_t walkedBytes = 0;
     };
 
     enum class BudgetBreak { none, memory, pixels };
@@ -683,6 +739,11 @@ private:
         {
             const std::lock_guard lock(mutex_);
             slot = &cels_.emplace_back(Slot {payload, {}, {}, false});
+            if (walkedCel_) {
+                slot->walked = std::move(walkedCel_->scan);
+                slot->walkedBytes = walkedCel_->walked - walkedCel_->begin;
+                walkedCel_.reset();
+            }
             ++unfinished_;
             queue_.push_back(slot);
         }
@@ -765,16 +826,18 @@ private:
         const auto payload = slot.payload;
         const std::string_view whole = celText(payload);
         // Held to what its own picture can hold before anything is copied or built.
-        CelPictureScan scan;
-        scan.feed(whole);
+        CelPictureScan scan = std::move(slot.walked);
+        scan.feed(whole.substr(std::min(slot.walkedBytes, whole.size())));
         checkCelWalk(scan, whole.size(), celHeader_);
         const JsonLimits own = celJsonLimits(scan, celLimits_);
         CelText text = scanCelText(whole);
+        checkCelMembers(text, celHeader_);
         // The copy of the text given to the parser is within the budget too.
         const SharedBudget::Hold hold(budget_, parsingNeed(text.parsedBytes, own));
         reduceCelText(text);
         const CelJson cel = parseCelJson(text, own);
-        const Declared d = declared(cel.json);
+        checkCelLists(cel);
+        const Declared d = declared(cel);
         slot.declared = d;
         // Capped so that concurrent sums cannot overflow; the whole need is
         // counted apart for the message.
@@ -957,6 +1020,7 @@ private:
     std::function<void(const std::uint8_t*)> used_;
     std::size_t offset_ = 0;
     std::optional<Coming> coming_;
+    std::optional<Coming> walkedCel_; // the coming cel, once whole, until it is queued
     std::optional<HeaderData> header_;
     std::vector<Frame> frames_;
     std::vector<ArtworkLayer> layers_;
@@ -1132,8 +1196,11 @@ template <class F> auto failingForMemory(F&& read)
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits)
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
-    return failingForMemory(
-        [&] { return traceFromJson(payload, parseCelPayload(payload, recordLimits(ChunkKind::trac, limits))); });
+    return failingForMemory([&] {
+        const CelJson cel = parseCelPayload(payload, recordLimits(ChunkKind::trac, limits));
+        checkCelLists(cel);
+        return traceFromJson(payload, cel);
+    });
 }
 
 Artwork decodeStream(std::span<const std::uint8_t> stream, const Limits& limits)

@@ -1,7 +1,5 @@
 #include "formats/DocumentFile.h"
 
-#include "base/AtomicFile.h"
-
 #include <new>
 
 namespace ferno {
@@ -18,11 +16,13 @@ void checkArtworkFileName(const std::filesystem::path& path)
             documentSaveFailure(path, "Artwork is saved as a .frn file, never under a picture’s name."));
 }
 
-std::vector<std::uint8_t> encodeForSave(
-    const std::filesystem::path& path, const std::function<std::vector<std::uint8_t>()>& encode)
+AtomicFileWriter writeDocumentPieces(
+    const std::filesystem::path& path, const std::function<void(const DocumentBytesWriter&)>& encode)
 {
     try {
-        return encode();
+        AtomicFileWriter file(path);
+        encode([&](std::span<const std::uint8_t> bytes) { file.write(bytes); });
+        return file;
     } catch (const std::bad_alloc&) {
         throw DocumentSaveError(documentSaveFailure(path, "There is not enough memory to encode it."));
     } catch (const std::exception& e) {
@@ -30,10 +30,10 @@ std::vector<std::uint8_t> encodeForSave(
     }
 }
 
-void writeDocumentBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
+void commitDocumentFile(const std::filesystem::path& path, AtomicFileWriter& file)
 {
     try {
-        writeFileAtomically(path, bytes);
+        file.commit();
     } catch (const std::exception& e) {
         throw DocumentSaveError(documentSaveFailure(path, e.what()));
     }
@@ -71,8 +71,9 @@ void DocumentFile::save(const DocumentServices& services)
 void DocumentFile::saveAs(const std::filesystem::path& path, const DocumentServices& services)
 {
     checkArtworkFileName(path);
-    const std::vector<std::uint8_t> bytes = encodeForSave(path, [&] { return document_.fileData(services); });
-    writeDocumentBytes(path, bytes);
+    AtomicFileWriter file = writeDocumentPieces(
+        path, [&](const DocumentBytesWriter& write) { document_.writeFileData(write, services); });
+    commitDocumentFile(path, file);
     path_ = path;
     name_.reset();
     isDirty_ = false;

@@ -11,6 +11,7 @@
 // save leaves the old file as it was; the document then stays dirty and the
 // failure is reported as a DocumentSaveError whose message is for the user.
 
+#include "base/AtomicFile.h"
 #include "formats/FernoFileDocument.h"
 
 #include <cstdint>
@@ -65,12 +66,18 @@ std::string documentSaveFailure(const std::filesystem::path& path, const std::st
 // Refuses (DocumentSaveError) a name that opens as a picture: an artwork
 // file written there would destroy the picture and open as nothing.
 void checkArtworkFileName(const std::filesystem::path& path);
-// Runs an encoder for a save of path (on any thread); its failure becomes a
-// DocumentSaveError naming the file.
-std::vector<std::uint8_t> encodeForSave(
-    const std::filesystem::path& path, const std::function<std::vector<std::uint8_t>()>& encode);
-// Writes a document's bytes whole; DocumentSaveError on failure, the old
-// file intact.
-void writeDocumentBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+// The bytes of a save of path, written as they are made (on any thread):
+// `encode` hands them to the function it is given, a piece at a time, and
+// each goes straight to a temporary file beside path, so the file is never
+// held whole. The writer returned puts the file in place with
+// commitDocumentFile; dropped, it removes the temporary file. Any failure
+// (the encoder's, the disk's) becomes a DocumentSaveError naming the file,
+// the old file intact.
+using DocumentBytesWriter = std::function<void(std::span<const std::uint8_t>)>;
+AtomicFileWriter writeDocumentPieces(
+    const std::filesystem::path& path, const std::function<void(const DocumentBytesWriter&)>& encode);
+// Puts a file written by writeDocumentPieces in place of path's;
+// DocumentSaveError on failure, the old file intact.
+void commitDocumentFile(const std::filesystem::path& path, AtomicFileWriter& file);
 
 } // namespace ferno

@@ -197,10 +197,19 @@ bool isPictureFile(const std::filesystem::path& path, std::span<const std::uint8
 
 std::vector<std::uint8_t> FernoFileDocument::fileData(const DocumentServices& services)
 {
+    std::vector<std::uint8_t> bytes;
+    writeFileData(
+        [&](std::span<const std::uint8_t> piece) { bytes.insert(bytes.end(), piece.begin(), piece.end()); }, services);
+    return bytes;
+}
+
+void FernoFileDocument::writeFileData(
+    const std::function<void(std::span<const std::uint8_t>)>& write, const DocumentServices& services)
+{
     NotificationCenter& center = services.notifications ? *services.notifications : NotificationCenter::shared();
     center.post(std::string(textToolAutoCommitNotification));
     const Artwork snapshot = makeSaveSnapshot(services);
-    return codecOf(services).encode(snapshot);
+    codecOf(services).encodeInPieces(snapshot, write);
 }
 
 void FernoFileDocument::migrateLayerEffectsToCels()

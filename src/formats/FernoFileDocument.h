@@ -105,6 +105,9 @@ struct FernoFileDocument {
     // auto-commit. The encoder's errors pass through. The artwork itself is
     // not changed by this call (only by what observers of the notification do).
     std::vector<std::uint8_t> fileData(const DocumentServices& services = {});
+    // The same bytes handed to `write` a piece at a time as they are made.
+    void writeFileData(
+        const std::function<void(std::span<const std::uint8_t>)>& write, const DocumentServices& services = {});
 
     // Gives every cel without an effect list of its own a copy of its layer's
     // effects, for each layer that has effects.

@@ -167,8 +167,14 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
         wide = std::move(plane);
     } else if (r.has("pixelIndicesData")) {
         narrow = r.required<JsonBytes>("pixelIndicesData").bytes;
-    } else if (r.has("pixelIndices")) {
-        narrow = r.required<std::vector<std::uint8_t>>("pixelIndices");
+    } else if (const Json* list = r.find("pixelIndices")) {
+        const std::string listPath = r.pathFor("pixelIndices");
+        if (texts.pixelIndices) {
+            if (!list->is_array()) throwJsonType(listPath, "an array", *list);
+            narrow = jsonText::readNumberVector<std::uint8_t>(*texts.pixelIndices, listPath);
+        } else {
+            narrow = JsonCodec<std::vector<std::uint8_t>>::read(*list, listPath);
+        }
     }
 
     const auto setAsideTile = [&](std::size_t k) {
@@ -224,11 +230,14 @@ PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelB
             const Json& array = r.requiredValue("pixels");
             if (!array.is_array()) throwJsonType(r.pathFor("pixels"), "an array", array);
             // Length first, so a wrong count fails before any conversion.
-            if (array.size() != expectedBytes)
+            const std::size_t values = texts.pixels ? texts.pixels->count : array.size();
+            if (values != expectedBytes)
                 throw JsonError(r.pathFor("pixels"),
-                    "holds " + std::to_string(array.size()) + " values, expected " + std::to_string(expectedBytes)
-                        + " for " + sizeText(width, height) + " pixels");
-            const auto bytes = r.required<std::vector<std::uint8_t>>("pixels");
+                    "holds " + std::to_string(values) + " values, expected " + std::to_string(expectedBytes) + " for "
+                        + sizeText(width, height) + " pixels");
+            const auto bytes = texts.pixels
+                ? jsonText::readNumberVector<std::uint8_t>(*texts.pixels, r.pathFor("pixels"))
+                : r.required<std::vector<std::uint8_t>>("pixels");
             buffer = PixelBuffer(width, height, std::span<const std::uint8_t>(bytes));
         }
     }

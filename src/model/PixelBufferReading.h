@@ -6,6 +6,7 @@
 // where they are decoded straight into the picture's tiles.
 
 #include "base/Json.h"
+#include "base/JsonTextWalk.h"
 #include "model/PixelBuffer.h"
 
 #include <optional>
@@ -21,10 +22,18 @@ struct PixelBufferTexts {
     std::optional<std::string_view> pixelsData;
     // By entry of "tilesV2Data"; may be shorter than the entry list.
     std::vector<std::optional<std::string_view>> tilesV2Data;
+    // The number lists "pixels" and "pixelIndices", walked and counted.
+    std::optional<jsonText::NumberList> pixels;
+    std::optional<jsonText::NumberList> pixelIndices;
 };
 
 // As JsonCodec<PixelBuffer>::read, with the texts above taken in place of
 // the values they stand for; the same checks and the same errors.
 PixelBuffer readPixelBuffer(const Json& j, const std::string& path, const PixelBufferTexts& texts);
+
+// As readTrace (Trace.h), with the cel's tilemap grid set aside too when given.
+struct Trace;
+Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& imageTexts,
+    const jsonText::NumberList* tilemapGrid);
 
 } // namespace ferno

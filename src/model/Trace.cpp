@@ -77,6 +77,12 @@ Trace JsonCodec<Trace>::read(const Json& j, const std::string& path)
 
 Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& imageTexts)
 {
+    return readTrace(j, path, imageTexts, nullptr);
+}
+
+Trace readTrace(
+    const Json& j, const std::string& path, const PixelBufferTexts& imageTexts, const jsonText::NumberList* tilemapGrid)
+{
     JsonObjectReader r(j, path);
     Trace t;
     t.id = r.required<Uuid>("id");
@@ -86,7 +92,12 @@ Trace readTrace(const Json& j, const std::string& path, const PixelBufferTexts& 
     t.zIndex = r.value<std::int64_t>("zIndex", 0);
     t.isShared = r.value<bool>("isShared", false);
     t.sharedSourceID = r.optional<Uuid>("sharedSourceID");
-    t.tilemapGrid = r.optional<std::vector<std::uint32_t>>("tilemapGrid");
+    if (const Json* grid = r.find("tilemapGrid"); grid && tilemapGrid) {
+        if (!grid->is_array()) throwJsonType(r.pathFor("tilemapGrid"), "an array", *grid);
+        t.tilemapGrid = jsonText::readNumberVector<std::uint32_t>(*tilemapGrid, r.pathFor("tilemapGrid"));
+    } else {
+        t.tilemapGrid = r.optional<std::vector<std::uint32_t>>("tilemapGrid");
+    }
     t.tilemapGridWidth = readOptionalSide(r, "tilemapGridWidth");
     t.tilemapGridHeight = readOptionalSide(r, "tilemapGridHeight");
     t.tilesetID = r.optional<Uuid>("tilesetID");

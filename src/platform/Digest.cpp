@@ -55,20 +55,50 @@ std::string sha256Hex(std::span<const std::uint8_t> bytes)
     return hex(run<32>(EVP_sha256(), bytes));
 }
 
+struct Sha256::State {
+    Context ctx {EVP_MD_CTX_new(), &EVP_MD_CTX_free};
+};
+
+Sha256::Sha256()
+    : state_(std::make_unique<State>())
+{
+    if (!state_->ctx || EVP_DigestInit_ex(state_->ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("message digest failed");
+}
+
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::update(std::span<const std::uint8_t> bytes)
+{
+    if (EVP_DigestUpdate(state_->ctx.get(), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("message digest failed");
+}
+
+std::string Sha256::hex()
+{
+    std::array<std::uint8_t, 32> out {};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(state_->ctx.get(), out.data(), &length) != 1 || length != out.size())
+        throw std::runtime_error("message digest failed");
+    return digest::hex(out);
+}
+
 std::optional<std::string> sha256HexOfFile(const std::filesystem::path& file)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) return std::nullopt;
-    Context ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return std::nullopt;
-    std::vector<std::uint8_t> piece(std::size_t(1) << 20);
-    while (const std::size_t read = std::fread(piece.data(), 1, piece.size(), in.get()))
-        if (EVP_DigestUpdate(ctx.get(), piece.data(), read) != 1) return std::nullopt;
-    if (std::ferror(in.get())) return std::nullopt;
-    std::array<std::uint8_t, 32> out {};
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), out.data(), &length) != 1 || length != out.size()) return std::nullopt;
-    return hex(out);
+    try {
+        Sha256 sha;
+        std::vector<std::uint8_t> piece(std::size_t(1) << 20);
+        while (const std::size_t read = std::fread(piece.data(), 1, piece.size(), in.get()))
+            sha.update(std::span(piece.data(), read));
+        if (std::ferror(in.get())) return std::nullopt;
+        return sha.hex();
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
 }
 
 Uuid nameBasedUuid(const Uuid& nameSpace, std::string_view name)

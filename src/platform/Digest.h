@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,22 @@ inline std::span<const std::uint8_t> bytesOf(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
+
+// SHA-256 over bytes given a piece at a time, as 64 lower-case hex digits
+// once all are in. Throws std::runtime_error when the digest fails.
+class Sha256 {
+public:
+    Sha256();
+    ~Sha256();
+    Sha256(Sha256&&) noexcept;
+    Sha256& operator=(Sha256&&) noexcept;
+    void update(std::span<const std::uint8_t> bytes);
+    std::string hex();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // A name-based id (version 5, RFC 9562): SHA-1 over the namespace's 16 bytes
 // followed by the name's bytes, with the version and variant bits set.

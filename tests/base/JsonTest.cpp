@@ -1,6 +1,7 @@
-#include "base/Geometry.h"
 #include "base/Json.h"
+#include "base/Geometry.h"
 #include "base/JsonKeyFilter.h"
+#include "base/JsonTextWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -324,5 +325,89 @@ TEST(StrictJson, ObjectsWithManyKeysKeepOrderAndTheLastOfARepeatedKey)
         if (count < 100) {
             EXPECT_EQ(dumpJson(j), dumpJson(Json::parse(text)));
         }
+    }
+}
+
+namespace {
+
+// What the plain parser and codec make of a list: its entries, or the error.
+template <class T> std::string plainReading(const std::string& text)
+{
+    try {
+        const auto values = readJson<std::vector<T>>(parseJson(text), "list");
+        std::string out;
+        for (const T v : values) out += std::to_string(v) + " ";
+        return out;
+    } catch (const JsonError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+template <class T> std::string walkedReading(const std::string& text)
+{
+    std::size_t at = 0;
+    const auto list = jsonText::walkNumberList<T>(text, at, maxJsonDepth);
+    if (!list) return "cannot tell";
+    EXPECT_EQ(at, text.size()) << text;
+    try {
+        const auto values = jsonText::readNumberVector<T>(*list, "list");
+        std::string out;
+        for (const T v : values) out += std::to_string(v) + " ";
+        return out;
+    } catch (const JsonError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+bool parserAccepts(const std::string& text)
+{
+    try {
+        (void)parseJson(text);
+        return true;
+    } catch (const JsonError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(StrictJson, NumberListsWalkedReadAsTheParserAndCodecRead)
+{
+    // Each list reads to the same entries, or fails with the same error, as
+    // the plain parse and codec give; the forms of older writers among them.
+    const std::vector<std::string> lists = {"[]", "[ ]", "[0,1,255]", "[ 8.0 , 1e2,\n\t2.50e1 ]", "[-0, 0.0, -0.0]",
+        "[256]", "[-1]", "[1.5]", "[300.0]", "[1e300]", "[18446744073709551616]", "[-9223372036854775809]", "[0,\"7\"]",
+        "[0,[1,2]]", "[{\"a\":[1]}]", "[true]", "[null,1]", "[99999999999]", "[4294967295]"};
+    for (const auto& text : lists) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(walkedReading<std::uint8_t>(text), plainReading<std::uint8_t>(text));
+        EXPECT_EQ(walkedReading<std::uint32_t>(text), plainReading<std::uint32_t>(text));
+        EXPECT_EQ(walkedReading<std::int64_t>(text), plainReading<std::int64_t>(text));
+    }
+    // A text the parser refuses is never taken: the parser then says why.
+    const std::vector<std::string> refused = {"[0,]", "[,0]", "[01]", "[1.]", "[.5]", "[1e]", "[+1]", "[0 0]", "[0",
+        "[1e999]", "[0,\"\\x\"]", "[\"\x01\"]", "[\"\xC0\xAF\"]", "[\"\\uDC00\"]", "[\"\\uD800\"]", "[tru]", "[0}",
+        std::string(300, '[') + std::string(300, ']')};
+    for (const auto& text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(parserAccepts(text));
+        EXPECT_EQ(walkedReading<std::uint8_t>(text), "cannot tell");
+    }
+}
+
+TEST(StrictJson, AValuePassedOverIsOneTheParserAccepts)
+{
+    const std::vector<std::string> values = {"0", "-12.5e-3", "true", "null", "\"\"", "\"a\\u00e9\\uD83D\\uDE00\\n\"",
+        "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", "{}", "{ \"a\" : [1, {\"b\": null}] }", "[[],[[]]]",
+        "\"\xED\x9F\xBF\"",
+        // Refused ones.
+        "01", "-", "1e999", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE0\x80\xAF\"", "\"abc", "{\"a\"}", "{1:2}",
+        "[1,]", "{\"a\":1,}", "nul", "\"\t\"", "\"\\uD800\\u0041\"", std::string(257, '[') + std::string(257, ']'),
+        std::string(256, '[') + std::string(256, ']')};
+    for (const auto& text : values) {
+        SCOPED_TRACE(text);
+        std::size_t at = 0;
+        const bool walked = jsonText::skipValue(text, at, maxJsonDepth) && at == text.size();
+        EXPECT_EQ(walked, parserAccepts(text));
     }
 }

@@ -137,7 +137,9 @@ TEST(CardFrames, EveryOperationCardHasItsFrame)
     EXPECT_EQ(effect.maxWidth, 460);
     EXPECT_EQ(effect.idealWidth, 460);
     EXPECT_EQ(effect.maxHeight, 760);
-    EXPECT_FALSE(effect.scrollableBody);
+    // Its body scrolls: an editor taller than the room (a colour picker,
+    // the light's fields and ramp) is never squeezed.
+    EXPECT_TRUE(effect.scrollableBody);
 }
 
 TEST(CardFrames, ConfirmRulesFollowTheFields)

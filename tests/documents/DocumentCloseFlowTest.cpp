@@ -73,6 +73,11 @@ TEST(DocumentCloseFlow, ATabClosesOnlyWhenItsWorkIsSafe)
         DocumentTestEnvironment env;
         ArtworkFileCodec failing = ArtworkFileCodec::standard();
         failing.encode = [](const Artwork&) -> Bytes { throw std::runtime_error("The disk is full."); };
+        // A save streams its bytes: the failure comes after the first piece went to the disk.
+        failing.encodeTo = [](const Artwork&, const std::function<void(std::span<const std::uint8_t>)>& write) {
+            write(Bytes(64, 7));
+            throw std::runtime_error("The disk is full.");
+        };
         DocumentEnvironment setup = env.environment();
         if (c.failEncoding) setup.document.codec = &failing;
         auto state = std::make_shared<DocumentState>(setup);

@@ -125,6 +125,11 @@ TEST(DocumentSave, AFailedSaveIsReportedAndKeepsTheOldFileAndTheEdits)
         DocumentTestEnvironment env;
         ArtworkFileCodec failing = ArtworkFileCodec::standard();
         failing.encode = [](const Artwork&) -> Bytes { throw std::runtime_error("The disk is full."); };
+        // A save streams its bytes: the failure comes after the first piece went to the disk.
+        failing.encodeTo = [](const Artwork&, const std::function<void(std::span<const std::uint8_t>)>& write) {
+            write(Bytes(64, 7));
+            throw std::runtime_error("The disk is full.");
+        };
         auto state = openedDocument(env, "cat.frn");
         const fs::path file = env.file("cat.frn");
         const Bytes before = fileBytes(file);
@@ -154,6 +159,9 @@ TEST(DocumentSave, AFailedSaveIsReportedAndKeepsTheOldFileAndTheEdits)
         EXPECT_NE(state->saveError()->find("could not be saved"), std::string::npos);
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_TRUE(fs::is_directory(env.file("taken")) || failure == Failure::encoding);
+        // Nor is the half-written temporary file left beside it.
+        for (const auto& entry : fs::directory_iterator(file.parent_path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "export/ExportFixtures.h"
 #include "export/TimelapseRecorder.h"
 #include "model/Artwork.h"
+#include "platform/Digest.h"
 #include "platform/text/CaptionText.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,125 @@ TEST(TimelapseRender, CaptionTextIsCutWithAnEllipsis)
     const CaptionMetrics m = captionMetrics(14);
     EXPECT_GT(m.ascent, 8);
     EXPECT_GT(m.descent, 1);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// Colours of every kind, half-transparent ones and fully clear ones among
+// them, so that each way of laying a pixel down shows.
+Artwork varied(int w, int h, std::uint32_t seed)
+{
+    Artwork a = exporttest::animation(w, h, {100});
+    std::vector<std::uint8_t> px(std::size_t(w) * std::size_t(h) * 4);
+    for (std::size_t i = 0; i < px.size(); i += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        px[i] = std::uint8_t(seed >> 24), px[i + 1] = std::uint8_t(seed >> 16), px[i + 2] = std::uint8_t(seed >> 8);
+        const int kind = int(seed >> 5) % 4;
+        px[i + 3] = kind == 0 ? 0 : kind == 1 ? 255 : std::uint8_t(seed >> 12);
+    }
+    a.frames[0].traces.at(a.layers[0].id).image = PixelBuffer(w, h, px);
+    return a;
+}
+
+struct PictureCase {
+    Pos position;
+    Mode mode;
+    TimelapseBackground background;
+    bool band;
+};
+
+// Bands with empty captions (what no font changes), each background.
+constexpr PictureCase pictureCases[] = {
+    {Pos::none, Mode::perFrame, TimelapseBackground::transparent, false},
+    {Pos::none, Mode::perFrame, TimelapseBackground::black, false},
+    {Pos::below, Mode::perFrame, TimelapseBackground::white, true},
+    {Pos::above, Mode::fade, TimelapseBackground::transparent, true},
+    {Pos::left, Mode::animatedList, TimelapseBackground::black, true},
+    {Pos::right, Mode::perFrame, TimelapseBackground::transparent, true},
+};
+
+TimelapseOverlay overlayOf(const PictureCase& c)
+{
+    TimelapseOverlay overlay;
+    overlay.enabled = c.band;
+    overlay.position = c.position;
+    overlay.mode = c.mode;
+    return overlay;
+}
+
+TEST(TimelapseRender, TheExportsPicturesKeepTheirBytes)
+{
+    // Digests of the pictures as the export has always made them.
+    TimelapseRecorder recorder;
+    for (int i = 0; i < 3; ++i) recorder.captureFrame(i, varied(37, 23, std::uint32_t(i + 5)), "", "");
+    const char* expected[] = {
+        "fca65281f242e4d3fc1323316a3ac5965efd5121a798e8920df15e28682ac8d2",
+        "03c20452798ae6c9ae5723f56d8396f7035cde898ea62b65cf7507fb40c5b0ba",
+        "c9325aef17a1f4bcd16d1d93da22c6846872e257b5e7e1981a4aaf0dc7f8f59c",
+        "8019bc6a408839a6920617cfcc0f556d278d23ccbfc2257d7942cb64d57c3c5b",
+        "c136e268ca116136e91f584b99941a15fc173880dce0fddce665b24965423c7f",
+        "33f539b65ec5f68d43089b49bb6135b97fa79e104e332ada85485d7d5aad7a53",
+    };
+    std::size_t k = 0;
+    for (const PictureCase& c : pictureCases) {
+        const auto p = renderTimelapseFrame(recorder, 2, 3, c.background, overlayOf(c));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(digest::sha256Hex(p->pixels), expected[k]) << k;
+        ++k;
+    }
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(TimelapseRender, APreviewIsTheExportsPictureSampledDownToItsSize)
+{
+    TimelapseRecorder recorder;
+    for (int i = 0; i < 3; ++i)
+        recorder.captureFrame(i, varied(150, 80, std::uint32_t(i + 1)), i == 1 ? "Pencil Stroke" : "Fill", "drop.fill");
+    for (const PictureCase& c : pictureCases) {
+        SCOPED_TRACE(int(&c - pictureCases));
+        const TimelapseOverlay overlay = overlayOf(c);
+        const auto whole = renderTimelapseFrame(recorder, 2, 4, c.background, overlay);
+        ASSERT_TRUE(whole);
+        const auto size = timelapseFrameSize(recorder, 2, 4, overlay);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, std::pair(whole->width, whole->height));
+        const auto preview = renderTimelapsePreview(recorder, 2, 4, c.background, overlay, 190, 160);
+        ASSERT_TRUE(preview);
+        // The largest size of the picture's proportions within the box.
+        EXPECT_TRUE(preview->width == 190 || preview->height == 160);
+        EXPECT_LE(preview->width, 190);
+        EXPECT_LE(preview->height, 160);
+        EXPECT_NEAR(preview->height, double(preview->width) * whole->height / whole->width, 0.5);
+        // Each pixel is the whole picture's pixel nearest its centre.
+        int wrong = 0;
+        for (int y = 0; y < preview->height; ++y)
+            for (int x = 0; x < preview->width; ++x) {
+                const int sx = (2 * x + 1) * whole->width / (2 * preview->width);
+                const int sy = (2 * y + 1) * whole->height / (2 * preview->height);
+                const auto* a
+                    = preview->pixels.data() + (std::size_t(y) * std::size_t(preview->width) + std::size_t(x)) * 4;
+                const auto* b
+                    = whole->pixels.data() + (std::size_t(sy) * std::size_t(whole->width) + std::size_t(sx)) * 4;
+                wrong += !std::equal(a, a + 4, b);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // A picture that fits is the picture itself; frames that are not there give none.
+    TimelapseOverlay off;
+    const auto small = renderTimelapsePreview(recorder, 0, 1, TimelapseBackground::black, off, 190, 160);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixels, renderTimelapseFrame(recorder, 0, 1, TimelapseBackground::black, off)->pixels);
+    EXPECT_FALSE(renderTimelapsePreview(recorder, 3, 4, TimelapseBackground::black, off, 190, 160));
+    EXPECT_FALSE(timelapseFrameSize(recorder, -1, 4, off));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -516,7 +517,7 @@ TEST(HostileFiles, CelRecordsAreHeldToWhatACelOfTheCanvasCanHold)
     std::string zeros = "0";
     for (int i = 1; i < 300'000; ++i) zeros += ",0";
     std::string picture = emptyPicture(64, 64);
-    picture.insert(1, "\"x\":[" + zeros + "],");
+    picture.replace(picture.find("\"tilesV2Indices\":[]"), 19, "\"tilesV2Indices\":[" + zeros + "]");
     try {
         aff::decodeStream(
             streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, celJson(picture)));
@@ -708,4 +709,151 @@ TEST(HostileFiles, CelsAreDecodedWhileTheStreamDecompresses)
     EXPECT_LT(file.size(), std::size_t(2) << 20);
     EXPECT_EQ(aff::decode(file).frames.at(0).traces.size(), 64u);
     EXPECT_LT(peakMemoryOf([&] { aff::decode(file); }), std::uint64_t(80) << 20);
+}
+
+namespace {
+
+// A cel of a w x h picture with `members` added to it (to the cel's own
+// object, or to its picture's), on a canvas of the picture's size.
+Bytes celFile(int w, int h, const std::string& members, bool inPicture, std::uint32_t cels = 1, bool tiles = true)
+{
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", w, h);
+    // Without the tile layout, the picture's colours come from "pixels".
+    std::string picture
+        = tiles ? emptyPicture(w, h) : R"({"width":)" + std::to_string(w) + R"(,"height":)" + std::to_string(h) + "}";
+    if (inPicture) picture.insert(1, members + ",");
+    std::string cel = celJson(picture);
+    if (!inPicture) cel.insert(1, members + ",");
+    Bytes stream = streamHead + head(std::uint32_t(w), std::uint32_t(h)) + layerChunk(layer) + frameChunk(0);
+    for (std::uint32_t i = 0; i < cels; ++i) stream = stream + celChunk(0, i == 0 ? layer.id : Uuid::random(), cel);
+    return stream;
+}
+
+std::string numberList(std::size_t count, const std::string& entry = "0", const std::string& between = ",")
+{
+    std::string list = "[";
+    list.reserve(count * (entry.size() + between.size()) + 2);
+    for (std::size_t i = 0; i < count; ++i) list += (i ? between : "") + entry;
+    return list + "]";
+}
+
+} // namespace
+
+TEST(HostileFiles, CelNumberListsAndUnreadMembersBuildNoValuePerNumber)
+{
+    // A 64 x 64 cel in the number forms of older writers, spaced and with
+    // whole numbers written "8.0", a tilemap grid, and long members nobody
+    // reads (in the cel and in its picture): tens of thousands of numbers,
+    // read within a limit of a thousand JSON values. It reads exactly as
+    // the plain parse of its text does.
+    std::string pixels = "[";
+    for (int i = 0; i < 64 * 64 * 4; ++i)
+        pixels += std::string(i ? ",\n  " : "") + (i % 7 ? std::to_string(i % 256) : "8.0");
+    pixels += "]";
+    const std::string picture = R"({"width":64,"height":64,"pixels":)" + pixels + R"(,"x":)" + numberList(20'000)
+        + R"(,"pixelIndices":)" + numberList(64 * 64, "3", " , ") + "}";
+    const std::string cel = R"({"junk":)" + numberList(20'000, "[1,{\"a\":\"b\"}]") + R"(,"id":")"
+        + Uuid::random().toString() + R"(","position":[0,0],"opacity":1.0,"tilemapGrid":)"
+        + numberList(16 * 16, "2147483649") + R"(,"tilemapGridWidth":16,"tilemapGridHeight":16,"image":)" + picture
+        + "}";
+    const ArtworkLayer layer = ArtworkLayer::make("Layer", 64, 64);
+    aff::Limits limits;
+    limits.json.maxValues = 1000;
+    const Artwork read = aff::decodeStream(
+        streamHead + head(64, 64) + layerChunk(layer) + frameChunk(0) + celChunk(0, layer.id, cel), limits);
+    const Trace* trace = read.frames.at(0).trace(layer.id);
+    ASSERT_TRUE(trace);
+    const Trace plain = readJson<Trace>(parseJson(cel));
+    EXPECT_TRUE(std::ranges::equal(trace->image.pixels(), plain.image.pixels()));
+    EXPECT_EQ(trace->image.tiles(), plain.image.tiles());
+    ASSERT_TRUE(trace->image.pixelIndices());
+    EXPECT_EQ(*trace->image.pixelIndices(), *plain.image.pixelIndices());
+    EXPECT_EQ(trace->tilemapGrid, plain.tilemapGrid);
+    EXPECT_EQ(trace->image.pixel(1, 0), plain.image.pixel(1, 0));
+}
+
+TEST(HostileFiles, CelMembersPastWhatTheirPictureDeclaresAreRefused)
+{
+    // A 64 x 64 picture holds one index a pixel, four colour bytes a pixel,
+    // a tilemap grid of its sides' cells (the canvas's pixels at most), and
+    // single values for its position and sides.
+    const std::string sides = R"("tilemapGridWidth":4,"tilemapGridHeight":4)";
+    const struct {
+        const char* name;
+        std::string members;
+        bool inPicture;
+        const char* refusal; // null: opens
+    } cases[] = {
+        {"an index a pixel", R"("pixelIndices":)" + numberList(64 * 64), true, nullptr},
+        // Another plane read in its place: the list is not read.
+        {"an index more, not read", R"("pixelIndicesData":"AAAA","pixelIndices":)" + numberList(64 * 64 + 1), true,
+            nullptr},
+        {"an index more", R"("pixelIndices":)" + numberList(64 * 64 + 1), true,
+            "the index plane of a cel record holds 4097 entries, more than its 64 x 64 picture has pixels"},
+        {"colour bytes of another count", R"("pixels":)" + numberList(64 * 64 * 4 + 1), true,
+            "image.pixels: holds 16385 values, expected 16384 for 64 x 64 pixels"},
+        {"a grid of its cells", R"("tilemapGrid":)" + numberList(16) + "," + sides, false, nullptr},
+        {"a grid past its cells", R"("tilemapGrid":)" + numberList(17) + "," + sides, false,
+            "the tilemap grid of a cel record holds 17 cells, more than its 4 x 4 grid"},
+        {"a grid past the canvas", R"("tilemapGrid":)" + numberList(64 * 64 + 1), false,
+            "the tilemap grid of a cel record holds 4097 cells, more than the 64 x 64 canvas has pixels"},
+        {"a long position", R"("position":)" + numberList(40'000), false,
+            "the member \"position\" of a cel record holds 80001 bytes"},
+        {"a long side", R"("width":)" + numberList(40'000), true, "the member \"width\" of a cel record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool colours = c.members.starts_with("\"pixels\"");
+        const Bytes stream = celFile(64, 64, c.members, c.inPicture, 1, !colours);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(aff::decodeStream(stream));
+            continue;
+        }
+        try {
+            aff::decodeStream(stream);
+            ADD_FAILURE() << "opened";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(HostileFiles, LongNumberMembersOfCelsAreReadInMomentsAndLittleMemory)
+{
+    // Eight cels of a 512 x 512 canvas, each with two million zeros in one
+    // member (four megabytes of text a cel): within what a cel of the picture
+    // may hold, they once built two million JSON values each. Walked and
+    // refused (or passed over) without a value built, the read holds little
+    // beyond the stream.
+    const std::string zeros = numberList(2'000'000);
+    const struct {
+        const char* name;
+        std::string member;
+        bool inPicture;
+        bool opens;
+    } cases[] = {
+        {"unread, in the cel", "\"x\":" + zeros, false, true},
+        {"unread, in the picture", "\"x\":" + zeros, true, true},
+        {"index plane", "\"pixelIndices\":" + zeros, true, false},
+        {"colour bytes", "\"pixels\":" + zeros, true, false},
+        {"tilemap grid", "\"tilemapGrid\":" + zeros, false, false},
+        {"index plane, repeated", "\"pixelIndices\":" + zeros + ",\"pixelIndices\":" + zeros, true, false},
+        {"index plane, nested", "\"pixelIndices\":[" + zeros + "," + zeros + "]", true, false},
+        {"position", "\"position\":" + zeros, false, false},
+        // A syntax error past the list: the parser meets it at once.
+        {"index plane, then an error", "\"pixelIndices\":" + zeros + ",,", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file
+            = lzfse::encode(celFile(512, 512, c.member, c.inPicture, 8, !c.member.starts_with("\"pixels\"")));
+        const auto read = [&] {
+            if (c.opens)
+                EXPECT_EQ(aff::decode(file).frames.at(0).traces.size(), 8u);
+            else
+                EXPECT_ANY_THROW(aff::decode(file));
+        };
+        read();
+        EXPECT_LT(peakMemoryOf(read), std::uint64_t(96) << 20);
+    }
 }

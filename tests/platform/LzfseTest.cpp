@@ -686,8 +686,12 @@ TEST(LzfseDecode, TheFrontGivenBackWhileDecodingKeepsWhatLaterBlocksCopyFrom)
     EXPECT_GT(calls, 16u);
     ASSERT_EQ(bytes.size(), input.size());
     EXPECT_TRUE(intact);
-    const std::size_t tail = std::size_t(1) << 20;
-    EXPECT_TRUE(std::equal(input.end() - std::ptrdiff_t(tail), input.end(), bytes.data() + bytes.size() - tail));
+    // What came out after the last call is right too. Nothing before it may
+    // be read: the front given back may already be gone (the kernel takes
+    // such pages back only under memory pressure, so reading them would pass
+    // or fail with the machine's load).
+    ASSERT_LT(checkedFrom, bytes.size());
+    EXPECT_TRUE(std::equal(input.begin() + std::ptrdiff_t(checkedFrom), input.end(), bytes.data() + checkedFrom));
 }
 
 TEST(LzfseDecode, RandomDamageNeverCrashes)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -75,6 +76,26 @@ private:
 // LZVN block, larger ones FSE-compressed blocks; a block that would not get
 // smaller is stored raw. Empty input gives the bare end marker.
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input);
+
+// One stream compressed input after input, so that no more than one input
+// need be held at a time: each call appends the blocks encode(input) would
+// write, without its end marker (matches never reach into an earlier
+// input), and the stream ends with endMarker. The match finder's tables are
+// taken once and kept between calls.
+class StreamEncoder {
+public:
+    StreamEncoder();
+    ~StreamEncoder();
+    StreamEncoder(const StreamEncoder&) = delete;
+    StreamEncoder& operator=(const StreamEncoder&) = delete;
+
+    void encodeBlocks(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out);
+    static constexpr std::uint8_t endMarker[4] = {'b', 'v', 'x', '$'};
+
+private:
+    struct Tables;
+    std::unique_ptr<Tables> tables_;
+};
 
 // Decodes one complete stream. A stream that would produce more than
 // outputLimit bytes fails with outputTooLarge before that memory is taken.

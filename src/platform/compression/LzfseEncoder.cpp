@@ -730,26 +730,36 @@ private:
 
 } // namespace
 
+struct StreamEncoder::Tables {
+    // 2^15 rows of kMaxChain hold the window's 2^18 positions several
+    // times over; a larger table only costs cache misses.
+    MatchFinder finder {15, 18, kMaxDValue};
+};
+
+StreamEncoder::StreamEncoder() = default;
+StreamEncoder::~StreamEncoder() = default;
+
+void StreamEncoder::encodeBlocks(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out)
+{
+    if (input.size() < kLzvnThreshold) {
+        if (!input.empty()) encodeLzvnBlock(input, out);
+        return;
+    }
+    if (!tables_) tables_ = std::make_unique<Tables>();
+    for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
+        const std::size_t end = std::min(input.size(), begin + kSegmentSize);
+        BlockWriter writer(input.data(), begin, out);
+        tables_->finder.run(input.data(), begin, end,
+            [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) { writer.add(lit, l, m, d); });
+        writer.finish();
+    }
+}
+
 std::vector<std::uint8_t> encode(std::span<const std::uint8_t> input)
 {
     std::vector<std::uint8_t> out;
-    if (input.size() < kLzvnThreshold) {
-        if (!input.empty()) encodeLzvnBlock(input, out);
-    } else {
-        out.reserve(input.size() / 4 + 64);
-        // 2^15 rows of kMaxChain hold the window's 2^18 positions several
-        // times over; a larger table only costs cache misses.
-        MatchFinder finder(15, 18, kMaxDValue);
-        for (std::size_t begin = 0; begin < input.size(); begin += kSegmentSize) {
-            const std::size_t end = std::min(input.size(), begin + kSegmentSize);
-            BlockWriter writer(input.data(), begin, out);
-            finder.run(
-                input.data(), begin, end, [&](const std::uint8_t* lit, std::size_t l, std::size_t m, std::size_t d) {
-                    writer.add(lit, l, m, d);
-                });
-            writer.finish();
-        }
-    }
+    if (input.size() >= kLzvnThreshold) out.reserve(input.size() / 4 + 64);
+    StreamEncoder().encodeBlocks(input, out);
     append32(out, kEndOfStreamMagic);
     return out;
 }

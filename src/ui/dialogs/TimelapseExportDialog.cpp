@@ -116,6 +116,30 @@ bool isTextEditor(const QWidget* w)
         || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);
 }
 
+// The preview's frame in a box of `box` and the picture's place in it, for
+// a picture of the given proportions.
+struct PreviewPlaces {
+    QRectF frame;
+    QRectF area;
+};
+
+PreviewPlaces previewPlaces(QSizeF whole, double ratio)
+{
+    QSizeF box = whole;
+    if (box.width() / box.height() > ratio)
+        box.setWidth(box.height() * ratio);
+    else
+        box.setHeight(box.width() / ratio);
+    const QRectF frame(QPointF((whole.width() - box.width()) / 2, (whole.height() - box.height()) / 2), box);
+    const QRectF inner = frame.adjusted(10, 10, -10, -10);
+    QSizeF fit = inner.size();
+    if (fit.width() / std::max(fit.height(), 1.0) > ratio)
+        fit.setWidth(fit.height() * ratio);
+    else
+        fit.setHeight(fit.width() / ratio);
+    return {frame, QRectF(QPointF(inner.center().x() - fit.width() / 2, inner.center().y() - fit.height() / 2), fit)};
+}
+
 // The current capture rendered with the options, over the checkerboard,
 // pixels sharp, kept to its proportions.
 class PreviewBox : public QWidget {
@@ -127,6 +151,18 @@ public:
         setFixedSize(210, 180);
     }
 
+    double ratio() const
+    {
+        const auto& m = const_cast<TimelapseExportDialog&>(dialog_).model();
+        return m.previewAspectRatio(dialog_.previewFullSize());
+    }
+    // Where the picture goes, in device pixels: what a preview picture needs at most.
+    QSize pictureSize(double ratio) const
+    {
+        const QSizeF area = previewPlaces(QSizeF(width(), height()), ratio).area.size() * devicePixelRatioF();
+        return QSize(int(std::ceil(area.width())), int(std::ceil(area.height())));
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -134,28 +170,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QImage& image = dialog_.previewImage();
         const auto& m = const_cast<TimelapseExportDialog&>(dialog_).model();
-        const double ratio = m.previewAspectRatio(
-            image.isNull() ? std::nullopt : std::optional(std::pair(image.width(), image.height())));
-        QSizeF box(width(), height());
-        if (box.width() / box.height() > ratio)
-            box.setWidth(box.height() * ratio);
-        else
-            box.setHeight(box.width() / ratio);
-        const QRectF frame(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+        const PreviewPlaces places = previewPlaces(QSizeF(width(), height()), ratio());
+        const QRectF& frame = places.frame;
         QPainterPath shape;
         shape.addRoundedRect(frame, 6, 6);
         const QColor stage = QColor::fromRgbF(0.08f, 0.08f, 0.08f);
         p.fillPath(shape, stage);
         p.setClipPath(shape);
         if (!image.isNull()) {
-            const QRectF inner = frame.adjusted(10, 10, -10, -10);
-            QSizeF fit = inner.size();
-            if (fit.width() / std::max(fit.height(), 1.0) > ratio)
-                fit.setWidth(fit.height() * ratio);
-            else
-                fit.setHeight(fit.width() / ratio);
-            const QRectF area(
-                QPointF(inner.center().x() - fit.width() / 2, inner.center().y() - fit.height() / 2), fit);
+            const QRectF& area = places.area;
             const CheckerboardColors board = checkerboardColors(AppSettings::shared(), kitTheme());
             paintCheckerboard(p, area, 4, kitColor(this, board.light), kitColor(this, board.dark));
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -493,13 +516,21 @@ void TimelapseExportDialog::renderPreview()
 {
     TimelapseDialogModel& m = *model_;
     preview_ = QImage();
+    previewFullSize_.reset();
     const TimelapseRecorder* recorder = m.recorder();
     const auto index = m.shownFrameIndex();
     if (recorder && index) {
-        // At most 4x whatever the export's scale.
+        // At most 4x whatever the export's scale, and no larger than it shows:
+        // a large export's picture is never made whole for the preview.
         const TimelapseExportSettings s = m.settings();
-        if (auto picture = renderTimelapseFrame(*recorder, *index, std::min(s.scale, 4), s.background, s.overlay))
-            preview_ = rgbaPicture(picture->pixels, picture->width, picture->height);
+        const int scale = std::min(s.scale, 4);
+        if (const auto size = timelapseFrameSize(*recorder, *index, scale, s.overlay)) {
+            previewFullSize_ = *size;
+            const QSize fit = static_cast<PreviewBox*>(previewBox_)->pictureSize(m.previewAspectRatio(*size));
+            if (auto picture
+                = renderTimelapsePreview(*recorder, *index, scale, s.background, s.overlay, fit.width(), fit.height()))
+                preview_ = rgbaPicture(picture->pixels, picture->width, picture->height);
+        }
     }
     previewBox_->update();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -36,7 +37,11 @@ public:
     ~TimelapseExportDialog() override;
 
     TimelapseDialogModel& model() { return *model_; }
+    // The picture the preview shows: the export's picture (at most 4x)
+    // brought down to the preview's size on screen.
     const QImage& previewImage() const { return preview_; }
+    // The size of the export's picture it stands for; none without one.
+    std::optional<std::pair<int, int>> previewFullSize() const { return previewFullSize_; }
     QLabel* positionLabel() const { return position_; }
     QLabel* summaryLabel() const { return summary_; }
     QLabel* messageLabel() const { return message_; }
@@ -61,6 +66,7 @@ private:
     std::shared_ptr<TimelapseDialogModel> model_;
     Scheduler& scheduler_;
     QImage preview_;
+    std::optional<std::pair<int, int>> previewFullSize_;
     QWidget* row_ = nullptr;
     QWidget* previewBox_ = nullptr;
     QToolButton* playButton_ = nullptr;

@@ -84,6 +84,15 @@ QSize StyledDropdown::sizeHint() const
     return {6 + label + 3 + chevronWidth + 6, QFontMetrics(font).height() + 6};
 }
 
+QSize StyledDropdown::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    const QFont font = controlFont();
+    const int icon = displayedIcon().isEmpty() ? 0 : iconSide + 4;
+    const int label = kitTextWidth(font, displayedText().left(3) + QChar(0x2026)) + icon;
+    return {std::min(whole.width(), 6 + label + 3 + chevronWidth + 6), whole.height()};
+}
+
 void StyledDropdown::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = event->button() == Qt::LeftButton;

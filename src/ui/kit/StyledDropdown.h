@@ -38,6 +38,10 @@ public:
     DropdownPresenter& presenter() const { return *presenter_; }
 
     QSize sizeHint() const override;
+    // The box with the choice's first letters and "…": how narrow an owner
+    // that lets it shrink (a row wider than its bar) may make it. A box of
+    // fixed size policy (the default) keeps its whole choice.
+    QSize minimumSizeHint() const override;
 
 signals:
     void selectionChosen(int selection);

@@ -42,6 +42,10 @@ QWidget* labelled(const QString& caption, StyledDropdown* box, QWidget* parent)
     label->setFont(font);
     layout->addWidget(label);
     box->setParent(holder);
+    // A row wider than its bar shortens the value (its tool tip keeps it
+    // whole) rather than squeezing the caption or the row's other parts.
+    box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(box);
     return holder;
 }
@@ -72,7 +76,9 @@ int optionIndex(std::span<const InkMenuGroup> groups, InkType ink)
 InkRampStrip::InkRampStrip(QWidget* parent)
     : QWidget(parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Narrowed by a row wider than its bar, the strip shows the ramp's
+    // first swatches whole rather than being cut through one.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void InkRampStrip::setSwatches(std::vector<std::optional<PixelColor>> swatches)
@@ -82,10 +88,23 @@ void InkRampStrip::setSwatches(std::vector<std::optional<PixelColor>> swatches)
     update();
 }
 
+namespace {
+
+QSize stripSize(int swatches)
+{
+    return {2 * stripPadding + swatches * swatchWidth + std::max(0, swatches - 1), 2 * stripPadding + swatchHeight};
+}
+
+} // namespace
+
 QSize InkRampStrip::sizeHint() const
 {
-    const int n = int(swatches_.size());
-    return {2 * stripPadding + n * swatchWidth + std::max(0, n - 1), 2 * stripPadding + swatchHeight};
+    return stripSize(int(swatches_.size()));
+}
+
+QSize InkRampStrip::minimumSizeHint() const
+{
+    return stripSize(std::min(int(swatches_.size()), 4));
 }
 
 void InkRampStrip::paintEvent(QPaintEvent*)
@@ -101,6 +120,7 @@ void InkRampStrip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, false);
     int x = stripPadding;
     for (const std::optional<PixelColor>& swatch : swatches_) {
+        if (x + swatchWidth > width() - stripPadding) break;
         if (swatch)
             painter.fillRect(
                 QRect(x, stripPadding, swatchWidth, swatchHeight), QColor(swatch->r, swatch->g, swatch->b));
@@ -149,6 +169,7 @@ InkSettingsView::InkSettingsView(ToolManager& tools, PaletteManager& palettes, S
     noRamp_->setContentsMargins(4, 0, 4, 0);
     ramp->addWidget(noRamp_, 0, Qt::AlignVCenter);
     fromSelection_->setToolTip(QStringLiteral("Use palette multi-selection as shade ramp (Shift+click a range)"));
+    fromSelection_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     ramp->addWidget(fromSelection_, 0, Qt::AlignVCenter);
     QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);

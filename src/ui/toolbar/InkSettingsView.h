@@ -61,6 +61,9 @@ public:
     void setSwatches(std::vector<std::optional<PixelColor>> swatches);
     const std::vector<std::optional<PixelColor>>& swatches() const { return swatches_; }
     QSize sizeHint() const override;
+    // Four swatches (or all, when fewer): how narrow a row wider than its
+    // bar may make the strip.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

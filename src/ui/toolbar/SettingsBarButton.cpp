@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ferno {
 
 namespace {
@@ -37,6 +39,13 @@ QSize SettingsBarButton::sizeHint() const
     // is elided against, so a label is never cut in the box made for it.
     return {kitTextWidth(font(), text()) + 2 * horizontalPadding + 2,
         QFontMetrics(font()).height() + 2 * verticalPadding + 2};
+}
+
+QSize SettingsBarButton::minimumSizeHint() const
+{
+    const QSize whole = sizeHint();
+    const int least = kitTextWidth(font(), text().left(3) + QChar(0x2026)) + 2 * horizontalPadding + 2;
+    return {std::min(whole.width(), least), whole.height()};
 }
 
 QString SettingsBarButton::shownText() const

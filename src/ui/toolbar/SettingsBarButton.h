@@ -17,9 +17,12 @@ public:
     void setOn(bool on);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Room for the label's first letters and "…": how narrow an owner that
+    // lets the button shrink may make it (at its fixed size policy, the
+    // default, it keeps its whole label).
+    QSize minimumSizeHint() const override;
     // The label as drawn at the current width: whole, or elided when a row
-    // wider than its bar squeezed the button.
+    // wider than its bar narrowed the button.
     QString shownText() const;
 
 protected:

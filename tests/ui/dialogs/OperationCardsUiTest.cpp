@@ -21,6 +21,7 @@
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/LabelFitSupport.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
 #include "ui/panels/color/CompactColorPicker.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPointer>
@@ -62,13 +64,13 @@ struct Host {
     QWidget window;
     std::unique_ptr<CardHost> host;
 
-    Host()
+    explicit Host(int width = 8, int height = 6)
     {
         registerSessionReceivers(env.routes);
         registerOperationCardCommands(env.routes);
         EditorServices services = env.services();
         services.filePanel = &panel;
-        session = EditorSession::make(env.documents.makeDocument(8, 6), services);
+        session = EditorSession::make(env.documents.makeDocument(width, height), services);
         Artwork a = art();
         a.activeCel(a.layers[0].id); // the commands need a cel
         CommandFrame(*session).write(std::move(a));
@@ -555,6 +557,133 @@ TEST(OperationCardsUi, CardsWithChangingOptionsAreAsTallAsTheirContent)
                     EXPECT_LE(at.right(), card.width()) << button->text().toStdString();
                     EXPECT_GE(at.left(), 0) << button->text().toStdString();
                 }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The views under `root` that their layout gave less than they need: a
+// widget smaller than its minimum (a preview squeezed to a line), a value
+// field narrower than its value, or two neighbours of one layout that
+// overlap.
+QStringList squeezedViews(QWidget& root)
+{
+    QStringList faults;
+    const auto name = [](const QWidget* w) {
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName());
+    };
+    QList<QWidget*> views = root.findChildren<QWidget*>();
+    for (QWidget* view : views) {
+        if (!view->isVisibleTo(&root) || view->inherits("QScrollBar")) continue;
+        // The height a layout must give it, as the layout reads it: a set
+        // minimum wins over the hint; a frameless box inside its field is
+        // the field's to size.
+        const int least = std::min(view->maximumHeight(),
+            view->minimumHeight() > 0 ? view->minimumHeight() : view->minimumSizeHint().height());
+        auto* box = qobject_cast<QLineEdit*>(view);
+        if (view->sizePolicy().verticalPolicy() != QSizePolicy::Ignored && !(box && !box->hasFrame())
+            && view->height() + 1 < least)
+            faults << QStringLiteral("%1 is %2 px high, needs %3").arg(name(view)).arg(view->height()).arg(least);
+        if (auto* field = qobject_cast<QLineEdit*>(view); field && !field->text().isEmpty()) {
+            const QMargins m = field->textMargins();
+            const int needed = field->fontMetrics().horizontalAdvance(field->text()) + m.left() + m.right() + 4;
+            if (field->width() < needed)
+                faults << QStringLiteral("%1 value \"%2\" needs %3 px, has %4")
+                              .arg(name(field->parentWidget()), field->text())
+                              .arg(needed)
+                              .arg(field->width());
+        }
+        QLayout* layout = view->layout();
+        if (!layout) continue;
+        QList<QWidget*> laid;
+        for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisibleTo(&root) && layout->indexOf(child) >= 0) laid << child;
+        for (int i = 0; i < laid.size(); ++i)
+            for (int k = i + 1; k < laid.size(); ++k)
+                if (laid[i]->geometry().intersects(laid[k]->geometry()))
+                    faults << QStringLiteral("%1 overlaps %2").arg(name(laid[i]), name(laid[k]));
+    }
+    return faults;
+}
+
+} // namespace
+
+// Every effect the Effects menu opens, in windows of the sizes a 1280 x 800
+// and a smaller screen give: its preview keeps its height, every field its
+// whole value and one caption, nothing overlaps and no text is cut; the
+// card scrolls when its body is taller than the room, its buttons in sight.
+TEST(OperationCardsUi, EveryMenuEffectCardFitsItsBodyWhole)
+{
+    const std::string_view commands[] = {command::applyOutline, command::applyFill, command::applyDropShadow,
+        command::applyBlur, command::applyHueSaturation, command::applyLightnessContrast, command::applyColorCurves,
+        command::applyIndexShift, command::applyDynamicLight};
+    for (const QSize area : {QSize(1280, 800), QSize(1280, 775), QSize(960, 660)}) {
+        for (std::string_view command : commands) {
+            Host h(1024, 820); // four-digit positions, a preview as tall as the card shows
+            h.env.focused = h.session->id();
+            CommandFrame(*h.session).write([&] {
+                Artwork a = h.art();
+                a.setPixel(0, 3, 2, PixelColor {255, 0, 0, 255});
+                return a;
+            }());
+            h.window.resize(area);
+            h.host->setGeometry(h.window.rect());
+            h.env.center().post(std::string(command));
+            for (int i = 0; i < 4; ++i) QApplication::processEvents();
+            ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+            FernoDialog* dialog = h.host->dialog();
+            ASSERT_TRUE(dialog);
+            const auto check = [&](const char* state) {
+                SCOPED_TRACE(::testing::Message()
+                    << area.width() << "x" << area.height() << " " << h.title().toStdString() << " " << state);
+                for (int i = 0; i < 4; ++i) QApplication::processEvents();
+                auto* preview = dialog->findChild<QLabel*>(QStringLiteral("effectPreview"));
+                ASSERT_TRUE(preview);
+                ASSERT_FALSE(preview->pixmap().isNull());
+                EXPECT_GE(preview->height(), preview->pixmap().height() / preview->pixmap().devicePixelRatio());
+                EXPECT_EQ(squeezedViews(*dialog->card()).join(QStringLiteral("\n")).toStdString(), "");
+                EXPECT_EQ(test::paintedTextFaults(*dialog->card(), test::MeasureContrast::no)
+                              .join(QStringLiteral("\n"))
+                              .toStdString(),
+                    "");
+                // One caption a light field: the field's own, which also scrubs it.
+                QWidget* lightFields = dialog->findChild<QWidget*>(QStringLiteral("dynamicLightFields"));
+                for (const ScrubFieldBase* field :
+                    lightFields ? lightFields->findChildren<ScrubFieldBase*>() : QList<ScrubFieldBase*>()) {
+                    if (!field->isVisibleTo(dialog) || !field->caption()) continue;
+                    const QString caption = field->caption()->text();
+                    int shown = 0;
+                    for (const QLabel* label : dialog->findChildren<QLabel*>())
+                        if (label->isVisibleTo(dialog) && label->text() == caption) ++shown;
+                    EXPECT_EQ(shown, 0) << caption.toStdString() << " is written twice";
+                }
+            };
+            check("as opened");
+            // Each field at the ends of its range: the widest values it shows.
+            for (const bool top : {true, false}) {
+                // Typed past the end, the value stops at it; then shown as
+                // the field shows a value set from outside.
+                const auto toEnd = [top](auto* field) {
+                    field->lineEdit()->selectAll();
+                    QTest::keyClicks(field->lineEdit(), top ? QStringLiteral("99999") : QStringLiteral("-99999"));
+                    const auto end = field->value();
+                    field->setValue(end + (top ? -1 : 1));
+                    field->setValue(end);
+                };
+                for (ScrubField* field : dialog->card()->findChildren<ScrubField*>())
+                    if (field->isVisibleTo(dialog)) toEnd(field);
+                for (ScrubFieldDouble* field : dialog->card()->findChildren<ScrubFieldDouble*>())
+                    if (field->isVisibleTo(dialog)) toEnd(field);
+                check(top ? "at the top of each range" : "at the bottom of each range");
+            }
+            const QRect card = dialog->cardRect();
+            EXPECT_TRUE(QRect(QPoint(0, 0), area).contains(card)) << card.y() << " height " << card.height();
+            for (QWidget* part :
+                {static_cast<QWidget*>(dialog->confirmButton()), static_cast<QWidget*>(dialog->cancelButton())}) {
+                const QRect at(part->mapTo(dialog->card(), QPoint(0, 0)), part->size());
+                EXPECT_TRUE(QRect(QPoint(0, 0), card.size()).contains(at)) << at.y();
             }
         }
     }

@@ -2,6 +2,7 @@
 // step it only while the dialog shows and no text field is typed in, and
 // the options write the model.
 
+#include "support/PeakMemory.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/LabelFitSupport.h"
 
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace ferno {
@@ -30,10 +33,10 @@ struct View {
     std::unique_ptr<QWidget> window;
     TimelapseExportDialog* dialog = nullptr;
 
-    explicit View(int frames)
+    explicit View(int frames, int width = 16, int height = 8)
     {
         test::qtApp();
-        const Artwork art = Artwork::make(16, 8);
+        const Artwork art = Artwork::make(width, height);
         for (int i = 0; i < frames; ++i) recorder.captureFrame(i, art, "Step", "doc");
         model = std::make_shared<TimelapseDialogModel>(recorder, alive, scheduler);
         window = std::make_unique<QWidget>();
@@ -113,6 +116,37 @@ TEST(TimelapseExportDialog, CodecGroupOverlayRowsAndTheProgressCard)
     v.model->changed();
     EXPECT_FALSE(v.dialog->progressCard()->isVisibleTo(v.dialog));
     EXPECT_EQ(v.dialog->messageLabel()->text(), QStringLiteral("The export was cancelled; nothing was written."));
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+TEST(TimelapseExportDialog, APreviewCostsWhatItShowsNotTheExportsWholePicture)
+{
+    // A 1024 x 1024 canvas at the export's 4x: a 4096 x 4096 picture of
+    // 64 MiB, shown in a box of some 190 x 160 points.
+    View v(3, 1024, 1024);
+    ASSERT_EQ(v.model->scale, 4);
+    const double dpr = v.dialog->devicePixelRatioF();
+    const qsizetype onScreen = qsizetype(std::ceil(210 * dpr) * std::ceil(180 * dpr) * 4);
+    for (const bool captions : {false, true}) {
+        SCOPED_TRACE(captions ? "with captions" : "without");
+        v.model->overlayEnabled = captions;
+        v.model->optionsChanged();
+        const QImage& shown = v.dialog->previewImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_LE(shown.sizeInBytes(), onScreen);
+        // Square without the band, a little taller with it below.
+        EXPECT_NEAR(double(shown.height()) / shown.width(), captions ? 1.17 : 1.0, 0.02);
+        // The player's next picture takes about its own size, never the
+        // export's 64 MiB picture (nor its copy).
+        const std::uint64_t peak = test::peakMemoryOf([&] { v.model->stepForward(); });
+        EXPECT_LT(peak, std::uint64_t(24) << 20);
+        EXPECT_LE(v.dialog->previewImage().sizeInBytes(), onScreen);
+    }
 }
 
 } // namespace

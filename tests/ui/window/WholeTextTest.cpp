@@ -22,6 +22,7 @@
 #include "ui/dialogs/TilemapCards.h"
 #include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/InkSettingsView.h"
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
@@ -112,6 +113,69 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
                 }
                 if (dropdown(k) && original >= 0) emit dropdown(k)->selectionChosen(original);
                 QApplication::processEvents();
+            }
+        }
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The pencil's and the brush's rows with each paint and blend choice of
+// their ink settings, in a window filling a 1280 x 800 screen: a row wider
+// than the bar gives way by shortening its values (each keeps its whole
+// text as its tool tip), never by squeezing a caption.
+TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    EditorWindow w(QSize(1280, 800));
+    ToolManager& tools = w.session().toolManager();
+    QWidget& bar = *w.document.window().topBar();
+    QStringList faults;
+    for (Tool* tool : {static_cast<Tool*>(&tools.pencilTool), static_cast<Tool*>(&tools.brushTool)}) {
+        tools.setCurrentTool(*tool);
+        QApplication::processEvents();
+        const auto ink = bar.findChildren<InkSettingsView*>();
+        InkSettingsView* shown = nullptr;
+        for (InkSettingsView* view : ink)
+            if (view->isVisibleTo(&bar)) shown = view;
+        ASSERT_TRUE(shown) << tool->name();
+        for (int paint = 0; paint < shown->paintLogic()->optionCount(); ++paint) {
+            for (int blend = 0; blend < shown->blendMode()->optionCount(); ++blend) {
+                emit shown->paintLogic()->selectionChosen(paint);
+                emit shown->blendMode()->selectionChosen(blend);
+                QApplication::processEvents();
+                // The ramp as seeded (none here: no palette selection), then
+                // the longest the strip shows.
+                for (const bool longRamp : {false, true}) {
+                    if (longRamp) {
+                        if (shown->rampSection()->isHidden()) continue;
+                        std::vector<int> ramp(24);
+                        for (int i = 0; i < 24; ++i) ramp[std::size_t(i)] = i;
+                        tools.rampIndices.set(ramp);
+                        QApplication::processEvents();
+                    }
+                    const QString state = QStringLiteral("%1 row, paint %2, blend %3%4")
+                                              .arg(QString::fromStdString(tool->name()),
+                                                  QString::number(shown->paintLogic()->selection()),
+                                                  QString::number(shown->blendMode()->selection()),
+                                                  longRamp ? QStringLiteral(", 24-colour ramp") : QString());
+                    for (const QString& fault : paintedTextFaults(bar, MeasureContrast::no))
+                        faults << state + QStringLiteral(": ") + fault;
+                    // Nothing of the row is drawn narrower than it asks to be
+                    // at the least (a strip cut off, a caption squeezed).
+                    for (QWidget* part : shown->parentWidget()->findChildren<QWidget*>()) {
+                        if (!part->isVisibleTo(&bar) || !part->parentWidget()->layout()) continue;
+                        const int least
+                            = part->minimumWidth() > 0 ? part->minimumWidth() : part->minimumSizeHint().width();
+                        if (part->width() + 1 < least)
+                            faults << state
+                                    + QStringLiteral(": %1 %2 px wide, needs %3")
+                                          .arg(QString::fromLatin1(part->metaObject()->className()))
+                                          .arg(part->width())
+                                          .arg(least);
+                    }
+                }
+                tools.rampIndices.set({});
             }
         }
     }

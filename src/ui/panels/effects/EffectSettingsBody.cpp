@@ -495,7 +495,9 @@ QWidget* EffectSettingsBody::intRow(const QString& caption, const QString& unit,
     layout->addStretch(1);
     auto* field = new ScrubField(unit, int(shown(read())), lower, upper, 8, line);
     field->setObjectName(caption);
-    field->setFixedWidth(52);
+    // 52 wide, or as wide as the unit and the range's longest value need.
+    const QString low = QString::number(lower), high = QString::number(upper);
+    field->fitWidth(low.size() > high.size() ? low : high, 52);
     layout->addWidget(field);
     connect(field, &ScrubField::valueChanged, this, [this, store](int v) {
         gesture(true);
@@ -1196,20 +1198,27 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
     QWidget* holder = L.grid->parentWidget();
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const LightFieldCell cell = cells[i];
-        auto* box = new QWidget(holder);
-        auto* stack = new QVBoxLayout(box);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(2);
+        // The field's own caption names it (and scrubs it): a second one
+        // above would say it twice. The field is as wide as its caption and
+        // the range's longest value.
         const QString caption = fromView(cell.caption);
-        stack->addWidget(smallCaption(caption, 10, box));
         const double value = lightFieldShown(effect, cell.field, w, h);
+        const QString widest = [&] {
+            const auto shownAs = [&](double v) {
+                return cell.integer ? QString::number(std::int64_t(v)) : QString::number(v, 'f', cell.decimals);
+            };
+            const QString low = shownAs(cell.lower), high = shownAs(cell.upper);
+            return low.size() > high.size() ? low : high;
+        }();
+        ScrubFieldBase* added = nullptr;
         const auto store = [this, field = cell.field](double v) {
             gesture(true);
             write([&](LayerEffect& e) { writeLightField(e, field, v); });
         };
         if (cell.integer) {
             auto* field = new ScrubField(caption, int(std::clamp(value, cell.lower, cell.upper)), int(cell.lower),
-                int(cell.upper), cell.sensitivity, box);
+                int(cell.upper), cell.sensitivity, holder);
+            added = field;
             field->setObjectName(caption);
             connect(field, &ScrubField::valueChanged, this, [store](int v) { store(v); });
             const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
@@ -1224,10 +1233,10 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
                 show(shown(), false);
             });
             L.fieldRefreshers.push_back([show](const LayerEffect& e) { show(e, true); });
-            stack->addWidget(field);
         } else {
             auto* field = new ScrubFieldDouble(caption, std::clamp(value, cell.lower, cell.upper), cell.lower,
-                cell.upper, cell.sensitivity, cell.decimals, box);
+                cell.upper, cell.sensitivity, cell.decimals, holder);
+            added = field;
             field->setObjectName(caption);
             connect(field, &ScrubFieldDouble::valueChanged, this, [store](double v) { store(v); });
             const auto show = [this, field, cell](const LayerEffect& e, bool typing) {
@@ -1241,9 +1250,9 @@ void EffectSettingsBody::rebuildLightFields(const LayerEffect& effect)
                 show(shown(), false);
             });
             L.fieldRefreshers.push_back([show](const LayerEffect& e) { show(e, true); });
-            stack->addWidget(field);
         }
-        L.grid->addWidget(box, int(i / 2), int(i % 2), Qt::AlignLeft | Qt::AlignTop);
+        added->fitWidth(widest);
+        L.grid->addWidget(added, int(i / 2), int(i % 2), Qt::AlignLeft | Qt::AlignTop);
     }
 }
 

@@ -1,0 +1,406 @@
+#include "base/JsonTextWalk.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace ferno::jsonText {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+void skipSpace(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && isSpace(text[at])) ++at;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Four hex digits at `at`, or -1.
+int hexQuad(std::string_view text, std::size_t at)
+{
+    if (text.size() - at < 4) return -1;
+    int value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int digit = hexValue(text[at + i]);
+        if (digit < 0) return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// A UTF-8 sequence beginning at `at` (a byte of 0x80 or more), in the
+// ranges the parser takes; its length, or 0.
+std::size_t utf8Sequence(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return at + i < text.size() ? std::uint8_t(text[at + i]) : 0; };
+    const auto in = [](std::uint8_t b, std::uint8_t low, std::uint8_t high) { return b >= low && b <= high; };
+    const std::uint8_t b0 = byte(0);
+    if (in(b0, 0xC2, 0xDF)) return in(byte(1), 0x80, 0xBF) ? 2 : 0;
+    if (in(b0, 0xE0, 0xEF)) {
+        const std::uint8_t low = b0 == 0xE0 ? 0xA0 : 0x80;
+        const std::uint8_t high = b0 == 0xED ? 0x9F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(b0, 0xF0, 0xF4)) {
+        const std::uint8_t low = b0 == 0xF0 ? 0x90 : 0x80;
+        const std::uint8_t high = b0 == 0xF4 ? 0x8F : 0xBF;
+        return in(byte(1), low, high) && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+// From the opening quote to past the closing one.
+bool skipString(std::string_view text, std::size_t& at)
+{
+    ++at;
+    while (at < text.size()) {
+        const auto c = std::uint8_t(text[at]);
+        if (c == '"') {
+            ++at;
+            return true;
+        }
+        if (c < 0x20) return false;
+        if (c == '\\') {
+            if (++at >= text.size()) return false;
+            const char e = text[at];
+            if (e == 'u') {
+                const int unit = hexQuad(text, at + 1);
+                if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return false;
+                at += 5;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    // A high surrogate stands only before a low one.
+                    if (text.size() - at < 2 || text[at] != '\\' || text[at + 1] != 'u') return false;
+                    const int low = hexQuad(text, at + 2);
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                    at += 6;
+                }
+                continue;
+            }
+            if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) return false;
+            ++at;
+            continue;
+        }
+        if (c >= 0x80) {
+            const std::size_t length = utf8Sequence(text, at);
+            if (length == 0) return false;
+            at += length;
+            continue;
+        }
+        ++at;
+    }
+    return false;
+}
+
+// A number in the JSON grammar, as the parser would hold it.
+struct Number {
+    enum class Kind { unsigned_, integer, fractional } kind = Kind::unsigned_;
+    std::uint64_t u = 0;
+    std::int64_t i = 0;
+    double d = 0;
+};
+
+// Scans a number at `at`; nothing when the grammar refuses it, or when the
+// parser's own conversion may refuse it (a value out of a double's range).
+std::optional<Number> scanNumber(std::string_view text, std::size_t& at)
+{
+    const std::size_t start = at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (negative) ++at;
+    if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
+    Number n;
+    bool overflow = false;
+    if (text[at] == '0') {
+        ++at;
+    } else {
+        while (at < text.size() && isDigit(text[at])) {
+            const auto digit = std::uint64_t(text[at] - '0');
+            if (n.u > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+            n.u = n.u * 10 + digit;
+            ++at;
+        }
+    }
+    bool fractional = false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
+        while (at < text.size() && isDigit(text[at])) ++at;
+        fractional = true;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
+        while (at < text.size() && isDigit(text[at])) ++at;
+        fractional = true;
+    }
+    if (!fractional && !overflow) {
+        if (!negative) return n;
+        // The parser holds a negative integer as a signed one when it fits.
+        if (n.u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1) {
+            n.kind = Number::Kind::integer;
+            n.i = n.u == 0 ? 0 : std::int64_t(0 - n.u);
+            return n;
+        }
+    }
+    n.kind = Number::Kind::fractional;
+    const auto [end, ec] = std::from_chars(text.data() + start, text.data() + at, n.d);
+    if (ec != std::errc() || end != text.data() + at || !std::isfinite(n.d)) return std::nullopt;
+    return n;
+}
+
+// The entry as T, when JsonCodec<T> takes it (the same rules).
+template <class T> std::optional<T> integerOf(const Number& n)
+{
+    switch (n.kind) {
+    case Number::Kind::unsigned_:
+        if (n.u > std::uint64_t(std::numeric_limits<T>::max())) return std::nullopt;
+        return T(n.u);
+    case Number::Kind::integer:
+        if (!std::in_range<T>(n.i)) return std::nullopt;
+        return T(n.i);
+    case Number::Kind::fractional:
+        if (!std::isfinite(n.d) || std::trunc(n.d) != n.d) return std::nullopt;
+        if (n.d < double(std::numeric_limits<T>::min()) || n.d > double(std::numeric_limits<T>::max()))
+            return std::nullopt;
+        return T(n.d);
+    }
+    return std::nullopt;
+}
+
+Json jsonOf(const Number& n)
+{
+    switch (n.kind) {
+    case Number::Kind::unsigned_:
+        return Json(n.u);
+    case Number::Kind::integer:
+        return Json(n.i);
+    case Number::Kind::fractional:
+        break;
+    }
+    return Json(n.d);
+}
+
+// A value of the same kind as the one at `at`, for the codec's message.
+Json standInFor(char first)
+{
+    switch (first) {
+    case '"':
+        return Json(std::string());
+    case '[':
+        return Json::array();
+    case '{':
+        return Json::object();
+    case 'n':
+        return Json(nullptr);
+    default:
+        return Json(first == 't');
+    }
+}
+
+// Walks the entries of the array at `at`, handing each number taken to
+// `take` (index, value); the first refused entry goes to `refused`.
+template <class T, class Take, class Refuse>
+bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take, Refuse&& refused)
+{
+    if (at >= text.size() || text[at] != '[' || levels < 1) return false;
+    ++at;
+    skipSpace(text, at);
+    if (at < text.size() && text[at] == ']') {
+        ++at;
+        return true;
+    }
+    for (std::size_t index = 0;; ++index) {
+        if (at >= text.size()) return false;
+        const char c = text[at];
+        // The common case first: a few plain digits.
+        bool taken = false;
+        if (isDigit(c) && sizeof(T) < 8) {
+            std::uint64_t value = std::uint64_t(c - '0');
+            std::size_t end = at + 1;
+            // No digit may follow a leading zero.
+            while (c != '0' && end < text.size() && end - at < 11 && isDigit(text[end]))
+                value = value * 10 + std::uint64_t(text[end++] - '0');
+            // A whole number written with a fraction of zeros ("8.0"), as
+            // older writers did: the same value (exact for these types).
+            if (end + 1 < text.size() && text[end] == '.' && text[end + 1] == '0') {
+                std::size_t zeros = end + 1;
+                while (zeros < text.size() && text[zeros] == '0') ++zeros;
+                if (zeros < text.size() && text[zeros] != 'e' && text[zeros] != 'E' && !isDigit(text[zeros]))
+                    end = zeros;
+            }
+            if (end < text.size() && (text[end] == ',' || text[end] == ']' || isSpace(text[end]))
+                && value <= std::uint64_t(std::numeric_limits<T>::max())) {
+                take(index, T(value));
+                at = end;
+                taken = true;
+            }
+        }
+        if (taken) {
+        } else if (c == '-' || isDigit(c)) {
+            const auto number = scanNumber(text, at);
+            if (!number) return false;
+            if (const auto value = integerOf<T>(*number))
+                take(index, *value);
+            else
+                refused(index, jsonOf(*number));
+        } else {
+            if (!skipValue(text, at, levels - 1)) return false;
+            refused(index, standInFor(c));
+        }
+        skipSpace(text, at);
+        if (at >= text.size()) return false;
+        if (text[at] == ']') {
+            ++at;
+            return true;
+        }
+        if (text[at] != ',') return false;
+        ++at;
+        skipSpace(text, at);
+    }
+}
+
+bool skipEntry(std::string_view text, std::size_t& at, int levels);
+
+// Past a run of whole numbers of a few digits each followed at once by a
+// comma ("0,0,0,"), the bulk of older writers' lists: no conversion is
+// needed to know them valid. Stops at the first entry of any other form.
+void skipPlainRun(std::string_view text, std::size_t& at)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin + at;
+    for (;;) {
+        const char* q = p;
+        if (q == end || !isDigit(*q)) break;
+        if (*q++ != '0')
+            while (q != end && q - p < 19 && isDigit(*q)) ++q;
+        if (q == end || *q != ',') break;
+        p = q + 1;
+    }
+    at = std::size_t(p - begin);
+}
+
+} // namespace
+
+bool skipValue(std::string_view text, std::size_t& at, int levels)
+{
+    if (at >= text.size()) return false;
+    const char c = text[at];
+    switch (c) {
+    case '"':
+        return skipString(text, at);
+    case 't':
+    case 'f':
+    case 'n': {
+        const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+        if (text.substr(at, word.size()) != word) return false;
+        at += word.size();
+        return true;
+    }
+    case '[':
+    case '{': {
+        if (levels < 1) return false;
+        const char close = c == '[' ? ']' : '}';
+        ++at;
+        skipSpace(text, at);
+        if (at < text.size() && text[at] == close) {
+            ++at;
+            return true;
+        }
+        for (;;) {
+            if (close == ']') {
+                skipPlainRun(text, at);
+                skipSpace(text, at);
+            }
+            if (close == '}') {
+                if (at >= text.size() || text[at] != '"' || !skipString(text, at)) return false;
+                skipSpace(text, at);
+                if (at >= text.size() || text[at] != ':') return false;
+                ++at;
+                skipSpace(text, at);
+            }
+            if (!skipEntry(text, at, levels - 1)) return false;
+            skipSpace(text, at);
+            if (at >= text.size()) return false;
+            if (text[at] == close) {
+                ++at;
+                return true;
+            }
+            if (text[at] != ',') return false;
+            ++at;
+            skipSpace(text, at);
+        }
+    }
+    default:
+        return scanNumber(text, at).has_value();
+    }
+}
+
+namespace {
+
+// An entry of an array or object: a whole number of a few digits (the
+// common case, which needs no conversion to be known valid) at once.
+bool skipEntry(std::string_view text, std::size_t& at, int levels)
+{
+    std::size_t end = at;
+    while (end < text.size() && end - at < 19 && isDigit(text[end])) ++end;
+    const bool plain = end > at && (text[at] != '0' || end == at + 1) && end < text.size()
+        && (text[end] == ',' || text[end] == ']' || text[end] == '}' || isSpace(text[end]));
+    if (!plain) return skipValue(text, at, levels);
+    at = end;
+    return true;
+}
+
+} // namespace
+
+template <class T> std::optional<NumberList> walkNumberList(std::string_view text, std::size_t& at, int levels)
+{
+    NumberList list;
+    const std::size_t open = at;
+    std::size_t count = 0;
+    const bool walked = walkEntries<T>(
+        text, at, levels, [&](std::size_t, T) { ++count; },
+        [&](std::size_t index, Json value) {
+            ++count;
+            if (!list.firstRefused) list.firstRefused.emplace(index, std::move(value));
+        });
+    if (!walked) return std::nullopt;
+    list.items = text.substr(open + 1, at - 1 - (open + 1));
+    list.count = count;
+    return list;
+}
+
+template <class T> void readNumberList(const NumberList& list, T* out, std::size_t count)
+{
+    // The items again, with their brackets: they were walked whole before.
+    const std::string_view text(list.items.data() - 1, list.items.size() + 2);
+    std::size_t at = 0;
+    walkEntries<T>(
+        text, at, maxJsonDepth,
+        [&](std::size_t index, T value) {
+            if (index < count) out[index] = value;
+        },
+        [](std::size_t, const Json&) {});
+}
+
+template std::optional<NumberList> walkNumberList<std::uint8_t>(std::string_view, std::size_t&, int);
+template std::optional<NumberList> walkNumberList<std::uint32_t>(std::string_view, std::size_t&, int);
+template std::optional<NumberList> walkNumberList<std::int64_t>(std::string_view, std::size_t&, int);
+template void readNumberList<std::uint8_t>(const NumberList&, std::uint8_t*, std::size_t);
+template void readNumberList<std::uint32_t>(const NumberList&, std::uint32_t*, std::size_t);
+template void readNumberList<std::int64_t>(const NumberList&, std::int64_t*, std::size_t);
+
+} // namespace ferno::jsonText
