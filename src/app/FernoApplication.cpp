@@ -75,6 +75,7 @@
 #include "ui/home/HomeNetworkPanel.h"
 #include "ui/home/HomeView.h"
 #include "ui/kit/InstructionsPopup.h"
+#include "ui/kit/InterfaceFont.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/kit/ThemeService.h"
@@ -1041,6 +1042,7 @@ int runFerno(int argc, char** argv)
     QApplication qtApp(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Ferno"));
     QApplication::setApplicationName(QStringLiteral("Ferno"));
+    installReadableInterfaceFont();
 
     std::map<std::string, std::string> environment;
     const auto env = QProcessEnvironment::systemEnvironment();

@@ -11,6 +11,7 @@
 #include "ui/canvas/ReadableMarks.h"
 #include "ui/canvas/TextOverlayPainter.h"
 #include "ui/canvas/TransformOverlayPainter.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/RectConversions.h"
 #include "ui/kit/RgbaPicture.h"
 
@@ -69,7 +70,7 @@ void strokeTwoTone(QPainter& painter, const QPainterPath& path)
 
 QFont monospaced(int pixelSize, QFont::Weight weight)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kitMonospacedFont();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     return font;

@@ -110,7 +110,7 @@ void paintGradientLine(QPainter& painter, Point start, Point end, const QColor& 
 
 void paintHandleValueLabel(QPainter& painter, const std::string& text, Point p)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kitMonospacedFont();
     font.setPixelSize(10);
     font.setWeight(QFont::Medium);
     const QFontMetricsF metrics(font);

@@ -51,8 +51,13 @@ QString qs(std::string_view text)
 QLabel* rowLabel(const QString& text)
 {
     auto* label = bodySecondaryText(text, 10);
-    // 50 points in the design; the desktop's caption font needs a little more.
-    label->setFixedWidth(58);
+    // 50 points in the design; the column is as wide as its widest caption
+    // in the desktop's face, so that every row's controls line up.
+    label->setFixedWidth(std::max(58,
+        kitWidestTextWidth(label->font(),
+            {QStringLiteral("Loop"), QStringLiteral("Hold last"), QStringLiteral("Range"), QStringLiteral("Number"),
+                QStringLiteral("Layout"), QStringLiteral("Cols"), QStringLiteral("Pad"), QStringLiteral("Slices"),
+                QStringLiteral("Style")})));
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
 }
@@ -213,7 +218,7 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     pc->addWidget(playback_);
     auto* sizeRow = new QHBoxLayout;
     size_ = new QLabel;
-    QFont mono(QStringLiteral("Monospace"));
+    QFont mono(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(11);
     size_->setFont(mono);

@@ -81,7 +81,7 @@ protected:
         const QRectF text(20, 0, width() - 70, height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
             QFontMetrics(p.font()).elidedText(this->text(), Qt::ElideRight, int(text.width())));
-        QFont mono(QStringLiteral("Monospace"));
+        QFont mono(kitMonospacedFamily());
         mono.setStyleHint(QFont::Monospace);
         mono.setPointSizeF(9);
         p.setFont(mono);
@@ -220,6 +220,7 @@ EditCyclesDialogView::EditCyclesDialogView(EditorSession& session, QWidget* pare
     rightLayout->setContentsMargins(0, 0, 0, 0);
     placeholder_ = bodySecondaryText(QStringLiteral("Select a label or cycle to edit"), 10);
     placeholder_->setAlignment(Qt::AlignCenter);
+    placeholder_->setWordWrap(true);
     rightLayout->addWidget(placeholder_, 1);
     editor_ = new QWidget;
     auto* editor = new QVBoxLayout(editor_);
@@ -252,7 +253,7 @@ EditCyclesDialogView::EditCyclesDialogView(EditorSession& session, QWidget* pare
         model_.applyCycleEdits();
     });
     editor->addLayout(property(QStringLiteral("Type"), type_));
-    QFont mono(QStringLiteral("Monospace"));
+    QFont mono(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(10);
     from_ = new QLineEdit;

@@ -107,9 +107,10 @@ public:
         , model_(model)
     {
         setObjectName(QStringLiteral("spriteSheetPreview"));
-        // 460 points high where the window allows; down to 80 in a small window,
-        // so the settings below (with the room they keep) always show.
-        setMinimumHeight(80);
+        // 460 points high where the window allows; down to 60 in a small window,
+        // so the settings below (with the room they keep) always show, also in
+        // a face whose lines are taller than the design's.
+        setMinimumHeight(60);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMouseTracking(true);
         // A click here takes the focus from a field, so the arrows reach the guides.

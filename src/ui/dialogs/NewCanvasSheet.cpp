@@ -188,7 +188,7 @@ private:
     QFont titleFont() const { return kitSystemFont(titleSize_, selected_ || tinted_ ? QFont::DemiBold : QFont::Normal); }
     static QFont sizeFont()
     {
-        QFont mono(QStringLiteral("Monospace"));
+        QFont mono(kitMonospacedFamily());
         mono.setStyleHint(QFont::Monospace);
         mono.setPointSizeF(10);
         return mono;
@@ -491,7 +491,7 @@ void NewCanvasPreviewView::paintEvent(QPaintEvent*)
     p.drawPath(shape);
 
     // The read-outs under the drawing area.
-    QFont mono(QStringLiteral("Monospace"));
+    QFont mono(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(11);
     p.setFont(mono);
@@ -621,7 +621,7 @@ QWidget* NewCanvasSheet::buildDimensionField(Dimension d, const QString& label)
     auto* caption = new DimensionCaption(label, model_, d, field);
     auto* edit = new QLineEdit(field);
     edit->setFixedWidth(90);
-    QFont mono(QStringLiteral("Monospace"));
+    QFont mono(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     edit->setFont(mono);
     edit->setText(qs(model_.editText(d)));

@@ -135,7 +135,7 @@ protected:
         p.setFont(small);
         p.setPen(kitReadableColor(kitColor(this, theme.secondaryText), under));
         p.drawText(QRectF(66, 8, width() - 70, 14), Qt::AlignLeft | Qt::AlignVCenter, label_.toUpper());
-        QFont mono(QStringLiteral("monospace"));
+        QFont mono(kitMonospacedFamily());
         mono.setPointSizeF(12);
         mono.setWeight(active_ ? QFont::DemiBold : QFont::Normal);
         p.setFont(mono);
@@ -344,7 +344,7 @@ ReplaceColorDialogContent::ReplaceColorDialogContent(EditorSession& session, Dia
     left->addWidget(grid_);
     hint_ = new QLabel(this);
     hint_->setObjectName(QStringLiteral("replaceColorHint"));
-    hint_->setFont(QFont(QStringLiteral("monospace"), 9));
+    hint_->setFont(QFont(kitMonospacedFamily(), 9));
     hint_->setWordWrap(true);
     left->addWidget(hint_);
     pickerHeader_ = header(QString(), this);
@@ -365,7 +365,7 @@ ReplaceColorDialogContent::ReplaceColorDialogContent(EditorSession& session, Dia
     right->addWidget(previewBox_);
     count_ = new QLabel(this);
     count_->setObjectName(QStringLiteral("replaceCount"));
-    QFont cf(QStringLiteral("monospace"));
+    QFont cf(kitMonospacedFamily());
     cf.setPointSizeF(10);
     cf.setWeight(QFont::Medium);
     count_->setFont(cf);

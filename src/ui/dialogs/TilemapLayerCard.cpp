@@ -122,6 +122,8 @@ public:
         warning_ = caption({}, this);
         warning_->setObjectName(QStringLiteral("divideWarning"));
         warning_->setFont(kitSystemFont(10));
+        // The form keeps its width; a wide face wraps the warning.
+        warning_->setWordWrap(true);
         column->addWidget(warning_);
 
         if (!artwork_.tilesets.empty()) {

@@ -99,7 +99,10 @@ QWidget* labelled(const QString& label, QWidget* control)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     auto* name = caption(label);
-    name->setFixedWidth(55);
+    // One column for the overlay rows' captions, as wide as the widest.
+    name->setFixedWidth(std::max(55,
+        kitWidestTextWidth(
+            name->font(), {QStringLiteral("Position"), QStringLiteral("Mode"), QStringLiteral("Theme")})));
     name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(name);
     layout->addWidget(control);

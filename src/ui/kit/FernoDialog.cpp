@@ -126,6 +126,12 @@ DialogCardSize FernoDialog::cardSize() const
         {options_.maxWidth, options_.idealWidth, options_.idealHeight, options_.maxHeight});
 }
 
+QSize FernoDialog::sizeHint() const
+{
+    const int need = bodyHolder_ ? bodyHolder_->minimumSizeHint().width() + 2 : 0;
+    return {std::max(cardRect().width(), need) + 16, card()->sizeHint().height() + 16};
+}
+
 void FernoDialog::areaResized()
 {
     const DialogCardSize size = cardSize();

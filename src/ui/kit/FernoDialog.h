@@ -65,6 +65,9 @@ public:
     QWidget* helpButton() const { return help_; }
     QScrollArea* scrollArea() const { return scroll_; }
     DialogCardSize cardSize() const;
+    // An area that shows the card whole: as wide as its body's controls
+    // need, with the 8-point clearance on each side.
+    QSize sizeHint() const override;
 
 signals:
     void finished(bool confirmed);

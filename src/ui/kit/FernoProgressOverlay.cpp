@@ -33,7 +33,7 @@ QLabel* detailLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     QFont font = kitSystemFont(8);
-    font.setFamily(QStringLiteral("Monospace"));
+    font.setFamily(kitMonospacedFamily());
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
     setTextColor(label, kitColor(parent, kitTheme().secondaryText));

@@ -2,6 +2,7 @@
 
 #include "platform/qt/ColorContrast.h"
 #include "platform/qt/SystemAppearance.h"
+#include "ui/kit/InterfaceFont.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ThemeService.h"
 
@@ -76,6 +77,13 @@ int kitTextWidth(const QFont& font, const QString& text)
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
 }
 
+int kitWidestTextWidth(const QFont& font, std::initializer_list<QString> texts)
+{
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, kitTextWidth(font, text));
+    return widest;
+}
+
 QString kitElidedText(const QFont& font, const QString& text, int room)
 {
     if (kitTextWidth(font, text) <= room) return text;
@@ -84,19 +92,31 @@ QString kitElidedText(const QFont& font, const QString& text, int room)
 
 // Readouts pad numbers with spaces to keep their columns, which needs a
 // fixed-pitch face. Without a "Monospace" alias the match falls to a
-// proportional face, so the first installed fixed-pitch family stands in.
+// proportional face, or to a dingbats face when fontconfig has no rules at
+// all, so the first installed fixed-pitch family that writes text stands in.
 QString kitMonospacedFamily()
 {
     static const QString family = [] {
         QFont generic(QStringLiteral("Monospace"));
         generic.setStyleHint(QFont::Monospace);
-        if (QFontInfo(generic).fixedPitch()) return generic.family();
+        if (QFontInfo(generic).fixedPitch() && kitFaceWritesText(generic)) return generic.family();
         // A listed alias can claim fixed pitch yet resolve to another face.
-        for (const QString& candidate : QFontDatabase::families())
-            if (QFontDatabase::isFixedPitch(candidate) && QFontInfo(QFont(candidate)).fixedPitch()) return candidate;
+        for (const QString& candidate : QFontDatabase::families()) {
+            const QFont font(candidate);
+            if (QFontDatabase::isFixedPitch(candidate) && QFontInfo(font).fixedPitch() && kitFaceWritesText(font))
+                return candidate;
+        }
         return generic.family();
     }();
     return family;
+}
+
+QFont kitMonospacedFont(double pointSize, QFont::Weight weight)
+{
+    QFont result = kitSystemFont(pointSize > 0 ? pointSize : QApplication::font().pointSizeF(), weight);
+    result.setFamily(kitMonospacedFamily());
+    result.setStyleHint(QFont::Monospace);
+    return result;
 }
 
 QFont kitFont(const ThemeFont& font)

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ int kitWidestRunWidth(const QFontMetrics& metrics, QStringView alphabet, int cou
 // advance can round a fractional width down, and a box sized from it would
 // then cut the text it was sized for.
 int kitTextWidth(const QFont& font, const QString& text);
+// The widest of the texts in the font, rounded up: a caption column as
+// wide as its longest caption in the face the desktop gives.
+int kitWidestTextWidth(const QFont& font, std::initializer_list<QString> texts);
 // The text as it shows in `room` pixels: whole when its rounded-up width
 // fits, else cut with "…".
 QString kitElidedText(const QFont& font, const QString& text, int room);
@@ -42,6 +46,9 @@ QFont kitFont(const ThemeFont& font);
 QFont kitSystemFont(double pointSize, QFont::Weight weight = QFont::Normal);
 // A fixed-pitch family that is installed, for digits that must line up.
 QString kitMonospacedFamily();
+// The system font in that family at a point size (the system's when 0):
+// never the "monospace" alias itself, which may resolve to any face.
+QFont kitMonospacedFont(double pointSize = 0, QFont::Weight weight = QFont::Normal);
 
 inline QString toQString(const std::string& text) { return QString::fromStdString(text); }
 

@@ -22,7 +22,7 @@ constexpr int boxPadding = 3;
 
 QFont numberFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kitMonospacedFont();
     font.setPointSizeF(9);
     return font;
 }

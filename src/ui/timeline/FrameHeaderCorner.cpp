@@ -23,7 +23,7 @@ constexpr double cornerSpacing = 6;
 QFont readoutFont(bool medium)
 {
     QFont font = kitSystemFont(9, medium ? QFont::Medium : QFont::Normal);
-    font.setFamily(QStringLiteral("monospace"));
+    font.setFamily(kitMonospacedFamily());
     font.setStyleHint(QFont::Monospace);
     return font;
 }

@@ -40,7 +40,7 @@ QLineEdit* numberField(std::int64_t value)
     validator->setLocale(QLocale::c());
     field->setValidator(validator);
     QFont mono = kitSystemFont(10);
-    mono.setFamily(QStringLiteral("monospace"));
+    mono.setFamily(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     field->setFont(mono);
     field->setFixedWidth(40);

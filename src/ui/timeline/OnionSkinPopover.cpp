@@ -25,7 +25,7 @@ QLabel* readout(QWidget* parent)
     auto* label = kitCaptionLabel(QString(), parent);
     QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
+    mono.setFamily(kitMonospacedFamily());
     label->setFont(mono);
     label->setFixedWidth(30);
     label->setAlignment(Qt::AlignCenter);

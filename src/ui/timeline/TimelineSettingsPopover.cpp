@@ -195,7 +195,7 @@ TimelineSettingsPopover::TimelineSettingsPopover(EditorSession& session, Timelin
     thumbnailText_ = new QLabel(thumbnailRow_);
     QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
+    mono.setFamily(kitMonospacedFamily());
     thumbnailText_->setFont(mono);
     thumbnailText_->setFixedWidth(32);
     thumbnailText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -599,7 +599,7 @@ void TimelineWidget::paintHeader(QPainter& painter, IndexWindow columns) const
     const bool showDuration = session_->canvasViewModel().durationDisplayMode() == "number";
     QFont number = kitSystemFont(s < 26 ? 9 : 10);
     number.setStyleHint(QFont::Monospace);
-    number.setFamily(QStringLiteral("monospace"));
+    number.setFamily(kitMonospacedFamily());
     QFont bold = number;
     bold.setBold(true);
     QFont small = number;

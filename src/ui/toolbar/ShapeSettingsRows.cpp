@@ -27,7 +27,7 @@ namespace {
 QLabel* readout(int width, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kitMonospacedFont();
     font.setPointSizeF(10);
     label->setFont(font);
     label->setFixedWidth(width);

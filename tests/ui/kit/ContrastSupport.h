@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace ferno::test {
 
@@ -35,16 +36,20 @@ inline double contrast(const QColor& a, const QColor& b)
 
 // The colour painted most often inside `area` of a picture: the background
 // behind the text there, whatever painted it.
-inline QColor paintedBackground(const QImage& picture, const QRect& area)
+// The pixels of the text's own colour (`ink`, when given) are passed over
+// unless nothing else is there: on a shaded fill no one shade of it may
+// outnumber the cores of a large word's strokes.
+inline QColor paintedBackground(const QImage& picture, const QRect& area, std::optional<QColor> ink = std::nullopt)
 {
     std::map<QRgb, int> counts;
     const QRect inside = area.intersected(picture.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) ++counts[picture.pixel(x, y) | 0xff000000u];
+    const QRgb skipped = ink ? (ink->rgb() | 0xff000000u) : 0;
     QRgb most = 0;
     int best = -1;
     for (const auto& [rgb, n] : counts)
-        if (n > best) best = n, most = rgb;
+        if (n > best && !(ink && rgb == skipped && counts.size() > 1)) best = n, most = rgb;
     return QColor::fromRgb(most);
 }
 

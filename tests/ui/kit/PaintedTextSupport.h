@@ -219,7 +219,8 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
             if (measure == MeasureContrast::no || !isReadText(*view, t.text)) continue;
             // A margin around the glyphs, so that a dense bold word does not
             // outnumber what it stands on.
-            const QColor under = paintedBackground(picture, shown.toAlignedRect().adjusted(-2, -2, 2, 2));
+            const QColor under = paintedBackground(picture, shown.toAlignedRect().adjusted(-2, -2, 2, 2),
+                t.pen.alpha() == 255 ? std::optional(t.pen) : std::nullopt);
             const QColor ink = flattened(t.pen, under);
             const double ratio = contrast(ink, under);
             if (ratio < 4.5) faults << fault(describe(view), t.text, ratio, ink, under);

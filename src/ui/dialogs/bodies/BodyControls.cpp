@@ -49,7 +49,7 @@ void styleSecondaryText(QLabel* label, double pointSize, bool monospaced)
 {
     QFont font = kitSystemFont(pointSize);
     if (monospaced) {
-        font.setFamily(QStringLiteral("Monospace"));
+        font.setFamily(kitMonospacedFamily());
         font.setStyleHint(QFont::Monospace);
     }
     label->setFont(font);

@@ -170,7 +170,7 @@ QLabel* differenceLabel()
 {
     auto* label = new QLabel;
     QFont font = kitSystemFont(9);
-    font.setFamily(QStringLiteral("Monospace"));
+    font.setFamily(kitMonospacedFamily());
     font.setStyleHint(QFont::Monospace);
     label->setFont(font);
     label->setAlignment(Qt::AlignRight);
@@ -350,7 +350,7 @@ CanvasScaleBody::CanvasScaleBody(DialogState& dialogs, const BodyContext& contex
 
     layout->addWidget(bodySection(QStringLiteral("Result")));
     result_ = new QLabel;
-    QFont mono(QStringLiteral("Monospace"));
+    QFont mono(kitMonospacedFamily());
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSizeF(12);
     result_->setFont(mono);

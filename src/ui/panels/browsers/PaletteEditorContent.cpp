@@ -77,7 +77,7 @@ void PaletteEditorGrid::paintEvent(QPaintEvent* event)
     p.setRenderHint(QPainter::Antialiasing);
     const int firstRow = std::max(0, int(event->rect().top() / (cellHeight + gap)));
     const int lastRow = int(event->rect().bottom() / (cellHeight + gap));
-    QFont label = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont label = kitMonospacedFont();
     label.setPixelSize(7);
     for (int cell = firstRow * columns; cell < std::min(cellCount(), (lastRow + 1) * columns); ++cell) {
         const QRectF box = cellRect(cell);

@@ -58,7 +58,7 @@ QFont browserRowNameFont(bool chosen) { return kitSystemFont(11, chosen ? QFont:
 
 QFont browserRowDetailFont()
 {
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f = kitMonospacedFont();
     f.setPointSizeF(8);
     return f;
 }

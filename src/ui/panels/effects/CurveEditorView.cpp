@@ -30,7 +30,7 @@ QColor channelColor(CurveChannel c)
 
 QFont mono(double size, QFont::Weight weight = QFont::Normal)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = kitMonospacedFont();
     font.setPointSizeF(size);
     font.setWeight(weight);
     return font;

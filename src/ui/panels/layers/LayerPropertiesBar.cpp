@@ -39,7 +39,7 @@ OpacityScrubber::OpacityScrubber(double opacity, QWidget* parent)
     row->addWidget(caption_, 0, Qt::AlignVCenter);
     QFont mono = kitSystemFont(9);
     mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
+    mono.setFamily(kitMonospacedFamily());
     field_->setObjectName(QStringLiteral("opacityField"));
     // Taken by a click only: the window's first focus (and the tool keys) stay with the canvas.
     field_->setFocusPolicy(Qt::ClickFocus);

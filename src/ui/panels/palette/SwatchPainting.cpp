@@ -193,7 +193,7 @@ void paintSwatchIndexLabel(QPainter& painter, const QRectF& rect, int index)
     painter.save();
     QFont font = kitSystemFont(8, QFont::Bold);
     font.setStyleHint(QFont::Monospace);
-    font.setFamily(QStringLiteral("monospace"));
+    font.setFamily(kitMonospacedFamily());
     painter.setFont(font);
     const QString text = QString::number(index);
     painter.setPen(Qt::black);

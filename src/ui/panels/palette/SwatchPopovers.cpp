@@ -32,7 +32,7 @@ QLabel* secondary(const QString& text, double size, bool monospaced, QWidget* pa
     QFont font = kitSystemFont(size);
     if (monospaced) {
         font.setStyleHint(QFont::Monospace);
-        font.setFamily(QStringLiteral("monospace"));
+        font.setFamily(kitMonospacedFamily());
     }
     label->setFont(font);
     QPalette colors = label->palette();
@@ -132,7 +132,7 @@ SwatchBulkInsertPopover::SwatchBulkInsertPopover(int count, std::function<void(i
     label_->setObjectName(QStringLiteral("bulkInsertCount"));
     QFont mono = kitSystemFont(11);
     mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
+    mono.setFamily(kitMonospacedFamily());
     label_->setFont(mono);
     label_->setMinimumWidth(80);
     minus_ = new QToolButton(this);

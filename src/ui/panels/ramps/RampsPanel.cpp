@@ -201,7 +201,7 @@ RampRow::RampRow(RampsPanel& panel, ColorRamp ramp, bool isActive, bool isRenami
         row->addWidget(name_);
     }
     auto* count = smallLabel(QString::number(ramp_.indices.size()), header);
-    count->setFont(QFont(QStringLiteral("monospace"), 9));
+    count->setFont(QFont(kitMonospacedFamily(), 9));
     followTextColor(count, &AppTheme::secondaryText);
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(count);

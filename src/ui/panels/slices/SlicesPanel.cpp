@@ -137,7 +137,7 @@ SlicesPanel::SlicesPanel(FocusHolder& focus, QWidget* parent)
     auto_->setObjectName(QStringLiteral("sliceAuto"));
     count_ = new QLabel(QStringLiteral("0"), header);
     count_->setObjectName(QStringLiteral("sliceCount"));
-    count_->setFont(QFont(QStringLiteral("monospace"), 9));
+    count_->setFont(QFont(kitMonospacedFamily(), 9));
     row->addWidget(create_);
     row->addWidget(auto_);
     row->addStretch(1);
@@ -406,7 +406,7 @@ QWidget* SlicesPanel::makeRow(const Slice& slice)
         line->addWidget(name, 1);
     }
     auto* size = new QLabel(QString::fromStdString(sliceEdit::sizeText(slice.bounds)), row);
-    size->setFont(QFont(QStringLiteral("monospace"), 9));
+    size->setFont(QFont(kitMonospacedFamily(), 9));
     line->addWidget(size);
     auto* remove = new PanelIconButton("trash", QStringLiteral("Delete slice"), row, 16, 16);
     connect(remove, &QAbstractButton::clicked, this, [this, id] {

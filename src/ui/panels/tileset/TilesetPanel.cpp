@@ -60,7 +60,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent, QLabel* label = nullp
 {
     if (!label) label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QFont font(QStringLiteral("monospace"));
+    QFont font(kitMonospacedFamily());
     font.setPointSizeF(9);
     label->setFont(font);
     QPalette pal = label->palette();
