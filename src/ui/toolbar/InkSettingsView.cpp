@@ -171,10 +171,7 @@ InkSettingsView::InkSettingsView(ToolManager& tools, PaletteManager& palettes, S
     fromSelection_->setToolTip(QStringLiteral("Use palette multi-selection as shade ramp (Shift+click a range)"));
     fromSelection_->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     ramp->addWidget(fromSelection_, 0, Qt::AlignVCenter);
-    QFont mono = kitSystemFont(9);
-    mono.setStyleHint(QFont::Monospace);
-    mono.setFamily(QStringLiteral("monospace"));
-    rampName_->setFont(mono);
+    rampName_->setFont(kitMonospacedFont(9));
     ramp->addWidget(rampName_, 0, Qt::AlignVCenter);
     ramp->addWidget(settingsRowDivider(rampSection_), 0, Qt::AlignVCenter);
     reset_->setText(QStringLiteral("Reset"));
