@@ -25,17 +25,17 @@ QString kitReadableFamily(const QStringList& installed)
     for (const QString& family : installed) {
         const QFont font(family);
         if (!kitFaceWritesText(font)) continue;
+        const QFontInfo info(font);
         // A generic name such as "Sans Serif" can stand for the very face
         // being replaced; only a family that resolves to itself is taken.
-        if (QFontInfo(font).family() != family) continue;
+        if (info.family() != family) continue;
         // A family fontconfig splits by foundry may hold only its italics,
         // and some such files do not say they slant but in their style name.
-        const QString style = QFontInfo(font).styleName();
-        if (QFontInfo(font).style() != QFont::StyleNormal
-            || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
+        const QString style = info.styleName();
+        if (info.style() != QFont::StyleNormal || style.contains(QLatin1String("Italic"), Qt::CaseInsensitive)
             || style.contains(QLatin1String("Oblique"), Qt::CaseInsensitive))
             continue;
-        const bool fixed = QFontInfo(font).fixedPitch();
+        const bool fixed = info.fixedPitch();
         const bool narrow = family.contains(QLatin1String("Narrow"), Qt::CaseInsensitive)
             || family.contains(QLatin1String("Condensed"), Qt::CaseInsensitive);
         if (!fixed && !narrow && family.contains(QLatin1String("Sans"), Qt::CaseInsensitive)) return family;

@@ -56,9 +56,9 @@ const QImage& cellCheckerboard()
     return board;
 }
 
-QLabel* captionLabel(const QString& text, QWidget* parent, QLabel* label = nullptr)
+// The panel's caption look: small, fixed-pitch, in the secondary colour.
+template <class Label> Label* styledCaption(Label* label)
 {
-    if (!label) label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont font(kitMonospacedFamily());
     font.setPointSizeF(9);
@@ -68,6 +68,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent, QLabel* label = nullp
     label->setPalette(pal);
     return label;
 }
+
+QLabel* captionLabel(const QString& text, QWidget* parent) { return styledCaption(new QLabel(text, parent)); }
 
 } // namespace
 
@@ -275,8 +277,7 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
     count_->setObjectName(QStringLiteral("tileCount"));
     // The tile size gives way first in a narrow sidebar (cut with "…", whole
     // in its tool tip), so the mode buttons and the count stay whole.
-    size_ = new ElidedLabel(head);
-    captionLabel(QString(), head, size_);
+    size_ = styledCaption(new ElidedLabel(head));
     headRow->addWidget(count_);
     headRow->addWidget(size_);
     inner->addWidget(head);
