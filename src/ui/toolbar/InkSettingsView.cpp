@@ -84,8 +84,29 @@ InkRampStrip::InkRampStrip(QWidget* parent)
 void InkRampStrip::setSwatches(std::vector<std::optional<PixelColor>> swatches)
 {
     swatches_ = std::move(swatches);
+    syncToolTip();
     updateGeometry();
     update();
+}
+
+int InkRampStrip::shownSwatches() const
+{
+    const int total = int(swatches_.size());
+    const int room = std::max(0, (width() - 2 * stripPadding + 1) / (swatchWidth + 1));
+    return room >= total ? total : std::max(0, room - 1);
+}
+
+void InkRampStrip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    syncToolTip();
+}
+
+void InkRampStrip::syncToolTip()
+{
+    const int total = int(swatches_.size());
+    const int shown = shownSwatches();
+    setToolTip(shown < total ? QStringLiteral("Shade ramp: %1 colours, %2 shown").arg(total).arg(shown) : QString());
 }
 
 namespace {
@@ -118,13 +139,19 @@ void InkRampStrip::paintEvent(QPaintEvent*)
     painter.save();
     painter.setClipPath(frame);
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const int shown = shownSwatches();
     int x = stripPadding;
-    for (const std::optional<PixelColor>& swatch : swatches_) {
-        if (x + swatchWidth > width() - stripPadding) break;
-        if (swatch)
+    for (int i = 0; i < shown; ++i) {
+        if (const std::optional<PixelColor>& swatch = swatches_[std::size_t(i)])
             painter.fillRect(
                 QRect(x, stripPadding, swatchWidth, swatchHeight), QColor(swatch->r, swatch->g, swatch->b));
         x += swatchWidth + 1;
+    }
+    if (shown < int(swatches_.size())) {
+        // Three dots in the next slot: the ramp goes on past the strip.
+        const QColor dots = kitColor(this, theme.secondaryText);
+        const int y = stripPadding + swatchHeight / 2 - 1;
+        for (int dot = 0; dot < 3; ++dot) painter.fillRect(QRect(x + dot * 3, y, 2, 2), dots);
     }
     painter.restore();
     painter.setPen(QPen(kitColor(this, theme.separator), 0.5));

@@ -64,11 +64,17 @@ public:
     // Four swatches (or all, when fewer): how narrow a row wider than its
     // bar may make the strip.
     QSize minimumSizeHint() const override;
+    // The swatches drawn at the strip's width. Narrower than the ramp, the
+    // strip gives its last slot to a mark that more colours follow.
+    int shownSwatches() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void syncToolTip();
+
     std::vector<std::optional<PixelColor>> swatches_;
 };
 

@@ -14,11 +14,19 @@
 #include "ui/toolbar/ToolInstructionsButton.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace ferno {
 
@@ -53,6 +61,150 @@ QWidget* shortDivider(QWidget* parent, double padding)
     holder->setObjectName(QStringLiteral("shortDivider"));
     return holder;
 }
+
+// The arrow at one end of a row wider than the bar: it shows that the row
+// goes on that way and scrolls it there (held, it keeps scrolling).
+class RowEndArrow : public QAbstractButton {
+public:
+    RowEndArrow(bool towardsEnd, QWidget* parent)
+        : QAbstractButton(parent)
+        , towardsEnd_(towardsEnd)
+    {
+        setObjectName(towardsEnd ? QStringLiteral("toolOptionsScrollRight") : QStringLiteral("toolOptionsScrollLeft"));
+        setToolTip(towardsEnd ? QStringLiteral("Show more options to the right")
+                              : QStringLiteral("Show more options to the left"));
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+        setAutoRepeat(true);
+        setAutoRepeatDelay(300);
+        setAutoRepeatInterval(60);
+        setFixedSize(width, ToolOptionsBar::rowHeight);
+    }
+    static constexpr int width = 18;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = ThemeService::instance().theme();
+        QPainter painter(this);
+        painter.fillRect(rect(), kitColor(this, theme.panelBackground));
+        // A hairline on the side the row runs under.
+        painter.fillRect(towardsEnd_ ? QRect(0, 6, 1, height() - 12) : QRect(width - 1, 6, 1, height() - 12),
+            kitColor(this, theme.separator));
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(kitColor(this, theme.secondaryText, isDown() ? 1.0 : underMouse() ? 0.9 : 0.7), 1.5);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        const QPointF centre(width / 2.0, height() / 2.0);
+        const double dx = towardsEnd_ ? 2 : -2;
+        painter.drawPolyline(QPolygonF({centre + QPointF(-dx, -4), centre + QPointF(dx, 0), centre + QPointF(-dx, 4)}));
+    }
+    void enterEvent(QEnterEvent* event) override
+    {
+        QAbstractButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        QAbstractButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    bool towardsEnd_;
+};
+
+// The tool's row in its bar. Narrower than the row asks, the bar gives it
+// its width and the row's values give way (each shortened with "…"); once
+// even that does not fit, shortening gains nothing: the row takes the width
+// it asks for, every value whole, and scrolls sideways, by the wheel, by the
+// arrows at its cut ends, or to a control that takes the keyboard focus.
+class RowScroller : public QScrollArea {
+public:
+    explicit RowScroller(QWidget* parent)
+        : QScrollArea(parent)
+        , back_(new RowEndArrow(false, this))
+        , forward_(new RowEndArrow(true, this))
+    {
+        setObjectName(QStringLiteral("toolOptionsScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(ToolOptionsBar::rowHeight);
+        viewport()->setAutoFillBackground(false);
+        const auto step = [this](int direction) {
+            QScrollBar* bar = horizontalScrollBar();
+            bar->setValue(bar->value() + direction * std::max(24, viewport()->width() / 4));
+        };
+        // Held down, an arrow repeats its press.
+        connect(back_, &QAbstractButton::pressed, this, [step] { step(-1); });
+        connect(forward_, &QAbstractButton::pressed, this, [step] { step(1); });
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { syncArrows(); });
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncArrows(); });
+        syncArrows();
+    }
+
+    QAbstractButton* backArrow() const { return back_; }
+    QAbstractButton* forwardArrow() const { return forward_; }
+
+    void setRow(QWidget* row)
+    {
+        setWidget(row);
+        row->installEventFilter(this);
+        fitRow();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        back_->move(0, 0);
+        forward_->move(width() - RowEndArrow::width, 0);
+        fitRow();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) fitRow();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        // The row runs one way only: either wheel direction scrolls it.
+        QScrollBar* bar = horizontalScrollBar();
+        if (bar->maximum() <= 0) {
+            event->ignore();
+            return;
+        }
+        const QPoint delta = event->angleDelta();
+        const int amount = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        bar->setValue(bar->value() - amount / 2);
+        event->accept();
+    }
+
+private:
+    void fitRow()
+    {
+        QWidget* row = widget();
+        if (!row) return;
+        const int room = viewport()->width();
+        const int width = room >= row->minimumSizeHint().width() ? room : std::max(room, row->sizeHint().width());
+        if (row->size() != QSize(width, viewport()->height())) row->resize(width, viewport()->height());
+        syncArrows();
+    }
+    void syncArrows()
+    {
+        const QScrollBar* bar = horizontalScrollBar();
+        back_->setVisible(bar->value() > bar->minimum());
+        forward_->setVisible(bar->value() < bar->maximum());
+        back_->raise();
+        forward_->raise();
+    }
+
+    RowEndArrow* back_;
+    RowEndArrow* forward_;
+};
 
 } // namespace
 
@@ -105,13 +257,18 @@ ToolOptionsBar::ToolOptionsBar(
     divider->setFixedWidth(1);
     line->addWidget(divider);
 
-    auto* contentHolder = new QWidget(row_);
+    auto* scroller = new RowScroller(row_);
+    scroller_ = scroller;
+    auto* contentHolder = new QWidget;
+    contentHolder->setAutoFillBackground(false);
     auto* contentLayout = new QHBoxLayout(contentHolder);
     contentLayout->setContentsMargins(8, 0, 8, 0);
     stack_ = new QStackedWidget(contentHolder);
     stack_->setObjectName(QStringLiteral("toolOptionsContent"));
-    contentLayout->addWidget(stack_);
-    line->addWidget(contentHolder);
+    contentLayout->addWidget(stack_, 0, Qt::AlignLeft);
+    contentLayout->addStretch(1);
+    scroller->setRow(contentHolder);
+    line->addWidget(scroller, 1);
     // Only the shown row counts for the stack's size.
     connect(stack_, &QStackedWidget::currentChanged, this, [this](int) {
         for (int i = 0; i < stack_->count(); ++i) {
@@ -121,8 +278,8 @@ ToolOptionsBar::ToolOptionsBar(
                 shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
         }
         stack_->updateGeometry();
+        scroller_->horizontalScrollBar()->setValue(0);
     });
-    line->addStretch(1);
 
     trailing_ = new QWidget(row_);
     auto* trailingLayout = new QHBoxLayout(trailing_);
@@ -147,6 +304,16 @@ ToolOptionsBar::~ToolOptionsBar()
 QWidget* ToolOptionsBar::currentRow() const
 {
     return stack_->currentWidget();
+}
+
+QAbstractButton* ToolOptionsBar::scrollBackArrow() const
+{
+    return static_cast<RowScroller*>(scroller_)->backArrow();
+}
+
+QAbstractButton* ToolOptionsBar::scrollForwardArrow() const
+{
+    return static_cast<RowScroller*>(scroller_)->forwardArrow();
 }
 
 void ToolOptionsBar::follow(const std::shared_ptr<EditorSession>& session)

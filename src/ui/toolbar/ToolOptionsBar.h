@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QLabel;
+class QScrollArea;
 class QStackedWidget;
 
 namespace ferno {
@@ -49,6 +51,11 @@ public:
     QStackedWidget* content() const { return stack_; }
     // The row widget shown now (an empty one for a tool without a row).
     QWidget* currentRow() const;
+    // The row scrolls sideways in a bar narrower than it; the arrows at its
+    // cut ends show only while the row goes on past that end.
+    QScrollArea* contentScroll() const { return scroller_; }
+    QAbstractButton* scrollBackArrow() const;
+    QAbstractButton* scrollForwardArrow() const;
     // Nullptr while the preference is off.
     ToolInstructionsButton* instructionsButton() const { return instructions_; }
 
@@ -74,6 +81,7 @@ private:
     std::shared_ptr<EditorSession> session_;
     QWidget* row_ = nullptr;
     QLabel* name_ = nullptr;
+    QScrollArea* scroller_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* trailing_ = nullptr;
     ToolInstructionsButton* instructions_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/toolbar/SettingsBarButton.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 
@@ -135,6 +136,37 @@ TEST(InkSettingsView, ShadeRampSectionSeedsSetsFromSelectionAndStrip)
     EXPECT_FALSE(ink->rampStrip()->swatches()[3]);
     EXPECT_EQ(ink->rampStrip()->swatches()[0], grey(25));
     EXPECT_TRUE(ink->rampName()->isHidden());
+}
+
+// Narrowed by a row wider than its bar, the strip shows the swatches that
+// fit whole and marks that the ramp goes on: its last slot holds three dots
+// and its tool tip says how many colours are hidden.
+TEST(InkSettingsView, ANarrowedRampStripMarksTheColoursItHides)
+{
+    test::qtApp();
+    InkRampStrip strip;
+    std::vector<std::optional<PixelColor>> ramp;
+    for (int i = 0; i < 10; ++i) ramp.push_back(PixelColor {255, 0, 0, 255});
+    strip.setSwatches(ramp);
+    strip.show();
+    strip.resize(strip.sizeHint());
+    EXPECT_EQ(strip.shownSwatches(), 10);
+    EXPECT_EQ(strip.toolTip(), "");
+
+    strip.resize(strip.minimumSizeHint());
+    EXPECT_EQ(strip.shownSwatches(), 3);
+    EXPECT_EQ(strip.toolTip(), "Shade ramp: 10 colours, 3 shown");
+    const QImage drawn = strip.grab().toImage();
+    // Slot 4 (x 29..36) is not a red swatch: it holds the dots.
+    const auto red = [&](int x) { return drawn.pixelColor(x, strip.height() / 2 - 1) == QColor(255, 0, 0); };
+    EXPECT_TRUE(red(2 + 2 * 9 + 3)) << "the third swatch is drawn";
+    int redInLastSlot = 0;
+    for (int x = 2 + 3 * 9; x < 2 + 3 * 9 + 8; ++x) redInLastSlot += red(x);
+    EXPECT_EQ(redInLastSlot, 0);
+
+    strip.setSwatches({ramp.begin(), ramp.begin() + 4});
+    EXPECT_EQ(strip.shownSwatches(), 4) << "four fit whole: nothing is hidden";
+    EXPECT_EQ(strip.toolTip(), "");
 }
 
 TEST(InkSettingsView, NoSeedingWhenTheRowFirstAppearsWithShadeRamp)

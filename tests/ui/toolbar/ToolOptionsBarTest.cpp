@@ -10,10 +10,15 @@
 #include "ui/toolbar/TilemapModeSegment.h"
 #include "ui/toolbar/ToolOptionsRowRegistry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +210,90 @@ TEST(ToolOptionsBar, AnotherDocumentGetsRowsOfItsOwn)
     f.focus->setState(other);
     f.session->toolManager().setCurrentTool(f.session->toolManager().brushTool);
     EXPECT_EQ(f.bar->nameLabel()->text(), "Move");
+}
+
+// A row that asks for 900 px and can give way down to 700.
+class YieldingRow : public QWidget {
+public:
+    YieldingRow() { setObjectName(QStringLiteral("yieldingRow")); }
+    QSize sizeHint() const override { return {900, 20}; }
+    QSize minimumSizeHint() const override { return {700, 20}; }
+};
+
+struct WideRows {
+    ToolOptionsRowRegistry registry;
+    WideRows()
+    {
+        registry.registerRow("Pencil", [](const ToolOptionsRowContext&) { return new YieldingRow; });
+        registry.registerRow("Brush", [](const ToolOptionsRowContext&) { return new QLabel("Brush"); });
+    }
+};
+
+struct WideBar : WideRows, toolbartest::BarHarness {
+    WideBar()
+        : BarHarness(WideRows::registry)
+    {
+    }
+};
+
+// A row that does not get the width it asks for gives way down to its
+// least; narrower still, it takes the whole width it asks for and scrolls
+// sideways: arrows at the cut ends show that it goes on and scroll it, as
+// the wheel does; a tool switch starts at the row's left end, and a bar
+// that has the room shows no arrow.
+TEST(ToolOptionsBar, ARowWiderThanTheBarScrollsAndKeepsItsWidth)
+{
+    WideBar f;
+    QAbstractButton* back = f.bar->scrollBackArrow();
+    QAbstractButton* forward = f.bar->scrollForwardArrow();
+    QScrollBar* scroll = f.bar->contentScroll()->horizontalScrollBar();
+    const auto rowWidth = [&] { return f.bar->currentRow()->findChild<QWidget*>(QStringLiteral("yieldingRow"))->width(); };
+    QApplication::processEvents();
+    EXPECT_GE(rowWidth(), 700);
+    EXPECT_LT(rowWidth(), 900) << "a 900-px bar has less room than the row asks for";
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_FALSE(forward->isVisible());
+
+    f.bar->resize(400, f.bar->height());
+    QApplication::processEvents();
+    EXPECT_EQ(rowWidth(), 900) << "scrolling anyway, the row is drawn whole";
+    EXPECT_LE(f.bar->width(), 400);
+    EXPECT_FALSE(back->isVisible());
+    ASSERT_TRUE(forward->isVisible());
+    EXPECT_EQ(forward->mapTo(f.bar.get(), QPoint(forward->width(), 0)).x(),
+        f.bar->contentScroll()->mapTo(f.bar.get(), QPoint(f.bar->contentScroll()->width(), 0)).x());
+
+    QTest::mouseClick(forward, Qt::LeftButton);
+    const int stepped = scroll->value();
+    EXPECT_GT(stepped, 0);
+    EXPECT_TRUE(back->isVisible());
+    // The wheel, turned over the row.
+    // (Sent to the viewport: a made-up wheel event does not travel up to it.)
+    QWidget* viewport = f.bar->contentScroll()->viewport();
+    QWheelEvent wheel(QPointF(20, 10), viewport->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(scroll->value(), stepped);
+    for (int i = 0; i < 40 && forward->isVisible(); ++i) QTest::mouseClick(forward, Qt::LeftButton);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+    EXPECT_FALSE(forward->isVisible());
+    EXPECT_TRUE(back->isVisible());
+    // The row's right end is in sight.
+    const QWidget* row = f.bar->currentRow();
+    EXPECT_LE(row->mapTo(f.bar.get(), QPoint(900, 0)).x(), f.bar->contentScroll()->geometry().right() + 1);
+
+    f.tools().setCurrentTool(f.tools().brushTool);
+    QApplication::processEvents();
+    f.tools().setCurrentTool(f.tools().pencilTool);
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->value(), 0) << "a tool switch shows the row from its start";
+    EXPECT_FALSE(back->isVisible());
+
+    f.bar->resize(1200, f.bar->height());
+    QApplication::processEvents();
+    EXPECT_EQ(rowWidth(), 900);
+    EXPECT_FALSE(back->isVisible());
+    EXPECT_FALSE(forward->isVisible());
 }
 
 } // namespace

@@ -23,10 +23,14 @@
 #include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/InkSettingsView.h"
+#include "ui/toolbar/SettingsBarButton.h"
+#include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/window/CardHost.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,6 +134,12 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
     EditorWindow w(QSize(1280, 800));
     ToolManager& tools = w.session().toolManager();
     QWidget& bar = *w.document.window().topBar();
+    // A new width travels up from the changed box through each holder of
+    // the row, one turn of the event loop per level, before the row is
+    // laid out anew.
+    const auto settle = [] {
+        for (int turn = 0; turn < 8; ++turn) QApplication::processEvents();
+    };
     QStringList faults;
     for (Tool* tool : {static_cast<Tool*>(&tools.pencilTool), static_cast<Tool*>(&tools.brushTool)}) {
         tools.setCurrentTool(*tool);
@@ -143,7 +153,7 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
             for (int blend = 0; blend < shown->blendMode()->optionCount(); ++blend) {
                 emit shown->paintLogic()->selectionChosen(paint);
                 emit shown->blendMode()->selectionChosen(blend);
-                QApplication::processEvents();
+                settle();
                 // The ramp as seeded (none here: no palette selection), then
                 // the longest the strip shows.
                 for (const bool longRamp : {false, true}) {
@@ -152,7 +162,7 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
                         std::vector<int> ramp(24);
                         for (int i = 0; i < 24; ++i) ramp[std::size_t(i)] = i;
                         tools.rampIndices.set(ramp);
-                        QApplication::processEvents();
+                        settle();
                     }
                     const QString state = QStringLiteral("%1 row, paint %2, blend %3%4")
                                               .arg(QString::fromStdString(tool->name()),
@@ -180,6 +190,51 @@ TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
         }
     }
     EXPECT_EQ(joined(faults), "");
+}
+
+// In the smallest window (960 x 660) the pencil's row with a shade ramp is
+// wider than the bar: it shows every value whole and scrolls, an arrow at
+// its cut end showing that it goes on; scrolled to its end, "Reset" is in
+// sight.
+TEST(PaintRowOverflow, TheRowScrollsInANarrowWindowAndKeepsEveryPartWhole)
+{
+    test::qtApp();
+    EditorWindow w(QSize(960, 660));
+    ToolManager& tools = w.session().toolManager();
+    auto* bars = w.document.window().topBar()->findChild<ToolOptionsBar*>();
+    ASSERT_TRUE(bars);
+    ToolOptionsBar& bar = *bars;
+    tools.setCurrentTool(tools.pencilTool);
+    tools.paintLogic.set(InkType::rampShading);
+    std::vector<int> ramp(24);
+    for (int i = 0; i < 24; ++i) ramp[std::size_t(i)] = i;
+    tools.rampIndices.set(ramp);
+    for (int turn = 0; turn < 8; ++turn) QApplication::processEvents();
+    ASSERT_LE(bar.width(), 960);
+    QWidget* row = bar.currentRow();
+    ASSERT_GT(row->minimumSizeHint().width(), bar.contentScroll()->viewport()->width()) << "the row is wider";
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        if (!part->isVisibleTo(&bar) || !part->parentWidget()->layout()) continue;
+        const int least = part->minimumWidth() > 0 ? part->minimumWidth() : part->minimumSizeHint().width();
+        EXPECT_GE(part->width() + 1, least) << part->metaObject()->className();
+    }
+    // Each value of the ink settings whole, every swatch of the ramp shown.
+    auto* ink = row->findChild<InkSettingsView*>();
+    ASSERT_TRUE(ink);
+    for (QWidget* value : std::initializer_list<QWidget*> {ink->paintLogic(), ink->blendMode(), ink->setFromSelection()})
+        EXPECT_GE(value->width(), value->sizeHint().width()) << value->metaObject()->className();
+    EXPECT_EQ(ink->rampStrip()->shownSwatches(), 24);
+    EXPECT_FALSE(bar.scrollBackArrow()->isVisible());
+    ASSERT_TRUE(bar.scrollForwardArrow()->isVisible());
+    EXPECT_EQ(joined(paintedTextFaults(bar, MeasureContrast::no)), "");
+
+    for (int i = 0; i < 40 && bar.scrollForwardArrow()->isVisible(); ++i)
+        QTest::mouseClick(bar.scrollForwardArrow(), Qt::LeftButton);
+    EXPECT_TRUE(bar.scrollBackArrow()->isVisible());
+    QWidget* reset = ink->reset();
+    const QRect seen(bar.contentScroll()->viewport()->mapTo(&bar, QPoint(0, 0)), bar.contentScroll()->viewport()->size());
+    EXPECT_TRUE(seen.contains(QRect(reset->mapTo(&bar, QPoint(0, 0)), reset->size())));
+    EXPECT_EQ(joined(paintedTextFaults(bar, MeasureContrast::no)), "");
 }
 
 // Each card of the window's card host in turn, the Export dialog in each of
