@@ -1,8 +1,8 @@
 #include "ui/dialogs/CardForms.h"
 
 #include "ui/kit/KitStyle.h"
+#include "ui/kit/ModalCard.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,11 +75,8 @@ QWidget* formColumn(int spacing, QVBoxLayout** layout)
 
 QWidget* formDivider()
 {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    return line;
+    // The theme's separator (a plain frame line drew in the text colour).
+    return makeModalRule(nullptr);
 }
 
 void watchWhileAlive(QWidget* owner, Signal<>& signal, std::function<void()> function)

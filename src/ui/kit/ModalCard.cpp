@@ -204,6 +204,11 @@ void ModalCardOverlay::present()
         effect->setOpacity(value);
         effect->setEnabled(fades && value < 1);
         update();
+        // Faded in, every part is drawn once more at full strength: a part
+        // last drawn early in the fade (a one-pixel rule in a scrolling
+        // body) otherwise stayed pale on screen.
+        if (value >= 1 && fades)
+            for (QWidget* part : card_->findChildren<QWidget*>()) part->update();
     });
 }
 

@@ -14,10 +14,12 @@
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
 #include "ui/dialogs/AdvancedExportDialog.h"
+#include "ui/dialogs/CardForms.h"
 #include "ui/dialogs/OperationCards.h"
 #include "ui/dialogs/TimelapseExportDialog.h"
 #include "ui/dialogs/bodies/BodyControls.h"
 #include "ui/kit/DialogButton.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/LabelFitSupport.h"
 #include "ui/kit/ModalCard.h"
@@ -271,6 +273,22 @@ TEST(OperationCardsUi, MenuEffectCardShowsTheEffectAndAppliesAsRaster)
     EXPECT_FALSE(h.dialogs().showMenuEffectDialog());
     EXPECT_TRUE(h.art().layers[0].effects.empty());
     EXPECT_EQ(h.session->history().entryCount(), 1u);
+}
+
+// A card's divider is the theme's separator in either theme, not a line in
+// the text colour.
+TEST(OperationCardsUi, AFormDividerIsDrawnInTheThemesSeparator)
+{
+    test::qtApp();
+    for (AppThemePreset preset : {AppThemePreset::light, AppThemePreset::dark}) {
+        test::ThemeScope scope(preset);
+        std::unique_ptr<QWidget> divider(formDivider());
+        divider->resize(40, divider->sizeHint().height() > 0 ? divider->sizeHint().height() : 1);
+        EXPECT_EQ(divider->height(), 1);
+        const QImage drawn = divider->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(20, 0).rgb(), kitColor(divider.get(), kitTheme().separator).rgb())
+            << "theme " << int(preset);
+    }
 }
 
 TEST(OperationCardsUi, TheMenuEffectCardsEditorChangesTheDraftThatApplyUses)
