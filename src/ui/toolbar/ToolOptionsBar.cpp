@@ -128,6 +128,8 @@ public:
         , forward_(new RowEndArrow(true, this))
     {
         setObjectName(QStringLiteral("toolOptionsScroll"));
+        // The row's controls take the keyboard, not the area around them.
+        setFocusPolicy(Qt::NoFocus);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
