@@ -91,14 +91,9 @@ protected:
         // A hairline on the side the row runs under.
         painter.fillRect(towardsEnd_ ? QRect(0, 6, 1, height() - 12) : QRect(width - 1, 6, 1, height() - 12),
             kitColor(this, theme.separator));
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(kitColor(this, theme.secondaryText, isDown() ? 1.0 : underMouse() ? 0.9 : 0.7), 1.5);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter.setPen(pen);
-        const QPointF centre(width / 2.0, height() / 2.0);
-        const double dx = towardsEnd_ ? 2 : -2;
-        painter.drawPolyline(QPolygonF({centre + QPointF(-dx, -4), centre + QPointF(dx, 0), centre + QPointF(-dx, 4)}));
+        const QColor ink = kitColor(this, isDown() || underMouse() ? theme.primaryText : theme.secondaryText);
+        paintTintedIcon(painter, towardsEnd_ ? "chevron.right" : "chevron.left",
+            QRectF(width / 2.0 - 6, height() / 2.0 - 6, 12, 12), ink);
     }
     void enterEvent(QEnterEvent* event) override
     {
@@ -261,6 +256,8 @@ ToolOptionsBar::ToolOptionsBar(
 
     auto* scroller = new RowScroller(row_);
     scroller_ = scroller;
+    scrollBack_ = scroller->backArrow();
+    scrollForward_ = scroller->forwardArrow();
     auto* contentHolder = new QWidget;
     contentHolder->setAutoFillBackground(false);
     auto* contentLayout = new QHBoxLayout(contentHolder);
@@ -306,16 +303,6 @@ ToolOptionsBar::~ToolOptionsBar()
 QWidget* ToolOptionsBar::currentRow() const
 {
     return stack_->currentWidget();
-}
-
-QAbstractButton* ToolOptionsBar::scrollBackArrow() const
-{
-    return static_cast<RowScroller*>(scroller_)->backArrow();
-}
-
-QAbstractButton* ToolOptionsBar::scrollForwardArrow() const
-{
-    return static_cast<RowScroller*>(scroller_)->forwardArrow();
 }
 
 void ToolOptionsBar::follow(const std::shared_ptr<EditorSession>& session)

@@ -54,8 +54,8 @@ public:
     // The row scrolls sideways in a bar narrower than it; the arrows at its
     // cut ends show only while the row goes on past that end.
     QScrollArea* contentScroll() const { return scroller_; }
-    QAbstractButton* scrollBackArrow() const;
-    QAbstractButton* scrollForwardArrow() const;
+    QAbstractButton* scrollBackArrow() const { return scrollBack_; }
+    QAbstractButton* scrollForwardArrow() const { return scrollForward_; }
     // Nullptr while the preference is off.
     ToolInstructionsButton* instructionsButton() const { return instructions_; }
 
@@ -82,6 +82,8 @@ private:
     QWidget* row_ = nullptr;
     QLabel* name_ = nullptr;
     QScrollArea* scroller_ = nullptr;
+    QAbstractButton* scrollBack_ = nullptr;
+    QAbstractButton* scrollForward_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* trailing_ = nullptr;
     ToolInstructionsButton* instructions_ = nullptr;
