@@ -229,6 +229,28 @@ void writePiece(const Piece& piece, std::uint8_t* out, std::size_t base, std::ve
 
 } // namespace
 
+namespace {
+
+// The cel's record within what the reader takes of one (its bounds in
+// FileLimits.h), so that every file written opens again.
+void checkCelRecord(const Artwork& a, std::size_t frameIndex, const Uuid& layerId, const PixelBuffer& image,
+    std::size_t headBytes, std::size_t textBytes)
+{
+    // The reader knows the picture's sides once past them: `{"width":16384,"height":16384,` at most.
+    constexpr std::size_t sidesBytes = 32;
+    const std::size_t before = fileLimits::celBytesBeforePicture(a.width, a.height);
+    const std::size_t bound = fileLimits::celRecordBound(image.width(), image.height()).bytes;
+    if (headBytes + sidesBytes <= before && textBytes <= bound && textBytes <= fileLimits::anyCelRecordBound().bytes)
+        return;
+    const auto index = a.layerIndex(layerId);
+    throw FileEncodingError("the cel of the layer \"" + (index ? a.layers[*index].name : layerId.toString())
+        + "\" in frame " + std::to_string(frameIndex + 1) + " takes " + fileLimits::byteSizeText(textBytes)
+        + ", more than an artwork file may hold for a cel of " + std::to_string(image.width()) + " x "
+        + std::to_string(image.height()) + " pixels");
+}
+
+} // namespace
+
 TraceChunkWriter::TraceChunkWriter(const Artwork& a)
 {
     std::size_t count = 0;
@@ -260,6 +282,7 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
         cel.size = m.at + cel.tail.size() - cel.offset;
         if (cel.size - 8 > std::numeric_limits<std::uint32_t>::max())
             throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
+        checkCelRecord(a, cel.frameIndex, *cel.layerId, cel.trace->image, cel.head.size(), cel.size - chunkHeadBytes);
         size_ += cel.size;
     }
 }

@@ -101,29 +101,34 @@ std::int64_t pictureArea(const PixelBuffer& image)
 // Refuses what the reader would refuse, so every file written opens again.
 void checkReadable(const Artwork& artwork)
 {
-    if (artwork.width < 0 || artwork.width > maxDocumentSide || artwork.height < 0 || artwork.height > maxDocumentSide)
+    if (artwork.width < 0 || artwork.width > fileLimits::maxPictureSide || artwork.height < 0
+        || artwork.height > fileLimits::maxPictureSide)
         throw FileEncodingError("the canvas of " + std::to_string(artwork.width) + " x "
             + std::to_string(artwork.height) + " pixels is larger than an artwork file may hold");
     if (std::int64_t(artwork.frames.size()) > fileLimits::maxFrameCount)
         throw FileEncodingError("the artwork has " + std::to_string(artwork.frames.size())
             + " frames, more than an artwork file may hold (" + std::to_string(fileLimits::maxFrameCount) + ")");
     // Sizes the reader bounds per layer and cel, named so the user can find them.
-    const auto side = [](std::optional<int> v) { return !v || (*v >= 0 && *v <= maxDocumentSide); };
+    const auto side = [](std::optional<int> v) { return !v || (*v >= 0 && *v <= fileLimits::maxPictureSide); };
     for (const auto& layer : artwork.layers) {
-        const bool tilesFit = (!layer.tileWidth || *layer.tileWidth <= maxDocumentSide)
-            && (!layer.tileHeight || *layer.tileHeight <= maxDocumentSide);
+        const bool tilesFit = (!layer.tileWidth || *layer.tileWidth <= fileLimits::maxPictureSide)
+            && (!layer.tileHeight || *layer.tileHeight <= fileLimits::maxPictureSide);
         if (!side(layer.width) || !side(layer.height) || !side(layer.gridWidth) || !side(layer.gridHeight) || !tilesFit)
             throw FileEncodingError("the layer \"" + layer.name + "\" of " + std::to_string(layer.width) + " x "
                 + std::to_string(layer.height) + " pixels is larger than an artwork file may hold ("
-                + std::to_string(maxDocumentSide) + " on a side)");
+                + std::to_string(fileLimits::maxPictureSide) + " on a side)");
     }
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         for (const auto& [layerId, cel] : artwork.frames[f].traces) {
-            if (side(cel.tilemapGridWidth) && side(cel.tilemapGridHeight)) continue;
+            // The reader takes no grid of more cells than the canvas has pixels.
+            const bool gridFits = !cel.tilemapGrid
+                || cel.tilemapGrid->size() <= std::uint64_t(artwork.width) * std::uint64_t(artwork.height);
+            if (side(cel.tilemapGridWidth) && side(cel.tilemapGridHeight) && gridFits) continue;
             const auto index = artwork.layerIndex(layerId);
             throw FileEncodingError("the tile grid of the layer \""
                 + (index ? artwork.layers[*index].name : layerId.toString()) + "\" in frame " + std::to_string(f + 1)
-                + " is larger than an artwork file may hold (" + std::to_string(maxDocumentSide) + " on a side)");
+                + " is larger than an artwork file may hold (" + std::to_string(fileLimits::maxPictureSide)
+                + " on a side, no more cells than the canvas has pixels)");
         }
     }
     if (artwork.slices.size() > fileLimits::maxSliceCount)
@@ -242,7 +247,15 @@ std::vector<std::uint8_t> chunksBeforeCels(const Artwork& a)
     std::vector<std::uint8_t> out(magic.begin(), magic.end());
     bigEndian::appendU16(out, version);
     encodeHeader(a, out);
-    for (const auto& layer : a.layers) writeJsonChunk(ChunkKind::layr, layer, out);
+    const std::size_t layerBytes = fileLimits::layerRecordBound(a.width, a.height).bytes;
+    for (const auto& layer : a.layers) {
+        const std::size_t start = out.size();
+        writeJsonChunk(ChunkKind::layr, layer, out);
+        // A longer record is refused by every reader, and the document would not open.
+        if (const std::size_t bytes = out.size() - start - 8; bytes > layerBytes)
+            throw FileEncodingError("the layer \"" + layer.name + "\" takes " + fileLimits::byteSizeText(bytes)
+                + ", more than an artwork file may hold for a layer (" + fileLimits::byteSizeText(layerBytes) + ")");
+    }
     for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
     return out;
 }

@@ -65,11 +65,19 @@ std::size_t capped(std::uint64_t n)
     return std::size_t(std::min<std::uint64_t>(n, std::uint64_t(1) << 48));
 }
 
+// The JSON limits of a record of the bounds given, within the reader's own.
+JsonLimits limitsOf(const JsonLimits& limits, std::size_t bytes, std::size_t values)
+{
+    // A value built takes 16 bytes or more, a key 32 more, besides its text.
+    return tighter(limits, {values, capped(bytes + values * 64), limits.maxObjectKeys});
+}
+
 // What one record of a kind can hold, far above anything the editor writes:
 // a longer chunk is refused as soon as its head is seen, before the rest of
 // the stream is decoded, and a record's JSON may build no more values than
-// this. Records that hold pictures are bounded by the canvas (a cel) or by
-// the pixel budgets (a tileset's tiles, counted as they are read).
+// this. Records that hold pictures are bounded by their pictures (a cel, a
+// text layer's) or by the pixel budgets (a tileset's tiles, counted as they
+// are read). The writer holds every record it writes to the same bounds.
 struct RecordBounds {
     std::string_view name;
     std::size_t bytes = 0;
@@ -81,19 +89,9 @@ struct RecordBounds {
 // and pivot (a pair).
 constexpr std::size_t sliceValues = 25;
 
-// What a cel whose picture is w x h can hold. Per pixel of its tile grid,
-// in the number forms of older writers: four colour bytes and an index, a
-// tilemap cell besides, each some characters long with spacing; the Base64
-// forms take far less. Beside them, effects as a layer's.
-RecordBounds celBounds(std::uint64_t w, std::uint64_t h)
+RecordBounds named(std::string_view name, fileLimits::RecordBound bound)
 {
-    constexpr std::uint64_t side = std::uint64_t(1) << 28; // no picture is longer
-    w = std::min(w, side);
-    h = std::min(h, side);
-    const std::uint64_t grid = (w + PixelTile::size - 1) / PixelTile::size
-        * ((h + PixelTile::size - 1) / PixelTile::size) * PixelTile::size * PixelTile::size;
-    return RecordBounds {
-        "cel record", capped(16 * mebibyte + 128 * grid), capped((std::uint64_t(1) << 18) + 6 * w * h + grid / 1024)};
+    return {name, bound.bytes, bound.values};
 }
 
 std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<HeaderData>& header)
@@ -105,16 +103,12 @@ std::optional<RecordBounds> recordBounds(ChunkKind kind, const std::optional<Hea
         return RecordBounds {"header chunk", mebibyte, 0};
     case ChunkKind::fram:
         return RecordBounds {"frame record", mebibyte, 64};
-    case ChunkKind::layr: {
-        // A text layer keeps the picture of its text as PNG in Base64: at
-        // most the canvas's pixels, stored, and a third more.
-        const std::uint64_t picture = (w * h * 4 + h * 8 + mebibyte) / 3 * 4;
-        // Settings, effects with their curves and keyframes, the text itself.
-        return RecordBounds {"layer record", capped(16 * mebibyte + picture), std::size_t(1) << 18};
-    }
+    case ChunkKind::layr:
+        return named("layer record", fileLimits::layerRecordBound(std::int64_t(w), std::int64_t(h)));
     case ChunkKind::trac:
-        // A cel's picture covers the canvas at most.
-        return celBounds(w, h);
+        // A cel may be larger than the canvas: until its picture is seen it
+        // is held to what the largest picture's cel can hold.
+        return named("cel record", fileLimits::anyCelRecordBound());
     case ChunkKind::pale:
         return RecordBounds {"palette record", Palette::jsonLimits.maxBytes, Palette::jsonLimits.maxValues};
     case ChunkKind::cycl:
@@ -153,21 +147,21 @@ JsonLimits recordLimits(ChunkKind kind, const JsonLimits& limits, const std::opt
 {
     const auto bounds = recordBounds(kind, header);
     if (!bounds || bounds->values == 0) return limits;
-    // A value built takes 16 bytes or more, a key 32 more, besides its text.
-    return tighter(limits, {bounds->values, capped(bounds->bytes + bounds->values * 64), limits.maxObjectKeys});
+    return limitsOf(limits, bounds->bytes, bounds->values);
 }
 
 // What one cel may hold as its text is walked: before its picture is seen,
-// what may precede a picture (effects as a layer's, a tilemap grid of the
-// canvas's pixels at a dozen characters a cell); once the picture's sides
-// are known, what a cel of that picture can hold, within what the canvas
-// allows. Throws invalidChunkData for a cel past either.
+// what may precede a picture on this canvas; once the picture's sides are
+// known, what a cel of that picture can hold, whatever the canvas (a cel may
+// lie past it and be larger). Throws invalidChunkData for a cel past either.
 void checkCelWalk(const CelPictureScan& scan, std::size_t textBytes, const std::optional<HeaderData>& header)
 {
-    const RecordBounds canvas = *recordBounds(ChunkKind::trac, header);
     if (const auto sides = scan.sides()) {
-        const std::size_t bound
-            = std::min(canvas.bytes, celBounds(std::uint64_t(sides->first), std::uint64_t(sides->second)).bytes);
+        if (sides->first > fileLimits::maxPictureSide || sides->second > fileLimits::maxPictureSide)
+            throw FileFormatError::invalidChunkData("cel record holds a picture of " + std::to_string(sides->first)
+                + " x " + std::to_string(sides->second) + " pixels, larger than "
+                + std::to_string(fileLimits::maxPictureSide) + " on a side");
+        const std::size_t bound = fileLimits::celRecordBound(sides->first, sides->second).bytes;
         if (textBytes > bound)
             throw FileFormatError::invalidChunkData("cel record of " + std::to_string(textBytes)
                 + " bytes is longer than a cel of its " + std::to_string(sides->first) + " x "
@@ -176,7 +170,7 @@ void checkCelWalk(const CelPictureScan& scan, std::size_t textBytes, const std::
     }
     const std::uint64_t w = header ? std::uint64_t(header->width) : std::uint64_t(maxDocumentSide);
     const std::uint64_t h = header ? std::uint64_t(header->height) : std::uint64_t(maxDocumentSide);
-    const std::size_t before = std::min(canvas.bytes, capped(16 * mebibyte + 12 * w * h));
+    const std::size_t before = fileLimits::celBytesBeforePicture(std::int64_t(w), std::int64_t(h));
     if (!scan.done() && scan.walked() > before)
         throw FileFormatError::invalidChunkData("cel record holds more than " + std::to_string(before)
             + " bytes before its picture, more than a cel of the canvas can");
@@ -201,13 +195,27 @@ void checkCelMembers(const CelText& text, const std::optional<HeaderData>& heade
 }
 
 // The JSON limits of one cel: those of a cel of its own picture when the
-// picture's sides are known, else of the canvas.
-JsonLimits celJsonLimits(const CelPictureScan& scan, const JsonLimits& canvasLimits)
+// picture's sides are known (larger than the canvas or not), else those of
+// a cel of the canvas.
+JsonLimits celJsonLimits(const CelPictureScan& scan, const JsonLimits& limits, const std::optional<HeaderData>& header)
 {
+    const std::int64_t w = header ? header->width : maxDocumentSide;
+    const std::int64_t h = header ? header->height : maxDocumentSide;
     const auto sides = scan.sides();
-    if (!sides) return canvasLimits;
-    const RecordBounds own = celBounds(std::uint64_t(sides->first), std::uint64_t(sides->second));
-    return tighter(canvasLimits, {own.values, capped(own.bytes + own.values * 64), canvasLimits.maxObjectKeys});
+    const fileLimits::RecordBound own
+        = sides ? fileLimits::celRecordBound(sides->first, sides->second) : fileLimits::celRecordBound(w, h);
+    return limitsOf(limits, own.bytes, own.values);
+}
+
+std::string_view celText(std::span<const std::uint8_t> payload);
+
+// The JSON limits of a whole cel's payload, its picture's sides looked for first.
+JsonLimits ownCelLimits(
+    std::span<const std::uint8_t> payload, const JsonLimits& limits, const std::optional<HeaderData>& header)
+{
+    CelPictureScan scan;
+    scan.feed(celText(payload));
+    return celJsonLimits(scan, limits, header);
 }
 
 std::optional<int> optionalIndex(std::uint32_t bits)
@@ -628,13 +636,11 @@ private:
     {
         try {
             const JsonStopWhen stopWhen(cancelStop_);
-            return declared(parseCelPayload(payload, celLimits()));
+            return declared(parseCelPayload(payload, ownCelLimits(payload, limits_.json, header_)));
         } catch (const std::exception&) {
         }
         return {};
     }
-
-    JsonLimits celLimits() const { return recordLimits(ChunkKind::trac, limits_.json, header_); }
 
     void addFrame(std::span<const std::uint8_t> payload)
     {
@@ -762,7 +768,7 @@ private:
         startedWorkers_ = true;
         // The workers' own copy: a later "HEAD" chunk does not move under them.
         celHeader_ = header_;
-        celLimits_ = celLimits();
+        celLimits_ = limits_.json;
         const std::size_t threads
             = std::min(std::size_t(std::max(1u, std::thread::hardware_concurrency())), std::size_t(8));
         for (std::size_t t = 0; t < threads; ++t) {
@@ -829,7 +835,7 @@ private:
         CelPictureScan scan = std::move(slot.walked);
         scan.feed(whole.substr(std::min(slot.walkedBytes, whole.size())));
         checkCelWalk(scan, whole.size(), celHeader_);
-        const JsonLimits own = celJsonLimits(scan, celLimits_);
+        const JsonLimits own = celJsonLimits(scan, celLimits_, celHeader_);
         CelText text = scanCelText(whole);
         checkCelMembers(text, celHeader_);
         // The copy of the text given to the parser is within the budget too.
@@ -1197,7 +1203,7 @@ DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits
 {
     if (payload.size() < traceHead) throw FileFormatError::invalidChunkData("cel chunk shorter than 20 bytes");
     return failingForMemory([&] {
-        const CelJson cel = parseCelPayload(payload, recordLimits(ChunkKind::trac, limits));
+        const CelJson cel = parseCelPayload(payload, ownCelLimits(payload, limits, std::nullopt));
         checkCelLists(cel);
         return traceFromJson(payload, cel);
     });

@@ -1,5 +1,8 @@
 #include "formats/FileLimits.h"
 
+#include "model/PixelTile.h"
+
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -22,6 +25,48 @@ std::uint64_t pixelMemoryBudget()
         return memory ? memory / 2 : std::uint64_t(4) << 30;
     }();
     return budget;
+}
+
+namespace {
+
+constexpr std::uint64_t mebibyte = std::uint64_t(1) << 20;
+
+// Bytes and values, capped so that sums of them cannot overflow.
+std::size_t capped(std::uint64_t n)
+{
+    return std::size_t(std::min<std::uint64_t>(n, std::uint64_t(1) << 48));
+}
+
+std::uint64_t side(std::int64_t v)
+{
+    return std::uint64_t(std::clamp<std::int64_t>(v, 0, maxPictureSide));
+}
+
+} // namespace
+
+RecordBound celRecordBound(std::int64_t width, std::int64_t height)
+{
+    const std::uint64_t w = side(width), h = side(height);
+    const std::uint64_t grid = (w + PixelTile::size - 1) / PixelTile::size
+        * ((h + PixelTile::size - 1) / PixelTile::size) * PixelTile::size * PixelTile::size;
+    return {capped(16 * mebibyte + 128 * grid), capped((std::uint64_t(1) << 18) + 6 * w * h + grid / 1024)};
+}
+
+RecordBound anyCelRecordBound()
+{
+    return celRecordBound(maxPictureSide, maxPictureSide);
+}
+
+std::size_t celBytesBeforePicture(std::int64_t canvasWidth, std::int64_t canvasHeight)
+{
+    return capped(16 * mebibyte + 12 * side(canvasWidth) * side(canvasHeight));
+}
+
+RecordBound layerRecordBound(std::int64_t canvasWidth, std::int64_t canvasHeight)
+{
+    const std::uint64_t w = side(canvasWidth), h = side(canvasHeight);
+    const std::uint64_t picture = (w * h * 4 + h * 8 + mebibyte) / 3 * 4;
+    return {capped(16 * mebibyte + picture), std::size_t(1) << 18};
 }
 
 namespace {

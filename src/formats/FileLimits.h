@@ -4,6 +4,8 @@
 // so a small hostile file cannot make them allocate or work without bound.
 // The writers refuse documents beyond them, so every file written opens again.
 
+#include "model/DocumentLimits.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,37 @@ inline constexpr std::size_t maxSliceChunkBytes = maxSliceCount * 1024;
 
 // Bytes of the decompressed content of one artwork file.
 inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;
+
+// The longest side of any picture a document holds: its canvas, a layer, a
+// cel, a tile. A cel is not bound by the canvas: a paste keeps the whole
+// image (up to 4096 a side), a cel drawn past the canvas grows to cover it,
+// a moved layer lies off it, and a file of an older version may hold any of
+// these; none is longer than this.
+inline constexpr std::int64_t maxPictureSide = maxDocumentSide;
+
+// What one record of an artwork file may take: its bytes, and the JSON
+// values they may build.
+struct RecordBound {
+    std::size_t bytes = 0;
+    std::size_t values = 0;
+};
+
+// The record of a cel whose picture is w x h: per pixel of its tile grid, in
+// the number forms of older writers, four colour bytes and an index, a
+// tilemap cell besides, each some characters long with spacing (the Base64
+// forms take far less); beside them, effects as a layer's. The sides count
+// up to maxPictureSide.
+RecordBound celRecordBound(std::int64_t width, std::int64_t height);
+// Any cel's record: one of the largest picture.
+RecordBound anyCelRecordBound();
+// What a cel's record may hold before its picture, on a canvas of w x h:
+// effects as a layer's, and a tilemap grid of the canvas's pixels at a
+// dozen characters a cell (no grid has more cells than the canvas pixels).
+std::size_t celBytesBeforePicture(std::int64_t canvasWidth, std::int64_t canvasHeight);
+// The record of a layer on a canvas of w x h: settings, effects with their
+// curves and keyframes, the text of a text layer with its picture (at most
+// the canvas's pixels, as PNG in Base64).
+RecordBound layerRecordBound(std::int64_t canvasWidth, std::int64_t canvasHeight);
 
 // Memory of this machine, 0 when it cannot be told.
 std::uint64_t physicalMemoryBytes();

@@ -2,6 +2,7 @@
 // edits under them, crop and trim, the clipboards and the paste family.
 
 #include "../editor/EditorTestSupport.h"
+#include "support/FakePasteboard.h"
 
 #include "commands/SelectionCommands.h"
 #include "commands/SelectionEdits.h"
@@ -20,41 +21,9 @@
 
 using namespace ferno;
 using namespace ferno::editortest;
+using ferno::test::FakePasteboard;
 
 namespace {
-
-struct FakePasteboard final : SystemPasteboard {
-    std::int64_t count = 0;
-    std::optional<RgbaImage> image;
-    std::vector<std::uint8_t> png, tiff;
-    mutable int reads = 0;
-    std::int64_t changeCount() const override { return count; }
-    std::optional<RgbaImage> readImage() const override
-    {
-        ++reads;
-        if (image) return image;
-        return imageFromPasteboardBytes(png, tiff);
-    }
-    std::optional<RgbaImagePart> readImagePart(const std::function<PixelRect(int, int)>& part) const override
-    {
-        if (image) return SystemPasteboard::readImagePart(part);
-        return imagePartFromPasteboardBytes(png, tiff, part);
-    }
-    bool writeImage(std::vector<std::uint8_t> p, std::vector<std::uint8_t> t) override
-    {
-        png = std::move(p);
-        tiff = std::move(t);
-        image.reset();
-        ++count;
-        return true;
-    }
-    // Another program copies.
-    void offer(RgbaImage i)
-    {
-        image = std::move(i);
-        ++count;
-    }
-};
 
 struct Fixture {
     EditorTestEnvironment env;
