@@ -6,6 +6,11 @@
 
 namespace ferno {
 
+void commitHeldEdits(DocumentState& state)
+{
+    if (state.commitPendingEdits) state.commitPendingEdits();
+}
+
 SaveBeforeClose saveBeforeClose(DocumentState& state, const CloseQuestions& questions)
 {
     std::optional<std::filesystem::path> target = state.fileURL();
@@ -46,6 +51,8 @@ bool answerAndSave(const std::string& name, const std::vector<DocumentState*>& d
 
 bool confirmDocumentClose(DocumentState& state, const CloseQuestions& questions)
 {
+    // A transform still afloat is an edit the question must count.
+    commitHeldEdits(state);
     if (!state.isDirty()) return true;
     return answerAndSave(state.displayName(), {&state}, questions);
 }
@@ -53,8 +60,11 @@ bool confirmDocumentClose(DocumentState& state, const CloseQuestions& questions)
 bool confirmWindowClose(const std::vector<std::shared_ptr<DocumentState>>& states, const CloseQuestions& questions)
 {
     std::vector<DocumentState*> dirty;
-    for (const auto& state : states)
-        if (state && state->isDirty()) dirty.push_back(state.get());
+    for (const auto& state : states) {
+        if (!state) continue;
+        commitHeldEdits(*state);
+        if (state->isDirty()) dirty.push_back(state.get());
+    }
     if (dirty.empty()) return true;
     return answerAndSave(dirty.front()->displayName(), dirty, questions);
 }

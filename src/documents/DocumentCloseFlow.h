@@ -37,6 +37,11 @@ struct CloseQuestions {
 
 enum class SaveBeforeClose { saved, cancelled, failed };
 
+// Commits what the document's editor holds outside the history (a lifted
+// transform that changed something, an open text), so the unsaved-changes
+// check counts it; a transform left as it was records nothing.
+void commitHeldEdits(DocumentState& state);
+
 // Writes a document before it closes: to its file, or to a file the user
 // chooses (proposing its name with ".frn", in the folder of the picture it
 // came from). A failure is reported.

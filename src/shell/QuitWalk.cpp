@@ -18,8 +18,12 @@ QuitReply confirmQuit(const std::function<std::vector<ShellDocument*>()>& docume
 {
     prompts.commitTextEdits();
     std::vector<ShellDocument*> dirty;
-    for (ShellDocument* doc : documentsInOrder())
-        if (doc && doc->isDirty() && doc->hasDocument()) dirty.push_back(doc);
+    for (ShellDocument* doc : documentsInOrder()) {
+        if (!doc) continue;
+        // A transform still afloat is an edit: committed, it is asked about.
+        if (DocumentState* state = doc->documentState()) commitHeldEdits(*state);
+        if (doc->isDirty() && doc->hasDocument()) dirty.push_back(doc);
+    }
 
     for (ShellDocument* doc : dirty) {
         prompts.showDocument(*doc);

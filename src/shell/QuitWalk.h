@@ -34,7 +34,8 @@ std::string quitPromptName(const ShellDocument& document);
 // Visits every dirty document that holds content, in window and tab order,
 // and asks about each. Cancel, a cancelled save panel or a failed save stops
 // the quit at once; "Don’t Save" goes on. The list is taken after text edits
-// are committed, so a document that the commit makes dirty is visited.
+// and lifted transforms are committed, so a document that the commit makes
+// dirty is visited.
 QuitReply confirmQuit(const std::function<std::vector<ShellDocument*>()>& documentsInOrder, QuitPrompts& prompts);
 
 } // namespace ferno

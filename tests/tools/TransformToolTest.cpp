@@ -152,6 +152,39 @@ TEST(TransformTool, HandleHitTestReach)
         {8, 10.5, 4, BoundingHandle::bottom},
     };
     for (const auto& c : cases) EXPECT_EQ(f.tool.hitTestHandle(c.x, c.y, c.zoom), c.expected) << c.x << "," << c.y;
+
+    // Under the pointer (unrounded), the pivot also needs the pointer on
+    // its drawn mark, 6 view points: zoomed out that is the reach above;
+    // zoomed in, the piece around the mark moves.
+    const struct {
+        double x, y, zoom;
+        BoundingHandle expected;
+    } pointer[] = {
+        {9.5, 7.5, 2, BoundingHandle::pivot},
+        {8.3, 7.3, 13, BoundingHandle::pivot},
+        {7.7, 6.8, 13, BoundingHandle::pivot},
+        {8.6, 7.6, 13, BoundingHandle::interior},
+        {7.5, 6.5, 13, BoundingHandle::interior},
+        {4.2, 4.2, 13, BoundingHandle::topLeft},
+    };
+    for (const auto& c : pointer)
+        EXPECT_EQ(f.tool.handleUnderPointer(c.x, c.y, c.zoom), c.expected) << c.x << "," << c.y << " at " << c.zoom;
+}
+
+// Zoomed in, a drag that starts next to the pivot moves the piece; one on
+// the pivot's mark moves the pivot.
+TEST(TransformTool, ZoomedInADragBesideThePivotMovesThePiece)
+{
+    TransformFixture f;
+    paintSprite(f.h);
+    f.h.defaults().zoomLevel = 13;
+    f.begin();
+    f.drag(BoundingHandle::interior, 7, 6, 9, 9); // the pixel up and left of the pivot (8, 7)
+    EXPECT_EQ(f.tool.translateOffset, (Point {2, 3}));
+    const Point pivot = f.tool.pivotPoint;
+    const Point onMark = f.h.viewPoint(std::int64_t(pivot.x), std::int64_t(pivot.y));
+    f.tool.pointerDown(f.h.context(), onMark.x - 6.5 + 2, onMark.y - 6.5 + 2); // 2 view points from it
+    EXPECT_EQ(f.tool.activeHandle, BoundingHandle::pivot);
 }
 
 TEST(TransformTool, MovingPastTheLeftEdgeGrowsTheLayerAndUndoRedoAreExact)

@@ -1095,11 +1095,15 @@ CanvasCursor CanvasInput::cursorFor(const Tool* tool, ModifierFlags modifiers) c
             q.pointerOnSelection = art.selection->contains(pixel.x, pixel.y);
         }
     }
-    if (s.transformActive && s.transformBox && mousePosition_) {
+    if (s.transformActive && mousePosition_) {
         const Rect r = host_.canvasRect();
         const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
-        q.transformHandle = hitTestBoundingHandle(
-            *s.transformBox, (mousePosition_->x - r.minX()) / zoom, (mousePosition_->y - r.minY()) / zoom, zoom);
+        const double x = (mousePosition_->x - r.minX()) / zoom, y = (mousePosition_->y - r.minY()) / zoom;
+        // The tool's own test: the cursor names what a press there grabs.
+        if (s.transform && s.transform->isActive())
+            q.transformHandle = s.transform->handleUnderPointer(x, y, zoom);
+        else if (s.transformBox)
+            q.transformHandle = hitTestBoundingHandle(*s.transformBox, x, y, zoom);
     }
     const CanvasCursor chosen = chooseCanvasCursor(q);
     // The slice and text tools' cursors follow what lies under the pointer.

@@ -3,6 +3,7 @@
 #include "history/HistoryManager.h"
 #include "render/ParallelRows.h"
 #include "tools/KeyCode.h"
+#include "tools/SelectionGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,9 @@ void storeAt(std::uint8_t* px, int width, int x, int y, std::uint32_t v)
 double roundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
 int sign(double v) { return v < 0 ? -1 : 1; }
+
+// How far from its centre the pivot's mark is drawn, view points.
+constexpr double pivotMarkReach = 6;
 
 // Writes a cel's image and position in one go (the cel is made when missing).
 void storeCel(Artwork& art, int index, int width, int height, std::span<const std::uint8_t> pixels,
@@ -141,11 +145,27 @@ double TransformTool::nearestSnapScale(double value)
 
 std::optional<BoundingHandle> TransformTool::hitTestHandle(double x, double y, double zoom) const
 {
+    return handleAt(x, y, zoom, true);
+}
+
+std::optional<BoundingHandle> TransformTool::handleUnderPointer(double x, double y, double zoom) const
+{
+    return handleAt(std::floor(x), std::floor(y), zoom, onPivotMark(x, y, zoom));
+}
+
+bool TransformTool::onPivotMark(double x, double y, double zoom) const
+{
+    if (!(zoom > 0)) zoom = 1;
+    return std::hypot(x - tracePosition.x - pivotPoint.x, y - tracePosition.y - pivotPoint.y) < pivotMarkReach / zoom;
+}
+
+std::optional<BoundingHandle> TransformTool::handleAt(double x, double y, double zoom, bool pivot) const
+{
     if (!(zoom > 0)) zoom = 1;
     Point p {x - tracePosition.x, y - tracePosition.y};
     const double tol = std::max(3 / zoom, 2.0);
     const auto dist = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
-    if (dist(p, pivotPoint) < tol) return BoundingHandle::pivot;
+    if (pivot && dist(p, pivotPoint) < tol) return BoundingHandle::pivot;
     // A turned box is where the map puts it: turn the point back about the
     // map's centre and test it against the unturned box.
     if (rotation != 0) {
@@ -414,7 +434,10 @@ void TransformTool::pointerDown(ToolContext context, double x, double y)
     }
     activeHandle.reset();
     const double zoom = context.zoomLevel > 0 ? context.zoomLevel : 1;
-    const std::optional<BoundingHandle> h = hitTestHandle(double(p.x), double(p.y), zoom);
+    // The pivot lies inside the piece: it takes a press only on its drawn
+    // mark, so that zoomed in the piece around it still moves.
+    const Point at = canvasPointOf(context, x, y);
+    const std::optional<BoundingHandle> h = handleAt(double(p.x), double(p.y), zoom, onPivotMark(at.x, at.y, zoom));
     if (!h) return;
     const Point local {double(p.x) - tracePosition.x, double(p.y) - tracePosition.y};
     if (*h == BoundingHandle::pivot) {

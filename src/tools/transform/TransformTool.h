@@ -96,6 +96,10 @@ public:
     // The part of the box under a cel-pixel position (x, y include the cel
     // position: canvas pixels), at a zoom in view points per pixel.
     std::optional<BoundingHandle> hitTestHandle(double x, double y, double zoom) const;
+    // What a press at the unrounded canvas point (x, y) grabs, as the hover
+    // cursor shows it: the handle at its whole pixel, the pivot only when
+    // the point lies on the pivot's drawn mark.
+    std::optional<BoundingHandle> handleUnderPointer(double x, double y, double zoom) const;
     static double nearestSnapScale(double value);
     // Bounds of the piece's box under the map (cel pixels).
     Rect transformedBounds() const;
@@ -149,6 +153,8 @@ private:
     void buildDownsampledSource();
     void buildOverlay();
     void placeOverlay();
+    std::optional<BoundingHandle> handleAt(double x, double y, double zoom, bool pivot) const;
+    bool onPivotMark(double x, double y, double zoom) const;
     void applyHandleDrag(BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy);
     void clearSourceArea(Dest dest) const;
     void rasterizeNearest(Dest dest, bool wholeBuffer) const;

@@ -268,7 +268,8 @@ void CanvasInputBridge::syncRenderer()
 void CanvasInputBridge::redraw()
 {
     syncOverlay();
-    view_.presenter().redraw();
+    // A transform's drag moves its piece without writing the document.
+    view_.redrawCanvas();
 }
 
 void CanvasInputBridge::redrawArea(const Rect&)

@@ -136,6 +136,9 @@ public:
     std::function<const TransformTool*()> transformSource;
     // Brings the transform's piece in the picture up to date (each redraw does).
     void syncTransformPiece();
+    // Redraws the canvas and its overlays, the transform's piece where the
+    // tool has it now.
+    void redrawCanvas();
 
     // ---- Activity --------------------------------------------------------
     void activateCanvas();
@@ -168,7 +171,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void redrawCanvas();
     // Composites what is marked and hands it to the presenter.
     void showComposite();
     // The same after a new layer stack, whose picture may have come whole

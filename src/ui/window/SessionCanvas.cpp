@@ -154,7 +154,7 @@ CanvasView& SessionCanvas::view(QWidget* parent)
         ToolManager& tools = session_.toolManager();
         tools.transformTool.doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
         transformWatch_ = ScopedConnection(tools.transformRevision.changed, tools.transformRevision.changed.connect([this] {
-            if (view_) view_->presenter().redraw();
+            if (view_) view_->redrawCanvas();
         }));
         zoomToFit();
         new FitWhenShown(view_, session_.canvasViewModel(), [this] { zoomToFit(); });

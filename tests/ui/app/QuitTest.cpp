@@ -24,6 +24,8 @@
 #include "libraries/PaletteManager.h"
 #include "settings/AppSettings.h"
 #include "shell/ShellDocument.h"
+#include "tools/ToolManager.h"
+#include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/dialogs/NewCanvasSheet.h"
@@ -604,6 +606,268 @@ TEST(CloseTab, CtrlWAndFileCloseCloseOnlyTheFocusedTab)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(fileBytes(file), original);
+}
+
+// ---- A lifted piece when the program quits or the tab closes ----------------
+
+const PixelColor pieceRed {255, 0, 0, 255};
+const PixelColor groundBlue {0, 0, 255, 255};
+
+// "Pieces.frn": 32 x 32, a blue layer under the active one, which holds a
+// red 10 x 10 square at (4, 4); with `selected`, the square is selected.
+fs::path writePiecesFile(ProgramHome& home, bool selected)
+{
+    Artwork art = Artwork::make(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) art.setPixel(0, x, y, groundBlue);
+    art.addLayer();
+    for (int y = 4; y < 14; ++y)
+        for (int x = 4; x < 14; ++x) art.setPixel(1, x, y, pieceRed);
+    art.activeLayerIndex = 1;
+    if (selected) art.selection = Selection {Rect {{4, 4}, {10, 10}}, SelectionType::rectangle, std::nullopt};
+    const fs::path file = home.file("Pieces.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(art));
+    return file;
+}
+
+// The upper layer's red pixels in a saved file: how many, and the corners
+// of their bounds.
+struct RedPixels {
+    int count = 0;
+    IntPoint min {1 << 20, 1 << 20};
+    IntPoint max {-1, -1};
+};
+
+RedPixels redPixelsOf(const fs::path& file)
+{
+    const Artwork art = ArtworkFileCodec::standard().decode(fileBytes(file));
+    RedPixels red;
+    for (int y = 0; y < art.height; ++y)
+        for (int x = 0; x < art.width; ++x)
+            if (art.pixel(art.layers[1].id, x, y) == pieceRed) {
+                ++red.count;
+                red.min = {std::min(red.min.x, x), std::min(red.min.y, y)};
+                red.max = {std::max(red.max.x, x), std::max(red.max.y, y)};
+            }
+    return red;
+}
+
+// The file holds the whole square moved by (10, 13), at (14, 17)-(23, 26).
+void expectSquareSavedMoved(const fs::path& file)
+{
+    const RedPixels red = redPixelsOf(file);
+    EXPECT_EQ(red.count, 100);
+    EXPECT_EQ(red.min, (IntPoint {14, 17}));
+    EXPECT_EQ(red.max, (IntPoint {23, 26}));
+}
+
+// One run of the program on the pieces file, driving its canvas as a user does.
+struct PieceRun {
+    FernoApplication* app = nullptr;
+    DocumentState* state = nullptr;
+    CanvasView* canvas = nullptr;
+    CanvasInputBridge* input = nullptr;
+    int prompts = 0;
+
+    ToolManager& tools() const { return app->windows().front()->session().toolManager(); }
+    // The view point at the centre of canvas pixel (x, y).
+    QPointF at(int x, int y) const
+    {
+        const Rect r = input->canvasRect();
+        const double zoom = r.size.width / state->shownArtwork().width;
+        return {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom};
+    }
+    void mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons) const
+    {
+        QWidget* surface = canvas->presenter().widget();
+        QMouseEvent e(type, p, surface->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(surface, &e);
+    }
+    // A press on pixel (8, 8) of the square and a drag by (10, 13) pixels, the button still held.
+    void pressAndDrag() const
+    {
+        mouse(QEvent::MouseButtonPress, at(8, 8), Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            mouse(QEvent::MouseMove, at(8 + 2 * step, 8 + 13 * step / 5), Qt::NoButton, Qt::LeftButton);
+    }
+    void release() const { mouse(QEvent::MouseButtonRelease, at(18, 21), Qt::LeftButton, Qt::NoButton); }
+    // What the canvas shows at pixel (x, y), all layers composited.
+    PixelColor shown(int x, int y) const
+    {
+        const QColor c = canvas->presenter().picture().pixelColor(x, y);
+        return {std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()), std::uint8_t(c.alpha())};
+    }
+    // The square at its new place (14, 17)-(23, 26) on screen, its old
+    // place bare down to the blue layer.
+    void expectSquareShownMoved() const
+    {
+        for (const IntPoint p : {IntPoint {14, 17}, IntPoint {18, 21}, IntPoint {23, 26}})
+            EXPECT_EQ(shown(p.x, p.y), pieceRed) << p.x << "," << p.y;
+        for (const IntPoint p : {IntPoint {4, 4}, IntPoint {8, 8}, IntPoint {13, 13}, IntPoint {24, 27}})
+            EXPECT_EQ(shown(p.x, p.y), groundBlue) << p.x << "," << p.y;
+    }
+};
+
+void openPieces(Script& script, PieceRun& run, const fs::path& file)
+{
+    script.add("the file opens", [&run, file] {
+        run.state = documentOf(*run.app);
+        return run.state && run.state->fileURL() == file && !run.state->suppressDirty();
+    });
+    script.add("the window is active", [&run] {
+        DocumentWindow& window = *run.app->windows().front();
+        SessionCanvas* canvas = window.canvasFor(window.session().id());
+        run.canvas = canvas ? canvas->existingView() : nullptr;
+        run.input = canvas ? canvas->input() : nullptr;
+        run.app->mainWindow().activateWindow();
+        return run.canvas && run.input && QApplication::activeWindow() == &run.app->mainWindow();
+    });
+}
+
+void liftWithCtrlT(Script& script, PieceRun& run)
+{
+    script.add("Ctrl+T", [&run] {
+        QTest::keyClick(run.canvas, Qt::Key_T, Qt::ControlModifier);
+        return true;
+    });
+    script.add("the square is lifted", [&run] { return run.tools().transformTool.isActive(); });
+}
+
+void quitOrClose(Script& script, PieceRun& run, QuitBy by)
+{
+    script.add(by == QuitBy::ctrlQ ? "Ctrl+Q" : "Ctrl+W", [&run, by] {
+        QTimer::singleShot(0, [&run, by] {
+            QTest::keyClick(run.canvas, by == QuitBy::ctrlQ ? Qt::Key_Q : Qt::Key_W, Qt::ControlModifier);
+        });
+        return true;
+    });
+}
+
+void answerPrompt(Script& script, PieceRun& run, SaveCheckResponse answer)
+{
+    script.add("the unsaved-changes prompt", [&run, answer] {
+        auto* prompt = run.app->mainWindow().findChild<SaveCheckDialog*>();
+        if (!prompt || prompt->answer()) return false;
+        ++run.prompts;
+        prompt->respond(answer);
+        return true;
+    });
+}
+
+// A closed tab leaves the window on the home screen; Ctrl+W there closes it.
+void closeHomeWindow(Script& script, PieceRun& run)
+{
+    script.add("the home screen", [&run] {
+        DocumentWindow& w = *run.app->windows().front();
+        if (w.hasSession() || !w.homeView() || !w.homeView()->isVisible()) return false;
+        QTimer::singleShot(0, [&run] { QTest::keyClick(&run.app->mainWindow(), Qt::Key_W, Qt::ControlModifier); });
+        return true;
+    });
+}
+
+// Ctrl+T and a drag of the square: the canvas shows it moving, the first
+// drag moves it, and with the move not applied Ctrl+Q and Ctrl+W ask; Save
+// writes the moved square, Don't Save leaves the file. A transform begun
+// and left as it was is no edit: the quit asks nothing.
+TEST(PendingTransform, TheCanvasShowsItAndQuitOrCloseAsksAndSaveWritesIt)
+{
+    test::qtApp();
+    const struct {
+        const char* name;
+        bool drag;
+        QuitBy by;
+        SaveCheckResponse answer;
+    } cases[] = {
+        {"Ctrl+Q, Save", true, QuitBy::ctrlQ, SaveCheckResponse::save},
+        {"Ctrl+W, Don't Save", true, QuitBy::ctrlW, SaveCheckResponse::discard},
+        {"Ctrl+W, Save", true, QuitBy::ctrlW, SaveCheckResponse::save},
+        {"untouched, Ctrl+Q", false, QuitBy::ctrlQ, SaveCheckResponse::discard},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        const fs::path file = writePiecesFile(home, false);
+        const Bytes original = fileBytes(file);
+        PieceRun run;
+        Script script;
+        openPieces(script, run, file);
+        liftWithCtrlT(script, run);
+        if (c.drag) {
+            script.add("the first drag", [&] {
+                run.pressAndDrag();
+                return true;
+            });
+            script.add("the square moves on screen with the drag", [&] {
+                const TransformTool& tool = run.tools().transformTool;
+                EXPECT_EQ(tool.activeHandle, BoundingHandle::interior);
+                EXPECT_EQ(tool.translateOffset, (Point {10, 13}));
+                EXPECT_EQ(tool.canvasBox().rect.origin, (Point {14, 17}));
+                run.expectSquareShownMoved();
+                run.release();
+                return true;
+            });
+            script.add("released, still afloat", [&] {
+                EXPECT_TRUE(run.tools().transformTool.isActive());
+                run.expectSquareShownMoved();
+                return true;
+            });
+        }
+        quitOrClose(script, run, c.by);
+        // Untouched, reached only when a question holds the quit up.
+        answerPrompt(script, run, c.answer);
+        if (c.by == QuitBy::ctrlW) closeHomeWindow(script, run);
+
+        const int status = runScript(script, {file.string()}, run.app);
+        EXPECT_EQ(script.failure(), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(run.prompts, c.drag ? 1 : 0);
+        EXPECT_EQ(script.finished(), c.drag);
+        if (c.drag && c.answer == SaveCheckResponse::save)
+            expectSquareSavedMoved(file);
+        else
+            EXPECT_EQ(fileBytes(file), original);
+    }
+}
+
+// The Move tool's lifted selection is held to the same: the canvas shows
+// it where the drag has it, the first drag moves it, and the quit asks and
+// saves it.
+TEST(LiftedSelection, TheCanvasShowsItAndQuitAsksAndSaveWritesIt)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writePiecesFile(home, true);
+    PieceRun run;
+    Script script;
+    openPieces(script, run, file);
+    script.add("the Move tool", [&] {
+        QTest::keyClick(run.canvas, Qt::Key_V);
+        return &run.tools().currentTool() == &run.tools().moveTool;
+    });
+    script.add("the first drag", [&] {
+        run.pressAndDrag();
+        return true;
+    });
+    script.add("the square moves on screen with the drag", [&] {
+        EXPECT_TRUE(run.tools().moveTool.isMoving);
+        EXPECT_EQ(run.tools().moveTool.moveOffset, (IntPoint {10, 13}));
+        run.expectSquareShownMoved();
+        run.release();
+        return true;
+    });
+    script.add("released, one step", [&] {
+        EXPECT_EQ(run.state->historyManager().entryCount(), 1);
+        run.expectSquareShownMoved();
+        return run.state->isDirty();
+    });
+    quitOrClose(script, run, QuitBy::ctrlQ);
+    answerPrompt(script, run, SaveCheckResponse::save);
+    const int status = runScript(script, {file.string()}, run.app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(run.prompts, 1);
+    expectSquareSavedMoved(file);
 }
 
 // An artwork that opens as a new tab (a paste, an import, a sprite from
