@@ -5,6 +5,7 @@
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "history/HistoryManager.h"
+#include "model/CelLinks.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -50,9 +51,14 @@ void unlinkFrom(Artwork& art, int layerIndex, std::size_t firstFrame)
 {
     if (!names(art, layerIndex)) return;
     const Uuid id = art.layers[std::size_t(layerIndex)].id;
-    for (std::size_t f = firstFrame; f < art.frames.size(); ++f) {
-        Trace* cel = art.frames[f].trace(id);
-        if (cel && cel->isShared) *cel = independentCopyOf(*cel);
+    std::set<std::size_t> leaving;
+    for (std::size_t f = firstFrame; f < art.frames.size(); ++f)
+        if (const Trace* cel = art.frames[f].trace(id); cel && cel->isShared) leaving.insert(f);
+    // Copies in earlier frames made from these stay with their group.
+    releaseSharedCopies(art, id, leaving);
+    for (const std::size_t f : leaving) {
+        Trace& cel = *art.frames[f].trace(id);
+        cel = independentCopyOf(cel);
     }
 }
 
@@ -120,9 +126,17 @@ void autoLinkFromActiveFrame(Artwork& art, int layerIndex)
     const int a = art.activeFrameIndex;
     if (a < 0 || std::size_t(a) >= art.frames.size()) return;
     const Uuid id = art.layers[std::size_t(layerIndex)].id;
-    const Trace* cel = art.frames[std::size_t(a)].trace(id);
-    if (!cel) return;
-    const Trace source = *cel;
+    if (!art.frames[std::size_t(a)].trace(id)) return;
+    // The active cel starts a group of its own: it leaves the one it was a
+    // copy in, so a stroke from here on never reaches the frames before it,
+    // and the later frames' cels give way to its copies.
+    std::set<std::size_t> leaving;
+    for (std::size_t f = std::size_t(a); f < art.frames.size(); ++f) leaving.insert(f);
+    releaseSharedCopies(art, id, leaving);
+    Trace& cel = *art.frames[std::size_t(a)].trace(id);
+    cel.isShared = false;
+    cel.sharedSourceID.reset();
+    const Trace source = cel;
     for (std::size_t f = std::size_t(a) + 1; f < art.frames.size(); ++f)
         art.frames[f].traces[id] = sharedCopyOf(source);
 }
@@ -382,9 +396,17 @@ bool toggleAutoLink(EditorSession& session, int layerIndex)
     return runLinkEdit(session, layerIndex,
         {on ? "Disable Auto-Link" : "Auto-Link", "auto.link", HistoryActionCategory::layerOperation},
         [&](Artwork& art) {
-            art.layers[std::size_t(layerIndex)].isAutoLink = !on;
-            if (on) layerlinks::unlinkAfterActiveFrame(art, layerIndex);
-            else layerlinks::autoLinkFromActiveFrame(art, layerIndex);
+            ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
+            layer.isAutoLink = !on;
+            // Off, a layer that is not linked itself shares nothing any more:
+            // every copy the auto-link made goes, those up to the active frame
+            // too, or turning it on again elsewhere would revive them.
+            if (on && layer.isLinked)
+                layerlinks::unlinkAfterActiveFrame(art, layerIndex);
+            else if (on)
+                layerlinks::unlinkCels(art, layerIndex);
+            else
+                layerlinks::autoLinkFromActiveFrame(art, layerIndex);
         });
 }
 

@@ -7,6 +7,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "model/CelLinks.h"
 
 #include <algorithm>
 #include <map>
@@ -112,6 +113,10 @@ bool unlinkSelectedTraces(EditorSession& session)
     for (const auto& [layerIndex, selected] : groups) {
         if (layerIndex < 0 || std::size_t(layerIndex) >= after.layers.size()) continue;
         const Uuid layerID = after.layers[std::size_t(layerIndex)].id;
+        // The selected cels tied as shared copies leave their groups; the
+        // copies made from them outside the selection stay linked, to the
+        // group's root or, where a source leaves, to the earliest of them.
+        std::set<std::size_t> leaving;
         for (const int f : selected) {
             if (f < 0 || std::size_t(f) >= after.frames.size()) continue;
             Trace* cel = after.frames[std::size_t(f)].trace(layerID);
@@ -119,28 +124,16 @@ bool unlinkSelectedTraces(EditorSession& session)
             if (cel->traceContentID) {
                 cel->traceContentID.reset();
                 touched.insert({layerIndex, f});
-            } else if (!cel->isShared) {
-                // A source: its copies outside the selection stay linked,
-                // to the earliest of them.
-                const Uuid sourceID = cel->id;
-                std::optional<Uuid> heir;
-                for (std::size_t g = 0; g < after.frames.size(); ++g) {
-                    if (selected.count(int(g))) continue;
-                    Trace* copy = after.frames[g].trace(layerID);
-                    if (!copy || copy->sharedSourceID != sourceID) continue;
-                    if (!heir) {
-                        copy->isShared = false;
-                        copy->sharedSourceID.reset();
-                        heir = copy->id;
-                    } else {
-                        copy->sharedSourceID = heir;
-                    }
-                    touched.insert({layerIndex, int(g)});
-                }
             } else {
-                *cel = freshCelCopy(*cel);
-                touched.insert({layerIndex, f});
+                leaving.insert(std::size_t(f));
             }
+        }
+        for (const std::size_t g : releaseSharedCopies(after, layerID, leaving)) touched.insert({layerIndex, int(g)});
+        for (const std::size_t f : leaving) {
+            Trace& cel = *after.frames[f].trace(layerID);
+            if (!cel.isShared) continue;
+            cel = freshCelCopy(cel);
+            touched.insert({layerIndex, int(f)});
         }
     }
     if (touched.empty()) {

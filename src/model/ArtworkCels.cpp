@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -120,16 +121,34 @@ std::vector<std::size_t> partnerFrames(
     return partners;
 }
 
-// The cel of a linked layer that a new cel joins: the first cel without
-// content identity, the one every shared copy of the layer's picture names.
+// The cel of a linked layer that a new cel in the active frame joins: one of
+// a group of shared copies without content identity, the nearest before the
+// active frame, else the nearest after it. A cel without partners (one the
+// user made separate, or whose copies are gone) is never joined.
 const Trace* linkedPictureCel(const Artwork& a, const Uuid& layerId)
 {
+    const auto cels = celsOfLayer(a, layerId);
+    std::vector<std::pair<std::size_t, Uuid>> candidates;
+    std::unordered_map<Uuid, int> groupSizes;
     for (std::size_t i = 0; i < a.frames.size(); ++i) {
         if (int(i) == a.activeFrameIndex) continue;
         const Trace* cel = a.frames[i].trace(layerId);
-        if (cel && !cel->traceContentID) return cel;
+        if (!cel || cel->traceContentID) continue;
+        const Uuid root = shareRoot(cels, *cel);
+        candidates.emplace_back(i, root);
+        ++groupSizes[root];
     }
-    return nullptr;
+    const Trace* before = nullptr;
+    const Trace* after = nullptr;
+    for (const auto& [i, root] : candidates) {
+        if (groupSizes[root] < 2) continue;
+        const Trace* cel = a.frames[i].trace(layerId);
+        if (int(i) < a.activeFrameIndex)
+            before = cel;
+        else if (!after)
+            after = cel;
+    }
+    return before ? before : after;
 }
 
 // An empty cel of a tilemap layer names the empty tile in every cell of the
@@ -279,6 +298,47 @@ void Artwork::unlinkCel(const Uuid& layerId, int frameIndex)
     // next stroke on them overwrite its picture.
     cel->isShared = false;
     cel->sharedSourceID.reset();
+}
+
+std::vector<std::size_t> releaseSharedCopies(
+    Artwork& artwork, const Uuid& layerId, const std::set<std::size_t>& leaving)
+{
+    const auto cels = celsOfLayer(artwork, layerId);
+    // The groups the leaving cels belong to, by root, and the roots that leave.
+    std::set<Uuid> groups;
+    std::set<Uuid> leavingIds;
+    for (const std::size_t f : leaving) {
+        const Trace* cel = f < artwork.frames.size() ? artwork.frames[f].trace(layerId) : nullptr;
+        if (!cel) continue;
+        groups.insert(shareRoot(cels, *cel));
+        leavingIds.insert(cel->id);
+    }
+    // Roots first, from the unchanged layer, since the ties change below.
+    std::vector<std::pair<std::size_t, Uuid>> staying;
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
+        if (leaving.count(f)) continue;
+        const Trace* cel = artwork.frames[f].trace(layerId);
+        if (!cel || !cel->isShared || !cel->sharedSourceID) continue;
+        const Uuid root = shareRoot(cels, *cel);
+        if (groups.count(root)) staying.emplace_back(f, root);
+    }
+    std::vector<std::size_t> changed;
+    std::unordered_map<Uuid, Uuid> heirs;
+    for (const auto& [f, root] : staying) {
+        Trace& cel = *artwork.frames[f].trace(layerId);
+        if (!leavingIds.count(root)) {
+            if (*cel.sharedSourceID == root) continue;
+            cel.sharedSourceID = root;
+        } else if (const auto heir = heirs.find(root); heir != heirs.end()) {
+            cel.sharedSourceID = heir->second;
+        } else {
+            heirs.emplace(root, cel.id);
+            cel.isShared = false;
+            cel.sharedSourceID.reset();
+        }
+        changed.push_back(f);
+    }
+    return changed;
 }
 
 // ---- Tool pixel-write protocol ------------------------------------------------

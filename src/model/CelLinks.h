@@ -5,6 +5,8 @@
 #include "model/Artwork.h"
 
 #include <optional>
+#include <set>
+#include <vector>
 
 namespace ferno {
 
@@ -19,6 +21,15 @@ namespace ferno {
 // frames that may not be active, and reach the same cels the edit reached.
 void propagateCelOfFrame(
     Artwork& artwork, const Uuid& layerId, int frameIndex, std::optional<bool> layerIsLinked = std::nullopt);
+
+// Takes the layer's cels in the `leaving` frames out of their groups of
+// shared copies before the caller makes them separate, replaces or removes
+// them: a copy that stays and was made from a leaving cel (or from a copy of
+// one) is tied to its group's root instead, and where the root itself
+// leaves, the earliest copy that stays becomes the root of the others. The
+// leaving cels are left as they are. Returns the frames whose cels changed.
+std::vector<std::size_t> releaseSharedCopies(
+    Artwork& artwork, const Uuid& layerId, const std::set<std::size_t>& leaving);
 
 // The active cel as Artwork::prepareActiveCel leaves it, the document
 // unchanged: the stored cel (a tilemap layer's with its grid) or the one a

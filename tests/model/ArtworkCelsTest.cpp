@@ -65,6 +65,7 @@ TEST(ArtworkActiveCel, SetPixelOutsideStillStoresTheCelAndPropagates)
     Artwork a = artworkWith(2);
     a.layers[0].isLinked = true;
     paintIn(a, {1}, blue);
+    a.insertFrame(2, 100); // a shared copy of frame 1
     a.setPixel(0, -1, 0, red);
     const Trace* cel = celOf(a, 0);
     ASSERT_NE(cel, nullptr);
@@ -72,6 +73,16 @@ TEST(ArtworkActiveCel, SetPixelOutsideStillStoresTheCelAndPropagates)
     EXPECT_EQ(cel->image.generation(), 1u);
     EXPECT_EQ(cel->image.pixelColor(1, 1), blue);
     EXPECT_EQ(celOf(a, 1)->image.pixelColor(1, 1), blue);
+    EXPECT_EQ(celOf(a, 2)->image.pixelColor(1, 1), blue);
+
+    // A cel without partners is no linked picture: the new cel starts empty.
+    Artwork lone = artworkWith(2);
+    lone.layers[0].isLinked = true;
+    paintIn(lone, {1}, blue);
+    lone.setPixel(0, 5, 5, red);
+    EXPECT_FALSE(celOf(lone, 0)->isShared);
+    EXPECT_EQ(celOf(lone, 0)->image.pixelColor(1, 1), PixelColor {});
+    EXPECT_EQ(celOf(lone, 1)->image.pixelColor(5, 5), PixelColor {});
 }
 
 // Painting where a linked layer has no cel in the active frame adds to the

@@ -1,0 +1,358 @@
+// Strokes on a layer whose cels were linked, auto-linked, unlinked and
+// deleted through the timeline's own commands: a stroke reaches exactly the
+// frames that share the picture, the timeline shows those frames as linked
+// and no other, undo puts every frame back, and a saved file keeps the links.
+
+#include "TimelineTestSupport.h"
+
+#include "../editor/DocumentCanvasHost.h"
+
+#include "commands/FrameCommands.h"
+#include "commands/TimelineToolbarCommands.h"
+#include "commands/TraceCellCommands.h"
+#include "documents/CommandNames.h"
+#include "timeline/TraceCelMenu.h"
+#include "timeline/TraceCellState.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ferno {
+namespace {
+
+using timelinetest::TimelineFixture;
+
+constexpr PixelColor kInk {20, 30, 200, 255};
+constexpr PixelColor kProbe {1, 2, 3, 255};
+constexpr int kProbeX = 7;
+constexpr int kProbeY = 7;
+
+// Every frame's picture of layer 0, as packed pixels; none where the frame
+// has no cel or a cel with nothing in it (the cel a stroke makes stays when
+// the stroke is undone).
+using Pictures = std::vector<std::optional<std::vector<std::uint32_t>>>;
+
+Pictures picturesOf(const Artwork& art)
+{
+    Pictures out;
+    for (const Frame& frame : art.frames) {
+        const Trace* cel = frame.trace(art.layers[0].id);
+        std::vector<std::uint32_t> pixels;
+        bool seen = false;
+        for (int y = 0; cel && y < cel->image.height(); ++y)
+            for (int x = 0; x < cel->image.width(); ++x) {
+                pixels.push_back(cel->image.pixelColor(x, y).packed());
+                seen = seen || pixels.back() != 0;
+            }
+        out.emplace_back(seen ? std::optional(std::move(pixels)) : std::nullopt);
+    }
+    return out;
+}
+
+PixelColor pixelIn(const Artwork& art, int frame, int x, int y)
+{
+    const Trace* cel = art.frames[std::size_t(frame)].trace(art.layers[0].id);
+    return cel ? cel->image.pixelColor(x, y) : PixelColor {};
+}
+
+// The frames a pixel written in each frame really reaches, found by writing
+// one into a copy of the artwork.
+std::vector<std::set<int>> reallyShared(const Artwork& art)
+{
+    std::vector<std::set<int>> out(art.frames.size());
+    for (std::size_t f = 0; f < art.frames.size(); ++f) {
+        if (!art.frames[f].trace(art.layers[0].id)) continue;
+        Artwork probe = art;
+        probe.activeFrameIndex = int(f);
+        probe.setPixel(0, kProbeX, kProbeY, kProbe);
+        for (std::size_t g = 0; g < art.frames.size(); ++g)
+            if (g != f && pixelIn(probe, int(g), kProbeX, kProbeY) == kProbe) out[f].insert(int(g));
+    }
+    return out;
+}
+
+// What the timeline shows agrees with what is shared: a cel banded to its
+// neighbour shares with it, and a cel marked linked shares with some frame.
+void expectTimelineShowsTheLinks(const Artwork& art, const std::string& when)
+{
+    const auto shared = reallyShared(art);
+    const int n = int(art.frames.size());
+    for (int f = 0; f < n; ++f) {
+        const TraceCellState state = traceCellState(art, 0, f);
+        EXPECT_EQ(state.isLinkedToNext, shared[std::size_t(f)].count(f + 1) != 0) << when << ", frame " << f + 1;
+        EXPECT_EQ(state.isLinkedToPrevious, shared[std::size_t(f)].count(f - 1) != 0) << when << ", frame " << f + 1;
+        const bool shown = state.isLinkedTrace || state.isLinkedToNext || state.isLinkedToPrevious;
+        if (shown) {
+            EXPECT_FALSE(shared[std::size_t(f)].empty()) << when << ": frame " << f + 1 << " shows as linked";
+        }
+    }
+}
+
+// The fixture's session with its canvas, as a person drives both: clicks
+// on timeline cells, the row's buttons, the cel menu, a pencil on the
+// canvas. Every step's pictures are kept so undo can be checked back to
+// the start.
+struct LinkedStrokes {
+    TimelineFixture f;
+    editortest::DocumentCanvas canvas;
+    std::vector<Pictures> steps;
+
+    explicit LinkedStrokes(int frames)
+        : f(frames)
+        , canvas(f.env, *f.session)
+    {
+        registerFrameCommands(f.env.routes);
+        f.env.focused = f.session->id();
+        ToolManager& tools = f.session->toolManager();
+        tools.setCurrentTool(tools.pencilTool);
+        tools.setForegroundColor(kInk);
+        steps.push_back(picturesOf(f.art()));
+    }
+    const Artwork& art() const { return f.art(); }
+    void click(int frame) { f.timeline->selectTraceCell(0, frame, ModifierFlags {}); }
+    void recorded()
+    {
+        f.env.documents.scheduler.advance(0);
+        steps.push_back(picturesOf(f.art()));
+        expectTimelineShowsTheLinks(f.art(), "after step " + std::to_string(steps.size() - 1));
+    }
+    void autoLink()
+    {
+        f.timeline->toggleAutoLink(0);
+        recorded();
+    }
+    void linkRow()
+    {
+        f.timeline->toggleLinkFromRow(0);
+        recorded();
+    }
+    void dot(int x, int y)
+    {
+        CanvasInput& input = canvas.input;
+        input.mouseDown(editortest::pointerAt(x + 0.5, y + 0.5));
+        input.mouseUp(editortest::pointerAt(x + 0.5, y + 0.5));
+        recorded();
+    }
+    void menu(int frame, const std::string& title)
+    {
+        for (const StyledMenuRow& row : traceCelMenu(*f.session, *f.timeline, 0, frame))
+            if (row.title == title && row.action) {
+                row.action();
+                recorded();
+                return;
+            }
+        ADD_FAILURE() << "frame " << frame + 1 << " has no \"" << title << "\"";
+    }
+    void newFrame()
+    {
+        f.env.center().post(std::string(command::addFrame));
+        recorded();
+    }
+    void unlinkSelected()
+    {
+        ASSERT_TRUE(unlinkSelectedTraces(*f.session));
+        recorded();
+    }
+
+    // Each undo brings back the pictures of the step before, down to the
+    // start; redo goes forward again (up to step `redoTo`).
+    void expectUndoWalksBack(std::optional<std::size_t> redoTo = std::nullopt)
+    {
+        for (std::size_t s = steps.size() - 1; s > 0; --s) {
+            f.history().undo();
+            EXPECT_EQ(picturesOf(f.art()), steps[s - 1]) << "undo of step " << s;
+        }
+        for (std::size_t s = 1; s <= redoTo.value_or(steps.size() - 1); ++s) {
+            f.history().redo();
+            EXPECT_EQ(picturesOf(f.art()), steps[s]) << "redo of step " << s;
+        }
+    }
+
+    // Saved and opened again: the same cels, ties and pictures, sharing the
+    // same way.
+    void expectSaveKeepsTheLinks(const std::string& name)
+    {
+        const auto path = f.env.documents.file(name);
+        f.session->document().writeAs(path);
+        ASSERT_FALSE(f.session->document().isDirty());
+        auto reopened = f.env.documents.makeState();
+        reopened->load(path);
+        f.env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        const Artwork& back = reopened->shownArtwork();
+        ASSERT_EQ(back.frames.size(), art().frames.size());
+        EXPECT_EQ(picturesOf(back), picturesOf(art()));
+        for (std::size_t fr = 0; fr < back.frames.size(); ++fr) {
+            const Trace* a = art().frames[fr].trace(art().layers[0].id);
+            const Trace* b = back.frames[fr].trace(back.layers[0].id);
+            ASSERT_EQ(a == nullptr, b == nullptr) << "frame " << fr + 1;
+            if (!a) continue;
+            EXPECT_EQ(a->id, b->id) << "frame " << fr + 1;
+            EXPECT_EQ(a->isShared, b->isShared) << "frame " << fr + 1;
+            EXPECT_EQ(a->sharedSourceID, b->sharedSourceID) << "frame " << fr + 1;
+            EXPECT_EQ(a->traceContentID, b->traceContentID) << "frame " << fr + 1;
+        }
+        EXPECT_EQ(back.layers[0].isLinked, art().layers[0].isLinked);
+        EXPECT_EQ(back.layers[0].isAutoLink, art().layers[0].isAutoLink);
+        EXPECT_EQ(reallyShared(back), reallyShared(art()));
+    }
+};
+
+// Auto-link on and off again, drawing while it is off, then on again from a
+// later frame: a stroke in the first frame stays there, and a stroke in the
+// later frame reaches only the frames after the new start.
+TEST(LinkedCelStrokes, AutoLinkTurnedOffAndOnAgainNeverWritesIntoAFrameBeforeItsStart)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        int offAt; // the frame (0-based) where Auto-link is turned off
+        int drawAt; // drawn while off
+        int onAgainAt; // turned on again here
+    };
+    const Case cases[] {
+        {"off in frame 2, on again in the last frame", 3, 1, 1, 2},
+        {"off in frame 3, on again in frame 3", 4, 2, 1, 2},
+        {"off in frame 2, on again in frame 2", 4, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkedStrokes s(c.frames);
+        s.click(0);
+        s.autoLink();
+        for (int fr = 1; fr < c.frames; ++fr)
+            ASSERT_EQ(s.art().frames[std::size_t(fr)].trace(s.art().layers[0].id)->sharedSourceID,
+                s.art().frames[0].trace(s.art().layers[0].id)->id);
+        s.click(c.offAt);
+        s.autoLink();
+        ASSERT_FALSE(s.art().layers[0].isAutoLink);
+        s.click(c.drawAt);
+        s.dot(3, 3);
+        EXPECT_EQ(reallyShared(s.art()), std::vector<std::set<int>>(std::size_t(c.frames)))
+            << "with Auto-link off nothing is shared";
+        s.click(c.onAgainAt);
+        s.autoLink();
+        ASSERT_TRUE(s.art().layers[0].isAutoLink);
+
+        // A dot in the first frame stays there.
+        s.click(0);
+        const Pictures before = picturesOf(s.art());
+        s.dot(5, 5);
+        const Pictures after = picturesOf(s.art());
+        for (int fr = 1; fr < c.frames; ++fr)
+            EXPECT_EQ(after[std::size_t(fr)], before[std::size_t(fr)]) << "frame " << fr + 1;
+        EXPECT_EQ(pixelIn(s.art(), 0, 5, 5), kInk);
+        EXPECT_EQ(pixelIn(s.art(), c.drawAt, 3, 3), kInk) << "the drawing made while off is kept";
+
+        // A dot in the new start reaches the frames after it only.
+        s.click(c.onAgainAt);
+        s.dot(6, 2);
+        for (int fr = 0; fr < c.frames; ++fr)
+            EXPECT_EQ(pixelIn(s.art(), fr, 6, 2) == kInk, fr >= c.onAgainAt) << "frame " << fr + 1;
+
+        s.expectSaveKeepsTheLinks("autolink.frn");
+        s.expectUndoWalksBack();
+    }
+}
+
+// Linked layer, a new frame copied from frame 3, frame 3 unlinked: frame 4
+// stays linked to the rest of the layer, not to frame 3.
+TEST(LinkedCelStrokes, UnlinkingAMiddleCopyKeepsTheCopiesMadeFromItLinked)
+{
+    LinkedStrokes s(3);
+    s.linkRow();
+    s.click(2);
+    s.newFrame();
+    ASSERT_EQ(s.art().frames.size(), 4u);
+    const Uuid third = s.art().frames[2].trace(s.art().layers[0].id)->id;
+    ASSERT_EQ(s.art().frames[3].trace(s.art().layers[0].id)->sharedSourceID, third) << "a copy of frame 3";
+    s.menu(2, "Unlink This Trace");
+    s.click(0);
+    const Pictures before = picturesOf(s.art());
+    s.dot(4, 4);
+    for (int fr = 0; fr < 4; ++fr) EXPECT_EQ(pixelIn(s.art(), fr, 4, 4) == kInk, fr != 2) << "frame " << fr + 1;
+    EXPECT_EQ(picturesOf(s.art())[2], before[2]);
+
+    // Drawn on frame 4, the stroke reaches frames 1 and 2 as well.
+    s.click(3);
+    s.dot(1, 5);
+    for (int fr = 0; fr < 4; ++fr) EXPECT_EQ(pixelIn(s.art(), fr, 1, 5) == kInk, fr != 2) << "frame " << fr + 1;
+
+    // The same through the toolbar's Unlink Traces on a selected middle copy.
+    LinkedStrokes t(3);
+    t.linkRow();
+    t.click(2);
+    t.newFrame();
+    t.click(2);
+    t.unlinkSelected();
+    t.click(0);
+    t.dot(4, 4);
+    for (int fr = 0; fr < 4; ++fr) EXPECT_EQ(pixelIn(t.art(), fr, 4, 4) == kInk, fr != 2) << "frame " << fr + 1;
+
+    // Deleting the middle copy's cel: the copy made from it stays linked.
+    LinkedStrokes d(3);
+    d.linkRow();
+    d.click(2);
+    d.newFrame();
+    d.menu(2, "Delete Trace");
+    d.click(0);
+    d.dot(4, 4);
+    for (const int fr : {0, 1, 3}) EXPECT_EQ(pixelIn(d.art(), fr, 4, 4), kInk) << "frame " << fr + 1;
+
+    s.expectSaveKeepsTheLinks("middle.frn");
+    s.expectUndoWalksBack();
+    t.expectUndoWalksBack();
+    d.expectUndoWalksBack();
+}
+
+// A linked layer whose frame 1 was made separate and whose frame 3 lost its
+// cel: the cel a stroke gives frame 3 never joins frame 1.
+TEST(LinkedCelStrokes, ANewCelOfALinkedLayerNeverJoinsACelMadeSeparate)
+{
+    LinkedStrokes s(3);
+    s.linkRow();
+    s.click(0);
+    s.unlinkSelected();
+    s.menu(2, "Delete Trace");
+    ASSERT_EQ(s.art().frames[2].trace(s.art().layers[0].id), nullptr);
+    s.click(2);
+    const Pictures before = picturesOf(s.art());
+    s.dot(4, 4);
+    EXPECT_EQ(picturesOf(s.art())[0], before[0]) << "frame 1 was made separate";
+    EXPECT_EQ(picturesOf(s.art())[1], before[1]);
+    EXPECT_EQ(pixelIn(s.art(), 2, 4, 4), kInk);
+    s.expectSaveKeepsTheLinks("separate.frn");
+    s.f.history().undo();
+    EXPECT_EQ(picturesOf(s.art()), before);
+    s.f.history().redo();
+    EXPECT_EQ(pixelIn(s.art(), 2, 4, 4), kInk);
+    // A stroke's step keeps no record of the cel it made: redone after the
+    // deletion was undone and redone, it finds no cel to write.
+    s.expectUndoWalksBack(3);
+
+    // Where the layer still has a linked group, the new cel joins it: it
+    // shows the group's picture and its stroke reaches the group.
+    LinkedStrokes g(4);
+    g.linkRow();
+    g.click(1);
+    g.unlinkSelected(); // frame 2 separate; frames 1, 3, 4 linked
+    g.menu(3, "Delete Trace");
+    g.click(3);
+    const Pictures start = picturesOf(g.art());
+    g.dot(4, 4);
+    for (int fr = 0; fr < 4; ++fr) EXPECT_EQ(pixelIn(g.art(), fr, 4, 4) == kInk, fr != 1) << "frame " << fr + 1;
+    EXPECT_EQ(pixelIn(g.art(), 3, 0, 0), pixelIn(g.art(), 0, 0, 0)) << "the group's picture";
+    EXPECT_EQ(picturesOf(g.art())[1], start[1]);
+    g.expectSaveKeepsTheLinks("group.frn");
+    // Undone, the group's frames lose the dot and frame 2 keeps its own.
+    g.f.history().undo();
+    const Pictures undone = picturesOf(g.art());
+    for (int fr = 0; fr < 3; ++fr) EXPECT_EQ(undone[std::size_t(fr)], start[std::size_t(fr)]) << "frame " << fr + 1;
+    EXPECT_EQ(pixelIn(g.art(), 3, 4, 4), PixelColor {});
+}
+
+} // namespace
+} // namespace ferno
