@@ -1,7 +1,9 @@
 #include "ui/settings/KeyboardShortcutsPage.h"
 
+#include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "kit/KeyLabels.h"
+#include "settings/SettingsBaseline.h"
 #include "shell/FilePorts.h"
 #include "shell/KeymapFile.h"
 #include "shell/ShortcutManager.h"
@@ -331,12 +333,34 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         pal.setColor(QPalette::Window, kitColor(divider, kitTheme().separator));
         divider->setPalette(pal);
     });
+    // The window's Save and Done write the draft; its Revert has put the
+    // keys back already, and the draft follows them.
+    commitWatch_ = context.notifications.observe(
+        std::string(settingsCommitNotification), [this](const Notification&) { commit(); });
+    revertWatch_ = ScopedConnection(context.reverted, context.reverted.connect([this] { dropDraft(); }));
     refresh();
 }
 
 KeyboardShortcutsPage::~KeyboardShortcutsPage()
 {
+    // Leaving the tab keeps the draft, as Done does; the window drops the
+    // page's report itself.
+    leaving_ = true;
+    commit();
     recorder_->stop();
+}
+
+void KeyboardShortcutsPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    // The window closing by its close button keeps the draft too, and a
+    // recording ends: no key is taken from the windows behind.
+    commit();
+    if (draft_.recording()) {
+        draft_.cancelRecording();
+        refresh();
+    }
 }
 
 QPushButton* KeyboardShortcutsPage::chip(AppCommand command) const
@@ -380,8 +404,26 @@ void KeyboardShortcutsPage::refresh()
                                         : QStringLiteral("\u2014"));
     }
     for (auto& [id, button] : presets_) button->setChecked(id == draft_.selectedPresetId());
-    save_->setEnabled(draft_.hasChanges(manager_.bindings()));
+    const bool changed = draft_.hasChanges(manager_.bindings());
+    save_->setEnabled(changed);
+    if (!leaving_ && context_.stagedEdit) context_.stagedEdit(changed);
     updateRecorder();
+}
+
+void KeyboardShortcutsPage::commit()
+{
+    if (!draft_.hasChanges(manager_.bindings())) return;
+    recorder_->stop();
+    draft_.cancelRecording();
+    setMessage(QString::fromStdString(draft_.save(manager_)));
+    if (!leaving_) refresh();
+}
+
+void KeyboardShortcutsPage::dropDraft()
+{
+    draft_ = ShortcutDraft(manager_.bindings());
+    setMessage({});
+    refresh();
 }
 
 void KeyboardShortcutsPage::updateRecorder()
@@ -463,11 +505,15 @@ void KeyboardShortcutsPage::exportKeymap()
 
 void KeyboardShortcutsPage::cancel()
 {
-    if (draft_.hasChanges(manager_.bindings())
-        && !context_.services.confirm(QStringLiteral("Discard Changes?"),
-            QStringLiteral("You've made changes that haven't been saved."), QStringLiteral("Discard")))
+    if (!draft_.hasChanges(manager_.bindings())) {
+        context_.closeWindow();
         return;
-    context_.closeWindow();
+    }
+    // Discard drops the page's edits only; the window and its other
+    // changes stay.
+    if (context_.services.confirm(QStringLiteral("Discard Changes?"),
+            QStringLiteral("You've made changes that haven't been saved."), QStringLiteral("Discard")))
+        dropDraft();
 }
 
 void KeyboardShortcutsPage::save()

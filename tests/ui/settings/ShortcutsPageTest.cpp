@@ -7,6 +7,7 @@
 #include "shell/KeymapFile.h"
 #include "shell/ShortcutManager.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/settings/KeyboardShortcutsPage.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -171,3 +172,102 @@ TEST(ShortcutsPageTest, TheWindowStaysOpenAfterTheSavedShortcutsNotice)
     EXPECT_FALSE(s.page->saveButton()->isEnabled());
     EXPECT_EQ(s.page->chip(s.named("pencil"))->text(), "E");
 }
+
+// A rebind on the page is a change of the window: the footer counts it,
+// Done keeps it (no question), and it holds after reopening and in a fresh
+// manager over the same store.
+TEST(ShortcutsPageTest, TheFooterCountsARebindAndDoneKeepsIt)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    s.page->chip(fill)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_G);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(fill)->text(), "G");
+    EXPECT_TRUE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+    EXPECT_TRUE(s.window->revertButton()->isEnabled());
+    EXPECT_TRUE(s.window->saveButton()->isEnabled());
+
+    s.confirmAnswer = false; // no question is asked
+    s.window->doneButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("g", 0));
+
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_EQ(restarted.binding(fill), KeyCombo("g", 0));
+
+    s.window->present();
+    s.window->selectTab("General");
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(fill)->text(), "G");
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+
+    // Closed while a chip records: the closed window takes no key from the
+    // windows behind.
+    page->chip(s.named("pencil"))->click();
+    s.window->close();
+    EXPECT_FALSE(page->recorder().isActive());
+    EXPECT_FALSE(s.shortcuts.suppressToolShortcuts());
+}
+
+// The page's Cancel drops its draft only; the window stays open. Leaving
+// the tab keeps the draft, as Done does; Revert goes back to the keys the
+// window opened with, also those the page saved.
+TEST(ShortcutsPageTest, DiscardDropsTheDraftOnlyAndRevertTakesTheKeysBack)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    const AppCommand pencil = s.named("pencil");
+    auto rebind = [&](KeyboardShortcutsPage* page, AppCommand command, Qt::Key key) {
+        page->chip(command)->click();
+        QTest::keyClick(s.window.get(), key);
+        s.scheduler.runPending();
+    };
+    rebind(s.page, fill, Qt::Key_G);
+    s.confirmAnswer = false; // Cancel in the question: the draft stays
+    s.page->cancelButton()->click();
+    EXPECT_EQ(s.page->chip(fill)->text(), "G");
+    s.confirmAnswer = true;
+    s.page->cancelButton()->click();
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.window->page(), s.page);
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+    EXPECT_FALSE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("f", 0));
+    // Escape is the page's Cancel.
+    rebind(s.page, fill, Qt::Key_G);
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+
+    // Saved on the page, then a draft left by switching tabs.
+    rebind(s.page, fill, Qt::Key_G);
+    s.page->saveButton()->click();
+    EXPECT_EQ(s.window->statusText(), "Changes saved; Revert undoes them");
+    rebind(s.page, pencil, Qt::Key_N);
+    s.window->selectTab("General");
+    EXPECT_EQ(s.shortcuts.binding(pencil), KeyCombo("n", 0));
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(pencil)->text(), "N");
+    rebind(page, s.named("eraser"), Qt::Key_R); // still a draft at Revert
+
+    s.window->revertButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("f", 0));
+    EXPECT_EQ(s.shortcuts.binding(pencil), KeyCombo("b", 0));
+    EXPECT_EQ(s.shortcuts.binding(s.named("eraser")), KeyCombo("e", 0));
+    EXPECT_EQ(page->chip(fill)->text(), "F");
+    EXPECT_EQ(page->chip(s.named("eraser"))->text(), "E");
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_EQ(restarted.bindings(), ShortcutPreset::defaultPreset().bindings);
+}
+
