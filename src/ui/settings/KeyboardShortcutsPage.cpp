@@ -22,6 +22,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace ferno {
 
 namespace {
@@ -71,6 +73,33 @@ protected:
 
 private:
     bool recording_ = false;
+};
+
+// The row's "remove the key" button: a cross, faint while there is no key.
+class ClearKeyButton : public QPushButton {
+public:
+    ClearKeyButton()
+    {
+        setFlat(true);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Remove key"));
+        setAccessibleName(QStringLiteral("Remove key"));
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme theme = kitTheme();
+        const QRectF glyph = QRectF(rect()).adjusted(6, 6, -6, -6);
+        paintTintedIcon(painter, "xmark", glyph,
+            isEnabled() ? kitColor(this, underMouse() ? theme.primaryText : theme.secondaryText)
+                        : kitColor(this, theme.secondaryText, 0.35));
+    }
 };
 
 QLabel* badge(const QString& text)
@@ -235,7 +264,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    auto addRow = [&](const QString& label, QWidget* badgeWidget, QWidget* reset, QPushButton* chip) {
+    auto addRow = [&](const QString& label, QWidget* badgeWidget, std::vector<QWidget*> buttons, QPushButton* chip) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 5, 12, 5);
@@ -244,7 +273,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         layout->addWidget(name);
         if (badgeWidget) layout->addWidget(badgeWidget);
         layout->addStretch(1);
-        if (reset) layout->addWidget(reset);
+        for (QWidget* button : buttons) layout->addWidget(button);
         layout->addWidget(chip);
         rows->addWidget(row);
         rows->addWidget(kitSeparatorLine(list));
@@ -262,11 +291,19 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
                 setMessage({});
                 refresh();
             });
+            auto* clear = new ClearKeyButton;
+            connect(clear, &QPushButton::clicked, this, [this, command] {
+                draft_.remove(command);
+                setMessage({});
+                refresh();
+            });
             auto* chip = new KeyChip;
             connect(chip, &QPushButton::clicked, this, [this, command] { toggleRecording(command); });
             chips_[command] = chip;
             resets_[command] = reset;
-            addRow(qText(title(command)), isMenuCommand(command) ? badge(QStringLiteral("Menu")) : nullptr, reset, chip);
+            clears_[command] = clear;
+            addRow(qText(title(command)), isMenuCommand(command) ? badge(QStringLiteral("Menu")) : nullptr,
+                {reset, clear}, chip);
         }
     }
     rows->addWidget(sectionHeader(QStringLiteral("Brush Slots")));
@@ -277,7 +314,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         chip->fixedKeys = true;
         chip->setEnabled(false);
         chip->setText(QString::fromUtf8(keys));
-        addRow(QString::fromUtf8(label), badge(QStringLiteral("Fixed")), nullptr, chip);
+        addRow(QString::fromUtf8(label), badge(QStringLiteral("Fixed")), {}, chip);
     }
     rows->addStretch(1);
     auto* scroll = new QScrollArea(this);
@@ -375,6 +412,12 @@ QPushButton* KeyboardShortcutsPage::resetButton(AppCommand command) const
     return it == resets_.end() ? nullptr : it->second;
 }
 
+QPushButton* KeyboardShortcutsPage::clearButton(AppCommand command) const
+{
+    auto it = clears_.find(command);
+    return it == clears_.end() ? nullptr : it->second;
+}
+
 QPushButton* KeyboardShortcutsPage::presetButton(const std::string& id) const
 {
     auto it = presets_.find(id);
@@ -403,6 +446,7 @@ void KeyboardShortcutsPage::refresh()
                                 : combo ? QString::fromStdString(combo->linuxText())
                                         : QStringLiteral("\u2014"));
     }
+    for (auto& [command, clear] : clears_) clear->setEnabled(draft_.binding(command).has_value());
     for (auto& [id, button] : presets_) button->setChecked(id == draft_.selectedPresetId());
     const bool changed = draft_.hasChanges(manager_.bindings());
     save_->setEnabled(changed);

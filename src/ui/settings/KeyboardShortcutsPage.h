@@ -47,7 +47,7 @@ private:
 };
 
 // The Shortcuts page: presets, import and export, every command by category
-// with its key chip and the button that resets it, the fixed
+// with its key chip and the buttons that reset or remove its key, the fixed
 // brush-slot keys, the message line, Reset All, Cancel and Save. Edits go to
 // a draft, a change of the window until it is written: the page's Save, the
 // window's Save and Done, and leaving the page write it; Cancel drops it and
@@ -61,6 +61,7 @@ public:
     ShortcutDraft& draft() { return draft_; }
     QPushButton* chip(AppCommand command) const;
     QPushButton* resetButton(AppCommand command) const;
+    QPushButton* clearButton(AppCommand command) const;
     QPushButton* presetButton(const std::string& id) const;
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -93,6 +94,7 @@ private:
     ShortcutDraft draft_;
     std::map<AppCommand, QPushButton*> chips_;
     std::map<AppCommand, QPushButton*> resets_;
+    std::map<AppCommand, QPushButton*> clears_;
     std::map<std::string, QPushButton*> presets_;
     QLabel* message_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -271,3 +271,75 @@ TEST(ShortcutsPageTest, DiscardDropsTheDraftOnlyAndRevertTakesTheKeysBack)
     EXPECT_EQ(restarted.bindings(), ShortcutPreset::defaultPreset().bindings);
 }
 
+// A key is removed with the row's clear button ("—"); Backspace and Delete
+// are still keys a command can take. The removal survives the key map file,
+// Done, the stored bindings and a restart.
+TEST(ShortcutsPageTest, TheClearButtonRemovesAKeyThatStaysRemoved)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    const AppCommand newLayer = s.named("newLayer");
+    const AppCommand slice = s.named("slice");
+    ASSERT_NE(s.page->clearButton(fill), nullptr);
+    EXPECT_TRUE(s.page->clearButton(fill)->isEnabled());
+    EXPECT_FALSE(s.page->clearButton(slice)->isEnabled()); // nothing to remove
+    s.page->clearButton(fill)->click();
+    s.page->clearButton(newLayer)->click();
+    EXPECT_EQ(s.page->chip(fill)->text(), "\u2014");
+    EXPECT_EQ(s.page->chip(newLayer)->text(), "\u2014");
+    EXPECT_FALSE(s.page->clearButton(fill)->isEnabled());
+    EXPECT_TRUE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+
+    // Backspace and Delete record like any key.
+    s.page->chip(slice)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_Backspace);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(slice)->text(), "Backspace");
+    // Clearing while recording ends the recording.
+    s.page->chip(slice)->click();
+    s.page->clearButton(slice)->click();
+    EXPECT_FALSE(s.page->recorder().isActive());
+    EXPECT_EQ(s.page->chip(slice)->text(), "\u2014");
+
+    // The key map file keeps the removals.
+    const auto folder = std::filesystem::temp_directory_path() / "ferno-shortcuts-clear";
+    std::filesystem::create_directories(folder);
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->exportKeymap();
+    const KeyBindings exported = readKeymapFile(folder / "keymap.json");
+    EXPECT_FALSE(exported.contains(fill));
+    EXPECT_FALSE(exported.contains(newLayer));
+    s.page->resetAll();
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->importKeymap();
+    EXPECT_EQ(s.page->chip(fill)->text(), "\u2014");
+    EXPECT_EQ(s.page->chip(newLayer)->text(), "\u2014");
+    std::filesystem::remove_all(folder);
+
+    s.window->doneButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_FALSE(s.shortcuts.binding(fill));
+    EXPECT_EQ(s.shortcuts.shortcutText(newLayer), "");
+    EXPECT_FALSE(s.shortcuts.handleKeyDown(KeyCombo("f", 0), false)); // F runs nothing now
+    // The stored bindings read back, as the key map file and after a restart.
+    const KeyBindings stored = decodeKeymap(*s.keyStore.string(ShortcutManager::bindingsKey));
+    EXPECT_FALSE(stored.contains(fill));
+    EXPECT_FALSE(stored.contains(newLayer));
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_FALSE(restarted.binding(fill));
+    EXPECT_FALSE(restarted.binding(newLayer));
+    EXPECT_EQ(restarted.binding(s.named("eraser")), KeyCombo("e", 0));
+
+    // Reopened: the chips read "—", and ↺ brings the default back.
+    s.window->present();
+    s.window->selectTab("General");
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(fill)->text(), "\u2014");
+    page->resetButton(fill)->click();
+    EXPECT_EQ(page->chip(fill)->text(), "F");
+}
