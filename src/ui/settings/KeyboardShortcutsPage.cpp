@@ -286,6 +286,9 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
             reset->setFocusPolicy(Qt::NoFocus);
             reset->setToolTip(QStringLiteral("Reset to default"));
             reset->setText(QStringLiteral("\u21BA"));
+            // As narrow as the clear button beside it, so a row with a badge
+            // still fits the page beside its chip.
+            reset->setFixedSize(22, 22);
             connect(reset, &QPushButton::clicked, this, [this, command] {
                 draft_.resetToDefault(command);
                 setMessage({});

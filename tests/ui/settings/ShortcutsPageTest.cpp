@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -342,4 +343,24 @@ TEST(ShortcutsPageTest, TheClearButtonRemovesAKeyThatStaysRemoved)
     EXPECT_EQ(page->chip(fill)->text(), "\u2014");
     page->resetButton(fill)->click();
     EXPECT_EQ(page->chip(fill)->text(), "F");
+}
+
+// Every row, also one with a badge, shows its buttons and its whole chip
+// inside the list, beside the scroll bar.
+TEST(ShortcutsPageTest, EveryRowFitsThePage)
+{
+    Scene s;
+    QApplication::processEvents();
+    auto* list = s.page->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const QWidget* view = list->viewport();
+    const QRect shown(view->mapTo(s.window.get(), QPoint(0, 0)), view->size());
+    for (const ShortcutSection& section : ShortcutDraft::sections())
+        for (const AppCommand command : section.commands)
+            for (const QWidget* part : {static_cast<QWidget*>(s.page->chip(command)),
+                     static_cast<QWidget*>(s.page->resetButton(command)),
+                     static_cast<QWidget*>(s.page->clearButton(command))}) {
+                const int right = part->mapTo(s.window.get(), QPoint(part->width(), 0)).x();
+                EXPECT_LE(right, shown.right() + 1) << rawValue(command);
+            }
 }
