@@ -15,8 +15,8 @@ namespace ferno {
 
 class NotificationCenter;
 
-// Posted by the settings window's Save before it takes its new baseline:
-// pages with a staged edit write it into the settings when they hear it.
+// Posted by the settings window's Save (before it takes its new baseline)
+// and Done: pages with a staged edit write it when they hear it.
 inline constexpr std::string_view settingsCommitNotification = "fernoSettingsCommit";
 
 // The stored keys the settings window compares and reverts, in load order.
