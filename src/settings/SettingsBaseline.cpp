@@ -1,7 +1,6 @@
 #include "settings/SettingsBaseline.h"
 
 #include "base/NotificationCenter.h"
-#include "base/Scheduler.h"
 #include "settings/SettingsKeys.h"
 
 #include <algorithm>
@@ -34,8 +33,9 @@ std::string canonicalText(const DefaultsValue& value)
     return std::get<std::string>(value);
 }
 
-SettingsBaseline::SettingsBaseline(AppSettings& settings, NotificationCenter& center, Scheduler& scheduler)
-    : settings_(settings), center_(center), scheduler_(scheduler)
+SettingsBaseline::SettingsBaseline(AppSettings& settings, NotificationCenter& center)
+    : settings_(settings)
+    , center_(center)
 {
     // Every write through the settings that changes a value reaches the
     // store at once; the store itself tells nobody.
@@ -45,10 +45,7 @@ SettingsBaseline::SettingsBaseline(AppSettings& settings, NotificationCenter& ce
     takeSnapshot();
 }
 
-SettingsBaseline::~SettingsBaseline()
-{
-    for (const auto id : flashTasks_) scheduler_.cancel(id);
-}
+SettingsBaseline::~SettingsBaseline() = default;
 
 SettingsBaseline::Snapshot SettingsBaseline::captureSnapshot() const
 {
@@ -59,9 +56,17 @@ SettingsBaseline::Snapshot SettingsBaseline::captureSnapshot() const
     return values;
 }
 
+void SettingsBaseline::addPart(BaselinePart part)
+{
+    part.take();
+    parts_.push_back(std::move(part));
+    recompute();
+}
+
 void SettingsBaseline::takeSnapshot()
 {
     snapshot_ = captureSnapshot();
+    for (const BaselinePart& part : parts_) part.take();
     recompute();
 }
 
@@ -83,7 +88,8 @@ void SettingsBaseline::recompute()
             break;
         }
     }
-    setState(differs || stagedEdit_, flashing_);
+    for (const BaselinePart& part : parts_) differs = differs || part.differs();
+    setState(differs, stagedEdit_);
 }
 
 void SettingsBaseline::setStagedEdit(bool pending)
@@ -98,41 +104,29 @@ void SettingsBaseline::revert()
     reverting_ = true;
     for (const auto& [key, value] : snapshot_) settings_.store().setObject(key, value);
     settings_.loadFromDefaults();
+    for (const BaselinePart& part : parts_)
+        if (part.differs()) part.restore();
     reverting_ = false;
     reverted();
     recompute();
 }
 
-void SettingsBaseline::save()
+void SettingsBaseline::commit()
 {
     center_.post(std::string(settingsCommitNotification));
+}
+
+void SettingsBaseline::save()
+{
+    commit();
     takeSnapshot();
 }
 
-bool SettingsBaseline::closeIfSaved()
+void SettingsBaseline::setState(bool differs, bool staged)
 {
-    recompute();
-    if (!unsaved_) return true;
-    flashUnsavedIndicator();
-    return false;
-}
-
-void SettingsBaseline::flashUnsavedIndicator()
-{
-    setState(unsaved_, true);
-    // Each press schedules its own end and none is cancelled, so a second
-    // press never lengthens the first one's emphasis.
-    flashTasks_.push_back(scheduler_.after(flashSeconds, [this] {
-        flashTasks_.erase(flashTasks_.begin());
-        setState(unsaved_, false);
-    }));
-}
-
-void SettingsBaseline::setState(bool unsaved, bool flashing)
-{
-    if (unsaved == unsaved_ && flashing == flashing_) return;
-    unsaved_ = unsaved;
-    flashing_ = flashing;
+    if (differs == differs_ && staged == reportedStaged_) return;
+    differs_ = differs;
+    reportedStaged_ = staged;
     changed();
 }
 

@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,9 @@
 namespace ferno {
 
 class NotificationCenter;
-class Scheduler;
 
-// Posted by the settings window's Save before it takes its new baseline:
-// pages with a staged edit write it into the settings when they hear it.
+// Posted by the settings window's Save (before it takes its new baseline)
+// and Done: pages with a staged edit write it when they hear it.
 inline constexpr std::string_view settingsCommitNotification = "fernoSettingsCommit";
 
 // The stored keys the settings window compares and reverts, in load order.
@@ -29,16 +29,27 @@ extern const std::vector<std::string_view> settingsSnapshotKeys;
 // they are.
 std::string canonicalText(const DefaultsValue& value);
 
+// Stored state kept outside the settings (the key bindings) that the
+// window takes, compares and reverts along with them.
+struct BaselinePart {
+    // Remembers the current state as the baseline's.
+    std::function<void()> take;
+    // Whether the current state differs from the one taken.
+    std::function<bool()> differs;
+    // Writes the state taken back.
+    std::function<void()> restore;
+};
+
 // The settings window's baseline: the stored values of the snapshot keys
 // when the window opened (or at the last Save), and whether the store now
-// differs from them. Main thread only.
+// differs from them. Every edit is stored as it is made; a page may hold an
+// edit it writes only when asked (the swatch size, the shortcuts draft).
+// Main thread only.
 class SettingsBaseline {
 public:
-    static constexpr double flashSeconds = 0.9;
-
     using Snapshot = std::vector<std::pair<std::string, DefaultsValue>>;
 
-    SettingsBaseline(AppSettings& settings, NotificationCenter& center, Scheduler& scheduler);
+    SettingsBaseline(AppSettings& settings, NotificationCenter& center);
     ~SettingsBaseline();
     SettingsBaseline(const SettingsBaseline&) = delete;
     SettingsBaseline& operator=(const SettingsBaseline&) = delete;
@@ -48,42 +59,46 @@ public:
     Snapshot captureSnapshot() const;
     const Snapshot& snapshot() const { return snapshot_; }
 
+    // Taken at once and with every later snapshot.
+    void addPart(BaselinePart part);
+
     // Takes the baseline anew (each time the window is shown).
     void takeSnapshot();
-    bool hasUnsavedChanges() const { return unsaved_; }
+    // Something differs from the baseline or waits on a page: Revert and
+    // Save have work.
+    bool hasChanges() const { return differs_ || stagedEdit_; }
+    // A page holds an edit not written yet.
+    bool hasStagedEdit() const { return stagedEdit_; }
     // Compares the store with the baseline again.
     void recompute();
-    // A page holds an edit it writes only at Save (the swatch size): it
-    // counts as unsaved until it is written or dropped.
+    // A page holds an edit it writes only when the window commits: it
+    // counts until it is written or dropped.
     void setStagedEdit(bool pending);
 
-    // Writes the baseline back as explicit values and reloads the settings.
+    // Writes the baseline back as explicit values, reloads the settings and
+    // lets pages drop what they staged.
     void revert();
-    // Lets staged edits commit (synchronously), then takes the new baseline.
+    // Lets pages write what they staged (synchronously).
+    void commit();
+    // commit(), then takes the new baseline.
     void save();
-    // True when nothing is unsaved (the window may close); otherwise the
-    // unsaved indicator is emphasised for flashSeconds and false returned.
-    bool closeIfSaved();
-    void flashUnsavedIndicator();
-    bool isFlashing() const { return flashing_; }
 
-    // hasUnsavedChanges() or isFlashing() changed.
+    // hasChanges() or hasStagedEdit() changed.
     Signal<> changed;
     // A revert wrote the baseline back (pages drop what they staged).
     Signal<> reverted;
 
 private:
-    void setState(bool unsaved, bool flashing);
+    void setState(bool differs, bool staged);
 
     AppSettings& settings_;
     NotificationCenter& center_;
-    Scheduler& scheduler_;
     Snapshot snapshot_;
-    bool unsaved_ = false;
-    bool flashing_ = false;
+    std::vector<BaselinePart> parts_;
+    bool differs_ = false;
+    bool reportedStaged_ = false;
     bool reverting_ = false;
     bool stagedEdit_ = false;
-    std::vector<std::uint64_t> flashTasks_;
     ScopedConnection watch_;
 };
 

@@ -56,6 +56,13 @@ void ShortcutDraft::record(AppCommand command, KeyCombo combo)
     recording_.reset();
 }
 
+void ShortcutDraft::remove(AppCommand command)
+{
+    bindings_.erase(command);
+    presetId_ = customPresetId;
+    if (recording_ == command) recording_.reset();
+}
+
 void ShortcutDraft::replace(KeyBindings bindings)
 {
     bindings_ = std::move(bindings);

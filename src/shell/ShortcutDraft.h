@@ -40,6 +40,8 @@ public:
     // Starts recording the command, or stops when it records already.
     void toggleRecording(AppCommand command);
     void cancelRecording() { recording_.reset(); }
+    // Leaves the command without a key (shown "—"); a recording of it ends.
+    void remove(AppCommand command);
     // Any combination is taken, also one other commands use.
     void record(AppCommand command, KeyCombo combo);
     // An imported map replaces the whole draft.

@@ -1,4 +1,3 @@
-#include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "settings/AppSettings.h"
 #include "settings/InMemoryDefaultsStore.h"
@@ -16,8 +15,7 @@ struct Fixture {
     std::shared_ptr<InMemoryDefaultsStore> store = std::make_shared<InMemoryDefaultsStore>();
     AppSettings settings {store};
     NotificationCenter center;
-    ManualScheduler scheduler;
-    SettingsBaseline baseline {settings, center, scheduler};
+    SettingsBaseline baseline {settings, center};
 };
 
 } // namespace
@@ -50,31 +48,31 @@ TEST(SettingsBaselineTest, CanonicalTextComparesValuesNotTypes)
 TEST(SettingsBaselineTest, OpeningIsSavedAndATableKeyChangeIsUnsavedUntilChangedBack)
 {
     Fixture f;
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     EXPECT_EQ(f.baseline.snapshot().size(), settingsSnapshotKeys.size()); // every key has a default
     int changes = 0;
     ScopedConnection watch(f.baseline.changed, f.baseline.changed.connect([&] { ++changes; }));
     f.settings.setGridWidth(32);
-    EXPECT_TRUE(f.baseline.hasUnsavedChanges());
+    EXPECT_TRUE(f.baseline.hasChanges());
     f.settings.setGridWidth(16);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     EXPECT_EQ(changes, 2);
     // A re-write of the same value is no change.
     f.settings.setDocumentOpenBehavior(DocumentOpenBehavior::window);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
 }
 
 TEST(SettingsBaselineTest, KeysOutsideTheTableNeitherCountNorRevert)
 {
     Fixture f;
     f.settings.setToolbarSide(ToolbarSide::right);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     f.settings.setCrosshairType(CrosshairType::native);
-    ASSERT_TRUE(f.baseline.hasUnsavedChanges());
+    ASSERT_TRUE(f.baseline.hasChanges());
     f.baseline.revert();
     EXPECT_EQ(f.settings.crosshairType(), CrosshairType::onSprite);
     EXPECT_EQ(f.settings.toolbarSide(), ToolbarSide::right);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
 }
 
 TEST(SettingsBaselineTest, RevertRestoresKeysAsExplicitValuesAndTellsObservers)
@@ -91,7 +89,7 @@ TEST(SettingsBaselineTest, RevertRestoresKeysAsExplicitValuesAndTellsObservers)
     EXPECT_EQ(f.settings.appThemePreset(), AppThemePreset::dark);
     EXPECT_EQ(f.settings.selectionOverlayColorHex(), "FF2020FF");
     EXPECT_EQ(told.size(), 3u);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     // Every table key now holds a value of its own, also those that held
     // only their registered default.
     for (const std::string_view key : settingsSnapshotKeys)
@@ -110,59 +108,71 @@ TEST(SettingsBaselineTest, SaveLetsListenersCommitInsideTheNewBaseline)
     f.baseline.save();
     EXPECT_EQ(posts, 1);
     EXPECT_EQ(f.settings.paletteSwatchSize(), 40);
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     // The baseline moved: Revert keeps the saved values.
     f.baseline.revert();
     EXPECT_TRUE(f.settings.gridVisible());
     EXPECT_EQ(f.settings.paletteSwatchSize(), 40);
 }
 
-TEST(SettingsBaselineTest, DoneWithChangesFlashesOnceWithoutBeingLengthened)
+// Done lets pages write what they hold and leaves the baseline where it
+// was: Revert at the next opening still knows the values of this one.
+TEST(SettingsBaselineTest, CommitWritesWhatPagesHoldWithoutMovingTheBaseline)
 {
     Fixture f;
-    EXPECT_TRUE(f.baseline.closeIfSaved());
-    EXPECT_FALSE(f.baseline.isFlashing());
-    f.settings.setGridHeight(8);
-    EXPECT_FALSE(f.baseline.closeIfSaved());
-    EXPECT_TRUE(f.baseline.isFlashing());
-    f.scheduler.advance(0.5);
-    EXPECT_FALSE(f.baseline.closeIfSaved()); // a second press while emphasised
-    f.scheduler.advance(0.39);
-    EXPECT_TRUE(f.baseline.isFlashing());
-    f.scheduler.advance(0.02); // 0.91 s after the first press
-    EXPECT_FALSE(f.baseline.isFlashing());
-    f.scheduler.advance(1);
-    EXPECT_FALSE(f.baseline.isFlashing());
-    // Save, then Done closes; the values stay.
+    ScopedConnection listener = f.center.observe(std::string(settingsCommitNotification), [&](const Notification&) {
+        f.settings.setPaletteSwatchSize(40);
+        f.baseline.setStagedEdit(false);
+    });
+    f.baseline.setStagedEdit(true);
+    EXPECT_TRUE(f.baseline.hasStagedEdit());
+    EXPECT_TRUE(f.baseline.hasChanges());
+    f.baseline.commit();
+    EXPECT_EQ(f.settings.paletteSwatchSize(), 40);
+    EXPECT_FALSE(f.baseline.hasStagedEdit());
+    EXPECT_TRUE(f.baseline.hasChanges()); // stored, and still revertible
+    f.baseline.revert();
+    EXPECT_EQ(f.settings.paletteSwatchSize(), 24);
+}
+
+// State kept outside the settings is taken with every snapshot, counts as a
+// change and is written back by Revert only when it differs.
+TEST(SettingsBaselineTest, PartsOutsideTheSettingsAreTakenComparedAndReverted)
+{
+    Fixture f;
+    int state = 1;
+    int taken = 0;
+    int restores = 0;
+    f.baseline.addPart({[&] { taken = state; }, [&] { return state != taken; },
+        [&] {
+            state = taken;
+            ++restores;
+        }});
+    EXPECT_EQ(taken, 1);
+    EXPECT_FALSE(f.baseline.hasChanges());
+    state = 2;
+    f.baseline.recompute();
+    EXPECT_TRUE(f.baseline.hasChanges());
+    f.baseline.revert();
+    EXPECT_EQ(state, 1);
+    EXPECT_EQ(restores, 1);
+    EXPECT_FALSE(f.baseline.hasChanges());
+    f.baseline.revert(); // nothing differs: nothing written
+    EXPECT_EQ(restores, 1);
+    state = 3;
     f.baseline.save();
-    EXPECT_TRUE(f.baseline.closeIfSaved());
-    EXPECT_EQ(f.settings.gridHeight(), 8);
+    EXPECT_EQ(taken, 3);
+    EXPECT_FALSE(f.baseline.hasChanges());
 }
 
 TEST(SettingsBaselineTest, ANewBaselineIsTakenFromTheValuesAtOpening)
 {
     Fixture f;
     f.settings.setPixelGridVisible(true);
-    EXPECT_TRUE(f.baseline.hasUnsavedChanges());
+    EXPECT_TRUE(f.baseline.hasChanges());
     // Closed with its close control, then opened again.
     f.baseline.takeSnapshot();
-    EXPECT_FALSE(f.baseline.hasUnsavedChanges());
+    EXPECT_FALSE(f.baseline.hasChanges());
     f.baseline.revert();
     EXPECT_TRUE(f.settings.pixelGridVisible());
-}
-
-TEST(SettingsBaselineTest, GoesAwayWithItsFlashPending)
-{
-    auto store = std::make_shared<InMemoryDefaultsStore>();
-    AppSettings settings(store);
-    NotificationCenter center;
-    ManualScheduler scheduler;
-    {
-        SettingsBaseline baseline(settings, center, scheduler);
-        settings.setGridWidth(3);
-        baseline.flashUnsavedIndicator();
-    }
-    scheduler.advance(2); // nothing runs on the dead baseline
-    settings.setGridWidth(4);
-    SUCCEED();
 }

@@ -1,7 +1,9 @@
 #include "ui/settings/KeyboardShortcutsPage.h"
 
+#include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
 #include "kit/KeyLabels.h"
+#include "settings/SettingsBaseline.h"
 #include "shell/FilePorts.h"
 #include "shell/KeymapFile.h"
 #include "shell/ShortcutManager.h"
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <vector>
 
 namespace ferno {
 
@@ -69,6 +73,33 @@ protected:
 
 private:
     bool recording_ = false;
+};
+
+// The row's "remove the key" button: a cross, faint while there is no key.
+class ClearKeyButton : public QPushButton {
+public:
+    ClearKeyButton()
+    {
+        setFlat(true);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(QStringLiteral("Remove key"));
+        setAccessibleName(QStringLiteral("Remove key"));
+        setFixedSize(22, 22);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme theme = kitTheme();
+        const QRectF glyph = QRectF(rect()).adjusted(6, 6, -6, -6);
+        paintTintedIcon(painter, "xmark", glyph,
+            isEnabled() ? kitColor(this, underMouse() ? theme.primaryText : theme.secondaryText)
+                        : kitColor(this, theme.secondaryText, 0.35));
+    }
 };
 
 QLabel* badge(const QString& text)
@@ -233,7 +264,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    auto addRow = [&](const QString& label, QWidget* badgeWidget, QWidget* reset, QPushButton* chip) {
+    auto addRow = [&](const QString& label, QWidget* badgeWidget, std::vector<QWidget*> buttons, QPushButton* chip) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(12, 5, 12, 5);
@@ -242,7 +273,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         layout->addWidget(name);
         if (badgeWidget) layout->addWidget(badgeWidget);
         layout->addStretch(1);
-        if (reset) layout->addWidget(reset);
+        for (QWidget* button : buttons) layout->addWidget(button);
         layout->addWidget(chip);
         rows->addWidget(row);
         rows->addWidget(kitSeparatorLine(list));
@@ -255,8 +286,17 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
             reset->setFocusPolicy(Qt::NoFocus);
             reset->setToolTip(QStringLiteral("Reset to default"));
             reset->setText(QStringLiteral("\u21BA"));
+            // As narrow as the clear button beside it, so a row with a badge
+            // still fits the page beside its chip.
+            reset->setFixedSize(22, 22);
             connect(reset, &QPushButton::clicked, this, [this, command] {
                 draft_.resetToDefault(command);
+                setMessage({});
+                refresh();
+            });
+            auto* clear = new ClearKeyButton;
+            connect(clear, &QPushButton::clicked, this, [this, command] {
+                draft_.remove(command);
                 setMessage({});
                 refresh();
             });
@@ -264,7 +304,9 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
             connect(chip, &QPushButton::clicked, this, [this, command] { toggleRecording(command); });
             chips_[command] = chip;
             resets_[command] = reset;
-            addRow(qText(title(command)), isMenuCommand(command) ? badge(QStringLiteral("Menu")) : nullptr, reset, chip);
+            clears_[command] = clear;
+            addRow(qText(title(command)), isMenuCommand(command) ? badge(QStringLiteral("Menu")) : nullptr,
+                {reset, clear}, chip);
         }
     }
     rows->addWidget(sectionHeader(QStringLiteral("Brush Slots")));
@@ -275,7 +317,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         chip->fixedKeys = true;
         chip->setEnabled(false);
         chip->setText(QString::fromUtf8(keys));
-        addRow(QString::fromUtf8(label), badge(QStringLiteral("Fixed")), nullptr, chip);
+        addRow(QString::fromUtf8(label), badge(QStringLiteral("Fixed")), {}, chip);
     }
     rows->addStretch(1);
     auto* scroll = new QScrollArea(this);
@@ -331,12 +373,34 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
         pal.setColor(QPalette::Window, kitColor(divider, kitTheme().separator));
         divider->setPalette(pal);
     });
+    // The window's Save and Done write the draft; its Revert has put the
+    // keys back already, and the draft follows them.
+    commitWatch_ = context.notifications.observe(
+        std::string(settingsCommitNotification), [this](const Notification&) { commit(); });
+    revertWatch_ = ScopedConnection(context.reverted, context.reverted.connect([this] { dropDraft(); }));
     refresh();
 }
 
 KeyboardShortcutsPage::~KeyboardShortcutsPage()
 {
+    // Leaving the tab keeps the draft, as Done does; the window drops the
+    // page's report itself.
+    leaving_ = true;
+    commit();
     recorder_->stop();
+}
+
+void KeyboardShortcutsPage::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) return;
+    // The window closing by its close button keeps the draft too, and a
+    // recording ends: no key is taken from the windows behind.
+    commit();
+    if (draft_.recording()) {
+        draft_.cancelRecording();
+        refresh();
+    }
 }
 
 QPushButton* KeyboardShortcutsPage::chip(AppCommand command) const
@@ -349,6 +413,12 @@ QPushButton* KeyboardShortcutsPage::resetButton(AppCommand command) const
 {
     auto it = resets_.find(command);
     return it == resets_.end() ? nullptr : it->second;
+}
+
+QPushButton* KeyboardShortcutsPage::clearButton(AppCommand command) const
+{
+    auto it = clears_.find(command);
+    return it == clears_.end() ? nullptr : it->second;
 }
 
 QPushButton* KeyboardShortcutsPage::presetButton(const std::string& id) const
@@ -379,9 +449,28 @@ void KeyboardShortcutsPage::refresh()
                                 : combo ? QString::fromStdString(combo->linuxText())
                                         : QStringLiteral("\u2014"));
     }
+    for (auto& [command, clear] : clears_) clear->setEnabled(draft_.binding(command).has_value());
     for (auto& [id, button] : presets_) button->setChecked(id == draft_.selectedPresetId());
-    save_->setEnabled(draft_.hasChanges(manager_.bindings()));
+    const bool changed = draft_.hasChanges(manager_.bindings());
+    save_->setEnabled(changed);
+    if (!leaving_ && context_.stagedEdit) context_.stagedEdit(changed);
     updateRecorder();
+}
+
+void KeyboardShortcutsPage::commit()
+{
+    if (!draft_.hasChanges(manager_.bindings())) return;
+    recorder_->stop();
+    draft_.cancelRecording();
+    setMessage(QString::fromStdString(draft_.save(manager_)));
+    if (!leaving_) refresh();
+}
+
+void KeyboardShortcutsPage::dropDraft()
+{
+    draft_ = ShortcutDraft(manager_.bindings());
+    setMessage({});
+    refresh();
 }
 
 void KeyboardShortcutsPage::updateRecorder()
@@ -463,11 +552,15 @@ void KeyboardShortcutsPage::exportKeymap()
 
 void KeyboardShortcutsPage::cancel()
 {
-    if (draft_.hasChanges(manager_.bindings())
-        && !context_.services.confirm(QStringLiteral("Discard Changes?"),
-            QStringLiteral("You've made changes that haven't been saved."), QStringLiteral("Discard")))
+    if (!draft_.hasChanges(manager_.bindings())) {
+        context_.closeWindow();
         return;
-    context_.closeWindow();
+    }
+    // Discard drops the page's edits only; the window and its other
+    // changes stay.
+    if (context_.services.confirm(QStringLiteral("Discard Changes?"),
+            QStringLiteral("You've made changes that haven't been saved."), QStringLiteral("Discard")))
+        dropDraft();
 }
 
 void KeyboardShortcutsPage::save()

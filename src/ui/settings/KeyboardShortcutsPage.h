@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Signal.h"
 #include "shell/ShortcutDraft.h"
 
 #include <QObject>
@@ -46,8 +47,11 @@ private:
 };
 
 // The Shortcuts page: presets, import and export, every command by category
-// with its key chip, the fixed brush-slot keys, the message line, Reset All,
-// Cancel and Save. Edits go to a draft; Save hands it to the manager.
+// with its key chip and the buttons that reset or remove its key, the fixed
+// brush-slot keys, the message line, Reset All, Cancel and Save. Edits go to
+// a draft, a change of the window until it is written: the page's Save, the
+// window's Save and Done, and leaving the page write it; Cancel drops it and
+// the window's Revert takes the keys back to those it opened with.
 class KeyboardShortcutsPage : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +61,7 @@ public:
     ShortcutDraft& draft() { return draft_; }
     QPushButton* chip(AppCommand command) const;
     QPushButton* resetButton(AppCommand command) const;
+    QPushButton* clearButton(AppCommand command) const;
     QPushButton* presetButton(const std::string& id) const;
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -71,8 +76,16 @@ public:
     void cancel();
     void save();
 
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void refresh();
+    // Hands a changed draft to the manager; the shared keys go on the
+    // message line.
+    void commit();
+    // The draft as the manager holds the keys now.
+    void dropDraft();
     void setMessage(const QString& text);
     void updateRecorder();
 
@@ -81,11 +94,16 @@ private:
     ShortcutDraft draft_;
     std::map<AppCommand, QPushButton*> chips_;
     std::map<AppCommand, QPushButton*> resets_;
+    std::map<AppCommand, QPushButton*> clears_;
     std::map<std::string, QPushButton*> presets_;
     QLabel* message_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* cancel_ = nullptr;
     KeyComboRecorder* recorder_ = nullptr;
+    // Set while the page goes: it reports nothing to the window then.
+    bool leaving_ = false;
+    ScopedConnection commitWatch_;
+    ScopedConnection revertWatch_;
 };
 
 } // namespace ferno

@@ -121,7 +121,7 @@ PalettePanelSettings::PalettePanelSettings(SettingsPageContext& context, QWidget
     captions = std::min(captions, SettingsRow::labelWidth);
     for (QLabel* caption : {sizeRow->label(), previewRow->label()}) caption->setFixedWidth(captions);
     column->addWidget(alignedNote(QStringLiteral("Range: %1\u2013%2px. Applies to the Palette panel grid. Saved when "
-                                                 "you press Save.")
+                                                 "you press Save or Done.")
                                       .arg(minSwatchSize)
                                       .arg(maxSwatchSize),
         captions));

@@ -11,6 +11,7 @@
 #include "settings/AppSettings.h"
 #include "settings/SettingsBaseline.h"
 #include "shell/KeyCombo.h"
+#include "shell/ShortcutManager.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
@@ -151,26 +152,36 @@ SettingsStatusIndicator::SettingsStatusIndicator(QWidget* parent) : QWidget(pare
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void SettingsStatusIndicator::setState(bool unsaved, bool flashing)
+void SettingsStatusIndicator::setStatus(SettingsStatus status)
 {
-    if (unsaved == unsaved_ && flashing == flashing_) return;
-    unsaved_ = unsaved;
-    flashing_ = flashing;
-    updateGeometry();
+    if (status == status_) return;
+    status_ = status;
     update();
+}
+
+QString SettingsStatusIndicator::text(SettingsStatus status)
+{
+    switch (status) {
+    case SettingsStatus::saved: return QStringLiteral("All changes saved");
+    case SettingsStatus::stored: return QStringLiteral("Changes saved; Revert undoes them");
+    case SettingsStatus::unsaved: return QStringLiteral("You have unsaved changes");
+    }
+    return {};
 }
 
 QString SettingsStatusIndicator::text() const
 {
-    return unsaved_ ? QStringLiteral("You have unsaved changes") : QStringLiteral("All changes saved");
+    return text(status_);
 }
 
 QSize SettingsStatusIndicator::sizeHint() const
 {
-    // Room for the emphasised form, so the footer does not move.
-    const QFontMetrics metrics(kitSystemFont(11, QFont::DemiBold));
-    const int w = 11 + 4 + metrics.horizontalAdvance(QStringLiteral("You have unsaved changes"));
-    return {static_cast<int>((w + 16) * 1.08) + 2, static_cast<int>((metrics.height() + 6) * 1.08) + 2};
+    // Room for the longest text, so the footer does not move.
+    const QFontMetrics metrics(kitSystemFont(11));
+    int w = 0;
+    for (const auto status : {SettingsStatus::saved, SettingsStatus::stored, SettingsStatus::unsaved})
+        w = std::max(w, metrics.horizontalAdvance(text(status)));
+    return {11 + 4 + w + 4, metrics.height() + 2};
 }
 
 void SettingsStatusIndicator::paintEvent(QPaintEvent*)
@@ -178,35 +189,19 @@ void SettingsStatusIndicator::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme theme = kitTheme();
-    const bool emphasised = unsaved_ && flashing_;
-    const QFont font = kitSystemFont(11, emphasised ? QFont::DemiBold : QFont::Normal);
+    const bool unsaved = isUnsaved();
+    const QFont font = kitSystemFont(11);
     const QFontMetrics metrics(font);
-    const double markSide = unsaved_ ? 6 : 11;
-    const double textWidth = metrics.horizontalAdvance(text());
-    const double padX = emphasised ? 8 : 0;
-    const double padY = emphasised ? 3 : 0;
-    const double rowHeight = std::max<double>(metrics.height(), markSide);
-    QRectF body(0, 0, padX * 2 + markSide + 4 + textWidth, padY * 2 + rowHeight);
-    body.moveCenter(QPointF(body.width() / 2 + 2, height() / 2.0));
-    if (emphasised) {
-        // Scaled by 1.08 about its centre.
-        painter.translate(body.center());
-        painter.scale(1.08, 1.08);
-        painter.translate(-body.center());
-        QPainterPath shape;
-        shape.addRoundedRect(body, 5, 5);
-        painter.fillPath(shape, kitColor(this, theme.warning, 0.18));
-    }
-    const QRectF mark(body.left() + padX, body.center().y() - markSide / 2, markSide, markSide);
-    const QRectF label(mark.right() + 4, body.top(), textWidth + 1, body.height());
+    const double markSide = unsaved ? 6 : 11;
+    const QRectF mark((11 - markSide) / 2 + 2, height() / 2.0 - markSide / 2, markSide, markSide);
+    const QRectF label(2 + 11 + 4, 0, metrics.horizontalAdvance(text()) + 1, height());
     painter.setFont(font);
-    if (unsaved_) {
-        painter.setPen(Qt::NoPen);
+    painter.setPen(Qt::NoPen);
+    if (unsaved) {
         painter.setBrush(kitColor(this, theme.warning));
         painter.drawEllipse(mark);
         painter.setPen(kitColor(this, theme.warning));
     } else {
-        painter.setPen(Qt::NoPen);
         painter.setBrush(kitColor(this, theme.accent));
         painter.drawEllipse(mark);
         paintTintedIcon(painter, "checkmark", mark.adjusted(2, 2, -2, -2), kitColor(this, theme.onAccent));
@@ -232,7 +227,7 @@ const std::vector<QString>& SettingsWindow::tabs()
 SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , services_(services)
-    , baseline_(std::make_unique<SettingsBaseline>(*services.settings, *services.notifications, *services.scheduler))
+    , baseline_(std::make_unique<SettingsBaseline>(*services.settings, *services.notifications))
     , selected_(tabs().front())
 {
     fillDefaultServices(services_);
@@ -323,10 +318,22 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     for (auto* button : {revert_, save_, done_}) footerRow->addWidget(button);
     connect(revert_, &DialogButton::activated, this, [this] { revert(); });
     connect(save_, &DialogButton::activated, this, [this] { save(); });
-    connect(done_, &DialogButton::activated, this, [this] { closeIfSaved(); });
+    connect(done_, &DialogButton::activated, this, [this] { done(); });
     column->addWidget(footer);
 
     baselineWatch_ = ScopedConnection(baseline_->changed, baseline_->changed.connect([this] { refreshFooter(); }));
+    if (ShortcutManager* shortcuts = services_.shortcuts) {
+        // Revert takes the key bindings back too, also those the page saved.
+        auto atOpen = std::make_shared<KeyBindings>();
+        baseline_->addPart({[shortcuts, atOpen] { *atOpen = shortcuts->bindings(); },
+            [shortcuts, atOpen] { return shortcuts->bindings() != *atOpen; },
+            [shortcuts, atOpen] {
+                shortcuts->setBindings(*atOpen);
+                shortcuts->save();
+            }});
+        shortcutsWatch_ = ScopedConnection(
+            shortcuts->bindingsChanged, shortcuts->bindingsChanged.connect([this] { baseline_->recompute(); }));
+    }
     refreshFooter();
     buildPage();
     // Installed after the key router, so it sees the keys first.
@@ -337,6 +344,7 @@ SettingsWindow::~SettingsWindow()
 {
     qApp->removeEventFilter(this);
     baselineWatch_.reset();
+    shortcutsWatch_.reset();
     // Pages go before the services they hold, and the worker's last
     // measurement before the meter.
     delete scroll_->takeWidget();
@@ -414,6 +422,8 @@ void SettingsWindow::buildPage()
     context_->returnKey = {};
     context_->escapeKey = {};
     if (QWidget* old = scroll_->takeWidget()) delete old;
+    // The old page wrote what it held as it went.
+    baseline_->setStagedEdit(false);
     auto* holder = new QWidget;
     holder->setObjectName(QStringLiteral("settingsPageHolder"));
     auto* layout = new QVBoxLayout(holder);
@@ -436,10 +446,12 @@ QString SettingsWindow::statusText() const
 
 void SettingsWindow::refreshFooter()
 {
-    const bool unsaved = baseline_->hasUnsavedChanges();
-    status_->setState(unsaved, baseline_->isFlashing());
-    revert_->setEnabled(unsaved);
-    save_->setEnabled(unsaved);
+    const bool changes = baseline_->hasChanges();
+    status_->setStatus(baseline_->hasStagedEdit() ? SettingsStatus::unsaved
+            : changes                             ? SettingsStatus::stored
+                                                  : SettingsStatus::saved);
+    revert_->setEnabled(changes);
+    save_->setEnabled(changes);
 }
 
 void SettingsWindow::revert()
@@ -452,9 +464,10 @@ void SettingsWindow::save()
     baseline_->save();
 }
 
-void SettingsWindow::closeIfSaved()
+void SettingsWindow::done()
 {
-    if (baseline_->closeIfSaved()) close();
+    baseline_->commit();
+    close();
 }
 
 PaletteManager& SettingsWindow::paletteManager()
@@ -505,7 +518,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event)
     const bool plainReturn = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
         && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plainReturn && !typingFocused()) {
-        if (!context_->returnKey || !context_->returnKey()) closeIfSaved();
+        if (!context_->returnKey || !context_->returnKey()) done();
         return true;
     }
     const bool plainEscape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;

@@ -68,7 +68,8 @@ struct SettingsPageContext {
     // focus; a page that takes them sets these (true: taken).
     std::function<bool()> returnKey;
     std::function<bool()> escapeKey;
-    // A page tells whether it holds an edit that waits for Save.
+    // A page tells whether it holds an edit not written yet (it writes it
+    // when the window commits: Save, Done, closing).
     std::function<void(bool pending)> stagedEdit;
 };
 
@@ -93,33 +94,37 @@ private:
     QString badge_;
 };
 
-// The footer's "You have unsaved changes" / "All changes saved", emphasised
-// while Done is refused.
+// What the footer says: nothing changed since the baseline ("All changes
+// saved"), changes already stored that Revert can take back, or an edit a
+// page holds that is not written yet ("You have unsaved changes").
+enum class SettingsStatus { saved, stored, unsaved };
+
 class SettingsStatusIndicator : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsStatusIndicator(QWidget* parent = nullptr);
-    void setState(bool unsaved, bool flashing);
-    bool isUnsaved() const { return unsaved_; }
-    bool isFlashing() const { return flashing_; }
+    void setStatus(SettingsStatus status);
+    SettingsStatus status() const { return status_; }
+    bool isUnsaved() const { return status_ == SettingsStatus::unsaved; }
     QString text() const;
+    static QString text(SettingsStatus status);
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool unsaved_ = false;
-    bool flashing_ = false;
+    SettingsStatus status_ = SettingsStatus::saved;
 };
 
 // The settings window: seven tabs beside the chosen page, and a footer with
-// the unsaved-changes indicator, Revert, Save and Done. Pages write the
-// settings at once; the window keeps a baseline taken each time it opens,
-// which Revert writes back and Save moves to the current values. Done
-// closes it only when nothing differs from the baseline; the window's close
-// button closes it as it is. While it is the active window, keys run no
-// document command: Ctrl+S saves, Return (outside a text field) is Done.
+// the status indicator, Revert, Save and Done. Pages store each change as
+// it is made; the window keeps a baseline (the settings and the key
+// bindings) taken each time it opens, which Revert writes back and Save
+// moves to the current values. Done and the window's close button close it
+// keeping everything, also what a page holds (the swatch size, the
+// shortcuts draft). While it is the active window, keys run no document
+// command: Ctrl+S saves, Return (outside a text field) is Done.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -148,8 +153,8 @@ public:
 
     void revert();
     void save();
-    // Done: closes when saved, else emphasises the indicator.
-    void closeIfSaved();
+    // Done: pages write what they hold, then the window closes.
+    void done();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -183,6 +188,7 @@ private:
     DialogButton* save_ = nullptr;
     DialogButton* done_ = nullptr;
     ScopedConnection baselineWatch_;
+    ScopedConnection shortcutsWatch_;
 };
 
 // The page of a tab, built anew each time its tab is chosen.

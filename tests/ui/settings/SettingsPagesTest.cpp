@@ -86,7 +86,7 @@ struct Pages {
         return canonicalText(*value);
     }
     void choose(StyledDropdown* dropdown, int index) { emit dropdown->selectionChosen(index); }
-    bool unsaved() const { return window->baseline().hasUnsavedChanges(); }
+    bool unsaved() const { return window->baseline().hasChanges(); }
 };
 
 std::vector<ThemeThumbnailRow*> cards(QWidget* page)
@@ -295,7 +295,7 @@ TEST(SettingsPagesTest, PanelsStageTheSwatchSizeUntilSave)
     EXPECT_EQ(palette->stagedSize(), 32);
     EXPECT_EQ(previewRows(palette->preview()->swatchSize()), 2);
     EXPECT_EQ(p.settings.paletteSwatchSize(), 24); // staged only
-    // ...but an unsaved change: the footer says so and Done keeps the window.
+    // ...but an unsaved change: the footer says so.
     EXPECT_TRUE(p.unsaved());
     EXPECT_EQ(p.window->statusText(), "You have unsaved changes");
     emit palette->slider()->valueChanged(swatchSizeFraction(24));

@@ -3,10 +3,14 @@
 #include "libraries/PaletteManager.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "settings/SettingsBaseline.h"
+#include "shell/SettingsPageModels.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 #include "ui/kit/PersistentPopover.h"
+#include "ui/kit/PixelSlider.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/settings/PanelsSettingsPage.h"
 #include "ui/settings/SettingsColorButton.h"
 #include "ui/settings/SettingsControls.h"
 #include "ui/settings/SettingsWindow.h"
@@ -90,21 +94,17 @@ TEST(SettingsWindowTest, OpensSavedOnGeneralAndSwitchesTabs)
     EXPECT_FALSE(s.window->tabButton("General")->isSelected());
 }
 
-TEST(SettingsWindowTest, FooterFollowsTheBaselineAndDoneClosesOnlyWhenSaved)
+TEST(SettingsWindowTest, FooterFollowsTheBaselineAndDoneAlwaysCloses)
 {
     Scene s;
     s.open();
     s.settings.setToolbarSide(ToolbarSide::right);
     EXPECT_EQ(s.window->statusText(), "All changes saved");
     s.settings.setGridVisible(true);
-    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+    // Stored at once: the footer says so and offers Revert.
+    EXPECT_EQ(s.window->statusText(), "Changes saved; Revert undoes them");
     EXPECT_TRUE(s.window->revertButton()->isEnabled());
     EXPECT_TRUE(s.window->saveButton()->isEnabled());
-    s.press(s.window->doneButton());
-    EXPECT_TRUE(s.window->isVisible());
-    EXPECT_TRUE(s.window->statusIndicator()->isFlashing());
-    s.scheduler.advance(0.9);
-    EXPECT_FALSE(s.window->statusIndicator()->isFlashing());
     s.press(s.window->saveButton());
     EXPECT_EQ(s.window->statusText(), "All changes saved");
     s.press(s.window->doneButton());
@@ -117,6 +117,57 @@ TEST(SettingsWindowTest, FooterFollowsTheBaselineAndDoneClosesOnlyWhenSaved)
     s.press(s.window->revertButton());
     EXPECT_TRUE(s.settings.gridVisible());
     EXPECT_EQ(s.window->statusText(), "All changes saved");
+}
+
+// Each change is stored as it is made and Done closes; Revert, at the next
+// opening, goes back to how things were when the window opened.
+TEST(SettingsWindowTest, DoneClosesOverStoredChangesOnEveryPage)
+{
+    Scene s;
+    s.open();
+    s.window->tabButton("Tools")->click();
+    auto* rightClick = s.window->page()->findChild<StyledDropdown*>(QStringLiteral("pencilRightClick"));
+    ASSERT_NE(rightClick, nullptr);
+    emit rightClick->selectionChosen(static_cast<int>(PencilRightClickBehavior::erase));
+    EXPECT_EQ(s.settings.pencilRightClickBehavior(), PencilRightClickBehavior::erase);
+    s.press(s.window->doneButton());
+    EXPECT_FALSE(s.window->isVisible());
+
+    s.open();
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    s.window->tabButton("History")->click();
+    auto* limit = s.window->page()->findChild<QLineEdit*>(QStringLiteral("undoLimit"));
+    ASSERT_NE(limit, nullptr);
+    limit->setText(QStringLiteral("60"));
+    emit limit->editingFinished();
+    EXPECT_EQ(s.settings.maxHistoryActions(), 60);
+    QTest::keyClick(s.window.get(), Qt::Key_Return); // Return is Done
+    EXPECT_FALSE(s.window->isVisible());
+
+    s.open();
+    s.window->tabButton("Panels")->click();
+    auto* palette = s.window->page()->findChild<PalettePanelSettings*>();
+    ASSERT_NE(palette, nullptr);
+    emit palette->slider()->valueChanged(swatchSizeFraction(37));
+    ASSERT_EQ(palette->stagedSize(), 37);
+    s.press(s.window->doneButton());
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(s.settings.paletteSwatchSize(), 37); // Done keeps what the page held
+
+    // Every change of this opening goes; those of earlier openings stay.
+    s.open();
+    s.window->tabButton("Tools")->click();
+    emit s.window->page()
+        ->findChild<StyledDropdown*>(QStringLiteral("pencilRightClick"))
+        ->selectionChosen(static_cast<int>(PencilRightClickBehavior::pickColor));
+    s.settings.setMaxHistoryActions(70);
+    s.press(s.window->revertButton());
+    EXPECT_EQ(s.settings.pencilRightClickBehavior(), PencilRightClickBehavior::erase);
+    EXPECT_EQ(s.settings.maxHistoryActions(), 60);
+    EXPECT_EQ(s.settings.paletteSwatchSize(), 37);
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    s.press(s.window->doneButton());
+    EXPECT_FALSE(s.window->isVisible());
 }
 
 TEST(SettingsWindowTest, ClosingGivesTheFocusBackToTheWindowItOpenedOver)
@@ -153,7 +204,7 @@ TEST(SettingsWindowTest, KeysSaveAndFinishWithoutReachingApplicationShortcuts)
 
     s.settings.setGridWidth(4);
     QTest::keyClick(s.window.get(), Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(s.window->baseline().hasUnsavedChanges());
+    EXPECT_FALSE(s.window->baseline().hasChanges());
     QTest::keyClick(s.window.get(), Qt::Key_Return);
     EXPECT_FALSE(s.window->isVisible());
 }

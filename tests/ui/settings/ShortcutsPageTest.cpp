@@ -7,12 +7,14 @@
 #include "shell/KeymapFile.h"
 #include "shell/ShortcutManager.h"
 #include "support/QtTestApp.h"
+#include "ui/kit/DialogButton.h"
 #include "ui/settings/KeyboardShortcutsPage.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,4 +172,195 @@ TEST(ShortcutsPageTest, TheWindowStaysOpenAfterTheSavedShortcutsNotice)
     EXPECT_EQ(s.window->page(), s.page);
     EXPECT_FALSE(s.page->saveButton()->isEnabled());
     EXPECT_EQ(s.page->chip(s.named("pencil"))->text(), "E");
+}
+
+// A rebind on the page is a change of the window: the footer counts it,
+// Done keeps it (no question), and it holds after reopening and in a fresh
+// manager over the same store.
+TEST(ShortcutsPageTest, TheFooterCountsARebindAndDoneKeepsIt)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    s.page->chip(fill)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_G);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(fill)->text(), "G");
+    EXPECT_TRUE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+    EXPECT_TRUE(s.window->revertButton()->isEnabled());
+    EXPECT_TRUE(s.window->saveButton()->isEnabled());
+
+    s.confirmAnswer = false; // no question is asked
+    s.window->doneButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("g", 0));
+
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_EQ(restarted.binding(fill), KeyCombo("g", 0));
+
+    s.window->present();
+    s.window->selectTab("General");
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(fill)->text(), "G");
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+
+    // Closed while a chip records: the closed window takes no key from the
+    // windows behind.
+    page->chip(s.named("pencil"))->click();
+    s.window->close();
+    EXPECT_FALSE(page->recorder().isActive());
+    EXPECT_FALSE(s.shortcuts.suppressToolShortcuts());
+}
+
+// The page's Cancel drops its draft only; the window stays open. Leaving
+// the tab keeps the draft, as Done does; Revert goes back to the keys the
+// window opened with, also those the page saved.
+TEST(ShortcutsPageTest, DiscardDropsTheDraftOnlyAndRevertTakesTheKeysBack)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    const AppCommand pencil = s.named("pencil");
+    auto rebind = [&](KeyboardShortcutsPage* page, AppCommand command, Qt::Key key) {
+        page->chip(command)->click();
+        QTest::keyClick(s.window.get(), key);
+        s.scheduler.runPending();
+    };
+    rebind(s.page, fill, Qt::Key_G);
+    s.confirmAnswer = false; // Cancel in the question: the draft stays
+    s.page->cancelButton()->click();
+    EXPECT_EQ(s.page->chip(fill)->text(), "G");
+    s.confirmAnswer = true;
+    s.page->cancelButton()->click();
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.window->page(), s.page);
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+    EXPECT_FALSE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("f", 0));
+    // Escape is the page's Cancel.
+    rebind(s.page, fill, Qt::Key_G);
+    QTest::keyClick(s.window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+
+    // Saved on the page, then a draft left by switching tabs.
+    rebind(s.page, fill, Qt::Key_G);
+    s.page->saveButton()->click();
+    EXPECT_EQ(s.window->statusText(), "Changes saved; Revert undoes them");
+    rebind(s.page, pencil, Qt::Key_N);
+    s.window->selectTab("General");
+    EXPECT_EQ(s.shortcuts.binding(pencil), KeyCombo("n", 0));
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(pencil)->text(), "N");
+    rebind(page, s.named("eraser"), Qt::Key_R); // still a draft at Revert
+
+    s.window->revertButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("f", 0));
+    EXPECT_EQ(s.shortcuts.binding(pencil), KeyCombo("b", 0));
+    EXPECT_EQ(s.shortcuts.binding(s.named("eraser")), KeyCombo("e", 0));
+    EXPECT_EQ(page->chip(fill)->text(), "F");
+    EXPECT_EQ(page->chip(s.named("eraser"))->text(), "E");
+    EXPECT_FALSE(page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "All changes saved");
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_EQ(restarted.bindings(), ShortcutPreset::defaultPreset().bindings);
+}
+
+// A key is removed with the row's clear button ("—"); Backspace and Delete
+// are still keys a command can take. The removal survives the key map file,
+// Done, the stored bindings and a restart.
+TEST(ShortcutsPageTest, TheClearButtonRemovesAKeyThatStaysRemoved)
+{
+    Scene s;
+    const AppCommand fill = s.named("fill");
+    const AppCommand newLayer = s.named("newLayer");
+    const AppCommand slice = s.named("slice");
+    ASSERT_NE(s.page->clearButton(fill), nullptr);
+    EXPECT_TRUE(s.page->clearButton(fill)->isEnabled());
+    EXPECT_FALSE(s.page->clearButton(slice)->isEnabled()); // nothing to remove
+    s.page->clearButton(fill)->click();
+    s.page->clearButton(newLayer)->click();
+    EXPECT_EQ(s.page->chip(fill)->text(), "\u2014");
+    EXPECT_EQ(s.page->chip(newLayer)->text(), "\u2014");
+    EXPECT_FALSE(s.page->clearButton(fill)->isEnabled());
+    EXPECT_TRUE(s.page->saveButton()->isEnabled());
+    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+
+    // Backspace and Delete record like any key.
+    s.page->chip(slice)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_Backspace);
+    s.scheduler.runPending();
+    EXPECT_EQ(s.page->chip(slice)->text(), "Backspace");
+    // Clearing while recording ends the recording.
+    s.page->chip(slice)->click();
+    s.page->clearButton(slice)->click();
+    EXPECT_FALSE(s.page->recorder().isActive());
+    EXPECT_EQ(s.page->chip(slice)->text(), "\u2014");
+
+    // The key map file keeps the removals.
+    const auto folder = std::filesystem::temp_directory_path() / "ferno-shortcuts-clear";
+    std::filesystem::create_directories(folder);
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->exportKeymap();
+    const KeyBindings exported = readKeymapFile(folder / "keymap.json");
+    EXPECT_FALSE(exported.contains(fill));
+    EXPECT_FALSE(exported.contains(newLayer));
+    s.page->resetAll();
+    EXPECT_EQ(s.page->chip(fill)->text(), "F");
+    s.panelAnswers = {folder / "keymap.json"};
+    s.page->importKeymap();
+    EXPECT_EQ(s.page->chip(fill)->text(), "\u2014");
+    EXPECT_EQ(s.page->chip(newLayer)->text(), "\u2014");
+    std::filesystem::remove_all(folder);
+
+    s.window->doneButton()->click();
+    s.scheduler.advance(0.1);
+    EXPECT_FALSE(s.window->isVisible());
+    EXPECT_FALSE(s.shortcuts.binding(fill));
+    EXPECT_EQ(s.shortcuts.shortcutText(newLayer), "");
+    EXPECT_FALSE(s.shortcuts.handleKeyDown(KeyCombo("f", 0), false)); // F runs nothing now
+    // The stored bindings read back, as the key map file and after a restart.
+    const KeyBindings stored = decodeKeymap(*s.keyStore.string(ShortcutManager::bindingsKey));
+    EXPECT_FALSE(stored.contains(fill));
+    EXPECT_FALSE(stored.contains(newLayer));
+    ShortcutManager restarted(s.keyStore, s.center);
+    EXPECT_FALSE(restarted.binding(fill));
+    EXPECT_FALSE(restarted.binding(newLayer));
+    EXPECT_EQ(restarted.binding(s.named("eraser")), KeyCombo("e", 0));
+
+    // Reopened: the chips read "—", and ↺ brings the default back.
+    s.window->present();
+    s.window->selectTab("General");
+    s.window->selectTab("Shortcuts");
+    auto* page = dynamic_cast<KeyboardShortcutsPage*>(s.window->page());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->chip(fill)->text(), "\u2014");
+    page->resetButton(fill)->click();
+    EXPECT_EQ(page->chip(fill)->text(), "F");
+}
+
+// Every row, also one with a badge, shows its buttons and its whole chip
+// inside the list, beside the scroll bar.
+TEST(ShortcutsPageTest, EveryRowFitsThePage)
+{
+    Scene s;
+    QApplication::processEvents();
+    auto* list = s.page->findChild<QScrollArea*>();
+    ASSERT_NE(list, nullptr);
+    const QWidget* view = list->viewport();
+    const QRect shown(view->mapTo(s.window.get(), QPoint(0, 0)), view->size());
+    for (const ShortcutSection& section : ShortcutDraft::sections())
+        for (const AppCommand command : section.commands)
+            for (const QWidget* part : {static_cast<QWidget*>(s.page->chip(command)),
+                     static_cast<QWidget*>(s.page->resetButton(command)),
+                     static_cast<QWidget*>(s.page->clearButton(command))}) {
+                const int right = part->mapTo(s.window.get(), QPoint(part->width(), 0)).x();
+                EXPECT_LE(right, shown.right() + 1) << rawValue(command);
+            }
 }
