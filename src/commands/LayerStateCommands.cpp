@@ -96,6 +96,7 @@ bool isolateLayer(EditorSession& session)
 
 bool createLayerGroup(EditorSession& session)
 {
+    if (session.toolManager().selectedLayerIndices().size() >= 2) return groupSelectedLayers(session);
     CommandFrame frame(session);
     const int i = frame.activeLayerIndex();
     Artwork art = frame.artwork();

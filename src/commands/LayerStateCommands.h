@@ -11,7 +11,8 @@ bool toggleLayerLock(EditorSession& session);
 // Shows only the active layer, or every layer when it already was the
 // only one shown.
 bool isolateLayer(EditorSession& session);
-// Wraps the active layer in a new group, which becomes active.
+// Wraps the active layer in a new group, which becomes active; with two or
+// more layers selected, groups them as groupSelectedLayers does.
 bool createLayerGroup(EditorSession& session);
 
 // The layers panel's group button. With fewer than two layers selected,

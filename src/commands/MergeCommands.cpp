@@ -75,9 +75,10 @@ void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
 }
 
 // Merges the layers at `uppers` into the layer at `base`, in every frame,
-// each drawn as the canvas draws it when shown, hidden or not: the base
-// takes their picture and draws it plainly (full opacity, normal mode, no
-// effects or mask, a plain raster layer) and keeps its own visibility; the
+// each drawn as the canvas draws it when shown, hidden or not, into the
+// base's own picture: the base keeps its blend mode, opacity and
+// visibility, so where the uppers drew nothing it looks as before; its
+// effects and mask are baked and it becomes a plain raster layer; the
 // uppers and the masks of merged layers go. No picture is lost: a hidden
 // layer merged into a shown one shows from then on, and layers merged into
 // a hidden one stay hidden with it.
@@ -97,7 +98,7 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
                 gone.push_back(*layer.maskLayerID);
         if (!layer.isMask) drawn.push_back(layer.id);
     }
-    MergedPicture pictures(art, drawn);
+    MergedPicture pictures(art, drawn, art.layers[std::size_t(base)].id);
 
     ArtworkLayer& target = art.layers[std::size_t(base)];
     const bool layerWideLink = target.isLinked || target.isAutoLink;
@@ -124,8 +125,6 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
     }
     target.width = w;
     target.height = h;
-    target.opacity = 1.0;
-    target.blendMode = BlendMode::normal;
     target.effects.clear();
     target.maskLayerID.reset();
     target.isText = false;
@@ -151,34 +150,43 @@ std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
 {
     const int count = int(art.layers.size());
     if (a <= 0) return "No layer below to merge into";
-    if (a < count && art.layers[std::size_t(a)].isReference) return "Cannot merge reference layer";
-    if (a - 1 < count && art.layers[std::size_t(a - 1)].isReference) return "Cannot merge into reference layer";
+    if (a >= count) return "No layer to merge";
+    const ArtworkLayer& upper = art.layers[std::size_t(a)];
+    const ArtworkLayer& lower = art.layers[std::size_t(a - 1)];
+    if (upper.isReference) return "Cannot merge reference layer";
+    if (lower.isReference) return "Cannot merge into reference layer";
+    if (upper.isGroup) return "Cannot merge a group";
+    if (lower.isGroup) return "Cannot merge into a group";
     // The layer a mask masks would lose it.
-    if (a - 1 < count && art.layers[std::size_t(a - 1)].isMask) return "Cannot merge into a mask layer";
-    if (a < count && art.layers[std::size_t(a)].isMask
-        && art.layers[std::size_t(a - 1)].maskLayerID != art.layers[std::size_t(a)].id)
-        return "Cannot merge a mask into another layer";
+    if (lower.isMask) return "Cannot merge into a mask layer";
+    if (upper.isMask && lower.maskLayerID != upper.id) return "Cannot merge a mask into another layer";
+    // Pixels drawn into a tilemap or a text would end its tiles or its text.
+    if (lower.isTilemap) return "Cannot merge into a tilemap layer";
+    if (lower.isText) return "Cannot merge into a text layer";
     return std::nullopt;
 }
 
 bool mergeDown(EditorSession& session)
 {
+    return mergeDownAt(session, session.toolManager().activeLayerIndex());
+}
+
+bool mergeDownAt(EditorSession& session, int u)
+{
     CommandFrame frame(session);
-    const int u = frame.activeLayerIndex();
     Artwork art = frame.artwork();
-    if (u <= 0 || std::size_t(u) >= art.layers.size()) return false;
+    if (const std::optional<std::string> refusal = mergeDownRefusal(art, u)) {
+        // Nothing to say at the bottom: the menus offer no merge there.
+        if (u > 0) frame.warn(*refusal);
+        return false;
+    }
     const int l = u - 1;
-    const ArtworkLayer& upper = art.layers[std::size_t(u)];
-    const ArtworkLayer& lower = art.layers[std::size_t(l)];
-    if (!mergeable(upper) || !mergeable(lower)) return false;
-    // A mask merges only into the layer it masks; nothing merges into a
-    // mask (the layer it masks would lose it).
-    if (lower.isMask || (upper.isMask && lower.maskLayerID != upper.id)) return false;
+    const int activeBefore = frame.activeLayerIndex();
     const StructureSnapshot before = StructureSnapshot::of(art);
     mergeInto(art, l, {u});
     frame.write(art);
     frame.setActiveLayerIndex(l);
-    recordStructureStep(frame, {"Merge Down", "merge.down"}, before, u, StructureSnapshot::of(art), l);
+    recordStructureStep(frame, {"Merge Down", "merge.down"}, before, activeBefore, StructureSnapshot::of(art), l);
     announceLayers(frame);
     return true;
 }

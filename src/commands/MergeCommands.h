@@ -1,10 +1,10 @@
 #pragma once
 
-// Merge Down and Merge Selected: the layers drawn together, in every frame,
+// Merge Down and Merge Selected: the higher layers drawn, in every frame,
 // exactly as the canvas draws them (cel positions, opacity, blend modes,
-// masks, effects, text), into the lowest of them, which then shows that
-// picture plainly (full opacity, normal mode, no effects or mask, a raster
-// layer); the higher layers and the masks of merged layers go. Hidden
+// masks, effects, text), into the picture of the lowest of them, which
+// keeps its blend mode and opacity (its effects and mask baked in, a raster
+// layer from then on); the higher layers and the masks of merged layers go. Hidden
 // layers add nothing, unless all of them are hidden: then they are merged
 // as if shown and the result stays hidden. Linked cels of the lowest layer
 // stay linked only where the merge left their pictures alike. Each records
@@ -19,16 +19,20 @@ namespace ferno {
 
 class EditorSession;
 
-// The active layer onto the one below it. Reference and group layers are
-// refused on either side, a mask below, and a mask above that is not the
-// lower layer's.
+// The active layer onto the one below it; refused, with a warning on the
+// canvas, as mergeDownRefusal says.
 bool mergeDown(EditorSession& session);
+// The layer at the index (a layers panel row) onto the one below it; the
+// merged layer becomes active.
+bool mergeDownAt(EditorSession& session, int layerIndex);
 // The layers of the multi-selection onto the lowest of them; refused with
 // fewer than two, or with a reference or group layer among them.
 bool mergeSelectedLayers(EditorSession& session);
 
-// The layers panel's checks before Merge Down of the active layer: the
-// text its status line shows when the merge cannot be, else nothing.
-std::optional<std::string> mergeDownRefusal(const Artwork& artwork, int activeLayerIndex);
+// Why the layer at the index cannot be merged down, else nothing: nothing
+// below it, a reference or group layer on either side, a mask below or a
+// mask above that is not the lower layer's, or a tilemap or text layer
+// below (the merge would end its tiles or its text).
+std::optional<std::string> mergeDownRefusal(const Artwork& artwork, int layerIndex);
 
 } // namespace ferno

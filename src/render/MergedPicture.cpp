@@ -8,7 +8,7 @@
 
 namespace ferno {
 
-MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn)
+MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn, std::optional<Uuid> plainBase)
     : shown_(artwork)
     , drawn_(drawn.begin(), drawn.end())
 {
@@ -19,6 +19,10 @@ MergedPicture::MergedPicture(const Artwork& artwork, const std::vector<Uuid>& dr
         if (drawn_.contains(layer.id)) {
             layer.isVisible = true;
             layer.parentGroupId.reset();
+            if (layer.id == plainBase) {
+                layer.blendMode = BlendMode::normal;
+                layer.opacity = 1.0;
+            }
         }
 }
 

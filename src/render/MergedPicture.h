@@ -6,11 +6,17 @@
 // nothing, at the canvas size. A layer showing that picture at full opacity
 // in normal mode looks as the merged layers did over the layers below them
 // (for normal and other modes that compose over what is opaque).
+//
+// With a plain base, the layer the others merge into is drawn as its own
+// picture instead (normal mode, full opacity; position, mask and effects
+// still as the canvas draws them): the picture for a merged layer that
+// keeps the base's blend mode and opacity.
 
 #include "model/Artwork.h"
 #include "render/EffectBakeCache.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -20,7 +26,7 @@ class MergedPicture {
 public:
     // `drawn`: the layers to draw, each whether it is shown or not (and
     // whatever its groups); mask layers named by them still mask them.
-    MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn);
+    MergedPicture(const Artwork& artwork, const std::vector<Uuid>& drawn, std::optional<Uuid> plainBase = std::nullopt);
 
     // Whether a drawn layer has anything in the frame: a cel, or its text.
     bool hasContent(int frameIndex) const;

@@ -221,6 +221,36 @@ TEST(LayerState, LockIsolateAndGroup)
     EXPECT_EQ(s.steps(), steps);
 }
 
+TEST(CreateLayerGroup, TheMenuGroupsTheSelectionAsThePanelsButtonDoes)
+{
+    // Layer > New Group with layers A and C highlighted, and the panel's
+    // group button on the same selection: both take the two into one group.
+    std::vector<std::vector<std::optional<std::string>>> parents;
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "menu" : "button");
+        LayerSession s;
+        registerLayerCommands(s.env.routes, LayerCommandPorts {});
+        s.load(artworkWith({"A", "B", "C"}));
+        s.env.focused = s.session->id();
+        s.tools().activeLayerIndex.set(2);
+        s.tools().selectedLayerIndices.set({0, 2});
+        if (menu)
+            s.env.center().post("createLayerGroup");
+        else
+            ASSERT_TRUE(newGroup(*s.session));
+        ASSERT_EQ(s.names(), (std::vector<std::string> {"A", "B", "C", "Group 1"}));
+        const Uuid group = s.art().layers[3].id;
+        EXPECT_EQ(s.art().layers[0].parentGroupId, group);
+        EXPECT_FALSE(s.art().layers[1].parentGroupId);
+        EXPECT_EQ(s.art().layers[2].parentGroupId, group);
+        EXPECT_EQ(s.tools().activeLayerIndex(), 3);
+        EXPECT_EQ(s.steps(), 1u);
+        s.history().undo();
+        EXPECT_EQ(s.names(), (std::vector<std::string> {"A", "B", "C"}));
+        for (const ArtworkLayer& l : s.art().layers) EXPECT_FALSE(l.parentGroupId);
+    }
+}
+
 TEST(LayerCommandRoutes, MenusAndKeysReachTheCommands)
 {
     LayerSession s;

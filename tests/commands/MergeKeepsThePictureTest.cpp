@@ -3,7 +3,8 @@
 // before, for each kind of layer picture (a pasted cel off the corner,
 // opacity and blend mode, effects, text, a mask, hidden layers). Merge Down
 // and Merge Selected take hidden layers too, drawn as if shown; the merged
-// layer keeps the lower layer's visibility. And cels that were linked stay
+// layer keeps the lower layer's visibility, opacity and mode (so it is the
+// lower layer's own picture that looks as before). And cels that were linked stay
 // linked only where the merge gave them the same picture.
 
 #include "LayerCommandsTestSupport.h"
@@ -159,6 +160,16 @@ Artwork bothLikeTheLower(Artwork art)
     return art;
 }
 
+// Layer 0 at full opacity in normal mode. Merge Down and Merge Selected
+// keep the lower layer's opacity and mode and draw the upper into its own
+// picture, so it is that picture which looks as both layers did.
+Artwork lowerPlain(Artwork art)
+{
+    art.layers[0].opacity = 1.0;
+    art.layers[0].blendMode = BlendMode::normal;
+    return art;
+}
+
 TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
 {
     for (const Scene& scene : scenes) {
@@ -177,7 +188,9 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             const auto before = frames(loaded);
             const std::size_t layersBefore = loaded.layers.size();
             const bool takesHidden = merge == Merge::down || merge == Merge::selected;
-            const auto expected = takesHidden ? frames(bothLikeTheLower(loaded)) : before;
+            // What the merged document shows, and what it should.
+            const auto look = [&](const Artwork& a) { return frames(takesHidden ? lowerPlain(a) : a); };
+            const auto expected = takesHidden ? look(bothLikeTheLower(loaded)) : before;
             bool merged = false;
             switch (merge) {
             case Merge::flatten:
@@ -197,14 +210,18 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             }
             ASSERT_TRUE(merged);
             EXPECT_EQ(s.art().layers.size(), 1u) << "the upper layer and its mask are gone";
-            EXPECT_TRUE(sameFrames(frames(s.art()), expected));
+            EXPECT_TRUE(sameFrames(look(s.art()), expected));
+            if (takesHidden) {
+                EXPECT_EQ(s.art().layers[0].opacity, loaded.layers[0].opacity);
+                EXPECT_EQ(s.art().layers[0].blendMode, loaded.layers[0].blendMode);
+            }
             if (takesHidden) {
                 // Shown, the merged layer holds both layers as they draw shown.
                 Artwork shownAfter = s.art();
                 shownAfter.layers[0].isVisible = true;
                 Artwork shownBefore = loaded;
                 shownBefore.layers[0].isVisible = shownBefore.layers[1].isVisible = true;
-                EXPECT_TRUE(sameFrames(frames(shownAfter), frames(shownBefore)));
+                EXPECT_TRUE(sameFrames(look(shownAfter), look(shownBefore)));
                 EXPECT_EQ(s.art().layers[0].isVisible, loaded.layers[0].isVisible);
             }
 
@@ -213,7 +230,7 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
             EXPECT_EQ(s.art().layers.size(), layersBefore);
             EXPECT_TRUE(sameFrames(frames(s.art()), before));
             s.history().redo();
-            EXPECT_TRUE(sameFrames(frames(s.art()), expected));
+            EXPECT_TRUE(sameFrames(look(s.art()), expected));
         }
     }
 }

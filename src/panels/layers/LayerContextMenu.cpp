@@ -69,9 +69,8 @@ LayerContextMenu layerContextMenu(LayersController& controller, int i)
     m.item("Duplicate", "duplicate.layer", 14, [i](LayersController& c) { c.duplicateLayer(i); });
     if (layer.isGroup)
         m.item("Flatten Group", "square.stack.3d.down.right.fill", 11, [i](LayersController& c) { c.flattenGroup(i); });
-    // Merge Down works on the active layer; only its dimming follows the row.
     m.item(
-        "Merge Down", "merge.down", 14, [](LayersController& c) { c.mergeDown(); }, i == 0);
+        "Merge Down", "merge.down", 14, [i](LayersController& c) { c.mergeDownAt(i); }, i == 0);
     if (layer.maskLayerID)
         m.item("Remove Mask", "circle.slash", 11, [i](LayersController& c) { c.removeMask(i); });
     else if (!layer.isGroup && !layer.isMask)

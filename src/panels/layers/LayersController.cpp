@@ -384,12 +384,17 @@ bool LayersController::deleteLayers()
 
 bool LayersController::mergeDown()
 {
+    return mergeDownAt(session_.toolManager().activeLayerIndex());
+}
+
+bool LayersController::mergeDownAt(int layerIndex)
+{
     const Artwork& art = CommandFrame(session_).artwork();
-    if (std::optional<std::string> refusal = mergeDownRefusal(art, session_.toolManager().activeLayerIndex())) {
+    if (std::optional<std::string> refusal = mergeDownRefusal(art, layerIndex)) {
         showStatusMessage(std::move(*refusal));
         return false;
     }
-    return ferno::mergeDown(session_);
+    return ferno::mergeDownAt(session_, layerIndex);
 }
 
 bool LayersController::mergeSelected()

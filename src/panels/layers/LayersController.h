@@ -127,9 +127,10 @@ public:
     bool deleteSelectedLayers();
     // The toolbar's delete: the selection of two or more, else the active layer.
     bool deleteLayers();
-    // Merge Down of the active layer after the panel's checks, whose
-    // refusal shows in the status line.
+    // Merge Down of the active layer (the toolbar) or of a row's layer (its
+    // menu) after the panel's checks, whose refusal shows in the status line.
     bool mergeDown();
+    bool mergeDownAt(int layerIndex);
     bool mergeSelected();
     // The row menu's mask and group entries.
     bool addMask(int layerIndex);

@@ -44,6 +44,12 @@ struct MenuFixture {
     const Artwork& art() const { return session->document().document().artwork; }
     ToolManager& tools() const { return session->toolManager(); }
     std::size_t steps() const { return session->history().entries().size(); }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const ArtworkLayer& l : art().layers) out.push_back(l.name);
+        return out;
+    }
     LayerContextMenu menu(int i) const { return layerContextMenu(*controller, i); }
 };
 
@@ -267,6 +273,51 @@ TEST(LayerContextMenu, RowsRunTheirCommandsOnTheRowsLayer)
     ASSERT_EQ(posts.seen.size(), 1u);
     EXPECT_EQ(posts.seen[0].info<int>("layerIndex"), 1);
     EXPECT_EQ(f.steps(), before);
+}
+
+TEST(LayerContextMenu, MergeDuplicateAndDeleteActOnTheRowClickedNotTheHighlightedLayer)
+{
+    // Bottom first: bg, shade, Layer 4 (a tilemap), body.
+    Artwork art = artworkWith({"bg", "shade", "Layer 4", "body"});
+    paint(art, 0, 0, red);
+    paint(art, 1, 0, PixelColor {0, 0, 255, 128});
+    paint(art, 2, 0, green);
+    paint(art, 3, 0, blue);
+    art.layers[2].isTilemap = true;
+    art.layers[2].tilesetID = Uuid::random();
+    MenuFixture f(art);
+
+    // "body" highlighted, Merge Down on the tilemap's row: the tilemap goes
+    // into "shade"; "body" stays as it was.
+    f.tools().activeLayerIndex.set(3);
+    choose(f.menu(2), "Merge Down");
+    ASSERT_EQ(f.names(), (std::vector<std::string> {"bg", "shade", "body"}));
+    EXPECT_EQ(pixelOf(f.art(), 2, 0), blue);
+    EXPECT_EQ(f.tools().activeLayerIndex(), 1);
+    f.session->history().undo();
+    ASSERT_EQ(f.names(), (std::vector<std::string> {"bg", "shade", "Layer 4", "body"}));
+    EXPECT_TRUE(f.art().layers[2].isTilemap);
+    EXPECT_EQ(f.tools().activeLayerIndex(), 3);
+
+    // "bg" highlighted, Merge Down on "shade": shade goes into bg.
+    f.tools().activeLayerIndex.set(0);
+    choose(f.menu(1), "Merge Down");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"bg", "Layer 4", "body"}));
+    EXPECT_EQ(f.session->history().entries().back().actionName, "Merge Down");
+    EXPECT_FALSE(f.controller->statusMessage());
+    f.session->history().undo();
+
+    // Merge Down on "body" would turn the tilemap below into pixels: refused.
+    choose(f.menu(3), "Merge Down");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"bg", "shade", "Layer 4", "body"}));
+    EXPECT_EQ(f.controller->statusMessage(), "Cannot merge into a tilemap layer");
+
+    // Duplicate and Delete take the row too.
+    f.tools().activeLayerIndex.set(0);
+    choose(f.menu(1), "Duplicate");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"bg", "shade", "shade copy", "Layer 4", "body"}));
+    choose(f.menu(3), "Delete");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"bg", "shade", "shade copy", "body"}));
 }
 
 TEST(LayerContextMenu, RowsOutlivingTheirControllerDoNothing)
