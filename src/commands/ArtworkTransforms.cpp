@@ -1,9 +1,12 @@
 #include "commands/ArtworkTransforms.h"
 
 #include "model/TileCellFlags.h"
+#include "text/FontManager.h"
+#include "text/TextCaretGeometry.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 namespace ferno {
@@ -145,6 +148,54 @@ void mapGuides(std::vector<CanvasGuide>* guides, const CanvasMap& map)
     }
 }
 
+int narrowed(double v)
+{
+    return int(std::clamp(std::round(v), -double(1 << 30), double(1 << 30)));
+}
+
+// Texts are drawn from their characters, not from a cel: the frame goes
+// where the map puts it, and a turn turns the text with the picture while a
+// mirror keeps it reading forwards.
+void mapTexts(Artwork& artwork, const CanvasMap& map, const FontManager& fonts)
+{
+    const int quarters = map.kind == CanvasMap::turnCW ? 1
+        : map.kind == CanvasMap::turnCCW               ? 3
+        : map.kind == CanvasMap::half                  ? 2
+                                                       : 0;
+    for (ArtworkLayer& layer : artwork.layers) {
+        if (!layer.isText || !layer.text) continue;
+        TextContent& text = *layer.text;
+        const Point at = mappedRect(TextCaretGeometry::textBoxRect(text, fonts), map).origin;
+        text.boxMode.origin = {narrowed(at.x), narrowed(at.y)};
+        text.rotation = Rotation90((int(text.rotation) + quarters * 90) % 360);
+    }
+}
+
+// A placed axis runs through pixel centres (x = 10 is column 10's middle);
+// a negative one is the canvas centre, which stays the centre.
+void mapSymmetry(SymmetryState& s, const CanvasMap& map)
+{
+    const bool swaps = map.swapsAxes();
+    const Point moved = map(Point {s.axisX + 0.5, s.axisY + 0.5});
+    const double fromX = swaps ? s.axisY : s.axisX, fromY = swaps ? s.axisX : s.axisY;
+    s.axisX = fromX < 0 ? fromX : moved.x - 0.5;
+    s.axisY = fromY < 0 ? fromY : moved.y - 0.5;
+    if (swaps) {
+        const auto across = [](SymmetryMode m) {
+            SymmetryMode out {std::uint8_t(m.rawValue & ~(SymmetryMode::vertical | SymmetryMode::horizontal))};
+            if (m.contains(SymmetryMode::vertical)) out.insert(SymmetryMode::horizontal);
+            if (m.contains(SymmetryMode::horizontal)) out.insert(SymmetryMode::vertical);
+            return out;
+        };
+        s.mode = across(s.mode);
+        s.lastUsedMode = across(s.lastUsedMode);
+    }
+    // Quarter turns and mirrors take each diagonal onto the other.
+    if (map.kind != CanvasMap::half
+        && (s.mode.contains(SymmetryMode::diagonal) || s.mode.contains(SymmetryMode::antiDiagonal)))
+        s.diagonalFlipped = !s.diagonalFlipped;
+}
+
 // The cel rectangle's new top-left under the map (whole pixels).
 Point mappedPosition(const Trace& cel, int width, int height, const CanvasMap& map)
 {
@@ -155,7 +206,7 @@ Point mappedPosition(const Trace& cel, int width, int height, const CanvasMap& m
 // One whole-artwork turn or mirror. image(buffer) transforms a cel picture;
 // back(n, x, y) maps a target pixel of an n x n tile to its source pixel.
 template <class ImageOp, class Back>
-void transformEveryCel(Artwork& artwork, const CanvasMap& map, ImageOp image, Back back)
+void transformEveryCel(Artwork& artwork, const CanvasMap& map, ImageOp image, Back back, const FontManager& fonts)
 {
     for (Frame& frame : artwork.frames)
         for (const ArtworkLayer& layer : artwork.layers) {
@@ -190,6 +241,8 @@ void transformEveryCel(Artwork& artwork, const CanvasMap& map, ImageOp image, Ba
             cel->image = image(cel->image);
         }
     mapSlices(artwork, map);
+    mapTexts(artwork, map, fonts);
+    mapSymmetry(artwork.symmetry, map);
     artwork.selection.reset();
 }
 
@@ -342,15 +395,15 @@ PixelBuffer scale2xKeepingIndices(const PixelBuffer& image)
 
 // ---- Turns and mirrors ---------------------------------------------------------
 
-void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* guides)
+void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* guides, const FontManager* fonts)
 {
     const CanvasMap map {turn == ArtworkTurn::clockwise
             ? CanvasMap::turnCW
             : (turn == ArtworkTurn::counterClockwise ? CanvasMap::turnCCW : CanvasMap::half),
         double(artwork.width), double(artwork.height)};
     transformEveryCel(
-        artwork, map, [turn](const PixelBuffer& image) { return turnedKeepingIndices(image, turn); },
-        TurnBack {turn});
+        artwork, map, [turn](const PixelBuffer& image) { return turnedKeepingIndices(image, turn); }, TurnBack {turn},
+        fonts ? *fonts : FontManager::shared());
     mapGuides(guides, map);
     if (turn == ArtworkTurn::half) return;
     std::swap(artwork.width, artwork.height);
@@ -363,13 +416,13 @@ void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* g
     }
 }
 
-void flipArtwork(Artwork& artwork, bool horizontal, std::vector<CanvasGuide>* guides)
+void flipArtwork(Artwork& artwork, bool horizontal, std::vector<CanvasGuide>* guides, const FontManager* fonts)
 {
     const CanvasMap map {horizontal ? CanvasMap::mirrorX : CanvasMap::mirrorY, double(artwork.width),
         double(artwork.height)};
     transformEveryCel(
         artwork, map, [horizontal](const PixelBuffer& image) { return flippedKeepingIndices(image, horizontal); },
-        MirrorBack {horizontal});
+        MirrorBack {horizontal}, fonts ? *fonts : FontManager::shared());
     mapGuides(guides, map);
 }
 
@@ -399,9 +452,13 @@ bool resizeArtworkCanvas(
     const auto [dx, dy] = anchorOffset(anchor, artwork.width, artwork.height, *width, *height);
     for (Frame& frame : artwork.frames)
         for (const ArtworkLayer& layer : artwork.layers) {
-            if (layer.isReference) continue;
             Trace* cel = frame.trace(layer.id);
             if (!cel) continue;
+            if (layer.isReference) {
+                // A reference picture keeps its pixels and moves with the art.
+                cel->position = Point {cel->position.x + dx, cel->position.y + dy};
+                continue;
+            }
             if (hasGrid(*cel, layer)) {
                 const int tw = *layer.tileWidth, th = *layer.tileHeight;
                 const int gw = std::max(*width / tw, 1), gh = std::max(*height / th, 1);
@@ -440,6 +497,14 @@ bool resizeArtworkCanvas(
         }
     const auto shift = [dx = double(dx), dy = double(dy)](Point p) { return Point {p.x + dx, p.y + dy}; };
     mapSlices(artwork, shift);
+    for (ArtworkLayer& layer : artwork.layers)
+        if (layer.isText && layer.text) {
+            IntPoint& origin = layer.text->boxMode.origin;
+            origin = {narrowed(double(origin.x) + dx), narrowed(double(origin.y) + dy)};
+        }
+    SymmetryState& symmetry = artwork.symmetry;
+    if (symmetry.axisX >= 0) symmetry.axisX += dx;
+    if (symmetry.axisY >= 0) symmetry.axisY += dy;
     if (guides)
         for (CanvasGuide& guide : *guides)
             guide.position += guide.orientation == GuideOrientation::horizontal ? dy : dx;

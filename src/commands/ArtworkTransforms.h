@@ -6,9 +6,11 @@
 // the palette-index planes (so indexed art keeps following palette edits),
 // links, tilemap cells (moved, and re-flagged under turns and mirrors; a
 // quarter turn turns the tiles of tilesets whose tiles are not square) and
-// cel effects. Under turns, mirrors and size changes the slices and the
-// guides move with the picture and the selection is dropped; a scale keeps
-// all three where they were. Pure value edits: no history, no notices.
+// cel effects. Under turns, mirrors and size changes the slices, the
+// guides, the texts, the reference pictures and a placed symmetry axis move
+// with the picture (a mirrored text keeps reading forwards, at the mirrored
+// place; a turned one turns) and the selection is dropped; a scale keeps
+// them where they were. Pure value edits: no history, no notices.
 
 #include "canvas/CanvasDisplayOptions.h"
 #include "documents/DialogState.h"
@@ -22,6 +24,8 @@
 #include <vector>
 
 namespace ferno {
+
+class FontManager;
 
 // 90 turns clockwise, -90 counter-clockwise, 180 half way; any other angle
 // counts as 90.
@@ -43,9 +47,12 @@ PixelBuffer resizedKeepingIndices(const PixelBuffer& image, int width, int heigh
 PixelBuffer scale2xKeepingIndices(const PixelBuffer& image);
 
 // ---- Whole-artwork edits -----------------------------------------------------
-// Guides may be null (no canvas view); they are changed in place.
-void turnArtwork(Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* guides = nullptr);
-void flipArtwork(Artwork& artwork, bool horizontal, std::vector<CanvasGuide>* guides = nullptr);
+// Guides may be null (no canvas view); they are changed in place. The texts'
+// frames are measured with `fonts` (null: the shared library).
+void turnArtwork(
+    Artwork& artwork, ArtworkTurn turn, std::vector<CanvasGuide>* guides = nullptr, const FontManager* fonts = nullptr);
+void flipArtwork(
+    Artwork& artwork, bool horizontal, std::vector<CanvasGuide>* guides = nullptr, const FontManager* fonts = nullptr);
 
 // Where the old canvas's top-left lands on the new one; divisions truncate
 // toward zero.

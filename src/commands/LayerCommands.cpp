@@ -2,6 +2,7 @@
 
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "model/NewLayerGroup.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ bool addLayer(EditorSession& session)
         return false;
     }
     const int q = std::clamp(anchor + 1, 0, count);
-    const LayerRecord record = insertEmptyLayer(art, q, std::nullopt);
+    const LayerRecord record = insertEmptyLayer(art, q, groupForLayerAt(art, q));
     setBothActive(frame, art, q);
     tools.selectedLayerIndices.set({});
 

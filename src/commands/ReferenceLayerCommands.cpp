@@ -5,6 +5,7 @@
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
 #include "formats/ImageImporter.h"
+#include "model/NewLayerGroup.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
 
@@ -28,6 +29,7 @@ void insertReference(
     Artwork art = frame.artwork();
     const int a = frame.activeLayerIndex();
     const int p = std::clamp(a + 1, 0, int(art.layers.size()));
+    layer.parentGroupId = groupForLayerAt(art, p);
     LayerRecord record {p, std::move(layer), {}};
     for (const Frame& f : art.frames) {
         // Each frame's cel is its own (its own id); the pixels are shared.

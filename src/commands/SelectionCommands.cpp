@@ -1,8 +1,9 @@
 #include "commands/SelectionCommands.h"
 
-#include "commands/SelectionEdits.h"
+#include "base/AtomicFile.h"
 #include "commands/ClipboardImages.h"
 #include "commands/EffectSteps.h"
+#include "commands/SelectionEdits.h"
 #include "documents/CommandNames.h"
 #include "documents/DialogState.h"
 #include "documents/DocumentNotifications.h"
@@ -11,16 +12,16 @@
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
-#include "shell/FileTransfers.h"
-#include "base/AtomicFile.h"
 #include "effects/ColorKernels.h"
 #include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
 #include "kit/ToastCenter.h"
+#include "model/NewLayerGroup.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/TiffCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
+#include "shell/FileTransfers.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -772,6 +773,7 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
     Trace cel;
     cel.image = PixelBuffer(W, H, std::span<const std::uint8_t>(placedOnCanvas(*image, W, H, 0, 0)));
     const int above = std::clamp(frame.activeLayerIndex() + 1, 0, int(art.layers.size()));
+    layer.parentGroupId = groupForLayerAt(art, above);
     // Directly above the active layer, the same picture in every frame.
     const auto insert = [layer, cel, above](EditorSession& s) {
         CommandFrame f(s);

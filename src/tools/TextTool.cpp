@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
+#include "model/NewLayerGroup.h"
 #include "platform/text/Graphemes.h"
 #include "text/FontManager.h"
 #include "text/TextCaretGeometry.h"
@@ -42,15 +43,16 @@ int indexOfLayer(const Artwork& art, const Uuid& id)
     return -1;
 }
 
-// Takes the layer out, keeping the active layer index inside the list; the
-// only layer always stays. True when it went.
+// Takes the layer out; the active layer stays the same layer, or becomes
+// the one below when it was the one taken (the layer a new text was made
+// from). The only layer always stays. True when it went.
 bool eraseLayer(Artwork& art, const Uuid& id)
 {
     const int i = indexOfLayer(art, id);
     if (i < 0 || art.layers.size() < 2) return false;
     art.layers.erase(art.layers.begin() + i);
-    if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size()))
-        art.activeLayerIndex = int(art.layers.size()) - 1;
+    if (art.activeLayerIndex && *art.activeLayerIndex >= i)
+        art.activeLayerIndex = std::clamp(*art.activeLayerIndex - 1, 0, int(art.layers.size()) - 1);
     return true;
 }
 
@@ -136,11 +138,10 @@ void removeLayerInOneStep(
     const ToolContext& context, ArtworkLayer removed, int index, const std::string& name, const char* icon)
 {
     Artwork art = context.getArtwork();
-    const std::optional<int> activeBefore = art.activeLayerIndex;
     eraseLayer(art, removed.id);
     const std::optional<int> active = art.activeLayerIndex;
     context.updateArtwork(std::move(art));
-    if (active != activeBefore && active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
+    if (active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
     if (!context.historyManager) return;
     const ToolContext kept = stepCallbacks(context);
     context.historyManager->record(
@@ -306,6 +307,34 @@ void TextTool::beginEditing(const Uuid& layerId, const ToolContext& context)
     startCaretBlink();
 }
 
+TextTool::NewTextStyle TextTool::newTextStyle(const Artwork& artwork, int activeLayerIndex) const
+{
+    NewTextStyle style;
+    const ArtworkLayer* active = activeLayerIndex >= 0 && std::size_t(activeLayerIndex) < artwork.layers.size()
+        ? &artwork.layers[std::size_t(activeLayerIndex)]
+        : nullptr;
+    const TextContent* shown = active && active->isText && active->text ? &*active->text : nullptr;
+    if (shown) {
+        if (!shown->runs.empty()) style.font = shown->runs.front().fontRef;
+        style.fontSize = shown->fontSize;
+        style.letterSpacing = shown->letterSpacing;
+        style.lineSpacing = shown->lineSpacing;
+    }
+    if (forwardStyle && (pendingPlacement_ || !shown)) style.font = forwardStyle->fontRef;
+    return style;
+}
+
+void TextTool::pressedOutsideCanvas(const ToolContext& context)
+{
+    if (isEditing()) {
+        commitEditing(context);
+        return;
+    }
+    setPendingPlacement(std::nullopt);
+    pendingDragStart.reset();
+    stopCaretBlink();
+}
+
 std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& context)
 {
     if (!pendingPlacement_) return std::nullopt;
@@ -318,19 +347,21 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     layer.width = art.width;
     layer.height = art.height;
     layer.isText = true;
+    // Made beside a layer of a group, the text belongs to that group.
+    const int index = std::clamp(context.activeLayerIndex + 1, 0, int(art.layers.size()));
+    layer.parentGroupId = groupForLayerAt(art, index);
     TextContent text;
-    // A font chosen before the text was placed is the new text's.
-    text.runs.push_back(
-        TextRun {forwardStyle ? forwardStyle->fontRef : fonts().defaultFontRef(), context.foregroundColor});
-    text.fontSize = 1;
-    text.letterSpacing = 0;
-    text.lineSpacing = 0;
+    // The font, size and spacing the text row shows are the new text's.
+    const NewTextStyle style = newTextStyle(art, context.activeLayerIndex);
+    text.runs.push_back(TextRun {style.font.value_or(fonts().defaultFontRef()), context.foregroundColor});
+    text.fontSize = style.fontSize;
+    text.letterSpacing = style.letterSpacing;
+    text.lineSpacing = style.lineSpacing;
     text.boxMode = placement.kind == PendingPlacement::Kind::box
         ? BoxMode::box(placement.origin, placement.width, placement.height)
         : BoxMode::point(placement.origin);
     layer.text = text;
 
-    const int index = std::clamp(context.activeLayerIndex + 1, 0, int(art.layers.size()));
     const HistoryManager::HistoryMark mark {context.historyManager ? markOf(*context.historyManager).index : 0};
     art.layers.insert(art.layers.begin() + index, layer);
     art.activeLayerIndex = index;
@@ -421,17 +452,10 @@ void TextTool::flushPendingBatch(const ToolContext& context)
 void TextTool::removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId)
 {
     Artwork art = context.getArtwork();
-    const int i = indexOfLayer(art, layerId);
-    std::optional<int> active;
-    if (i >= 0 && art.layers.size() > 1) {
-        art.layers.erase(art.layers.begin() + i);
-        if (art.activeLayerIndex && *art.activeLayerIndex >= int(art.layers.size())) {
-            art.activeLayerIndex = int(art.layers.size()) - 1;
-            active = art.activeLayerIndex;
-        }
-    }
+    const bool erased = eraseLayer(art, layerId);
+    const std::optional<int> active = art.activeLayerIndex;
     context.updateArtwork(std::move(art));
-    if (active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
+    if (erased && active && context.setActiveLayerIndex) context.setActiveLayerIndex(*active);
 }
 
 void TextTool::endSession()
@@ -618,7 +642,8 @@ TextRun TextTool::insertionStyle(const Uuid& layerId, const ToolContext& context
     };
     if (caretIndex >= 1 && caretIndex <= n)
         if (auto run = runOf(caretIndex - 1)) return *run;
-    if (n == 0) return fallback;
+    // An empty text that still has its style (a new one) types in it.
+    if (n == 0) return text.runs.empty() ? fallback : text.runs.front();
     return runOf(0).value_or(fallback);
 }
 

@@ -166,6 +166,19 @@ public:
     Signal<> suppressToolShortcutsChanged;
 
     // ---- Session ---------------------------------------------------------------
+    // What a text made now starts with, as the text row shows it: the font
+    // chosen for the next text, else the active text layer's font, size and
+    // spacing, else no font (the library's default) at size 1.
+    struct NewTextStyle {
+        std::optional<FontRef> font;
+        int fontSize = 1;
+        int letterSpacing = 0;
+        int lineSpacing = 0;
+    };
+    NewTextStyle newTextStyle(const Artwork& artwork, int activeLayerIndex) const;
+    // A press beside the canvas: an open text is committed, a waiting
+    // placement dropped, as a press on empty canvas would end them.
+    void pressedOutsideCanvas(const ToolContext& context);
     void beginEditing(const Uuid& layerId, const ToolContext& context);
     std::optional<Uuid> createLayerFromPlacement(const ToolContext& context);
     void startCaretBlink();

@@ -14,6 +14,10 @@
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
 #include "render/Compositor.h"
+#include "text/FontManager.h"
+#include "text/PixelFont.h"
+#include "text/TextCaretGeometry.h"
+#include "text/TextRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +116,128 @@ TEST(ArtworkCommands, RotateAndFlipReceiversNameTheirStepsAndUndoRestoresTheActi
     EXPECT_EQ(f.art().width, 3);
     EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(0, 0).r, 5);
     EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
+}
+
+ArtworkLayer pointText(const std::string& chars, IntPoint origin, int side)
+{
+    ArtworkLayer layer = ArtworkLayer::make(chars, side, side);
+    layer.isText = true;
+    TextContent text;
+    text.runs = {{PixelFont::builtinRef(), {0, 0, 0, 255}}};
+    for (const char c : chars) text.content.push_back({std::string(1, c), 0});
+    text.boxMode = BoxMode::point(origin);
+    layer.text = text;
+    return layer;
+}
+
+// 32 x 32: "body" with a pixel at (5, 6), the texts "HI" at (2, 11) and
+// "GO" at (20, 22), a 4 x 3 reference picture at (3, 4) whose top-left
+// pixel alone is red, a slice, and a vertical symmetry axis placed through
+// column 10.
+Artwork letteredArtwork()
+{
+    Artwork art = Artwork::make(32, 32);
+    art.layers[0].name = "body";
+    art.setPixel(0, 5, 6, PixelColor {200, 0, 0, 255});
+    art.layers.push_back(pointText("HI", {2, 11}, 32));
+    art.layers.push_back(pointText("GO", {20, 22}, 32));
+    ArtworkLayer reference = ArtworkLayer::make("Ref", 4, 3);
+    reference.isReference = true;
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 12; ++i)
+        for (const std::uint8_t b :
+            i == 0 ? std::array<std::uint8_t, 4> {255, 0, 0, 255} : std::array<std::uint8_t, 4> {0, 255, 0, 255})
+            bytes.push_back(b);
+    Trace cel;
+    cel.image = PixelBuffer(4, 3, std::span<const std::uint8_t>(bytes));
+    cel.position = Point {3, 4};
+    art.frames[0].traces.insert_or_assign(reference.id, cel);
+    art.layers.push_back(reference);
+    Slice slice;
+    slice.name = "head";
+    slice.bounds = Rect {Point {1, 2}, Size {6, 5}};
+    art.slices.mutableItems().push_back(slice);
+    art.symmetry.enabled = true;
+    art.symmetry.mode = SymmetryMode {SymmetryMode::vertical};
+    art.symmetry.axisX = 10;
+    art.symmetry.axisY = -1;
+    return art;
+}
+
+// Canvas Size, the mirrors and the turns take the texts, the reference
+// picture, the slices and a placed symmetry axis along with the pixels; a
+// mirrored text still reads forwards, a turned one is drawn turned. One
+// undo gives everything back exactly.
+TEST(ArtworkCommands, TextsReferencesSlicesAndTheAxisFollowCanvasSizeMirrorsAndTurns)
+{
+    Fixture f(letteredArtwork());
+    const auto encoded = [&f] { return ArtworkFileCodec::standard().encode(f.art()); };
+    const std::vector<std::uint8_t> original = encoded();
+    const auto text = [&f](int i) { return *f.art().layers[std::size_t(i)].text; };
+    const auto referenceCel = [&f] { return *f.art().frames[0].trace(f.art().layers[3].id); };
+    const FontManager& fonts = FontManager::shared();
+    const Rect hi = TextCaretGeometry::textBoxRect(text(1), fonts);
+    const Rect go = TextCaretGeometry::textBoxRect(text(2), fonts);
+    ASSERT_GT(hi.size.width, 4);
+
+    ASSERT_TRUE(resizeCanvas(*f.session, 48, 48, AnchorPoint::center));
+    EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(13, 14).r, 200);
+    EXPECT_EQ(text(1).boxMode.origin, (IntPoint {10, 19}));
+    EXPECT_EQ(text(2).boxMode.origin, (IntPoint {28, 30}));
+    EXPECT_EQ(referenceCel().position, (Point {11, 12}));
+    EXPECT_EQ(referenceCel().image.width(), 4);
+    EXPECT_EQ(f.art().slices.items()[0].bounds.origin, (Point {9, 10}));
+    EXPECT_EQ(f.art().symmetry.axisX, 18);
+    EXPECT_EQ(f.art().symmetry.axisY, -1);
+    f.history().undo();
+    EXPECT_EQ(encoded(), original);
+
+    f.post(command::flipArtwork, {{"axis", std::string("horizontal")}});
+    EXPECT_EQ(text(1).boxMode.origin, (IntPoint {int(32 - hi.maxX()), 11}));
+    EXPECT_EQ(text(2).boxMode.origin, (IntPoint {int(32 - go.maxX()), 22}));
+    EXPECT_EQ(text(1).content, letteredArtwork().layers[1].text->content);
+    EXPECT_EQ(text(1).rotation, Rotation90::r0);
+    EXPECT_EQ(referenceCel().position, (Point {25, 4}));
+    EXPECT_EQ(referenceCel().image.pixelColor(3, 0).r, 255);
+    EXPECT_EQ(f.art().symmetry.axisX, 21);
+    f.history().undo();
+    EXPECT_EQ(encoded(), original);
+
+    f.post(command::flipArtwork, {{"axis", std::string("vertical")}});
+    EXPECT_EQ(text(1).boxMode.origin, (IntPoint {2, int(32 - hi.maxY())}));
+    EXPECT_EQ(referenceCel().position, (Point {3, 25}));
+    EXPECT_EQ(f.art().symmetry.axisX, 10);
+    f.history().undo();
+    EXPECT_EQ(encoded(), original);
+
+    // A turned artwork shows each text as the turned picture of the text.
+    struct Turn {
+        int angle;
+        ArtworkTurn turn;
+        Rotation90 rotation;
+        Point reference;
+    };
+    const Turn turns[] = {
+        {90, ArtworkTurn::clockwise, Rotation90::r90, Point {25, 3}},
+        {-90, ArtworkTurn::counterClockwise, Rotation90::r270, Point {4, 25}},
+        {180, ArtworkTurn::half, Rotation90::r180, Point {25, 25}},
+    };
+    for (const Turn& t : turns) {
+        SCOPED_TRACE(t.angle);
+        const PixelBuffer before = flattenedTextPicture(text(2), 32, 32, fonts);
+        f.post(command::rotateArtwork, {{"angle", t.angle}});
+        EXPECT_EQ(text(2).rotation, t.rotation);
+        const PixelBuffer after = flattenedTextPicture(text(2), 32, 32, fonts);
+        const PixelBuffer expected = turnedKeepingIndices(before, t.turn);
+        EXPECT_TRUE(std::ranges::equal(after.pixels(), expected.pixels()));
+        EXPECT_EQ(referenceCel().position, t.reference);
+        const bool quarter = t.turn != ArtworkTurn::half;
+        EXPECT_EQ(f.art().symmetry.mode.rawValue, quarter ? SymmetryMode::horizontal : SymmetryMode::vertical);
+        EXPECT_EQ(
+            quarter ? f.art().symmetry.axisY : f.art().symmetry.axisX, t.turn == ArtworkTurn::clockwise ? 10 : 21);
+        f.history().undo();
+        EXPECT_EQ(encoded(), original);
+    }
 }
 
 TEST(ArtworkCommands, UndoRedoUndoOfAFlipEndsWithTheDocumentAsItWasAndTheSelectionBack)

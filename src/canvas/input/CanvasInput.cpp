@@ -435,10 +435,17 @@ void CanvasInput::mouseDown(const PointerEvent& event)
             }
             return;
         }
-        // The text tool's buttons take their press wherever they are drawn.
+        // The text tool's buttons take their press wherever they are drawn;
+        // any other press beside the canvas ends the open text.
         if (name == "Text") {
-            const TextTool* text = tools_.settings().textTool;
-            if (!text || !onTextButton(*text, p)) return;
+            TextTool* text = tools_.settings().textTool;
+            if (!text) return;
+            if (!onTextButton(*text, p)) {
+                if (std::optional<ToolContext> context = makeToolContext(event.modifiers, false, &event, false))
+                    text->pressedOutsideCanvas(*context);
+                host_.redraw();
+                return;
+            }
         }
     }
 

@@ -270,13 +270,9 @@ PixelColor TextToolOptions::textColor() const
 
 std::string TextToolOptions::currentFontName() const
 {
-    // The font chosen for the text the next typed character makes.
-    const TextTool& tool = tools_.textTool;
-    if (!tool.isEditing() && tool.forwardStyle && (tool.pendingPlacement() || !activeTextContent()))
-        return tool.forwardStyle->fontRef.name;
-    const auto text = activeTextContent();
-    if (text && !text->runs.empty()) return text->runs.front().fontRef.name;
-    return fonts_.defaultFontRef().name;
+    // The font the text tool gives the text that typing makes now.
+    const auto style = tools_.textTool.newTextStyle(session_.document().shownArtwork(), tools_.activeLayerIndex());
+    return style.font ? style.font->name : fonts_.defaultFontRef().name;
 }
 
 void TextToolOptions::rebuildFontPicker()

@@ -4,20 +4,27 @@
 #include "editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
 
+#include "base/AtomicFile.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/FernoFileDocument.h"
 #include "history/HistoryManager.h"
 #include "model/TextContent.h"
+#include "text/FontManager.h"
 #include "text/PixelFont.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
+#include "ui/kit/ScrubField.h"
+#include "ui/kit/StyledDropdown.h"
+#include "ui/toolbar/TextToolOptions.h"
 #include "ui/window/SessionCanvas.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,10 +66,10 @@ struct TextOnCanvas {
     std::unique_ptr<QMainWindow> window;
     CanvasView* view = nullptr;
 
-    TextOnCanvas()
+    explicit TextOnCanvas(const Artwork& artwork = wordsArtwork())
     {
         test::qtApp();
-        const std::vector<std::uint8_t> bytes = ArtworkFileCodec::standard().encode(wordsArtwork());
+        const std::vector<std::uint8_t> bytes = ArtworkFileCodec::standard().encode(artwork);
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         auto state = env.documents.makeState();
@@ -142,7 +149,29 @@ struct TextOnCanvas {
         return nullptr;
     }
     IntPoint wordsOrigin() { return layerNamed("Words")->text->boxMode.origin; }
+    // A press at view point p (anywhere, also beside the canvas).
+    void clickAt(QPointF p)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        settle();
+    }
+    void type(const std::string& letters)
+    {
+        for (const char c : letters) key(Qt::Key(Qt::Key_A + (c - 'A')), Qt::ShiftModifier, QString(QChar(c)));
+    }
 };
+
+// "bg", then "body" inside "Group 1" (the group's header above it), on 32 x 16.
+Artwork groupedArtwork()
+{
+    Artwork art = Artwork::make(32, 16);
+    art.layers[0].name = "bg";
+    art.addLayer("body");
+    art.groupLayers("Group 1", {1});
+    art.activeLayerIndex = 1;
+    return art;
+}
 
 // Press inside the open text's frame off its glyphs, drag, click outside:
 // one "Move text" step that marks the document; undo and redo of the typing
@@ -255,6 +284,105 @@ TEST(TextOnCanvas, SavingOrQuittingWhileTypingCommitsTheTextFirst)
     f.env.center().post(std::string(textToolAutoCommitNotification));
     EXPECT_FALSE(f.tool().isEditing());
     EXPECT_TRUE(f.layerNamed("J"));
+}
+
+// A font chosen in the row before the first text, then a size set on it:
+// every later text is made in the font, size and spacing the row shows.
+// A press on the grey beside the canvas ends an open text as a press on
+// empty canvas does.
+TEST(TextOnCanvas, EveryNewTextTakesTheFontSizeAndSpacingTheRowShows)
+{
+    Artwork art = wordsArtwork();
+    art.activeLayerIndex = 0;
+    TextOnCanvas f(art);
+    const std::filesystem::path fontFolder = f.env.documents.file("fonts");
+    FontManager fonts {FontManager::Options {fontFolder, {}, [] { return std::string(); }}};
+    fonts.reload();
+    const std::filesystem::path source = f.env.documents.file("Tiny.bdf");
+    writeFileAtomically(source,
+        std::string_view("STARTFONT 2.1\nFONT_ASCENT 2\nSTARTCHAR A\nENCODING 65\nBBX 2 2 0 0\nBITMAP\nC0\nC0\n"
+                         "ENDCHAR\nENDFONT\n"));
+    const FontRef tiny = fonts.importFont(source);
+    ASSERT_EQ(tiny.name, "Tiny");
+    TextToolOptions row(*f.session, f.session->toolManager(), fonts, f.env.documents.scheduler);
+    int index = -1;
+    for (std::size_t i = 0; i < fonts.availableFonts().size(); ++i)
+        if (fonts.availableFonts()[i] == tiny) index = int(i);
+    ASSERT_GE(index, 0);
+    emit row.fontPicker()->selectionChosen(index);
+
+    const auto fontsOf = [&f](const std::string& name) {
+        std::vector<FontRef> used;
+        const ArtworkLayer* layer = f.layerNamed(name);
+        if (!layer || !layer->text) return used;
+        for (const auto& c : layer->text->content) used.push_back(layer->text->runs.at(std::size_t(c.runId)).fontRef);
+        return used;
+    };
+    f.click(22, 1);
+    f.type("AB");
+    f.click(28, 14); // empty canvas: commits
+    ASSERT_FALSE(f.tool().isEditing());
+    EXPECT_EQ(fontsOf("AB"), (std::vector<FontRef> {tiny, tiny}));
+    EXPECT_EQ(row.currentFontName(), "Tiny");
+    // The row sets the size of the text it shows.
+    QLineEdit* size = row.sizeField()->lineEdit();
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "2");
+    QTest::keyClick(size, Qt::Key_Return);
+    f.settle();
+    ASSERT_EQ(f.layerNamed("AB")->text->fontSize, 2);
+
+    f.click(3, 13); // below "Words", left of the grown "AB"
+    f.type("CD");
+    EXPECT_EQ(row.currentFontName(), "Tiny") << "the row keeps the font while typing";
+    // Beside the canvas, left of it: the text is committed.
+    const Rect canvas = f.canvas->input()->canvasRect();
+    f.clickAt(QPointF(canvas.minX() - 10, canvas.minY() + 5));
+    EXPECT_FALSE(f.tool().isEditing());
+    ASSERT_TRUE(f.layerNamed("CD"));
+    EXPECT_EQ(fontsOf("CD"), (std::vector<FontRef> {tiny, tiny}));
+    EXPECT_EQ(f.layerNamed("CD")->text->fontSize, 2);
+    EXPECT_EQ(row.currentFontName(), "Tiny");
+}
+
+// Typed with a grouped layer active, the text joins its group (hiding the
+// group hides it); emptied and committed with a press on empty canvas, the
+// layer it was made from is active again and the same press places the
+// next text there.
+TEST(TextOnCanvas, ATextMadeFromAGroupedLayerJoinsItsGroup)
+{
+    for (const bool reopened : {true, false}) {
+        SCOPED_TRACE(reopened);
+        TextOnCanvas f(groupedArtwork());
+        f.session->toolManager().activeLayerIndex.set(1);
+        f.click(2, 2);
+        f.type("AB");
+        ASSERT_EQ(f.art().layers.size(), 4u);
+        const Uuid group = f.art().layers[3].id;
+        if (reopened) {
+            f.click(28, 14); // commits
+            const ArtworkLayer& made = f.art().layers[2];
+            ASSERT_EQ(made.name, "AB");
+            EXPECT_EQ(made.parentGroupId, group);
+            EXPECT_EQ(f.art().groupDepth(2), 1);
+            Artwork hidden = f.art();
+            hidden.layers[3].isVisible = false;
+            EXPECT_FALSE(hidden.isLayerEffectivelyVisible(2));
+            f.click(3, 3); // on the "A": opens the text again
+            ASSERT_TRUE(f.tool().isEditing());
+        }
+        f.key(Qt::Key_A, Qt::ControlModifier);
+        f.key(Qt::Key_Delete);
+        f.click(20, 8); // empty canvas
+        ASSERT_EQ(f.art().layers.size(), 3u);
+        EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
+        EXPECT_EQ(f.art().activeLayerIndex, 1);
+        EXPECT_TRUE(f.tool().pendingPlacement()) << "the press placed the next text";
+        f.type("C");
+        ASSERT_EQ(f.art().layers.size(), 4u);
+        EXPECT_EQ(f.art().layers[2].parentGroupId, group);
+    }
 }
 
 } // namespace
