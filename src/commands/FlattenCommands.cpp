@@ -73,9 +73,12 @@ bool flattenLayers(Artwork& art)
             if (const Trace* kept = old.trace(reference.id)) frame.traces.insert_or_assign(reference.id, *kept);
         frames.push_back(std::move(frame));
     }
-    // A reference layer masked by a layer that went keeps no link to it.
-    for (ArtworkLayer& reference : references)
+    // A reference layer masked by a layer that went, or inside a group
+    // that went, keeps no link to it.
+    for (ArtworkLayer& reference : references) {
         if (reference.maskLayerID && gone.contains(*reference.maskLayerID)) reference.maskLayerID.reset();
+        if (reference.parentGroupId && gone.contains(*reference.parentGroupId)) reference.parentGroupId.reset();
+    }
     std::vector<ArtworkLayer> layers {mergedLayer(targetId, "Flattened", art.width, art.height)};
     layers.insert(layers.end(), references.begin(), references.end());
     art.layers = std::move(layers);

@@ -7,6 +7,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "editor/PaletteSync.h"
+#include "render/FlattenFrame.h"
 #include "shell/PaletteLibrary.h"
 
 #include <algorithm>
@@ -160,14 +161,13 @@ bool generatePaletteFromCanvas(EditorSession& session)
 {
     if (isDocumentBusy(session)) return false;
     CommandFrame frame(session);
-    const int i = frame.activeLayerIndex();
-    if (i < 0 || std::size_t(i) >= frame.artwork().layers.size()) return false;
-    Artwork artwork = frame.artwork();
-    const Uuid layerId = artwork.layers[std::size_t(i)].id;
-    const bool hadCel = artwork.activeCelIfExists(layerId).has_value();
-    const Trace cel = artwork.activeCel(layerId);
-    if (!hadCel) frame.write(artwork); // the empty cel the lookup made
-    std::vector<PixelColor> colors = paletteColorsOfImage(cel.image, generatedPaletteColors);
+    // The colours the canvas shows: every visible layer of the active
+    // frame as the compositor draws it, not the active layer alone.
+    const Artwork& shown = frame.artwork();
+    const std::vector<std::uint8_t> flat = flattenFrame(shown.activeFrameIndex, shown);
+    if (flat.empty()) return false;
+    std::vector<PixelColor> colors
+        = paletteColorsOfImage(PixelBuffer(shown.width, shown.height, flat), generatedPaletteColors);
     if (colors.empty()) return false;
 
     const PaletteState before = PaletteState::of(session);

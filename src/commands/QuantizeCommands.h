@@ -1,8 +1,8 @@
 #pragma once
 
-// Reducing the active cel's colours (Quantize) and making a palette from
-// it (Generate Palette from Canvas), with the palette state step their undo
-// puts back.
+// Reducing the active cel's colours (Quantize) and making a palette of the
+// colours the canvas shows (Generate Palette from Canvas), with the palette
+// state step their undo puts back.
 
 #include "effects/Quantize.h"
 #include "model/Palette.h"

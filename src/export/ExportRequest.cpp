@@ -262,7 +262,14 @@ bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& requ
         return true;
     }
     case ExportMode::spriteSheet: {
-        const std::string& base = request.sheetBaseName;
+        // The frames are named after the file the sheet is saved as (less
+        // the "_sheet" the proposed name adds), so a sheet saved under
+        // another name than the dialog's describes itself.
+        std::string base = request.destination.stem().string();
+        constexpr std::string_view sheetSuffix = "_sheet";
+        if (base.size() > sheetSuffix.size() && base.ends_with(sheetSuffix))
+            base.resize(base.size() - sheetSuffix.size());
+        if (base.empty()) base = request.sheetBaseName;
         auto result = ExportEngine::exportSpriteSheet(artwork, request.sheet, base, control);
         if (!result || control.cancelled()) return false;
         std::vector<std::uint8_t> png;

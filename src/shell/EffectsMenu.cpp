@@ -22,7 +22,7 @@ std::vector<MenuItem> effectsMenu(const MenuEnvironment& env)
         effect("effects.dynamicLight", "Dynamic Light...", "applyDynamicLight"),
         inert("effects.selectiveAntiAliasing", "Selective Anti-Aliasing (coming soon)"),
         inert("effects.pixelDoctor", "Pixel Doctor (coming soon)"),
-        effect("effects.generatePalette", "Generate Palette from Canvas\u2026", "generatePaletteFromCanvas"),
+        effect("effects.generatePalette", "Generate Palette from Canvas", "generatePaletteFromCanvas"),
         separator(),
         submenu("effects.shaders", "Shaders",
             {inert("effects.shaders.crt", "CRT Scanlines"), inert("effects.shaders.gameBoy", "Game Boy LCD"),

@@ -199,7 +199,12 @@ bool ShortcutManager::handleKeyDown(const KeyCombo& combo, bool textInputFocused
 {
     if (textInputFocused || suppressToolShortcuts() || combo.key.empty()) return false;
 
-    const auto matches = commandsBoundTo(combo);
+    auto matches = commandsBoundTo(combo);
+    // The Delete key does what Backspace does (clear the selection, delete
+    // the layer...) wherever nothing is bound to Delete itself: a user
+    // reaches for either.
+    if (matches.empty() && combo.key == "forwarddelete")
+        matches = commandsBoundTo(KeyCombo("delete", combo.modifiers.rawValue));
     if (!matches.empty() && !isMenuCommand(matches.front())) {
         post(matches.front(), false);
         return true;

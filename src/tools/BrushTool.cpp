@@ -45,10 +45,14 @@ bool BrushTool::dragReachesNextDab(PixelPoint last, PixelPoint to, const ToolCon
 
 std::vector<PixelPoint> BrushTool::dragDabs(PixelPoint last, PixelPoint to, const ToolContext& context) const
 {
-    // A fast pointer spreads the dabs up to three times the spacing apart.
+    // A fast pointer spreads the dabs up to three times the spacing apart,
+    // but never further than the tip is wide: the dabs still touch, so a
+    // quick stroke stays a line (a 1-pixel tip then paints every pixel).
+    const double spacing = std::max(double(size) * 0.5, 1.0);
     double speed = context.cursorSpeed / 500;
     speed = speed >= 1 ? std::min(speed, 3.0) : 1.0; // also for a speed that is not a number
-    return spacedDabs(last, to, std::max(double(size) * 0.5, 1.0), speed);
+    speed = std::min(speed, std::max(double(size), 1.0) / spacing);
+    return spacedDabs(last, to, spacing, speed);
 }
 
 } // namespace ferno

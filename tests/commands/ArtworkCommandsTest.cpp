@@ -725,5 +725,35 @@ TEST(ArtworkCommands, GeneratePaletteMakesAGeneratedPaletteOfAtMost32AndUndoPuts
     EXPECT_TRUE(empty.history().entries().empty());
 }
 
+// The palette takes the colours the canvas shows, every visible layer as
+// composited: a red outline on the active layer over a white fill below
+// gives red and white; a hidden layer's colour is left out.
+TEST(ArtworkCommands, GeneratePaletteTakesEveryVisibleLayerAsComposited)
+{
+    Artwork art = Artwork::make(8, 8);
+    art.addLayer();
+    art.addLayer();
+    const PixelColor white {255, 255, 255, 255};
+    const PixelColor red {255, 0, 0, 255};
+    for (int y = 1; y < 7; ++y)
+        for (int x = 1; x < 7; ++x) art.setPixel(0, x, y, white);
+    for (int i = 0; i < 8; ++i) {
+        art.setPixel(1, i, 0, red);
+        art.setPixel(1, i, 7, red);
+    }
+    art.setPixel(2, 3, 3, PixelColor {0, 200, 0, 255});
+    art.layers[2].isVisible = false;
+    Fixture f(art);
+    f.session->toolManager().activeLayerIndex.set(1);
+    ASSERT_TRUE(generatePaletteFromCanvas(*f.session));
+    const Palette& made = f.art().palettes[std::size_t(*f.art().activePaletteIndex)];
+    std::vector<std::uint32_t> packed;
+    for (const PixelColor& c : made.colors) packed.push_back(c.packed());
+    std::sort(packed.begin(), packed.end());
+    std::vector<std::uint32_t> expected {white.packed(), red.packed()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(packed, expected);
+}
+
 } // namespace
 } // namespace ferno

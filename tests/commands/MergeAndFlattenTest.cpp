@@ -160,6 +160,27 @@ TEST(Flatten, KeepsReferencesAboveAndLeavesOutHiddenGroups)
     EXPECT_EQ(s.art().frames[0].id, before.frames[0].id);
 }
 
+// A reference layer inside a group that flattening removes leaves the
+// group: it names no layer that is gone, and undo puts it back inside.
+TEST(Flatten, AReferenceLayerLeavesTheGroupThatGoes)
+{
+    LayerSession s;
+    Artwork art = artworkWith({"Base", "Ref", "Top"}, 1);
+    art.layers[1].isReference = true;
+    paint(art, 0, 0, red);
+    const auto g = art.groupLayers(std::string("G"), {0, 1});
+    ASSERT_TRUE(g);
+    s.load(art);
+    ASSERT_TRUE(flattenArtwork(*s.session));
+    ASSERT_EQ(s.names(), (std::vector<std::string> {"Flattened", "Ref"}));
+    EXPECT_FALSE(s.art().layers[1].parentGroupId);
+    s.history().undo();
+    const auto ref
+        = std::find_if(s.art().layers.begin(), s.art().layers.end(), [](auto& l) { return l.name == "Ref"; });
+    ASSERT_NE(ref, s.art().layers.end());
+    EXPECT_TRUE(ref->parentGroupId);
+}
+
 TEST(Flatten, RefusesOnlyReferencesAndSingleLayers)
 {
     LayerSession s;

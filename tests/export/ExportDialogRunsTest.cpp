@@ -133,7 +133,15 @@ TEST(ExportDialogRuns, TheSheetIsNamedAfterTheExport)
     const auto text = readBytes(f.path / "hero.json");
     const auto json = nlohmann::json::parse(text.begin(), text.end());
     EXPECT_EQ(json["meta"]["image"], "hero.png");
-    EXPECT_NE(json.dump().find("walk"), std::string::npos);
+    // Its frames are named after the file, not the dialog's name field.
+    EXPECT_NE(json.dump().find("hero_000.png"), std::string::npos);
+    EXPECT_EQ(json.dump().find("walk"), std::string::npos);
+
+    // Saved under the name the dialog proposes, the frames take the typed name.
+    Folder proposed;
+    ASSERT_TRUE(runExport(model.artwork(), 0, model.request(proposed.path / "walk_sheet.png")));
+    const auto named = readBytes(proposed.path / "walk_sheet.json");
+    EXPECT_NE(std::string(named.begin(), named.end()).find("walk_000.png"), std::string::npos);
 
     Folder plain;
     SpriteSheetExportConfig c = model.sheet();

@@ -208,3 +208,25 @@ TEST(AppCommandRoutingTest, EveryMonitorCommandHasADestination)
     Notification wrong{"FernoAppCommand", nullptr, {{"command", std::string("pencil")}}};
     EXPECT_FALSE(appCommandRequest(wrong));
 }
+
+// Delete does what Backspace does (clear the selection) while nothing is
+// bound to Delete itself; a binding of its own wins.
+TEST(ShortcutManagerTest, DeleteActsAsBackspaceUnlessBoundItself)
+{
+    Fixture f;
+    ShortcutManager manager(f.store, f.center);
+    EXPECT_TRUE(manager.handleKeyDown({"forwarddelete", 0}, false));
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].command, AppCommand::deleteContents);
+
+    f.posted.clear();
+    manager.setBinding(AppCommand::resetColors, KeyCombo("forwarddelete", 0));
+    EXPECT_TRUE(manager.handleKeyDown({"forwarddelete", 0}, false));
+    ASSERT_EQ(f.posted.size(), 1u);
+    EXPECT_EQ(f.posted[0].command, AppCommand::resetColors);
+    // In a text field Delete stays the field's.
+    f.posted.clear();
+    manager.removeBinding(AppCommand::resetColors);
+    EXPECT_FALSE(manager.handleKeyDown({"forwarddelete", 0}, true));
+    EXPECT_TRUE(f.posted.empty());
+}

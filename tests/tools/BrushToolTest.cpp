@@ -71,20 +71,26 @@ TEST(BrushTool, SpacingAndSpeedDecideWhereDabsGo)
     EXPECT_EQ(f.brush.lastPoint(), (PixelPoint {6, 4}));
     f.h.release(f.brush, 6, 4);
 
-    // Size 1, a 9-pixel move: 9 dabs at speed 500 or below, 3 at 1500 or more.
+    // A fast pointer spreads the dabs out, but never past the tip's width:
+    // a 1-pixel tip paints every pixel of a 9-pixel move at any speed, and
+    // an 8-pixel tip's dabs (half its size apart when slow) stay touching.
     struct Case {
+        int size;
         double speed;
+        int move;
         std::size_t dabs;
     };
-    for (const Case& c : {Case {0, 9}, Case {500, 9}, Case {1500, 3}, Case {4000, 3}}) {
+    for (const Case& c : {Case {1, 0, 9, 9}, Case {1, 500, 9, 9}, Case {1, 1500, 9, 9}, Case {1, 4000, 9, 9},
+             Case {8, 0, 32, 8}, Case {8, 1500, 32, 4}, Case {8, 4000, 32, 4}}) {
         BrushFixture g;
+        g.brush.size = c.size;
         g.h.defaults().cursorSpeed = c.speed;
         g.h.press(g.brush, 0, 0);
-        g.h.drag(g.brush, 9, 0);
-        EXPECT_EQ(g.brush.strokeCenterPath().size(), c.dabs + 1) << c.speed;
-        g.h.release(g.brush, 9, 0);
-        if (c.dabs == 3) {
-            EXPECT_EQ(g.paintedInRow(0), (std::vector<int> {0, 3, 6, 9}));
+        g.h.drag(g.brush, c.move, 0);
+        EXPECT_EQ(g.brush.strokeCenterPath().size(), c.dabs + 1) << c.size << " " << c.speed;
+        g.h.release(g.brush, c.move, 0);
+        if (c.size == 1) {
+            EXPECT_EQ(g.paintedInRow(0), (std::vector<int> {0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << c.speed;
         }
     }
 }

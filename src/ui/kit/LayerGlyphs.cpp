@@ -115,7 +115,16 @@ void paintLayerThumbnail(QPainter& painter, const QWidget* widget, const QRectF&
             for (double x = area.left(); x < area.right(); x += square)
                 if ((int((x - area.left()) / square) + int((y - area.top()) / square)) % 2)
                     painter.fillRect(QRectF(x, y, square, square), dark);
-        const QImage image = rgbaPicture(*thumbnail->pixels, thumbnail->width, thumbnail->height);
+        QImage image = rgbaPicture(*thumbnail->pixels, thumbnail->width, thumbnail->height);
+        // Drawn smaller than it is, a picture reduced by picking pixels
+        // drops whole rows and columns (a 1-pixel outline vanishes): an
+        // area filter first keeps every pixel's share. Drawn larger, it
+        // stays sharp.
+        const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QSize target(
+            std::max(1, int(std::lround(area.width() * dpr))), std::max(1, int(std::lround(area.height() * dpr))));
+        if (!image.isNull() && (image.width() > target.width() || image.height() > target.height()))
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter.drawImage(area, image);
         painter.setClipping(false);
     } else {

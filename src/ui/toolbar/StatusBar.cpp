@@ -1,6 +1,7 @@
 #include "ui/toolbar/StatusBar.h"
 
 #include "canvas/CanvasViewModel.h"
+#include "canvas/input/HoverProbe.h"
 #include "documents/DocumentState.h"
 #include "editor/CursorState.h"
 #include "editor/EditorSession.h"
@@ -11,6 +12,9 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ferno {
 
@@ -105,6 +109,18 @@ void StatusBar::follow()
 void StatusBar::refreshFacts()
 {
     EditorSession* session = watch_->session();
+    // The colour and layers under the pointer are read again from the
+    // document now shown: after an edit under a resting pointer (a fill) or
+    // a switch to another tab, the last reading belongs to what was there.
+    const Point where = cursor_.position.get();
+    if (session) {
+        const auto pixel = [](double v) { return std::isfinite(v) ? int(std::clamp(std::floor(v), -1e9, 1e9)) : 0; };
+        const HoveredPixel probe
+            = probeHoveredPixel(session->document().shownArtwork(), pixel(where.x), pixel(where.y));
+        cursor_.report(where, probe.color, probe.layerNames);
+    } else {
+        cursor_.report(where, PixelColor {0, 0, 0, 0}, {});
+    }
     const StatusFacts facts = session ? StatusFacts::of(session->document().shownArtwork()) : StatusFacts {};
     const bool first = position_->text().isEmpty();
     if (facts == facts_ && !first) return;

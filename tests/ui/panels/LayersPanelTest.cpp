@@ -104,6 +104,55 @@ TEST(LayersPanel, FollowsTheFocusWithRowsTopLayerFirst)
     EXPECT_EQ(f.panel->list(), nullptr);
 }
 
+// A thumbnail drawn smaller than its layer keeps every line: a 1-pixel
+// outline on rows and columns 4 and 20 of a 32 x 32 layer (and the same
+// moved 3 to the right) shows each of its four sides in the row.
+TEST(LayersPanel, ThumbnailsDrawnSmallerKeepOnePixelLines)
+{
+    for (const int shift : {0, 3}) {
+        PanelFixture f;
+        const auto grabThumbnail = [&](bool outlined) {
+            Artwork artwork = Artwork::make(32, 32);
+            artwork.addLayer();
+            Trace cel;
+            cel.image = PixelBuffer(32, 32);
+            if (outlined)
+                for (int i = 4; i <= 20; ++i) {
+                    for (const int edge : {4, 20}) {
+                        cel.image.writePixel(i + shift, edge, PixelColor {20, 20, 200, 255});
+                        cel.image.writePixel(edge + shift, i, PixelColor {20, 20, 200, 255});
+                    }
+                }
+            artwork.frames[0].traces.insert_or_assign(artwork.layers[1].id, std::move(cel));
+            f.session->document().loadNewArtwork(std::move(artwork), std::nullopt);
+            f.env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+            f.settle();
+            const QRect rect = f.list().thumbnailRect(f.rowOf(1)).toAlignedRect();
+            return std::pair {f.list().viewport()->grab(rect).toImage(), rect};
+        };
+        const auto [empty, rect] = grabThumbnail(false);
+        const auto [outlined, sameRect] = grabThumbnail(true);
+        ASSERT_EQ(rect, sameRect);
+        ASSERT_LT(rect.width(), 32) << "the row draws the thumbnail smaller than the layer";
+        const auto differsNear = [&](bool horizontal, int layerPixel) {
+            const double k = double(rect.width()) / 32;
+            const int centre = int((layerPixel + 0.5) * k);
+            for (int a = std::max(centre - 1, 0); a <= std::min(centre + 1, rect.width() - 1); ++a)
+                for (int b = 0; b < rect.height(); ++b) {
+                    const int x = horizontal ? b : a;
+                    const int y = horizontal ? a : b;
+                    if (x < empty.width() && y < empty.height() && empty.pixel(x, y) != outlined.pixel(x, y))
+                        return true;
+                }
+            return false;
+        };
+        EXPECT_TRUE(differsNear(true, 4)) << "top side, shift " << shift;
+        EXPECT_TRUE(differsNear(true, 20)) << "bottom side, shift " << shift;
+        EXPECT_TRUE(differsNear(false, 4 + shift)) << "left side, shift " << shift;
+        EXPECT_TRUE(differsNear(false, 20 + shift)) << "right side, shift " << shift;
+    }
+}
+
 TEST(LayersPanel, ClicksSelectAndACtrlClickOnTheThumbnailLoadsTheSelectionInstead)
 {
     PanelFixture f;

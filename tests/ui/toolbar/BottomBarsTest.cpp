@@ -113,6 +113,27 @@ TEST(BottomBarsTest, StatusBarFollowsTheDocument)
     EXPECT_EQ(f.text(*f.status, "statusSelection"), "W: 10  H: 4");
 }
 
+// An edit under a resting pointer (a fill) and a switch to another
+// document read the pixel under the pointer again: the bar never keeps the
+// colour or the layer names of what was there before.
+TEST(BottomBarsTest, StatusBarReadsThePixelAgainAfterAnEditAndATabSwitch)
+{
+    BarsFixture f;
+    f.edit([](Artwork& art) { art.layers[0].name = "Ink"; });
+    f.cursor.report(Point {5, 12}, PixelColor {}, {});
+    f.edit([](Artwork& art) { art.setPixel(0, 5, 12, PixelColor {255, 8, 0, 255}); });
+    EXPECT_EQ(f.text(*f.status, "statusHex"), "HEX: FF0800");
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "Ink");
+
+    // Another tab without that layer or colour there.
+    auto other = f.env.makeSession(64, 32);
+    f.focus->setState(other);
+    EXPECT_EQ(f.text(*f.status, "statusHex"), "HEX: 000000");
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "");
+    f.focus->setState(f.session);
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "Ink");
+}
+
 TEST(BottomBarsTest, ZoomButtonsStepAndDisableAtTheEnds)
 {
     BarsFixture f;
