@@ -339,6 +339,7 @@ TEST(ArtworkPixelProtocol, StrokeOfThreeEvents)
     Artwork a = artworkWith(2);
     a.layers[0].isLinked = true;
     paintIn(a, {1}, blue);
+    a.insertFrame(2, 100); // a shared copy of frame 1
     const Uuid layerId = a.layers[0].id;
     ASSERT_EQ(celOf(a, 0), nullptr);
 
@@ -360,6 +361,7 @@ TEST(ArtworkPixelProtocol, StrokeOfThreeEvents)
         ++expectedGeneration;
         EXPECT_EQ(celOf(a, 0)->image.generation(), expectedGeneration);
         EXPECT_EQ(celOf(a, 1)->image.generation(), expectedGeneration);
+        EXPECT_EQ(celOf(a, 2)->image.generation(), expectedGeneration);
     }
     const PixelBuffer& image = celOf(a, 0)->image;
     EXPECT_EQ(image.dirtyRect(), (PixelRect {2, 7, 6, 12}));
