@@ -64,6 +64,7 @@ struct TraceChunkWriter::Cel {
     std::size_t offset = 0; // of the chunk in the output
     std::size_t size = 0; // of the chunk
     std::size_t firstPiece = 0; // the piece of its text around the pictures
+    std::size_t values = 0; // of its keyed form, as a reader counts them
 };
 
 // One unit of work: a cel's text around its base64 strings (`cel` set), or
@@ -134,6 +135,16 @@ template <class Sink> void walkImage(const PixelBuffer& image, Sink& sink)
         sink.text("]");
     }
     sink.text("}");
+}
+
+// The values of a picture's keyed form as walkImage writes it: the object,
+// its sides, an index plane, and the flat text or the tiles' indices and texts.
+std::size_t pictureValueCount(const PixelBuffer& image)
+{
+    const std::size_t plane = image.pixelIndicesWide() || image.pixelIndices() ? 1 : 0;
+    const auto& tiles = image.tiles();
+    const std::size_t nonEmpty = image.nonEmptyTileCount();
+    return 3 + plane + (prefersFlatLayout(tiles.size(), nonEmpty) ? 1 : 2 + 2 * nonEmpty);
 }
 
 // Measures a cel's chunk and lists its base64 pieces with their places.
@@ -234,19 +245,20 @@ namespace {
 // The cel's record within what the reader takes of one (its bounds in
 // FileLimits.h), so that every file written opens again.
 void checkCelRecord(const Artwork& a, std::size_t frameIndex, const Uuid& layerId, const PixelBuffer& image,
-    std::size_t headBytes, std::size_t textBytes)
+    std::size_t headBytes, std::size_t textBytes, std::size_t values)
 {
     // The reader knows the picture's sides once past them: `{"width":16384,"height":16384,` at most.
     constexpr std::size_t sidesBytes = 32;
     const std::size_t before = fileLimits::celBytesBeforePicture(a.width, a.height);
-    const std::size_t bound = fileLimits::celRecordBound(image.width(), image.height()).bytes;
-    if (headBytes + sidesBytes <= before && textBytes <= bound && textBytes <= fileLimits::anyCelRecordBound().bytes)
+    const fileLimits::RecordBound bound = fileLimits::celRecordBound(image.width(), image.height());
+    if (headBytes + sidesBytes <= before && textBytes <= bound.bytes && values <= bound.values
+        && textBytes <= fileLimits::anyCelRecordBound().bytes)
         return;
     const auto index = a.layerIndex(layerId);
     throw FileEncodingError("the cel of the layer \"" + (index ? a.layers[*index].name : layerId.toString())
-        + "\" in frame " + std::to_string(frameIndex + 1) + " takes " + fileLimits::byteSizeText(textBytes)
-        + ", more than an artwork file may hold for a cel of " + std::to_string(image.width()) + " x "
-        + std::to_string(image.height()) + " pixels");
+        + "\" in frame " + std::to_string(frameIndex + 1) + " takes " + fileLimits::byteSizeText(textBytes) + " in "
+        + std::to_string(values) + " values, more than an artwork file may hold for a cel of "
+        + std::to_string(image.width()) + " x " + std::to_string(image.height()) + " pixels");
 }
 
 } // namespace
@@ -262,7 +274,8 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
             // with an empty picture, whose text is then cut out.
             Trace fields = trace;
             fields.image = PixelBuffer();
-            const std::string text = dumpJson(writeJson(fields));
+            const Json json = writeJson(fields);
+            const std::string text = dumpJson(json);
             const std::size_t at = text.find(std::string(imageKey).append(emptyImage));
             if (at == std::string::npos) throw std::logic_error("a cel's keyed form holds no picture");
             Cel& cel = cels_.emplace_back();
@@ -270,6 +283,8 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
             cel.layerId = &layerId;
             cel.frameIndex = static_cast<std::uint32_t>(f);
             cel.head = text.substr(0, at + imageKey.size());
+            // The empty picture's four values give way to the real one's.
+            cel.values = jsonValueCount(json) - 4 + pictureValueCount(trace.image);
             cel.tail = text.substr(at + imageKey.size() + emptyImage.size());
         }
     // Pieces point at their cel, so cels_ no longer moves from here on.
@@ -282,7 +297,8 @@ TraceChunkWriter::TraceChunkWriter(const Artwork& a)
         cel.size = m.at + cel.tail.size() - cel.offset;
         if (cel.size - 8 > std::numeric_limits<std::uint32_t>::max())
             throw FileEncodingError("a chunk of the artwork holds 4 GiB or more, more than the file format allows");
-        checkCelRecord(a, cel.frameIndex, *cel.layerId, cel.trace->image, cel.head.size(), cel.size - chunkHeadBytes);
+        checkCelRecord(
+            a, cel.frameIndex, *cel.layerId, cel.trace->image, cel.head.size(), cel.size - chunkHeadBytes, cel.values);
         size_ += cel.size;
     }
 }

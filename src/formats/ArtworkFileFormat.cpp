@@ -163,6 +163,21 @@ std::uint32_t tag(ChunkKind kind)
     return tags[i];
 }
 
+std::size_t jsonValueCount(const Json& value)
+{
+    // A walk of its own: effects nest, and a record may hold many values.
+    std::size_t count = 0;
+    std::vector<const Json*> open {&value};
+    while (!open.empty()) {
+        const Json* v = open.back();
+        open.pop_back();
+        ++count;
+        if (v->is_structured())
+            for (const Json& element : *v) open.push_back(&element);
+    }
+    return count;
+}
+
 void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes)
 {
     out.insert(out.end(), bytes.begin(), bytes.end());
@@ -247,14 +262,19 @@ std::vector<std::uint8_t> chunksBeforeCels(const Artwork& a)
     std::vector<std::uint8_t> out(magic.begin(), magic.end());
     bigEndian::appendU16(out, version);
     encodeHeader(a, out);
-    const std::size_t layerBytes = fileLimits::layerRecordBound(a.width, a.height).bytes;
+    const fileLimits::RecordBound bound = fileLimits::layerRecordBound(a.width, a.height);
     for (const auto& layer : a.layers) {
+        const Json json = writeJson(layer);
+        ChunkWriter chunk(ChunkKind::layr, out);
         const std::size_t start = out.size();
-        writeJsonChunk(ChunkKind::layr, layer, out);
+        appendJson(json, out);
+        chunk.finish();
         // A longer record is refused by every reader, and the document would not open.
-        if (const std::size_t bytes = out.size() - start - 8; bytes > layerBytes)
-            throw FileEncodingError("the layer \"" + layer.name + "\" takes " + fileLimits::byteSizeText(bytes)
-                + ", more than an artwork file may hold for a layer (" + fileLimits::byteSizeText(layerBytes) + ")");
+        const std::size_t bytes = out.size() - start;
+        if (bytes > bound.bytes || jsonValueCount(json) > bound.values)
+            throw FileEncodingError("the layer \"" + layer.name + "\" takes " + fileLimits::byteSizeText(bytes) + " in "
+                + std::to_string(jsonValueCount(json)) + " values, more than an artwork file may hold for a layer ("
+                + fileLimits::byteSizeText(bound.bytes) + ", " + std::to_string(bound.values) + " values)");
     }
     for (std::size_t i = 0; i < a.frames.size(); ++i) encodeFrame(a.frames[i], static_cast<std::uint32_t>(i), out);
     return out;

@@ -130,6 +130,9 @@ std::pair<std::uint32_t, Frame> decodeFrame(std::span<const std::uint8_t> payloa
 DecodedTrace decodeTrace(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
 
 void appendBytes(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes);
+// The values a parse of the value's text builds, as a reader's JSON limits
+// count them: every number, string, literal, array and object.
+std::size_t jsonValueCount(const Json& value);
 // Appends tag, length and payload; a payload of 4 GiB or more throws FileEncodingError.
 void writeChunk(ChunkKind kind, std::span<const std::uint8_t> payload, std::vector<std::uint8_t>& out);
 // The "HEAD" chunk (45-byte payload).
