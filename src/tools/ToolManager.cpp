@@ -4,6 +4,7 @@
 #include "model/TileCellFlags.h"
 #include "settings/AppSettings.h"
 #include "tools/TextToolBridge.h"
+#include "tools/TilemapStamp.h"
 
 #include <algorithm>
 
@@ -161,9 +162,7 @@ void ToolManager::pickedTile(std::uint32_t value, const Uuid& tilesetID)
     if ((value & 0x1FFFFFFFu) != 0) {
         selectedTileID.set(value & 0x1FFFFFFFu);
         selectedTilesetID.set(tilesetID);
-        stampFlipX.set((value >> 29) & 1u);
-        stampFlipY.set((value >> 30) & 1u);
-        stampFlipD.set((value >> 31) & 1u);
+        tilemapStamp::setFlags(*this, value);
     }
     endPanelColorPick();
 }
@@ -384,12 +383,7 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
 
 void ToolManager::rotateStampClockwise()
 {
-    const std::uint32_t flags = (stampFlipX() ? tilemapCell::flipHorizontal : 0u)
-        | (stampFlipY() ? tilemapCell::flipVertical : 0u) | (stampFlipD() ? tilemapCell::flipDiagonal : 0u);
-    const std::uint32_t turned = tilemapCell::turnedClockwiseValue(flags);
-    stampFlipX.set((turned & tilemapCell::flipHorizontal) != 0);
-    stampFlipY.set((turned & tilemapCell::flipVertical) != 0);
-    stampFlipD.set((turned & tilemapCell::flipDiagonal) != 0);
+    tilemapStamp::setFlags(*this, tilemapCell::turnedClockwiseValue(tilemapStamp::flags(*this)));
 }
 
 } // namespace ferno

@@ -11,9 +11,11 @@
 #include "editor/FocusHolder.h"
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryManager.h"
+#include "model/TileCellFlags.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
+#include "tools/TilemapStamp.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,16 @@ TEST(EditorSessionKeys, ColourAndStampCommands)
     key(AppCommand::stampFlipY);
     EXPECT_FALSE(tools.stampFlipX());
     EXPECT_TRUE(tools.stampFlipY());
+    // After a quarter turn the mirror keys still mirror the stamp as drawn.
+    for (const bool horizontal : {true, false}) {
+        tools.stampFlipX.set(false);
+        tools.stampFlipY.set(false);
+        tools.stampFlipD.set(false);
+        key(AppCommand::stampFlipD);
+        const std::uint32_t turned = tilemapStamp::flags(tools);
+        key(horizontal ? AppCommand::stampFlipX : AppCommand::stampFlipY);
+        EXPECT_EQ(tilemapStamp::flags(tools), tilemapCell::mirroredValue(turned, horizontal)) << horizontal;
+    }
 }
 
 // ---- The command frame ----------------------------------------------------
