@@ -335,8 +335,7 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
 {
     const auto bindings = shortcutBindings ? shortcutBindings() : std::vector<std::pair<std::string, std::string>> {};
     const auto own = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.first == command; });
-    // Tools sharing the command's key take turns; an unbound command (a
-    // tool-strip click after its key was removed) goes to its group's rule.
+    // Tools sharing the command's key take turns while one of them is current.
     std::vector<std::string> onKey;
     if (own != bindings.end())
         for (const auto& [name, combo] : bindings)
@@ -352,33 +351,9 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
             return;
         }
     }
-    const auto c = toolCommandFromRawValue(command);
-    if (!c) return;
-    const auto remembered = [](ObservableValue<Tool*, NotifyOn::everyWrite>& slot, Tool& fallback) -> Tool& {
-        return slot() ? *slot() : fallback;
-    };
-    switch (*c) {
-    case ToolCommand::pencil:
-        setCurrentTool(remembered(rememberedDrawingTool, pencilTool));
-        break;
-    case ToolCommand::eyedropper:
-        setCurrentTool(remembered(rememberedEyedropperTool, eyedropperTool));
-        break;
-    case ToolCommand::move:
-        if (&currentTool() == &moveTool || &currentTool() == &transformTool || &currentTool() == &sliceTool) return;
-        setCurrentTool(remembered(rememberedMoveTool, moveTool));
-        break;
-    case ToolCommand::rectangleSelect:
-    case ToolCommand::ellipticalSelect:
-    case ToolCommand::pencilSelect:
-    case ToolCommand::polygonalSelect:
-    case ToolCommand::lassoSelect:
-        setCurrentTool(remembered(rememberedSelectionTool, *tool(*c)));
-        break;
-    default:
-        setCurrentTool(*tool(*c));
-        break;
-    }
+    // Otherwise the key's own tool, whichever member of its group was used
+    // last (the tool strip's group buttons bring that one back themselves).
+    if (Tool* keyTool = tool(command)) setCurrentTool(*keyTool);
 }
 
 void ToolManager::rotateStampClockwise()
