@@ -9,7 +9,7 @@
 // text file that no reader accepts, and two-pixels.frn: a 2 x 1 still
 // artwork (alphas 128 and 255) written by artworkFileFormat::encode; an
 // animated PNG and an animated WebP of Pillow's encoders, copied from
-// tests/data/animations.
+// tests/data/animations; ImageMagick's deflate RGBA TIFF from tests/data/tiff.
 #include "FuzzLimits.h"
 #include "formats/ArtworkFileFormat.h"
 #include "formats/DocumentSerializer.h"

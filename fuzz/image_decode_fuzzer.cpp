@@ -11,7 +11,8 @@
 // a version 4 BMP with alpha and an 8-bit palette BMP; and animated PNGs and
 // WebPs of other programs' encoders, copied from tests/data/animations (see
 // make-fixtures.py there): Pillow's APNG with every dispose and blend op and
-// with a default image that is no frame, FFmpeg's APNG and animated WebP.
+// with a default image that is no frame, FFmpeg's APNG and animated WebP;
+// and ImageMagick's LZW RGBA and palette TIFFs, copied from tests/data/tiff.
 #include "platform/image/ImageCodec.h"
 
 #include <cstdint>

@@ -6,7 +6,9 @@
 // Seed corpus (fuzz/corpus/tiff_decode_fuzzer/): little-endian uncompressed
 // 8-bit RGBA files in one strip, written field by field by a short script
 // the way tests/platform/TiffCodecTest.cpp builds its fixture: 2 x 2 with
-// unassociated alpha, 1 x 1 with associated alpha, 3 x 2 opaque.
+// unassociated alpha, 1 x 1 with associated alpha, 3 x 2 opaque; and two
+// files of ImageMagick from tests/data/tiff: 16-bit deflate RGBA and
+// big-endian LZW RGB.
 #include "documents/SelectionClipboard.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/TiffCodec.h"

@@ -21,9 +21,11 @@ namespace {
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+const QString allFiles = QStringLiteral("All files (*)");
+
 QString nameFilter(const FilePanelRequest& request)
 {
-    if (request.extensions.empty()) return QStringLiteral("All Files (*)");
+    if (request.extensions.empty()) return allFiles;
     QStringList patterns;
     for (const auto& extension : request.extensions) {
         patterns << QStringLiteral("*.") + text(extension);
@@ -36,6 +38,13 @@ QString nameFilter(const FilePanelRequest& request)
 
 } // namespace
 
+QStringList QtFilePanel::nameFilters(const FilePanelRequest& request)
+{
+    QStringList filters {nameFilter(request)};
+    if (request.kind == FilePanelRequest::Kind::open && !request.extensions.empty()) filters << allFiles;
+    return filters;
+}
+
 std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& request)
 {
     QFileDialog dialog(QApplication::activeWindow());
@@ -47,7 +56,7 @@ std::optional<std::filesystem::path> QtFilePanel::run(const FilePanelRequest& re
     case FilePanelRequest::Kind::open:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(nameFilter(request));
+        dialog.setNameFilters(nameFilters(request));
         break;
     case FilePanelRequest::Kind::save:
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -9,6 +9,7 @@
 #include "tools/TextPasteboard.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ public:
     // Modal over the active window; the program's own dialog, so that a
     // message line can be shown on every desktop.
     std::optional<std::filesystem::path> run(const FilePanelRequest& request) override;
+    // The panel's filters: the request's files, then every file when it opens one.
+    static QStringList nameFilters(const FilePanelRequest& request);
 };
 
 class QtImageClipboard : public QObject, public ImageClipboard {

@@ -5,6 +5,7 @@
 #include "commands/SpriteSheetImport.h"
 #include "documents/DocumentState.h"
 #include "documents/ProgressOperation.h"
+#include "formats/PictureFiles.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/ImageCodec.h"
 
@@ -29,8 +30,8 @@ FilePanelRequest homeSpriteSheetPanelRequest()
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
     request.title = "Import Sprite Sheet";
-    request.extensions = {"png", "jpg", "jpeg", "webp"};
-    request.filterName = "Images";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     return request;
 }
 

@@ -4,6 +4,7 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
+#include "formats/PictureFiles.h"
 #include "formats/ImageImporter.h"
 #include "model/NewLayerGroup.h"
 #include "shell/FilePorts.h"
@@ -84,8 +85,6 @@ struct ReferenceFields {
     std::string name;
 };
 
-const char* const referenceImageExtensions[] = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
-
 // Runs the edit on the layer with the id; writes and announces when it is there.
 void onLayer(EditorSession& s, const Uuid& id, const std::function<void(Artwork&, ArtworkLayer&)>& edit)
 {
@@ -118,8 +117,8 @@ bool addReferenceLayer(EditorSession& session, FilePanel& panel)
 {
     FilePanelRequest request;
     request.title = "Add Reference Layer";
-    request.extensions.assign(std::begin(referenceImageExtensions), std::end(referenceImageExtensions));
-    request.filterName = "Pictures";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     std::optional<ChosenPicture> chosen;
     try {
         chosen = choosePicture(panel, request);
@@ -244,8 +243,8 @@ ReferencePictureResult setReferenceImage(EditorSession& session, FilePanel& pane
     FilePanelRequest request;
     request.title = "Set Reference Image";
     request.message = "Choose an image to use as this reference layer's content.";
-    request.extensions.assign(std::begin(referenceImageExtensions), std::end(referenceImageExtensions));
-    request.filterName = "Pictures";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     std::optional<std::filesystem::path> file;
     try {
         file = panel.run(request);

@@ -15,10 +15,10 @@
 #include "effects/ColorKernels.h"
 #include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
+#include "formats/PictureFiles.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
 #include "platform/image/ImageCodec.h"
-#include "platform/image/TiffCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
@@ -718,7 +718,7 @@ std::optional<RgbaImage> readLayerImage(const std::filesystem::path& file)
         const std::string text = readFile(file);
         const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         // Every decoder checks the declared size before it allocates.
-        image = looksLikeTiff(bytes) ? decodeTiff(bytes) : decodeImage(bytes);
+        image = decodeImage(bytes);
     } catch (const std::exception&) {
         image.reset();
     }
@@ -809,8 +809,8 @@ void layerFromImage(EditorSession& session)
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
     request.title = "Layer from Image";
-    request.extensions = {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "webp"};
-    request.filterName = "Images";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     if (const auto file = panel->run(request)) layerFromImageFile(session, *file);
 }
 
@@ -821,8 +821,8 @@ void loadCutout(EditorSession& session)
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
     request.title = "Load Cutout";
-    request.extensions = {"png", "jpg", "jpeg", "tif", "tiff", "bmp", "gif", "webp"};
-    request.filterName = "Images";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     if (const auto file = panel->run(request)) loadCutoutFrom(session, *file);
 }
 

@@ -5,6 +5,7 @@
 #include "commands/LayerRecords.h"
 #include "documents/DialogState.h"
 #include "editor/EditorSession.h"
+#include "formats/PictureFiles.h"
 #include "formats/ImageImporter.h"
 #include "model/DocumentLimits.h"
 #include "model/TileCutting.h"
@@ -243,8 +244,8 @@ bool openTilemapFromFile(EditorSession& session, FilePanel& panel)
     FilePanelRequest request;
     request.title = "Tilemap Layer from File";
     request.message = "Choose an image to use as the source for a new tilemap layer.";
-    request.extensions = {"png", "jpg", "jpeg", "gif", "webp", "bmp"};
-    request.filterName = "Pictures";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     std::optional<ChosenPicture> chosen;
     try {
         chosen = choosePicture(panel, request);

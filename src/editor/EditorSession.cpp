@@ -23,6 +23,7 @@
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
 #include "shell/ShortcutManager.h"
+#include "tools/TilemapStamp.h"
 #include "tools/ToolManager.h"
 
 #include <exception>
@@ -466,10 +467,10 @@ void EditorSession::perform(AppCommand command)
         return;
     }
     case AppCommand::stampFlipX:
-        if (tools.tilemapStampMode()) tools.stampFlipX.set(!tools.stampFlipX());
+        if (tools.tilemapStampMode()) tilemapStamp::mirror(tools, true);
         return;
     case AppCommand::stampFlipY:
-        if (tools.tilemapStampMode()) tools.stampFlipY.set(!tools.stampFlipY());
+        if (tools.tilemapStampMode()) tilemapStamp::mirror(tools, false);
         return;
     case AppCommand::stampFlipD:
         if (tools.tilemapStampMode()) tools.rotateStampClockwise();

@@ -1,4 +1,5 @@
 #include "formats/FernoFileDocument.h"
+#include "formats/PictureFiles.h"
 
 #include "base/AtomicFile.h"
 #include "base/Base64.h"
@@ -175,6 +176,11 @@ std::vector<std::uint8_t> FernoFileDocument::readBytes(const std::filesystem::pa
     }
 }
 
+namespace {
+const char* const animationExtensions[] = {"png", "gif", "webp"};
+const char* const stillExtensions[] = {"jpg", "jpeg", "bmp", "tif", "tiff"};
+} // namespace
+
 ImageOpenRoute openRouteForFileName(const std::filesystem::path& path)
 {
     std::string extension = path.extension().string();
@@ -182,11 +188,30 @@ ImageOpenRoute openRouteForFileName(const std::filesystem::path& path)
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     // Every format the program writes animations in opens with its frames.
-    for (const char* animation : {"gif", "png", "webp"})
+    for (const char* animation : animationExtensions)
         if (extension == animation) return ImageOpenRoute::animatedImage;
-    for (const char* picture : {"jpg", "jpeg", "bmp"})
+    for (const char* picture : stillExtensions)
         if (extension == picture) return ImageOpenRoute::stillImage;
     return ImageOpenRoute::document;
+}
+
+const std::vector<std::string>& pictureFileExtensions()
+{
+    static const std::vector<std::string> extensions = [] {
+        std::vector<std::string> all;
+        // In the order a user knows them best, PNG first.
+        for (const char* e : animationExtensions) all.emplace_back(e);
+        for (const char* e : stillExtensions) all.emplace_back(e);
+        return all;
+    }();
+    return extensions;
+}
+
+std::vector<std::string> openableFileExtensions()
+{
+    std::vector<std::string> extensions {"frn"};
+    extensions.insert(extensions.end(), pictureFileExtensions().begin(), pictureFileExtensions().end());
+    return extensions;
 }
 
 bool isPictureFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)

@@ -2,7 +2,6 @@
 
 #include "platform/Folders.h"
 #include "platform/image/ImageCodec.h"
-#include "platform/image/TiffCodec.h"
 
 #include <algorithm>
 
@@ -80,7 +79,7 @@ std::optional<CustomDitherPattern> DitherManager::patternFromImageFile(const fs:
     if (!text) return std::nullopt;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text->data()), text->size());
     try {
-        const RgbaImage image = looksLikeTiff(bytes) ? decodeTiff(bytes, patternLimits()) : decodeImage(bytes, patternLimits());
+        const RgbaImage image = decodeImage(bytes, patternLimits());
         return patternFrom(image, file.filename().string());
     } catch (const std::exception&) {
         return std::nullopt;

@@ -62,4 +62,25 @@ inline std::uint32_t turnedClockwiseValue(std::uint32_t value)
         | transformedFlags(value & flagMask, [](int n, int x, int y) { return std::pair {y, n - 1 - x}; });
 }
 
+// What flags show, read as the stamp buttons name it: the tile turned a
+// quarter clockwise or not, then mirrored left to right and top to bottom.
+// Each of the eight flag sets has one reading (a half turn reads as both
+// mirrors).
+struct ShownTransform {
+    bool mirroredHorizontally = false;
+    bool mirroredVertically = false;
+    bool turned = false;
+};
+inline ShownTransform shownTransform(std::uint32_t flags)
+{
+    for (int k = 0; k < 8; ++k) {
+        const ShownTransform shown {(k & 1) != 0, (k & 2) != 0, (k & 4) != 0};
+        std::uint32_t made = shown.turned ? turnedClockwiseValue(0) : 0u;
+        if (shown.mirroredHorizontally) made = mirroredValue(made, true);
+        if (shown.mirroredVertically) made = mirroredValue(made, false);
+        if (made == (flags & flagMask)) return shown;
+    }
+    return {};
+}
+
 } // namespace ferno::tilemapCell

@@ -3,6 +3,7 @@
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
 #include "formats/DocumentFile.h"
+#include "formats/PictureFiles.h"
 #include "render/FlattenFrame.h"
 #include "formats/ArtworkImageImport.h"
 #include "settings/AppSettings.h"
@@ -38,15 +39,13 @@ std::vector<MenuItem> openRecentSubmenu(const MenuEnvironment& env)
     return items;
 }
 
-const std::vector<std::string> documentExtensions = {"frn", "png", "jpg", "jpeg", "webp"};
-
 void open(const MenuEnvironment& env)
 {
     if (!env.files) return;
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
-    request.extensions = documentExtensions;
-    request.filterName = "Documents and Pictures";
+    request.extensions = openableFileExtensions();
+    request.filterName = pictureFilterName;
     if (auto path = env.files->panel.run(request)) postOpen(env, path->string());
 }
 

@@ -1,4 +1,5 @@
 #include "documents/DocumentState.h"
+#include "formats/PictureFiles.h"
 #include "formats/ImageImporter.h"
 #include "history/SavedHistory.h"
 #include "libraries/LibraryFolder.h"
@@ -16,7 +17,6 @@ namespace ferno::menus {
 
 namespace {
 
-const std::vector<std::string> pictureExtensions = {"png", "jpg", "jpeg", "webp"};
 const std::vector<std::string> historyExtensions = {"fernohist"};
 
 // Sprite Sheet... and Reference Image...: the chosen picture, decoded, goes
@@ -31,8 +31,8 @@ void importPicture(const MenuEnvironment& env, const std::string& title, const s
     const std::optional<Uuid> target = env.focus.focusedDocumentId();
     FilePanelRequest request;
     request.title = title;
-    request.extensions = pictureExtensions;
-    request.filterName = "Pictures";
+    request.extensions = pictureFileExtensions();
+    request.filterName = pictureFilterName;
     std::optional<ChosenPicture> chosen;
     try {
         chosen = choosePicture(env.files->panel, request);

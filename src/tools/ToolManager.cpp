@@ -4,6 +4,7 @@
 #include "model/TileCellFlags.h"
 #include "settings/AppSettings.h"
 #include "tools/TextToolBridge.h"
+#include "tools/TilemapStamp.h"
 
 #include <algorithm>
 
@@ -161,9 +162,7 @@ void ToolManager::pickedTile(std::uint32_t value, const Uuid& tilesetID)
     if ((value & 0x1FFFFFFFu) != 0) {
         selectedTileID.set(value & 0x1FFFFFFFu);
         selectedTilesetID.set(tilesetID);
-        stampFlipX.set((value >> 29) & 1u);
-        stampFlipY.set((value >> 30) & 1u);
-        stampFlipD.set((value >> 31) & 1u);
+        tilemapStamp::setFlags(*this, value);
     }
     endPanelColorPick();
 }
@@ -336,8 +335,7 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
 {
     const auto bindings = shortcutBindings ? shortcutBindings() : std::vector<std::pair<std::string, std::string>> {};
     const auto own = std::find_if(bindings.begin(), bindings.end(), [&](const auto& b) { return b.first == command; });
-    // Tools sharing the command's key take turns; an unbound command (a
-    // tool-strip click after its key was removed) goes to its group's rule.
+    // Tools sharing the command's key take turns while one of them is current.
     std::vector<std::string> onKey;
     if (own != bindings.end())
         for (const auto& [name, combo] : bindings)
@@ -353,43 +351,14 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
             return;
         }
     }
-    const auto c = toolCommandFromRawValue(command);
-    if (!c) return;
-    const auto remembered = [](ObservableValue<Tool*, NotifyOn::everyWrite>& slot, Tool& fallback) -> Tool& {
-        return slot() ? *slot() : fallback;
-    };
-    switch (*c) {
-    case ToolCommand::pencil:
-        setCurrentTool(remembered(rememberedDrawingTool, pencilTool));
-        break;
-    case ToolCommand::eyedropper:
-        setCurrentTool(remembered(rememberedEyedropperTool, eyedropperTool));
-        break;
-    case ToolCommand::move:
-        if (&currentTool() == &moveTool || &currentTool() == &transformTool || &currentTool() == &sliceTool) return;
-        setCurrentTool(remembered(rememberedMoveTool, moveTool));
-        break;
-    case ToolCommand::rectangleSelect:
-    case ToolCommand::ellipticalSelect:
-    case ToolCommand::pencilSelect:
-    case ToolCommand::polygonalSelect:
-    case ToolCommand::lassoSelect:
-        setCurrentTool(remembered(rememberedSelectionTool, *tool(*c)));
-        break;
-    default:
-        setCurrentTool(*tool(*c));
-        break;
-    }
+    // Otherwise the key's own tool, whichever member of its group was used
+    // last (the tool strip's group buttons bring that one back themselves).
+    if (Tool* keyTool = tool(command)) setCurrentTool(*keyTool);
 }
 
 void ToolManager::rotateStampClockwise()
 {
-    const std::uint32_t flags = (stampFlipX() ? tilemapCell::flipHorizontal : 0u)
-        | (stampFlipY() ? tilemapCell::flipVertical : 0u) | (stampFlipD() ? tilemapCell::flipDiagonal : 0u);
-    const std::uint32_t turned = tilemapCell::turnedClockwiseValue(flags);
-    stampFlipX.set((turned & tilemapCell::flipHorizontal) != 0);
-    stampFlipY.set((turned & tilemapCell::flipVertical) != 0);
-    stampFlipD.set((turned & tilemapCell::flipDiagonal) != 0);
+    tilemapStamp::setFlags(*this, tilemapCell::turnedClockwiseValue(tilemapStamp::flags(*this)));
 }
 
 } // namespace ferno

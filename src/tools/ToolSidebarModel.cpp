@@ -132,17 +132,48 @@ std::vector<ToolSidebarModel::ToolButton> ToolSidebarModel::toolButtons() const
     return buttons;
 }
 
+namespace {
+
+// Whether the current tool's command and `command` are bound to one key.
+bool sharesKeyWithCurrent(ToolManager& t, std::string_view command)
+{
+    if (!t.shortcutBindings) return false;
+    const auto bindings = t.shortcutBindings();
+    const auto comboOf = [&](std::string_view name) -> const std::string* {
+        for (const auto& [bound, combo] : bindings)
+            if (bound == name) return &combo;
+        return nullptr;
+    };
+    const std::string* own = comboOf(command);
+    const std::string* current = comboOf(rawValue(t.currentTool().command()));
+    return own && current && *own == *current;
+}
+
+} // namespace
+
 void ToolSidebarModel::click(Tool& tool)
 {
     ToolManager& t = tools_;
+    // A group's button brings back the member of its family used last,
+    // unless the current tool is on the button tool's key: then it steps
+    // among that key's tools as the key does.
+    const auto family = [&](std::string_view command, Tool* remembered, Tool& fallback, bool keepCurrent) {
+        if (sharesKeyWithCurrent(t, command))
+            t.cycleToolForShortcut(command);
+        else if (!keepCurrent)
+            t.setCurrentTool(remembered ? *remembered : fallback);
+    };
+    const Tool* current = &t.currentTool();
     if (&tool == &t.rectangleSelectTool)
-        t.cycleToolForShortcut("rectangleSelect");
+        family("rectangleSelect", t.rememberedSelectionTool(), t.rectangleSelectTool, false);
     else if (&tool == &t.pencilTool)
-        t.cycleToolForShortcut("pencil");
+        family("pencil", t.rememberedDrawingTool(), t.pencilTool, false);
     else if (&tool == &t.moveTool)
-        t.cycleToolForShortcut("move");
+        // Within the move family the button keeps the tool.
+        family("move", t.rememberedMoveTool(), t.moveTool,
+            current == &t.moveTool || current == &t.transformTool || current == &t.sliceTool);
     else if (&tool == &t.eyedropperTool)
-        t.cycleToolForShortcut("eyedropper");
+        family("eyedropper", t.rememberedEyedropperTool(), t.eyedropperTool, false);
     else
         t.setCurrentTool(tool);
 }

@@ -78,7 +78,10 @@ TEST(HomeSpriteSheetImportSizes, TheWindowGrowsToFitTheDialog)
         EXPECT_EQ(spriteSheetImportWindowSize(c.w, c.h), std::pair(c.grownW, c.grownH)) << c.w << " x " << c.h;
     const FilePanelRequest request = homeSpriteSheetPanelRequest();
     EXPECT_EQ(request.title, "Import Sprite Sheet");
-    EXPECT_EQ(request.extensions, (std::vector<std::string> {"png", "jpg", "jpeg", "webp"}));
+    // Every picture that opens, GIF, BMP and TIFF among them.
+    EXPECT_EQ(request.extensions,
+        (std::vector<std::string> {"png", "gif", "webp", "jpg", "jpeg", "bmp", "tif", "tiff"}));
+    EXPECT_EQ(request.filterName, "All pictures");
 }
 
 TEST_F(ImportFixture, AChosenSheetOpensTheDialogWithItsGuessAndTheStartingFields)

@@ -19,6 +19,7 @@
 #include "render/FlattenFrame.h"
 #include "support/ByteFixtures.h"
 #include "support/PeakMemory.h"
+#include "support/TestDataDir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
         {"anim.webp", animatedWebp(), {80, 160, 240, 40}},
         {"anim.PNG", animatedPng(), {80, 160, 240, 40}},
         {"photo.jpe", jpeg, {}}, // not a picture extension: read as a document file
-        {"photo.tiff", jpeg, {}},
+        {"photo.tga", jpeg, {}},
         {"broken.png", ferno::test::text("not a picture"), {}},
     };
     for (const Case& c : cases) {
@@ -98,6 +99,60 @@ TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
         EXPECT_TRUE(state->hasDocument());
         EXPECT_FALSE(state->isDirty());
         EXPECT_EQ(env.recent, std::vector<fs::path> {path});
+    }
+}
+
+// TIFF files ImageMagick wrote (tests/data/tiff): each opens as an untitled
+// picture of one layer holding the file's first page.
+TEST(DocumentLoad, TiffFilesOfOtherProgramsOpenAsPictures)
+{
+    const std::vector<PixelColor> opaque {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255},
+        {0, 0, 0, 255}, {}, {}, {10, 20, 30, 255}, {200, 100, 50, 255}, {50, 100, 200, 255}, {128, 128, 128, 255},
+        {255, 0, 255, 255}};
+    const struct {
+        const char* file;
+        bool alpha;
+    } cases[] = {
+        {"rgba-deflate.tif", true},
+        {"rgba-lzw.tif", true},
+        {"rgba16-deflate.tif", true},
+        {"rgb-none.tif", false},
+        {"rgb-lzw-msb.tif", false},
+        {"palette-lzw.tif", false},
+        {"two-pages.tif", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        DocumentTestEnvironment env;
+        // Upper case too: the name's extension decides the route.
+        const fs::path path = env.file(std::string(c.file) == "rgb-none.tif" ? "RGB-NONE.TIFF" : c.file);
+        writeBytes(path, fileBytes(fs::path(FERNO_TEST_DATA_DIR) / "tiff" / c.file));
+        auto state = env.makeState();
+        ASSERT_NO_THROW(state->load(path));
+        const Artwork& art = state->document().artwork;
+        ASSERT_EQ(art.width, 4);
+        ASSERT_EQ(art.height, 3);
+        ASSERT_EQ(art.layers.size(), 1u);
+        ASSERT_EQ(art.frames.size(), 1u);
+        EXPECT_FALSE(state->fileURL());
+        EXPECT_FALSE(state->isDirty());
+        for (int i = 0; i < 12; ++i) {
+            const PixelColor got = art.pixel(art.layers[0].id, i % 4, i / 4);
+            if (i == 5) {
+                // Half-covered yellow: alpha dropped, or kept within rounding.
+                EXPECT_EQ(got.a, c.alpha ? 128 : 255);
+                EXPECT_NEAR(got.r, 255, 2);
+                EXPECT_NEAR(got.g, 255, 2);
+                EXPECT_EQ(got.b, 0);
+            } else if (i == 6) {
+                if (c.alpha)
+                    EXPECT_EQ(got.a, 0);
+                else
+                    EXPECT_EQ(got, (PixelColor {0, 0, 0, 255}));
+            } else {
+                EXPECT_EQ(got, opaque[std::size_t(i)]) << "pixel " << i;
+            }
+        }
     }
 }
 

@@ -11,9 +11,11 @@
 #include "editor/FocusHolder.h"
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryManager.h"
+#include "model/TileCellFlags.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/ShellDocument.h"
 #include "shell/ShortcutManager.h"
+#include "tools/TilemapStamp.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +188,49 @@ TEST(EditorSessionKeys, AppCommandsSwitchToolsUnlessMalformedOrACardBlocks)
     EXPECT_EQ(&tools.currentTool(), static_cast<Tool*>(&tools.pencilTool));
 }
 
+// With the default keys, a tool's own key selects that tool, whichever
+// member of its group was used last; a key two tools share steps between them.
+TEST(EditorSessionKeys, EachToolKeySelectsItsOwnTool)
+{
+    EditorTestEnvironment env;
+    auto session = env.makeSession();
+    env.focused = session->id();
+    ToolManager& tools = session->toolManager();
+    const auto key = [&](AppCommand command) {
+        env.center().post(ShortcutManager::commandNotification, nullptr, {{"command", command}});
+    };
+    const struct {
+        Tool* used; // the group member chosen last from the flyout, if any
+        Tool* current; // none: the tool the previous row left
+        AppCommand key;
+        Tool* expected;
+    } steps[] = {
+        {nullptr, &tools.brushTool, AppCommand::pencil, &tools.pencilTool},
+        {&tools.brushTool, &tools.eraserTool, AppCommand::pencil, &tools.pencilTool},
+        {nullptr, &tools.eraserTool, AppCommand::brush, &tools.brushTool},
+        {nullptr, &tools.rectangleSelectTool, AppCommand::pencilSelect, &tools.pencilSelectTool},
+        {nullptr, &tools.rectangleSelectTool, AppCommand::polygonalSelect, &tools.polygonalSelectTool},
+        {nullptr, &tools.pencilSelectTool, AppCommand::rectangleSelect, &tools.rectangleSelectTool},
+        {nullptr, &tools.pencilSelectTool, AppCommand::polygonalSelect, &tools.polygonalSelectTool},
+        {&tools.pencilSelectTool, &tools.fillTool, AppCommand::rectangleSelect, &tools.rectangleSelectTool},
+        {&tools.pencilSelectTool, &tools.fillTool, AppCommand::polygonalSelect, &tools.polygonalSelectTool},
+        {&tools.lassoSelectTool, &tools.fillTool, AppCommand::pencilSelect, &tools.pencilSelectTool},
+        {nullptr, &tools.sliceTool, AppCommand::move, &tools.moveTool},
+        {&tools.sliceTool, &tools.fillTool, AppCommand::move, &tools.moveTool},
+        {&tools.swatchTool, &tools.fillTool, AppCommand::eyedropper, &tools.eyedropperTool},
+        {nullptr, &tools.eraserTool, AppCommand::rectangle, &tools.rectangleTool},
+        {nullptr, nullptr, AppCommand::rectangle, &tools.ellipseTool}, // U is the rectangle's and the ellipse's
+        {nullptr, nullptr, AppCommand::rectangle, &tools.rectangleTool},
+    };
+    for (const auto& step : steps) {
+        if (step.used) tools.setCurrentTool(*step.used);
+        if (step.current) tools.setCurrentTool(*step.current);
+        const std::string from = tools.currentTool().name();
+        key(step.key);
+        EXPECT_EQ(tools.currentTool().name(), step.expected->name()) << rawValue(step.key) << " from " << from;
+    }
+}
+
 TEST(EditorSessionKeys, ColourAndStampCommands)
 {
     EditorTestEnvironment env;
@@ -211,6 +256,16 @@ TEST(EditorSessionKeys, ColourAndStampCommands)
     key(AppCommand::stampFlipY);
     EXPECT_FALSE(tools.stampFlipX());
     EXPECT_TRUE(tools.stampFlipY());
+    // After a quarter turn the mirror keys still mirror the stamp as drawn.
+    for (const bool horizontal : {true, false}) {
+        tools.stampFlipX.set(false);
+        tools.stampFlipY.set(false);
+        tools.stampFlipD.set(false);
+        key(AppCommand::stampFlipD);
+        const std::uint32_t turned = tilemapStamp::flags(tools);
+        key(horizontal ? AppCommand::stampFlipX : AppCommand::stampFlipY);
+        EXPECT_EQ(tilemapStamp::flags(tools), tilemapCell::mirroredValue(turned, horizontal)) << horizontal;
+    }
 }
 
 // ---- The command frame ----------------------------------------------------

@@ -62,7 +62,7 @@ TEST(ImageFormatTest, SniffsByContentAndChoosesTheOpenRoute)
         FAIL() << "accepted";
     } catch (const ImageCodingError& e) {
         EXPECT_EQ(e.kind(), ImageCodingError::Kind::unrecognised);
-        EXPECT_STREQ(e.what(), "The file is not a PNG, JPEG, GIF, WebP or BMP image");
+        EXPECT_STREQ(e.what(), "The file is not a PNG, JPEG, GIF, WebP, BMP or TIFF image");
     }
 }
 

@@ -15,10 +15,12 @@
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
 #include "shell/PendingOpens.h"
+#include "support/TestDataDir.h"
 #include "text/FontManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 using namespace ferno;
@@ -167,6 +169,12 @@ TEST(FileMenuFlowTest, OpenSaveAsAndSaveCopyAs)
     ASSERT_EQ(opened.seen.size(), 1u);
     EXPECT_EQ(opened.seen[0].info<std::string>("path"), f.docs.file("Walk.frn").string());
     EXPECT_EQ(f.fake.requests[0].kind, FilePanelRequest::Kind::open);
+    // Every kind of file that opens is shown, under one filter.
+    const std::vector<std::string> opens {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp", "tif", "tiff"};
+    for (const std::string& extension : opens)
+        EXPECT_NE(std::ranges::find(f.fake.requests[0].extensions, extension), f.fake.requests[0].extensions.end())
+            << extension;
+    EXPECT_EQ(f.fake.requests[0].filterName, "All pictures");
 
     // Save on an untitled document asks for a file; cancel leaves it untitled and dirty.
     f.edit([](Artwork& a) { a.setPixel(0, 0, 0, PixelColor {1, 1, 1, 255}); });
@@ -352,12 +360,26 @@ TEST(FileMenuFlowTest, ImportsPicturesAndPalettes)
     EXPECT_EQ(reference.seen[0].info<std::vector<std::uint8_t>>("pixels")->size(), 4u * 2 * 4);
     EXPECT_EQ(reference.seen[0].info<Uuid>("documentStateID"), f.state->id());
     ASSERT_EQ(sheet.seen.size(), 1u);
+    for (const std::string extension : {"png", "jpg", "jpeg", "gif", "webp", "bmp", "tif", "tiff"})
+        EXPECT_NE(std::ranges::find(f.fake.requests[1].extensions, extension), f.fake.requests[1].extensions.end())
+            << extension;
+    EXPECT_EQ(f.fake.requests[1].filterName, "All pictures");
+
+    // A TIFF of another program imports as well.
+    const fs::path tiff = f.docs.file("Scan.tif");
+    writeBytes(tiff, fileBytes(fs::path(FERNO_TEST_DATA_DIR) / "tiff" / "rgba-lzw.tif"));
+    f.fake.answers = {tiff};
+    f.choose("file.import.reference");
+    ASSERT_EQ(reference.seen.size(), 2u);
+    EXPECT_EQ(reference.seen[1].info<int>("width"), 4);
+    EXPECT_EQ(reference.seen[1].info<int>("height"), 3);
+    EXPECT_EQ(f.fake.errors.size(), 0u);
 
     // A file that is no picture is reported, and nothing is posted.
     std::ofstream(f.docs.file("fake.png")) << "no";
     f.fake.answers = {f.docs.file("fake.png")};
     f.choose("file.import.reference");
-    EXPECT_EQ(reference.seen.size(), 1u);
+    EXPECT_EQ(reference.seen.size(), 2u);
     EXPECT_EQ(f.fake.errors.size(), 1u);
 
     const fs::path gpl = f.docs.file("PALETTE.GPL");

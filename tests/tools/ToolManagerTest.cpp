@@ -304,10 +304,10 @@ TEST(ToolManager, KeyCycling)
     m.cycleToolForShortcut("brush");
     EXPECT_EQ(&m.currentTool(), &m.brushTool);
 
-    // Off the key: the command alone, the pencil through the remembered drawing tool.
+    // Off the key: the command's own tool, though the brush was used last.
     m.setCurrentTool(m.eraserTool);
     m.cycleToolForShortcut("pencil");
-    EXPECT_EQ(&m.currentTool(), &m.brushTool);
+    EXPECT_EQ(&m.currentTool(), &m.pencilTool);
 
     m.setCurrentTool(m.lineTool);
     std::vector<Tool*> order;
@@ -317,13 +317,14 @@ TEST(ToolManager, KeyCycling)
     }
     EXPECT_EQ(order, (std::vector<Tool*> {&m.rectangleTool, &m.gradientTool, &m.lineTool}));
 
-    // The move key does nothing within the move family.
+    // The move key is the move tool's, from its family too.
     m.setCurrentTool(m.sliceTool);
     m.cycleToolForShortcut("move");
-    EXPECT_EQ(&m.currentTool(), &m.sliceTool);
+    EXPECT_EQ(&m.currentTool(), &m.moveTool);
+    m.setCurrentTool(m.sliceTool);
     m.setCurrentTool(m.fillTool);
     m.cycleToolForShortcut("move");
-    EXPECT_EQ(&m.currentTool(), &m.sliceTool);
+    EXPECT_EQ(&m.currentTool(), &m.moveTool);
 
     // A tool command sharing its key with ramp paint lands on nothing.
     bindings = {{"pencil", "P"}, {"rampPaint", "P"}};

@@ -2,6 +2,7 @@
 #include "FernoTool.h"
 
 #include "platform/image/ImageCodec.h"
+#include "platform/image/TiffCodec.h"
 
 #include <iostream>
 #include <span>
@@ -15,8 +16,10 @@ int run(const ferno::tool::Args& args)
     if (!ferno::tool::readWholeFile(args[0], data)) return 1;
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data.data()), data.size());
     const ferno::ImageFormat format = ferno::sniffImageFormat(bytes);
-    std::cout << "format: " << ferno::imageFormatName(format) << '\n';
-    if (format == ferno::ImageFormat::other) return ferno::tool::fail("not a PNG, JPEG, GIF, WebP or BMP image");
+    const bool tiff = format == ferno::ImageFormat::other && ferno::looksLikeTiff(bytes);
+    std::cout << "format: " << (tiff ? std::string_view("TIFF") : ferno::imageFormatName(format)) << '\n';
+    if (format == ferno::ImageFormat::other && !tiff)
+        return ferno::tool::fail("not a PNG, JPEG, GIF, WebP, BMP or TIFF image");
     try {
         const ferno::AnimatedImage image = ferno::decodeAnimatedImage(bytes);
         std::cout << "size: " << ferno::decimalText(image.width) << "x" << ferno::decimalText(image.height) << '\n';

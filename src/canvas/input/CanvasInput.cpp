@@ -1451,7 +1451,9 @@ void CanvasInput::flagsChanged(ModifierFlags modifiers)
 
 void CanvasInput::scrollWheel(const ScrollEvent& event)
 {
-    if (!event.modifiers.hasCommand()) {
+    // The Scroll Wheel setting says what the plain wheel does; Ctrl swaps it.
+    const bool zooms = event.modifiers.hasCommand() != env_.settings->zoomWithScrollWheel();
+    if (!zooms) {
         model_.panOffset.width += event.deltaX;
         model_.panOffset.height += event.deltaY;
         model_.syncDisplayState();

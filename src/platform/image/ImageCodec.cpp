@@ -3,6 +3,7 @@
 #include "platform/image/FrameDelay.h"
 #include "platform/image/GifCodec.h"
 #include "platform/image/JpegCodec.h"
+#include "platform/image/TiffCodec.h"
 #include "platform/image/WebpCodec.h"
 
 namespace ferno {
@@ -11,7 +12,8 @@ namespace {
 
 [[noreturn]] void failUnrecognised()
 {
-    throw ImageCodingError(ImageCodingError::Kind::unrecognised, "The file is not a PNG, JPEG, GIF, WebP or BMP image");
+    throw ImageCodingError(
+        ImageCodingError::Kind::unrecognised, "The file is not a PNG, JPEG, GIF, WebP, BMP or TIFF image");
 }
 
 } // namespace
@@ -30,6 +32,9 @@ RgbaImage decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimi
     case ImageFormat::bmp:
         return decodeBmp(bytes, limits);
     case ImageFormat::other:
+        // TIFF is told by its header here rather than by the sniffer, which
+        // decides how a file's content opens.
+        if (looksLikeTiff(bytes)) return decodeTiff(bytes, limits);
         break;
     }
     failUnrecognised();
@@ -41,7 +46,7 @@ AnimatedImage decodeAnimatedImage(std::span<const std::uint8_t> bytes, const Ima
     if (format == ImageFormat::gif) return decodeGif(bytes, limits);
     if (format == ImageFormat::webp) return decodeWebpAnimation(bytes, limits);
     if (format == ImageFormat::png) return decodeApng(bytes, limits);
-    if (format == ImageFormat::other) failUnrecognised();
+    if (format == ImageFormat::other && !looksLikeTiff(bytes)) failUnrecognised();
     AnimatedImage result;
     RgbaImage image = decodeImage(bytes, limits);
     result.width = image.width;

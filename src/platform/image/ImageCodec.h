@@ -1,9 +1,9 @@
 #pragma once
 
-// The image-coding layer: decoding of PNG, JPEG, GIF, WebP and BMP files into
-// straight-alpha RGBA, and encoding of PNG and BMP. Every decoder checks the
-// sizes a file declares against ImageDecodeLimits before it allocates, and
-// reports every failure as ImageCodingError.
+// The image-coding layer: decoding of PNG, JPEG, GIF, WebP, BMP and TIFF
+// files into straight-alpha RGBA, and encoding of PNG and BMP. Every decoder
+// checks the sizes a file declares against ImageDecodeLimits before it
+// allocates, and reports every failure as ImageCodingError.
 
 #include "platform/image/ApngCodec.h"
 #include "platform/image/BmpCodec.h"
@@ -25,9 +25,9 @@ namespace ferno {
 
 // Decodes the picture of an image file of any supported format, chosen by
 // its content: upright by its Exif orientation (JPEG, and PNG and WebP with
-// Exif data); the first frame of a GIF on its logical screen and the first
-// frame of an animated WebP on its canvas. Throws ImageCodingError
-// (unrecognised for other content).
+// Exif data); the first frame of a GIF on its logical screen, the first
+// frame of an animated WebP on its canvas and the first page of a TIFF.
+// Throws ImageCodingError (unrecognised for other content).
 RgbaImage decodeImage(std::span<const std::uint8_t> bytes, const ImageDecodeLimits& limits = {});
 
 // Decodes every frame of an animated GIF, PNG or WebP, each at the full

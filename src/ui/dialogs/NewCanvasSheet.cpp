@@ -2,6 +2,7 @@
 
 #include "base/NotificationCenter.h"
 #include "documents/newcanvas/NewCanvasPreview.h"
+#include "formats/PictureFiles.h"
 #include "kit/Checkerboard.h"
 #include "kit/DragTracker.h"
 #include "libraries/PaletteChoice.h"
@@ -954,8 +955,8 @@ void NewCanvasSheet::openFile()
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
     request.title = "Open";
-    request.extensions = {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp"};
-    request.filterName = "Ferno Documents and Pictures";
+    request.extensions = openableFileExtensions();
+    request.filterName = pictureFilterName;
     const auto chosen = services_.filePanel->run(request);
     if (!chosen || !services_.notifications) return;
     services_.notifications->post(PendingOpens::openNotification, nullptr, {{"path", chosen->string()}});

@@ -1,6 +1,7 @@
 #include "ui/home/HomeView.h"
 
 #include "documents/newcanvas/CanvasPreset.h"
+#include "formats/PictureFiles.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "shell/FilePorts.h"
@@ -1072,8 +1073,8 @@ void HomeView::presentOpenPanel()
     if (!services_.filePanel) return;
     FilePanelRequest request;
     request.kind = FilePanelRequest::Kind::open;
-    request.extensions = {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp"};
-    request.filterName = "Ferno Documents and Images";
+    request.extensions = openableFileExtensions();
+    request.filterName = pictureFilterName;
     QPointer<HomeView> self(this);
     const auto chosen = services_.filePanel->run(request);
     if (self && chosen) openFile(*chosen);

@@ -20,6 +20,7 @@ public:
     void setIcon(std::string icon);
     const std::string& iconName() const { return icon_; }
     void setTint(ThemeColor AppTheme::*tint);
+    ThemeColor AppTheme::*tint() const { return tint_; }
     // Draws as a toggle (its checked state is the flag).
     void setToggleLook(bool toggle);
 

@@ -618,6 +618,7 @@ TEST(CanvasInput, DigitKeysDriveTheTemporaryBrushSlotsOfDrawingTools)
 TEST(CanvasInput, CommandWheelZoomsOneSnapLevelAroundThePointer)
 {
     InputFixture f;
+    f.h.settings().setZoomWithScrollWheel(false);
     f.model.panOffset = {6, -4};
     const Point pointer {150, 30};
     auto canvasPointUnder = [&](Point p) {
@@ -649,10 +650,41 @@ TEST(CanvasInput, CommandWheelZoomsOneSnapLevelAroundThePointer)
 TEST(CanvasInput, ScrollWithoutCommandPansByTheRawDeltas)
 {
     InputFixture f;
+    f.h.settings().setZoomWithScrollWheel(false);
     f.model.panOffset = {1, 2};
     f.input->scrollWheel({{50, 50}, {}, 3, -7});
     EXPECT_EQ(f.model.panOffset, (Size {4, -5}));
     EXPECT_EQ(f.host.idleRenders, 0);
+}
+
+// The Scroll Wheel setting: "Zoom" (the default) zooms with the plain wheel
+// and pans with Ctrl; "Pan" the other way round.
+TEST(CanvasInput, TheWheelZoomsOrPansAsTheSettingSays)
+{
+    EXPECT_TRUE(InputFixture().h.settings().zoomWithScrollWheel()) << "Zoom is the default";
+    const struct {
+        bool zoomSetting;
+        std::uint64_t modifiers;
+        bool zooms;
+    } cases[] = {
+        {true, 0, true},
+        {true, ModifierFlags::command, false},
+        {false, 0, false},
+        {false, ModifierFlags::command, true},
+    };
+    for (const auto& c : cases) {
+        InputFixture f;
+        f.h.settings().setZoomWithScrollWheel(c.zoomSetting);
+        f.model.panOffset = {1, 2};
+        f.input->scrollWheel({{150, 30}, {c.modifiers}, 0, 15});
+        const std::string name = std::string(c.zoomSetting ? "Zoom" : "Pan") + (c.modifiers ? " with Ctrl" : "");
+        if (c.zooms) {
+            EXPECT_GT(f.model.zoomLevel, 4) << name;
+        } else {
+            EXPECT_DOUBLE_EQ(f.model.zoomLevel, 4) << name;
+            EXPECT_EQ(f.model.panOffset, (Size {1, 17})) << name;
+        }
+    }
 }
 
 TEST(CanvasInput, PinchEndSnapsToTheNearestLevel)

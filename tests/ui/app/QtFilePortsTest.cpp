@@ -61,3 +61,18 @@ TEST(QtFilePortsTest, AWindowAsksBeforeItCloses)
     EXPECT_TRUE(window.close());
     EXPECT_EQ(asked, 2);
 }
+
+TEST(QtFilePortsTest, AnOpenPanelListsItsFilesThenEveryFile)
+{
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::Kind::open;
+    request.extensions = {"png", "tif"};
+    request.filterName = "All pictures";
+    EXPECT_EQ(
+        QtFilePanel::nameFilters(request), (QStringList {"All pictures (*.png *.PNG *.tif *.TIF)", "All files (*)"}));
+    request.kind = FilePanelRequest::Kind::save;
+    EXPECT_EQ(QtFilePanel::nameFilters(request).size(), 1) << "a save panel keeps to its kind";
+    request.kind = FilePanelRequest::Kind::open;
+    request.extensions.clear();
+    EXPECT_EQ(QtFilePanel::nameFilters(request), QStringList {"All files (*)"});
+}

@@ -260,6 +260,8 @@ TEST(CanvasInputBridge, APenStrokeDrawsOnceWithItsPressure)
 TEST(CanvasInputBridge, CtrlWheelZoomsAndThePlainWheelPans)
 {
     BridgeFixture f;
+    // With the Scroll Wheel setting on "Pan"; "Zoom", the default, swaps them.
+    f.env.settings->setZoomWithScrollWheel(false);
     const QPointF p = f.at(6, 6);
     QWheelEvent zoom(p, f.surface()->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
         Qt::NoScrollPhase, false);

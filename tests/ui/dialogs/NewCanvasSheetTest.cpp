@@ -260,7 +260,7 @@ TEST(NewCanvasSheetUi, OpenPostsTheChosenFileAndCancelMakesNothing)
     host.press(host.sheet->openButton());
     ASSERT_EQ(host.panel.requests.size(), 1u);
     EXPECT_EQ(host.panel.requests[0].extensions,
-        (std::vector<std::string> {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp"}));
+        (std::vector<std::string> {"frn", "png", "gif", "webp", "jpg", "jpeg", "bmp", "tif", "tiff"}));
     EXPECT_TRUE(opened.empty());
     host.panel.answers.push_back(std::filesystem::path("/tmp/walk.png"));
     host.press(host.sheet->openButton());

@@ -224,7 +224,7 @@ TEST(HomeViewUi, OpenHandsTheChosenFileOverAndImportShowsItsRows)
     host.view->openButton()->click();
     ASSERT_EQ(host.panel.requests.size(), 1u);
     EXPECT_EQ(host.panel.requests[0].extensions,
-        (std::vector<std::string> {"frn", "png", "jpg", "jpeg", "gif", "webp", "bmp"}));
+        (std::vector<std::string> {"frn", "png", "gif", "webp", "jpg", "jpeg", "bmp", "tif", "tiff"}));
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0], "/tmp/art.frn");
     // A cancelled panel opens nothing.

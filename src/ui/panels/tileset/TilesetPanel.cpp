@@ -10,7 +10,9 @@
 #include "editor/EditorSession.h"
 #include "editor/FocusHolder.h"
 #include "model/Artwork.h"
+#include "model/TileCellFlags.h"
 #include "model/Tileset.h"
+#include "tools/TilemapStamp.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/RgbaPicture.h"
@@ -384,9 +386,8 @@ TilesetPanel::TilesetPanel(FocusHolder& focus, QWidget* parent)
             if (session_ && shown) run(*session_, *shown);
         });
     };
-    const auto toggle = [](ToolSetting<bool>& flag) { flag.set(!flag()); };
-    act(0, [toggle](EditorSession& s, const Tileset&) { toggle(s.toolManager().stampFlipX); });
-    act(1, [toggle](EditorSession& s, const Tileset&) { toggle(s.toolManager().stampFlipY); });
+    act(0, [](EditorSession& s, const Tileset&) { tilemapStamp::mirror(s.toolManager(), true); });
+    act(1, [](EditorSession& s, const Tileset&) { tilemapStamp::mirror(s.toolManager(), false); });
     act(2, [](EditorSession& s, const Tileset&) { s.toolManager().rotateStampClockwise(); });
     act(3, [](EditorSession& s, const Tileset&) { tilesetEdit::flipGrid(s, false); });
     act(4, [](EditorSession& s, const Tileset&) { tilesetEdit::flipGrid(s, true); });
@@ -409,6 +410,8 @@ TilesetPanel::~TilesetPanel()
 }
 
 QAbstractButton* TilesetPanel::flipStampXButton() const { return tools_[0]; }
+QAbstractButton* TilesetPanel::flipStampYButton() const { return tools_[1]; }
+QAbstractButton* TilesetPanel::rotateStampButton() const { return tools_[2]; }
 QAbstractButton* TilesetPanel::flipGridHButton() const { return tools_[3]; }
 QAbstractButton* TilesetPanel::addTileButton() const { return tools_[5]; }
 QAbstractButton* TilesetPanel::deleteTileButton() const { return tools_[6]; }
@@ -587,7 +590,10 @@ void TilesetPanel::refreshToolbar()
 {
     if (!session_) return;
     ToolManager& t = session_->toolManager();
-    const bool flips[] = {t.stampFlipX(), t.stampFlipY(), t.stampFlipD()};
+    // Lit by what the stamp shows, not by its stored bits (a turn stores
+    // the diagonal and a mirror bit together).
+    const tilemapCell::ShownTransform shown = tilemapCell::shownTransform(tilemapStamp::flags(t));
+    const bool flips[] = {shown.mirroredHorizontally, shown.mirroredVertically, shown.turned};
     for (std::size_t k = 0; k < 3; ++k) tools_[k]->setTint(flips[k] ? &AppTheme::accent : &AppTheme::secondaryText);
     const Artwork* art = artwork();
     const bool allowed = editsAllowed();

@@ -103,6 +103,8 @@ public:
     QWidget* newZoneForm() const { return newZone_; }
     QLineEdit* newZoneField() const { return newZoneName_; }
     QAbstractButton* flipStampXButton() const;
+    QAbstractButton* flipStampYButton() const;
+    QAbstractButton* rotateStampButton() const;
     QAbstractButton* addTileButton() const;
     QAbstractButton* deleteTileButton() const;
     QAbstractButton* flipGridHButton() const;

@@ -9,8 +9,11 @@
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
 #include "model/Artwork.h"
+#include "model/TileCellFlags.h"
 #include "model/Tileset.h"
+#include "tools/TilemapStamp.h"
 #include "tools/ToolManager.h"
+#include "ui/panels/PanelIconButton.h"
 #include "ui/panels/tileset/TilemapGridPreview.h"
 #include "ui/toolbar/SettingsBarButton.h"
 
@@ -18,6 +21,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +157,65 @@ TEST(TilesetPanel, ZonesFromTheMenuNarrowTheGrid)
     EXPECT_EQ(h.art().tilesets[0].categories[0].name, "Beach");
     EXPECT_EQ(h.panel->grid()->tiles(), (std::vector<std::int64_t> {0, 2, 4}));
     ASSERT_TRUE(h.panel->zoneRow());
+}
+
+// The stamp buttons act on the stamp as it is drawn, and light by what it
+// shows: after a turn, "mirror horizontally" still mirrors left to right.
+TEST(TilesetPanel, TheStampButtonsMirrorAndLightTheStampAsDrawn)
+{
+    enum Press { x, y, turn };
+    using Picture = std::array<int, 9>; // a 3 x 3 tile, row by row
+    const auto apply = [](const Picture& p, Press press) {
+        Picture out {};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const int from = press == x ? row * 3 + (2 - col)
+                    : press == y            ? (2 - row) * 3 + col
+                                            : (2 - col) * 3 + row; // a quarter clockwise
+                out[std::size_t(row * 3 + col)] = p[std::size_t(from)];
+            }
+        return out;
+    };
+    const auto shown = [](std::uint32_t flags) {
+        Picture out {};
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const auto [tx, ty] = tilemapCell::lookup(flags, 3, col, row);
+                out[std::size_t(row * 3 + col)] = ty * 3 + tx;
+            }
+        return out;
+    };
+    const struct {
+        std::vector<Press> presses;
+        std::array<bool, 3> lit; // mirror X, mirror Y, turned
+    } cases[] = {
+        {{turn}, {false, false, true}},
+        {{turn, x}, {true, false, true}},
+        {{turn, y}, {false, true, true}},
+        {{turn, turn}, {true, true, false}},
+        {{turn, turn, turn, x}, {false, true, true}},
+        {{x, turn}, {false, true, true}},
+        {{x, y, turn, turn}, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        TilesetHarness h;
+        ToolManager& tools = h.session->toolManager();
+        QAbstractButton* buttons[]
+            = {h.panel->flipStampXButton(), h.panel->flipStampYButton(), h.panel->rotateStampButton()};
+        Picture expected {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::string name;
+        for (const Press press : c.presses) {
+            buttons[press]->click();
+            expected = apply(expected, press);
+            name += "XYT"[press];
+        }
+        h.settle();
+        EXPECT_EQ(shown(tilemapStamp::flags(tools)), expected) << name;
+        for (std::size_t k = 0; k < 3; ++k) {
+            auto* button = static_cast<PanelIconButton*>(buttons[k]);
+            EXPECT_EQ(button->tint() == &AppTheme::accent, c.lit[k]) << name << " button " << k;
+        }
+    }
 }
 
 TEST(TilemapGridPreview, RebuildsForNewContentOfTheSameSize)

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Writes the TIFF fixtures of this folder with ImageMagick's `convert` (6.9,
+# over libtiff 4.5): the same 4 x 3 picture as RGBA, RGB, 16-bit and palette
+# files, deflate, LZW and uncompressed, in either byte order, and a file of
+# two pages. The files are committed, so the tests need no ImageMagick.
+set -e
+cd "$(dirname "$0")"
+src=$(mktemp --suffix=.txt)
+trap 'rm -f "$src"' EXIT
+# Opaque corners of four colours, a half-covered yellow and a clear pixel.
+cat > "$src" <<'PIXELS'
+# ImageMagick pixel enumeration: 4,3,255,srgba
+0,0: (255,0,0,255)
+1,0: (0,255,0,255)
+2,0: (0,0,255,255)
+3,0: (255,255,255,255)
+0,1: (0,0,0,255)
+1,1: (255,255,0,128)
+2,1: (0,0,0,0)
+3,1: (10,20,30,255)
+0,2: (200,100,50,255)
+1,2: (50,100,200,255)
+2,2: (128,128,128,255)
+3,2: (255,0,255,255)
+PIXELS
+convert "txt:$src" -compress Zip rgba-deflate.tif
+convert "txt:$src" -compress LZW rgba-lzw.tif
+convert "txt:$src" -depth 16 -compress Zip rgba16-deflate.tif
+convert "txt:$src" -alpha off -compress None rgb-none.tif
+convert "txt:$src" -alpha off -define tiff:endian=msb -compress LZW rgb-lzw-msb.tif
+convert "txt:$src" -alpha off -type Palette -compress LZW palette-lzw.tif
+convert "txt:$src" \( -size 4x3 xc:'#336699' \) -compress Zip two-pages.tif
