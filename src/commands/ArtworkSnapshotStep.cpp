@@ -40,12 +40,27 @@ void recordArtworkSnapshotStep(
 {
     CommandFrame frame(session);
     frame.write(after.artwork);
+    // The window draws with its own symmetry and keeps it over undo and
+    // redo; a step that moved the axis (turns, mirrors, canvas size) sets
+    // it on both sides.
+    const bool movesSymmetry = !(before.artwork.symmetry == after.artwork.symmetry);
+    const auto adoptSymmetry = [movesSymmetry](EditorSession& s, const ArtworkSnapshot& side) {
+        if (movesSymmetry) s.toolManager().symmetryState.set(side.artwork.symmetry);
+    };
+    adoptSymmetry(session, after);
     session.canvasViewModel().setGuides(after.guides);
     session.canvasViewModel().invalidateImageCaches();
     auto held = std::make_shared<const std::pair<ArtworkSnapshot, ArtworkSnapshot>>(std::move(before), std::move(after));
     frame.record(
-        step, [held, restore](EditorSession& s) { restoreArtworkSnapshot(s, held->first, restore, true); },
-        [held, restore](EditorSession& s) { restoreArtworkSnapshot(s, held->second, restore, false); });
+        step,
+        [held, restore, adoptSymmetry](EditorSession& s) {
+            restoreArtworkSnapshot(s, held->first, restore, true);
+            adoptSymmetry(s, held->first);
+        },
+        [held, restore, adoptSymmetry](EditorSession& s) {
+            restoreArtworkSnapshot(s, held->second, restore, false);
+            adoptSymmetry(s, held->second);
+        });
     session.history().closeCoalescing();
     if (restore.announce) frame.announce("canvas");
 }

@@ -3,7 +3,6 @@
 #include "commands/LayerCommandSupport.h"
 #include "commands/LayerRecords.h"
 #include "editor/EditorSession.h"
-#include "model/NewLayerGroup.h"
 #include "tools/ToolManager.h"
 
 #include <optional>
@@ -34,7 +33,6 @@ bool addMask(EditorSession& session, int i)
     ArtworkLayer mask = ArtworkLayer::make(owner.name + " Mask", art.width, art.height);
     mask.isMask = true;
     const int n = std::min(i + 1, int(art.layers.size()));
-    mask.parentGroupId = groupForLayerAt(art, n);
     LayerRecord record {n, mask, {}};
     art.layers.insert(art.layers.begin() + n, mask);
     art.layers[std::size_t(i)].maskLayerID = mask.id;

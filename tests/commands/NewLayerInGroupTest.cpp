@@ -5,7 +5,6 @@
 
 #include "base/AtomicFile.h"
 #include "commands/LayerCommands.h"
-#include "commands/MaskCommands.h"
 #include "commands/ReferenceLayerCommands.h"
 #include "commands/SelectionCommands.h"
 #include "editor/CommandFrame.h"
@@ -47,7 +46,6 @@ TEST(NewLayerInGroup, EveryKindOfLayerMadeFromAGroupedLayerJoinsItsGroup)
         {"Layer from Image", [&](EditorSession& s) { return selection::layerFromImageFile(s, picture); }},
         {"Reference",
             [](EditorSession& s) { return importReference(s, std::vector<std::uint8_t>(16, 255), 2, 2, "sky"); }},
-        {"Mask", [](EditorSession& s) { return addMask(s, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

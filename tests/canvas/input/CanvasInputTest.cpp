@@ -1292,11 +1292,13 @@ TEST(CanvasInputEffectHandles, SliceAndTextCursorsFollowWhatIsUnderThePointer)
 }
 
 // The text tool's Done and cancel buttons hang beside the open text, above
-// the canvas or past its edge: a press there still reaches them, while any
-// other press outside the canvas leaves the text open.
+// the canvas or past its edge: a press there still reaches them, and any
+// other press outside the canvas commits the text.
 TEST(CanvasInputEffectHandles, TheTextButtonsTakeTheirPressOutsideTheCanvas)
 {
-    for (const bool commit : {true, false}) {
+    enum class Press { done, cancel, elsewhere };
+    for (const Press where : {Press::done, Press::cancel, Press::elsewhere}) {
+        const bool commit = where != Press::cancel;
         EffectHandleFixture f;
         f.manager->setCurrentTool(f.manager->textTool);
         TextTool& text = f.manager->textTool;
@@ -1313,14 +1315,10 @@ TEST(CanvasInputEffectHandles, TheTextButtonsTakeTheirPressOutsideTheCanvas)
         text.commitButtonScreenRect = {{250, -6}, {50, 22}};
         text.cancelButtonScreenRect = {{304, -6}, {22, 22}};
 
-        PointerEvent elsewhere;
-        elsewhere.location = {340, 5};
-        f.input->mouseDown(elsewhere);
-        f.input->mouseUp(elsewhere);
-        EXPECT_TRUE(text.isEditing());
-
         PointerEvent press;
-        press.location = commit ? Point {283, 5} : Point {315, 5};
+        press.location = where == Press::done ? Point {283, 5}
+            : where == Press::cancel          ? Point {315, 5}
+                                              : Point {340, 5};
         f.input->mouseDown(press);
         f.input->mouseUp(press);
         f.h.settle();
