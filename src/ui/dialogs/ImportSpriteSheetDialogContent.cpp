@@ -1,5 +1,6 @@
 #include "ui/dialogs/ImportSpriteSheetDialogContent.h"
 
+#include "export/SpriteSheetImporter.h"
 #include "ui/kit/DialogSection.h"
 #include "ui/kit/FernoSpinner.h"
 #include "ui/kit/KitStyle.h"
@@ -31,6 +32,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <optional>
 
 namespace ferno {
 
@@ -127,7 +129,27 @@ public:
         // Sizes are outside input: draw nothing unless the bytes are exactly w x h x 4.
         if (w < 1 || h < 1 || w > 65536 || h > 65536) return;
         if (std::uint64_t(rgba.size()) != std::uint64_t(w) * std::uint64_t(h) * 4) return;
-        image_ = rgbaPicture(rgba, int(w), int(h));
+        // The sheet as the import will take it: Remove BG clears the
+        // background here too.
+        shownRemoval_ = removal();
+        if (shownRemoval_)
+            image_ = rgbaPicture(removeSheetBackground(rgba, w, h, *shownRemoval_), int(w), int(h));
+        else
+            image_ = rgbaPicture(rgba, int(w), int(h));
+    }
+    // The tolerance the preview's background removal uses; none with Keep BG.
+    std::optional<std::int64_t> removal() const
+    {
+        const auto& b = model_.bindings();
+        if (!b.removeBackground || !b.removeBackground->get()) return std::nullopt;
+        return b.backgroundTolerance ? b.backgroundTolerance->get() : 0;
+    }
+    // Rebuilds the picture when Remove BG or its tolerance changed since.
+    void followRemoval()
+    {
+        if (removal() == shownRemoval_) return;
+        rebuildImage();
+        update();
     }
     bool hasImage() const { return !image_.isNull(); }
     QSize sizeHint() const override { return {600, 460}; }
@@ -372,6 +394,7 @@ private:
 
     SpriteSheetImportModel& model_;
     QImage image_;
+    std::optional<std::int64_t> shownRemoval_;
     std::optional<SpriteSheetGuideFocus> dragging_;
     std::optional<QPointF> pressAt_;
     bool panning_ = false;
@@ -729,6 +752,7 @@ void ImportSpriteSheetDialogContent::refresh()
     skipEmpty_->setSelected(b.skipEmpty->get() ? 1 : 0);
     removeBackground_->setSelected(b.removeBackground->get() ? 1 : 0);
     toleranceRow_->setVisible(b.removeBackground->get());
+    static_cast<SheetPreviewView*>(preview_)->followRemoval();
     const std::int64_t frames = model_->importFrameCount();
     layerWarning_->setVisible(b.importMode->get() == SpriteSheetImportMode::layers && frames >= 11);
     limitWarning_->setVisible(g.overLimit());

@@ -269,6 +269,35 @@ TEST(ImportSpriteSheetDialogContent, FrameNumbersReadOverTheSprite)
     EXPECT_GE(best, 3.0) << "the number and what lies behind it";
 }
 
+// Remove BG shows in the preview: the grey around the sprite gives way to
+// the checkerboard, and Keep BG brings it back.
+TEST(ImportSpriteSheetDialogContent, ThePreviewShowsTheBackgroundRemoved)
+{
+    ContentFixture f(1, 64, 32);
+    std::vector<std::uint8_t> sheet(64 * 32 * 4);
+    for (std::size_t i = 0; i < sheet.size(); i += 4) {
+        sheet[i] = sheet[i + 1] = sheet[i + 2] = 128;
+        sheet[i + 3] = 255;
+    }
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) {
+            const std::size_t i = std::size_t(y * 64 + x) * 4;
+            sheet[i] = 220;
+            sheet[i + 1] = sheet[i + 2] = 20;
+        }
+    f.dialogs.spriteSheetPixels.set(sheet);
+    QApplication::processEvents();
+    QWidget* preview = f.content->preview();
+    const QImage kept = preview->grab().toImage();
+    f.dialogs.spriteRemoveBackground.set(true);
+    QApplication::processEvents();
+    const QImage removed = preview->grab().toImage();
+    EXPECT_NE(kept, removed);
+    f.dialogs.spriteRemoveBackground.set(false);
+    QApplication::processEvents();
+    EXPECT_EQ(preview->grab().toImage(), kept);
+}
+
 TEST(ImportSpriteSheetDialogFrame, FitsTheWindowWithTitleAndButtons)
 {
     QApplication& app = test::qtApp();
