@@ -16,6 +16,7 @@
 #include "app/MenuBarController.h"
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
+#include "canvas/CanvasViewModel.h"
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
 #include "formats/ArtworkFileCodec.h"
@@ -720,7 +721,14 @@ void openPieces(Script& script, PieceRun& run, const fs::path& file)
         run.canvas = canvas ? canvas->existingView() : nullptr;
         run.input = canvas ? canvas->input() : nullptr;
         run.app->mainWindow().activateWindow();
-        return run.canvas && run.input && QApplication::activeWindow() == &run.app->mainWindow();
+        if (!run.canvas || !run.input || QApplication::activeWindow() != &run.app->mainWindow()) return false;
+        // Zoomed in as a 32 x 32 artwork opens on a desktop window.
+        CanvasViewModel& model = window.session().canvasViewModel();
+        model.zoomLevel = 12;
+        model.panOffset = {0, 0};
+        model.flushDisplayState();
+        run.canvas->syncRendererViewState();
+        return true;
     });
 }
 
