@@ -670,6 +670,7 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
         auto caseSettings = makeSettings();
         caseSettings->setPersistSessionHistory(true);
         std::swap(settings, caseSettings);
+        fs::remove(savedFile()); // the last case's history is of another document
         Document document;
         {
             HistoryManager manager(*settings);
