@@ -136,7 +136,7 @@ void alignActiveLayer(EditorSession& session, AlignDirection direction)
     std::optional<Trace> after = artwork.activeCelIfExists(layerId);
 
     CommandStep step {"Align", "arrow.up.and.down.and.arrow.left.and.right", HistoryActionCategory::general,
-        HistoryPayload(HistoryPayload::Offset {index, from, *target})};
+        HistoryPayload(HistoryPayload::Offset {index, from, *target, frameIndex})};
     frame.write(std::move(artwork));
     frame.record(
         step, [frameId, layerId, before](EditorSession& s) { putCel(s, frameId, layerId, before); },

@@ -272,8 +272,8 @@ void HistoryDiskStore::clearAll()
 
 // ---- Saved history ---------------------------------------------------------
 
-void HistoryDiskStore::saveHistoryFile(
-    const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex, const Artwork& artwork) const
+void HistoryDiskStore::saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
+    const Artwork& artwork, std::vector<std::string> notKept) const
 {
     fs::create_directories(persistedHistoryDirectory());
     HistoryFileFormat::Header header;
@@ -288,6 +288,7 @@ void HistoryDiskStore::saveHistoryFile(
     header.baseSnapshotIncluded = false;
     header.currentIndex = currentIndex;
     header.documentDigest = fileDigest_;
+    header.notKept = std::move(notKept);
     const auto bytes = HistoryFileFormat::encode(header, entries);
     writeFileAtomically(historyFilePath(), bytes);
 }

@@ -61,10 +61,11 @@ public:
     bool isSpilled(std::int64_t index) const override { return spilledEntries_.contains(index); }
     std::int64_t currentMemoryUsage() const override { return currentMemoryUsage_; }
 
-    // Writes this document's saved history whole. Throws the error of the
-    // folder creation, the encoding or the write; the store does not change.
-    void saveHistoryFile(
-        const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex, const Artwork& artwork) const;
+    // Writes this document's saved history whole, with the names of the
+    // steps it does not keep. Throws the error of the folder creation, the
+    // encoding or the write; the store does not change.
+    void saveHistoryFile(const std::vector<SerializableHistoryEntry>& entries, std::int64_t currentIndex,
+        const Artwork& artwork, std::vector<std::string> notKept = {}) const;
     std::filesystem::path historyFilePath() const { return historyFilePath(documentID_); }
 
     // The SHA-256 of the artwork file as this editor last read or wrote it.

@@ -89,6 +89,19 @@ Bytes readStart(const std::filesystem::path& file, std::size_t count)
 
 } // namespace
 
+std::vector<std::string> boundedNotKept(std::vector<std::string> names)
+{
+    if (names.size() > maxNotKeptNames) names.resize(maxNotKeptNames);
+    for (auto& name : names) {
+        if (name.size() <= maxNotKeptNameBytes) continue;
+        // Cut before a character's continuation bytes, so the name stays UTF-8.
+        std::size_t end = maxNotKeptNameBytes;
+        while (end > 0 && (static_cast<std::uint8_t>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
+    return names;
+}
+
 Json encodeHeader(const Header& h)
 {
     JsonObjectWriter w;
@@ -103,6 +116,7 @@ Json encodeHeader(const Header& h)
         .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
         .setOptional("currentIndex", h.currentIndex)
         .setOptional("documentDigest", h.documentDigest);
+    if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
 }
 
@@ -121,6 +135,7 @@ Header decodeHeader(const Json& json)
     h.baseSnapshotIncluded = r.required<bool>("baseSnapshotIncluded");
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
+    if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;
 }
 

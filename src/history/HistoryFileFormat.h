@@ -46,9 +46,22 @@ struct Header {
     // SHA-256 (hex) of the artwork file the history was recorded against, so
     // it goes back only onto that exact content. Older files have none.
     std::optional<std::string> documentDigest;
+    // The names of the steps the history leaves out, for the History panel
+    // after reopening (its records are the steps that replay onto the
+    // document as saved). Every writer names them, none or more; a file
+    // without them (an earlier version's) cannot show that its steps replay.
+    std::optional<std::vector<std::string>> notKept;
 
     friend bool operator==(const Header&, const Header&) = default;
 };
+
+// How much of the note of steps not kept a file holds: names past the
+// count are dropped and longer names cut, by the writer and the reader alike.
+inline constexpr std::size_t maxNotKeptNames = 32;
+inline constexpr std::size_t maxNotKeptNameBytes = 200;
+// The header bytes the note can take at most (every byte escaped).
+inline constexpr std::size_t maxNotKeptHeaderBytes = maxNotKeptNames * (6 * maxNotKeptNameBytes + 3) + 16;
+std::vector<std::string> boundedNotKept(std::vector<std::string> names);
 
 struct DecodedHistoryFile {
     Header header;

@@ -49,6 +49,20 @@ void HistoryManager::setDiskStore(std::shared_ptr<HistorySpillStore> store)
     changed(Property::diskStore);
 }
 
+void HistoryManager::setLeftOutSteps(std::vector<std::string> names)
+{
+    if (names == leftOutSteps_) return;
+    willChange(Property::leftOutSteps);
+    leftOutSteps_ = std::move(names);
+    changed(Property::leftOutSteps);
+}
+
+void HistoryManager::noteChangeWithoutStep(std::int64_t position)
+{
+    const auto at = std::lower_bound(changesWithoutStep_.begin(), changesWithoutStep_.end(), position);
+    if (at == changesWithoutStep_.end() || *at != position) changesWithoutStep_.insert(at, position);
+}
+
 bool HistoryManager::isRecordingEnabled(HistoryActionCategory category) const
 {
     switch (category) {
@@ -93,6 +107,7 @@ void HistoryManager::dropTail(std::int64_t from)
         for (std::int64_t i = from; i < count; ++i) diskStore_->removeEntry(i);
     entries_.erase(entries_.begin() + from, entries_.end());
     setEntryCount();
+    std::erase_if(changesWithoutStep_, [from](std::int64_t p) { return p > from; });
     if (from < static_cast<std::int64_t>(serializablePayloads_.size()))
         serializablePayloads_.erase(serializablePayloads_.begin() + from, serializablePayloads_.end());
 }
@@ -104,6 +119,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         // The change stays in the document without a step; a later merge into
         // the last step would make its undo revert this change too.
         coalescingClosed_ = true;
+        noteChangeWithoutStep(currentIndex_);
         return;
     }
 
@@ -183,6 +199,13 @@ void HistoryManager::removeEntryAt(std::int64_t position)
     if (diskStore_) diskStore_->removeEntry(position);
     entries_.erase(entries_.begin() + position);
     setEntryCount();
+    // The pruned step's change stays in the document: past the oldest step,
+    // the steps on either side of it no longer meet.
+    for (auto& p : changesWithoutStep_)
+        if (p > position) --p;
+    changesWithoutStep_.erase(
+        std::unique(changesWithoutStep_.begin(), changesWithoutStep_.end()), changesWithoutStep_.end());
+    if (position > 0) noteChangeWithoutStep(position);
     if (position < static_cast<std::int64_t>(serializablePayloads_.size()))
         serializablePayloads_.erase(serializablePayloads_.begin() + position);
     if (diskStore_) {
@@ -292,6 +315,7 @@ void HistoryManager::replaceEntries(
     entries_.clear();
     setEntryCount();
     serializablePayloads_.clear();
+    changesWithoutStep_.clear();
     if (diskStore_) diskStore_->clearAll();
     for (auto& [entry, twin] : steps) {
         const std::int64_t size = twin.payload.estimatedByteSize();
@@ -312,6 +336,8 @@ void HistoryManager::clear()
     entries_.clear();
     setEntryCount();
     serializablePayloads_.clear();
+    changesWithoutStep_.clear();
+    setLeftOutSteps({});
     setInt(Property::currentIndex, currentIndex_, 0);
     setInt(Property::totalPrunedCount, totalPrunedCount_, 0);
     if (diskStore_) diskStore_->clearAll();

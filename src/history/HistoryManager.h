@@ -56,6 +56,7 @@ public:
         diskStore,
         baseSnapshotCounter,
         pendingStrokeRecordTail,
+        leftOutSteps,
     };
 
     // Which layer and frame a step addressed by position, by id. A step whose
@@ -256,6 +257,17 @@ public:
     bool canUndo() const { return currentIndex_ > 0 || !pendingStrokes_.empty(); }
     bool canRedo() const { return currentIndex_ < entryCount_; }
 
+    // Where the document changed without a step (an edit of a kind the
+    // settings do not record, or a step pruned from between others):
+    // positions of the history (values of currentIndex), ascending. A saved
+    // history cannot replay across them.
+    const std::vector<std::int64_t>& changesWithoutStep() const { return changesWithoutStep_; }
+    // What the saved history this one was restored from did not keep (the
+    // names of the steps left out, where undo and redo stop). Saved again
+    // with the history, so it stays with the file; cleared with the history.
+    const std::vector<std::string>& leftOutSteps() const { return leftOutSteps_; }
+    void setLeftOutSteps(std::vector<std::string> names);
+
     const std::function<void(std::int64_t)>& onActionRecorded() const { return onActionRecorded_; }
     void setOnActionRecorded(std::function<void(std::int64_t)> callback);
     const std::shared_ptr<HistorySpillStore>& diskStore() const { return diskStore_; }
@@ -282,6 +294,7 @@ private:
     void removeEntryAt(std::int64_t position);
     void setInt(Property property, std::int64_t& storage, std::int64_t value);
     void setEntryCount() { setInt(Property::entryCount, entryCount_, static_cast<std::int64_t>(entries_.size())); }
+    void noteChangeWithoutStep(std::int64_t position);
 
     AppSettings& settings_;
     StrokeServices services_;
@@ -297,6 +310,8 @@ private:
     std::int64_t editCount_ = 0;
     std::function<void(std::int64_t)> onActionRecorded_;
     std::vector<std::optional<SerializableHistoryEntry>> serializablePayloads_;
+    std::vector<std::int64_t> changesWithoutStep_;
+    std::vector<std::string> leftOutSteps_;
     std::shared_ptr<HistorySpillStore> diskStore_;
     std::int64_t baseSnapshotCounter_ = 0;
     std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;

@@ -28,11 +28,13 @@ public:
         std::vector<BoundingBoxDelta> undo;
         std::vector<BoundingBoxDelta> redo;
     };
-    // The whole RGBA content of a layer's cel in the active frame.
+    // The whole RGBA content of a layer's cel in a frame: the one named,
+    // else the active frame when the step was recorded (unknown later).
     struct FullBuffer {
         std::int64_t layerIndex = 0;
         std::vector<std::uint8_t> oldPixels;
         std::vector<std::uint8_t> newPixels;
+        std::optional<std::int64_t> frameIndex;
     };
     // JSON text of a structural edit, carried unchanged.
     struct Structural {
@@ -43,11 +45,12 @@ public:
         std::optional<Selection> oldSelection;
         std::optional<Selection> newSelection;
     };
-    // The position of a layer's cel before and after.
+    // The position of a layer's cel before and after; its frame as for FullBuffer.
     struct Offset {
         std::int64_t layerIndex = 0;
         Point oldPosition;
         Point newPosition;
+        std::optional<std::int64_t> frameIndex;
     };
     struct Tilemap {
         TilemapMutationDelta undo;

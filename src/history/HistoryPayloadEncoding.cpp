@@ -109,6 +109,20 @@ std::vector<BoundingBoxDelta> readDeltaList(ByteView bytes, std::size_t& offset)
     return out;
 }
 
+// The frame of a whole-cel step follows its fields; payloads of earlier
+// versions end before it (their frame is not known), and their readers
+// pass over it.
+void writeFrameIndex(Bytes& out, const std::optional<std::int64_t>& frameIndex)
+{
+    if (frameIndex) writeBig(out, fit<std::uint16_t>(*frameIndex, "frameIndex"));
+}
+
+std::optional<std::int64_t> readFrameIndex(ByteView bytes, std::size_t& offset)
+{
+    if (!has(bytes, offset, 2)) return std::nullopt;
+    return readBig<std::uint16_t>(bytes, offset);
+}
+
 } // namespace
 
 void writeBoundingBoxDelta(const BoundingBoxDelta& d, Bytes& out)
@@ -162,6 +176,7 @@ Bytes encodePayload(const HistoryPayload& payload)
         writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
         writePixelArray(out, c->oldPixels, "oldPixels");
         writePixelArray(out, c->newPixels, "newPixels");
+        writeFrameIndex(out, c->frameIndex);
     } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
         out = c->json;
     } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
@@ -172,6 +187,7 @@ Bytes encodePayload(const HistoryPayload& payload)
         writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
         for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y})
             writeBig(out, std::bit_cast<std::uint64_t>(v));
+        writeFrameIndex(out, c->frameIndex);
     } else if (const auto* c = payload.get<HistoryPayload::Tilemap>()) {
         JsonObjectWriter w;
         w.setJson("undo", tilemapDeltaJson(c->undo)).setJson("redo", tilemapDeltaJson(c->redo));
@@ -203,6 +219,7 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         c.layerIndex = readBig<std::uint16_t>(bytes, at);
         c.oldPixels = readPixelArray(bytes, at);
         c.newPixels = readPixelArray(bytes, at);
+        c.frameIndex = readFrameIndex(bytes, at);
         return c;
     }
     case HistoryPayload::structuralType:
@@ -219,6 +236,7 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         for (double& d : v) d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
         c.oldPosition = {v[0], v[1]};
         c.newPosition = {v[2], v[3]};
+        c.frameIndex = readFrameIndex(bytes, at);
         return c;
     }
     case HistoryPayload::tilemapType: {

@@ -12,6 +12,7 @@
 #include "history/SerializableHistoryEntry.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,34 @@ public:
 
     // The storable twins the history holds, in order.
     static std::vector<SerializableHistoryEntry> serializableEntries(const HistoryManager& manager);
+
+    // What a saved history keeps: the run of steps around the position that
+    // a reopened document can replay. Steps not kept (those without a
+    // payload, or with one that replays nothing of what they did) and
+    // changes made without a step shift and overwrite what the steps beside
+    // them name, so the run stops at them: undo and redo after reopening
+    // stop where they were, and the steps beyond them are left out.
+    struct KeptSteps {
+        std::vector<SerializableHistoryEntry> entries;
+        std::int64_t currentIndex = 0; // how many of entries are applied
+        // For the History panel after reopening: the names of what is not
+        // kept, those an earlier restore left out first.
+        std::vector<std::string> notKept;
+    };
+    static KeptSteps keptSteps(const HistoryManager& manager);
+    // The names keptSteps gives as not kept: those of the history's left-out
+    // steps, then stepsNotKept.
+    static std::vector<std::string> notKeptNames(const HistoryManager& manager);
+    // The names of this history's own steps and edits a saved history
+    // cannot keep, in history order, each once.
+    static std::vector<std::string> stepsNotKept(const HistoryManager& manager);
+    // The part of a saved history (entries with `index` of them applied,
+    // and the note it was saved with) that replays onto the document it was
+    // saved with, which has `frameCount` frames: a whole-cel step that does
+    // not name its frame is known to meet its cel only in a one-frame
+    // document.
+    static KeptSteps replayableSteps(const std::vector<SerializableHistoryEntry>& entries, std::int64_t index,
+        std::vector<std::string> notKept, std::int64_t frameCount);
 
     // How many applied steps have a twin: the position within the storable
     // list that matches the history's position, so that undone steps are

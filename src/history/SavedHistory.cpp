@@ -76,6 +76,19 @@ std::int64_t appliedCount(const HistoryFileFormat::DecodedHistoryFile& decoded)
     return index && *index >= 0 && *index <= all ? *index : all;
 }
 
+// Rebuilds the part of a read history that replays onto the document, and
+// keeps the note of what it leaves out; whether any step came back.
+bool installReplayable(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
+    const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork)
+{
+    auto kept = HistoryRestore::replayableSteps(decoded.entries, appliedCount(decoded),
+        decoded.header.notKept.value_or(std::vector<std::string> {}),
+        static_cast<std::int64_t>(getArtwork().frames.size()));
+    HistoryRestore::restoreEntries(manager, kept.entries, kept.currentIndex, updateArtwork, getArtwork);
+    manager.setLeftOutSteps(HistoryFileFormat::boundedNotKept(std::move(kept.notKept)));
+    return !kept.entries.empty();
+}
+
 std::shared_ptr<HistoryDiskStore> diskStoreOf(const HistoryManager& manager)
 {
     return std::dynamic_pointer_cast<HistoryDiskStore>(manager.diskStore());
@@ -92,8 +105,8 @@ HistoryFileFormat::ReadLimits SavedHistory::readLimits(
     limits.maxPayloadBytes = static_cast<std::size_t>(std::min<std::uint64_t>(payload, SIZE_MAX));
     limits.maxTotalPayloadBytes = std::min(saturatingMultiply(limits.maxEntries, payload), memoryCeiling);
     limits.maxTilePixels = std::min(limits.maxTilePixels, tilePixelBound(artwork, limits.maxEntries));
-    // The header names every layer once.
-    limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size();
+    // The header names every layer once, and what the history left out.
+    limits.maxHeaderBytes = 4096 + 64 * artwork.layers.size() + HistoryFileFormat::maxNotKeptHeaderBytes;
     // LZFSE stores what does not shrink in raw blocks, a few bytes more.
     const std::uint64_t record = saturatingAdd(recordOverhead, saturatingAdd(payload, payload / 64 + 64));
     limits.maxFileBytes = std::min(
@@ -116,13 +129,14 @@ bool SavedHistory::saveHistory(HistoryManager& manager, const Artwork& artwork)
     const auto store = diskStoreOf(manager);
     if (!store) return false;
     manager.flushPendingStrokes();
-    const auto entries = HistoryRestore::serializableEntries(manager);
-    if (entries.empty()) {
+    auto kept = HistoryRestore::keptSteps(manager);
+    // With nothing to bring back and nothing to tell, no file.
+    if (kept.entries.empty() && kept.notKept.empty()) {
         HistoryDiskStore::deleteHistoryFile(store->documentID());
         return false;
     }
     try {
-        store->saveHistoryFile(entries, HistoryRestore::serializableCurrentIndex(manager), artwork);
+        store->saveHistoryFile(kept.entries, kept.currentIndex, artwork, std::move(kept.notKept));
         return true;
     } catch (const std::exception&) {
         // The document itself was saved; its history simply does not outlive it.
@@ -162,19 +176,27 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
         if (decoded.header.documentDigest && decoded.header.documentDigest != store->fileDigest())
             throw HistoryFileError::incompatibleDocument();
     } catch (const HistoryFileError& refusal) {
+        if (!decoded.entries.empty()) manager.setLeftOutSteps({"the saved steps, made on another version of the file"});
         return {false, refusal};
+    }
+    if (!decoded.header.notKept) {
+        // An earlier version's history names nothing it left out, so its
+        // steps cannot be shown to meet what they were recorded on: none
+        // comes back, and the panel says so.
+        if (!decoded.entries.empty()) manager.setLeftOutSteps({"the steps an earlier version saved"});
+        return {};
     }
 
     // The file stays: it is the history of the file as saved, and this run's
     // changes may yet be discarded. The next save replaces it.
-    HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
-    return {true, std::nullopt};
+    return {installReplayable(manager, decoded, updateArtwork, getArtwork), std::nullopt};
 }
 
 void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork, const fs::path& file)
 {
     manager.flushPendingStrokes();
-    const auto entries = HistoryRestore::serializableEntries(manager);
+    auto kept = HistoryRestore::keptSteps(manager);
+    const auto& entries = kept.entries;
     HistoryFileFormat::Header header;
     const auto store = diskStoreOf(manager);
     header.documentID = store ? store->documentID() : artwork.id;
@@ -186,7 +208,8 @@ void SavedHistory::exportHistory(HistoryManager& manager, const Artwork& artwork
     header.createdAt = Date::now();
     header.entryCount = static_cast<std::int64_t>(entries.size());
     header.baseSnapshotIncluded = !entries.empty() && entries.front().payload.is<HistoryPayload::BaseSnapshot>();
-    header.currentIndex = HistoryRestore::serializableCurrentIndex(manager);
+    header.currentIndex = kept.currentIndex;
+    header.notKept = std::move(kept.notKept);
     writeFileAtomically(file, HistoryFileFormat::encode(header, entries));
 }
 
@@ -197,7 +220,10 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     // this one: as many records as any history can keep.
     const auto decoded = HistoryFileFormat::decodeFile(file, readLimits(getArtwork(), settingRanges::undoLimit.upper));
     checkCompatible(decoded.header, getArtwork());
-    HistoryRestore::restoreEntries(manager, decoded.entries, appliedCount(decoded), updateArtwork, getArtwork);
+    // An earlier version's file cannot show that its steps meet this
+    // document; refused, the history stays as it is.
+    if (!decoded.header.notKept && !decoded.entries.empty()) throw HistoryFileError::incompatibleDocument();
+    installReplayable(manager, decoded, updateArtwork, getArtwork);
 }
 
 void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile,

@@ -7,7 +7,10 @@
 // export and import of a whole history file.
 //
 // A saved history goes back only into the document it was saved from: the
-// canvas size, the layer ids in order and the frame count must match.
+// canvas size, the layer ids in order and the frame count must match. It
+// holds only the steps that replay onto that document (see
+// HistoryRestore::keptSteps) and names those it left out; the reopened
+// history keeps that note, shows it and saves it again.
 
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryFileError.h"
@@ -55,8 +58,10 @@ public:
         const HistoryManager::GetArtwork& getArtwork, const HistoryFileFormat::ReadLimits& limits = {});
 
     // The second half of a restore whose file was read elsewhere (off the
-    // main thread): refuses a history of another document, else rebuilds it
-    // (the file stays).
+    // main thread): refuses a history of another document, else rebuilds
+    // the steps of it that replay (the file stays). A refused history, or
+    // one of an earlier version that names nothing it left out, brings back
+    // no step; the history's note then says why.
     static RestoreResult installHistory(HistoryManager& manager, const HistoryFileFormat::DecodedHistoryFile& decoded,
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 
@@ -66,7 +71,8 @@ public:
 
     // Replaces the history by the steps of a history file. Throws the
     // reader's error, or HistoryFileError::incompatibleDocument when the file
-    // does not fit the document; the history is unchanged then.
+    // does not fit the document or, written by an earlier version, cannot
+    // show that its steps do; the history is unchanged then.
     static void importHistory(HistoryManager& manager, const std::filesystem::path& file,
         const HistoryManager::UpdateArtwork& updateArtwork, const HistoryManager::GetArtwork& getArtwork);
 

@@ -40,15 +40,15 @@ protected:
     {
         return HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(documentFile));
     }
-    // Three dots with a payload-less step between the first two, the last one undone.
+    // A payload-less step, then three dots, the last one undone.
     void editAndSave(Document& document)
     {
         HistoryManager manager(*settings);
         ASSERT_FALSE(open(manager, document).restored);
-        document.stroke(manager, 0, "Dot 0");
         manager.record(
             "Rename Layer", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {},
             [] {});
+        document.stroke(manager, 0, "Dot 0");
         document.stroke(manager, 1, "Dot 1");
         document.stroke(manager, 2, "Dot 2");
         manager.undo();
@@ -567,3 +567,267 @@ TEST_F(HistoryRestoreTest, SavedPositionCountsOnlyStepsWithPayloads)
 }
 
 } // namespace
+
+namespace {
+
+// What one save kept of a history, and what its reopening brought back.
+struct SavedAndReopened {
+    std::vector<std::string> saved; // the names of the file's steps
+    std::optional<std::int64_t> savedIndex;
+    std::optional<std::vector<std::string>> notKept;
+    std::vector<std::string> reopened; // the names of the reopened history's steps
+    std::int64_t reopenedIndex = 0;
+    std::vector<std::string> leftOut;
+};
+
+std::vector<std::string> namesOf(const std::vector<SerializableHistoryEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.actionName);
+    return names;
+}
+
+std::vector<std::string> namesOf(const HistoryManager& manager)
+{
+    std::vector<std::string> names;
+    for (const auto& e : manager.entries()) names.push_back(e.actionName);
+    return names;
+}
+
+} // namespace
+
+// The saved history holds the run of steps around the position that replays
+// onto the document as saved: a step without a payload, or a change made
+// without any step, ends it, and its name goes with the file instead.
+TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
+{
+    const auto rename = [](HistoryManager& manager) {
+        manager.record(
+            "Rename Layer", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {},
+            [] {});
+    };
+    const auto select = [](HistoryManager& manager) {
+        manager.record(
+            "Select", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt,
+            HistoryPayload(HistoryPayload::SelectionChange {}), [] {}, [] {});
+    };
+    const struct {
+        const char* name;
+        std::function<void(HistoryManager&, Document&, AppSettings&)> edit;
+        std::vector<std::string> kept;
+        std::int64_t index;
+        std::vector<std::string> notKept;
+    } cases[] = {
+        {"a step without a payload before the position",
+            [&](HistoryManager& m, Document& d, AppSettings&) {
+                d.stroke(m, 0, "Dot 0");
+                rename(m);
+                d.stroke(m, 1, "Dot 1");
+                d.stroke(m, 2, "Dot 2");
+                m.undo();
+            },
+            {"Dot 1", "Dot 2"}, 1, {"Rename Layer"}},
+        {"one after it, undone",
+            [&](HistoryManager& m, Document& d, AppSettings&) {
+                d.stroke(m, 0, "Dot 0");
+                rename(m);
+                d.stroke(m, 1, "Dot 1");
+                m.jump(1);
+            },
+            {"Dot 0"}, 1, {"Rename Layer"}},
+        {"the position right after it",
+            [&](HistoryManager& m, Document& d, AppSettings&) {
+                d.stroke(m, 0, "Dot 0");
+                rename(m);
+                d.stroke(m, 1, "Dot 1");
+                m.undo();
+            },
+            {"Dot 1"}, 0, {"Rename Layer"}},
+        {"an edit of a kind not recorded",
+            [&](HistoryManager& m, Document& d, AppSettings& s) {
+                d.stroke(m, 0, "Dot 0");
+                s.setHistoryRecordPixelChanges(false);
+                d.stroke(m, 1, "Unrecorded");
+                s.setHistoryRecordPixelChanges(true);
+                d.stroke(m, 2, "Dot 2");
+            },
+            {"Dot 2"}, 1, {"edits with no undo step"}},
+        {"a step pruned from between others",
+            [&](HistoryManager& m, Document& d, AppSettings& s) {
+                s.setMaxHistoryActions(3);
+                s.setHistoryPruningEnabled(true);
+                d.stroke(m, 0, "Dot 0");
+                select(m);
+                d.stroke(m, 1, "Dot 1");
+                d.stroke(m, 2, "Dot 2");
+            },
+            {"Dot 1", "Dot 2"}, 2, {"edits with no undo step"}},
+        {"every step kept", [&](HistoryManager& m, Document& d, AppSettings&) { d.stroke(m, 0, "Dot 0"); }, {"Dot 0"},
+            1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto caseSettings = makeSettings();
+        caseSettings->setPersistSessionHistory(true);
+        std::swap(settings, caseSettings);
+        fs::remove(savedFile()); // the last case's history is of another document
+        Document document;
+        {
+            HistoryManager manager(*settings);
+            ASSERT_FALSE(open(manager, document).restored);
+            c.edit(manager, document, *settings);
+            SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+        }
+        const auto saved = decodeHistoryFile(savedFile());
+        EXPECT_EQ(namesOf(saved.entries), c.kept);
+        EXPECT_EQ(saved.header.currentIndex, c.index);
+        EXPECT_EQ(saved.header.notKept, c.notKept);
+
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        open(manager, reopened);
+        EXPECT_EQ(namesOf(manager), c.kept);
+        EXPECT_EQ(manager.currentIndex(), c.index);
+        EXPECT_EQ(manager.leftOutSteps(), c.notKept);
+        // Undo and redo to either end replay the kept steps only.
+        manager.jump(0);
+        manager.jump(manager.entryCount());
+        manager.jump(c.index);
+        const auto now = reopened.artwork.frames[0].trace(reopened.artwork.layers[0].id)->image.pixels();
+        const auto was = document.artwork.frames[0].trace(document.artwork.layers[0].id)->image.pixels();
+        EXPECT_TRUE(std::equal(now.begin(), now.end(), was.begin(), was.end()));
+        std::swap(settings, caseSettings);
+    }
+}
+
+// Reopened, the history keeps the names of the steps the file left out and
+// saves them again, so the note stays with the file until the history is
+// cleared; with nothing kept and nothing to tell, the file goes.
+TEST_F(SavedHistoryTest, TheNoteOfWhatWasNotKeptStaysWithTheFile)
+{
+    Document document;
+    {
+        HistoryManager manager(*settings);
+        open(manager, document);
+        document.stroke(manager, 0, "Dot 0");
+        manager.record(
+            "Merge Down", "arrow.down", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {},
+            [] {});
+        SavedHistory::documentSaved(manager, document.artwork, documentFile, *settings);
+    }
+    auto saved = decodeHistoryFile(savedFile());
+    EXPECT_TRUE(saved.entries.empty());
+    EXPECT_EQ(saved.header.notKept, std::vector<std::string> {"Merge Down"});
+
+    for (int reopening = 0; reopening < 2; ++reopening) {
+        SCOPED_TRACE(reopening);
+        HistoryManager manager(*settings);
+        Document reopened;
+        reopened.artwork = document.artwork;
+        open(manager, reopened);
+        EXPECT_EQ(manager.entryCount(), 0);
+        EXPECT_EQ(manager.leftOutSteps(), std::vector<std::string> {"Merge Down"});
+        SavedHistory::documentSaved(manager, reopened.artwork, documentFile, *settings);
+        EXPECT_EQ(decodeHistoryFile(savedFile()).header.notKept, std::vector<std::string> {"Merge Down"});
+    }
+
+    HistoryManager manager(*settings);
+    Document reopened;
+    reopened.artwork = document.artwork;
+    open(manager, reopened);
+    manager.clear();
+    EXPECT_TRUE(manager.leftOutSteps().empty());
+    SavedHistory::documentSaved(manager, reopened.artwork, documentFile, *settings);
+    EXPECT_FALSE(fs::exists(savedFile()));
+}
+
+// A history saved by an earlier version names nothing it left out, so none
+// of its steps can be shown to meet what it was recorded on: reopening
+// brings back no step (the file stays) and the note says why; importing it
+// is refused and the history stays as it was.
+TEST_F(SavedHistoryTest, AnEarlierVersionsHistoryBringsBackNoStepAndSaysWhy)
+{
+    Document document;
+    editAndSave(document);
+    auto earlier = decodeHistoryFile(savedFile());
+    ASSERT_FALSE(earlier.entries.empty());
+    earlier.header.notKept.reset();
+    writeFileAtomically(savedFile(), HistoryFileFormat::encode(earlier.header, earlier.entries));
+
+    Document reopened;
+    reopened.artwork = document.artwork;
+    HistoryManager manager(*settings);
+    const auto result = open(manager, reopened);
+    EXPECT_FALSE(result.restored);
+    EXPECT_EQ(manager.entryCount(), 0);
+    EXPECT_EQ(manager.leftOutSteps(), std::vector<std::string> {"the steps an earlier version saved"});
+    EXPECT_TRUE(fs::exists(savedFile()));
+
+    HistoryManager mine(*settings);
+    reopened.stroke(mine, 0, "Mine");
+    try {
+        SavedHistory::importHistory(mine, savedFile(), reopened.updater(), reopened.getter());
+        ADD_FAILURE() << "an earlier version's history was imported";
+    } catch (const HistoryFileError& error) {
+        EXPECT_EQ(error.kind(), HistoryFileError::Kind::incompatibleDocument);
+    }
+    EXPECT_EQ(namesOf(mine), std::vector<std::string> {"Mine"});
+}
+
+// A whole-cel step (a moved selection's pixels, a cel's position) names its
+// frame: restored, it acts on that cel whichever frame is shown. One of an
+// earlier version names none: it is known to meet its cel only in a
+// one-frame document, and is left out of any other.
+TEST_F(HistoryRestoreTest, AWholeCelStepActsOnTheFrameItNamesOrIsLeftOut)
+{
+    const std::vector<std::uint8_t> oldPixels(8 * 2 * 4, 0), newPixels(8 * 2 * 4, 0x7F);
+    HistoryPayload::FullBuffer named {0, oldPixels, newPixels, 1};
+    // The frame survives the payload's coding; an earlier payload ends before it.
+    const auto bytes = HistoryFileFormat::encodePayload(named);
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, bytes)
+                  .get<HistoryPayload::FullBuffer>()
+                  ->frameIndex,
+        std::optional<std::int64_t>(1));
+    const auto earlier = std::vector<std::uint8_t>(bytes.begin(), bytes.end() - 2);
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, earlier)
+                  .get<HistoryPayload::FullBuffer>()
+                  ->frameIndex,
+        std::nullopt);
+    HistoryPayload::Offset moved {0, {0, 0}, {2, 1}, 1};
+    const auto offsetBytes = HistoryFileFormat::encodePayload(moved);
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::offsetType, offsetBytes)
+                  .get<HistoryPayload::Offset>()
+                  ->frameIndex,
+        std::optional<std::int64_t>(1));
+
+    document.artwork.insertFrame(1, 100);
+    Trace cel;
+    cel.image = PixelBuffer(8, 2);
+    document.artwork.frames[1].traces[document.artwork.layers[0].id] = cel;
+    document.artwork.activeFrameIndex = 0;
+    const auto pixelsOf = [&](int frame) {
+        const auto pixels
+            = document.artwork.frames[std::size_t(frame)].trace(document.artwork.layers[0].id)->image.pixels();
+        return std::vector<std::uint8_t>(pixels.begin(), pixels.end());
+    };
+    const auto frame0 = pixelsOf(0);
+
+    SerializableHistoryEntry step = makeEntry("Move");
+    step.payload = named;
+    HistoryRestore::restoreEntries(manager, {step}, 0, document.updater(), document.getter());
+    manager.redo();
+    EXPECT_EQ(pixelsOf(0), frame0);
+    EXPECT_EQ(pixelsOf(1), newPixels);
+    manager.undo();
+    EXPECT_EQ(pixelsOf(1), oldPixels);
+
+    SerializableHistoryEntry unnamed = makeEntry("Move");
+    unnamed.payload = HistoryPayload::FullBuffer {0, oldPixels, newPixels, std::nullopt};
+    SerializableHistoryEntry dot = makeEntry("Dot");
+    const auto kept = HistoryRestore::replayableSteps({unnamed, dot}, 2, {"Merge Down"}, 2);
+    EXPECT_EQ(namesOf(kept.entries), std::vector<std::string> {"Dot"});
+    EXPECT_EQ(kept.currentIndex, 1);
+    EXPECT_EQ(kept.notKept, (std::vector<std::string> {"Merge Down", "Move"}));
+    EXPECT_EQ(HistoryRestore::replayableSteps({unnamed, dot}, 2, {}, 1).entries.size(), 2u);
+}

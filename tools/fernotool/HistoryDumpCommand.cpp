@@ -41,6 +41,13 @@ int run(const ferno::tool::Args& args)
               << "entries " << file.entries.size() << " (header says " << h.entryCount << "), current index "
               << (h.currentIndex ? std::to_string(*h.currentIndex) : std::string("none")) << ", base snapshot "
               << (h.baseSnapshotIncluded ? "yes" : "no") << "\n";
+    if (!h.notKept) {
+        std::cout << "not kept: not recorded (an earlier version's file)\n";
+    } else {
+        std::cout << "not kept:";
+        for (const auto& name : *h.notKept) std::cout << " \"" << name << "\"";
+        std::cout << (h.notKept->empty() ? " none\n" : "\n");
+    }
     for (std::size_t i = 0; i < file.entries.size(); ++i) {
         const auto& e = file.entries[i];
         const auto encoded = ferno::HistoryFileFormat::encodePayload(e.payload);

@@ -3,6 +3,7 @@
 #include "base/DecimalText.h"
 #include "export/TimelapseRecorder.h"
 #include "history/HistoryManager.h"
+#include "history/HistoryRestore.h"
 #include "settings/AppSettings.h"
 #include "shell/MenuModel.h"
 
@@ -51,7 +52,7 @@ void HistoryPanelModel::historyChanged(int property)
         if (n < threshold && hiddenCount() > 0)
             visibleOlderCount_ = std::max(visibleOlderCount_ + pageSize, history_.entryCount() - n + 5);
     } else if (p != HistoryManager::Property::totalPrunedCount && p != HistoryManager::Property::revision
-        && p != HistoryManager::Property::diskStore) {
+        && p != HistoryManager::Property::diskStore && p != HistoryManager::Property::leftOutSteps) {
         return;
     }
     changed();
@@ -153,17 +154,15 @@ std::optional<std::string> HistoryPanelModel::memoryText() const
 std::optional<std::string> HistoryPanelModel::notKeptText() const
 {
     if (!services_.settings || !services_.settings->persistSessionHistory()) return std::nullopt;
-    const auto& entries = history_.entries();
-    const auto& twins = history_.serializablePayloads();
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (i < twins.size() && twins[i]) continue;
-        if (std::find(names.begin(), names.end(), entries[i].actionName) == names.end())
-            names.push_back(entries[i].actionName);
-    }
+    const auto names = HistoryRestore::notKeptNames(history_);
     if (names.empty()) return std::nullopt;
     std::string text = "Not kept with the file: ";
     for (std::size_t i = 0; i < names.size(); ++i) text += (i ? ", " : "") + names[i];
+    // Steps of this session stop undo once the file is reopened; those an
+    // earlier reopening left out stop it now.
+    text += HistoryRestore::stepsNotKept(history_).empty() ? ". Undo and redo stop at "
+                                                           : ". After reopening, undo and redo stop at ";
+    text += names.size() == 1 ? "it." : "them.";
     return text;
 }
 

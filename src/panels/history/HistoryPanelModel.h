@@ -77,9 +77,11 @@ public:
     std::string positionText() const;
     // The spill store's memory use while the preference asks for it.
     std::optional<std::string> memoryText() const;
-    // While the history is kept with the saved file: the kinds of listed
-    // step that are not, by name in history order ("Not kept with the
-    // file: Add Text Layer, Type text"); none when every step is kept.
+    // While the history is kept with the saved file: the kinds of step that
+    // are not, by name in history order, those an earlier reopening left out
+    // first, and where undo stops for them ("Not kept with the file: Add
+    // Text Layer, Type text. After reopening, undo and redo stop at
+    // them."); none when every step is kept.
     std::optional<std::string> notKeptText() const;
 
     Button recordButton() const;

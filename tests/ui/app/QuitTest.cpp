@@ -39,6 +39,9 @@
 #include "ui/window/DocumentTabStrip.h"
 #include "ui/window/SessionCanvas.h"
 #include "ui/window/MainWindow.h"
+#include "commands/LayerRowCommands.h"
+#include "model/PixelWrite.h"
+#include "timeline/TimelineToolbarActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1367,6 +1370,15 @@ std::int64_t savedHistoryEntries(const fs::path& file)
     return static_cast<std::int64_t>(HistoryFileFormat::decodeFile(saved).entries.size());
 }
 
+// The History panel's note of the steps not kept with the file; none while hidden.
+std::optional<std::string> notKeptNote(const ProgramRun& run)
+{
+    auto* label = run.app->mainWindow().findChild<QLabel*>(QStringLiteral("historyNotKept"));
+    if (!label) return std::string("(no such label)");
+    if (label->isHidden()) return std::nullopt;
+    return label->text().toStdString();
+}
+
 // Five strokes saved with their history; reopened, jumped back to
 // "Original" and quit with Don't Save: the file and the history saved with
 // it are as they were, and the next opening lists the five strokes again.
@@ -1412,21 +1424,17 @@ TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
     });
 }
 
-// A text typed and a stroke, saved with the history: the History panel
-// says which listed steps the file will not bring back, and the reopened
-// history is the kept steps, the panel then saying nothing.
+// A stroke and a text typed, saved with the history: the History panel
+// says which steps the file will not bring back and that undo stops at
+// them once reopened. The stroke before them cannot be shown to replay onto
+// the reopened document, so the reopened history is empty, and the panel
+// still says why.
 TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
 {
     test::qtApp();
     ProgramHome home;
     persistHistory(home);
     const fs::path file = writeSpriteFile(home);
-    const auto notKept = [](const ProgramRun& run) -> std::optional<std::string> {
-        auto* label = run.app->mainWindow().findChild<QLabel*>(QStringLiteral("historyNotKept"));
-        if (!label) return std::string("(no such label)");
-        if (label->isHidden()) return std::nullopt;
-        return label->text().toStdString();
-    };
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("a stroke", [&] {
@@ -1444,22 +1452,231 @@ TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
         script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
         script.add("the panel's statement", [&] {
             EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke", "Add Text Layer", "Type text"}));
-            EXPECT_EQ(notKept(run), "Not kept with the file: Add Text Layer, Type text");
+            EXPECT_EQ(notKeptNote(run),
+                "Not kept with the file: Add Text Layer, Type text. After reopening, undo and redo stop at them.");
             return true;
         });
         saveWithCtrlS(script, run);
     });
-    EXPECT_EQ(savedHistoryEntries(file), 1);
+    EXPECT_EQ(savedHistoryEntries(file), 0);
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
-        script.add("the kept step comes back", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("the saved history is read", [&] { return notKeptNote(run).has_value(); });
         script.add("as the panel said", [&] {
-            EXPECT_EQ(run.steps(), (std::vector<std::string> {"Pencil Stroke"}));
+            EXPECT_EQ(run.steps(), std::vector<std::string> {});
             EXPECT_EQ(run.state->shownArtwork().layers.size(), 2u);
-            EXPECT_EQ(notKept(run), std::nullopt);
+            EXPECT_EQ(
+                notKeptNote(run), "Not kept with the file: Add Text Layer, Type text. Undo and redo stop at them.");
             return true;
         });
     });
+}
+
+// Every pixel of every cel of a saved file, packed, by layer name and frame.
+using CelPixels = std::map<std::pair<std::string, int>, std::vector<std::uint32_t>>;
+
+CelPixels savedPixels(const fs::path& file)
+{
+    Artwork artwork = ArtworkFileCodec::standard().decode(fileBytes(file));
+    CelPixels cels;
+    for (int f = 0; f < static_cast<int>(artwork.frames.size()); ++f) {
+        artwork.activeFrameIndex = f;
+        for (const auto& layer : artwork.layers) {
+            auto& pixels = cels[{layer.name, f}];
+            for (int y = 0; y < artwork.height; ++y)
+                for (int x = 0; x < artwork.width; ++x) {
+                    const PixelColor c = artwork.pixel(layer.id, x, y);
+                    pixels.push_back(
+                        std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a);
+                }
+        }
+    }
+    return cels;
+}
+
+int paintedCount(const std::vector<std::uint32_t>& pixels)
+{
+    return static_cast<int>(
+        std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) != 0; }));
+}
+
+// "Sprite.frn": a 16 x 16 artwork of the named layers (bottom first) over
+// `frames` frames, the given layer and frame active; a layer `fill` gives
+// a colour is filled with it in every frame (its shade told by the frame),
+// so a write into another layer or frame shows; the others have empty cels.
+fs::path writeLayeredSprite(ProgramHome& home, const std::vector<std::string>& names, int activeLayer, int frames,
+    int activeFrame, const std::function<std::optional<PixelColor>(int layer, int frame)>& fill)
+{
+    Artwork artwork = Artwork::make(16, 16);
+    artwork.layers[0].name = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i) artwork.addLayer(names[i]);
+    for (int f = 1; f < frames; ++f) artwork.insertFrame(f, 100);
+    for (int f = 0; f < frames; ++f) {
+        artwork.activeFrameIndex = f;
+        for (int l = 0; l < static_cast<int>(names.size()); ++l) {
+            const auto color = fill(l, f);
+            if (!color) {
+                // An empty cel, as a new layer has.
+                Trace cel;
+                cel.image = PixelBuffer(16, 16);
+                artwork.frames[std::size_t(f)].traces[artwork.layers[std::size_t(l)].id] = cel;
+                continue;
+            }
+            std::vector<PixelWrite> batch;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) batch.push_back({x, y, *color});
+            artwork.setPixels(l, batch);
+        }
+    }
+    artwork.activeFrameIndex = activeFrame;
+    artwork.activeLayerIndex = activeLayer;
+    const fs::path file = home.file("Sprite.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(artwork));
+    return file;
+}
+
+void pressKeys(Script& script, ProgramRun& run, const std::string& name, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    script.add(name, [&run, key, modifiers] {
+        QTest::keyClick(run.canvas, key, modifiers);
+        return true;
+    });
+}
+
+// Reopened with the history kept: waits for the saved history to be read
+// (a restored step, or the panel's note of what the file did not keep),
+// then undoes and redoes as a user would and saves; every cel of the file
+// must be as it was saved, and the panel must have said why.
+void reopenUndoRedoAndSave(const fs::path& file, const std::string& note)
+{
+    const CelPixels saved = savedPixels(file);
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the saved history is read",
+            [&] { return run.state->historyManager().entryCount() > 0 || notKeptNote(run).has_value(); });
+        script.add("the panel's note", [&] {
+            EXPECT_EQ(notKeptNote(run), note);
+            return true;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        pressKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("the note stays", [&] {
+            EXPECT_EQ(notKeptNote(run), note);
+            return true;
+        });
+        script.add("Ctrl+S", [&] {
+            // A document that undo left as it was has nothing to save.
+            QTest::keyClick(run.canvas, Qt::Key_S, Qt::ControlModifier);
+            return true;
+        });
+        script.add("saved", [&] { return !run.state->isSaving() && !run.state->isDirty(); });
+    });
+    const CelPixels after = savedPixels(file);
+    ASSERT_EQ(after.size(), saved.size());
+    for (const auto& [cel, pixels] : saved) {
+        const auto it = after.find(cel);
+        ASSERT_NE(it, after.end()) << cel.first << " frame " << cel.second + 1;
+        ASSERT_EQ(it->second.size(), pixels.size());
+        int changed = 0;
+        for (std::size_t i = 0; i < pixels.size(); ++i) changed += it->second[i] != pixels[i];
+        EXPECT_EQ(changed, 0) << "pixels written into " << cel.first << ", frame " << cel.second + 1 << " ("
+                              << paintedCount(it->second) << " painted, was " << paintedCount(pixels) << ")";
+    }
+}
+
+// Base, Paint (active, filled) and Top (empty): a stroke on Paint, Merge
+// Down, saved and reopened. The stroke named Paint by its place, which Top
+// holds since the merge: undo and redo after reopening must write nothing
+// there, and the panel says where undo stops.
+TEST(SavedHistoryReopen, AMergeDownBeforeTheSaveStopsUndoInsteadOfWritingIntoTheLayerAbove)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeLayeredSprite(home, {"Base", "Paint", "Top"}, 1, 1, 0, [](int layer, int) {
+        return layer == 2 ? std::nullopt : std::optional(PixelColor {std::uint8_t(60 + 90 * layer), 90, 160, 255});
+    });
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("a pencil drag on Paint", [&] {
+            run.stroke(0);
+            return true;
+        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        pressKeys(script, run, "Ctrl+E", Qt::Key_E, Qt::ControlModifier);
+        script.add("merged down", [&] { return run.state->shownArtwork().layers.size() == 2; });
+        saveWithCtrlS(script, run);
+    });
+    const CelPixels merged = savedPixels(file);
+    ASSERT_EQ(merged.size(), 2u);
+    ASSERT_TRUE(merged.contains({"Top", 0}));
+    EXPECT_EQ(paintedCount(merged.at({"Top", 0})), 0);
+
+    reopenUndoRedoAndSave(file, "Not kept with the file: Merge Down. Undo and redo stop at it.");
+}
+
+// A dot, then Flip Horizontal, saved and reopened: the dot's step names the
+// place the dot had before the flip. Undo must not clear that place (nor
+// leave the dot), redo must not draw a second dot there.
+TEST(SavedHistoryReopen, AFlipBeforeTheSaveStopsUndoInsteadOfDrawingWhereTheDotWas)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("a pencil dot left of the middle", [&] {
+            run.click(run.middle(-120, -60));
+            return true;
+        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("Artwork > Flip Horizontal", [&] {
+            QAction* flip = run.app->menus()->action("artwork.flipHorizontal");
+            if (!flip || !flip->isEnabled()) return false;
+            flip->trigger();
+            return true;
+        });
+        script.add("flipped", [&] { return run.state->historyManager().entryCount() == 2; });
+        saveWithCtrlS(script, run);
+    });
+    ASSERT_EQ(paintedPixels(file), 1);
+
+    reopenUndoRedoAndSave(file, "Not kept with the file: Flip Horizontal. Undo and redo stop at it.");
+    EXPECT_EQ(paintedPixels(file), 1);
+}
+
+// One layer over three frames, each filled with its own shade: a stroke on
+// frame 2, then Link on frame 1 (every frame a copy of frame 1), saved and
+// reopened. Undoing the stroke would write frame 2's old picture into the
+// linked cel of all three frames.
+TEST(SavedHistoryReopen, ALinkBeforeTheSaveStopsUndoInsteadOfWritingIntoEveryLinkedFrame)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeLayeredSprite(home, {"Paint"}, 0, 3, 1, [](int, int frame) {
+        return std::optional(PixelColor {std::uint8_t(60 + 70 * frame), 120, 200, 255});
+    });
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("a stroke on frame 2", [&] {
+            EXPECT_EQ(run.state->shownArtwork().activeFrameIndex, 1);
+            run.stroke(0);
+            return true;
+        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        script.add("frame 1, Link", [&] {
+            EditorSession& session = run.app->windows().front()->session();
+            showFrameInDocument(session, 0);
+            EXPECT_TRUE(toggleLinkFromRow(session, 0));
+            return true;
+        });
+        script.add("linked", [&] { return run.state->historyManager().entryCount() == 2; });
+        saveWithCtrlS(script, run);
+    });
+    const CelPixels linked = savedPixels(file);
+    ASSERT_EQ(linked.size(), 3u);
+    EXPECT_EQ(linked.at({"Paint", 1}), linked.at({"Paint", 0}));
+    EXPECT_EQ(linked.at({"Paint", 2}), linked.at({"Paint", 0}));
+
+    reopenUndoRedoAndSave(file, "Not kept with the file: Link Layer. Undo and redo stop at it.");
 }
 
 } // namespace
