@@ -49,8 +49,9 @@ void HistoryManager::setDiskStore(std::shared_ptr<HistorySpillStore> store)
     changed(Property::diskStore);
 }
 
-void HistoryManager::setLeftOutSteps(std::vector<std::string> names)
+void HistoryManager::setLeftOutSteps(std::vector<std::string> names, bool keptWithFile)
 {
+    leftOutKeptWithFile_ = keptWithFile;
     if (names == leftOutSteps_) return;
     willChange(Property::leftOutSteps);
     leftOutSteps_ = std::move(names);

@@ -266,7 +266,10 @@ public:
     // names of the steps left out, where undo and redo stop). Saved again
     // with the history, so it stays with the file; cleared with the history.
     const std::vector<std::string>& leftOutSteps() const { return leftOutSteps_; }
-    void setLeftOutSteps(std::vector<std::string> names);
+    // Whether those names go into the next saved history: a refused
+    // history's note tells this run only.
+    bool leftOutStepsKeptWithFile() const { return leftOutKeptWithFile_; }
+    void setLeftOutSteps(std::vector<std::string> names, bool keptWithFile = true);
 
     const std::function<void(std::int64_t)>& onActionRecorded() const { return onActionRecorded_; }
     void setOnActionRecorded(std::function<void(std::int64_t)> callback);
@@ -312,6 +315,7 @@ private:
     std::vector<std::optional<SerializableHistoryEntry>> serializablePayloads_;
     std::vector<std::int64_t> changesWithoutStep_;
     std::vector<std::string> leftOutSteps_;
+    bool leftOutKeptWithFile_ = true;
     std::shared_ptr<HistorySpillStore> diskStore_;
     std::int64_t baseSnapshotCounter_ = 0;
     std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;

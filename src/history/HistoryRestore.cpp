@@ -204,7 +204,7 @@ HistoryRestore::KeptSteps HistoryRestore::keptSteps(const HistoryManager& manage
     KeptSteps kept;
     for (std::int64_t i = from; i < to; ++i) kept.entries.push_back(*twins[static_cast<std::size_t>(i)]);
     kept.currentIndex = std::clamp<std::int64_t>(manager.currentIndex(), 0, count) - from;
-    kept.notKept = notKeptNames(manager);
+    kept.notKept = manager.leftOutStepsKeptWithFile() ? notKeptNames(manager) : stepsNotKept(manager);
     return kept;
 }
 

@@ -176,14 +176,15 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
         if (decoded.header.documentDigest && decoded.header.documentDigest != store->fileDigest())
             throw HistoryFileError::incompatibleDocument();
     } catch (const HistoryFileError& refusal) {
-        if (!decoded.entries.empty()) manager.setLeftOutSteps({"the saved steps, made on another version of the file"});
+        if (!decoded.entries.empty())
+            manager.setLeftOutSteps({"the saved steps, made on another version of the file"}, false);
         return {false, refusal};
     }
     if (!decoded.header.notKept) {
         // An earlier version's history names nothing it left out, so its
         // steps cannot be shown to meet what they were recorded on: none
         // comes back, and the panel says so.
-        if (!decoded.entries.empty()) manager.setLeftOutSteps({"the steps an earlier version saved"});
+        if (!decoded.entries.empty()) manager.setLeftOutSteps({"the steps an earlier version saved"}, false);
         return {};
     }
 
