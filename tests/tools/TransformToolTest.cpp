@@ -98,6 +98,32 @@ TEST(TransformTool, LiftsTheSelectedOpaquePixelsAndEscapeRestoresThem)
     EXPECT_FALSE(f.tool.handleKeyDown(keyCode::a, {}, f.h.context()));
 }
 
+// A cel smaller than the canvas and away from its corner (a pasted
+// layer): the floating piece the canvas draws is the whole lifted picture,
+// in the cel's own coordinates, clipped to the canvas, not to the cel.
+TEST(TransformTool, APieceOfASmallCelAwayFromTheCornerIsShown)
+{
+    TransformFixture f;
+    Trace cel;
+    cel.image = PixelBuffer::filled(4, 4, red.packed());
+    cel.position = {6, 6};
+    f.h.artwork().frames[0].traces.insert_or_assign(f.h.artwork().layers[0].id, std::move(cel));
+    f.begin();
+    ASSERT_TRUE(f.tool.isActive());
+    auto piece = f.tool.previewPiece();
+    ASSERT_TRUE(piece);
+    EXPECT_EQ(piece->left, 0);
+    EXPECT_EQ(piece->top, 0);
+    EXPECT_EQ(piece->image.width, 4);
+    EXPECT_EQ(piece->image.height, 4);
+    // Scaled to twice its size it still shows whole: the canvas has room.
+    f.tool.scaleX = f.tool.scaleY = 2;
+    piece = f.tool.previewPiece();
+    ASSERT_TRUE(piece);
+    EXPECT_GE(piece->image.width, 8);
+    EXPECT_GE(piece->image.height, 8);
+}
+
 TEST(TransformTool, RefusesEmptyAndTilemapLayers)
 {
     TransformFixture f;

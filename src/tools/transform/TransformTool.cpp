@@ -289,6 +289,8 @@ void TransformTool::beginTransform(const ToolContext& context)
     layerIndex = index;
     canvasWidth = cw;
     canvasHeight = ch;
+    artworkWidth = art.width;
+    artworkHeight = art.height;
     tracePosition = trace;
     shouldResizeLayer = layer.isReference;
     originalSelection = art.selection;
@@ -405,6 +407,7 @@ void TransformTool::resetState()
     lastRasterTime = -1;
     shouldResizeLayer = false;
     canvasWidth = canvasHeight = 0;
+    artworkWidth = artworkHeight = 0;
     isActive_ = false;
     if (onActiveChanged) onActiveChanged(false);
     (void)wasActive;
@@ -844,8 +847,12 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
     if (!isActive_) return std::nullopt;
     // Only what can land on the canvas: the trace position is where the cel lies on it.
     const int celX = truncInt(tracePosition.x), celY = truncInt(tracePosition.y);
-    const auto clipX = [&](double v) { return int(std::clamp<double>(v, -double(celX), double(canvasWidth) - celX)); };
-    const auto clipY = [&](double v) { return int(std::clamp<double>(v, -double(celY), double(canvasHeight) - celY)); };
+    // The canvas's size, not the cel's: a cel smaller than the canvas or
+    // away from its corner (a pasted layer) shows its whole piece.
+    const double shownW = artworkWidth > 0 ? artworkWidth : canvasWidth;
+    const double shownH = artworkHeight > 0 ? artworkHeight : canvasHeight;
+    const auto clipX = [&](double v) { return int(std::clamp<double>(v, -double(celX), shownW - celX)); };
+    const auto clipY = [&](double v) { return int(std::clamp<double>(v, -double(celY), shownH - celY)); };
     PreviewPiece piece;
     if (rasterizedOverlay && !isEmptyImage(*rasterizedOverlay)) {
         const Rect& r = rasterizedOverlayRect;

@@ -132,6 +132,8 @@ public:
     int layerIndex = 0;
     int canvasWidth = 0; // the transformed cel's image size
     int canvasHeight = 0;
+    int artworkWidth = 0; // the canvas the cel lies on
+    int artworkHeight = 0;
     Rect originalBox;
     Point originalPivot;
     double pivotRelativeX = 0.5;
