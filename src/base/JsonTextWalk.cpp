@@ -1,5 +1,6 @@
 #include "base/JsonTextWalk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -112,8 +113,26 @@ struct Number {
     double d = 0;
 };
 
-// Scans a number at `at`; nothing when the grammar refuses it, or when the
-// parser's own conversion may refuse it (a value out of a double's range).
+// Whether a number written with these digits, whose conversion fell out of
+// a double's range, is too large (else too small). Its leading digit stands
+// at the power of ten the digits before the point and the exponent put it
+// at: positive for an overflow, negative for an underflow, far from zero
+// either way.
+bool tooLarge(std::string_view whole, std::string_view fraction, bool exponentNegative, std::string_view exponent)
+{
+    // Beyond any text's length: no sum below can overflow.
+    constexpr std::int64_t far = std::int64_t(1) << 52;
+    std::int64_t power = 0;
+    for (const char c : exponent) power = std::min(far, power * 10 + (c - '0'));
+    if (exponentNegative) power = -power;
+    if (whole != "0") return power + std::int64_t(whole.size()) > 0;
+    const std::size_t leading = fraction.find_first_not_of('0');
+    return power - std::int64_t(leading == std::string_view::npos ? fraction.size() : leading) > 0;
+}
+
+// Scans a number at `at` and converts it as the parser does; nothing when
+// the grammar refuses it, or the parser does (a value too large for a
+// double). One too small for a double is zero to the parser, of its sign.
 std::optional<Number> scanNumber(std::string_view text, std::size_t& at)
 {
     const std::size_t start = at;
@@ -122,6 +141,7 @@ std::optional<Number> scanNumber(std::string_view text, std::size_t& at)
     if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
     Number n;
     bool overflow = false;
+    const std::size_t wholeStart = at;
     if (text[at] == '0') {
         ++at;
     } else {
@@ -132,18 +152,25 @@ std::optional<Number> scanNumber(std::string_view text, std::size_t& at)
             ++at;
         }
     }
+    const std::string_view whole = text.substr(wholeStart, at - wholeStart);
+    std::string_view fraction, exponent;
+    bool exponentNegative = false;
     bool fractional = false;
     if (at < text.size() && text[at] == '.') {
         ++at;
         if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
+        const std::size_t from = at;
         while (at < text.size() && isDigit(text[at])) ++at;
+        fraction = text.substr(from, at - from);
         fractional = true;
     }
     if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
         ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) exponentNegative = text[at++] == '-';
         if (at >= text.size() || !isDigit(text[at])) return std::nullopt;
+        const std::size_t from = at;
         while (at < text.size() && isDigit(text[at])) ++at;
+        exponent = text.substr(from, at - from);
         fractional = true;
     }
     if (!fractional && !overflow) {
@@ -157,6 +184,11 @@ std::optional<Number> scanNumber(std::string_view text, std::size_t& at)
     }
     n.kind = Number::Kind::fractional;
     const auto [end, ec] = std::from_chars(text.data() + start, text.data() + at, n.d);
+    if (ec == std::errc::result_out_of_range && end == text.data() + at
+        && !tooLarge(whole, fraction, exponentNegative, exponent)) {
+        n.d = negative ? -0.0 : 0.0;
+        return n;
+    }
     if (ec != std::errc() || end != text.data() + at || !std::isfinite(n.d)) return std::nullopt;
     return n;
 }
@@ -211,7 +243,9 @@ Json standInFor(char first)
 }
 
 // Walks the entries of the array at `at`, handing each number taken to
-// `take` (index, value); the first refused entry goes to `refused`.
+// `take` (index, value); the first refused entry goes to `refused`. When
+// the text is refused, `at` is left where the entry it stopped in begins
+// (at the '[' when there is no list to open).
 template <class T, class Take, class Refuse>
 bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take, Refuse&& refused)
 {
@@ -222,8 +256,14 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
         ++at;
         return true;
     }
+    std::size_t entry = at;
+    const auto stop = [&] {
+        at = entry;
+        return false;
+    };
     for (std::size_t index = 0;; ++index) {
-        if (at >= text.size()) return false;
+        entry = at;
+        if (at >= text.size()) return stop();
         const char c = text[at];
         // The common case first: a few plain digits.
         bool taken = false;
@@ -251,23 +291,18 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
         if (taken) {
         } else if (c == '-' || isDigit(c)) {
             const auto number = scanNumber(text, at);
-            if (!number) return false;
+            if (!number) return stop();
             if (const auto value = integerOf<T>(*number))
                 take(index, *value);
             else
                 refused(index, jsonOf(*number));
         } else {
-            if (!skipValue(text, at, levels - 1)) return false;
+            if (!skipValue(text, at, levels - 1)) return stop();
             refused(index, standInFor(c));
         }
         skipSpace(text, at);
-        if (at >= text.size()) return false;
-        if (text[at] == ']') {
-            ++at;
-            return true;
-        }
-        if (text[at] != ',') return false;
-        ++at;
+        if (at >= text.size() || (text[at] != ']' && text[at] != ',')) return stop();
+        if (text[at++] == ']') return true;
         skipSpace(text, at);
     }
 }

@@ -3,9 +3,9 @@
 // Walking JSON text without building values: a value nobody reads is passed
 // over, and a long array of integers (the number forms of older pictures)
 // is counted and checked, then read straight into its target. A text is
-// accepted here only where the JSON parser would accept it as well; a walk
-// that meets anything it cannot judge says so, and the text is left to the
-// parser.
+// accepted here exactly where the JSON parser accepts it, and its numbers
+// read as the parser reads them (one too small for a double is zero, one
+// too large refused).
 
 #include "base/Json.h"
 
@@ -22,8 +22,8 @@ inline bool isSpace(char c)
 }
 
 // Walks past one value beginning at `at` (not at a space), nesting no more
-// than `levels` arrays and objects. False when the parser would refuse it,
-// or when the walk cannot tell (`at` is then anywhere).
+// than `levels` arrays and objects. False when the parser would refuse it
+// (`at` is then anywhere).
 bool skipValue(std::string_view text, std::size_t& at, int levels);
 
 // An array of integers as walked: its count, and the first entry that the
@@ -37,7 +37,9 @@ struct NumberList {
 
 // Walks the array beginning at `at` (its '[') as integers of type T
 // (std::uint8_t, std::uint32_t, std::int64_t), leaving `at` past its ']'.
-// Nothing when the parser would refuse the text or the walk cannot tell.
+// Nothing when the parser would refuse the text; `at` is then where the
+// entry holding the fault begins (everything between the '[' and it being
+// entries the parser takes), or at the '[' when no list opens there.
 template <class T> std::optional<NumberList> walkNumberList(std::string_view text, std::size_t& at, int levels);
 
 // The first `count` entries of a list walked with no refused entry, into `out`.

@@ -170,16 +170,22 @@ private:
     }
 
     // A list of numbers of the member at `depth` (1 for the cel's own),
-    // walked and set aside; any other value, or a list the walk cannot
-    // take, is left to the parser. The last of repeated members holds, as
-    // the parser keeps the last value.
+    // walked and set aside; any other value is left to the parser. The last
+    // of repeated members holds, as the parser keeps the last value. A list
+    // the parser refuses ends the walk with its entries before the fault
+    // set aside, so that the parser meets the fault at once instead of
+    // building millions of values first.
     template <class T> bool numberList(std::optional<jsonText::NumberList>& list, int depth)
     {
         list.reset();
         if (peek() != '[') return skipValue();
         std::size_t at = at_;
         auto walked = jsonText::walkNumberList<T>(text_, at, maxJsonDepth - depth);
-        if (!walked) return skipValue();
+        if (!walked) {
+            if (at > at_ + 1) out_->cuts.push_back({at_ + 1, at, false});
+            out_->refusedList = true;
+            return false;
+        }
         if (walked->items.size() > 0) out_->cuts.push_back({at_ + 1, at - 1, false});
         list = std::move(walked);
         at_ = at;
@@ -522,10 +528,16 @@ CelJson parseCelJson(const CelText& text, const JsonLimits& limits)
     } catch (const JsonError& e) {
         // A syntax error as the whole text gives it, with the positions in that text.
         if (syntaxByte == 0) throw;
+        // A number too large for a double is named by its text alone, which
+        // stands whole in both texts.
+        if (std::string_view(e.what()).find(" at line ") == std::string_view::npos) throw;
         if (auto what = errorInWholeText(text, e.what(), syntaxByte)) throw JsonError("", *what);
         (void)parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
         throw;
     }
+    // A list the walk refused is never built whole, even should the parser
+    // take what is left of it.
+    if (text.refusedList) throw JsonError("", "invalid JSON: a list of numbers in the cel cannot be read");
     // A text the walk could not follow that parses after all is read whole.
     if (!text.walkedWhole) out.json = parseJsonKeeping(text.text, celRecordJsonKeys(), limits);
     return out;

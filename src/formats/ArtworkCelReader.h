@@ -44,6 +44,8 @@ struct CelText {
     // parser refuses, most likely): the cuts made before stand, so that the
     // parser meets the error at once, and nothing is set aside.
     bool walkedWhole = true;
+    // The walk ended at a list of numbers the parser refuses.
+    bool refusedList = false;
     PixelBufferTexts imageTexts;
     std::optional<jsonText::NumberList> tilemapGrid;
     // The longest text among the members that hold one small value (the

@@ -377,7 +377,10 @@ TEST(StrictJson, NumberListsWalkedReadAsTheParserAndCodecRead)
     // the plain parse and codec give; the forms of older writers among them.
     const std::vector<std::string> lists = {"[]", "[ ]", "[0,1,255]", "[ 8.0 , 1e2,\n\t2.50e1 ]", "[-0, 0.0, -0.0]",
         "[256]", "[-1]", "[1.5]", "[300.0]", "[1e300]", "[18446744073709551616]", "[-9223372036854775809]", "[0,\"7\"]",
-        "[0,[1,2]]", "[{\"a\":[1]}]", "[true]", "[null,1]", "[99999999999]", "[4294967295]"};
+        "[0,[1,2]]", "[{\"a\":[1]}]", "[true]", "[null,1]", "[99999999999]", "[4294967295]",
+        // Too small for a double: zero of its sign to the parser.
+        "[0,1e-400]", "[-1e-400,-0.5]", "[2.4703282292062327e-324]", "[4.9e-324]", "[1e-99999999999999999999999]",
+        "[123456789012345678901234567890e-400]", "[0.000001e-330,2]", "[[1e-400]]", "[7,0.000001e-99999999999]"};
     for (const auto& text : lists) {
         SCOPED_TRACE(text);
         EXPECT_EQ(walkedReading<std::uint8_t>(text), plainReading<std::uint8_t>(text));
@@ -386,12 +389,23 @@ TEST(StrictJson, NumberListsWalkedReadAsTheParserAndCodecRead)
     }
     // A text the parser refuses is never taken: the parser then says why.
     const std::vector<std::string> refused = {"[0,]", "[,0]", "[01]", "[1.]", "[.5]", "[1e]", "[+1]", "[0 0]", "[0",
-        "[1e999]", "[0,\"\\x\"]", "[\"\x01\"]", "[\"\xC0\xAF\"]", "[\"\\uDC00\"]", "[\"\\uD800\"]", "[tru]", "[0}",
+        "[1e999]", "[1" + std::string(400, '0') + "e-10]", "[-1e400]", "[0,[1e400]]", "[0,\"\\x\"]", "[\"\x01\"]",
+        "[\"\xC0\xAF\"]", "[\"\\uDC00\"]", "[\"\\uD800\"]", "[tru]", "[0}",
         std::string(300, '[') + std::string(300, ']')};
     for (const auto& text : refused) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(parserAccepts(text));
         EXPECT_EQ(walkedReading<std::uint8_t>(text), "cannot tell");
+    }
+    // The walk of a refused list stops where the entry holding the fault
+    // begins: everything before it is entries the parser takes.
+    const std::vector<std::pair<std::string, std::size_t>> stops
+        = {{"[0, 1,\n 1e400, 2]", 8}, {"[0,0 0]", 3}, {"[0,1,", 5}, {"[ x]", 2}, {"[0,[1,1e999]]", 3}};
+    for (const auto& [text, stop] : stops) {
+        SCOPED_TRACE(text);
+        std::size_t at = 0;
+        EXPECT_FALSE(jsonText::walkNumberList<std::uint8_t>(text, at, maxJsonDepth));
+        EXPECT_EQ(at, stop);
     }
 }
 
@@ -399,7 +413,7 @@ TEST(StrictJson, AValuePassedOverIsOneTheParserAccepts)
 {
     const std::vector<std::string> values = {"0", "-12.5e-3", "true", "null", "\"\"", "\"a\\u00e9\\uD83D\\uDE00\\n\"",
         "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"", "{}", "{ \"a\" : [1, {\"b\": null}] }", "[[],[[]]]",
-        "\"\xED\x9F\xBF\"",
+        "\"\xED\x9F\xBF\"", "1e-400", "-0.1e-99999", "[1e-400,{\"a\":-1e-400}]",
         // Refused ones.
         "01", "-", "1e999", "\"\xED\xA0\x80\"", "\"\xF4\x90\x80\x80\"", "\"\xE0\x80\xAF\"", "\"abc", "{\"a\"}", "{1:2}",
         "[1,]", "{\"a\":1,}", "nul", "\"\t\"", "\"\\uD800\\u0041\"", std::string(257, '[') + std::string(257, ']'),

@@ -162,7 +162,9 @@ TEST(ArtworkCelReader, NumberListsAndUnreadMembersAreSetAsideAndReadTheSame)
         replaced(numberFormCel(), "\"pixelIndices\":[", "\"pixelIndices\":[9],\"pixelIndices\":["),
         replaced(numberFormCel(), "}}", R"(,"pixelIndices":[1]}})"),
         // A long number nobody reads.
-        numberFormCel("", "\"n\":-" + std::string(300, '7') + ".5e3,")};
+        numberFormCel("", "\"n\":-" + std::string(300, '7') + ".5e3,"),
+        // Numbers too small for a double: zero, as the parser reads them.
+        replaced(replaced(numberFormCel(), "\"pixels\":[0,", "\"pixels\":[-1e-400,"), "[1, 2,3]", "[1, 2e-999,3]")};
     for (const auto& text : texts) {
         SCOPED_TRACE(text.substr(0, 120));
         const CelJson cel = parseCelJson(text);
@@ -201,6 +203,11 @@ TEST(ArtworkCelReader, ErrorsAfterSetAsideListsAreThoseOfThePlainReader)
         replaced(spaced, "\"opacity\":1,", "\"opacity\":1,,"),
         replaced(cel, "\"image\":{", "\"image\":{]"),
         replaced(spaced, "\"tilemapGrid\"", "\"\\uD800\""),
+        // Lists the walk refuses after entries it takes: the parser meets the fault at once.
+        replaced(cel, "],\"pixelIndices\"", ",1e400],\"pixelIndices\""),
+        replaced(spaced, "],\"pixelIndices\"", ",\n x],\"pixelIndices\""),
+        replaced(spaced, "],\"pixelIndices\"", " 3],\"pixelIndices\""),
+        replaced(cel, "[1, 2,3]", "[1, 2,[3,1e999]]"),
         // A long number nobody reads, ended by what cannot follow it.
         replaced(cel, "{\"id\"", "{\"x\":-" + std::string(300, '7') + ".5.5,\"id\""),
         // Nesting past the limit inside a member nobody reads.

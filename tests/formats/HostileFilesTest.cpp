@@ -857,3 +857,74 @@ TEST(HostileFiles, LongNumberMembersOfCelsAreReadInMomentsAndLittleMemory)
         EXPECT_LT(peakMemoryOf(read), std::uint64_t(96) << 20);
     }
 }
+
+TEST(HostileFiles, CelNumberListsEndingOutOfADoublesRangeAreReadOrRefusedWithoutBuildingThem)
+{
+    // A 64 x 64 cel's lists in the number forms, their last entry a number
+    // too small or too large for a double, or a fault. Read within a limit
+    // of a thousand JSON values: none of their tens of thousands of entries
+    // is built, whether the list reads (too small is zero, as the parser
+    // has it) or the file is refused with the parser's own error.
+    const auto ending = [](std::size_t count, const std::string& last) {
+        std::string list = numberList(count - 1, "7");
+        return list.insert(list.size() - 1, "," + last);
+    };
+    const std::string sides = R"(,"tilemapGridWidth":64,"tilemapGridHeight":64)";
+    const struct {
+        const char* name;
+        std::string members;
+        bool inPicture;
+        const char* refusal; // null: opens
+    } cases[] = {
+        {"colour bytes, too small", "\"pixels\":" + ending(64 * 64 * 4, "1e-400"), true, nullptr},
+        {"colour bytes, too small and negative", "\"pixels\":" + ending(64 * 64 * 4, "-1e-400"), true, nullptr},
+        {"index plane, below half the least", "\"pixelIndices\":" + ending(64 * 64, "2.4703282292062327e-324"), true,
+            nullptr},
+        {"tilemap grid, a vast negative exponent", "\"tilemapGrid\":" + ending(64 * 64, "1e-99999999999") + sides,
+            false, nullptr},
+        {"colour bytes, too large", "\"pixels\":" + ending(64 * 64 * 4, "1e400"), true,
+            "number overflow parsing '1e400'"},
+        {"tilemap grid, too large", "\"tilemapGrid\":" + ending(64 * 64, "-1" + std::string(400, '0')) + sides, false,
+            "number overflow parsing '-1000"},
+        {"colour bytes, a fault", "\"pixels\":" + ending(64 * 64 * 4, "x"), true,
+            "syntax error while parsing value - invalid literal; last read: '7,x'"},
+    };
+    aff::Limits limits;
+    limits.json.maxValues = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool colours = c.members.starts_with("\"pixels\"");
+        const Bytes stream = celFile(64, 64, c.members, c.inPicture, 1, !colours);
+        std::string error;
+        try {
+            aff::decodeStream(stream, limits);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (!c.refusal) {
+            EXPECT_EQ(error, "");
+            if (!error.empty()) continue;
+            const Artwork read = open(lzfse::encode(stream), limits);
+            ASSERT_EQ(read.frames.at(0).traces.size(), 1u);
+            const Trace& cel = read.frames.at(0).traces.begin()->second;
+            if (colours) {
+                const auto bytes = cel.image.pixels();
+                ASSERT_EQ(bytes.size(), 64u * 64u * 4u);
+                EXPECT_EQ(bytes.front(), 7);
+                EXPECT_EQ(bytes[bytes.size() - 2], 7);
+                EXPECT_EQ(bytes.back(), 0);
+            } else if (cel.image.pixelIndices()) {
+                EXPECT_EQ(cel.image.pixelIndices()->front(), 7);
+                EXPECT_EQ(cel.image.pixelIndices()->back(), 0);
+            } else {
+                ASSERT_TRUE(cel.tilemapGrid);
+                ASSERT_EQ(cel.tilemapGrid->size(), 64u * 64u);
+                EXPECT_EQ(cel.tilemapGrid->front(), 7u);
+                EXPECT_EQ(cel.tilemapGrid->back(), 0u);
+            }
+            continue;
+        }
+        EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        EXPECT_THROW(open(lzfse::encode(stream), limits), FileReadCorruptFileError);
+    }
+}
