@@ -244,8 +244,11 @@ Json standInFor(char first)
 
 // Walks the entries of the array at `at`, handing each number taken to
 // `take` (index, value); the first refused entry goes to `refused`. When
-// the text is refused, `at` is left where the entry it stopped in begins
-// (at the '[' when there is no list to open).
+// the text is refused, `at` is left where an entry begins from which the
+// parser, given a '[' before it, meets the fault as it does in the whole
+// list: the entry the fault follows, or the one before the value that
+// holds it (a "[" alone would take the "]" of "[1,]"). At the '[' when
+// there is no list to open.
 template <class T, class Take, class Refuse>
 bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take, Refuse&& refused)
 {
@@ -256,12 +259,18 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
         ++at;
         return true;
     }
-    std::size_t entry = at;
+    std::size_t entry = at, previous = at;
+    // A fault where a value should be, and one after a value.
     const auto stop = [&] {
+        at = previous;
+        return false;
+    };
+    const auto stopAfter = [&] {
         at = entry;
         return false;
     };
     for (std::size_t index = 0;; ++index) {
+        previous = entry;
         entry = at;
         if (at >= text.size()) return stop();
         const char c = text[at];
@@ -301,7 +310,7 @@ bool walkEntries(std::string_view text, std::size_t& at, int levels, Take&& take
             refused(index, standInFor(c));
         }
         skipSpace(text, at);
-        if (at >= text.size() || (text[at] != ']' && text[at] != ',')) return stop();
+        if (at >= text.size() || (text[at] != ']' && text[at] != ',')) return stopAfter();
         if (text[at++] == ']') return true;
         skipSpace(text, at);
     }

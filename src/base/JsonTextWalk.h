@@ -37,9 +37,10 @@ struct NumberList {
 
 // Walks the array beginning at `at` (its '[') as integers of type T
 // (std::uint8_t, std::uint32_t, std::int64_t), leaving `at` past its ']'.
-// Nothing when the parser would refuse the text; `at` is then where the
-// entry holding the fault begins (everything between the '[' and it being
-// entries the parser takes), or at the '[' when no list opens there.
+// Nothing when the parser would refuse the text; `at` is then where an
+// entry begins such that the parser, given a '[' and the text from there,
+// meets the same fault (everything between the '[' and it being entries
+// the parser takes), or at the '[' when no list opens there.
 template <class T> std::optional<NumberList> walkNumberList(std::string_view text, std::size_t& at, int levels);
 
 // The first `count` entries of a list walked with no refused entry, into `out`.

@@ -397,10 +397,11 @@ TEST(StrictJson, NumberListsWalkedReadAsTheParserAndCodecRead)
         EXPECT_FALSE(parserAccepts(text));
         EXPECT_EQ(walkedReading<std::uint8_t>(text), "cannot tell");
     }
-    // The walk of a refused list stops where the entry holding the fault
-    // begins: everything before it is entries the parser takes.
+    // The walk of a refused list stops at an entry from which the parser,
+    // given a '[' before it, meets the same fault: the one the fault
+    // follows, or the one before the value holding it.
     const std::vector<std::pair<std::string, std::size_t>> stops
-        = {{"[0, 1,\n 1e400, 2]", 8}, {"[0,0 0]", 3}, {"[0,1,", 5}, {"[ x]", 2}, {"[0,[1,1e999]]", 3}};
+        = {{"[0, 1,\n 1e400, 2]", 4}, {"[0,0 0]", 3}, {"[0,1,", 3}, {"[ x]", 2}, {"[0,[1,1e999]]", 1}, {"[1, 2,]", 4}};
     for (const auto& [text, stop] : stops) {
         SCOPED_TRACE(text);
         std::size_t at = 0;

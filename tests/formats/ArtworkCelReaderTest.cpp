@@ -208,6 +208,7 @@ TEST(ArtworkCelReader, ErrorsAfterSetAsideListsAreThoseOfThePlainReader)
         replaced(spaced, "],\"pixelIndices\"", ",\n x],\"pixelIndices\""),
         replaced(spaced, "],\"pixelIndices\"", " 3],\"pixelIndices\""),
         replaced(cel, "[1, 2,3]", "[1, 2,[3,1e999]]"),
+        replaced(cel, "[1, 2,3]", "[1, 2,]"),
         // A long number nobody reads, ended by what cannot follow it.
         replaced(cel, "{\"id\"", "{\"x\":-" + std::string(300, '7') + ".5.5,\"id\""),
         // Nesting past the limit inside a member nobody reads.
