@@ -389,4 +389,62 @@ void BM_RefuseHugeLayerRecord(benchmark::State& state)
 }
 BENCHMARK(BM_RefuseHugeLayerRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A file of some 160 KB: eight 2048 x 2048 cels in the flat number form of
+// older writers, each list's last entry "0" (argument 0), "1e-400" (1: too
+// small for a double, zero to the parser) or "1e400" (2: too large, refused).
+// Target: the last two within 1.5 times the time and peak of the first (the
+// lists once went whole to the JSON parser: 10 times the time, 4 the peak).
+void BM_OpenCelNumberListsEndingOutOfRange(benchmark::State& state)
+{
+    static const char* const lasts[] = {"0", "1e-400", "1e400"};
+    const std::string last = lasts[state.range(0)];
+    constexpr int celSide = 2048;
+    std::vector<std::uint8_t> file;
+    {
+        std::vector<std::uint8_t> stream {'I', 'D', 'X', 'T', 0, 2};
+        std::vector<std::uint8_t> head(25, 0);
+        head[2] = head[6] = celSide >> 8;
+        artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::head, head, stream);
+        const std::string frame = R"({"id":")" + Uuid::random().toString() + R"(","duration":100})";
+        std::vector<std::uint8_t> framePayload(4, 0);
+        framePayload.insert(framePayload.end(), frame.begin(), frame.end());
+        artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::fram, framePayload, stream);
+        std::string pixels = "[";
+        pixels.reserve(std::size_t(celSide) * celSide * 8 + last.size() + 2);
+        for (std::size_t i = 1; i < std::size_t(celSide) * celSide * 4; ++i) pixels += "0,";
+        pixels += last + "]";
+        for (int l = 0; l < 8; ++l) {
+            const ArtworkLayer layer = ArtworkLayer::make("Layer " + std::to_string(l + 1), celSide, celSide);
+            const std::string layerText = dumpJson(writeJson(layer));
+            artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::layr,
+                std::span(reinterpret_cast<const std::uint8_t*>(layerText.data()), layerText.size()), stream);
+            const std::string cel = R"({"id":")" + Uuid::random().toString()
+                + R"(","position":[0,0],"opacity":1,"image":{"width":2048,"height":2048,"pixels":)" + pixels + "}}";
+            std::vector<std::uint8_t> payload(4, 0);
+            payload.insert(payload.end(), layer.id.bytes().begin(), layer.id.bytes().end());
+            payload.insert(payload.end(), cel.begin(), cel.end());
+            artworkFileFormat::writeChunk(artworkFileFormat::ChunkKind::trac, payload, stream);
+        }
+        file = lzfse::encode(stream);
+    }
+    Measure op {1e9, 0};
+    bool opened = false;
+    for (auto _ : state) {
+        const Measure m = measure([&] {
+            try {
+                benchmark::DoNotOptimize(artworkFileFormat::decode(file).frames.size());
+                opened = true;
+            } catch (const std::exception&) {
+                opened = false;
+            }
+        });
+        op = {std::min(op.seconds, m.seconds), std::max(op.peakKiB, m.peakKiB)};
+    }
+    state.SetLabel("last entry " + last + (opened ? ", opens" : ", refused"));
+    state.counters["fileKiB"] = double(file.size()) / 1024;
+    state.counters["openMs"] = op.seconds * 1000;
+    state.counters["peakMiB"] = op.peakKiB / 1024;
+}
+BENCHMARK(BM_OpenCelNumberListsEndingOutOfRange)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 } // namespace
