@@ -93,5 +93,10 @@ std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence&
 // frames) or the user cancelled; throws ExportError or FileWriteError with
 // the message for the user.
 bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
+// How many bytes runExport writes for the request, made the same way in
+// memory (a movie in a temporary file): a frames export's files summed, a
+// sheet's picture. None when nothing would be written; throws as runExport.
+std::optional<std::uint64_t> exportedBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
 
 } // namespace ferno

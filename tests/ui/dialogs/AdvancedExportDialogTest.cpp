@@ -109,6 +109,8 @@ TEST(AdvancedExportDialogUi, TheMovieShowsItsAudioRowAndWebpItsLosslessRow)
     h.env.documents.scheduler.advance(0.06);
     const QString before = d->estimateLabel()->text();
     d->losslessBox()->click();
+    // The size is measured again a moment later.
+    h.env.documents.scheduler.advance(0.06);
     EXPECT_NE(d->estimateLabel()->text(), before);
     // Cancel closes it; the next opening starts afresh.
     h.host->dialog()->cancel();
