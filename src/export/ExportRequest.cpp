@@ -156,9 +156,7 @@ std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesyst
 
 std::string exportedSequenceName(std::size_t index)
 {
-    std::string number = std::to_string(index);
-    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-    return "frame_" + number + ".png";
+    return sequenceFileName("frame_", 1, 4, std::int64_t(index), "png");
 }
 
 std::string safeExportName(const std::string& typed)

@@ -45,7 +45,7 @@ struct ExportRequest {
     SpriteSheetExportConfig sheet = SpriteSheetExportConfig::defaults();
     // The frames export of the Export dialog: which frames (1-based, in
     // either order, held to the artwork's frames) and how the files are
-    // named; none writes every frame as "frame_0000.png" on.
+    // named; none writes every frame as "frame_0001.png" on.
     struct Sequence {
         int from = 1;
         int to = 1;
@@ -71,7 +71,9 @@ std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::file
 // when the mode does not write that file type.
 std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesystem::path destination);
 
-// The names of the frame files, "frame_0000.png" on.
+// The file of frame `index` (0-based) when every frame is written without
+// the dialog's naming: "frame_0001.png" on, numbered from 1 as the timeline
+// numbers frames, by the sequence rule below.
 std::string exportedSequenceName(std::size_t index);
 // The typed export name as a file name that stays in the chosen folder:
 // path separators and ".." taken out, surrounding spaces trimmed; "export"
