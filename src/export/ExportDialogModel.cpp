@@ -312,6 +312,11 @@ void ExportDialogModel::keepFormatInMode()
 void ExportDialogModel::setMode(ExportMode mode)
 {
     mode_ = mode;
+    if (const auto last = ports_.remembered.find(mode); last != ports_.remembered.end()) {
+        exportName_ = last->second.name;
+        if (std::ranges::find(exportScales, last->second.scale) != exportScales.end()) scale_ = last->second.scale;
+        format_ = last->second.format;
+    }
     keepFormatInMode();
     if (mode == ExportMode::frameSequence) {
         seqFrom_ = 1;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -101,6 +102,9 @@ public:
         // Hands an edited slice list and its action name to the document
         // (one undo step); none: no slice edits.
         std::function<void(SliceList, std::string)> updateSlices;
+        // The document's last export in each mode: entering a mode starts
+        // on its name, scale and format.
+        std::map<ExportMode, DialogState::ExportChoice> remembered;
     };
 
     ExportDialogModel(Artwork artwork, ExportMode initialMode, Ports ports);
@@ -129,6 +133,8 @@ public:
     double quality() const { return quality_; }
     bool includeAudio() const { return includeAudio_; }
     const std::string& exportName() const { return exportName_; }
+    // The name, scale and format, as the mode's next opening brings back.
+    DialogState::ExportChoice choice() const { return {exportName_, scale_, format_}; }
 
     // The mode rule: the format kept in the mode's list, the whole range
     // for Frames, the preview rebuilt.

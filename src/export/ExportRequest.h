@@ -20,8 +20,6 @@
 
 namespace ferno {
 
-enum class ExportFormat { png, jpeg, bmp, apng, gif, webp, mp4 };
-
 // "Frame", "Animation", "Frames", "Sheet".
 std::string_view rawValue(ExportMode mode);
 std::optional<ExportMode> exportModeFromRawValue(std::string_view text);

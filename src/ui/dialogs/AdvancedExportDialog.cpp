@@ -667,6 +667,9 @@ void AdvancedExportDialog::refresh()
     problem_->setVisible(!m.sizeProblem().empty());
     problem_->setText(qs(m.sizeProblem()));
 
+    // A mode entered again brings its last name; typing never comes back
+    // here changed, so the cursor stays.
+    if (name_->text() != qs(m.exportName())) name_->setText(qs(m.exportName()));
     modeRow_->setVisible(m.showsModeRow());
     {
         const QSignalBlocker quiet(mode_);
@@ -783,6 +786,7 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
             ExportDialogModel::Ports ports;
             ports.scheduler = session->services().scheduler;
             ports.worker = session->services().tasks;
+            ports.remembered = dialogs.exportChoices();
             // Held weakly: the model holds this callback.
             std::weak_ptr<std::shared_ptr<ExportDialogModel>> holder = held;
             ports.updateSlices = [weak, holder](SliceList slices, std::string action) {
