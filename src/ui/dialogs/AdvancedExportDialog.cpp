@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -262,7 +263,10 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { model_->setExportName(t.toStdString()); });
     // Return ends the editing; it does not export.
     name_->setProperty(returnSubmitsFieldProperty, true);
-    connect(name_, &QLineEdit::returnPressed, name_, [this] { name_->clearFocus(); });
+    // The focus goes once the key is handled: the Return still travels up
+    // to the card, which would confirm unless the field holds the focus.
+    connect(name_, &QLineEdit::returnPressed, name_,
+        [this] { QTimer::singleShot(0, name_, [this] { name_->clearFocus(); }); });
     sc->addWidget(name_);
 
     modeRow_ = new QWidget;

@@ -4,6 +4,7 @@
 
 #include "../../editor/EditorTestSupport.h"
 #include "../../export/ExportFixtures.h"
+#include "../kit/KitWidgetTestSupport.h"
 
 #include "base/AtomicFile.h"
 #include "commands/ExportCommands.h"
@@ -32,6 +33,7 @@
 #include "ui/kit/StyledDropdown.h"
 #include "ui/window/CardHost.h"
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <QApplication>
@@ -267,6 +269,24 @@ TEST(AdvancedExportDialogUi, ReopenedItShowsTheNameScaleAndFormatLastExportedInT
     ASSERT_TRUE(other.dialog());
     EXPECT_EQ(other.dialog()->nameField()->text(), QStringLiteral("export"));
     EXPECT_EQ(other.dialog()->model().scale(), 1);
+}
+
+// Return in the name field ends the editing; it does not export (it once
+// opened the save panel).
+TEST(AdvancedExportDialogUi, ReturnInTheNameFieldEndsTheEditingOnly)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    h.open("Frame");
+    ASSERT_TRUE(h.dialog());
+    QPointer<QLineEdit> name = h.dialog()->nameField();
+    name->setFocus();
+    QApplication::processEvents();
+    test::sendKey(name, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.panel.requests.empty());
+    EXPECT_TRUE(h.session->dialogs().showExportDialog());
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->hasFocus());
 }
 
 // Whatever mode, format or option is chosen, the card keeps its height and
