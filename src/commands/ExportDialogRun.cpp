@@ -54,6 +54,7 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
     if (!chosen) return false;
     dialogs.exportFolder.set(asked.kind == FilePanelRequest::Kind::chooseFolder ? *chosen : chosen->parent_path());
     const ExportRequest request = model.request(*chosen);
+    const DialogState::ExportChoice choice = model.choice();
     auto failed = ports.failed;
     auto succeeded = ports.succeeded;
     auto ended = ports.ended;
@@ -63,8 +64,12 @@ bool runExportDialog(EditorSession& session, const ExportDialogModel& model, Exp
         [failed](const std::string& message) {
             if (failed) failed(message);
         },
-        [request, succeeded](EditorSession& done) {
+        [request, choice, succeeded](EditorSession& done) {
             RepeatLastExport::noteWritten(request.destination);
+            // The document's next Export dialog in this mode starts here.
+            auto choices = done.dialogs().exportChoices();
+            choices[request.mode] = choice;
+            done.dialogs().exportChoices.set(std::move(choices));
             // Repeat Last Export makes a frame or animation export again.
             if (request.mode == ExportMode::currentFrame || request.mode == ExportMode::animation)
                 if (AppSettings* settings = done.services().settings)

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@ enum class ScaleInputMode { pixels, percentage };
 enum class FillSource { foreground, background, custom };
 enum class SelectionModifyMode { expand, contract };
 enum class ExportMode { currentFrame, animation, frameSequence, spriteSheet };
+enum class ExportFormat { png, jpeg, bmp, apng, gif, webp, mp4 };
 enum class PaletteExportFormat { gpl, json };
 enum class SpriteSheetReadOrder { leftToRight, topToBottom };
 enum class SpriteSheetImportMode { animation, tileset, layers };
@@ -157,6 +159,15 @@ public:
     // Where the Export dialog's last file or folder went, for the run: its
     // next panel opens there. Empty until the first export.
     Field<std::filesystem::path> exportFolder;
+    // What the Export dialog last wrote in each mode, for the run: entering
+    // the mode again brings it back.
+    struct ExportChoice {
+        std::string name;
+        int scale = 1;
+        ExportFormat format = ExportFormat::png;
+        friend bool operator==(const ExportChoice&, const ExportChoice&) = default;
+    };
+    Field<std::map<ExportMode, ExportChoice>> exportChoices;
     Field<bool> showTimelapseExportDialog {false};
     Field<bool> showExportPaletteDialog {false};
     Field<std::string> exportPaletteName;

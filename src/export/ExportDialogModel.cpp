@@ -3,6 +3,7 @@
 #include "export/AutoSlice.h"
 #include "export/ExportError.h"
 #include "export/ExportFrames.h"
+#include "export/ExportSizeEstimate.h"
 #include "export/SpriteSheetExport.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifEncoder.h"
@@ -311,6 +312,11 @@ void ExportDialogModel::keepFormatInMode()
 void ExportDialogModel::setMode(ExportMode mode)
 {
     mode_ = mode;
+    if (const auto last = ports_.remembered.find(mode); last != ports_.remembered.end()) {
+        exportName_ = last->second.name;
+        if (std::ranges::find(exportScales, last->second.scale) != exportScales.end()) scale_ = last->second.scale;
+        format_ = last->second.format;
+    }
     keepFormatInMode();
     if (mode == ExportMode::frameSequence) {
         seqFrom_ = 1;
@@ -344,6 +350,7 @@ void ExportDialogModel::setSpeed(double speed)
 {
     if (!(speed > 0) || !std::isfinite(speed)) return;
     speed_ = speed;
+    refreshEstimate();
     // The shown picture stays; its new interval counts from now.
     if (isPreviewPlaying_ && previewFrames_.size() >= 2) {
         cancelTimer();
@@ -356,33 +363,36 @@ void ExportDialogModel::setLoopCount(int count)
 {
     loopCount_ = std::max(count, 0);
     loopAnimation_ = count != 1;
+    refreshEstimate();
     changed();
 }
 
 void ExportDialogModel::setHoldMs(int ms)
 {
     holdMs_ = std::max(ms, 0);
+    refreshEstimate();
     changed();
 }
 
-// The estimate follows quality and lossless at once (it is pure).
+// Every setting that shapes the bytes written measures them again.
 void ExportDialogModel::setLossless(bool lossless)
 {
     lossless_ = lossless;
-    if (!estimatedSize_.empty()) updateEstimate();
+    refreshEstimate();
     changed();
 }
 
 void ExportDialogModel::setQuality(double quality)
 {
     quality_ = std::isnan(quality) ? quality_ : std::clamp(quality, 0.0, 1.0);
-    if (!estimatedSize_.empty()) updateEstimate();
+    refreshEstimate();
     changed();
 }
 
 void ExportDialogModel::setIncludeAudio(bool include)
 {
     includeAudio_ = include;
+    refreshEstimate();
     changed();
 }
 
@@ -412,12 +422,14 @@ bool ExportDialogModel::showsAudioRow() const
 void ExportDialogModel::setSeqFrom(int from)
 {
     seqFrom_ = std::clamp(from, 1, std::max(frameCount(), 1));
+    if (mode_ == ExportMode::frameSequence) refreshEstimate();
     changed();
 }
 
 void ExportDialogModel::setSeqTo(int to)
 {
     seqTo_ = std::clamp(to, 1, std::max(frameCount(), 1));
+    if (mode_ == ExportMode::frameSequence) refreshEstimate();
     changed();
 }
 
@@ -552,6 +564,10 @@ void ExportDialogModel::updateEstimate()
         estimatedSize_ = formatByteCount(builtSheet_->pngBytes);
         return;
     }
+    if (measuredBytes_) {
+        estimatedSize_ = formatByteCount(std::int64_t(std::min<std::uint64_t>(*measuredBytes_, INT64_MAX)));
+        return;
+    }
     const std::int64_t frames = mode_ == ExportMode::animation && frameCount() > 1 ? frameCount() : 1;
     estimatedSize_ = formatByteCount(
         estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_));
@@ -598,11 +614,66 @@ void ExportDialogModel::stopPreview()
     if (pendingRebuild_ && ports_.scheduler) ports_.scheduler->cancel(*pendingRebuild_);
     pendingRebuild_.reset();
     ++generation_;
+    if (pendingEstimate_ && ports_.scheduler) ports_.scheduler->cancel(*pendingEstimate_);
+    pendingEstimate_.reset();
+    ++estimateGeneration_;
+}
+
+void ExportDialogModel::refreshEstimate()
+{
+    if (!ports_.scheduler) return;
+    if (pendingEstimate_) ports_.scheduler->cancel(*pendingEstimate_);
+    const std::uint64_t generation = ++estimateGeneration_;
+    pendingEstimate_ = ports_.scheduler->after(0.05, [this, generation] {
+        pendingEstimate_.reset();
+        // A sheet's size comes with its preview, which encodes it; a
+        // setting the export refuses has nothing to measure.
+        if (mode_ == ExportMode::spriteSheet) return;
+        if (!sizeProblem_.empty()) {
+            measuredBytes_.reset();
+            updateEstimate();
+            changed();
+            return;
+        }
+        const Artwork artwork = artwork_;
+        const int frameIndex
+            = artwork.frames.empty() ? 0 : std::clamp(artwork.activeFrameIndex, 0, int(artwork.frames.size()) - 1);
+        const ExportRequest asked = request({});
+        auto measure = [artwork, frameIndex, asked]() -> std::optional<std::uint64_t> {
+            try {
+                return measureExportBytes(artwork, frameIndex, asked);
+            } catch (const std::exception&) {
+                return std::nullopt; // the rough rate stands in
+            }
+        };
+        auto land = [this, generation](std::optional<std::uint64_t> bytes) {
+            // A measure for settings changed since is dropped.
+            if (generation != estimateGeneration_) return;
+            measuredBytes_ = bytes;
+            updateEstimate();
+            changed();
+        };
+        if (!ports_.worker) {
+            land(measure());
+            return;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        Scheduler* scheduler = ports_.scheduler;
+        ports_.worker->submit([measure, land, alive, scheduler] {
+            const auto bytes = measure();
+            scheduler->post([land, alive, bytes] {
+                const auto still = alive.lock();
+                if (still && *still) land(bytes);
+            });
+        });
+    });
 }
 
 void ExportDialogModel::refreshPreview()
 {
     cancelTimer();
+    // The size follows every setting the preview shows.
+    refreshEstimate();
     if (!ports_.scheduler) return;
     if (pendingRebuild_) ports_.scheduler->cancel(*pendingRebuild_);
     const std::uint64_t generation = ++generation_;
@@ -671,7 +742,8 @@ void ExportDialogModel::refreshPreview()
             previewFrames_ = std::move(built.images);
             builtSheet_ = built.sheet;
             currentPreviewFrame_ = 0;
-            updateEstimate();
+            // Other modes' sizes come with their measure.
+            if (mode_ == ExportMode::spriteSheet) updateEstimate();
             if (previewFrames_.size() >= 2 && isPreviewPlaying_) startPreviewTimer();
             changed();
         };

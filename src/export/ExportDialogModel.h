@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,7 +51,8 @@ std::string audioLabel(std::size_t tracks);
 std::string_view sheetLayoutLabel(SpriteSheetExportConfig::SheetLayout layout);
 
 // A rough size of the file, from the raw pixel bytes by a fixed fraction
-// per format; 64 bits throughout, held inside what 64 bits can hold.
+// per format, for when nothing could be encoded to measure it; 64 bits
+// throughout, held inside what 64 bits can hold.
 std::int64_t estimateExportBytes(std::int64_t width, std::int64_t height, int scale, std::int64_t frames,
     ExportFormat format, bool lossless, double quality);
 // "682 B", "80 KB", "1.0 MB", without the locale.
@@ -100,6 +102,9 @@ public:
         // Hands an edited slice list and its action name to the document
         // (one undo step); none: no slice edits.
         std::function<void(SliceList, std::string)> updateSlices;
+        // The document's last export in each mode: entering a mode starts
+        // on its name, scale and format.
+        std::map<ExportMode, DialogState::ExportChoice> remembered;
     };
 
     ExportDialogModel(Artwork artwork, ExportMode initialMode, Ports ports);
@@ -128,6 +133,8 @@ public:
     double quality() const { return quality_; }
     bool includeAudio() const { return includeAudio_; }
     const std::string& exportName() const { return exportName_; }
+    // The name, scale and format, as the mode's next opening brings back.
+    DialogState::ExportChoice choice() const { return {exportName_, scale_, format_}; }
 
     // The mode rule: the format kept in the mode's list, the whole range
     // for Frames, the preview rebuilt.
@@ -197,7 +204,10 @@ public:
     std::int64_t outputHeight() const;
     // "128 × 64".
     std::string outputSizeText() const;
-    // The estimate's text; empty until the first preview is built.
+    // The estimate's text: the size of what the export writes, measured by
+    // encoding it (a sample of a large one) off the main thread a moment
+    // after a setting changes; the rough rate until a measure lands, or
+    // when nothing could be encoded. Empty until the first preview is built.
     const std::string& estimatedSize() const { return estimatedSize_; }
     // Why the export cannot be made at this size (the export engines'
     // limits); empty when it can.
@@ -213,7 +223,7 @@ public:
     void togglePreviewPlayback();
     // Schedules a rebuild 0.05 s from now, replacing one still pending.
     void refreshPreview();
-    // Stops the timer and any pending rebuild (the dialog is going).
+    // Stops the timer and any pending rebuild or measure (the dialog is going).
     void stopPreview();
     // How many rebuilds have run (a test probe).
     int previewBuilds() const { return builds_; }
@@ -232,6 +242,9 @@ public:
 private:
     void keepFormatInMode();
     void updateEstimate();
+    // Measures the export's size again 0.05 s from now, replacing a measure
+    // still pending; the text follows when it lands.
+    void refreshEstimate();
     void updateSizeProblem();
     void startPreviewTimer();
     void advancePreviewFrame();
@@ -277,6 +290,10 @@ private:
     std::optional<Scheduler::TaskId> previewTimer_;
     std::optional<Scheduler::TaskId> pendingRebuild_;
     std::string estimatedSize_;
+    // The bytes the last measure found, for the settings it was made for.
+    std::optional<std::uint64_t> measuredBytes_;
+    std::optional<Scheduler::TaskId> pendingEstimate_;
+    std::uint64_t estimateGeneration_ = 0;
     std::string sizeProblem_;
     int builds_ = 0;
     // Results of older rebuilds are dropped; `alive_` goes with the model,

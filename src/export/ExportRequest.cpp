@@ -1,6 +1,7 @@
 #include "export/ExportRequest.h"
 
 #include "base/AtomicFile.h"
+#include "base/Uuid.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
 #include "export/SpriteSheetMetadata.h"
@@ -155,9 +156,7 @@ std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesyst
 
 std::string exportedSequenceName(std::size_t index)
 {
-    std::string number = std::to_string(index);
-    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-    return "frame_" + number + ".png";
+    return sequenceFileName("frame_", 1, 4, std::int64_t(index), "png");
 }
 
 std::string safeExportName(const std::string& typed)
@@ -200,95 +199,175 @@ std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence&
     return std::pair(std::clamp(lo, 1, frameCount) - 1, std::clamp(hi, 1, frameCount) - 1);
 }
 
-bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
+namespace {
+
+VideoExportOptions videoOptionsOf(const ExportRequest& r)
+{
+    VideoExportOptions video;
+    video.scale = r.scale;
+    video.lastFrameHoldMs = r.lastFrameHoldMs;
+    video.includeAudio = r.includeAudio;
+    video.speedMultiplier = r.speedMultiplier;
+    video.quality = r.quality;
+    return video;
+}
+
+// The one file of a frame or an animation export (not a movie), as bytes.
+std::optional<std::vector<std::uint8_t>> encodeSingleFile(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
 {
     const AnimationExportOptions options = optionsOf(request);
-    switch (request.mode) {
-    case ExportMode::currentFrame: {
-        const auto bytes = encodeStill(artwork, frameIndex, stillFormat(request.format), options);
+    if (request.mode == ExportMode::currentFrame)
+        return encodeStill(artwork, frameIndex, stillFormat(request.format), options);
+    switch (request.format) {
+    case ExportFormat::gif:
+        return encodeGIF(artwork, options, control);
+    case ExportFormat::webp:
+        return encodeWebP(artwork, options, control);
+    case ExportFormat::apng:
+    case ExportFormat::png:
+        return encodeAPNG(artwork, options, control);
+    default:
+        throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
+    }
+}
+
+// Each file of a frames export in turn: its name and its bytes. False when
+// a frame gave nothing or the export was cancelled.
+template <class Each>
+bool encodeSequence(const Artwork& artwork, const ExportRequest& request, const ExportControl& control, Each&& each)
+{
+    if (artwork.frames.empty() || artwork.width < 1 || artwork.height < 1) return false;
+    const AnimationExportOptions options = optionsOf(request);
+    int first = 0, count = int(artwork.frames.size());
+    StillFormat format = StillFormat::png;
+    std::string_view extension = "png";
+    if (request.sequence) {
+        const auto range = sequenceFrames(*request.sequence, int(artwork.frames.size()));
+        if (!range) return false;
+        first = range->first;
+        count = range->second - range->first + 1;
+        format = stillFormat(request.format);
+        extension = sequenceExtension(request.format);
+    }
+    for (int offset = 0; offset < count; ++offset) {
+        if (control.cancelled()) return false;
+        const auto bytes = encodeStill(artwork, first + offset, format, options);
         if (!bytes) return false;
-        write(request.destination, *bytes);
-        control.report(1.0);
-        return true;
+        const std::string name = request.sequence ? sequenceFileName(request.sequence->baseName,
+                                     request.sequence->start, request.sequence->pad, offset, extension)
+                                                  : exportedSequenceName(std::size_t(offset));
+        each(name, *bytes);
+        control.report(double(offset + 1) / double(count));
     }
+    return true;
+}
+
+// A sprite sheet's picture and, when asked for, its metadata.
+struct EncodedSheet {
+    std::vector<std::uint8_t> png;
+    std::optional<SpriteSheetMetadata> metadata;
+};
+std::optional<EncodedSheet> encodeSheet(
+    const Artwork& artwork, const ExportRequest& request, const ExportControl& control)
+{
+    // The frames are named after the file the sheet is saved as (less
+    // the "_sheet" the proposed name adds), so a sheet saved under
+    // another name than the dialog's describes itself.
+    std::string base = request.destination.stem().string();
+    constexpr std::string_view sheetSuffix = "_sheet";
+    if (base.size() > sheetSuffix.size() && base.ends_with(sheetSuffix)) base.resize(base.size() - sheetSuffix.size());
+    if (base.empty()) base = request.sheetBaseName;
+    auto result = ExportEngine::exportSpriteSheet(artwork, request.sheet, base, control);
+    if (!result || control.cancelled()) return std::nullopt;
+    EncodedSheet sheet;
+    try {
+        sheet.png = encodePng(result->sheetPixels, result->sheetWidth, result->sheetHeight);
+    } catch (const ImageCodingError& e) {
+        throw ExportError(e.what());
+    }
+    if (request.sheet.exportJSON && result->metadata) sheet.metadata = std::move(result->metadata);
+    return sheet;
+}
+
+} // namespace
+
+bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
+{
+    switch (request.mode) {
+    case ExportMode::currentFrame:
     case ExportMode::animation: {
-        std::optional<std::vector<std::uint8_t>> bytes;
-        switch (request.format) {
-        case ExportFormat::gif: bytes = encodeGIF(artwork, options, control); break;
-        case ExportFormat::webp: bytes = encodeWebP(artwork, options, control); break;
-        case ExportFormat::apng:
-        case ExportFormat::png: bytes = encodeAPNG(artwork, options, control); break;
-        case ExportFormat::mp4: {
-            // The movie goes to its file through a temporary file of its own.
-            VideoExportOptions video;
-            video.scale = request.scale;
-            video.lastFrameHoldMs = request.lastFrameHoldMs;
-            video.includeAudio = request.includeAudio;
-            video.speedMultiplier = request.speedMultiplier;
-            video.quality = request.quality;
-            return encodeMP4(artwork, video, request.destination, control);
-        }
-        default: throw ExportError("An animation cannot be written as " + std::string(rawValue(request.format)) + ".");
-        }
-        if (!bytes || control.cancelled()) return false;
+        // The movie goes to its file through a temporary file of its own.
+        if (request.mode == ExportMode::animation && request.format == ExportFormat::mp4)
+            return encodeMP4(artwork, videoOptionsOf(request), request.destination, control);
+        const auto bytes = encodeSingleFile(artwork, frameIndex, request, control);
+        if (!bytes || (request.mode == ExportMode::animation && control.cancelled())) return false;
         write(request.destination, *bytes);
+        if (request.mode == ExportMode::currentFrame) control.report(1.0);
         return true;
     }
-    case ExportMode::frameSequence: {
-        if (artwork.frames.empty() || artwork.width < 1 || artwork.height < 1) return false;
-        if (request.sequence) {
-            const auto range = sequenceFrames(*request.sequence, int(artwork.frames.size()));
-            if (!range) return false;
-            const StillFormat format = stillFormat(request.format);
-            const std::string_view extension = sequenceExtension(request.format);
-            const int count = range->second - range->first + 1;
-            for (int offset = 0; offset < count; ++offset) {
-                if (control.cancelled()) return false;
-                const auto bytes = encodeStill(artwork, range->first + offset, format, options);
-                if (!bytes) return false;
-                const ExportRequest::Sequence& s = *request.sequence;
-                write(request.destination / sequenceFileName(s.baseName, s.start, s.pad, offset, extension), *bytes);
-                control.report(double(offset + 1) / double(count));
-            }
-            return true;
-        }
-        for (std::size_t i = 0; i < artwork.frames.size(); ++i) {
-            if (control.cancelled()) return false;
-            const auto bytes = encodeStill(artwork, int(i), StillFormat::png, options);
-            if (!bytes) return false;
-            write(request.destination / exportedSequenceName(i), *bytes);
-            control.report(double(i + 1) / double(artwork.frames.size()));
-        }
-        return true;
-    }
+    case ExportMode::frameSequence:
+        return encodeSequence(
+            artwork, request, control, [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+                write(request.destination / name, bytes);
+            });
     case ExportMode::spriteSheet: {
-        // The frames are named after the file the sheet is saved as (less
-        // the "_sheet" the proposed name adds), so a sheet saved under
-        // another name than the dialog's describes itself.
-        std::string base = request.destination.stem().string();
-        constexpr std::string_view sheetSuffix = "_sheet";
-        if (base.size() > sheetSuffix.size() && base.ends_with(sheetSuffix))
-            base.resize(base.size() - sheetSuffix.size());
-        if (base.empty()) base = request.sheetBaseName;
-        auto result = ExportEngine::exportSpriteSheet(artwork, request.sheet, base, control);
-        if (!result || control.cancelled()) return false;
-        std::vector<std::uint8_t> png;
-        try {
-            png = encodePng(result->sheetPixels, result->sheetWidth, result->sheetHeight);
-        } catch (const ImageCodingError& e) {
-            throw ExportError(e.what());
-        }
-        write(request.destination, png);
-        if (request.sheet.exportJSON && result->metadata) {
-            result->metadata->meta.image = request.destination.filename().string();
+        auto sheet = encodeSheet(artwork, request, control);
+        if (!sheet) return false;
+        write(request.destination, sheet->png);
+        if (sheet->metadata) {
+            sheet->metadata->meta.image = request.destination.filename().string();
             std::filesystem::path json = request.destination;
             json.replace_extension("json");
-            writeFileAtomically(json, spriteSheetMetadataText(*result->metadata));
+            writeFileAtomically(json, spriteSheetMetadataText(*sheet->metadata));
         }
         return true;
     }
     }
     return false;
+}
+
+std::optional<std::uint64_t> exportedBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
+{
+    switch (request.mode) {
+    case ExportMode::currentFrame:
+    case ExportMode::animation: {
+        if (request.mode == ExportMode::animation && request.format == ExportFormat::mp4) {
+            // The encoder writes only to a file: a temporary one, measured.
+            const std::filesystem::path file = std::filesystem::temp_directory_path()
+                / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + ".mp4");
+            struct Removed {
+                std::filesystem::path path;
+                ~Removed()
+                {
+                    std::error_code ignored;
+                    std::filesystem::remove(path, ignored);
+                }
+            } removed {file};
+            if (!encodeMP4(artwork, videoOptionsOf(request), file, control)) return std::nullopt;
+            std::error_code error;
+            const auto size = std::filesystem::file_size(file, error);
+            return error ? std::nullopt : std::optional<std::uint64_t>(size);
+        }
+        const auto bytes = encodeSingleFile(artwork, frameIndex, request, control);
+        if (!bytes || control.cancelled()) return std::nullopt;
+        return bytes->size();
+    }
+    case ExportMode::frameSequence: {
+        std::uint64_t total = 0;
+        if (!encodeSequence(artwork, request, control,
+                [&](const std::string&, const std::vector<std::uint8_t>& bytes) { total += bytes.size(); }))
+            return std::nullopt;
+        return total;
+    }
+    case ExportMode::spriteSheet: {
+        const auto sheet = encodeSheet(artwork, request, control);
+        if (!sheet) return std::nullopt;
+        return sheet->png.size();
+    }
+    }
+    return std::nullopt;
 }
 
 } // namespace ferno

@@ -20,8 +20,6 @@
 
 namespace ferno {
 
-enum class ExportFormat { png, jpeg, bmp, apng, gif, webp, mp4 };
-
 // "Frame", "Animation", "Frames", "Sheet".
 std::string_view rawValue(ExportMode mode);
 std::optional<ExportMode> exportModeFromRawValue(std::string_view text);
@@ -45,7 +43,7 @@ struct ExportRequest {
     SpriteSheetExportConfig sheet = SpriteSheetExportConfig::defaults();
     // The frames export of the Export dialog: which frames (1-based, in
     // either order, held to the artwork's frames) and how the files are
-    // named; none writes every frame as "frame_0000.png" on.
+    // named; none writes every frame as "frame_0001.png" on.
     struct Sequence {
         int from = 1;
         int to = 1;
@@ -71,7 +69,9 @@ std::optional<ExportFormat> exportFormatForPath(ExportMode mode, const std::file
 // when the mode does not write that file type.
 std::optional<ExportRequest> defaultExportRequest(ExportMode mode, std::filesystem::path destination);
 
-// The names of the frame files, "frame_0000.png" on.
+// The file of frame `index` (0-based) when every frame is written without
+// the dialog's naming: "frame_0001.png" on, numbered from 1 as the timeline
+// numbers frames, by the sequence rule below.
 std::string exportedSequenceName(std::size_t index);
 // The typed export name as a file name that stays in the chosen folder:
 // path separators and ".." taken out, surrounding spaces trimmed; "export"
@@ -93,5 +93,10 @@ std::optional<std::pair<int, int>> sequenceFrames(const ExportRequest::Sequence&
 // frames) or the user cancelled; throws ExportError or FileWriteError with
 // the message for the user.
 bool runExport(const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
+// How many bytes runExport writes for the request, made the same way in
+// memory (a movie in a temporary file): a frames export's files summed, a
+// sheet's picture. None when nothing would be written; throws as runExport.
+std::optional<std::uint64_t> exportedBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
 
 } // namespace ferno

@@ -2,10 +2,11 @@
 
 #include "base/AtomicFile.h"
 #include "base/Json.h"
+#include "export/ExportRequest.h"
 #include "formats/FileLimits.h"
-#include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
+#include "render/FlattenFrame.h"
 
 #include <algorithm>
 #include <charconv>
@@ -80,15 +81,6 @@ std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const
     return out;
 }
 
-std::string exportedFrameName(std::size_t index)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
-    std::string number(digits, end);
-    if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-    return "frame_" + number + ".png";
-}
-
 std::string exportAllFramesMessage(std::size_t frameCount)
 {
     return "Choose a folder to save " + std::to_string(frameCount) + " frame(s)";
@@ -104,7 +96,7 @@ FrameExportResult exportAllFrames(const Artwork& artwork, const fs::path& folder
             return result;
         }
         if (report) report(double(i) / double(artwork.frames.size()));
-        const std::string name = exportedFrameName(i);
+        const std::string name = exportedSequenceName(i);
         const auto pixels = flattenFrame(static_cast<int>(i), artwork);
         const auto png = ImageExporter::pngData(pixels, artwork.width, artwork.height);
         if (!png) {

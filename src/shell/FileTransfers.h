@@ -45,8 +45,6 @@ std::optional<RgbaImage> cropToSelection(const Artwork& artwork, std::span<const
 // taller than the clipboard takes.
 std::optional<RgbaImage> mergedImageOfActiveFrame(const Artwork& artwork);
 
-// The file name of frame i of "Export All Frames": frame_0000.png.
-std::string exportedFrameName(std::size_t index);
 // The folder panel's message: "Choose a folder to save 3 frame(s)".
 std::string exportAllFramesMessage(std::size_t frameCount);
 
@@ -56,8 +54,9 @@ struct FrameExportResult {
     std::vector<std::string> failures;
     bool cancelled = false;
 };
-// Writes every frame of the artwork, flattened, as frame_NNNN.png into the
-// folder, each file whole; a frame that fails is reported and the rest go on.
+// Writes every frame of the artwork, flattened, into the folder as
+// exportedSequenceName names it (frame_0001.png on), each file whole; a
+// frame that fails is reported and the rest go on.
 // A cancel is seen between frames (the frames written stay); progress goes
 // from 0 to 1 by frames. Safe on a worker: it reads only the artwork given.
 FrameExportResult exportAllFrames(const Artwork& artwork, const std::filesystem::path& folder,

@@ -177,11 +177,11 @@ TEST(ExportCommandsTest, ExportAllFramesRunsAsACancellableJob)
     post(folder);
     ASSERT_TRUE(f.session->document().currentOperation());
     EXPECT_TRUE(f.session->document().currentOperation()->cancellable());
-    EXPECT_FALSE(fs::exists(folder / "frame_0000.png"));
+    EXPECT_FALSE(fs::exists(folder / "frame_0001.png"));
     f.finishJobs();
     EXPECT_FALSE(f.session->document().currentOperation());
     for (int i = 0; i < 3; ++i) {
-        const fs::path file = folder / exportedFrameName(std::size_t(i));
+        const fs::path file = folder / exportedSequenceName(std::size_t(i));
         const RgbaImage image = decodePng(f.read(file));
         EXPECT_EQ(normalised(image.pixels), normalised(flattenFrame(i, f.artwork))) << file;
     }
@@ -194,14 +194,14 @@ TEST(ExportCommandsTest, ExportAllFramesRunsAsACancellableJob)
     ASSERT_TRUE(f.session->document().currentOperation());
     f.session->document().currentOperation()->token().cancel();
     f.finishJobs();
-    EXPECT_FALSE(fs::exists(other / "frame_0000.png"));
+    EXPECT_FALSE(fs::exists(other / "frame_0001.png"));
     EXPECT_TRUE(f.errors.empty());
 
     // A folder that is gone: one message naming every frame.
     post(f.file("missing"));
     f.finishJobs();
     ASSERT_EQ(f.errors.size(), 1u);
-    EXPECT_NE(f.errors[0].find("frame_0002.png"), std::string::npos);
+    EXPECT_NE(f.errors[0].find("frame_0003.png"), std::string::npos);
 }
 
 TEST(ExportCommandsTest, AnExportThatMakesNothingIsTold)
@@ -247,7 +247,7 @@ TEST(ExportCommandsTest, EachModeWritesWhatItsFileTypeAsksFor)
     EXPECT_EQ(f.panel.requests.back().kind, FilePanelRequest::Kind::chooseFolder);
     f.finishJobs();
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(fs::exists(f.file("frames") / ("frame_000" + std::to_string(i) + ".png"))) << i;
+        EXPECT_TRUE(fs::exists(f.file("frames") / ("frame_000" + std::to_string(i + 1) + ".png"))) << i;
 
     // A sheet with its description beside it, naming the picture.
     f.panel.answers.push_back(f.file("walk_sheet.png"));

@@ -53,6 +53,27 @@ Artwork twoSprites(SliceList slices = {})
     return a;
 }
 
+// A few blocks of colour that move from frame to frame, as a small
+// animation is drawn.
+Artwork sketch(int count, int width, int height)
+{
+    Artwork a = frames(count, width, height);
+    for (int f = 0; f < count; ++f) {
+        Trace cel;
+        cel.image = PixelBuffer(width, height);
+        for (int b = 0; b < 6; ++b) {
+            const int x0 = (b * 13 + f * 3) % width, y0 = (b * 7 + f * 2) % height;
+            for (int y = y0; y < std::min(height, y0 + height / 4); ++y)
+                for (int x = x0; x < std::min(width, x0 + width / 5); ++x)
+                    cel.image.writePixel(x, y,
+                        PixelColor {
+                            std::uint8_t(40 * b + x), std::uint8_t(200 - 20 * b), std::uint8_t(y * 3 + f), 255});
+        }
+        a.frames[std::size_t(f)].traces.emplace(a.layers[0].id, cel);
+    }
+    return a;
+}
+
 struct Fixture {
     ManualScheduler scheduler;
     std::vector<std::pair<SliceList, std::string>> updates;
@@ -216,13 +237,17 @@ TEST(ExportDialogModel, EstimatesAndByteTexts)
     std::setlocale(LC_ALL, previous.c_str());
 
     // The estimate follows lossless and quality without a rebuild.
-    Fixture f(frames(1, 32, 32));
+    Fixture f(sketch(1, 32, 32));
     f.model->setFormat(F::webp);
     f.scheduler.advance(0.06);
     const std::string lossless = f.model->estimatedSize();
+    const int builds = f.model->previewBuilds();
     EXPECT_FALSE(lossless.empty());
     f.model->setLossless(false);
+    f.model->setQuality(0.2);
+    f.scheduler.advance(0.06);
     EXPECT_NE(f.model->estimatedSize(), lossless);
+    EXPECT_EQ(f.model->previewBuilds(), builds);
 }
 
 TEST(ExportDialogModel, PreviewDebounceAndFrameTiming)
@@ -329,22 +354,105 @@ TEST(ExportDialogModel, SheetModeShowsAndEstimatesTheSheetItWrites)
     std::filesystem::remove_all(folder);
 }
 
+// The bytes an estimate text allows: "227 B" exactly, "12 KB" anything
+// from 12 to 13 KB, "1.2 MB" a tenth of a megabyte either way.
+std::pair<double, double> estimateRange(const std::string& text)
+{
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (text.ends_with(" MB")) return {(value - 0.05) * 1048576, (value + 0.05) * 1048576};
+    if (text.ends_with(" KB")) return {value * 1024, (value + 1) * 1024};
+    return {value, value};
+}
+
+std::uint64_t fileOrFolderBytes(const std::filesystem::path& path)
+{
+    if (!std::filesystem::is_directory(path)) return std::filesystem::file_size(path);
+    std::uint64_t total = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) total += entry.file_size();
+    return total;
+}
+
+// The figure the dialog shows is the size of what the export then writes:
+// an 8 x 8 GIF was shown as "~960 B" and written in 227 B.
+TEST(ExportDialogModel, TheEstimateIsTheSizeTheExportWrites)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-export-estimate";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    using M = ExportMode;
+    using F = ExportFormat;
+    struct Case {
+        M mode;
+        F format;
+        int frames, side, scale;
+        bool lossless;
+        double quality;
+        double tolerance; // of the bytes written
+    };
+    const Case cases[] = {
+        {M::animation, F::gif, 3, 8, 1, true, 0.9, 0.1},
+        {M::animation, F::webp, 3, 8, 1, true, 0.9, 0.1},
+        {M::animation, F::apng, 4, 16, 2, true, 0.9, 0.1},
+        {M::animation, F::webp, 4, 16, 2, false, 0.5, 0.1},
+        {M::animation, F::mp4, 6, 16, 4, true, 0.9, 0.1},
+        {M::currentFrame, F::png, 2, 32, 4, true, 0.9, 0.1},
+        {M::currentFrame, F::jpeg, 1, 32, 2, true, 0.7, 0.1},
+        {M::currentFrame, F::bmp, 1, 16, 1, true, 0.9, 0.1},
+        {M::frameSequence, F::png, 5, 16, 2, true, 0.9, 0.1},
+        // Past the budget an estimate encodes a part and scales it.
+        {M::animation, F::gif, 24, 96, 8, true, 0.9, 0.1},
+        {M::currentFrame, F::png, 1, 600, 8, true, 0.9, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::string(rawValue(c.format)) + " "
+            + std::to_string(c.side) + " x" + std::to_string(c.scale));
+        ManualWorker worker;
+        Fixture f(sketch(c.frames, c.side, c.side), c.mode, &worker);
+        ExportDialogModel& m = *f.model;
+        m.setFormat(c.format);
+        m.setScale(c.scale);
+        m.setLossless(c.lossless);
+        m.setQuality(c.quality);
+        for (int i = 0; i < 4; ++i) {
+            f.scheduler.advance(0.06);
+            worker.runAll();
+            f.scheduler.advance(0);
+        }
+        const std::filesystem::path out = folder
+            / (std::to_string(&c - cases)
+                + (c.mode == M::frameSequence ? "" : "." + std::string(fileExtension(c.format))));
+        if (c.mode == M::frameSequence) std::filesystem::create_directories(out);
+        ASSERT_TRUE(runExport(sketch(c.frames, c.side, c.side), 0, m.request(out)));
+        const double written = double(fileOrFolderBytes(out));
+        const auto [low, high] = estimateRange(m.estimatedSize());
+        const double slack = std::max(written * c.tolerance, 64.0);
+        EXPECT_GE(written, low - slack) << m.estimatedSize() << " for " << written << " bytes";
+        EXPECT_LE(written, high + slack) << m.estimatedSize() << " for " << written << " bytes";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ExportDialogModel, ALatePreviewForOldSettingsIsDropped)
 {
     ManualWorker worker;
-    Fixture f(frames(2, 8, 8), ExportMode::animation, &worker);
+    Fixture f(threeSprites(), ExportMode::animation, &worker);
     f.scheduler.advance(0.06);
-    ASSERT_EQ(worker.pendingCount(), 1u);
+    ASSERT_EQ(worker.pendingCount(), 2u); // the size's measure, the frames
     f.model->setScale(2);
     f.scheduler.advance(0.06);
-    ASSERT_EQ(worker.pendingCount(), 2u);
-    worker.run(1); // the new settings' frames come first
+    ASSERT_EQ(worker.pendingCount(), 4u);
+    worker.run(3); // the new settings' frames and size come first
+    worker.run(2);
     f.scheduler.advance(0);
-    ASSERT_EQ(f.model->previewFrames().size(), 2u);
+    ASSERT_EQ(f.model->previewFrames().size(), 3u);
     EXPECT_EQ(f.model->previewFrames()[0].width, 16);
-    worker.run(0); // the old ones, late
+    const std::string estimate = f.model->estimatedSize();
+    EXPECT_EQ(estimate, formatByteCount(std::int64_t(*exportedBytes(threeSprites(), 0, f.model->request({})))));
+    worker.run(1); // the old ones, late
+    worker.run(0);
     f.scheduler.advance(0);
     EXPECT_EQ(f.model->previewFrames()[0].width, 16);
+    EXPECT_EQ(f.model->estimatedSize(), estimate);
     // Gone before its result lands: nothing happens.
     f.model->setScale(4);
     f.scheduler.advance(0.06);

@@ -160,6 +160,37 @@ TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
     std::filesystem::remove_all(folder);
 }
 
+// A short recording is encoded whole for its estimate: the figure shown
+// is the file written (a three-stroke GIF once read "≈1 KB" for 3,207 B).
+TEST(TimelapseDialogModel, AShortRecordingsEstimateIsTheFileWritten)
+{
+    for (const auto& [dots, scale, format] :
+        {std::tuple {3, 4, TimelapseFormat::gif}, {8, 8, TimelapseFormat::gif}, {5, 4, TimelapseFormat::pngSequence}}) {
+        SCOPED_TRACE(std::to_string(dots) + " dots x" + std::to_string(scale));
+        ManualScheduler scheduler;
+        TimelapseRecorder recorder;
+        drawDots(recorder, dots);
+        auto alive = std::make_shared<int>(0);
+        TimelapseDialogModel model(recorder, alive, scheduler);
+        model.format = format;
+        model.scale = scale;
+        std::uint64_t written = 0;
+        if (format == TimelapseFormat::gif) {
+            const auto gif = exportTimelapseGif(recorder, model.settings());
+            ASSERT_TRUE(gif);
+            written = gif->size();
+        } else {
+            const std::filesystem::path out = std::filesystem::temp_directory_path() / "ferno-timelapse-short";
+            std::filesystem::remove_all(out);
+            ASSERT_TRUE(exportTimelapsePngSequence(recorder, out, model.settings()));
+            written = writtenBytes(out);
+            std::filesystem::remove_all(out);
+        }
+        EXPECT_EQ(model.byteEstimate(), written);
+        EXPECT_EQ(model.outputSizeLine().substr(model.outputSizeLine().find("≈")), "≈" + formatBytes(written));
+    }
+}
+
 TEST(TimelapseDialogModel, GifWarningOpeningFormatAndSizeRefusal)
 {
     for (const auto& [frames, opens, warns] :

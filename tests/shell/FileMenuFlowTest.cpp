@@ -301,7 +301,7 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     EXPECT_EQ(panel.prompt, "Export Here");
     ASSERT_EQ(allFrames.seen.size(), 1u);
     EXPECT_EQ(allFrames.seen[0].info<std::string>("folder"), folder.string());
-    EXPECT_FALSE(fs::exists(folder / "frame_0000.png")) << "nothing is written on the main thread";
+    EXPECT_FALSE(fs::exists(folder / "frame_0001.png")) << "nothing is written on the main thread";
     f.fake.answers = {};
     f.choose("file.export.allFrames"); // the panel cancelled
     EXPECT_EQ(allFrames.seen.size(), 1u);
@@ -310,11 +310,11 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
     // The writer itself: every frame, each failure named in the result.
     const FrameExportResult written = exportAllFrames(f.state->document().artwork, folder);
     EXPECT_EQ(written.written, 3u);
-    for (const char* name : {"frame_0000.png", "frame_0001.png", "frame_0002.png"})
+    for (const char* name : {"frame_0001.png", "frame_0002.png", "frame_0003.png"})
         EXPECT_EQ(decoded(fileBytes(folder / name)).width, 10) << name;
     const FrameExportResult missing = exportAllFrames(f.state->document().artwork, f.docs.file("missing"));
     ASSERT_EQ(missing.failures.size(), 3u);
-    EXPECT_NE(missing.failures[2].find("frame_0002.png"), std::string::npos);
+    EXPECT_NE(missing.failures[2].find("frame_0003.png"), std::string::npos);
 
     // Copy Merged: the 3 x 2 selection at (5, 7); Copy Frame: the whole frame.
     f.edit([](Artwork& a) { a.selection = Selection {{{5, 7}, {3, 2}}}; });

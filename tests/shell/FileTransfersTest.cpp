@@ -1,7 +1,8 @@
-#include "render/FlattenFrame.h"
+#include "shell/FileTransfers.h"
+#include "export/ExportRequest.h"
 #include "formats/ImageExporter.h"
 #include "platform/image/PngCodec.h"
-#include "shell/FileTransfers.h"
+#include "render/FlattenFrame.h"
 
 #include "../documents/DocumentTestSupport.h"
 
@@ -96,9 +97,10 @@ TEST(SelectionCropTest, CropsToTheSelectionClippedToTheCanvas)
 
 TEST(ExportAllFramesTest, WritesOnePngPerFrameAndReportsFailures)
 {
-    EXPECT_EQ(exportedFrameName(0), "frame_0000.png");
-    EXPECT_EQ(exportedFrameName(12), "frame_0012.png");
-    EXPECT_EQ(exportedFrameName(12345), "frame_12345.png");
+    // Numbered from 1, as the timeline numbers the frames.
+    EXPECT_EQ(exportedSequenceName(0), "frame_0001.png");
+    EXPECT_EQ(exportedSequenceName(11), "frame_0012.png");
+    EXPECT_EQ(exportedSequenceName(12344), "frame_12345.png");
     EXPECT_EQ(exportAllFramesMessage(1), "Choose a folder to save 1 frame(s)");
 
     spilltest::TempHome home;
@@ -114,7 +116,7 @@ TEST(ExportAllFramesTest, WritesOnePngPerFrameAndReportsFailures)
     EXPECT_EQ(result.written, 3u);
     EXPECT_TRUE(result.failures.empty());
     for (int i = 0; i < 3; ++i) {
-        const auto bytes = doctest::fileBytes(home.root / exportedFrameName(i));
+        const auto bytes = doctest::fileBytes(home.root / exportedSequenceName(i));
         const RgbaImage image = decodePng(bytes);
         EXPECT_EQ(image.width, 3);
         EXPECT_EQ(image.height, 2);

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -262,7 +263,10 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) { model_->setExportName(t.toStdString()); });
     // Return ends the editing; it does not export.
     name_->setProperty(returnSubmitsFieldProperty, true);
-    connect(name_, &QLineEdit::returnPressed, name_, [this] { name_->clearFocus(); });
+    // The focus goes once the key is handled: the Return still travels up
+    // to the card, which would confirm unless the field holds the focus.
+    connect(name_, &QLineEdit::returnPressed, name_,
+        [this] { QTimer::singleShot(0, name_, [this] { name_->clearFocus(); }); });
     sc->addWidget(name_);
 
     modeRow_ = new QWidget;
@@ -667,6 +671,9 @@ void AdvancedExportDialog::refresh()
     problem_->setVisible(!m.sizeProblem().empty());
     problem_->setText(qs(m.sizeProblem()));
 
+    // A mode entered again brings its last name; typing never comes back
+    // here changed, so the cursor stays.
+    if (name_->text() != qs(m.exportName())) name_->setText(qs(m.exportName()));
     modeRow_->setVisible(m.showsModeRow());
     {
         const QSignalBlocker quiet(mode_);
@@ -783,6 +790,7 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
             ExportDialogModel::Ports ports;
             ports.scheduler = session->services().scheduler;
             ports.worker = session->services().tasks;
+            ports.remembered = dialogs.exportChoices();
             // Held weakly: the model holds this callback.
             std::weak_ptr<std::shared_ptr<ExportDialogModel>> holder = held;
             ports.updateSlices = [weak, holder](SliceList slices, std::string action) {

@@ -4,9 +4,11 @@
 
 #include "../../editor/EditorTestSupport.h"
 #include "../../export/ExportFixtures.h"
+#include "../kit/KitWidgetTestSupport.h"
 
 #include "base/AtomicFile.h"
 #include "commands/ExportCommands.h"
+#include "commands/ExportDialogRun.h"
 #include "commands/OperationCards.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
@@ -31,6 +33,7 @@
 #include "ui/kit/StyledDropdown.h"
 #include "ui/window/CardHost.h"
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <QApplication>
@@ -109,6 +112,8 @@ TEST(AdvancedExportDialogUi, TheMovieShowsItsAudioRowAndWebpItsLosslessRow)
     h.env.documents.scheduler.advance(0.06);
     const QString before = d->estimateLabel()->text();
     d->losslessBox()->click();
+    // The size is measured again a moment later.
+    h.env.documents.scheduler.advance(0.06);
     EXPECT_NE(d->estimateLabel()->text(), before);
     // Cancel closes it; the next opening starts afresh.
     h.host->dialog()->cancel();
@@ -167,8 +172,8 @@ TEST(AdvancedExportDialogUi, ConfirmWritesTheGifAtTheChosenScale)
 }
 
 // Each file panel of the dialog opens where this document last exported to
-// (first where the document is saved); the name and the other settings
-// start over each time, as the dialog's state does.
+// (first where the document is saved); exports on the defaults bring the
+// defaults back.
 TEST(AdvancedExportDialogUi, ThePanelsOpenInTheDocumentsLastExportFolder)
 {
     Host h(exporttest::animation(16, 8, {100, 40, 250}));
@@ -197,6 +202,91 @@ TEST(AdvancedExportDialogUi, ThePanelsOpenInTheDocumentsLastExportFolder)
     EXPECT_TRUE(std::filesystem::exists(frames / "export1.png"));
     EXPECT_EQ(exportOnce("Sheet", std::nullopt).folder, frames) << "a folder chosen for frames";
     EXPECT_EQ(exportOnce("Animation", std::nullopt).folder, frames) << "a cancelled panel changes nothing";
+}
+
+// An export's name, scale and format come back when the dialog opens again
+// in its mode; the name is the document's: another document starts on
+// its own.
+TEST(AdvancedExportDialogUi, ReopenedItShowsTheNameScaleAndFormatLastExportedInTheMode)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    const auto exportOnce = [&h](const char* mode, const char* name, int scale, std::optional<int> format,
+                                std::optional<std::filesystem::path> answer) {
+        h.open(mode);
+        ASSERT_TRUE(h.dialog());
+        AdvancedExportDialog* d = h.dialog();
+        d->nameField()->setText(QString::fromLatin1(name));
+        emit d->nameField()->textEdited(d->nameField()->text());
+        d->scaleButton(scale)->click();
+        if (format) emit d->formatDropdown()->selectionChosen(*format);
+        h.panel.answers.push_back(answer);
+        h.host->dialog()->confirm();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        h.env.documents.scheduler.advance(0);
+        if (h.host->dialog()) h.host->dialog()->cancel();
+        h.env.documents.scheduler.advance(0.3);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    exportOnce("Frame", "walkframe", 2, std::nullopt, h.env.documents.file("walkframe.png"));
+    exportOnce("Animation", "walkanim", 4, 2, h.env.documents.file("walkanim.webp")); // WebP
+    // A cancelled panel writes nothing and so is not remembered.
+    exportOnce("Animation", "other", 8, 0, std::nullopt);
+
+    const struct {
+        const char* mode;
+        const char* name;
+        int scale;
+        ExportFormat format;
+        const char* proposed;
+    } reopened[] = {
+        {"Frame", "walkframe", 2, ExportFormat::png, "walkframe.png"},
+        {"Animation", "walkanim", 4, ExportFormat::webp, "walkanim.webp"},
+        {"Frames", "export", 1, ExportFormat::png, ""},
+    };
+    for (const auto& r : reopened) {
+        SCOPED_TRACE(r.mode);
+        h.open(r.mode);
+        ASSERT_TRUE(h.dialog());
+        EXPECT_EQ(h.dialog()->nameField()->text().toStdString(), r.name);
+        EXPECT_EQ(h.dialog()->model().scale(), r.scale);
+        EXPECT_TRUE(h.dialog()->scaleButton(r.scale)->isSelected());
+        EXPECT_EQ(h.dialog()->model().format(), r.format);
+        EXPECT_EQ(exportDialogPanelRequest(h.dialog()->model()).proposedName, r.proposed);
+        h.host->dialog()->cancel();
+        h.env.documents.scheduler.advance(0.3);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The mode toggle brings a mode's last export back too.
+    h.open("Frame");
+    ASSERT_TRUE(h.dialog());
+    h.dialog()->model().setMode(ExportMode::animation);
+    EXPECT_EQ(h.dialog()->nameField()->text(), QStringLiteral("walkanim"));
+    EXPECT_EQ(h.dialog()->model().scale(), 4);
+
+    // Another document opens on the defaults.
+    Host other(exporttest::animation(16, 8, {100, 40, 250}));
+    other.open("Frame");
+    ASSERT_TRUE(other.dialog());
+    EXPECT_EQ(other.dialog()->nameField()->text(), QStringLiteral("export"));
+    EXPECT_EQ(other.dialog()->model().scale(), 1);
+}
+
+// Return in the name field ends the editing; it does not export (it once
+// opened the save panel).
+TEST(AdvancedExportDialogUi, ReturnInTheNameFieldEndsTheEditingOnly)
+{
+    Host h(exporttest::animation(16, 8, {100, 40, 250}));
+    h.open("Frame");
+    ASSERT_TRUE(h.dialog());
+    QPointer<QLineEdit> name = h.dialog()->nameField();
+    name->setFocus();
+    QApplication::processEvents();
+    test::sendKey(name, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(h.panel.requests.empty());
+    EXPECT_TRUE(h.session->dialogs().showExportDialog());
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->hasFocus());
 }
 
 // Whatever mode, format or option is chosen, the card keeps its height and

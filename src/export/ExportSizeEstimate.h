@@ -1,0 +1,28 @@
+#pragma once
+
+// The size of what an export writes, found by encoding it as the export
+// does: whole while it is small, else a part of it (the first frames, at
+// a smaller scale) encoded and grown to the whole.
+
+#include "export/ExportRequest.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace ferno {
+
+// The most output pixels (all frames written together) encoded for one
+// estimate; past it a sample is encoded and grown.
+inline constexpr std::int64_t exportEstimatePixelBudget = std::int64_t {1} << 22;
+inline constexpr int exportEstimateSampleFrames = 8;
+
+// The bytes runExport writes for the request: exact within the budget;
+// past it the first frames (a frames export: frames from all along the
+// range) at the largest scale within the budget, grown by the frames left
+// at what the later sample frames cost and by the scale at the rate the
+// sample's bytes rose from half its scale. None when nothing could be
+// encoded, also a canvas whose one frame is past the budget. Throws as
+// runExport.
+std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int frameIndex, const ExportRequest& request);
+
+} // namespace ferno
