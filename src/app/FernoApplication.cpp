@@ -342,6 +342,12 @@ FernoApplication::FernoApplication(LaunchMode mode)
     };
     previews_ = std::make_unique<FloatingCanvasManager>(std::move(previewPorts));
     environment_->previews = previews_.get();
+    environment_->importSpriteSheetWithoutDocument = [this] {
+        DocumentWindow* w = focusedWindow();
+        if (!w || w->hasSession() || !w->spriteSheetImport()) return false;
+        w->importSpriteSheet();
+        return true;
+    };
     // No enabled item posts a command that nothing receives.
     environment_->isCommandReceived = [this](std::string_view name) { return routes_->isReceived(name); };
     // Previews run the editor without its menus and without key handling.

@@ -160,6 +160,12 @@ double sizeBonus(std::int64_t q)
     return 1.0;
 }
 
+// One of the sizes sprites are most often drawn at, in art pixels.
+bool isCommonCellSize(std::int64_t cell, std::int64_t s)
+{
+    return cell % s == 0 && sizeBonus(cell / s) >= 1.2;
+}
+
 // The grid of a found period that keeps every occupied line inside a cell.
 // A sheet that is whole cells from edge to edge (a whole number of periods,
 // or one gutter short of it) gets those cells, the least padding first:
@@ -168,7 +174,7 @@ double sizeBonus(std::int64_t q)
 // every sprite, with the widest gutter the gaps allow, so a sprite drawn to
 // its cell's edges keeps its cell and its gutter. None when no grid holds
 // the content.
-std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts, std::int64_t period)
+std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts, std::int64_t period, std::int64_t s)
 {
     const auto n = static_cast<std::int64_t>(counts.size());
     std::int64_t first = -1;
@@ -195,6 +201,12 @@ std::optional<AxisGrid> fitGridToPeriod(const std::vector<std::int64_t>& counts,
     for (std::int64_t padding = 0; edgeToEdge && padding < period; ++padding)
         if ((n + padding) % period == 0 && holds(period - padding, padding, 0))
             return AxisGrid {period - padding, padding, 0, true, true};
+    // A packer's layout: cells of a common size with a border as wide as
+    // the gutters between them. Its sprites may be smaller than their cells.
+    const std::int64_t packedGutter = n % period;
+    if (packedGutter > 0 && first >= packedGutter && isCommonCellSize(period - packedGutter, s)
+        && holds(period - packedGutter, packedGutter, packedGutter))
+        return AxisGrid {period - packedGutter, packedGutter, packedGutter, true, true};
     for (std::int64_t padding = period - 1; padding >= 0; --padding)
         for (std::int64_t offset = first; offset >= 0 && offset > first - period; --offset)
             if (holds(period - padding, padding, offset))
@@ -317,7 +329,7 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     }
     if (!found) return std::nullopt;
 
-    if (const auto fitted = fitGridToPeriod(counts, bestPeriod)) return fitted;
+    if (const auto fitted = fitGridToPeriod(counts, bestPeriod, s)) return fitted;
     std::vector<std::int64_t> runs;
     for (std::int64_t at = bestPeriod + bestOffset; at < n; at += bestPeriod) {
         // The gap may end just before the boundary.
@@ -336,6 +348,108 @@ std::optional<AxisGrid> gridFromEmptyLines(const std::vector<std::int64_t>& coun
     const std::int64_t median = runs.empty() ? 0 : runs[runs.size() / 2];
     const std::int64_t padding = std::min(bestPeriod - 1, median);
     return AxisGrid {bestPeriod - padding, padding, bestOffset, false, true};
+}
+
+// Transparent cells set in an opaque ground that is the sheet's border and
+// its gutters: the cells are where the ground stops, however small the
+// sprites inside them. The ground's lines run from edge to edge; every run
+// of other lines must be as long as the others and hold transparency.
+std::optional<AxisGrid> gridFromFramedCells(const Sheet& sheet, bool columns)
+{
+    if (!sheet.background || sheet.background->a != 255) return std::nullopt;
+    const std::int64_t n = columns ? sheet.width : sheet.height;
+    const std::int64_t across = columns ? sheet.height : sheet.width;
+    const auto at
+        = [&](std::int64_t line, std::int64_t i) { return columns ? sheet.pixel(line, i) : sheet.pixel(i, line); };
+    std::vector<char> ground(static_cast<std::size_t>(n), 1), clear(static_cast<std::size_t>(n), 0);
+    for (std::int64_t line = 0; line < n; ++line)
+        for (std::int64_t i = 0; i < across; ++i) {
+            const std::uint8_t* p = at(line, i);
+            if (p[3] == 0) clear[static_cast<std::size_t>(line)] = 1;
+            if (!near(p, *sheet.background)) ground[static_cast<std::size_t>(line)] = 0;
+        }
+    std::int64_t first = -1, cell = 0, gutter = -1;
+    for (std::int64_t i = 0, previousEnd = -1; i < n;) {
+        if (ground[static_cast<std::size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        std::int64_t j = i;
+        bool holdsClear = false;
+        for (; j < n && !ground[static_cast<std::size_t>(j)]; ++j) holdsClear = holdsClear || clear[j];
+        if (!holdsClear || j - i < 2 || (cell > 0 && j - i != cell)) return std::nullopt;
+        if (previousEnd >= 0 && gutter >= 0 && i - previousEnd != gutter) return std::nullopt;
+        if (previousEnd >= 0) gutter = i - previousEnd;
+        if (first < 0) first = i;
+        cell = j - i;
+        previousEnd = j;
+        i = j;
+    }
+    if (first < 0) return std::nullopt;
+    return AxisGrid {cell, std::max<std::int64_t>(gutter, 0), first, true, false};
+}
+
+bool noEmptyLine(const std::vector<std::int64_t>& counts)
+{
+    return std::none_of(counts.begin(), counts.end(), [](std::int64_t c) { return c == 0; });
+}
+
+// A sheet without a line free of art on this axis, such as an opaque
+// tileset: the tiles' edges are where the colour jumps, across the whole
+// sheet, on a regular period. None unless those jumps stand well above the
+// colour changes inside the tiles.
+std::optional<AxisGrid> gridFromEdges(
+    const Sheet& sheet, bool columns, std::int64_t s, std::optional<std::int64_t> onlyPeriod = std::nullopt)
+{
+    const std::int64_t n = columns ? sheet.width : sheet.height;
+    const std::int64_t across = columns ? sheet.height : sheet.width;
+    const std::int64_t m = n / s; // in art pixels
+    const std::int64_t pmax = std::min<std::int64_t>(160, m / 2);
+    if (pmax < 4) return std::nullopt;
+    const auto at
+        = [&](std::int64_t line, std::int64_t i) { return columns ? sheet.pixel(line, i) : sheet.pixel(i, line); };
+    // jump[b]: how much the colour changes from art line b - 1 to b.
+    std::vector<double> jump(static_cast<std::size_t>(m), 0.0);
+    double total = 0;
+    for (std::int64_t b = 1; b < m; ++b) {
+        std::int64_t sum = 0;
+        for (std::int64_t i = 0; i < across; i += s) {
+            const std::uint8_t* p = at(b * s, i);
+            const std::uint8_t* q = at(b * s - 1, i);
+            for (int c = 0; c < 4; ++c) sum += std::abs(int(p[c]) - int(q[c]));
+        }
+        jump[static_cast<std::size_t>(b)] = double(sum);
+        total += double(sum);
+    }
+    const double mean = total / double(m - 1);
+    if (!(mean > 0)) return std::nullopt;
+    // The jumps on a period's lines over the mean jump, weighed by how many
+    // lines it has: a multiple of the tile size hits the same edges with
+    // fewer lines, half of it misses every other edge.
+    bool found = false;
+    double bestScore = 0, bestContrast = 0;
+    std::int64_t bestPeriod = 0, bestOffset = 0;
+    const std::int64_t plo = onlyPeriod ? *onlyPeriod : 4, phi = onlyPeriod ? *onlyPeriod : pmax;
+    for (std::int64_t p = plo; p <= phi; ++p)
+        for (std::int64_t o = 0; o < p; ++o) {
+            double sum = 0;
+            std::int64_t lines = 0;
+            for (std::int64_t b = o == 0 ? p : o; b < m; b += p, ++lines) sum += jump[static_cast<std::size_t>(b)];
+            // One line is any strong edge, unless it halves whole tiles.
+            if (lines < 1 || (lines == 1 && (o != 0 || m % p != 0))) continue;
+            const double contrast = sum / double(lines) / mean;
+            const double score = contrast * std::log2(double(lines + 1));
+            if (!found || score > bestScore) {
+                found = true;
+                bestScore = score;
+                bestContrast = contrast;
+                bestPeriod = p;
+                bestOffset = o;
+            }
+        }
+    // A period already known from the other axis needs less to stand out.
+    if (!found || bestContrast < (onlyPeriod ? 1.3 : 2.0)) return std::nullopt;
+    return AxisGrid {bestPeriod * s, 0, bestOffset * s, true, false};
 }
 
 // True when cells of `cell` lines from the start, without gutters, tile the
@@ -360,7 +474,7 @@ AxisGrid reconcileWithOtherAxis(
     const std::int64_t period = grid.cell + grid.padding;
     const std::int64_t otherPeriod = other.cell + other.padding;
     if (otherPeriod > period && otherPeriod % period == 0)
-        if (const auto whole = fitGridToPeriod(counts, otherPeriod)) {
+        if (const auto whole = fitGridToPeriod(counts, otherPeriod, s)) {
             const auto n = static_cast<std::int64_t>(counts.size());
             if (fitCountOf(n, *whole) >= 2) return *whole;
         }
@@ -369,6 +483,92 @@ AxisGrid reconcileWithOtherAxis(
     for (std::int64_t parts = 2; period / parts >= 4 * s; ++parts)
         if (period % parts == 0 && tilesWithoutGutters(counts, period / parts))
             return AxisGrid {period / parts, 0, 0, true, true};
+    return grid;
+}
+
+// The runs of empty lines between art on an axis, as (first line, length),
+// and the first and last line of art (-1 when there is none).
+struct ArtGaps {
+    std::vector<std::pair<std::int64_t, std::int64_t>> gaps;
+    std::int64_t first = -1, last = -1, widest = 0, narrowest = 0;
+};
+
+ArtGaps artGaps(const std::vector<std::int64_t>& counts)
+{
+    ArtGaps found;
+    const auto n = static_cast<std::int64_t>(counts.size());
+    for (std::int64_t i = 0; i < n; ++i) {
+        if (counts[static_cast<std::size_t>(i)] == 0) continue;
+        if (found.last >= 0 && i > found.last + 1) found.gaps.emplace_back(found.last + 1, i - found.last - 1);
+        if (found.first < 0) found.first = i;
+        found.last = i;
+    }
+    found.narrowest = found.gaps.empty() ? 0 : n;
+    for (const auto& [at, length] : found.gaps) {
+        found.widest = std::max(found.widest, length);
+        found.narrowest = std::min(found.narrowest, length);
+    }
+    return found;
+}
+
+// A single row (or column) of sprites: art in one band with no empty line
+// inside it, beside an axis of two or more cells found in the art. It is
+// one cell, as large as the other axis's when that holds the band.
+AxisGrid singleBandOfSprites(
+    const AxisGrid& grid, const std::vector<std::int64_t>& counts, const AxisGrid& other, std::int64_t otherLength)
+{
+    const auto n = static_cast<std::int64_t>(counts.size());
+    const bool fromArt = grid.fromGaps || !grid.fitted; // not from framed cells or tile edges
+    if (!fromArt || !(other.fromGaps || other.fitted) || fitCountOf(otherLength, other) < 2) return grid;
+    const ArtGaps art = artGaps(counts);
+    if (art.first < 0 || !art.gaps.empty()) return grid;
+    const std::int64_t cell = other.cell;
+    if (cell < art.last - art.first + 1 || cell > n) return grid;
+    return AxisGrid {cell, 0, std::clamp((n - cell) / 2, art.last + 1 - cell, art.first), true, false};
+}
+
+// The parts of one sprite (a head above its body, two legs) lie nearer each
+// other than sprites do. Cells clearly smaller than the other axis's, on an
+// axis whose gaps are a quarter as wide as the other axis's or less, cut
+// sprites into their parts: the narrow gaps are closed (all of them when
+// they are alike, else all but the widest) and the axis is found again. One
+// band of art left is a single row (or column) of sprites.
+AxisGrid joinSpriteParts(const AxisGrid& grid, const std::vector<std::int64_t>& counts, const AxisGrid& other,
+    const std::vector<std::int64_t>& otherCounts, std::int64_t s)
+{
+    if (!grid.fromGaps || !other.fromGaps) return grid;
+    const ArtGaps parts = artGaps(counts);
+    if (parts.gaps.empty() || artGaps(otherCounts).widest < 4 * parts.widest) return grid;
+    // Rows of whole sprites are bands of art of about one length, in cells
+    // not much smaller than the other axis's; parts are of any length.
+    std::int64_t shortest = std::numeric_limits<std::int64_t>::max(), longest = 0;
+    for (std::size_t i = 0; i <= parts.gaps.size(); ++i) {
+        const std::int64_t from = i == 0 ? parts.first : parts.gaps[i - 1].first + parts.gaps[i - 1].second;
+        const std::int64_t to = i == parts.gaps.size() ? parts.last + 1 : parts.gaps[i].first;
+        shortest = std::min(shortest, to - from);
+        longest = std::max(longest, to - from);
+    }
+    if (3 * grid.cell > 2 * other.cell && 2 * longest < 3 * shortest) return grid;
+    const auto n = static_cast<std::int64_t>(counts.size());
+    std::vector<std::int64_t> closed = counts;
+    bool anyLeft = false;
+    for (const auto& [at, length] : parts.gaps) {
+        if (parts.narrowest < parts.widest && length == parts.widest) {
+            anyLeft = true;
+            continue;
+        }
+        std::fill(closed.begin() + at, closed.begin() + at + length, 1);
+    }
+    if (!anyLeft) {
+        // One band: cells as large as the other axis's when they hold it,
+        // else the whole axis; the band in the middle of its cell.
+        const std::int64_t extent = parts.last - parts.first + 1;
+        const std::int64_t cell = other.cell >= extent && other.cell <= n ? other.cell : n;
+        const std::int64_t offset = std::clamp((n - cell) / 2, parts.last + 1 - cell, parts.first);
+        return AxisGrid {cell, 0, offset, true, false};
+    }
+    const auto joined = gridFromEmptyLines(closed, s);
+    if (joined && joined->cell + joined->padding > grid.cell + grid.padding) return *joined;
     return grid;
 }
 
@@ -730,9 +930,18 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
     const std::int64_t s = detectSourceScale(sheet);
     if (cancelled(cancel)) return fallback;
 
-    std::optional<AxisGrid> gx = gridFromEmptyLines(columnCounts, s);
+    std::optional<AxisGrid> gx = gridFromFramedCells(sheet, true);
+    if (!gx) gx = gridFromEmptyLines(columnCounts, s);
+    std::optional<AxisGrid> gy = gridFromFramedCells(sheet, false);
+    if (!gy) gy = gridFromEmptyLines(rowCounts, s);
+    // Tiles with no gap between them: their edges, on square tiles when
+    // only one axis shows its edges clearly.
+    const bool edgesX = !gx && noEmptyLine(columnCounts), edgesY = !gy && noEmptyLine(rowCounts);
+    if (edgesX) gx = gridFromEdges(sheet, true, s);
+    if (edgesY) gy = gridFromEdges(sheet, false, s);
+    if (edgesX && !gx && edgesY && gy) gx = gridFromEdges(sheet, true, s, gy->cell / s);
+    if (edgesY && !gy && edgesX && gx) gy = gridFromEdges(sheet, false, s, gx->cell / s);
     if (!gx) gx = gridFromAutocorrelation(columnCounts, s);
-    std::optional<AxisGrid> gy = gridFromEmptyLines(rowCounts, s);
     if (!gy) gy = gridFromAutocorrelation(rowCounts, s);
     if (cancelled(cancel)) return fallback;
     if (!gx || !gy) {
@@ -746,6 +955,10 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
         }
     }
     const AxisGrid foundX = *gx;
+    gx = singleBandOfSprites(*gx, columnCounts, *gy, height);
+    gy = singleBandOfSprites(*gy, rowCounts, foundX, width);
+    gx = joinSpriteParts(*gx, columnCounts, *gy, rowCounts, s);
+    gy = joinSpriteParts(*gy, rowCounts, foundX, columnCounts, s);
     gx = reconcileWithOtherAxis(*gx, columnCounts, *gy, s);
     gy = reconcileWithOtherAxis(*gy, rowCounts, foundX, s);
     gx->cell = std::max<std::int64_t>(std::min(gx->cell, width), 1);

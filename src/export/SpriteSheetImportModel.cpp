@@ -496,6 +496,21 @@ void SpriteSheetImportModel::detectContentRegions()
         if (land.alive.expired()) return;
         std::vector<SheetRowBand> bands;
         for (const RowBand& band : autoSliceRowBands(*pixels, w, h, 4)) bands.push_back({band.start, band.end});
+        // A band that reaches the sheet's bottom takes in the empty rows
+        // under its sprites: the grid need only hold the sprites.
+        std::vector<SheetRowBand> content = bands;
+        if (!content.empty() && content.back().upper == h) {
+            SheetRowBand& last = content.back();
+            const auto clearRow = [&](std::int64_t y) {
+                const auto row = pixels->begin() + std::ptrdiff_t(y * w * 4);
+                for (std::int64_t x = 0; x < w; ++x)
+                    if (row[std::ptrdiff_t(x * 4 + 3)] >= 10) return false;
+                return true;
+            };
+            std::int64_t end = last.upper;
+            while (end > last.lower + 1 && clearRow(end - 1)) --end;
+            last.upper = std::min(last.upper, end + 1); // and the row below them, as every band has
+        }
         std::optional<SpriteSheetImportGuess> guess;
         SheetRowBand tallest;
         if (bands.size() >= 2 && detect) {
@@ -505,12 +520,12 @@ void SpriteSheetImportModel::detectContentRegions()
             const std::vector<std::uint8_t> rows(from, pixels->begin() + std::ptrdiff_t(tallest.upper * w * 4));
             guess = detect(rows, w, tallest.upper - tallest.lower);
         }
-        land([this, bands = std::move(bands), guess, tallest, startKey] {
+        land([this, bands = std::move(bands), content = std::move(content), guess, tallest, startKey] {
             regionBands_ = bands;
             // The user moved the grid meanwhile: the guess would undo it. A
             // grid that holds every band already (a regular sheet, whose
             // rows of sprites are the bands) is kept whole.
-            if (guess && grid().key() == startKey && !gridHoldsBands(grid(), regionBands_))
+            if (guess && grid().key() == startKey && !gridHoldsBands(grid(), content))
                 applyGuess(*guess, tallest.lower);
             changed();
         });

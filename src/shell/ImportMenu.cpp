@@ -144,7 +144,14 @@ std::vector<MenuItem> importSubmenu(const MenuEnvironment& env)
     const bool palettes = doc && doc->paletteLibrary() && env.files;
     return {
         posting(item("file.import.spriteSheet", "Sprite Sheet...",
-                    [&env] { importPicture(env, "Import Sprite Sheet", "showImportSpriteSheetDialog"); }, env.files),
+                    [&env] {
+                        // No editor would receive the picture: the window imports it as its home screen does.
+                        if (!env.focus.focusedDocumentId() && env.importSpriteSheetWithoutDocument
+                            && env.importSpriteSheetWithoutDocument())
+                            return;
+                        importPicture(env, "Import Sprite Sheet", "showImportSpriteSheetDialog");
+                    },
+                    env.files),
             "showImportSpriteSheetDialog"),
         item("file.import.palette", "Palette...", [&env] { importPalette(env); }, palettes),
         posting(item("file.import.reference", "Reference Image...",

@@ -115,6 +115,10 @@ struct MenuEnvironment {
     // outcome is reported; without both the item is disabled.
     FontManager* fonts = nullptr;
     ToastCenter* toasts = nullptr;
+    // File ▸ Import ▸ Sprite Sheet... where no document is focused (a home
+    // screen): the focused window's own import, which asks for the file;
+    // false when there is none. None: the picture is posted as ever.
+    std::function<bool()> importSpriteSheetWithoutDocument;
     // Whether a posted command has a receiver; none: every command has.
     std::function<bool(std::string_view command)> isCommandReceived;
 };

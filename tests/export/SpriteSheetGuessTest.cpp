@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <random>
 #include <string>
 
 namespace ferno {
@@ -19,13 +21,11 @@ struct Expected {
 
 void expectGuess(const SpriteSheetImportGuess& g, const Expected& e, const char* name)
 {
-    EXPECT_EQ(g.frameWidth, e.frameWidth) << name;
-    EXPECT_EQ(g.frameHeight, e.frameHeight) << name;
-    EXPECT_EQ(g.paddingX, e.paddingX) << name;
-    EXPECT_EQ(g.paddingY, e.paddingY) << name;
-    EXPECT_EQ(g.offsetX, e.offsetX) << name;
-    EXPECT_EQ(g.offsetY, e.offsetY) << name;
-    EXPECT_EQ(g.sourceScale, e.sourceScale) << name;
+    // Frame, padding, offset (x and y each), scale.
+    using Grid = std::array<std::int64_t, 7>;
+    EXPECT_EQ((Grid {g.frameWidth, g.frameHeight, g.paddingX, g.paddingY, g.offsetX, g.offsetY, g.sourceScale}),
+        (Grid {e.frameWidth, e.frameHeight, e.paddingX, e.paddingY, e.offsetX, e.offsetY, e.sourceScale}))
+        << name;
 }
 
 SpriteSheetImportGuess guess(const SheetPicture& p)
@@ -260,6 +260,57 @@ TEST(SpriteSheetGuessTest, PlainSheetsOfAnyCellGutterAndBorder)
                     }
 }
 
+// A character of a walk cycle in a 32 x 32 cell at (x, y): head, body and
+// two legs, each part apart from the next by a transparent row, so that no
+// part alone is the sprite. `tall` draws four bands on an 8-pixel rhythm
+// (head, body, legs, boots); otherwise three of uneven height. `narrow`
+// keeps it within 24 x 28 pixels of its cell, drawn 4 pixels in and 2 down.
+void drawCharacter(SheetPicture& sheet, int x, int y, int frame, bool tall, bool narrow = false)
+{
+    const unsigned seed = unsigned(frame * 5 + 1);
+    const int step = frame % 2; // the legs swing from frame to frame
+    if (narrow) {
+        sheet.noise(x + 10, y + 2, 12, 8, seed);
+        sheet.noise(x + 4, y + 11, 24, 10, seed + 1);
+        sheet.noise(x + 7 + step, y + 22, 6, 8, seed + 2);
+        sheet.noise(x + 19 - step, y + 22, 6, 8, seed + 3);
+    } else if (tall) {
+        sheet.noise(x + 11, y + 1, 10, 6, seed);
+        sheet.noise(x + 8, y + 8, 16, 7, seed + 1);
+        sheet.noise(x + 10 + step, y + 16, 4, 7, seed + 2);
+        sheet.noise(x + 18 - step, y + 16, 4, 7, seed + 3);
+        sheet.noise(x + 9 + step, y + 24, 6, 7, seed + 4);
+        sheet.noise(x + 17 - step, y + 24, 6, 7, seed + 5);
+    } else {
+        sheet.noise(x + 11, y + 2, 10, 7, seed);
+        sheet.noise(x + 9, y + 10, 14, 10, seed + 1);
+        sheet.noise(x + 10 + step, y + 21, 4, 10, seed + 2);
+        sheet.noise(x + 18 - step, y + 21, 4, 10, seed + 3);
+    }
+}
+
+// An opaque tileset without gaps: cols x rows tiles of `tile` pixels, each a
+// textured ground colour (neighbours may share one), some with a darker
+// brick edge.
+SheetPicture opaqueTileset(int cols, int rows, int tile = 16)
+{
+    const Rgba grounds[] = {{70, 140, 60}, {110, 90, 60}, {60, 90, 170}, {150, 150, 150}, {200, 180, 110}, {90, 60, 40},
+        {40, 110, 90}, {170, 80, 70}, {120, 160, 200}, {80, 80, 90}};
+    SheetPicture sheet(cols * tile, rows * tile);
+    std::mt19937 random(11);
+    for (int t = 0; t < cols * rows; ++t) {
+        const int x0 = (t % cols) * tile, y0 = (t / cols) * tile;
+        const Rgba ground = grounds[(t * 7 + t / cols * 3) % 10];
+        for (int v = 0; v < tile; ++v)
+            for (int u = 0; u < tile; ++u) {
+                const int grain = int(random() % 21) - 10, edge = (t % 3 == 0 && (u == 0 || v == 0)) ? -35 : 0;
+                const auto shade = [&](int c) { return std::uint8_t(std::clamp(c + grain + edge, 0, 255)); };
+                sheet.set(x0 + u, y0 + v, {shade(ground.r), shade(ground.g), shade(ground.b)});
+            }
+    }
+    return sheet;
+}
+
 // Sheets as people draw them: sprites of two shapes with a gap between them,
 // cells left empty inside a row, grid lines in a colour of their own
 // between transparent cells.
@@ -267,7 +318,7 @@ TEST(SpriteSheetGuessTest, SheetsAsPeopleDrawThem)
 {
     const Rgba magenta {255, 0, 255};
     struct Case {
-        const char* name;
+        std::string name;
         SheetPicture sheet;
         Expected want;
     };
@@ -321,7 +372,53 @@ TEST(SpriteSheetGuessTest, SheetsAsPeopleDrawThem)
                 }
             cases.push_back({"empty cells in a row", gaps, {8, 8, 0, 0, 0, 0, 1}});
         }
-    for (const Case& c : cases) expectGuess(guess(c.sheet), c.want, c.name);
+
+    // A walk cycle in one row of 32 x 32 cells, the characters' parts apart
+    // by transparent rows: one row of whole characters, with or without
+    // gutters between them.
+    for (int frames : {4, 6, 8})
+        for (int gutter : {0, 2})
+            for (bool tall : {false, true}) {
+                SheetPicture walk(frames * (32 + gutter) - gutter, 32);
+                for (int i = 0; i < frames; ++i) drawCharacter(walk, i * (32 + gutter), 0, i, tall);
+                cases.push_back({std::to_string(frames) + " characters in a row, gutter " + std::to_string(gutter)
+                        + (tall ? ", four bands" : ""),
+                    walk, {32, 32, gutter, 0, 0, 0, 1}});
+            }
+
+    // Four transparent 32 x 32 cells on grey, 4 pixels in from the edge and
+    // 3 apart: the cells show where the grey stops, not where the sprites do.
+    SheetPicture framed(145, 40, {128, 128, 128});
+    for (int i = 0; i < 4; ++i) {
+        framed.box(4 + i * 35, 4, 32, 32, {0, 0, 0, 0});
+        drawCharacter(framed, 4 + i * 35, 4, i, false);
+    }
+    cases.push_back({"transparent cells on grey", framed, {32, 32, 3, 0, 4, 4, 1}});
+
+    // An opaque 8 x 4 tileset of 16 x 16 tiles: only the tiles' edges show
+    // the grid. Other tile sizes, and a single row of tiles, likewise.
+    cases.push_back({"opaque tileset", opaqueTileset(8, 4), {16, 16, 0, 0, 0, 0, 1}});
+    cases.push_back({"opaque tileset of 24", opaqueTileset(6, 3, 24), {24, 24, 0, 0, 0, 0, 1}});
+    cases.push_back({"one row of tiles", opaqueTileset(8, 1), {16, 16, 0, 0, 0, 0, 1}});
+
+    // Characters taller than wide, one row of 16 x 32 cells: head, body and
+    // legs apart by a transparent row each.
+    SheetPicture thin(8 * 16, 32);
+    for (int i = 0; i < 8; ++i) {
+        thin.noise(i * 16 + 4, 1, 8, 6, unsigned(i + 1));
+        thin.noise(i * 16 + 3, 8, 10, 12, unsigned(i + 20));
+        thin.noise(i * 16 + 4 + i % 2, 21, 3, 10, unsigned(i + 40));
+        thin.noise(i * 16 + 9 - i % 2, 21, 3, 10, unsigned(i + 60));
+    }
+    cases.push_back({"tall characters in a row", thin, {16, 32, 0, 0, 0, 0, 1}});
+
+    // 4 x 2 cells of 32 x 32, 2 pixels apart and 2 in from the edge, the
+    // characters smaller than their cells.
+    SheetPicture roomy(138, 70);
+    for (int i = 0; i < 8; ++i) drawCharacter(roomy, 2 + (i % 4) * 34, 2 + (i / 4) * 34, i, false, true);
+    cases.push_back({"sprites smaller than their cells", roomy, {32, 32, 2, 2, 2, 2, 1}});
+
+    for (const Case& c : cases) expectGuess(guess(c.sheet), c.want, c.name.c_str());
 }
 
 TEST(SpriteSheetGuessTest, ArtSavedEnlargedFourTimesHasScaleFour)

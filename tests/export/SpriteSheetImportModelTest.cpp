@@ -304,6 +304,32 @@ TEST(SpriteSheetImportModel, ARegularSheetKeepsItsWholeGrid)
     EXPECT_EQ(f.model->grid().rowCount(), 4);
 }
 
+TEST(SpriteSheetImportModel, EmptyRowsUnderTheLastRowOfSpritesKeepTheWholeGrid)
+{
+    // Two rows of 32-pixel cells 2 apart inside a 2-pixel border, sprites
+    // 28 high drawn 2 down in their cells: the last band runs on to the
+    // bottom over the 3 empty rows under its sprites.
+    auto px = filled(138, 70, {0, 0, 0, 0});
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 4; ++column)
+            for (int y = 2; y < 30; ++y)
+                for (int x = 4; x < 28; ++x) put(px, 138, 2 + column * 34 + x, 2 + row * 34 + y, {200, 40, 40, 255});
+    ModelFixture f(138, 70, px);
+    f.dialogs.spriteFrameWidth.set(32);
+    f.dialogs.spriteFrameHeight.set(32);
+    f.dialogs.spritePaddingX.set(2);
+    f.dialogs.spritePaddingY.set(2);
+    f.dialogs.spriteOffsetX.set(2);
+    f.dialogs.spriteOffsetY.set(2);
+    f.guess = {32, 32, 2, 0, 2, 0, 1}; // what the last band alone would give
+    f.model->start();
+    f.settle();
+    ASSERT_EQ(f.model->regionBands().size(), 2u);
+    EXPECT_EQ(f.model->regionBands()[1], (SheetRowBand {38, 70}));
+    EXPECT_EQ(f.model->grid(), gridOf(138, 70, 32, 32, 2, 2, 2, 2));
+    EXPECT_EQ(f.model->grid().cellCount(), 8);
+}
+
 TEST(SpriteSheetImportModel, AlignToBandHighlightsForOnePointSixSeconds)
 {
     ModelFixture f(32, 32, twoBandSheet());

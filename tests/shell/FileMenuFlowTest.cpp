@@ -479,6 +479,36 @@ TEST(FileMenuFlowTest, ItemsNeedADocumentAndThePorts)
         EXPECT_TRUE(findMenuItem(menus, id)->enabled) << id;
 }
 
+TEST(FileMenuFlowTest, SpriteSheetWithoutADocumentIsTheWindowsOwnImport)
+{
+    ShellFixture shell;
+    FakePorts fake;
+    shell.env.files = &fake.ports;
+    int homeImports = 0;
+    shell.env.importSpriteSheetWithoutDocument = [&] {
+        ++homeImports;
+        return true;
+    };
+    Posts sheet(shell.center, "showImportSpriteSheetDialog");
+    findMenuItem(buildMenuBar(shell.env), "file.import.spriteSheet")->action();
+    EXPECT_EQ(homeImports, 1);
+    EXPECT_TRUE(fake.requests.empty()) << "the window's import asks for the file itself";
+    EXPECT_TRUE(sheet.seen.empty());
+
+    // With a document focused the picture goes to its editor.
+    DocumentTestEnvironment docs;
+    auto state = docs.makeDocument(4, 4);
+    DocumentStateShell focused(*state);
+    shell.openWindow(1, &focused);
+    const fs::path picture = docs.file("Sheet.png");
+    writeBytes(picture, *ImageExporter::pngData(std::vector<std::uint8_t>(4 * 2 * 4, 255), 4, 2));
+    fake.answers = {picture};
+    findMenuItem(buildMenuBar(shell.env), "file.import.spriteSheet")->action();
+    EXPECT_EQ(homeImports, 1);
+    ASSERT_EQ(sheet.seen.size(), 1u);
+    EXPECT_EQ(sheet.seen[0].info<Uuid>("documentStateID"), state->id());
+}
+
 TEST(FileMenuFlowTest, FontImportsIntoTheLibraryWithOrWithoutADocument)
 {
     ShellFixture shell;
