@@ -42,6 +42,9 @@ public:
     Result update(const Artwork& artwork, const CanvasViewModel& model, CanvasToolChanges tools);
     Result update(const Artwork& artwork, const CanvasViewModel& model) { return update(artwork, model, {}); }
 
+    // The canvas picture was rebuilt from layers of this signature outside
+    // an update: the next update compares the layers with those.
+    void noteLayersShown(std::uint64_t signature) { layerSignature_ = signature; }
     // Forgets every copy: the next update is a full one.
     void reset() { *this = CanvasUpdateTracker(); }
 

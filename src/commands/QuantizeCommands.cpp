@@ -7,6 +7,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
 #include "editor/PaletteSync.h"
+#include "effects/EffectsPipeline.h"
 #include "render/FlattenFrame.h"
 #include "shell/PaletteLibrary.h"
 
@@ -84,6 +85,51 @@ bool putCelImage(Artwork& artwork, const Uuid& frameId, const Uuid& layerId, con
     return false;
 }
 
+// What the apply writes into a cel at `position`: its pixels within the
+// selection reduced.
+PixelBuffer quantizedCel(const PixelBuffer& image, const std::optional<Selection>& selection, Point position,
+    int maxColors, QuantizeAlgorithm algorithm, QuantizeDither dither,
+    const std::function<void(double)>& report = {}, const std::function<bool()>& isCancelled = {})
+{
+    const KernelSelection area(
+        selection ? &*selection : nullptr, std::int64_t(position.x), std::int64_t(position.y));
+    return quantizePixels(image, maxColors, area, algorithm, dither, report, isCancelled);
+}
+
+// Every step-th pixel of the cel each way, and the selection as it falls on
+// them, for a cel too large to preview whole.
+struct SampledCel {
+    PixelBuffer image;
+    std::optional<Selection> selection;
+};
+
+SampledCel sampleCel(const PixelBuffer& image, const std::optional<Selection>& selection, Point position, int step)
+{
+    const int w = (image.width() + step - 1) / step, h = (image.height() + step - 1) / step;
+    std::vector<std::uint8_t> pixels(PixelBuffer::byteCount(w, h));
+    std::vector<std::uint8_t> alpha;
+    if (selection) alpha.resize(std::size_t(w) * std::size_t(h));
+    const auto source = image.pixels();
+    const std::size_t row = std::size_t(image.width()) * 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t from = std::size_t(y) * std::size_t(step) * row + std::size_t(x) * std::size_t(step) * 4;
+            std::copy_n(source.begin() + std::ptrdiff_t(from), 4, pixels.begin() + (std::ptrdiff_t(y) * w + x) * 4);
+            if (selection)
+                alpha[std::size_t(y) * std::size_t(w) + std::size_t(x)] = selection->alphaAt(
+                    std::int64_t(position.x) + std::int64_t(x) * step, std::int64_t(position.y) + std::int64_t(y) * step);
+        }
+    SampledCel sampled {PixelBuffer(w, h, std::move(pixels)), std::nullopt};
+    if (selection) {
+        Selection mask;
+        mask.bounds = Rect {{0, 0}, {double(w), double(h)}};
+        mask.type = SelectionType::freeform;
+        mask.alphaMap = std::move(alpha);
+        sampled.selection = std::move(mask);
+    }
+    return sampled;
+}
+
 void recordQuantize(EditorSession& session, Artwork before, Artwork after)
 {
     CommandFrame frame(session);
@@ -122,9 +168,7 @@ bool quantizeActiveLayer(EditorSession& session, int maxColors, QuantizeAlgorith
     auto selection = std::make_shared<const std::optional<Selection>>(artwork.selection);
     const auto quantize = [image = *image, selection, position, maxColors, algorithm, dither](
                               const std::function<void(double)>& report, const std::function<bool()>& isCancelled) {
-        const KernelSelection area(selection->has_value() ? &**selection : nullptr, std::int64_t(position.x),
-            std::int64_t(position.y));
-        return quantizePixels(image, maxColors, area, algorithm, dither, report, isCancelled);
+        return quantizedCel(image, *selection, position, maxColors, algorithm, dither, report, isCancelled);
     };
 
     const Artwork before = artwork;
@@ -155,6 +199,26 @@ bool quantizeActiveLayer(EditorSession& session, int maxColors, QuantizeAlgorith
             recordQuantize(s, before, std::move(after));
         });
     return true;
+}
+
+std::optional<PixelBuffer> quantizePreview(
+    const Artwork& artwork, int layerIndex, int maxColors, QuantizeAlgorithm algorithm, QuantizeDither dither)
+{
+    if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return std::nullopt;
+    const std::optional<PixelBuffer> image = artwork.activeCelImage(layerIndex);
+    if (!image || image->width() < 1 || image->height() < 1) return std::nullopt;
+    const Point position = artwork.activeCelPosition(layerIndex);
+    const std::int64_t pixels = std::int64_t(image->width()) * image->height();
+    PixelBuffer quantized;
+    if (pixels <= quantizeAtOnceLimit) {
+        quantized = quantizedCel(*image, artwork.selection, position, maxColors, algorithm, dither);
+    } else {
+        int step = 2;
+        while ((pixels + std::int64_t(step) * step - 1) / (std::int64_t(step) * step) > quantizeAtOnceLimit) ++step;
+        const SampledCel sampled = sampleCel(*image, artwork.selection, position, step);
+        quantized = quantizedCel(sampled.image, sampled.selection, {}, maxColors, algorithm, dither);
+    }
+    return applyLayerEffects(artwork, layerIndex, artwork.activeFrameIndex, quantized, position);
 }
 
 bool generatePaletteFromCanvas(EditorSession& session)

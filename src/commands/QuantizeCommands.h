@@ -5,6 +5,7 @@
 // state step their undo puts back.
 
 #include "effects/Quantize.h"
+#include "model/Artwork.h"
 #include "model/Palette.h"
 
 #include <cstdint>
@@ -41,6 +42,12 @@ void restorePaletteState(EditorSession& session, const PaletteState& state);
 // False when nothing was done or started (no layer or cel, a locked layer,
 // a job already running).
 bool quantizeActiveLayer(EditorSession& session, int maxColors, QuantizeAlgorithm algorithm, QuantizeDither dither);
+// The layer's cel in the active frame as Quantize with these options would
+// leave it, under the layer's own effects as the canvas shows it; none
+// without a cel. A cel of more than quantizeAtOnceLimit pixels is shown from
+// an evenly sampled copy of at most that many, so the card answers at once.
+std::optional<PixelBuffer> quantizePreview(
+    const Artwork& artwork, int layerIndex, int maxColors, QuantizeAlgorithm algorithm, QuantizeDither dither);
 bool generatePaletteFromCanvas(EditorSession& session);
 
 } // namespace ferno

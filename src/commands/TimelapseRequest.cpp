@@ -30,7 +30,9 @@ namespace {
 // lends them the document for one move at a time: its own copy goes in, the
 // steps run, the copy comes out and the document is put back as it was
 // (content, active layer, unsaved mark) before anything else can run.
-// Marking stays suppressed meanwhile, so the steps never mark the document.
+// Marking stays suppressed meanwhile, so the steps never mark the document
+// (a restored step counts as an edit within a load's grace period, so the
+// state is told it holds a copy as well).
 class LentDocument {
 public:
     LentDocument(EditorSession& session, FernoFileDocument& copy, int& copyLayer)
@@ -41,9 +43,11 @@ public:
         , document_((state_.takeInLiveEdit(), state_.document()))
         , dirty_(state_.isDirty())
         , suppressed_(state_.suppressDirty())
+        , lent_(state_.holdsReplayCopy())
         , activeLayer_(tools_.activeLayerIndex())
     {
         state_.setSuppressDirty(true);
+        state_.setHoldsReplayCopy(true);
         state_.setDocument(std::move(copy_));
         tools_.activeLayerIndex.set(copyLayer_);
     }
@@ -54,6 +58,7 @@ public:
         state_.setDocument(std::move(document_));
         tools_.activeLayerIndex.set(activeLayer_);
         state_.setSuppressDirty(suppressed_);
+        state_.setHoldsReplayCopy(lent_);
         if (state_.isDirty() != dirty_) state_.setIsDirty(dirty_);
     }
     LentDocument(const LentDocument&) = delete;
@@ -67,18 +72,25 @@ private:
     FernoFileDocument document_;
     bool dirty_;
     bool suppressed_;
+    bool lent_;
     int activeLayer_;
 };
 
-void tellNoHistory(EditorSession& session, const InformAlert& inform)
+void tell(EditorSession& session, const InformAlert& inform, const std::string& message, const std::string& informative)
 {
-    static const std::string message = "No History";
-    static const std::string informative = "Do some edits first, then try again.";
     if (inform)
         inform(message, informative);
     else
         CommandFrame(session).warn(message);
 }
+
+void tellNoHistory(EditorSession& session, const InformAlert& inform)
+{
+    tell(session, inform, "No History", "Do some edits first, then try again.");
+}
+
+// How a replay ended.
+enum class ReplayEnd { completed, cancelled, documentChanged };
 
 // A replay of the history on a copy of the document, one position at a
 // time: the main thread moves the copy one step (the way back to the start
@@ -90,7 +102,7 @@ struct TimelapseReplay {
     std::weak_ptr<EditorSession> session;
     TimelapseExport* recorder = nullptr;
     std::shared_ptr<ProgressOperation> operation;
-    std::function<void(EditorSession&, bool)> finish;
+    std::function<void(EditorSession&, ReplayEnd)> finish;
     FernoFileDocument copy;
     int copyLayer = 0;
     TimelapseHistoryWalk walk;
@@ -175,11 +187,11 @@ ReplayPicture makeReplayPicture(TimelapseHistoryPosition position, bool spills)
     return made;
 }
 
-void landReplay(const std::shared_ptr<TimelapseReplay>& replay, EditorSession& session, bool completed)
+void landReplay(const std::shared_ptr<TimelapseReplay>& replay, EditorSession& session, ReplayEnd end)
 {
     if (session.document().currentOperation() == replay->operation) session.document().setCurrentOperation(nullptr);
-    if (!completed) replay->recorder->reset(); // a part of the pictures is no timelapse
-    replay->finish(session, completed);
+    if (end != ReplayEnd::completed) replay->recorder->reset(); // a part of the pictures is no timelapse
+    replay->finish(session, end);
 }
 
 // One turn on the main thread: the next step on the copy, its picture on
@@ -188,9 +200,9 @@ void continueReplay(std::shared_ptr<TimelapseReplay> replay)
 {
     const auto session = replay->session.lock();
     if (!session) return;
-    if (replay->operation->token().isCancelled() || !replay->unchanged(*session))
-        return landReplay(replay, *session, false);
-    if (replay->walk.atEnd()) return landReplay(replay, *session, true);
+    if (replay->operation->token().isCancelled()) return landReplay(replay, *session, ReplayEnd::cancelled);
+    if (!replay->unchanged(*session)) return landReplay(replay, *session, ReplayEnd::documentChanged);
+    if (replay->walk.atEnd()) return landReplay(replay, *session, ReplayEnd::completed);
     Scheduler* scheduler = session->services().scheduler;
     if (replay->walk.rewinding()) {
         // The way back takes a turn a step, so the window answers between.
@@ -238,8 +250,12 @@ void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const In
 
     recorder->reset();
     auto replay = std::make_shared<TimelapseReplay>(session, *recorder);
-    replay->finish = [recorder, open, inform](EditorSession& s, bool completed) {
-        if (!completed) return;
+    replay->finish = [recorder, open, inform](EditorSession& s, ReplayEnd end) {
+        // Cancelled by the user: nothing to say.
+        if (end == ReplayEnd::cancelled) return;
+        if (end == ReplayEnd::documentChanged)
+            return tell(s, inform, "No Timelapse",
+                "The document changed while its history was being replayed. Try again once it is as you want it.");
         if (recorder->hasFrames())
             open(s);
         else
@@ -252,7 +268,7 @@ void exportTimelapse(EditorSession& session, TimelapseExport* recorder, const In
             if (auto made = timelapsePicture(p.historyIndex, p.artwork, std::move(p.actionName), std::move(p.iconName)))
                 recorder->addFrame(std::move(*made));
         }
-        return replay->finish(session, true);
+        return replay->finish(session, ReplayEnd::completed);
     }
     replay->operation = std::make_shared<ProgressOperation>("Preparing Timelapse…", true);
     session.document().setCurrentOperation(replay->operation);

@@ -131,7 +131,7 @@ void DocumentState::beginLoad()
 
 void DocumentState::markDirty()
 {
-    if (suppressDirty_ || !hasDocument_) return;
+    if (suppressDirty_ || holdsReplayCopy_ || !hasDocument_) return;
     hasHadUserEdit_ = true;
     ++editGeneration_;
     setIsDirty(true);
@@ -148,7 +148,7 @@ void DocumentState::onDocumentMutated(const Notification& notification)
     // A post made while marking is suppressed (a replay lending the steps
     // the document) is no edit, even though the mark would land after the
     // suppression ended.
-    if (suppressDirty_) return;
+    if (suppressDirty_ || holdsReplayCopy_) return;
     // Marked after the poster's turn, so a post made while loading is still
     // covered by the load's suppression.
     scheduler_.post([guard = guard()] {

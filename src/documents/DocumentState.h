@@ -197,6 +197,11 @@ public:
     // ---- Dirty marking ------------------------------------------------------
     bool suppressDirty() const { return suppressDirty_; }
     void setSuppressDirty(bool value) { suppressDirty_ = value; }
+    // Set while `document` holds a copy lent to a replay of the history:
+    // nothing it does is an edit, not even a step that counts as one
+    // within a load's grace period.
+    bool holdsReplayCopy() const { return holdsReplayCopy_; }
+    void setHoldsReplayCopy(bool value) { holdsReplayCopy_ = value; }
     bool hasHadUserEdit() const { return hasHadUserEdit_; }
     // Marks the state dirty unless suppressed or without a document.
     void markDirty();
@@ -373,6 +378,7 @@ private:
     // A live edit taken into `document` that its observers have not heard of.
     bool liveEditUntold_ = false;
     bool suppressDirty_ = false;
+    bool holdsReplayCopy_ = false;
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;

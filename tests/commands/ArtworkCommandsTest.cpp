@@ -666,6 +666,43 @@ TEST(ArtworkCommands, QuantizeRunsAtOnceUpTo65536PixelsAndAsAJobAbove)
     }
 }
 
+// The Quantize card's preview is the cel the apply leaves, within the
+// selection too; a cel too large to quantise at once is previewed from a
+// sample of at most that many pixels.
+TEST(ArtworkCommands, TheQuantizePreviewIsWhatTheApplyLeaves)
+{
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "a selection" : "no selection");
+        Fixture f(paintedArtwork(16, 12, 300));
+        if (selected) {
+            Artwork art = f.art();
+            Selection area;
+            area.bounds = Rect {{2, 2}, {8, 6}};
+            art.selection = area;
+            CommandFrame(*f.session).write(std::move(art));
+        }
+        const auto preview = quantizePreview(f.art(), 0, 3, QuantizeAlgorithm::wu, QuantizeDither::bayer4);
+        ASSERT_TRUE(preview);
+        ASSERT_TRUE(quantizeActiveLayer(*f.session, 3, QuantizeAlgorithm::wu, QuantizeDither::bayer4));
+        f.finishJobs();
+        const PixelBuffer& applied = f.art().frames[0].trace(f.art().layers[0].id)->image;
+        EXPECT_EQ(preview->width(), applied.width());
+        EXPECT_TRUE(std::ranges::equal(preview->pixels(), applied.pixels()));
+    }
+
+    Fixture large(paintedArtwork(600, 300, 300));
+    const auto sampled = quantizePreview(large.art(), 0, 4, QuantizeAlgorithm::octree, QuantizeDither::none);
+    ASSERT_TRUE(sampled);
+    EXPECT_LE(std::int64_t(sampled->width()) * sampled->height(), quantizeAtOnceLimit);
+    EXPECT_GE(sampled->width(), 150);
+    std::set<std::uint32_t> colors;
+    sampled->forEachOpaquePixel(
+        [&](int, int, auto r, auto g, auto b, auto) { return colors.insert(r | g << 8 | b << 16), true; });
+    EXPECT_GE(colors.size(), 2u);
+    EXPECT_LE(colors.size(), 4u);
+    EXPECT_FALSE(quantizePreview(large.art(), 5, 4, QuantizeAlgorithm::octree, QuantizeDither::none));
+}
+
 TEST(ArtworkCommands, QuantizeRefusesALockedLayerAndACancelledJobChangesNothing)
 {
     Artwork art = paintedArtwork(300, 300, 50);

@@ -219,6 +219,7 @@ TEST(TimelapseRequestDocument, AnEditDuringTheReplayEndsIt)
     const Artwork& art = f.session->document().shownArtwork();
     EXPECT_EQ(art.pixel(art.layers[0].id, 0, 0).r, 40);
     EXPECT_EQ(f.session->history().currentIndex(), 3);
+    EXPECT_EQ(f.alerts, std::vector<std::string> {"No Timelapse"}) << "it says why there is no dialog";
 }
 
 // Fifty one-pixel pencil strokes on a filled canvas, drawn through the

@@ -226,7 +226,11 @@ void CanvasView::resyncAfterMutation()
 
 void CanvasView::syncRenderer()
 {
-    syncRendererWith(state_.shownArtwork());
+    const Artwork& art = state_.shownArtwork();
+    syncRendererWith(art);
+    // What the state held may not stay (a replay lends it a copy of the
+    // document for a step): the next update compares with what is shown.
+    tracker_.noteLayersShown(layerSignature(art, art.activeFrameIndex));
 }
 
 bool CanvasView::showsLayer(const Uuid& layerID) const

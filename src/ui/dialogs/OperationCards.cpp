@@ -4,8 +4,10 @@
 #include "ui/kit/RgbaPicture.h"
 
 #include "commands/OperationCards.h"
+#include "commands/QuantizeCommands.h"
 #include "commands/ReplaceColor.h"
 #include "documents/DialogState.h"
+#include "documents/dialogs/ColorBodies.h"
 #include "documents/DocumentState.h"
 #include "editor/CardFrames.h"
 #include "editor/CommandFrame.h"
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -167,18 +170,9 @@ QWidget* replaceColorBody(EditorSession& session, DialogState& d)
     return new ReplaceColorDialogContent(session, d);
 }
 
-QWidget* quantizeBody(EditorSession& session, DialogState& d)
+// A card's picture of the active cel as it will look once the card applies.
+QPixmap previewPixmap(const std::optional<PixelBuffer>& baked)
 {
-    return new QuantizeBody(d, bodyContext(session));
-}
-
-// ---- Menu effect ----
-
-// The active cel as the canvas will show it once the card applies.
-QPixmap effectPreview(EditorSession& session, const LayerEffect& effect, bool asRaster)
-{
-    const std::optional<PixelBuffer> baked = menuEffectPreview(
-        CommandFrame(session).artwork(), session.toolManager().activeLayerIndex(), effect, asRaster);
     if (!baked) return {};
     const auto bytes = baked->pixels();
     const QImage picture = rgbaPicture(bytes, baked->width(), baked->height());
@@ -194,6 +188,27 @@ QPixmap effectPreview(EditorSession& session, const LayerEffect& effect, bool as
         painter.drawImage(0, 0, picture);
     }
     return QPixmap::fromImage(shown.scaled(QSize(200, 160), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+QWidget* quantizeBody(EditorSession& session, DialogState& d)
+{
+    Weak weak = session.weak_from_this();
+    return new QuantizeBody(d, bodyContext(session), [weak, &d] {
+        const auto live = weak.lock();
+        if (!live) return QPixmap();
+        return previewPixmap(quantizePreview(CommandFrame(*live).artwork(), live->toolManager().activeLayerIndex(),
+            int(std::clamp<std::int64_t>(d.quantizeMaxColors(), quantizeMinColors, quantizeMaxColorsLimit)),
+            d.quantizeAlgorithm(), d.quantizeDither()));
+    });
+}
+
+// ---- Menu effect ----
+
+// The active cel as the canvas will show it once the card applies.
+QPixmap effectPreview(EditorSession& session, const LayerEffect& effect, bool asRaster)
+{
+    return previewPixmap(menuEffectPreview(
+        CommandFrame(session).artwork(), session.toolManager().activeLayerIndex(), effect, asRaster));
 }
 
 QWidget* menuEffectBody(EditorSession& session, DialogState& d)

@@ -30,6 +30,9 @@
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/dialogs/NewCanvasSheet.h"
+#include "ui/dialogs/TimelapseExportDialog.h"
+#include "export/TimelapseDialogModel.h"
+#include "render/FlattenFrame.h"
 #include "ui/home/HomeView.h"
 #include "shell/RecentFiles.h"
 #include "ui/kit/DialogButton.h"
@@ -61,6 +64,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1677,6 +1681,74 @@ TEST(SavedHistoryReopen, ALinkBeforeTheSaveStopsUndoInsteadOfWritingIntoEveryLin
     EXPECT_EQ(linked.at({"Paint", 2}), linked.at({"Paint", 0}));
 
     reopenUndoRedoAndSave(file, "Not kept with the file: Link Layer. Undo and redo stop at it.");
+}
+
+// Whether the canvas shows the document's active frame, pixel for pixel.
+bool canvasShowsDocument(const ProgramRun& run)
+{
+    const Artwork& art = run.state->shownArtwork();
+    const std::vector<std::uint8_t> expected = flattenFrame(art.activeFrameIndex, art);
+    const QImage& shown = run.canvas->presenter().picture();
+    if (shown.width() != art.width || shown.height() != art.height || expected.empty()) return false;
+    const std::size_t row = std::size_t(art.width) * 4;
+    for (int y = 0; y < art.height; ++y)
+        if (std::memcmp(shown.constScanLine(y), expected.data() + std::size_t(y) * row, row) != 0) return false;
+    return true;
+}
+
+TimelapseExportDialog* shownTimelapseDialog(const ProgramRun& run)
+{
+    auto* dialog = run.app->mainWindow().findChild<TimelapseExportDialog*>();
+    return dialog && dialog->isVisible() ? dialog : nullptr;
+}
+
+// Three strokes saved with their history, quit, reopened, a fourth stroke:
+// Animate > Export Timelapse... replays the restored steps and the new one
+// into a timelapse of Original and four strokes, and the canvas keeps
+// showing the document (with the fourth stroke) while and after it does.
+TEST(SavedHistoryReopen, ExportTimelapseReplaysTheRestoredHistory)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("three strokes", [&] {
+            for (int i = 0; i < 3; ++i) run.stroke(i * 12.0 - 30.0);
+            return true;
+        });
+        script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
+        saveWithCtrlS(script, run);
+    });
+    ASSERT_EQ(savedHistoryEntries(file), 3);
+
+    runAndQuit(
+        file,
+        [](Script& script, ProgramRun& run) {
+            script.add("the history comes back", [&] { return run.state->historyManager().entryCount() == 3; });
+            script.add("a fourth stroke", [&] {
+                run.stroke(30.0);
+                return true;
+            });
+            script.add("its step", [&] { return run.state->historyManager().entryCount() == 4; });
+            script.add("the canvas shows it", [&] { return canvasShowsDocument(run); });
+            script.add("Animate > Export Timelapse...", [&] {
+                QAction* item = run.app->menus()->action("animate.exportTimelapse");
+                if (!item || !item->isEnabled()) return false;
+                item->trigger();
+                return true;
+            });
+            script.add("the replay is over", [&] { return !run.state->currentOperation(); });
+            script.add("the canvas still shows the document", [&] { return canvasShowsDocument(run); });
+            script.add("the dialog opens", [&] { return shownTimelapseDialog(run) != nullptr; });
+            script.add("with Original and the four strokes", [&] {
+                EXPECT_EQ(shownTimelapseDialog(run)->model().frameCount(), 5u);
+                EXPECT_EQ(run.state->historyManager().currentIndex(), 4);
+                EXPECT_TRUE(canvasShowsDocument(run));
+                return true;
+            });
+        },
+        SaveCheckResponse::discard);
 }
 
 } // namespace

@@ -112,6 +112,26 @@ TEST(CanvasViewPainter, ShowsReferenceLayersAndFollowsDocumentEdits)
     EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(0, 99, 0));
 }
 
+// The state may hold another artwork for a moment (a history replay lends
+// it a copy of the document; an undo run on the copy syncs the canvas at
+// once). Once the document is back, the canvas shows it again, not the copy.
+TEST(CanvasViewPainter, ShowsTheDocumentAgainAfterSyncingToACopyTheStateHeldForAMoment)
+{
+    CanvasFixture f(artworkOf(2, 2, [](int, int) { return PixelColor {10, 20, 30, 255}; }));
+    CanvasView& view = f.addView(Choice::painter);
+    const FernoFileDocument document = f.state->document();
+    FernoFileDocument copy = document;
+    copy.artwork.frames[0].trace(copy.artwork.layers[0].id)->image.writePixel(1, 1, PixelColor {0, 99, 0, 255});
+    f.state->setSuppressDirty(true);
+    f.state->setDocument(copy);
+    view.syncRenderer();
+    EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(0, 99, 0));
+    f.state->setDocument(document);
+    f.state->setSuppressDirty(false);
+    f.env.scheduler.runPending();
+    EXPECT_EQ(view.presenter().picture().pixelColor(1, 1), QColor(10, 20, 30));
+}
+
 TEST(CanvasViewEffects, BakesOffTheMainThreadAndShowsEachBakeWhenItLands)
 {
     Artwork art = artworkOf(2, 2, [](int, int) { return PixelColor {10, 20, 30, 255}; });

@@ -50,6 +50,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <unistd.h>
 
@@ -273,6 +274,37 @@ TEST(OperationCardsUi, MenuEffectCardShowsTheEffectAndAppliesAsRaster)
     EXPECT_FALSE(h.dialogs().showMenuEffectDialog());
     EXPECT_TRUE(h.art().layers[0].effects.empty());
     EXPECT_EQ(h.session->history().entryCount(), 1u);
+}
+
+// The Quantize card previews the artwork as the apply would leave it: four
+// colours brought down to two, and to three once the count is raised.
+TEST(OperationCardsUi, TheQuantizeCardPreviewsTheQuantizedPicture)
+{
+    Host h;
+    const PixelColor colors[] {{250, 10, 10, 255}, {240, 30, 20, 255}, {10, 10, 250, 255}, {20, 200, 30, 255}};
+    CommandFrame(*h.session).write([&] {
+        Artwork a = h.art();
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) a.setPixel(0, x, y, colors[(x / 2 + y / 3 * 2) % 4]);
+        return a;
+    }());
+    const auto shownColors = [&] {
+        std::set<QRgb> found;
+        auto* preview = h.host->dialog()->findChild<QLabel*>(QStringLiteral("quantizePreview"));
+        EXPECT_TRUE(preview);
+        if (!preview || preview->pixmap().isNull()) return found;
+        const QImage image = preview->pixmap().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) found.insert(image.pixel(x, y));
+        return found;
+    };
+    h.dialogs().quantizeMaxColors.set(2);
+    h.dialogs().showQuantizeDialog.set(true);
+    ASSERT_EQ(h.host->shownCard(), DialogCard::quantize);
+    EXPECT_EQ(shownColors().size(), 2u) << "the picture with two colours";
+    h.dialogs().quantizeMaxColors.set(3);
+    EXPECT_EQ(shownColors().size(), 3u);
+    EXPECT_EQ(h.session->history().entryCount(), 0u) << "a preview is no step";
 }
 
 // A card's divider is the theme's separator in either theme, not a line in

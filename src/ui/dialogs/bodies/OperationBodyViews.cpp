@@ -663,9 +663,11 @@ private:
 
 } // namespace
 
-QuantizeBody::QuantizeBody(DialogState& dialogs, const BodyContext& context, QWidget* parent)
+QuantizeBody::QuantizeBody(
+    DialogState& dialogs, const BodyContext& context, std::function<QPixmap()> preview, QWidget* parent)
     : QWidget(parent)
     , d_(dialogs)
+    , makePreview_(std::move(preview))
 {
     auto* layout = column(this, 12);
     layout->addWidget(bodySection(QStringLiteral("Algorithm")));
@@ -716,6 +718,14 @@ QuantizeBody::QuantizeBody(DialogState& dialogs, const BodyContext& context, QWi
     count->addStretch(1);
     layout->addLayout(count);
 
+    if (makePreview_) {
+        layout->addWidget(bodySection(QStringLiteral("Preview")));
+        preview_ = new QLabel;
+        preview_->setObjectName(QStringLiteral("quantizePreview"));
+        preview_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(preview_);
+    }
+
     if (context.activePalette && !context.activePalette->colors.empty()) {
         layout->addWidget(bodySection(QStringLiteral("Active Palette Preview")));
         auto* note = bodySecondaryText(QStringLiteral("Below: the active palette's swatches (informational \u2014 "
@@ -728,9 +738,12 @@ QuantizeBody::QuantizeBody(DialogState& dialogs, const BodyContext& context, QWi
         swatches_ = int(colors.size());
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setFixedHeight(240);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        scroll->setWidget(new SwatchGrid(std::move(colors)));
+        auto* grid = new SwatchGrid(std::move(colors));
+        // As tall as the swatches up to 240 points: a short palette leaves
+        // no empty box under its rows.
+        scroll->setFixedHeight(std::min(240, grid->height()));
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setWidget(grid);
         layout->addWidget(scroll);
     }
     auto* resetRow = row(0);
@@ -770,6 +783,7 @@ void QuantizeBody::refresh()
         slider_->setValue(quantizeSliderPosition(d_.quantizeMaxColors()));
     }
     field_->refresh();
+    if (preview_) preview_->setPixmap(makePreview_());
 }
 
 // ---- Hue / saturation and lightness / contrast ------------------------------------

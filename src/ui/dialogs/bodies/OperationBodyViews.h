@@ -8,8 +8,10 @@
 #include "model/ColorMode.h"
 #include "model/Palette.h"
 
+#include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -176,7 +178,10 @@ private:
 class QuantizeBody : public QWidget {
     Q_OBJECT
 public:
-    QuantizeBody(DialogState& dialogs, const BodyContext& context, QWidget* parent = nullptr);
+    // `preview` makes the picture the apply would leave with the current
+    // options; without it the body shows none.
+    QuantizeBody(DialogState& dialogs, const BodyContext& context, std::function<QPixmap()> preview = {},
+        QWidget* parent = nullptr);
     StyledDropdown* algorithmDropdown() const { return algorithm_; }
     StyledDropdown* ditherDropdown() const { return dither_; }
     PixelSlider* slider() const { return slider_; }
@@ -184,6 +189,7 @@ public:
     QLabel* algorithmDescription() const { return algorithmText_; }
     QLabel* comingSoon() const { return comingSoon_; }
     int swatchCount() const { return swatches_; }
+    QLabel* preview() const { return preview_; }
     void reset();
 
 private:
@@ -196,6 +202,8 @@ private:
     QLabel* comingSoon_ = nullptr;
     PixelSlider* slider_ = nullptr;
     ScrubNumberField* field_ = nullptr;
+    std::function<QPixmap()> makePreview_;
+    QLabel* preview_ = nullptr;
     int swatches_ = 0;
 };
 
