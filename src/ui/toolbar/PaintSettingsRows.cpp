@@ -195,8 +195,8 @@ EraserSettingsView::EraserSettingsView(ToolManager& tools, QWidget* parent)
     , slider_(rowSlider(60, this))
     , field_(new ScrubNumberField({}, wholeNumber(tools.eraserSize, vm::tipSizeField),
           ScrubNumberRules(1, maxTipSize, 1, "px"), fieldWidth, this))
-    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.eraserOpacity, vm::byteLevel),
-          ScrubNumberRules(0, 255, 1), fieldWidth, this))
+    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.eraserOpacity, vm::percent),
+          ScrubNumberRules(0, 100, 1, "%"), fieldWidth, this))
     , pixelPerfect_(captionCheckBox(QStringLiteral("Pixel Perfect"), this))
 {
     setObjectName(QStringLiteral("eraserSettings"));

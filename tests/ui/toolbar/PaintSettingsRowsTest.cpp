@@ -153,15 +153,19 @@ TEST(PaintSettingsRows, BrushOpacityStrengthAndDither)
     EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
 }
 
-TEST(PaintSettingsRows, EraserOpacityInByteLevelsAndPixelPerfectKept)
+// The eraser's opacity reads in percent, as the brush's does.
+TEST(PaintSettingsRows, EraserOpacityInPercentAndPixelPerfectKept)
 {
     RowFixture f;
     EraserSettingsView row(f.tools);
     f.tools.eraserOpacity.set(0.5);
-    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("127"));
+    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("50"));
     row.opacityField()->lineEdit()->clear();
     QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("255"));
     EXPECT_EQ(f.tools.eraserOpacity(), 1.0);
+    row.opacityField()->lineEdit()->clear();
+    QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("25"));
+    EXPECT_EQ(f.tools.eraserOpacity(), 0.25);
 
     f.tools.eraserPixelPerfectMode.set(true);
     row.sizeField()->lineEdit()->clear();
