@@ -148,9 +148,9 @@ TEST(PaintSettingsRows, BrushOpacityStrengthAndDither)
     EXPECT_EQ(f.tools.brushSelectiveAAFactor(), 0.25);
 
     // Without a selected preset the picker shows "None" and changes nothing.
-    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
-    emit row.ditherPicker()->activated(2);
-    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
+    EXPECT_EQ(row.ditherPicker()->selection(), 0);
+    emit row.ditherPicker()->selectionChosen(2);
+    EXPECT_EQ(row.ditherPicker()->selection(), 0);
 }
 
 // The eraser's opacity reads in percent, as the brush's does.
