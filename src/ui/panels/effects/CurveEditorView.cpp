@@ -223,6 +223,10 @@ CurveEditorView::CurveEditorView(EffectBodyBinding effect, QWidget* parent)
     resetButton->setObjectName(QStringLiteral("curveReset"));
     resetButton->setFlat(true);
     resetButton->setFont(kitSystemFont(10));
+    // Flat, it stands on the panel: the theme's text colour, as the labels beside it.
+    QPalette resetPalette = resetButton->palette();
+    resetPalette.setColor(QPalette::ButtonText, kitColor(this, kitTheme().primaryText));
+    resetButton->setPalette(resetPalette);
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     help->addWidget(resetButton);
     column->addLayout(help);
