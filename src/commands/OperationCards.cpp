@@ -188,8 +188,15 @@ void openMenuEffect(EditorSession& session, LayerEffectType type)
     d.showMenuEffectDialog.set(true);
 }
 
+bool menuEffectApplies(EditorSession& session)
+{
+    return session.dialogs().menuEffectDraft().type != LayerEffectType::indexShift
+        || CommandFrame(session).artwork().colorMode == ColorMode::indexed;
+}
+
 void applyMenuEffect(EditorSession& session)
 {
+    if (!menuEffectApplies(session)) return;
     const DialogState& d = session.dialogs();
     const LayerEffect effect = d.menuEffectDraft();
     if (d.menuEffectApplyAsRaster())

@@ -64,8 +64,12 @@ struct MenuEffectContext {
 LayerEffect pendingMenuEffect(LayerEffectType type, const MenuEffectContext& context);
 // Stores the pending effect and opens the card.
 void openMenuEffect(EditorSession& session, LayerEffectType type);
+// Whether the pending effect can apply to the artwork: Index Shift moves
+// palette indices, so it needs an indexed artwork.
+bool menuEffectApplies(EditorSession& session);
 // Adds the pending effect to the active layer, or bakes it into the active
-// cel when "Apply as Raster" is on; then closes the card.
+// cel when "Apply as Raster" is on; then closes the card. Does nothing while
+// the effect does not apply.
 void applyMenuEffect(EditorSession& session);
 // The active cel of the layer as the canvas will draw it once the card
 // applies: the layer's own effects, then the pending one; or, baked, the

@@ -20,13 +20,13 @@ std::vector<MenuItem> effectsMenu(const MenuEnvironment& env)
         effect("effects.quantize", "Quantize", "applyQuantize"),
         effect("effects.normalMap", "Normal Map", "applyNormalMap"),
         effect("effects.dynamicLight", "Dynamic Light...", "applyDynamicLight"),
-        inert("effects.selectiveAntiAliasing", "Selective Anti-Aliasing (coming soon)"),
-        inert("effects.pixelDoctor", "Pixel Doctor (coming soon)"),
+        comingSoon("effects.selectiveAntiAliasing", "Selective Anti-Aliasing"),
+        comingSoon("effects.pixelDoctor", "Pixel Doctor"),
         effect("effects.generatePalette", "Generate Palette from Canvas", "generatePaletteFromCanvas"),
         separator(),
         submenu("effects.shaders", "Shaders",
-            {inert("effects.shaders.crt", "CRT Scanlines"), inert("effects.shaders.gameBoy", "Game Boy LCD"),
-                inert("effects.shaders.bloom", "Bloom / Glow")}),
+            {comingSoon("effects.shaders.crt", "CRT Scanlines"), comingSoon("effects.shaders.gameBoy", "Game Boy LCD"),
+                comingSoon("effects.shaders.bloom", "Bloom / Glow")}),
     };
 }
 

@@ -74,6 +74,14 @@ inline MenuItem inert(std::string id, std::string title)
     return item(std::move(id), std::move(title), {}, false);
 }
 
+// An item not built yet: disabled, its title and tool tip say so.
+inline MenuItem comingSoon(std::string id, std::string title)
+{
+    MenuItem m = inert(std::move(id), std::move(title) + " (coming soon)");
+    m.toolTip = std::string(notAvailableYetToolTip);
+    return m;
+}
+
 inline MenuItem label(std::string id, std::string title)
 {
     MenuItem m = inert(std::move(id), std::move(title));

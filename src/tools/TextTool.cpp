@@ -497,9 +497,26 @@ void TextTool::commitEditing(const ToolContext& context)
         layer->text->normalizeRuns();
         const TextContent& text = *layer->text;
         if (layer->name == "Text" && !text.content.empty()) {
-            std::string name;
-            for (std::size_t i = 0; i < text.content.size() && i < layerNameLength; ++i) name += text.content[i].character;
-            layer->name = name;
+            // The first line that holds something, without its surrounding
+            // blanks: a row shows a name on one line.
+            std::vector<const std::string*> line;
+            const auto blank = [](const std::string* c) { return *c == " " || *c == "\t"; };
+            for (std::size_t i = 0; i <= text.content.size(); ++i) {
+                const bool ends = i == text.content.size() || text.content[i].character == "\n";
+                if (!ends) {
+                    line.push_back(&text.content[i].character);
+                    continue;
+                }
+                auto first = std::find_if_not(line.begin(), line.end(), blank);
+                auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
+                if (first < last) {
+                    std::string name;
+                    for (auto c = first; c != last && std::size_t(c - first) < layerNameLength; ++c) name += **c;
+                    layer->name = name;
+                    break;
+                }
+                line.clear();
+            }
         }
         context.updateArtwork(std::move(art));
         if (context.invalidateTextRaster) context.invalidateTextRaster(*id);

@@ -373,6 +373,12 @@ TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)
         EXPECT_EQ(f.get("effects.blur").enabled, focused);
     }
     EXPECT_EQ(f.get("effects.selectiveAntiAliasing").title, "Selective Anti-Aliasing (coming soon)");
+    // A disabled effect says why, in its title and when the pointer rests on it.
+    for (const char* id : {"effects.selectiveAntiAliasing", "effects.pixelDoctor", "effects.shaders.crt",
+             "effects.shaders.gameBoy", "effects.shaders.bloom"}) {
+        EXPECT_TRUE(f.get(id).title.ends_with(" (coming soon)")) << f.get(id).title;
+        EXPECT_FALSE(f.get(id).toolTip.empty()) << id;
+    }
 }
 
 TEST(MenusTest, PaletteManagementAndModes)

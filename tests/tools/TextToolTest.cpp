@@ -103,6 +103,14 @@ TEST(TextToolBatches, TypingIsOneStepPerWordAndEachUndoesOnlyItsWord)
     f.tool.commitEditing(f.h.context());
     EXPECT_EQ(f.plain(id), "abcd ef");
     EXPECT_EQ(f.layer(id).name, "abcd ef");
+    // A text of several lines is named by its first (the rows show one line).
+    for (const auto& [typed, named] : std::vector<std::pair<std::string, std::string>> {
+             {"Hello\nWorld", "Hello"}, {"\nsecond", "second"}, {"Two words \nz", "Two words"}}) {
+        TextFixture g;
+        const Uuid lines = g.typeNewText(typed);
+        g.tool.commitEditing(g.h.context());
+        EXPECT_EQ(g.layer(lines).name, named) << typed;
+    }
     EXPECT_EQ(f.stepNames(), (std::vector<std::string> {"Add Text Layer", "Type text", "Type text"}));
 
     f.h.undo(); // the second word only, back to the text at the first flush

@@ -300,6 +300,7 @@ void installOperationCards(CardHost& host, EditorSession& session)
     host.setBuilder(DialogCard::menuEffect, [weak](DialogState& dialogs) {
         CardContent content = sessionCard(weak, DialogCard::menuEffect, applyMenuEffect, menuEffectBody)(dialogs);
         content.options.title = toQString(std::string(displayName(dialogs.menuEffectDraft().type)));
+        if (auto session = weak.lock()) content.options.confirmEnabled = menuEffectApplies(*session);
         return content;
     });
     host.setBuilder(DialogCard::editCycles, editCyclesCard(weak));

@@ -513,9 +513,12 @@ void ReplaceColorDialogContent::refresh()
     static_cast<ColorChip*>(sourceChip_)->show(dialogs_.replaceFromColor(), !editingTo_);
     static_cast<ColorChip*>(replacementChip_)->show(dialogs_.replaceToColor(), editingTo_);
     static_cast<ColorGrid*>(grid_)->show(colors_, dialogs_.replaceFromColor(), dialogs_.replaceToColor());
-    hint_->setText(QString::number(colors_.size()) + QStringLiteral(" colors  \u2022  click = Source  \u2022  Right-click = Replacement"));
+    hint_->setText(QString::number(colors_.size())
+        + (colors_.size() == 1 ? QStringLiteral(" color") : QStringLiteral(" colors"))
+        + QStringLiteral("  \u2022  click = Source  \u2022  Right-click = Replacement"));
     const std::int64_t n = affectedCount();
-    count_->setText(QString::number(n) + QStringLiteral(" pixels affected"));
+    count_->setText(
+        QString::number(n) + (n == 1 ? QStringLiteral(" pixel affected") : QStringLiteral(" pixels affected")));
     QPalette pal = count_->palette();
     pal.setColor(QPalette::WindowText, kitColor(count_, n >= 1 ? theme.accent : theme.secondaryText));
     count_->setPalette(pal);

@@ -63,7 +63,10 @@ void ElidedLabel::changeEvent(QEvent* event)
 void ElidedLabel::elide()
 {
     const int room = contentsRect().width();
-    const QString shown = kitElidedText(font(), full_, room);
+    QString shown = kitElidedText(font(), full_, room);
+    // A lone "…" reads as nothing: too narrow for one character, the label
+    // stays empty and its tooltip holds the text.
+    if (shown.trimmed() == QString(QChar(0x2026))) shown.clear();
     if (shown != text()) setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

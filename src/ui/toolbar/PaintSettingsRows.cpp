@@ -13,7 +13,6 @@
 #include "ui/toolbar/SymmetryMenuView.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -99,6 +98,18 @@ void PixelSettingsView::refresh()
 
 // ---- Brush ----------------------------------------------------------------------
 
+namespace {
+
+std::vector<QString> ditherLabels()
+{
+    std::vector<QString> labels;
+    for (const BrushDitherChoice& choice : brushDitherChoices)
+        labels.push_back(QString::fromUtf8(choice.label.data(), qsizetype(choice.label.size())));
+    return labels;
+}
+
+} // namespace
+
 BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, QWidget* parent)
     : SettingsRowBase(parent)
     , tools_(tools)
@@ -111,17 +122,13 @@ BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, Q
     , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.brushOpacity, vm::percent),
           ScrubNumberRules(0, 100, 1, "%"), fieldWidth, this))
     , symmetry_(new SymmetryMenuView(tools, scheduler, this))
-    , dither_(new QComboBox(this))
+    , dither_(new StyledDropdown(ditherLabels(), 0, scheduler, {}, this))
     , strength_(new QWidget(this))
     , strengthSlider_(rowSlider(48, strength_))
     , strengthField_(new ScrubNumberField({}, fraction(tools.brushSelectiveAAFactor, vm::percent),
           ScrubNumberRules(0, 100, 1, "%"), fieldWidth, strength_))
 {
     setObjectName(QStringLiteral("brushSettings"));
-    for (const BrushDitherChoice& choice : brushDitherChoices)
-        dither_->addItem(QString::fromUtf8(choice.label.data(), qsizetype(choice.label.size())));
-    dither_->setFixedWidth(80);
-    dither_->setFont(kitSystemFont(10));
     dither_->setToolTip(QStringLiteral("Dither pattern"));
     dither_->setAccessibleName(QStringLiteral("Dither"));
     dither_->setFocusPolicy(Qt::NoFocus);
@@ -147,7 +154,7 @@ BrushSettingsView::BrushSettingsView(ToolManager& tools, Scheduler& scheduler, Q
         [this](double v) { writeBrushSize(tools_, vm::tipSizeSlider.stored(v)); });
     connect(strengthSlider_, &PixelSlider::valueChanged, this,
         [this](double v) { tools_.brushSelectiveAAFactor.set(v < 0 ? 0 : (v > 1 ? 1 : v)); });
-    connect(dither_, &QComboBox::activated, this, [this](int index) {
+    connect(dither_, &StyledDropdown::selectionChosen, this, [this](int index) {
         if (index < 0 || index >= int(brushDitherChoices.size())) return;
         if (setSelectedBrushDither(tools_.brushManager, brushDitherChoices[std::size_t(index)].value)
             == BrushDitherWrite::failed)
@@ -182,8 +189,7 @@ void BrushSettingsView::refreshDither()
     int index = 0;
     for (std::size_t i = 0; i < brushDitherChoices.size(); ++i)
         if (brushDitherChoices[i].value == current) index = int(i);
-    const QSignalBlocker quiet(dither_);
-    dither_->setCurrentIndex(index);
+    dither_->setSelection(index);
 }
 
 // ---- Eraser ---------------------------------------------------------------------
@@ -195,8 +201,8 @@ EraserSettingsView::EraserSettingsView(ToolManager& tools, QWidget* parent)
     , slider_(rowSlider(60, this))
     , field_(new ScrubNumberField({}, wholeNumber(tools.eraserSize, vm::tipSizeField),
           ScrubNumberRules(1, maxTipSize, 1, "px"), fieldWidth, this))
-    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.eraserOpacity, vm::byteLevel),
-          ScrubNumberRules(0, 255, 1), fieldWidth, this))
+    , opacity_(new ScrubNumberField(QStringLiteral("Opacity"), fraction(tools.eraserOpacity, vm::percent),
+          ScrubNumberRules(0, 100, 1, "%"), fieldWidth, this))
     , pixelPerfect_(captionCheckBox(QStringLiteral("Pixel Perfect"), this))
 {
     setObjectName(QStringLiteral("eraserSettings"));

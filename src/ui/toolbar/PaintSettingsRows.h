@@ -12,7 +12,6 @@
 #include <vector>
 
 class QCheckBox;
-class QComboBox;
 class QHBoxLayout;
 
 namespace ferno {
@@ -80,7 +79,7 @@ public:
     ScrubNumberField* sizeField() const { return field_; }
     ScrubNumberField* opacityField() const { return opacity_; }
     SymmetryMenuView* symmetry() const { return symmetry_; }
-    QComboBox* ditherPicker() const { return dither_; }
+    StyledDropdown* ditherPicker() const { return dither_; }
     QWidget* strengthControls() const { return strength_; }
     ScrubNumberField* strengthField() const { return strengthField_; }
 
@@ -94,7 +93,7 @@ private:
     ScrubNumberField* field_;
     ScrubNumberField* opacity_;
     SymmetryMenuView* symmetry_;
-    QComboBox* dither_;
+    StyledDropdown* dither_;
     QWidget* strength_;
     PixelSlider* strengthSlider_;
     ScrubNumberField* strengthField_;

@@ -5,6 +5,7 @@
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/ScrubField.h"
+#include "ui/kit/ScrubNumberField.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/toolbar/SettingsRowParts.h"
 #include "ui/toolbar/ToolOptionsBar.h"
@@ -15,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace ferno {
 
@@ -208,10 +211,12 @@ MoveSettingsView::MoveSettingsView(
     , distances_(
           tipped(captionCheckBox(QStringLiteral("Distances"), this), "Show distance from layer edges to canvas edges"))
     , snap_(tipped(captionCheckBox(QStringLiteral("Snap"), this), "Snap to canvas edges and center when moving"))
-    , threshold_(new ScrubLabel(QStringLiteral("px"), tools.moveSnapThreshold(), 0, snapThresholdLimit, 8, this))
+    , threshold_(new ScrubNumberField({},
+          {[&tools] { return double(tools.moveSnapThreshold()); },
+              [&tools](double v) { tools.moveSnapThreshold.set(int(std::lround(v))); }},
+          ScrubNumberRules(0, snapThresholdLimit, 1, "px"), settingsRow::fieldWidth, this))
 {
     setObjectName(QStringLiteral("moveSettings"));
-    threshold_->setFixedWidth(24);
     threshold_->setToolTip(QString::fromUtf8("Snap threshold in pixels (0–128)"));
 
     auto alignGroup = [&](const auto& entries) {
@@ -266,7 +271,6 @@ MoveSettingsView::MoveSettingsView(
     bindBox(snap_, tools.moveSnapToEdges);
     writeTextChoices(layerTargets_, targetOptions(false), tools.moveAutoSelectTarget);
     writeTextChoices(tileTargets_, targetOptions(true), tools.moveAutoSelectTarget);
-    connect(threshold_, &ScrubLabel::valueChanged, this, [this](int value) { tools_.moveSnapThreshold.set(value); });
     if (bar) connect(bar, &ToolOptionsBar::activeLayerKindChanged, this, &MoveSettingsView::setActiveLayerTilemap);
     follow({&tools.moveAllLayers.changed, &tools.moveAutoSelect.changed, &tools.moveAutoSelectTarget.changed,
                &tools.moveAlpha.changed, &tools.moveWeightedCenter.changed, &tools.moveShowEdgeDistances.changed,
@@ -304,10 +308,7 @@ void MoveSettingsView::refresh()
     layerTargets_->setVisible(!tilemap_);
     tileTargets_->setVisible(tilemap_);
     showTextChoice(targetDropdown(), targetOptions(tilemap_), tools_.moveAutoSelectTarget());
-    {
-        const QSignalBlocker quiet(threshold_);
-        threshold_->setValue(tools_.moveSnapThreshold());
-    }
+    threshold_->refresh();
     threshold_->setEnabled(tools_.moveSnapToEdges());
     setDimmed(threshold_, !tools_.moveSnapToEdges());
 }

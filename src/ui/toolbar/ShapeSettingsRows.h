@@ -13,7 +13,7 @@ class QToolButton;
 namespace ferno {
 
 class EditorSession;
-class ScrubLabel;
+class ScrubNumberField;
 class ToolOptionsBar;
 enum class AlignDirection : int;
 
@@ -86,7 +86,7 @@ public:
     QCheckBox* weighted() const { return weighted_; }
     QCheckBox* distances() const { return distances_; }
     QCheckBox* snap() const { return snap_; }
-    ScrubLabel* threshold() const { return threshold_; }
+    ScrubNumberField* threshold() const { return threshold_; }
     void setActiveLayerTilemap(bool tilemap);
 
 private:
@@ -103,7 +103,7 @@ private:
     QCheckBox* weighted_;
     QCheckBox* distances_;
     QCheckBox* snap_;
-    ScrubLabel* threshold_;
+    ScrubNumberField* threshold_;
 };
 
 } // namespace ferno

@@ -124,7 +124,9 @@ TextToolOptions::TextToolOptions(
         f->fitWidth(QString::number(std::min(lower, -upper)), width);
         return f;
     };
-    size_ = field("px", 1, 1, 8, 44);
+    // The size multiplies the font's own pixel size ("1 x" in the tool settings).
+    size_ = field("Size", 1, 1, 8, 44);
+    size_->setToolTip(QString::fromUtf8("Text size, a multiple of the font's size (1\u00D7\u20138\u00D7)"));
     tracking_ = field("Track", 0, -4, 8, 60);
     leading_ = field("Lead", 0, -4, 16, 60);
     tracking_->setToolTip(

@@ -110,11 +110,10 @@ private:
     bool towardsEnd_;
 };
 
-// The tool's row in its bar. Narrower than the row asks, the bar gives it
-// its width and the row's values give way (each shortened with "…"); once
-// even that does not fit, shortening gains nothing: the row takes the width
-// it asks for, every value whole, and scrolls sideways, by the wheel, by the
-// arrows at its cut ends, or to a control that takes the keyboard focus.
+// The tool's row in its bar. Narrower than the row asks, the row keeps the
+// width it asks for, every value whole, and scrolls sideways, by the wheel,
+// by the arrows at its cut ends, or to a control that takes the keyboard
+// focus: a value shortened to "…" would be hidden where scrolling shows it.
 class RowScroller : public QScrollArea {
 public:
     explicit RowScroller(QWidget* parent)
@@ -186,7 +185,7 @@ private:
         QWidget* row = widget();
         if (!row) return;
         const int room = viewport()->width();
-        const int width = room >= row->minimumSizeHint().width() ? room : std::max(room, row->sizeHint().width());
+        const int width = std::max(room, row->sizeHint().width());
         if (row->size() != QSize(width, viewport()->height())) row->resize(width, viewport()->height());
         syncArrows();
     }
@@ -483,18 +482,16 @@ void ToolOptionsBar::fitName(const QString& text)
         fits = needed.height() <= 2 * metrics.lineSpacing() && needed.width() <= nameWidth;
     }
     name_->setFont(font);
-    if (fits) {
-        name_->setText(text);
-        return;
+    name_->setText(text);
+    // Still too wide (one long word in a wide face): the frame widens to the
+    // word rather than cutting it.
+    int widest = nameWidth;
+    if (!fits) {
+        const QFontMetrics metrics(font);
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word) + 1);
     }
-    // Still too wide (one long word in a wide face): each line ends in "…",
-    // the whole name in the tooltip.
-    const QFontMetrics metrics(font);
-    QStringList lines;
-    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        lines << metrics.elidedText(word, Qt::ElideRight, nameWidth);
-    name_->setText(lines.join(QLatin1Char(' ')));
-    name_->setToolTip(text);
+    name_->setFixedWidth(widest);
 }
 
 } // namespace ferno

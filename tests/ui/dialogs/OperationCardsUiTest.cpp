@@ -660,6 +660,27 @@ QStringList squeezedViews(QWidget& root)
 
 } // namespace
 
+// Index Shift moves palette indices: on an RGBA artwork its card warns and
+// cannot apply; on an indexed one it applies.
+TEST(OperationCardsUi, IndexShiftAppliesOnlyToAnIndexedArtwork)
+{
+    for (const ColorMode mode : {ColorMode::rgba, ColorMode::indexed}) {
+        Host h(16, 16);
+        h.env.focused = h.session->id();
+        CommandFrame(*h.session).write([&] {
+            Artwork a = h.art();
+            a.colorMode = mode;
+            return a;
+        }());
+        h.env.center().post(std::string(command::applyIndexShift));
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+        ASSERT_EQ(h.host->shownCard(), DialogCard::menuEffect);
+        ASSERT_TRUE(h.host->dialog());
+        EXPECT_EQ(h.host->dialog()->isConfirmEnabled(), mode == ColorMode::indexed) << int(mode);
+        EXPECT_EQ(h.host->dialog()->confirmButton()->isEnabled(), mode == ColorMode::indexed) << int(mode);
+    }
+}
+
 // Every effect the Effects menu opens, in windows of the sizes a 1280 x 800
 // and a smaller screen give: its preview keeps its height, every field its
 // whole value and one caption, nothing overlaps and no text is cut; the

@@ -31,7 +31,8 @@ TEST(ReplaceColorDialog, GridPicksColoursAndTheCountFollows)
     dialog.resize(640, 560);
     dialog.show();
     EXPECT_EQ(dialog.countLabel()->text(), QStringLiteral("0 pixels affected"));
-    EXPECT_TRUE(dialog.hintLabel()->text().startsWith(QStringLiteral("1 colors")));
+    EXPECT_TRUE(dialog.hintLabel()->text().startsWith(QStringLiteral("1 color  ")))
+        << dialog.hintLabel()->text().toStdString();
     ASSERT_EQ(dialog.artworkColors(), std::vector {red});
     const QPoint cell(4 + 8, 4 + 8);
     test::sendMouse(dialog.colorGrid(), QEvent::MouseButtonPress, cell);

@@ -11,10 +11,13 @@
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/StyledDropdown.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QLabel>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -160,6 +163,47 @@ inline bool elidedWithRoomToSpare(const QWidget& view, const PaintedText& t)
     return asked.isValid() && view.width() >= asked.width();
 }
 
+// Whether a view sits in the content of a scroll area that sizes its
+// content itself: the content may be as wide as it asks and scroll, so a
+// value shortened in it had the room to show whole.
+inline bool inScrollingRow(const QWidget& view)
+{
+    for (const QWidget* w = &view; w; w = w->parentWidget()) {
+        const auto* area
+            = qobject_cast<const QScrollArea*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+        if (area && area->widget() == w) return !area->widgetResizable();
+    }
+    return false;
+}
+
+// Whether an elided text was cut where it need not be: shortened to "…"
+// alone (nothing of it left to read), in a row that could scroll instead,
+// or a word cut in a label that wraps (its whole text is its tooltip).
+inline QString needlessElision(const QWidget& view, const PaintedText& t)
+{
+    const QChar ellipsis(0x2026);
+    if (!t.text.contains(ellipsis)) return {};
+    if (t.text.trimmed() == QString(ellipsis) && !view.toolTip().isEmpty())
+        return QStringLiteral("elided to nothing: \"%1\" has no character left").arg(view.toolTip().left(40));
+    const bool kitControl = dynamic_cast<const StyledDropdown*>(&view) || dynamic_cast<const ElidedLabel*>(&view);
+    if (t.text.endsWith(ellipsis) && (kitControl || !view.toolTip().isEmpty()) && inScrollingRow(view)
+        && view.width() < view.sizeHint().width())
+        return QStringLiteral("elided in a row that scrolls: %1 px of the %2 px it asks for")
+            .arg(view.width())
+            .arg(view.sizeHint().width());
+    if (auto* label = qobject_cast<const QLabel*>(&view); label && label->wordWrap() && !label->toolTip().isEmpty())
+        return QStringLiteral("a word cut in a label that wraps: \"%1\"").arg(label->toolTip().left(40));
+    return {};
+}
+
+// A unit shown alone ("px", "%"): the value it measures is missing.
+inline bool isBareUnit(const QString& text)
+{
+    static const QStringList units {
+        QStringLiteral("px"), QStringLiteral("%"), QStringLiteral("pt"), QString(QChar(0x00B0))};
+    return units.contains(text.trimmed());
+}
+
 enum class MeasureContrast { no, yes };
 
 // The texts under `root` (and `root` itself) that are cut (wider than the
@@ -175,6 +219,7 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
         const QWidget* view;
         QString text;
         QRectF box;
+        QRectF area; // the view's own seen rectangle
     };
     std::vector<Seen> seen;
     QStringList faults;
@@ -215,7 +260,9 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
                     faults << QStringLiteral("%1 runs over %2")
                                   .arg(describeText(*view, t.text), describeText(*other.view, other.text));
             }
-            seen.push_back({view, t.text, shown});
+            if (const QString why = needlessElision(*view, t); !why.isEmpty())
+                faults << QStringLiteral("%1 %2").arg(describeText(*view, t.text), why);
+            seen.push_back({view, t.text, shown, QRectF(area)});
             if (measure == MeasureContrast::no || !isReadText(*view, t.text)) continue;
             // A margin around the glyphs, so that a dense bold word does not
             // outnumber what it stands on.
@@ -225,6 +272,20 @@ inline QStringList paintedTextFaults(QWidget& root, MeasureContrast measure = Me
             const double ratio = contrast(ink, under);
             if (ratio < 4.5) faults << fault(describe(view), t.text, ratio, ink, under);
         }
+    }
+    // A unit needs its value beside it: a view showing a number a few points
+    // away on its line.
+    for (const Seen& unit : seen) {
+        // A button's unit is a choice of unit, not a measure.
+        if (!isBareUnit(unit.text) || qobject_cast<const QAbstractButton*>(unit.view)) continue;
+        const QRectF near = unit.box.adjusted(-12, 0, 12, 0);
+        const bool valued = std::any_of(seen.begin(), seen.end(), [&](const Seen& other) {
+            return &other != &unit
+                && std::any_of(other.text.begin(), other.text.end(), [](QChar c) { return c.isDigit(); })
+                && other.area.intersects(near);
+        });
+        if (!valued)
+            faults << QStringLiteral("%1 shows a unit without its value").arg(describeText(*unit.view, unit.text));
     }
     return faults;
 }

@@ -148,20 +148,24 @@ TEST(PaintSettingsRows, BrushOpacityStrengthAndDither)
     EXPECT_EQ(f.tools.brushSelectiveAAFactor(), 0.25);
 
     // Without a selected preset the picker shows "None" and changes nothing.
-    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
-    emit row.ditherPicker()->activated(2);
-    EXPECT_EQ(row.ditherPicker()->currentIndex(), 0);
+    EXPECT_EQ(row.ditherPicker()->selection(), 0);
+    emit row.ditherPicker()->selectionChosen(2);
+    EXPECT_EQ(row.ditherPicker()->selection(), 0);
 }
 
-TEST(PaintSettingsRows, EraserOpacityInByteLevelsAndPixelPerfectKept)
+// The eraser's opacity reads in percent, as the brush's does.
+TEST(PaintSettingsRows, EraserOpacityInPercentAndPixelPerfectKept)
 {
     RowFixture f;
     EraserSettingsView row(f.tools);
     f.tools.eraserOpacity.set(0.5);
-    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("127"));
+    EXPECT_EQ(row.opacityField()->text(), QStringLiteral("50"));
     row.opacityField()->lineEdit()->clear();
     QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("255"));
     EXPECT_EQ(f.tools.eraserOpacity(), 1.0);
+    row.opacityField()->lineEdit()->clear();
+    QTest::keyClicks(row.opacityField()->lineEdit(), QStringLiteral("25"));
+    EXPECT_EQ(f.tools.eraserOpacity(), 0.25);
 
     f.tools.eraserPixelPerfectMode.set(true);
     row.sizeField()->lineEdit()->clear();

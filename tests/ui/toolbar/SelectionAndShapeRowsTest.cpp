@@ -231,6 +231,13 @@ TEST(MoveRow, TargetsByLayerKindSnapThresholdAndCheckboxes)
     clickBox(row.snap());
     EXPECT_TRUE(tools.moveSnapToEdges());
     EXPECT_TRUE(row.threshold()->isEnabled());
+    // The threshold shows its value beside its unit, and takes a typed one.
+    EXPECT_EQ(row.threshold()->text(), QStringLiteral("4"));
+    row.threshold()->lineEdit()->selectAll();
+    QTest::keyClicks(row.threshold()->lineEdit(), QStringLiteral("9"));
+    EXPECT_EQ(tools.moveSnapThreshold(), 9);
+    tools.moveSnapThreshold.set(4);
+    EXPECT_EQ(row.threshold()->text(), QStringLiteral("4"));
     clickBox(row.snap());
     EXPECT_FALSE(row.threshold()->isEnabled());
     EXPECT_EQ(tools.moveSnapThreshold(), 4);

@@ -118,6 +118,9 @@ TEST(TextToolOptions, WithoutActiveTextEverythingButThePickerAndImportIsDisabled
         TextToolOptions& row = *f.row;
         EXPECT_FALSE(row.activeTextContent());
         EXPECT_EQ(row.sizeField()->lineEdit()->text(), "1");
+        // The size is a multiple of the font's own size, not pixels.
+        EXPECT_FALSE(row.sizeField()->caption()->text().contains(QStringLiteral("px")));
+        EXPECT_TRUE(row.sizeField()->toolTip().contains(QChar(0x00D7))) << row.sizeField()->toolTip().toStdString();
         EXPECT_EQ(row.trackingField()->lineEdit()->text(), "0");
         EXPECT_EQ(row.leadingField()->lineEdit()->text(), "0");
         for (QWidget* w : std::initializer_list<QWidget*> {row.sizeField(), row.trackingField(), row.leadingField(),

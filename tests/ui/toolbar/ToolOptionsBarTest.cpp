@@ -236,11 +236,11 @@ struct WideBar : WideRows, toolbartest::BarHarness {
     }
 };
 
-// A row that does not get the width it asks for gives way down to its
-// least; narrower still, it takes the whole width it asks for and scrolls
-// sideways: arrows at the cut ends show that it goes on and scroll it, as
-// the wheel does; a tool switch starts at the row's left end, and a bar
-// that has the room shows no arrow.
+// A row that does not get the width it asks for takes it all the same and
+// scrolls sideways (shortening its values would hide what scrolling shows):
+// arrows at the cut ends show that it goes on and scroll it, as the wheel
+// does; a tool switch starts at the row's left end, and a bar that has the
+// room shows no arrow.
 TEST(ToolOptionsBar, ARowWiderThanTheBarScrollsAndKeepsItsWidth)
 {
     WideBar f;
@@ -249,10 +249,9 @@ TEST(ToolOptionsBar, ARowWiderThanTheBarScrollsAndKeepsItsWidth)
     QScrollBar* scroll = f.bar->contentScroll()->horizontalScrollBar();
     const auto rowWidth = [&] { return f.bar->currentRow()->findChild<QWidget*>(QStringLiteral("yieldingRow"))->width(); };
     QApplication::processEvents();
-    EXPECT_GE(rowWidth(), 700);
-    EXPECT_LT(rowWidth(), 900) << "a 900-px bar has less room than the row asks for";
+    EXPECT_EQ(rowWidth(), 900) << "a 900-px bar has less room than the row asks for: it scrolls";
     EXPECT_FALSE(back->isVisible());
-    EXPECT_FALSE(forward->isVisible());
+    EXPECT_TRUE(forward->isVisible());
 
     f.bar->resize(400, f.bar->height());
     QApplication::processEvents();

@@ -20,15 +20,18 @@
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/PaletteNoticeCards.h"
 #include "ui/dialogs/TilemapCards.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledDropdown.h"
+#include "ui/panels/effects/CurveEditorView.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/ToolOptionsBar.h"
 #include "ui/window/CardHost.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -118,6 +121,18 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
                 if (dropdown(k) && original >= 0) emit dropdown(k)->selectionChosen(original);
                 QApplication::processEvents();
             }
+            // A system picker of the row shows each of its choices whole too.
+            for (QComboBox* picker : bar.findChildren<QComboBox*>()) {
+                if (!picker->isVisibleTo(&bar)) continue;
+                const int original = picker->currentIndex();
+                for (int choice = 0; choice < picker->count(); ++choice) {
+                    picker->setCurrentIndex(choice);
+                    QApplication::processEvents();
+                    for (const QString& fault : paintedTextFaults(*picker, MeasureContrast::no))
+                        faults << QStringLiteral("%1, picker choice %2: %3").arg(row).arg(choice).arg(fault);
+                }
+                picker->setCurrentIndex(original);
+            }
         }
     }
     EXPECT_EQ(joined(faults), "");
@@ -125,8 +140,8 @@ TEST_P(WholeText, EveryToolRowShowsItsText)
 
 // The pencil's and the brush's rows with each paint and blend choice of
 // their ink settings, in a window filling a 1280 x 800 screen: a row wider
-// than the bar gives way by shortening its values (each keeps its whole
-// text as its tool tip), never by squeezing a caption.
+// than the bar scrolls with every value whole, never shortening a value or
+// squeezing a caption.
 TEST_P(WholeText, ThePaintRowsKeepTheirCaptionsWithEveryInk)
 {
     test::qtApp();
@@ -314,6 +329,33 @@ TEST_P(WholeText, TheNewArtworkSheetShowsItsText)
     EXPECT_EQ(sheet.model().state().width, 4096);
     EXPECT_EQ(sheet.model().state().height, 4096);
     for (const QString& fault : paintedTextFaults(sheet)) faults << QStringLiteral("4096 x 4096: ") + fault;
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The colour curves editor with each channel chosen, on the panel's
+// background: the chosen tab reads as the others do.
+TEST_P(WholeText, TheCurvesEditorReadsOnEachChannel)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    LayerEffect effect = LayerEffect::make(LayerEffectType::colorCurves);
+    QWidget panel;
+    panel.setAutoFillBackground(true);
+    QPalette palette = panel.palette();
+    palette.setColor(QPalette::Window, kitColor(&panel, kitTheme().panelBackground));
+    panel.setPalette(palette);
+    auto* curves = new CurveEditorView(
+        EffectBodyBinding {[&effect] { return effect; }, [&effect](const LayerEffect& e) { effect = e; }, {}}, &panel);
+    curves->resize(curves->sizeHint().expandedTo(QSize(240, 300)));
+    panel.resize(curves->size());
+    panel.show();
+    QStringList faults;
+    for (CurveChannel channel : {CurveChannel::master, CurveChannel::red, CurveChannel::green, CurveChannel::blue}) {
+        curves->selectChannel(channel);
+        QApplication::processEvents();
+        for (const QString& fault : paintedTextFaults(panel))
+            faults << QStringLiteral("channel %1: %2").arg(int(channel)).arg(fault);
+    }
     EXPECT_EQ(joined(faults), "");
 }
 

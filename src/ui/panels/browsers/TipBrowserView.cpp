@@ -85,6 +85,13 @@ QLabel* sectionTitle(const QString& text, QWidget* parent)
     return label;
 }
 
+// A caption's column: the width asked for, or what its text needs in the
+// face the machine has, if more.
+int captionWidth(const QLabel* label, double wanted)
+{
+    return std::max(int(wanted), label->fontMetrics().horizontalAdvance(label->text()) + 1);
+}
+
 } // namespace
 
 // ---- Rotation scrub -------------------------------------------------------------
@@ -164,7 +171,7 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
         text->setFixedWidth(compact ? 28 : 36);
         if (compact) {
             auto* label = smallText(title, 10, row);
-            label->setFixedWidth(int(labelWidth));
+            label->setFixedWidth(captionWidth(label, labelWidth));
             line->addWidget(label);
             line->addWidget(slider, 1);
         } else {
@@ -211,7 +218,7 @@ TipSettingsView::TipSettingsView(BrushManager& manager, const Uuid& tipId, bool 
     rotation->setSpacing(compact ? 4 : 12);
     if (compact) {
         auto* label = smallText(QStringLiteral("Rotation"), 10, this);
-        label->setFixedWidth(52);
+        label->setFixedWidth(captionWidth(label, 52));
         rotation->addWidget(label);
         rotation->addWidget(min_);
         rotation->addWidget(smallText(QStringLiteral("\u2013"), 9, this));

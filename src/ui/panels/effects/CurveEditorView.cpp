@@ -58,11 +58,15 @@ protected:
         const bool selected = view_.model().channel == channel_;
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 3, 3);
-        QColor fill = selected ? channelColor(channel_) : kitColor(this, kitTheme().primaryText);
+        // The chosen tab is tinted with its channel's colour; its letter keeps
+        // the text colour, which reads on the tint in either theme (a white or
+        // saturated letter does not on a light panel).
+        const QColor text = kitColor(this, kitTheme().primaryText);
+        QColor fill = selected && channel_ != CurveChannel::master ? channelColor(channel_) : text;
         fill.setAlphaF(selected ? 0.18f : 0.04f);
         p.fillPath(path, fill);
         p.setFont(mono(11, selected ? QFont::Bold : QFont::Normal));
-        p.setPen(selected ? channelColor(channel_) : secondary(this));
+        p.setPen(selected ? text : secondary(this));
         p.drawText(rect(), Qt::AlignCenter, QString::fromUtf8(curveChannelLabel(channel_).data(), 1));
     }
     void mouseReleaseEvent(QMouseEvent* event) override
@@ -121,7 +125,8 @@ protected:
             p.drawEllipse(viewPoint(points[i]), d / 2, d / 2);
         }
         p.setFont(mono(8));
-        p.setPen(QColor(255, 255, 255, 102));
+        // Light enough over the dark grid to read at 4.5:1.
+        p.setPen(QColor(255, 255, 255, 153));
         const auto label = [&](const QString& text, QPointF centre) {
             const QRectF box(centre.x() - 15, centre.y() - 6, 30, 12);
             p.drawText(box, Qt::AlignCenter, text);
@@ -218,6 +223,10 @@ CurveEditorView::CurveEditorView(EffectBodyBinding effect, QWidget* parent)
     resetButton->setObjectName(QStringLiteral("curveReset"));
     resetButton->setFlat(true);
     resetButton->setFont(kitSystemFont(10));
+    // Flat, it stands on the panel: the theme's text colour, as the labels beside it.
+    QPalette resetPalette = resetButton->palette();
+    resetPalette.setColor(QPalette::ButtonText, kitColor(this, kitTheme().primaryText));
+    resetButton->setPalette(resetPalette);
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     help->addWidget(resetButton);
     column->addLayout(help);

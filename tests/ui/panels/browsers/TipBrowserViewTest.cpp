@@ -12,6 +12,8 @@
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/panels/browsers/PresetBrowserFrame.h"
 
+#include "ui/kit/PaintedTextSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -64,6 +66,24 @@ struct TipViewFixture {
         return nullptr;
     }
 };
+
+// The settings under an expanded row, pressure on, at the popover's width:
+// every caption whole, whatever the face.
+TEST(TipBrowserViewTest, TheExpandedRowsSettingsShowTheirCaptionsWhole)
+{
+    TipViewFixture f;
+    f.view->resize(f.view->fittingWidth(), TipBrowserView::popoverHeight);
+    BrushPreset* tip = f.tools.brushManager.preset(f.row("Own Round")->tip().id);
+    ASSERT_TRUE(tip);
+    tip->pressureEnabled = true;
+    f.tools.brushManager.notifyChanged();
+    QApplication::processEvents();
+    f.view->setExpanded(tip->id);
+    QApplication::processEvents();
+    TipSettingsView* editor = f.view->inlineEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(test::paintedTextFaults(*editor, test::MeasureContrast::no).join(QStringLiteral("\n")).toStdString(), "");
+}
 
 // At the width the popover is shown at, every footer caption is whole.
 TEST(TipBrowserViewTest, FooterCaptionsFitThePopover)
