@@ -600,7 +600,7 @@ TEST(ClipboardCommands, PasteAsNewLayerTellsWhyItTookNothing)
     // Past the side a part is read of, or an image that does not decode:
     // no layer, no step, and the card says why.
     test::Bytes damaged = test::gradientPng(5000, 40);
-    damaged.resize(damaged.size() - 40);
+    damaged.resize(damaged.size() / 2);
     struct Case {
         const char* name;
         test::Bytes png;
