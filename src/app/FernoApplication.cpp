@@ -805,7 +805,9 @@ void FernoApplication::openFileIn(DocumentWindow* target, const std::filesystem:
     };
     const std::weak_ptr<ProgressOperation> shown = operation;
     OpeningProgress progress;
-    progress.cancelled = operation->isCancelledCheck();
+    progress.cancelled = [cancelled = operation->isCancelledCheck(), quitting = quitting_] {
+        return quitting->isCancelled() || cancelled();
+    };
     progress.fraction = [scheduler = scheduler_.get(), shown](double fraction) {
         scheduler->post([shown, fraction] {
             if (const auto op = shown.lock()) op->setProgress(fraction);
@@ -945,6 +947,8 @@ void FernoApplication::closeWindow(WindowId id)
 
 FernoApplication::~FernoApplication()
 {
+    // An open under way is of no use now: it ends before its reader is joined.
+    quitting_->cancel();
     // A settings page's staged edit is written as the window goes, before
     // the one write at quit.
     settingsWindow_.reset();

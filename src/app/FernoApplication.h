@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Signal.h"
+#include "documents/CancellationToken.h"
 #include "editor/UpdateCheck.h"
 #include "shell/FocusTracker.h"
 #include "shell/Launch.h"
@@ -172,6 +173,9 @@ private:
     std::map<const EditorSession*, std::vector<ScopedConnection>> sessionConnections_;
     std::vector<ScopedConnection> connections_;
     WindowId nextWindowId_ = 1;
+    // Set as the teardown begins: a file still being read or decoded stops
+    // at its reader's next look, so the quit does not wait for it.
+    std::shared_ptr<CancellationToken> quitting_ = std::make_shared<CancellationToken>();
     // Reads files being opened, one at a time, apart from the other
     // background work; last, so it is joined first.
     std::unique_ptr<ThreadPoolWorker> opener_;

@@ -218,6 +218,8 @@ std::optional<RgbaImagePart> QtSystemPasteboard::readImagePart(
     if (!data) return std::nullopt;
     const QByteArray png = data->data(QStringLiteral("image/png"));
     const QByteArray tiff = data->data(QStringLiteral("image/tiff"));
+    // A PNG or TIFF our decoders refuse is not handed to Qt's, which would
+    // read it whole: their reason stands.
     if (auto cut = imagePartFromPasteboardBytes(byteSpan(png), byteSpan(tiff), part)) return cut;
     return qtImagePart(*data, part);
 }

@@ -133,11 +133,16 @@ void confirmStrokeSelection(EditorSession& session)
     closeCard(session, DialogCard::strokeSelection);
 }
 
-std::pair<std::string, std::string> pasteWarningMessage(std::int64_t width, std::int64_t height)
+std::pair<std::string, std::string> pasteWarningMessage(const DialogState& dialogs)
 {
-    return {"The image you're trying to paste is " + std::to_string(width) + " \u00d7 " + std::to_string(height)
-            + " px, which exceeds the maximum canvas size of 4096 \u00d7 4096 px.",
-        "Resize the image before pasting, or use a smaller source."};
+    std::string first = dialogs.pasteWarningReason();
+    if (first.empty())
+        first = "The image you're trying to paste is " + std::to_string(dialogs.pasteWarningWidth()) + " \u00d7 "
+            + std::to_string(dialogs.pasteWarningHeight())
+            + " px, which exceeds the maximum canvas size of 4096 \u00d7 4096 px.";
+    if (dialogs.pasteWarningUnreadable())
+        return {first, "Copy the image again in the program it came from, or save it as a file and open that."};
+    return {first, "Resize the image before pasting, or use a smaller source."};
 }
 
 // ---- Menu effects ----

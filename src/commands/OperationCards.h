@@ -24,6 +24,7 @@ namespace ferno {
 struct Artwork;
 
 class CommandRoutes;
+class DialogState;
 class EditorSession;
 
 // A canvas side the scale card may ask for: 1...4096.
@@ -46,8 +47,9 @@ bool strokeSelectionCommand(EditorSession& session, std::int64_t radius, const s
     StrokePixelStyle pixelStyle, StrokeLocation location);
 void confirmStrokeSelection(EditorSession& session);
 
-// The two lines of the "Image Too Large" card.
-std::pair<std::string, std::string> pasteWarningMessage(std::int64_t width, std::int64_t height);
+// The two lines of the paste card: the 4096 x 4096 notice for its size, or
+// the reason the dialog state holds.
+std::pair<std::string, std::string> pasteWarningMessage(const DialogState& dialogs);
 
 // ---- Menu effects ----
 

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include <memory>
+#include <new>
 
 namespace ferno {
 
@@ -224,11 +225,14 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
         [add](EditorSession& s) { add(s); });
 }
 
-void showPasteWarning(EditorSession& session, std::int64_t width, std::int64_t height)
+void showPasteWarning(
+    EditorSession& session, std::int64_t width, std::int64_t height, std::string reason = {}, bool unreadable = false)
 {
     DialogState& dialogs = session.dialogs();
     dialogs.pasteWarningWidth.set(width);
     dialogs.pasteWarningHeight.set(height);
+    dialogs.pasteWarningReason.set(std::move(reason));
+    dialogs.pasteWarningUnreadable.set(unreadable);
     dialogs.showPasteWarning.set(true);
 }
 
@@ -464,16 +468,37 @@ void pasteAsNewLayer(EditorSession& session)
     SystemPasteboard* pasteboard = session.services().pasteboard;
     const auto refused = pasteboard ? clipboard().syncFromPasteboard(*pasteboard).refusedSize : std::nullopt;
     if (refused) {
-        // An image of any size: only its part on the canvas is read.
-        const auto part = pasteboard->readImagePart([&](int w, int h) {
-            const std::int64_t ox = offset(W, w), oy = offset(H, h);
-            return PixelRect {int(std::max<std::int64_t>(0, -ox)), int(std::max<std::int64_t>(0, -oy)),
-                int(std::min<std::int64_t>(w, W - ox) - 1), int(std::min<std::int64_t>(h, H - oy) - 1)};
-        });
+        const auto [w, h] = *refused;
+        // Past what even a part is read of: told, as a paste tells its limit.
+        if (w > maxPastePartSide || h > maxPastePartSide) {
+            showPasteWarning(session, w, h,
+                "The image you're trying to paste is " + std::to_string(w) + " \u00d7 " + std::to_string(h)
+                    + " px, which exceeds the largest image a layer is pasted from, " + std::to_string(maxPastePartSide)
+                    + " \u00d7 " + std::to_string(maxPastePartSide) + " px.");
+            return;
+        }
+        // An image of any size up to that: only its part on the canvas is read.
+        std::optional<RgbaImagePart> part;
+        try {
+            part = pasteboard->readImagePart([&](int iw, int ih) {
+                const std::int64_t ox = offset(W, iw), oy = offset(H, ih);
+                return PixelRect {int(std::max<std::int64_t>(0, -ox)), int(std::max<std::int64_t>(0, -oy)),
+                    int(std::min<std::int64_t>(iw, W - ox) - 1), int(std::min<std::int64_t>(ih, H - oy) - 1)};
+            });
+        } catch (const ImageCodingError& e) {
+            const bool large = e.kind() == ImageCodingError::Kind::tooLarge;
+            showPasteWarning(session, w, h,
+                std::string(large ? "The image on the clipboard is too large to paste. "
+                                  : "The image on the clipboard couldn't be read. ")
+                    + e.what() + ".",
+                !large);
+            return;
+        } catch (const std::bad_alloc&) {
+            showPasteWarning(session, w, h, "There is not enough memory to paste the image on the clipboard.");
+            return;
+        }
         if (!part) {
-            // Past what even a part is read of: told, as a paste tells it.
-            if (refused->first > maxPastePartSide || refused->second > maxPastePartSide)
-                showPasteWarning(session, refused->first, refused->second);
+            showPasteWarning(session, w, h, "The image on the clipboard couldn't be read.", true);
             return;
         }
         canvas = placedOnCanvas(

@@ -193,10 +193,15 @@ public:
     Field<SpriteSheetImportMode> spriteImportMode {SpriteSheetImportMode::animation};
     Field<bool> spriteRemoveBackground {false};
     Field<std::int64_t> spriteBackgroundTolerance {16};
-    // Image too large notice (a paste above 4096 x 4096).
+    // Image too large notice (a paste above 4096 x 4096), or why a
+    // clipboard image was not pasted as a new layer.
     Field<bool> showPasteWarning {false};
     Field<std::int64_t> pasteWarningWidth {0};
     Field<std::int64_t> pasteWarningHeight {0};
+    // The card's first line in place of the 4096 x 4096 one, when set.
+    Field<std::string> pasteWarningReason;
+    // The image could not be read at all (rather than being too large).
+    Field<bool> pasteWarningUnreadable {false};
     // Palette cards.
     Field<bool> showNewPaletteDialog {false};
     Field<std::string> newPaletteName;

@@ -132,13 +132,15 @@ Artwork animationArtwork(ImportedAnimation animation)
     return artwork;
 }
 
-Artwork readPicture(std::span<const std::uint8_t> bytes, ImageOpenRoute route, std::ostream& log)
+Artwork readPicture(std::span<const std::uint8_t> bytes, ImageOpenRoute route, std::ostream& log,
+    const std::function<bool()>& cancelled)
 {
     if (route == ImageOpenRoute::animatedImage) {
-        if (auto animation = ImageImporter::decodeAnimatedFrames(bytes); animation && !animation->frames.empty())
+        if (auto animation = ImageImporter::decodeAnimatedFrames(bytes, cancelled);
+            animation && !animation->frames.empty())
             return animationArtwork(std::move(*animation));
     }
-    return stillImageArtwork(ImageImporter::decodeImageForOpening(bytes, log));
+    return stillImageArtwork(ImageImporter::decodeImageForOpening(bytes, log, cancelled));
 }
 
 } // namespace
@@ -180,11 +182,15 @@ OpenedFile readFileForOpening(
     const std::vector<std::uint8_t> bytes = readWholeFile(url, progress);
     const ImageOpenRoute route = openRouteForFileName(url);
     OpenedFile opened;
+    // The decoders look at the cancel as they go, not only once they are done.
     if (route != ImageOpenRoute::document) {
-        opened.artwork = readPicture(bytes, route, services.log ? *services.log : std::cout);
+        try {
+            opened.artwork = readPicture(bytes, route, services.log ? *services.log : std::cout, progress.cancelled);
+        } catch (const ReadingCancelled&) {
+            throw OpeningCancelled();
+        }
         opened.isPicture = true;
     } else {
-        // The decoder looks at the cancel as it goes, not only once it is done.
         try {
             opened.artwork = readDocumentFileUnlessCancelled(bytes, services, progress.cancelled).artwork;
         } catch (const ReadingCancelled&) {

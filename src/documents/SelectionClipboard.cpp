@@ -116,21 +116,25 @@ std::optional<RgbaImagePart> imagePartFromPasteboardBytes(std::span<const std::u
 {
     ImageDecodeLimits limits;
     limits.maxDimension = maxPastePartSide;
-    // The rows a part crosses, or a whole TIFF: at most this much.
+    // What a part keeps of a PNG, or a whole TIFF: at most this much.
     limits.maxTotalBytes = std::uint64_t {256} << 20;
+    std::optional<ImageCodingError> failure;
     if (pngImageSize(png)) {
         try {
             return decodePngPart(png, part, limits);
-        } catch (const ImageCodingError&) {
+        } catch (const ImageCodingError& e) {
+            failure = e;
         }
     }
     if (tiffImageSize(tiff)) {
         try {
             const RgbaImage image = decodeTiff(tiff, limits);
             return cutImagePart(image, part(image.width, image.height));
-        } catch (const ImageCodingError&) {
+        } catch (const ImageCodingError& e) {
+            if (!failure) failure = e;
         }
     }
+    if (failure) throw *failure;
     return std::nullopt;
 }
 

@@ -34,8 +34,8 @@ public:
     // The part of the clipboard's image that `part` picks from the image's
     // width and height, decoded alone: for an image of any size up to
     // maxPastePartSide a side, only that part is kept in memory. None
-    // without an image, or when it does not decode. This default crops
-    // what readImage() gives.
+    // without an image; ImageCodingError saying why for one that does not
+    // decode or is too large. This default crops what readImage() gives.
     virtual std::optional<RgbaImagePart> readImagePart(
         const std::function<PixelRect(int width, int height)>& part) const;
     // Replaces the clipboard by one image as PNG and TIFF (either may be
@@ -61,7 +61,8 @@ std::optional<RgbaImage> imageFromPasteboardBytes(
     std::span<const std::uint8_t> png, std::span<const std::uint8_t> tiff);
 // The part of such a clipboard's image (SystemPasteboard::readImagePart):
 // the PNG decoded row by row, else the TIFF (up to 256 MiB of pixels)
-// decoded and cut.
+// decoded and cut. None when the clipboard offers neither; when what it
+// offers does not decode, the PNG's ImageCodingError (else the TIFF's).
 std::optional<RgbaImagePart> imagePartFromPasteboardBytes(std::span<const std::uint8_t> png,
     std::span<const std::uint8_t> tiff, const std::function<PixelRect(int width, int height)>& part);
 // The part of a whole image (clipped to it).

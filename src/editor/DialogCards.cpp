@@ -87,6 +87,7 @@ std::string_view cardTitle(DialogCard card, const DialogState& dialogs)
 {
     const bool tilemap = card == DialogCard::newTilemap || card == DialogCard::tilemapFromFile;
     if (tilemap && dialogs.tilemapConvertSourceIndex.get().has_value()) return "Convert to Tilemap Layer";
+    if (card == DialogCard::pasteWarning && dialogs.pasteWarningUnreadable.get()) return "Cannot Read Image";
     return row(card).title;
 }
 

@@ -54,7 +54,8 @@ const DialogState::Field<bool>& cardFlag(DialogCard card, const DialogState& dia
 std::optional<DialogCard> firstShownCard(const DialogState& dialogs);
 
 // The title the card shows. Both tilemap cards read "Convert to Tilemap
-// Layer" while a layer is being converted.
+// Layer" while a layer is being converted; the paste card "Cannot Read
+// Image" for an image that did not decode.
 std::string_view cardTitle(DialogCard card, const DialogState& dialogs);
 
 // What the card's Cancel does: clears its flag (watchers are told only when

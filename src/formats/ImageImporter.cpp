@@ -1,6 +1,7 @@
 #include "formats/ImageImporter.h"
 
 #include "formats/FernoFileDocument.h"
+#include "formats/ReadingCancelled.h"
 
 #include "platform/image/ImageCodec.h"
 
@@ -8,12 +9,17 @@
 
 namespace ferno {
 
-RgbaImage ImageImporter::decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log)
+RgbaImage ImageImporter::decodeImageForOpening(
+    std::span<const std::uint8_t> bytes, std::ostream& log, const std::function<bool()>& cancelled)
 {
     try {
-        return ferno::decodeImage(bytes);
+        ImageDecodeLimits limits;
+        limits.cancelled = cancelled;
+        return ferno::decodeImage(bytes, limits);
     } catch (const ImageCodingError& e) {
         switch (e.kind()) {
+        case ImageCodingError::Kind::cancelled:
+            throw ReadingCancelled();
         case ImageCodingError::Kind::unrecognised:
             log << "ImageIO: Failed to create image source from data\n";
             break;
@@ -41,12 +47,15 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
     }
 }
 
-std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<const std::uint8_t> bytes)
+std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
+    std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelled)
 {
     // A still picture is decoded once, by the still route.
     if (!mayHoldAnimation(bytes)) return std::nullopt;
     try {
-        AnimatedImage animation = decodeAnimatedImage(bytes);
+        ImageDecodeLimits limits;
+        limits.cancelled = cancelled;
+        AnimatedImage animation = decodeAnimatedImage(bytes, limits);
         if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;
         ImportedAnimation result;
         result.width = animation.width;
@@ -60,6 +69,7 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<c
         // Too many frames or too many pixels: refused with the reason, never
         // opened as its first frame alone.
         if (e.kind() == ImageCodingError::Kind::tooLarge) throw FileReadTooLargeError(e.what());
+        if (e.kind() == ImageCodingError::Kind::cancelled) throw ReadingCancelled();
     } catch (const std::bad_alloc&) {
     }
     return std::nullopt;

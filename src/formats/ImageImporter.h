@@ -3,6 +3,7 @@
 #include "platform/image/RgbaImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -36,15 +37,21 @@ public:
     static std::optional<RgbaImage> decodeImage(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
     // The same, with the failure thrown after its line is printed:
     // FileReadTooLargeError naming the size for a picture beyond the limits,
-    // FileReadCorruptFileError for any other.
-    static RgbaImage decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout);
+    // FileReadCorruptFileError for any other. `cancelled` is asked as the
+    // picture decodes; when it says so, ReadingCancelled ends it (nothing
+    // is printed).
+    static RgbaImage decodeImageForOpening(std::span<const std::uint8_t> bytes, std::ostream& log = std::cout,
+        const std::function<bool()>& cancelled = {});
 
     // Every frame of an animated GIF, PNG or WebP with its duration; nothing for a
     // file of fewer than two frames or one that cannot be decoded. Throws
     // FileReadTooLargeError naming the reason for one beyond the frame count
     // or the memory budget. Prints nothing. Animations are held to the same 8192-pixel size limit and to
     // the decoders' memory budget, so a hostile file cannot exhaust memory.
-    static std::optional<ImportedAnimation> decodeAnimatedFrames(std::span<const std::uint8_t> bytes);
+    // `cancelled` is asked before each frame and as the data is read; when
+    // it says so, ReadingCancelled ends the decoding.
+    static std::optional<ImportedAnimation> decodeAnimatedFrames(
+        std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelled = {});
 };
 
 } // namespace ferno

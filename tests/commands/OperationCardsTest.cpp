@@ -218,7 +218,10 @@ TEST(OperationCards, FillTakesTheBackgroundColourAtApplyTime)
 
 TEST(OperationCards, PasteWarningNamesTheSizeWithoutSeparators)
 {
-    const auto [first, second] = pasteWarningMessage(5000, 300);
+    DialogState dialogs;
+    dialogs.pasteWarningWidth.set(5000);
+    dialogs.pasteWarningHeight.set(300);
+    const auto [first, second] = pasteWarningMessage(dialogs);
     EXPECT_EQ(first,
         "The image you're trying to paste is 5000 \u00d7 300 px, which exceeds the maximum canvas size of 4096 \u00d7 "
         "4096 px.");

@@ -2,15 +2,18 @@
 // edits under them, crop and trim, the clipboards and the paste family.
 
 #include "../editor/EditorTestSupport.h"
+#include "../platform/ImageFixtures.h"
 #include "support/FakePasteboard.h"
 
+#include "base/AtomicFile.h"
+#include "commands/OperationCards.h"
 #include "commands/SelectionCommands.h"
 #include "commands/SelectionEdits.h"
 #include "documents/DialogState.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
+#include "editor/DialogCards.h"
 #include "history/HistoryManager.h"
-#include "base/AtomicFile.h"
 #include "kit/ToastCenter.h"
 #include "platform/image/PngCodec.h"
 #include "platform/image/TiffCodec.h"
@@ -562,6 +565,74 @@ TEST(ClipboardCommands, PasteAsNewLayerTakesTheCentreOfAHugeImage)
         EXPECT_EQ(f.celPixel(1, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
     }
     EXPECT_EQ(lastStep(f), "Paste as New Layer");
+}
+
+void offerPngBytes(FakePasteboard& pasteboard, std::vector<std::uint8_t> png)
+{
+    pasteboard.image.reset();
+    pasteboard.tiff.clear();
+    pasteboard.png = std::move(png);
+    ++pasteboard.count;
+}
+
+TEST(ClipboardCommands, PasteAsNewLayerTakesThePartOfAnImageLargerThanItsBudgetWhole)
+{
+    // 9000 x 9000 and 16384 x 4200 are more than the 256 MiB a part may keep
+    // whole; the layer needs only their 64 x 64 centre.
+    for (const auto& [w, h] : {std::pair {9000, 9000}, std::pair {16384, 4200}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Fixture f(64, 64);
+        offerPngBytes(f.pasteboard, test::gradientPng(w, h));
+        selection::pasteAsNewLayer(*f.session);
+        EXPECT_FALSE(f.session->dialogs().showPasteWarning.get());
+        ASSERT_EQ(f.art().layers.size(), 2u);
+        EXPECT_EQ(lastStep(f), "Paste as New Layer");
+        const int ox = (w - 64) / 2, oy = (h - 64) / 2;
+        for (const auto& [x, y] : {std::pair {0, 0}, std::pair {63, 63}, std::pair {10, 50}}) {
+            const auto want = test::gradientPixel(x + ox, y + oy);
+            EXPECT_EQ(f.celPixel(1, x, y), (PixelColor {want[0], want[1], want[2], want[3]})) << x << ", " << y;
+        }
+    }
+}
+
+TEST(ClipboardCommands, PasteAsNewLayerTellsWhyItTookNothing)
+{
+    // Past the side a part is read of, or an image that does not decode:
+    // no layer, no step, and the card says why.
+    test::Bytes damaged = test::gradientPng(5000, 40);
+    damaged.resize(damaged.size() / 2);
+    struct Case {
+        const char* name;
+        test::Bytes png;
+        std::string title;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"wider than a part is read of", test::gradientPng(16385, 2), "Image Too Large", "16385 \u00d7 2 px"},
+        {"damaged", damaged, "Cannot Read Image", "damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(64, 64);
+        offerPngBytes(f.pasteboard, c.png);
+        selection::pasteAsNewLayer(*f.session);
+        const DialogState& dialogs = f.session->dialogs();
+        EXPECT_TRUE(dialogs.showPasteWarning.get());
+        EXPECT_EQ(cardTitle(DialogCard::pasteWarning, dialogs), c.title);
+        EXPECT_NE(pasteWarningMessage(dialogs).first.find(c.says), std::string::npos)
+            << pasteWarningMessage(dialogs).first;
+        EXPECT_EQ(f.steps(), 0);
+        EXPECT_EQ(f.art().layers.size(), 1u);
+    }
+    // A later paste of a block that is too large tells only its size again.
+    Fixture f(64, 64);
+    offerPngBytes(f.pasteboard, damaged);
+    selection::pasteAsNewLayer(*f.session);
+    f.session->dialogs().showPasteWarning.set(false);
+    offerPng(f.pasteboard, patterned(5000, 10));
+    selection::paste(*f.session);
+    EXPECT_EQ(cardTitle(DialogCard::pasteWarning, f.session->dialogs()), "Image Too Large");
+    EXPECT_NE(pasteWarningMessage(f.session->dialogs()).first.find("4096 \u00d7 4096"), std::string::npos);
 }
 
 TEST(ClipboardCommands, PasteIntoLayerSelectsWhatItWroteAndUndoRestoresBoth)

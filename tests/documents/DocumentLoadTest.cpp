@@ -20,6 +20,7 @@
 #include "support/ByteFixtures.h"
 #include "support/PeakMemory.h"
 #include "support/TestDataDir.h"
+#include "support/ZlibWork.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +407,160 @@ TEST(DocumentLoad, ACancelWhileTheFileIsDecodedStopsTheDecoding)
     }
     const fs::path path = env.file("frames.frn");
     writeBytes(path, artworkFileFormat::encode(artwork));
+    ASSERT_LT(fs::file_size(path), std::uintmax_t(1) << 20);
+
+    const auto openCancellingAfterTheRead = [&](bool cancel) {
+        bool read = false;
+        OpeningProgress progress;
+        progress.fraction = [&](double f) { read = read || f >= 0.5; };
+        progress.cancelled = [&] { return cancel && read; };
+        return readFileForOpening(path, {}, progress);
+    };
+    EXPECT_EQ(openCancellingAfterTheRead(false).artwork.frames.size(), 48u);
+    EXPECT_THROW(openCancellingAfterTheRead(true), OpeningCancelled);
+    const std::uint64_t whole = peakMemoryOf([&] { openCancellingAfterTheRead(false); });
+    const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
+    EXPECT_GT(whole, std::uint64_t(48) << 20);
+    EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+}
+
+namespace {
+
+Bytes be32s(std::initializer_list<std::uint32_t> words, Bytes tail = {})
+{
+    Bytes out;
+    for (std::uint32_t w : words) out = out + u32(w);
+    return out + tail;
+}
+
+Bytes zlibOf(const Bytes& raw)
+{
+    Bytes out(compressBound(uLong(raw.size())));
+    uLongf size = uLongf(out.size());
+    EXPECT_EQ(compress(out.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+// A 1 x 1 palette animation of `frames` frames, frame k showing index k % 256
+// of a grey palette, whose PLTE is followed by tRNS chunks of `trnsLength`
+// bytes (alpha 255 - i for index i) up to `trnsBytes` in all.
+Bytes paletteAnimation(std::uint32_t frames, std::size_t trnsLength, std::size_t trnsBytes)
+{
+    Chunks chunks {{"IHDR", be32s({1, 1}, {8, 3, 0, 0, 0})}, {"acTL", be32s({frames, 0})}};
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), 3, std::uint8_t(i));
+    chunks.emplace_back("PLTE", palette);
+    Bytes alphas(trnsLength);
+    for (std::size_t i = 0; i < trnsLength; ++i) alphas[i] = std::uint8_t(255 - i % 256);
+    for (std::size_t n = 0; n < trnsBytes / trnsLength; ++n) chunks.emplace_back("tRNS", alphas);
+    std::uint32_t sequence = 0;
+    for (std::uint32_t k = 0; k < frames; ++k) {
+        chunks.emplace_back("fcTL", be32s({sequence++, 1, 1, 0, 0}, {0, 1, 0, 100, 0, 0}));
+        const Bytes data = zlibOf({0, std::uint8_t(k % 256)});
+        if (k == 0)
+            chunks.emplace_back("IDAT", data);
+        else
+            chunks.emplace_back("fdAT", u32(sequence++) + data);
+    }
+    chunks.emplace_back("IEND", Bytes {});
+    return fileOf(chunks);
+}
+
+PixelColor framePixel(const Artwork& artwork, std::size_t frame, int x = 0, int y = 0)
+{
+    const Trace* cel = artwork.frames.at(frame).trace(artwork.layers.front().id);
+    return cel ? cel->image.pixelColor(x, y) : PixelColor {};
+}
+
+} // namespace
+
+TEST(DocumentLoad, AnAnimationsPaletteChunksAreReadOnceNotForEveryFrame)
+{
+    // Three hundred frames of one pixel after 100 KB of transparency chunks.
+    // The one tRNS the format allows counts (the first; a repeat is ignored,
+    // as one longer than the palette is): each frame reads only that one.
+    struct Case {
+        const char* name;
+        std::size_t trnsLength;
+        std::size_t trnsBytes;
+        std::uint8_t alphaOfIndex7;
+    };
+    const Case cases[] = {
+        {"a tRNS repeated 400 times", 256, 400 * 256, 248},
+        {"one tRNS far longer than the palette", 100 * 1024, 100 * 1024, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentTestEnvironment env;
+        const Bytes file = paletteAnimation(300, c.trnsLength, c.trnsBytes);
+        const fs::path path = env.file("palette.png");
+        writeBytes(path, file);
+        OpenedFile opened;
+        const ZlibWork work = zlibWorkOf([&] { opened = readFileForOpening(path, {}, {}); });
+        ASSERT_EQ(opened.artwork.frames.size(), 300u);
+        EXPECT_EQ(framePixel(opened.artwork, 7), (PixelColor {7, 7, 7, c.alphaOfIndex7}));
+        EXPECT_EQ(framePixel(opened.artwork, 299),
+            (PixelColor {43, 43, 43, std::uint8_t(c.alphaOfIndex7 == 255 ? 255 : 212)}));
+        EXPECT_LT(work.crcBytes, 4 * file.size()) << "bytes checked for a file of " << file.size();
+    }
+}
+
+TEST(DocumentLoad, CompressedDataAfterAPicturesRowsIsNotInflated)
+{
+    // 128 MiB of zeros after the rows, in a still PNG and in an animation's
+    // second frame: the rows open, what follows them is not inflated.
+    const RgbaImage red = patternImage(3, 2, true);
+    PngSpec still;
+    still.width = 3;
+    still.height = 2;
+    still.colorType = 6;
+    still.rows = red.pixels;
+    Chunks stillChunks = chunksOf(makePng(still));
+    chunk(stillChunks, "IDAT") = withZerosAfter(chunk(stillChunks, "IDAT"), std::uint64_t(128) << 20);
+
+    ApngWriter writer(3, 2, 0);
+    writer.addFrame(patternImage(3, 2).pixels, {100, 1000});
+    writer.addFrame(red.pixels, {100, 1000});
+    Chunks animationChunks = chunksOf(writer.finish());
+    Bytes& frameData = chunk(animationChunks, "fdAT");
+    frameData = Bytes(frameData.begin(), frameData.begin() + 4)
+        + withZerosAfter(Bytes(frameData.begin() + 4, frameData.end()), std::uint64_t(128) << 20);
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t frames;
+    };
+    const Case cases[] = {{"still", fileOf(stillChunks), 1}, {"animation", fileOf(animationChunks), 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentTestEnvironment env;
+        const fs::path path = env.file("tail.png");
+        writeBytes(path, c.file);
+        OpenedFile opened;
+        const ZlibWork work = zlibWorkOf([&] { opened = readFileForOpening(path, {}, {}); });
+        ASSERT_EQ(opened.artwork.frames.size(), c.frames);
+        for (int x = 0; x < 3; ++x) {
+            const std::uint8_t* want = red.pixel(x, 1);
+            EXPECT_EQ(framePixel(opened.artwork, c.frames - 1, x, 1), (PixelColor {want[0], want[1], want[2], want[3]}))
+                << x;
+        }
+        EXPECT_LT(work.inflatedBytes, std::uint64_t(16) << 20);
+    }
+}
+
+TEST(DocumentLoad, ACancelWhileAnAnimationsFramesDecodeStopsThem)
+{
+    // Forty-eight frames of 512 x 512 (a full first frame, then one pixel
+    // each) from a file of a few kilobytes: 48 MiB of canvases. Cancelled as
+    // soon as the bytes are read, the decoder stops at the next frame.
+    DocumentTestEnvironment env;
+    ApngWriter writer(512, 512, 0);
+    writer.addFrame(Bytes(512u * 512u * 4u, 200), {100, 1000});
+    for (std::uint8_t i = 1; i < 48; ++i) writer.addFrame(Bytes {i, 2, 3, 255}, {i, i, 1, 1, false}, {100, 1000});
+    const fs::path path = env.file("frames.png");
+    writeBytes(path, writer.finish());
     ASSERT_LT(fs::file_size(path), std::uintmax_t(1) << 20);
 
     const auto openCancellingAfterTheRead = [&](bool cancel) {

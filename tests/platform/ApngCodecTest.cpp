@@ -47,41 +47,6 @@ Bytes expectedFrame(const RgbaImage& strip, int k)
     return normalised(out);
 }
 
-// The chunks of a PNG file as (type, data), and back.
-using Chunks = std::vector<std::pair<std::string, Bytes>>;
-
-Chunks chunksOf(const Bytes& png)
-{
-    Chunks chunks;
-    for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::uint32_t length = (std::uint32_t(png[at]) << 24) | (std::uint32_t(png[at + 1]) << 16)
-            | (std::uint32_t(png[at + 2]) << 8) | png[at + 3];
-        chunks.emplace_back(std::string(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8)),
-            Bytes(png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + length)));
-        at += 12 + length;
-    }
-    return chunks;
-}
-
-Bytes fileOf(const Chunks& chunks)
-{
-    Bytes out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    for (const auto& [type, data] : chunks) {
-        const Bytes typed = text(type) + data;
-        out = out + u32(std::uint32_t(data.size())) + typed
-            + u32(std::uint32_t(crc32(crc32(0, Z_NULL, 0), typed.data(), uInt(typed.size()))));
-    }
-    return out;
-}
-
-// The n-th chunk of a type.
-Bytes& chunk(Chunks& chunks, const std::string& type, int n = 0)
-{
-    for (auto& [t, data] : chunks)
-        if (t == type && n-- == 0) return data;
-    throw std::runtime_error("no such chunk");
-}
-
 RgbaImage solid(int w, int h, std::array<std::uint8_t, 4> c)
 {
     RgbaImage image(w, h);

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/encode.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +30,148 @@ void PrintTo(const RgbaImage& image, std::ostream* out)
 } // namespace ferno
 
 namespace ferno::test {
+
+namespace {
+
+std::uint32_t be32(const std::uint8_t* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+void putBe32(Bytes& out, std::uint32_t v)
+{
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+// A zlib stream written a piece at a time.
+class ZlibStream {
+public:
+    explicit ZlibStream(int level)
+    {
+        if (deflateInit(&z_, level) != Z_OK) throw std::runtime_error("deflateInit");
+    }
+    ~ZlibStream() { deflateEnd(&z_); }
+    ZlibStream(const ZlibStream&) = delete;
+    ZlibStream& operator=(const ZlibStream&) = delete;
+
+    void add(const std::uint8_t* data, std::size_t size) { run(data, size, Z_NO_FLUSH); }
+    void add(const Bytes& data) { add(data.data(), data.size()); }
+    Bytes finish()
+    {
+        run(nullptr, 0, Z_FINISH);
+        return std::move(out_);
+    }
+
+private:
+    void run(const std::uint8_t* data, std::size_t size, int flush)
+    {
+        z_.next_in = const_cast<Bytef*>(data);
+        z_.avail_in = uInt(size);
+        int state = Z_OK;
+        do {
+            z_.next_out = buffer_.data();
+            z_.avail_out = uInt(buffer_.size());
+            state = deflate(&z_, flush);
+            out_.insert(out_.end(), buffer_.data(), buffer_.data() + (buffer_.size() - z_.avail_out));
+        } while (flush == Z_FINISH ? state != Z_STREAM_END : (z_.avail_out == 0 || z_.avail_in > 0));
+    }
+
+    z_stream z_ {};
+    Bytes buffer_ = Bytes(1 << 16);
+    Bytes out_;
+};
+
+} // namespace
+
+Chunks chunksOf(const Bytes& png)
+{
+    Chunks chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = be32(png.data() + at);
+        chunks.emplace_back(std::string(png.begin() + std::ptrdiff_t(at + 4), png.begin() + std::ptrdiff_t(at + 8)),
+            Bytes(png.begin() + std::ptrdiff_t(at + 8), png.begin() + std::ptrdiff_t(at + 8 + length)));
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+Bytes fileOf(const Chunks& chunks)
+{
+    Bytes out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    for (const auto& [type, data] : chunks) {
+        putBe32(out, std::uint32_t(data.size()));
+        const std::size_t typeAt = out.size();
+        out.insert(out.end(), type.begin(), type.end());
+        out.insert(out.end(), data.begin(), data.end());
+        putBe32(out, std::uint32_t(crc32(crc32(0, Z_NULL, 0), out.data() + typeAt, uInt(out.size() - typeAt))));
+    }
+    return out;
+}
+
+Bytes& chunk(Chunks& chunks, const std::string& type, int n)
+{
+    for (auto& [t, data] : chunks)
+        if (t == type && n-- == 0) return data;
+    throw std::runtime_error("no such chunk");
+}
+
+Bytes withZerosAfter(const Bytes& compressed, std::uint64_t zeros)
+{
+    Bytes rows(1 << 16);
+    z_stream in {};
+    if (inflateInit(&in) != Z_OK) throw std::runtime_error("inflateInit");
+    in.next_in = const_cast<Bytef*>(compressed.data());
+    in.avail_in = uInt(compressed.size());
+    Bytes raw;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        in.next_out = rows.data();
+        in.avail_out = uInt(rows.size());
+        result = inflate(&in, Z_NO_FLUSH);
+        raw.insert(raw.end(), rows.data(), rows.data() + (rows.size() - in.avail_out));
+    }
+    inflateEnd(&in);
+    if (result != Z_STREAM_END) throw std::runtime_error("not a whole zlib stream");
+
+    ZlibStream out(1);
+    out.add(raw);
+    const Bytes zeroBlock(1 << 20, 0);
+    for (std::uint64_t left = zeros; left > 0;) {
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(left, zeroBlock.size()));
+        out.add(zeroBlock.data(), n);
+        left -= n;
+    }
+    return out.finish();
+}
+
+Bytes gradientPng(int width, int height)
+{
+    ZlibStream out(1);
+    Bytes row {0};
+    for (int x = 0; x < width; ++x) {
+        const auto p = gradientPixel(x, 0);
+        row.insert(row.end(), p.begin(), p.end());
+    }
+    out.add(row);
+    // "Up": each byte the one above plus the difference, blue one more a row.
+    Bytes up {2};
+    for (int x = 0; x < width; ++x) up.insert(up.end(), {0, 0, 1, 0});
+    for (int y = 1; y < height; ++y) out.add(up);
+    const Bytes stream = out.finish();
+
+    Bytes header;
+    putBe32(header, std::uint32_t(width));
+    putBe32(header, std::uint32_t(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    Chunks chunks {{"IHDR", header}};
+    constexpr std::size_t piece = 1 << 20;
+    for (std::size_t at = 0; at < stream.size(); at += piece)
+        chunks.emplace_back("IDAT",
+            Bytes(stream.begin() + std::ptrdiff_t(at),
+                stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + piece))));
+    chunks.emplace_back("IEND", Bytes {});
+    return fileOf(chunks);
+}
 
 void put32le(Bytes& out, std::uint32_t v)
 {

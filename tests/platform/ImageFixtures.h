@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
@@ -48,6 +50,28 @@ Bytes makePng(const PngSpec& spec);
 // the value is stored in (3 SHORT by default; 1, 4, 6, 8 and 9 are the other
 // integer types cameras use).
 Bytes makeExif(int orientation, bool bigEndian = false, bool withPrefix = true, int type = 3);
+
+// The chunks of a PNG file as (type, data), and back with their lengths and
+// CRCs made anew.
+using Chunks = std::vector<std::pair<std::string, Bytes>>;
+Chunks chunksOf(const Bytes& png);
+Bytes fileOf(const Chunks& chunks);
+// The n-th chunk of a type; throws when there is none.
+Bytes& chunk(Chunks& chunks, const std::string& type, int n = 0);
+
+// A zlib stream of what `compressed` inflates to followed by `zeros` zero
+// bytes: image data with more after its last row than the rows need.
+Bytes withZerosAfter(const Bytes& compressed, std::uint64_t zeros);
+
+// An RGBA PNG of any size whose pixels are never all in memory: pixel
+// (x, y) is (x % 256, x / 256 % 256, y % 256, 255). Every row after the
+// first is coded as the same "Up" difference, so even 16384 x 16384 makes a
+// file of a few hundred kilobytes.
+Bytes gradientPng(int width, int height);
+inline std::array<std::uint8_t, 4> gradientPixel(int x, int y)
+{
+    return {std::uint8_t(x % 256), std::uint8_t(x / 256 % 256), std::uint8_t(y % 256), 255};
+}
 
 struct JpegSpec {
     bool grayscale = false;

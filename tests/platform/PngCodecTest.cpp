@@ -1,12 +1,14 @@
 #include "ImageFixtures.h"
 
 #include "platform/image/ImageCodec.h"
+#include "support/ZlibWork.h"
 
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -262,6 +264,46 @@ TEST(PngCodecTest, AppliesExifOrientationOfAnExifChunk)
     EXPECT_EQ(decoded, applyExifOrientation(expected, 6));
     EXPECT_EQ(decoded.width, 2);
     EXPECT_EQ(decoded.height, 3);
+}
+
+TEST(PngCodecTest, CompressedDataAfterTheLastRowIsNotInflated)
+{
+    // 128 MiB of zeros after the rows, from a stream of about 128 KB: the
+    // picture decodes as without them and they are not inflated (what zlib
+    // had already been handed may be). An eXIf chunk after the image data
+    // still turns the picture.
+    struct Case {
+        Variant variant;
+        int width;
+        int height;
+        bool exifAfterTheData = false;
+    };
+    const Case cases[] = {
+        {{"rgba8", PNG_COLOR_TYPE_RGBA, 8}, 1, 1},
+        {{"rgba8", PNG_COLOR_TYPE_RGBA, 8}, 3, 2, true},
+        {{"interlaced rgba8", PNG_COLOR_TYPE_RGBA, 8, true}, 7, 5},
+        {{"interlaced palette4 tRNS", PNG_COLOR_TYPE_PALETTE, 4, true, true}, 1, 1},
+        {{"interlaced grey16", PNG_COLOR_TYPE_GRAY, 16, true}, 2, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant.name + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        auto [spec, expected] = build(c.variant, c.width, c.height);
+        if (c.exifAfterTheData) spec.exif = makeExif(6, true, false);
+        Chunks chunks = chunksOf(makePng(spec));
+        Chunks reordered;
+        for (auto& [type, data] : chunks) {
+            if (type == "eXIf") continue;
+            if (type == "IDAT") data = withZerosAfter(data, std::uint64_t(128) << 20);
+            if (type == "IEND" && c.exifAfterTheData) reordered.emplace_back("eXIf", spec.exif);
+            reordered.emplace_back(type, data);
+        }
+        ASSERT_EQ(std::count_if(chunks.begin(), chunks.end(), [](const auto& k) { return k.first == "IDAT"; }), 1);
+        const RgbaImage want = c.exifAfterTheData ? applyExifOrientation(expected, 6) : expected;
+        RgbaImage decoded;
+        const ZlibWork work = zlibWorkOf([&] { decoded = decodePng(fileOf(reordered)); });
+        EXPECT_EQ(decoded, want);
+        EXPECT_LT(work.inflatedBytes, std::uint64_t(16) << 20);
+    }
 }
 
 TEST(PngCodecTest, AnimatedPngGivesItsDefaultImageAndItsFrames)

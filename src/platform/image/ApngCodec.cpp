@@ -3,6 +3,7 @@
 #include "platform/image/FrameDelay.h"
 #include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
+#include "platform/image/PngChunks.h"
 #include "platform/image/PngCodec.h"
 
 #include <zlib.h>
@@ -18,14 +19,6 @@ namespace ferno {
 
 namespace {
 
-constexpr std::array<std::uint8_t, 8> pngSignature {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-constexpr std::uint32_t maxChunkLength = 0x7fffffffu;
-
-std::uint32_t be32(const std::uint8_t* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
-}
-
 std::uint16_t be16(const std::uint8_t* p)
 {
     return std::uint16_t((p[0] << 8) | p[1]);
@@ -35,60 +28,6 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
 }
-
-struct Chunk {
-    std::string_view type;
-    std::span<const std::uint8_t> data;
-    // Length, type, data and CRC, as they stand in the file.
-    std::span<const std::uint8_t> whole;
-
-    bool crcHolds() const
-    {
-        const std::uint8_t* crcAt = data.data() + data.size();
-        const uLong crc = crc32_z(crc32(0L, Z_NULL, 0), whole.data() + 4, 4 + data.size());
-        return std::uint32_t(crc) == be32(crcAt);
-    }
-};
-
-// Walks the chunks of a PNG file; a chunk that claims more bytes than the
-// file holds ends the walk as damaged.
-class ChunkReader {
-public:
-    explicit ChunkReader(std::span<const std::uint8_t> bytes)
-        : bytes_(bytes)
-    {
-        valid_ = bytes.size() >= pngSignature.size()
-            && std::equal(pngSignature.begin(), pngSignature.end(), bytes.begin());
-        at_ = pngSignature.size();
-    }
-
-    bool signatureHolds() const { return valid_; }
-    bool damaged() const { return damaged_; }
-
-    std::optional<Chunk> next()
-    {
-        if (!valid_ || damaged_ || at_ >= bytes_.size()) return std::nullopt;
-        if (bytes_.size() - at_ < 12) {
-            damaged_ = true;
-            return std::nullopt;
-        }
-        const std::uint32_t length = be32(bytes_.data() + at_);
-        if (length > maxChunkLength || length > bytes_.size() - at_ - 12) {
-            damaged_ = true;
-            return std::nullopt;
-        }
-        Chunk chunk {std::string_view(reinterpret_cast<const char*>(bytes_.data() + at_ + 4), 4),
-            bytes_.subspan(at_ + 8, length), bytes_.subspan(at_, std::size_t(length) + 12)};
-        at_ += std::size_t(length) + 12;
-        return chunk;
-    }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t at_ = 0;
-    bool valid_ = false;
-    bool damaged_ = false;
-};
 
 enum class Dispose : std::uint8_t { none = 0, background = 1, previous = 2 };
 
@@ -110,7 +49,9 @@ struct ApngOutline {
     std::span<const std::uint8_t> header; // IHDR's 13 bytes
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // PLTE and tRNS as they stand in the file: every frame decodes with them.
+    // The one PLTE (of a palette image) and the one tRNS that count, as they
+    // stand in the file: every frame decodes with them, and nothing else of
+    // what precedes the image data.
     std::vector<std::span<const std::uint8_t>> paletteChunks;
     std::vector<FrameControl> frames;
 };
@@ -119,7 +60,7 @@ struct ApngOutline {
 // is in error.
 std::optional<ApngOutline> outlineApng(std::span<const std::uint8_t> bytes)
 {
-    ChunkReader reader(bytes);
+    PngChunkReader reader(bytes);
     ApngOutline outline;
     bool first = true;
     bool seenActl = false;
@@ -128,13 +69,33 @@ std::optional<ApngOutline> outlineApng(std::span<const std::uint8_t> bytes)
     bool defaultIsFrame = false;
     std::uint32_t declaredFrames = 0;
     std::uint32_t sequence = 0;
-    while (const std::optional<Chunk> chunk = reader.next()) {
+    constexpr std::uint8_t paletteColorType = 3;
+    std::uint8_t colorType = 0;
+    bool seenPlte = false;
+    bool seenTrns = false;
+    std::size_t paletteEntries = 0;
+    // A tRNS chunk's size by colour type: a grey sample, an RGB triple, an
+    // alpha for up to every palette entry; none with an alpha channel.
+    const auto transparencyFits = [&](std::size_t size) {
+        switch (colorType) {
+        case 0:
+            return size == 2;
+        case 2:
+            return size == 6;
+        case paletteColorType:
+            return seenPlte && size >= 1 && size <= paletteEntries;
+        default:
+            return false;
+        }
+    };
+    while (const std::optional<PngChunk> chunk = reader.next()) {
         const std::string_view type = chunk->type;
         if (first) {
             if (type != "IHDR" || chunk->data.size() != 13) return std::nullopt;
             outline.header = chunk->data;
-            outline.width = be32(chunk->data.data());
-            outline.height = be32(chunk->data.data() + 4);
+            outline.width = pngBe32(chunk->data.data());
+            outline.height = pngBe32(chunk->data.data() + 4);
+            colorType = chunk->data[9];
             first = false;
             continue;
         }
@@ -149,18 +110,18 @@ std::optional<ApngOutline> outlineApng(std::span<const std::uint8_t> bytes)
         if (type == "acTL") {
             if (seenActl || seenIdat || chunk->data.size() != 8 || !chunk->crcHolds()) return std::nullopt;
             seenActl = true;
-            declaredFrames = be32(chunk->data.data());
+            declaredFrames = pngBe32(chunk->data.data());
         } else if (type == "fcTL") {
             if (!seenActl) continue; // not an animated PNG: the chunk means nothing
-            if (chunk->data.size() != 26 || !chunk->crcHolds() || be32(chunk->data.data()) != sequence++)
+            if (chunk->data.size() != 26 || !chunk->crcHolds() || pngBe32(chunk->data.data()) != sequence++)
                 return std::nullopt;
             if (!outline.frames.empty() && outline.frames.back().data.empty()) return std::nullopt;
             const std::uint8_t* d = chunk->data.data();
             FrameControl frame;
-            frame.width = be32(d + 4);
-            frame.height = be32(d + 8);
-            frame.x = be32(d + 12);
-            frame.y = be32(d + 16);
+            frame.width = pngBe32(d + 4);
+            frame.height = pngBe32(d + 8);
+            frame.x = pngBe32(d + 12);
+            frame.y = pngBe32(d + 16);
             frame.delayNumerator = be16(d + 20);
             frame.delayDenominator = be16(d + 22);
             if (d[24] > 2 || d[25] > 1) return std::nullopt;
@@ -180,11 +141,24 @@ std::optional<ApngOutline> outlineApng(std::span<const std::uint8_t> bytes)
             outline.frames.push_back(std::move(frame));
         } else if (type == "fdAT") {
             if (!seenActl) continue;
-            if (chunk->data.size() < 4 || !chunk->crcHolds() || be32(chunk->data.data()) != sequence++)
+            if (chunk->data.size() < 4 || !chunk->crcHolds() || pngBe32(chunk->data.data()) != sequence++)
                 return std::nullopt;
             if (outline.frames.empty() || (defaultIsFrame && outline.frames.size() == 1)) return std::nullopt;
             outline.frames.back().data.push_back(chunk->data.subspan(4));
-        } else if ((type == "PLTE" || type == "tRNS") && !seenIdat) {
+        } else if (type == "PLTE" && !seenIdat && colorType == paletteColorType) {
+            // A second palette, or one not of 1 to 256 colours, is an error
+            // of the file: the default image's decoder tells it. (Other
+            // colour types decode without their suggested palette.)
+            const std::size_t size = chunk->data.size();
+            if (seenPlte || size == 0 || size > 3 * 256 || size % 3 != 0) return std::nullopt;
+            seenPlte = true;
+            paletteEntries = size / 3;
+            outline.paletteChunks.push_back(chunk->whole);
+        } else if (type == "tRNS" && !seenIdat && !seenTrns && transparencyFits(chunk->data.size())
+            && chunk->crcHolds()) {
+            // Only the first that fits the colour type counts, as a decoder
+            // reads the file; repeats and misfits are passed over unread.
+            seenTrns = true;
             outline.paletteChunks.push_back(chunk->whole);
         }
     }
@@ -289,10 +263,10 @@ AnimatedImage defaultImageOnly(std::span<const std::uint8_t> bytes, const ImageD
 
 bool isAnimatedPng(std::span<const std::uint8_t> bytes)
 {
-    ChunkReader reader(bytes);
-    while (const std::optional<Chunk> chunk = reader.next()) {
+    PngChunkReader reader(bytes);
+    while (const std::optional<PngChunk> chunk = reader.next()) {
         if (chunk->type == "IDAT" || chunk->type == "IEND") return false;
-        if (chunk->type == "acTL") return chunk->data.size() == 8 && be32(chunk->data.data()) >= 2;
+        if (chunk->type == "acTL") return chunk->data.size() == 8 && pngBe32(chunk->data.data()) >= 2;
     }
     return false;
 }
@@ -323,6 +297,7 @@ AnimatedImage decodeApng(std::span<const std::uint8_t> bytes, const ImageDecodeL
     RgbaImage canvas(result.width, result.height);
     try {
         for (std::size_t i = 0; i < kept; ++i) {
+            throwIfCancelled(limits);
             const FrameControl& frame = outline->frames[i];
             const RgbaImage picture = decodePng(framePng(*outline, frame), limits);
             if (picture.width != int(frame.width) || picture.height != int(frame.height)) {
@@ -345,8 +320,8 @@ AnimatedImage decodeApng(std::span<const std::uint8_t> bytes, const ImageDecodeL
         }
     } catch (const ImageCodingError& e) {
         // Damaged frame data is an error of the animation: the default image
-        // stands in for it. Limits are not.
-        if (e.kind() == ImageCodingError::Kind::tooLarge) throw;
+        // stands in for it. Limits and a cancel are not.
+        if (e.kind() == ImageCodingError::Kind::tooLarge || e.kind() == ImageCodingError::Kind::cancelled) throw;
         return defaultImageOnly(bytes, limits, maxFrames);
     }
     return result;

@@ -188,6 +188,7 @@ AnimatedImage decodeGif(std::span<const std::uint8_t> bytes, const ImageDecodeLi
 
     for (;;) {
         if (static_cast<int>(result.frames.size()) >= maxFrames) break;
+        throwIfCancelled(limits);
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &record) == GIF_ERROR) {
             // Files without a trailer, or with junk after it, are common: keep the complete frames.

@@ -15,6 +15,7 @@ public:
         corrupt, // truncated or malformed data
         tooLarge, // a size or count above the decoding limits
         invalidInput, // an encoder was given unusable pixels or sizes
+        cancelled, // the caller's cancel stopped the decoding; nothing is wrong with the bytes
     };
 
     ImageCodingError(Kind kind, const std::string& message)

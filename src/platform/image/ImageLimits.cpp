@@ -20,6 +20,20 @@ std::string decimalText(std::int64_t value)
 
 void checkImageSize(std::int64_t width, std::int64_t height, const ImageDecodeLimits& limits)
 {
+    checkImageSides(width, height, limits);
+    // The caller's byte budget holds before the picture is allocated: a tiny
+    // file may declare a picture far larger than its use allows.
+    checkImageBytes(width, height, 0, limits);
+}
+
+void throwIfCancelled(const ImageDecodeLimits& limits)
+{
+    if (limits.cancelled && limits.cancelled())
+        throw ImageCodingError(ImageCodingError::Kind::cancelled, "Decoding the image was cancelled");
+}
+
+void checkImageSides(std::int64_t width, std::int64_t height, const ImageDecodeLimits& limits)
+{
     if (width < 1 || height < 1) {
         throw ImageCodingError(ImageCodingError::Kind::corrupt,
             "The image has no pixels (" + decimalText(width) + "x" + decimalText(height) + ")");
@@ -29,9 +43,6 @@ void checkImageSize(std::int64_t width, std::int64_t height, const ImageDecodeLi
             "Image too large (" + decimalText(width) + "x" + decimalText(height) + "). Maximum dimension is "
                 + decimalText(limits.maxDimension));
     }
-    // The caller's byte budget holds before the picture is allocated: a tiny
-    // file may declare a picture far larger than its use allows.
-    checkImageBytes(width, height, 0, limits);
 }
 
 void checkImageBytes(std::int64_t width, std::int64_t height, std::uint64_t extraBytes, const ImageDecodeLimits& limits)

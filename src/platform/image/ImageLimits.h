@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ferno {
@@ -18,11 +19,21 @@ struct ImageDecodeLimits {
     std::uint64_t maxTotalBytes = std::uint64_t {1} << 30; // 1 GiB
     // Frames of one animation.
     int maxFrames = 10000;
+    // Asked as a decoder goes (before each frame, and as a PNG's data is
+    // read): true ends the decoding with ImageCodingError (cancelled). None
+    // decodes to the end.
+    std::function<bool()> cancelled;
 };
 
 // Throws ImageCodingError: corrupt for a width or height below 1, tooLarge
-// ("Image too large (WxH). Maximum dimension is N") above the limit.
+// ("Image too large (WxH). Maximum dimension is N") above the limit, or
+// when the picture's own bytes pass maxTotalBytes.
 void checkImageSize(std::int64_t width, std::int64_t height, const ImageDecodeLimits& limits);
+// The same for the sides alone, for a decoder that keeps only a part.
+void checkImageSides(std::int64_t width, std::int64_t height, const ImageDecodeLimits& limits);
+
+// Throws ImageCodingError (cancelled) when the limits' cancel says so.
+void throwIfCancelled(const ImageDecodeLimits& limits);
 
 // Locale-free decimal text of a number, for messages.
 std::string decimalText(std::int64_t value);

@@ -1,7 +1,9 @@
 #include "platform/image/PngCodec.h"
 
 #include "platform/image/ExifOrientation.h"
+#include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
+#include "platform/image/PngChunks.h"
 
 #include <png.h>
 
@@ -26,7 +28,14 @@ struct PngSession {
     std::size_t size = 0;
     std::size_t position = 0;
     std::vector<std::uint8_t>* output = nullptr;
+    const std::function<bool()>* cancelled = nullptr;
+    bool wasCancelled = false;
+    // Rows libpng delivered, and how many the picture has (over all passes).
+    std::uint64_t rowsRead = 0;
+    std::uint64_t rowsInPicture = 0;
     char message[256] = {};
+
+    bool rowsComplete() const { return rowsInPicture > 0 && rowsRead >= rowsInPicture; }
 };
 
 void onError(png_structp png, png_const_charp message)
@@ -41,6 +50,14 @@ void onWarning(png_structp, png_const_charp) { }
 void readFromMemory(png_structp png, png_bytep out, png_size_t length)
 {
     auto* session = static_cast<PngSession*>(png_get_io_ptr(png));
+    // Once every row is in, libpng would go on inflating whatever compressed
+    // data follows them (and a small file can hold gigabytes of it): the
+    // read ends here, and the rows stand.
+    if (session->rowsComplete()) png_error(png, "the rows are complete");
+    if (session->cancelled && *session->cancelled && (*session->cancelled)()) {
+        session->wasCancelled = true;
+        png_error(png, "cancelled");
+    }
     if (length > session->size - session->position) png_error(png, "the data ends early");
     if (length > 0) std::memcpy(out, session->data + session->position, length);
     session->position += length;
@@ -65,6 +82,7 @@ struct PngHeader {
     png_uint_32 height = 0;
     int bitDepth = 0;
     int colorType = 0;
+    bool interlaced = false;
 };
 
 // Reads the chunks up to the image data. libpng allocates no row buffers yet.
@@ -75,7 +93,26 @@ bool readHeader(PngSession& s, PngHeader& header)
     int interlace = 0;
     png_get_IHDR(s.png, s.info, &header.width, &header.height, &header.bitDepth, &header.colorType, &interlace, nullptr,
         nullptr);
+    header.interlaced = interlace != PNG_INTERLACE_NONE;
     return true;
+}
+
+// The rows the image data holds: one a pass for each row of the picture a
+// pass of any width crosses.
+std::uint64_t rowsInImageData(const PngHeader& header)
+{
+    if (!header.interlaced) return header.height;
+    std::uint64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass)
+        if (PNG_PASS_COLS(header.width, pass) > 0) rows += PNG_PASS_ROWS(header.height, pass);
+    return rows;
+}
+
+// Called by libpng for every row it takes from the image data, before it
+// looks for more.
+void countRow(png_structp png, png_row_infop, png_bytep)
+{
+    ++static_cast<PngSession*>(png_get_io_ptr(png))->rowsRead;
 }
 
 // Sets up conversion to 8-bit RGBA rows of width x 4 bytes; the number of
@@ -92,6 +129,8 @@ int setUpRgbaRows(PngSession& s, const PngHeader& header)
     }
     if (!(header.colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_add_alpha(s.png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(s.png);
+    s.rowsInPicture = rowsInImageData(header);
+    png_set_read_user_transform_fn(s.png, countRow);
     png_read_update_info(s.png, s.info);
     if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(header.width) * 4
         || png_get_bit_depth(s.png, s.info) != 8 || png_get_channels(s.png, s.info) != 4) {
@@ -100,36 +139,48 @@ int setUpRgbaRows(PngSession& s, const PngHeader& header)
     return passes;
 }
 
-// Reads every row into the caller's rows.
-bool readPixels(PngSession& s, const PngHeader& header, png_bytep* rows)
+// Sets up the rows; the number of passes they are read in.
+bool startRows(PngSession& s, const PngHeader& header, int& passes)
 {
     if (setjmp(png_jmpbuf(s.png))) return false;
-    setUpRgbaRows(s, header);
-    png_read_image(s.png, rows);
+    passes = setUpRgbaRows(s, header);
     return true;
 }
 
-// Reads the rows one at a time into rows[y] (rows may repeat a scratch row);
-// a picture that is not interlaced stops after row lastRow.
-bool readPixelRows(PngSession& s, const PngHeader& header, png_bytep* rows, png_uint_32 lastRow)
+// Reads the next row into `row`. A failure once every row is in (what
+// follows the rows is damaged, or is not read) leaves them standing.
+bool readRow(PngSession& s, png_bytep row)
 {
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    const int passes = setUpRgbaRows(s, header);
+    if (setjmp(png_jmpbuf(s.png))) return s.rowsComplete();
+    png_read_row(s.png, row, nullptr);
+    return true;
+}
+
+[[noreturn]] void failCorrupt(const PngSession& s)
+{
+    if (s.wasCancelled) throw ImageCodingError(ImageCodingError::Kind::cancelled, "Decoding the image was cancelled");
+    throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The PNG image is damaged: ") + s.message);
+}
+
+// Reads the rows, pass after pass, into rows[y] (rows may repeat a scratch
+// row), calling took(y) after each row of a picture that is not interlaced;
+// such a picture stops after row lastRow. Nothing after the rows is read.
+void readRows(PngSession& s, const PngHeader& header, png_bytep* rows, png_uint_32 lastRow,
+    const std::function<void(png_uint_32)>& took = {})
+{
+    int passes = 1;
+    if (!startRows(s, header, passes)) failCorrupt(s);
     for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < header.height && (passes > 1 || y <= lastRow); ++y)
-            png_read_row(s.png, rows[y], nullptr);
-    return true;
+        for (png_uint_32 y = 0; y < header.height && (passes > 1 || y <= lastRow); ++y) {
+            if (s.rowsComplete()) return;
+            if (!readRow(s, rows[y])) failCorrupt(s);
+            if (took && passes == 1) took(y);
+        }
 }
 
-// Reads the chunks after the image data (an eXIf chunk may sit there). A
-// damaged tail after complete pixels is ignored.
-bool readTail(PngSession& s)
-{
-    if (setjmp(png_jmpbuf(s.png))) return false;
-    png_read_end(s.png, s.info);
-    return true;
-}
-
+// The Exif orientation of an eXIf chunk: the one before the image data
+// (libpng has read it), else the first whole one after it, found without
+// reading the image data again.
 int pngOrientation(PngSession& s)
 {
 #ifdef PNG_eXIf_SUPPORTED
@@ -139,6 +190,15 @@ int pngOrientation(PngSession& s)
         return exifOrientation(std::span<const std::uint8_t>(exif, length));
     }
 #endif
+    PngChunkReader reader(std::span<const std::uint8_t>(s.data, s.size));
+    bool afterImageData = false;
+    while (const std::optional<PngChunk> chunk = reader.next()) {
+        if (chunk->type == "IEND") break;
+        if (chunk->type == "IDAT")
+            afterImageData = true;
+        else if (afterImageData && chunk->type == "eXIf" && chunk->crcHolds())
+            return exifOrientation(chunk->data);
+    }
     return 1;
 }
 
@@ -196,11 +256,6 @@ private:
     PngSession& s_;
 };
 
-[[noreturn]] void failCorrupt(const PngSession& s)
-{
-    throw ImageCodingError(ImageCodingError::Kind::corrupt, std::string("The PNG image is damaged: ") + s.message);
-}
-
 void checkEncodeSize(int width, int height, const std::optional<std::size_t>& needed)
 {
     if (width < 1 || height < 1 || !needed) {
@@ -234,12 +289,13 @@ std::vector<std::uint8_t> encodeRows(
 }
 
 // Starts a decoder over the bytes (its structs owned by the caller's
-// ReadStructs) and reads the header, checked against the limits.
+// ReadStructs) and reads the header, its sides checked against the limits.
 void startReading(
     PngSession& s, std::span<const std::uint8_t> bytes, PngHeader& header, const ImageDecodeLimits& limits)
 {
     s.data = bytes.data();
     s.size = bytes.size();
+    s.cancelled = &limits.cancelled;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, onError, onWarning);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) throw ImageCodingError(ImageCodingError::Kind::corrupt, "Could not start the PNG decoder");
@@ -247,7 +303,7 @@ void startReading(
     // Sizes are checked against our own limits, with a clear message.
     png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     if (!readHeader(s, header)) failCorrupt(s);
-    checkImageSize(header.width, header.height, limits);
+    checkImageSides(header.width, header.height, limits);
 }
 
 } // namespace
@@ -258,12 +314,12 @@ RgbaImage decodePng(std::span<const std::uint8_t> bytes, const ImageDecodeLimits
     ReadStructs owner(s);
     PngHeader header;
     startReading(s, bytes, header, limits);
+    checkImageBytes(header.width, header.height, 0, limits);
 
     RgbaImage image(static_cast<int>(header.width), static_cast<int>(header.height));
     std::vector<png_bytep> rows(header.height);
     for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = image.pixel(0, static_cast<int>(y));
-    if (!readPixels(s, header, rows.data())) failCorrupt(s);
-    readTail(s);
+    readRows(s, header, rows.data(), header.height - 1);
     return applyExifOrientation(std::move(image), pngOrientation(s));
 }
 
@@ -285,24 +341,38 @@ RgbaImagePart decodePngPart(std::span<const std::uint8_t> bytes,
     r.maxY = std::min(r.maxY, h - 1);
     if (r.isEmpty()) return out;
 
-    // The rows the part crosses are kept whole (an interlaced picture fills
-    // them over several passes); every other row goes through one scratch row.
+    // An interlaced picture fills the rows the part crosses over several
+    // passes: they are kept whole. Otherwise each row passes through one
+    // scratch row and only the part's columns are kept. The budget holds
+    // for what is kept.
     const std::size_t rowBytes = std::size_t(w) * 4;
     const std::size_t keptRows = std::size_t(r.height());
-    if (keptRows + 1 > limits.maxTotalBytes / rowBytes)
-        throw ImageCodingError(ImageCodingError::Kind::tooLarge, "Image too large to read a part of");
-    std::vector<std::uint8_t> kept(keptRows * rowBytes, 0);
-    std::vector<std::uint8_t> scratch(rowBytes, 0);
-    std::vector<png_bytep> rows(std::size_t(h), scratch.data());
-    for (std::size_t i = 0; i < keptRows; ++i) rows[std::size_t(r.minY) + i] = kept.data() + i * rowBytes;
-    if (!readPixelRows(s, header, rows.data(), png_uint_32(r.maxY))) failCorrupt(s);
-
+    const std::size_t keptRowBytes = header.interlaced ? rowBytes : std::size_t(r.width()) * 4;
+    if (keptRows + 1 > limits.maxTotalBytes / std::max(keptRowBytes, rowBytes)) {
+        throw ImageCodingError(ImageCodingError::Kind::tooLarge,
+            "Image too large (" + decimalText(w) + "x" + decimalText(h) + "): the part read of it needs "
+                + decimalText(std::int64_t((keptRows * keptRowBytes + rowBytes) >> 20)) + " MB, more than the "
+                + decimalText(std::int64_t(limits.maxTotalBytes >> 20)) + " MB allowed here");
+    }
     out.x = r.minX;
     out.y = r.minY;
     out.image = RgbaImage(r.width(), r.height());
+    const std::size_t partRowBytes = std::size_t(r.width()) * 4;
+    std::vector<std::uint8_t> scratch(rowBytes, 0);
+    std::vector<png_bytep> rows(std::size_t(h), scratch.data());
+    if (!header.interlaced) {
+        readRows(s, header, rows.data(), png_uint_32(r.maxY), [&](png_uint_32 y) {
+            if (int(y) >= r.minY)
+                std::memcpy(
+                    out.image.pixel(0, int(y) - r.minY), scratch.data() + std::size_t(r.minX) * 4, partRowBytes);
+        });
+        return out;
+    }
+    std::vector<std::uint8_t> kept(keptRows * rowBytes, 0);
+    for (std::size_t i = 0; i < keptRows; ++i) rows[std::size_t(r.minY) + i] = kept.data() + i * rowBytes;
+    readRows(s, header, rows.data(), png_uint_32(r.maxY));
     for (std::size_t i = 0; i < keptRows; ++i)
-        std::memcpy(out.image.pixel(0, int(i)), kept.data() + i * rowBytes + std::size_t(r.minX) * 4,
-            std::size_t(r.width()) * 4);
+        std::memcpy(out.image.pixel(0, int(i)), kept.data() + i * rowBytes + std::size_t(r.minX) * 4, partRowBytes);
     return out;
 }
 

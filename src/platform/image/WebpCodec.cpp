@@ -97,6 +97,7 @@ AnimatedImage decodeWebpAnimation(std::span<const std::uint8_t> bytes, const Ima
     }
     int previousTimestamp = 0;
     while (static_cast<int>(result.frames.size()) < maxFrames && WebPAnimDecoderHasMoreFrames(decoder.get())) {
+        throwIfCancelled(limits);
         std::uint8_t* pixels = nullptr;
         int timestamp = 0;
         if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp) || !pixels) {

@@ -159,7 +159,7 @@ QWidget* pasteWarningBody(EditorSession&, DialogState& d)
 {
     QVBoxLayout* column = nullptr;
     QWidget* body = formColumn(8, &column);
-    const auto [first, second] = pasteWarningMessage(d.pasteWarningWidth(), d.pasteWarningHeight());
+    const auto [first, second] = pasteWarningMessage(d);
     column->addWidget(captionLabel(toQString(first)));
     column->addWidget(captionLabel(toQString(second)));
     return body;

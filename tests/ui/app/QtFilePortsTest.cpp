@@ -1,5 +1,7 @@
 #include "app/QtFilePorts.h"
 #include "formats/ImageExporter.h"
+#include "platform/ImageFixtures.h"
+#include "platform/image/ImageCodingError.h"
 #include "support/QtTestApp.h"
 #include "ui/window/MainWindow.h"
 
@@ -42,6 +44,39 @@ TEST(QtFilePortsTest, ClipboardOffersPngOnlyAndReadsPremultipliedPixels)
     ASSERT_TRUE(large);
     EXPECT_EQ(large->width, 8200);
     EXPECT_TRUE(large->premultiplied.empty());
+}
+
+TEST(QtFilePortsTest, AClipboardPngTheDecoderRefusesIsNotReadWholeByQtInstead)
+{
+    // 5000 x 40, wider than a paste takes whole: its part is decoded row by
+    // row. Cut short in its image data, it fails with the reason, rather
+    // than going to Qt's reader, which would read it whole.
+    test::qtApp();
+    QtSystemPasteboard pasteboard;
+    const auto offer = [](const test::Bytes& png) {
+        auto* data = new QMimeData;
+        data->setData(
+            QStringLiteral("image/png"), QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size())));
+        QGuiApplication::clipboard()->setMimeData(data);
+    };
+    const auto centre = [](int, int) { return PixelRect {2000, 10, 2063, 29}; };
+    test::Bytes png = test::gradientPng(5000, 40);
+    offer(png);
+    const auto part = pasteboard.readImagePart(centre);
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->imageWidth, 5000);
+    EXPECT_EQ(part->image.width, 64);
+    const auto want = test::gradientPixel(2000 + 5, 10 + 7);
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), part->image.pixel(5, 7)));
+
+    png.resize(png.size() / 2);
+    offer(png);
+    try {
+        pasteboard.readImagePart(centre);
+        ADD_FAILURE() << "read";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::corrupt) << e.what();
+    }
 }
 
 TEST(QtFilePortsTest, AWindowAsksBeforeItCloses)
