@@ -87,7 +87,6 @@
 #include "ui/window/UpdateNoticeCard.h"
 #include "ui/window/WebPageLink.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -96,6 +95,8 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
+#include <new>
 
 namespace ferno {
 
@@ -848,6 +849,9 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
             const bool wasSuppressed = doc.suppressDirty();
             try {
                 doc.finishOpening(std::move(opened), file);
+            } catch (const std::bad_alloc&) {
+                doc.setSuppressDirty(wasSuppressed);
+                return report(notEnoughMemoryToOpen().what());
             } catch (const std::exception& error) {
                 doc.setSuppressDirty(wasSuppressed);
                 return report(error.what());
@@ -860,6 +864,8 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
     }
     try {
         state->finishOpening(std::move(opened), file);
+    } catch (const std::bad_alloc&) {
+        return report(notEnoughMemoryToOpen().what());
     } catch (const std::exception& error) {
         return report(error.what());
     }

@@ -28,6 +28,7 @@ RgbaImage ImageImporter::decodeImageForOpening(std::span<const std::uint8_t> byt
         }
     } catch (const std::bad_alloc&) {
         log << "ImageIO: Failed to extract pixel data\n";
+        throw notEnoughMemoryToOpen();
     }
     throw FileReadCorruptFileError();
 }
@@ -61,6 +62,8 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(std::span<c
         // opened as its first frame alone.
         if (e.kind() == ImageCodingError::Kind::tooLarge) throw FileReadTooLargeError(e.what());
     } catch (const std::bad_alloc&) {
+        // Never opened as its first frame alone.
+        throw notEnoughMemoryToOpen();
     }
     return std::nullopt;
 }
