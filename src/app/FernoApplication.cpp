@@ -58,6 +58,7 @@
 #include "shell/MenuModel.h"
 #include "shell/MenuStateWatch.h"
 #include "shell/PendingOpens.h"
+#include "shell/ProgramWorkers.h"
 #include "shell/QuitWalk.h"
 #include "shell/RecentFiles.h"
 #include "shell/ShortcutManager.h"
@@ -86,7 +87,6 @@
 #include "ui/window/UpdateNoticeCard.h"
 #include "ui/window/WebPageLink.h"
 
-#include <algorithm>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -95,6 +95,8 @@
 #include <QProcessEnvironment>
 #include <QScreen>
 #include <QUrl>
+#include <algorithm>
+#include <new>
 
 namespace ferno {
 
@@ -298,7 +300,7 @@ FernoApplication::FernoApplication(LaunchMode mode)
     framePorts.timelapse = [](EditorSession& session) -> TimelapseExport* { return &session.timelapse(); };
     // No presenter: the menu item opens the Export Timelapse card.
     registerFrameCommands(*routes_, std::move(framePorts));
-    tasks_ = std::make_unique<ThreadPoolWorker>(1);
+    workers_ = std::make_unique<ProgramWorkers>();
     opener_ = std::make_unique<ThreadPoolWorker>(1);
     services_ = std::make_unique<QtShellServices>(*this);
     recentDocuments_ = std::make_unique<RecentDocuments>(AppSettings::shared().store());
@@ -413,9 +415,9 @@ std::shared_ptr<DocumentState> FernoApplication::makeDocumentState()
     env.notifications = &NotificationCenter::shared();
     // Saves encode off the main thread, so the window (and its saving
     // overlay) keeps drawing while a large document is written.
-    env.saveWorker = tasks_.get();
+    env.saveWorker = &workers_->saving();
     // A saved history is read there too: the document shows first.
-    env.historyReader = tasks_.get();
+    env.historyReader = &workers_->tasks();
     // Every file opened, pictures too, is a recent document.
     env.noteRecentDocument = [this](const std::filesystem::path& file) {
         if (recentDocuments_) recentDocuments_->note(file.string());
@@ -464,7 +466,7 @@ EditorServices FernoApplication::editorServices()
     services.filePanel = filePanel_.get();
     services.pasteboard = pasteboard_.get();
     services.toasts = &ToastCenter::shared();
-    services.tasks = tasks_.get();
+    services.tasks = &workers_->tasks();
     services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };
     services.builtInBrushes = true;
     services.brushFolder = BrushManager::brushesDirectory();
@@ -535,7 +537,7 @@ HomeView* FernoApplication::makeHomeView(DocumentWindow& window, QWidget* parent
     services.fonts = &FontManager::shared();
     services.toasts = &ToastCenter::shared();
     services.recents = recentDocuments_.get();
-    services.worker = tasks_.get();
+    services.worker = &workers_->recentWork();
     services.files = std::make_shared<LocalRecentFileSystem>();
     services.home = folders::home();
     services.makeNetworkFeatures = homeNetworkFeatures;
@@ -595,7 +597,7 @@ DocumentWindow& FernoApplication::setUpWindow(std::unique_ptr<DocumentWindow> wi
     HomeSpriteSheetImportPorts spritePorts;
     spritePorts.panel = filePanel_.get();
     spritePorts.engine = spriteSheetImportEngine();
-    spritePorts.worker = tasks_.get();
+    spritePorts.worker = &workers_->tasks();
     spritePorts.scheduler = scheduler_.get();
     spritePorts.alert = [this](const std::string& message, const std::string& reason) {
         scheduler_->post([this, message, reason] { alerts_->showFailure(message, reason, alertParent()); });
@@ -855,11 +857,14 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
             const bool wasSuppressed = doc.suppressDirty();
             try {
                 doc.finishOpening(std::move(opened), file);
+            } catch (const std::bad_alloc&) {
+                doc.setSuppressDirty(wasSuppressed);
+                return report(notEnoughMemoryToOpen().what());
             } catch (const std::exception& error) {
                 doc.setSuppressDirty(wasSuppressed);
                 return report(error.what());
             }
-            renderLayerThumbnailsInBackground(*tasks_, doc.shownArtwork(), LayerThumbnailCache::shared());
+            renderLayerThumbnailsInBackground(workers_->tasks(), doc.shownArtwork(), LayerThumbnailCache::shared());
             target->canvas().documentReplaced();
             target->updateTitle();
             return;
@@ -867,10 +872,12 @@ void FernoApplication::finishOpen(DocumentWindow* target, const std::filesystem:
     }
     try {
         state->finishOpening(std::move(opened), file);
+    } catch (const std::bad_alloc&) {
+        return report(notEnoughMemoryToOpen().what());
     } catch (const std::exception& error) {
         return report(error.what());
     }
-    renderLayerThumbnailsInBackground(*tasks_, state->shownArtwork(), LayerThumbnailCache::shared());
+    renderLayerThumbnailsInBackground(workers_->tasks(), state->shownArtwork(), LayerThumbnailCache::shared());
     // A new tab of the focused window (in place of its "Home" tab); a
     // window of its own when there is none.
     if (target) {

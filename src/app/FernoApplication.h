@@ -38,6 +38,7 @@ class KeyRouter;
 class MainWindow;
 class PaletteManager;
 class ShellDocument;
+class ProgramWorkers;
 class ThreadPoolWorker;
 class QtWebFetcher;
 class QSettingsDefaultsStore;
@@ -163,7 +164,7 @@ private:
     std::shared_ptr<PresetLibraries> libraries_;
     std::unique_ptr<ThreadPoolWorker> libraryReader_;
     std::unique_ptr<CommandRoutes> routes_;
-    std::unique_ptr<ThreadPoolWorker> tasks_;
+    std::unique_ptr<ProgramWorkers> workers_;
     // Per window: the palettes its home screen's new-artwork sheet offers.
     std::map<WindowId, std::unique_ptr<PaletteManager>> homePalettes_;
     std::vector<std::unique_ptr<DocumentWindow>> windows_;

@@ -1,4 +1,5 @@
 #include "app/FernoApplication.h"
+#include "platform/AllocatorArenas.h"
 #include "shell/Launch.h"
 
 #include <cstdlib>
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread allocates: a limit on address space is not used up
+    // by arenas reserved per thread.
+    ferno::allocatorArenas::capAtStartup();
     // Chosen before the application object exists, which reads it.
     std::map<std::string, std::string> environment;
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY"})

@@ -1,5 +1,6 @@
 #include "canvas/CanvasCompositor.h"
 
+#include "base/AllocationFaults.h"
 #include "render/BakedGeneration.h"
 #include "render/EffectBakeCache.h"
 
@@ -15,14 +16,19 @@ CanvasCompositor::CanvasCompositor(CompositeOptions options)
 void CanvasCompositor::setLayerStack(LayerStack stack)
 {
     const bool resized = stack.width != stack_.width || stack.height != stack_.height;
+    if (resized) {
+        // The new picture is made first: when its memory is not there, the
+        // stack and picture of before stay, each the other's size.
+        const std::size_t bytes
+            = stack.width > 0 && stack.height > 0 ? PixelBuffer::byteCount(stack.width, stack.height) : 0;
+        allocationFaults::check(bytes);
+        std::vector<std::uint8_t> picture(bytes, 0);
+        pixels_ = std::move(picture);
+        playback_.clear();
+    }
     stack_ = std::move(stack);
     floatingIndex_.reset();
     insertFloatingEntry();
-    if (resized) {
-        pixels_.assign(
-            stack_.width > 0 && stack_.height > 0 ? PixelBuffer::byteCount(stack_.width, stack_.height) : 0, 0);
-        playback_.clear();
-    }
     restored_ = false;
     awaiting_.reset();
     // A cached frame never holds a transform's floating piece.

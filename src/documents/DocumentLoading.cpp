@@ -173,7 +173,9 @@ void checkFileBeforeOpening(const std::filesystem::path& url)
     checkPictureHead(head);
 }
 
-OpenedFile readFileForOpening(
+namespace {
+
+OpenedFile readFileWhole(
     const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress)
 {
     checkFileBeforeOpening(url);
@@ -204,6 +206,22 @@ OpenedFile readFileForOpening(
     if (progress.cancelled && progress.cancelled()) throw OpeningCancelled();
     if (progress.fraction) progress.fraction(1.0);
     return opened;
+}
+
+} // namespace
+
+OpenedFile readFileForOpening(
+    const std::filesystem::path& url, const DocumentServices& services, const OpeningProgress& progress)
+{
+    // However far it got: a file is never half opened, and memory running
+    // out is told as the file being too large.
+    try {
+        return readFileWhole(url, services, progress);
+    } catch (const std::bad_alloc&) {
+        throw notEnoughMemoryToOpen();
+    } catch (const std::length_error&) {
+        throw notEnoughMemoryToOpen();
+    }
 }
 
 DocumentServices DocumentState::readingServices() const

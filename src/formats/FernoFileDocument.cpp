@@ -35,6 +35,11 @@ FileReadTooLargeError::FileReadTooLargeError(const std::string& message)
 {
 }
 
+FileReadTooLargeError notEnoughMemoryToOpen()
+{
+    return FileReadTooLargeError(FileFormatError::outOfMemory().what());
+}
+
 namespace {
 
 const ArtworkFileCodec& codecOf(const DocumentServices& services)
@@ -66,6 +71,8 @@ Artwork readArtworkFile(
         throw;
     } catch (const FileFormatError& e) {
         if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
+    } catch (const std::bad_alloc&) {
+        throw notEnoughMemoryToOpen();
     } catch (const std::exception&) {
         // Not an artwork file: files of earlier versions use the older container.
     }
@@ -74,6 +81,8 @@ Artwork readArtworkFile(
     } catch (const FileFormatError& e) {
         if (e.isTooLarge()) throw FileReadTooLargeError(e.what());
         throw FileReadCorruptFileError();
+    } catch (const std::bad_alloc&) {
+        throw notEnoughMemoryToOpen();
     } catch (const std::exception&) {
         throw FileReadCorruptFileError();
     }

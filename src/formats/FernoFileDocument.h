@@ -56,6 +56,10 @@ public:
     explicit FileReadTooLargeError(const std::string& message);
 };
 
+// Memory ran out while a file was read or made into a document: it is too
+// large for the memory there is.
+FileReadTooLargeError notEnoughMemoryToOpen();
+
 // A kind of file the document opens or saves.
 struct DocumentContentType {
     std::string_view identifier;

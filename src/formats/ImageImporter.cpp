@@ -34,6 +34,7 @@ RgbaImage ImageImporter::decodeImageForOpening(
         }
     } catch (const std::bad_alloc&) {
         log << "ImageIO: Failed to extract pixel data\n";
+        throw notEnoughMemoryToOpen();
     }
     throw FileReadCorruptFileError();
 }
@@ -71,6 +72,8 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
         if (e.kind() == ImageCodingError::Kind::tooLarge) throw FileReadTooLargeError(e.what());
         if (e.kind() == ImageCodingError::Kind::cancelled) throw ReadingCancelled();
     } catch (const std::bad_alloc&) {
+        // Never opened as its first frame alone.
+        throw notEnoughMemoryToOpen();
     }
     return std::nullopt;
 }

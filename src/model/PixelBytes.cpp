@@ -1,5 +1,6 @@
 #include "model/PixelBytes.h"
 
+#include "base/AllocationFaults.h"
 #include "model/PixelMemory.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ void held(std::size_t size)
 
 std::uint8_t* allocateBlock(std::size_t size, bool zeroed)
 {
+    allocationFaults::check(size);
     if (size >= mapThreshold) {
         void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();

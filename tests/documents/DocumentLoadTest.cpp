@@ -7,6 +7,7 @@
 #include "../platform/ImageFixtures.h"
 #include "export/ExportFixtures.h"
 
+#include "base/AllocationFaults.h"
 #include "base/Json.h"
 #include "documents/DocumentNotifications.h"
 #include "export/AnimationExport.h"
@@ -576,4 +577,43 @@ TEST(DocumentLoad, ACancelWhileAnAnimationsFramesDecodeStopsThem)
     const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
     EXPECT_GT(whole, std::uint64_t(48) << 20);
     EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+}
+
+// Memory that runs out while a file is read and made into a document (a
+// limit on address space, a large animation) is told as the file being too
+// large, whatever the file's kind; the state is left without a document.
+TEST(DocumentLoad, MemoryRunningOutWhileOpeningIsToldAsTheFileBeingTooLarge)
+{
+    DocumentTestEnvironment env;
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"walk.png", animatedPng()},
+        {"walk.webp", animatedWebp()},
+        {"still.png", encodePng(patternImage(24, 20))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = env.file(c.name);
+        writeBytes(path, c.bytes);
+        auto state = env.makeState();
+        std::string message;
+        {
+            // Every picture of 24 x 20 pixels takes more than this.
+            const allocationFaults::Scope noMemory(1024);
+            try {
+                state->load(path);
+            } catch (const FileReadTooLargeError& e) {
+                message = e.what();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "told as " << typeid(e).name() << ": " << e.what();
+            }
+        }
+        EXPECT_NE(message.find("too large to open"), std::string::npos) << message;
+        EXPECT_FALSE(state->hasDocument());
+        // With memory back, the same file opens.
+        state->load(path);
+        EXPECT_TRUE(state->hasDocument());
+    }
 }

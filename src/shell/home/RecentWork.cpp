@@ -60,6 +60,20 @@ std::optional<std::vector<std::uint8_t>> LocalRecentFileSystem::readFront(
     return bytes;
 }
 
+namespace {
+
+// As the first pass made it, but a new entry all the same.
+RecentFile plainEntry(const RecentFile& entry)
+{
+    RecentFile plain;
+    plain.url = entry.url;
+    plain.name = entry.name;
+    plain.relativePath = entry.relativePath;
+    return plain;
+}
+
+} // namespace
+
 namespace recentWork {
 
 std::string relativePath(const std::filesystem::path& path, const std::filesystem::path& home)
@@ -116,12 +130,11 @@ RgbaImage fitted(int width, int height, std::span<const std::uint8_t> rgba, cons
 
 } // namespace
 
-RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits)
+RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits,
+    const std::function<bool()>& givenUp)
 {
-    RecentFile result;
-    result.url = entry.url;
-    result.name = entry.name;
-    result.relativePath = entry.relativePath;
+    RecentFile result = plainEntry(entry);
+    const auto wanted = [&] { return !givenUp || !givenUp(); };
     // The front first: a file that is neither kind, or too large to read
     // whole, costs no more than that.
     const auto front = files.readFront(entry.url, limits.frontBytes);
@@ -129,6 +142,7 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
     const bool artworkFile = artworkFileFormat::beginsAsArtworkFile(*front);
     if (!artworkFile && sniffImageFormat(*front) == ImageFormat::other) return result;
     const auto bytes = files.read(entry.url, limits.maxFileBytes);
+    if (!wanted()) return plainEntry(entry);
     if (!bytes) {
         if (!artworkFile) return result;
         if (const auto header = artworkFileFormat::headerOfFront(*front))
@@ -139,15 +153,17 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
         try {
             artworkFileFormat::Limits artworkLimits;
             artworkLimits.maxPixelMemoryBytes = std::min(artworkLimits.maxPixelMemoryBytes, limits.maxPixelMemoryBytes);
-            const Artwork artwork = artworkFileFormat::decode(*bytes, artworkLimits);
+            const Artwork artwork = artworkFileFormat::decode(*bytes, artworkLimits, givenUp);
             result.dimensions = dimensionsText(artwork.width, artwork.height);
-            if (artwork.width > 0 && artwork.height > 0) {
+            if (artwork.width > 0 && artwork.height > 0 && wanted()) {
                 const std::vector<std::uint8_t> flat = flattenFrame(artwork.activeFrameIndex, artwork);
                 if (flat.size() >= std::size_t(artwork.width) * std::size_t(artwork.height) * 4)
                     result.thumbnail = fitted(artwork.width, artwork.height, flat, limits);
             }
         } catch (const std::exception&) {
-            // Damaged: the entry keeps its name and path.
+            // Damaged, given up or beyond the memory there is: the entry
+            // keeps its name and path (and a size read before the picture failed).
+            if (!wanted()) return plainEntry(entry);
         }
         return result;
     }
@@ -165,17 +181,27 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
 std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const RecentFileSystem& files,
     const DetailLimits& limits, const std::atomic<bool>* stop)
 {
+    return detailPass(
+        entries,
+        [&](const RecentFile& entry, const std::function<bool()>& givenUp) {
+            return detailed(entry, files, limits, givenUp);
+        },
+        stop, nullptr, 0);
+}
+
+std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const EntryDetailer& detail,
+    const std::atomic<bool>* stop, const Clock* clock, double givingUpSeconds)
+{
     std::vector<RecentFile> result;
     result.reserve(entries.size());
     for (const RecentFile& entry : entries) {
         if (stop && *stop) {
-            // As the first pass made it, but a new entry all the same.
-            RecentFile plain = entry;
-            plain.id = Uuid::random();
-            result.push_back(std::move(plain));
+            result.push_back(plainEntry(entry));
             continue;
         }
-        result.push_back(detailed(entry, files, limits));
+        const double start = clock ? clock->now() : 0;
+        const auto givenUp = [&] { return (stop && *stop) || (clock && clock->now() - start >= givingUpSeconds); };
+        result.push_back(detail(entry, givenUp));
     }
     return result;
 }
@@ -208,10 +234,18 @@ void RecentWorkLoader::load()
     // The alive flag is only read on the main thread, where it is written.
     // Each pass has its own stop flag: stopping one never stops a later one.
     stop_ = std::make_shared<std::atomic<bool>>(false);
-    worker_.submit([entries = files_, files = fileSystem_, limits = limits_, alive = alive_, generation, this,
+    Detailer detail = detailer_;
+    if (!detail)
+        detail
+            = [files = fileSystem_, limits = limits_](const RecentFile& entry, const std::function<bool()>& givenUp) {
+                  return recentWork::detailed(entry, *files, limits, givenUp);
+              };
+    // The clock is read on the worker: a file is given up however busy the
+    // main thread is.
+    worker_.submit([entries = files_, detail = std::move(detail), alive = alive_, generation, this,
                        scheduler = &scheduler_, stop = stop_]() mutable {
-        auto detailed
-            = std::make_shared<std::vector<RecentFile>>(recentWork::detailPass(entries, *files, limits, stop.get()));
+        auto detailed = std::make_shared<std::vector<RecentFile>>(
+            recentWork::detailPass(entries, detail, stop.get(), &scheduler->clock(), givingUpSeconds));
         scheduler->post([detailed, alive, generation, this] {
             if (!*alive || generation != generation_) return;
             files_ = std::move(*detailed);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 namespace ferno {
 
 class BackgroundWorker;
+class Clock;
 class RecentDocuments;
 class Scheduler;
 
@@ -94,11 +96,21 @@ std::string dimensionsText(int width, int height);
 std::vector<RecentFile> firstPass(
     const std::vector<std::string>& paths, const RecentFileSystem& files, const std::filesystem::path& home);
 // The entry rebuilt with its size and picture where the file gives them.
-RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits);
+// Once `givenUp` says so, reading stops and the entry keeps its name and
+// path alone.
+RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, const DetailLimits& limits,
+    const std::function<bool()>& givenUp = {});
 // Every entry detailed, in order; with `stop`, once it is set the entries
 // left keep their names and paths alone and no file is read any more.
 std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const RecentFileSystem& files,
     const DetailLimits& limits, const std::atomic<bool>* stop = nullptr);
+// Reads one entry's size and picture; `givenUp` turns true once the result
+// is no longer wanted.
+using EntryDetailer = std::function<RecentFile(const RecentFile& entry, const std::function<bool()>& givenUp)>;
+// The same with each entry read by `detail`; with a clock, an entry is
+// given up once it has taken `givingUpSeconds`.
+std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const EntryDetailer& detail,
+    const std::atomic<bool>* stop, const Clock* clock, double givingUpSeconds);
 
 } // namespace recentWork
 
@@ -107,6 +119,11 @@ std::vector<RecentFile> detailPass(const std::vector<RecentFile>& entries, const
 // or reloaded since (then it is dropped).
 class RecentWorkLoader {
 public:
+    using Detailer = recentWork::EntryDetailer;
+    // A file whose size and picture take longer than this is given up: it
+    // keeps its name and path, and the pass goes on with the next file.
+    static constexpr double givingUpSeconds = 5.0;
+
     RecentWorkLoader(RecentDocuments& recents, std::shared_ptr<const RecentFileSystem> files, BackgroundWorker& worker,
         Scheduler& scheduler, std::filesystem::path home, recentWork::DetailLimits limits = {});
     ~RecentWorkLoader();
@@ -121,6 +138,8 @@ public:
     // A person opens a file: a detail pass under way reads no further file,
     // and what it found lands all the same.
     void stop();
+    // In place of the files' own reading (tests).
+    void setDetailer(Detailer detailer) { detailer_ = std::move(detailer); }
 
     // The list changed.
     Signal<> changed;
@@ -132,6 +151,7 @@ private:
     Scheduler& scheduler_;
     std::filesystem::path home_;
     recentWork::DetailLimits limits_;
+    Detailer detailer_;
     std::vector<RecentFile> files_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);

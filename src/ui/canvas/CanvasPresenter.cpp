@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace ferno {
 
@@ -16,6 +17,8 @@ void CanvasPresenter::setCanvasPicture(
     PixelRect rect = changed;
     if (picture_.width() != width || picture_.height() != height) {
         picture_ = QImage(width, height, QImage::Format_RGBA8888);
+        // Qt gives an empty image when the memory is not there.
+        if (picture_.isNull()) throw std::bad_alloc();
         rect = {0, 0, width - 1, height - 1};
     }
     rect.minX = std::max(rect.minX, 0);

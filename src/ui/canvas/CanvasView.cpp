@@ -15,7 +15,9 @@
 #include <QEvent>
 #include <QResizeEvent>
 
+#include <new>
 #include <stdexcept>
+#include <string>
 
 namespace ferno {
 
@@ -244,12 +246,15 @@ void CanvasView::syncRendererWith(const Artwork& art)
 {
     effectPreview_.reset();
     ++fullSyncs_;
-    // A newer build of the same stack recomposites only the changed tiles.
-    compositor_.syncLayerStack(
-        buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
-    const PixelRect rect = showStackComposite();
+    PixelRect rect;
+    const bool shown = withinMemory([&] {
+        // A newer build of the same stack recomposites only the changed tiles.
+        compositor_.syncLayerStack(
+            buildCanvasLayerStack(art, art.activeFrameIndex, model_.effectBufferCache(), compositor_.layerStack()));
+        rect = showStackComposite();
+    });
     // After a stroke the picture may be complete already: it goes anyway.
-    if (publisher_) publisher_->compositeFinished(isMousePressed, !rect.isEmpty());
+    if (shown && publisher_) publisher_->compositeFinished(isMousePressed, !rect.isEmpty());
     model_.documentCanvasSize = {double(art.width), double(art.height)};
     syncRendererViewState();
     redrawCanvas();
@@ -266,9 +271,25 @@ void CanvasView::lookAheadOfPlayhead(const Artwork& art)
     compositor_.lookAhead(art, model_.effectBufferCache(), order, model_.playbackSpeed());
 }
 
+bool CanvasView::withinMemory(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // The document stays as it is: it can still be saved, scaled or closed.
+    const Artwork& art = state_.shownArtwork();
+    showCanvasWarning("This artwork is too large to show: there is not enough free memory for its "
+        + std::to_string(art.width) + " × " + std::to_string(art.height) + " canvas.");
+    return false;
+}
+
 void CanvasView::showLookaheadPicture()
 {
-    if (showStackComposite().isEmpty()) return;
+    PixelRect rect;
+    if (!withinMemory([&] { rect = showStackComposite(); }) || rect.isEmpty()) return;
     if (publisher_) publisher_->compositeFinished(isMousePressed, true);
     redrawCanvas();
 }
@@ -360,12 +381,17 @@ void CanvasView::updateCanvas()
 
 void CanvasView::updateLayerPixels(const Uuid& layerID, const PixelBuffer& buffer, Point offset)
 {
-    compositor_.updateLayerBuffer(layerID, buffer, offset);
-    const PixelRect rect = compositor_.composite();
-    if (rect.isEmpty()) return;
+    PixelRect rect;
+    if (!withinMemory([&] {
+            compositor_.updateLayerBuffer(layerID, buffer, offset);
+            rect = compositor_.composite();
+            if (!rect.isEmpty())
+                presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
+        })
+        || rect.isEmpty())
+        return;
     ++composites_;
     lastCompositeRect_ = rect;
-    presenter_->setCanvasPicture(compositor_.pixels(), compositor_.width(), compositor_.height(), rect);
     if (publisher_) publisher_->compositeFinished(isMousePressed);
     redrawCanvas();
 }
@@ -489,7 +515,10 @@ void CanvasView::syncTransformPiece()
     showComposite();
 }
 
-void CanvasView::showComposite() { present(compositor_.composite()); }
+void CanvasView::showComposite()
+{
+    withinMemory([&] { present(compositor_.composite()); });
+}
 
 PixelRect CanvasView::showStackComposite()
 {

@@ -176,6 +176,9 @@ private:
     // The same after a new layer stack, whose picture may have come whole
     // from the playback cache: the rectangle shown anew (empty: nothing).
     PixelRect showStackComposite();
+    // Runs compositing work; when the memory for it is not there, the
+    // canvas says so and nothing is thrown into the event loop. False then.
+    bool withinMemory(const std::function<void()>& work);
     void present(const PixelRect& rect);
     // A frame composited ahead landed in the picture (or was given up).
     void showLookaheadPicture();

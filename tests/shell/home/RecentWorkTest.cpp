@@ -7,6 +7,7 @@
 #include "platform/image/PngCodec.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/RecentFiles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <thread>
 
 namespace ferno {
 namespace {
@@ -287,6 +289,53 @@ TEST_F(RecentWorkLoaderTest, ClearEmptiesTheRecentsAndALatePassDoesNotRefillIt)
     worker.runAll();
     late.reset();
     scheduler.runPending();
+}
+
+// A file whose picture takes too long (a slow decode, a stuck disk) is given
+// up by the clock: the pass goes on with the next file and lands, the slow
+// one with its name and path alone.
+TEST(RecentWorkGivingUp, ASlowPictureIsGivenUpAndTheOthersStillLand)
+{
+    InMemoryDefaultsStore store;
+    RecentDocuments recents {store};
+    auto files = std::make_shared<FakeFiles>();
+    for (const char* path : {"/a/fast.frn", "/a/slow.frn"}) {
+        files->add(path);
+        recents.note(path);
+    }
+    std::atomic<bool> entered {false}, released {false}, gaveUp {false};
+    ManualScheduler scheduler;
+    ThreadPoolWorker worker(1);
+    RecentWorkLoader loader(recents, files, worker, scheduler, "/home/ann");
+    loader.setDetailer([&](const RecentFile& entry, const std::function<bool()>& givenUp) {
+        RecentFile result = entry;
+        if (entry.name == "slow") {
+            entered = true;
+            while (!released && !givenUp()) std::this_thread::yield();
+            gaveUp = !released;
+            if (gaveUp) return result;
+        }
+        result.dimensions = entry.name == "slow" ? "1×1" : "2×2";
+        return result;
+    });
+    struct Release {
+        std::atomic<bool>& released;
+        ~Release() { released = true; }
+    } release {released};
+
+    loader.load();
+    ASSERT_TRUE(test::waitUntil([&] { return entered.load(); }));
+    scheduler.advance(RecentWorkLoader::givingUpSeconds - 0.5);
+    EXPECT_FALSE(gaveUp);
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    scheduler.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return scheduler.pendingCount() > 0; })) << "the slow picture was never given up";
+    scheduler.runPending();
+    EXPECT_TRUE(gaveUp);
+    ASSERT_EQ(loader.files().size(), 2u);
+    EXPECT_EQ(loader.files()[0].name, "slow");
+    EXPECT_FALSE(loader.files()[0].dimensions);
+    EXPECT_EQ(loader.files()[1].dimensions, "2×2");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/canvas/CanvasViewTestSupport.h"
 
+#include "base/AllocationFaults.h"
 #include "documents/DocumentNotifications.h"
 #include "history/BackgroundWorker.h"
 #include "timeline/TimelinePlayback.h"
@@ -446,6 +447,32 @@ TEST(CanvasViewPlayback, ShowsFramesMadeAheadAndEditsMadeWhilePlaying)
     EXPECT_EQ(worker.pendingCount(), 0u);
     showFrame(2);
     EXPECT_EQ(shown(), QColor(0, 200, 0));
+}
+
+// A canvas whose picture's memory is not there (a limit on address space, a
+// document grown too large) keeps its document and says why; the picture
+// comes with the next change once memory is back.
+TEST(CanvasViewMemory, APictureWithoutMemoryIsToldAndTheDocumentStays)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {60, 60});
+    {
+        const allocationFaults::Scope noMemory(1024);
+        f.state->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
+        EXPECT_NO_THROW(f.env.scheduler.runPending());
+        ASSERT_TRUE(view.canvasWarning());
+        EXPECT_NE(view.canvasWarning()->find("too large"), std::string::npos) << *view.canvasWarning();
+    }
+    EXPECT_TRUE(f.state->hasDocument());
+    EXPECT_EQ(f.state->shownArtwork().width, 64);
+    EXPECT_NO_THROW(view.grabCanvas());
+
+    f.env.scheduler.advance(DocumentState::loadGracePeriod);
+    const int before = view.compositeCount();
+    f.state->clearSilentArtwork(FernoFileDocument {doctest::withPixel(f.state->artwork().artwork, 3, 0xFF0000FFu)});
+    f.env.scheduler.runPending();
+    EXPECT_GT(view.compositeCount(), before);
+    EXPECT_EQ(view.lastCompositeRect(), (PixelRect {0, 0, 63, 63}));
 }
 
 } // namespace
