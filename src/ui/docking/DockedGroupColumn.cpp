@@ -195,6 +195,7 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         scroll_->setWidget(stack_);
         scroll_->viewport()->setAutoFillBackground(false);
         outer->addWidget(scroll_);
+        scroll_->viewport()->installEventFilter(this);
         endZone_ = new SidebarDropZone(context, side, stack_);
     } else {
         stack_ = new QWidget(this);
@@ -214,6 +215,8 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         watches_.emplace_back(*signal, signal->connect(resync));
     watches_.emplace_back(
         engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
+    watches_.emplace_back(
+        engine.panelHeights.changed, engine.panelHeights.changed.connect([this] { fitGroupsToHeight(); }));
     // A revealed panel is brought into sight as well as outlined.
     if (isSidebar(side))
         watches_.emplace_back(engine.highlightChanged(), engine.highlightChanged().connect([this] {
@@ -282,6 +285,35 @@ void DockedGroupColumn::bringIntoView(DockedGroupView* view)
         column->layout_->activate();
         column->scroll_->ensureWidgetVisible(target, 0, 0);
     });
+}
+
+bool DockedGroupColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fitGroupsToHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockedGroupColumn::fitGroupsToHeight()
+{
+    if (!scroll_) return;
+    // The views' size hints follow their panels' heights once the layout
+    // requests those changed have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The groups' height without anything given up, as the layout places
+    // them (a hint within each view's own bounds); the end zone after them
+    // may stay below the fold.
+    int natural = 0;
+    for (DockedGroupView* view : order_) {
+        const int at = view ? layout_->indexOf(view) : -1;
+        if (at >= 0 && !view->isHidden()) natural += layout_->itemAt(at)->sizeHint().height() + view->shrink();
+    }
+    int missing = std::max(0, natural - scroll_->viewport()->height());
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        if (!*it) continue;
+        const int given = std::min(missing, (*it)->shrinkableHeight());
+        (*it)->setShrink(given);
+        missing -= given;
+    }
 }
 
 bool DockedGroupColumn::isEmpty() const { return context_.engine.groups(side_).empty(); }
@@ -353,6 +385,7 @@ void DockedGroupColumn::sync(bool force)
     order_ = std::move(order);
     if (arrived) bringIntoView(arrived);
     if (isSidebar(side_)) setFixedWidth(int(std::lround(offered)));
+    fitGroupsToHeight();
     updateGeometry();
     const bool empty = groups.empty();
     if (empty != wasEmpty_) {

@@ -85,8 +85,14 @@ public:
     // narrower than the one the user set; none for the set width.
     void setFittedWidth(std::optional<double> width);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     double offeredWidth() const;
+    // A sidebar's groups that outgrow its height give up height, the last
+    // group first, down to their panels' least; past that the column scrolls.
+    void fitGroupsToHeight();
     // Scrolls a sidebar so that the view is in sight, once the layout has
     // placed it. Of the views asked for meanwhile (a preset re-docks a whole
     // side at once), the one highest in the side wins.

@@ -42,12 +42,13 @@ struct SidesFixture {
     }
     ~SidesFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // One single-panel group per title; each panel asks for `height`.
-    void add(DockingSide side, int count, double height = 150)
+    // One single-panel group per title; each panel asks for `height`, and
+    // takes no less than `least` (by default the same).
+    void add(DockingSide side, int count, double height = 150, std::optional<double> least = std::nullopt)
     {
         for (int i = 0; i < count; ++i) {
             DockablePanel panel {Uuid::random(), "Panel " + std::to_string(panels.size())};
-            panel.minHeight = height;
+            panel.minHeight = least.value_or(height);
             panel.preferredHeight = height;
             engine.registerPanel(panel, [title = panel.title] {
                 return std::any(static_cast<QWidget*>(new QLabel(QString::fromStdString(title))));
@@ -204,6 +205,53 @@ TEST(DockableSidebar, ContentThatFitsTakesNoThumbColumn)
     EXPECT_EQ(sidebar.width(), 221);
     // The strip sits on the canvas-facing edge.
     EXPECT_EQ(sidebar.resizeHandle()->geometry().left(), 0);
+}
+
+// Groups that outgrow a short sidebar give up height down to their panels'
+// least, the last group first, before the column scrolls (the end zone
+// after them may stay below); the heights the user chose stay as they were.
+TEST(DockableSidebar, GroupsShrinkTowardsTheirLeastBeforeTheColumnScrolls)
+{
+    SidesFixture f;
+    f.add(DockingSide::right, 2, 200, 120);
+    const auto heightsBefore = f.engine.panelHeights.get();
+    DockableSidebar sidebar(f.context, DockingSide::right);
+    sidebar.show();
+    QScrollArea* area = sidebar.column()->scrollArea();
+    const auto views = sidebar.column()->groupViews();
+    ASSERT_EQ(views.size(), 2u);
+    const auto bottomOf = [&](QWidget* w) { return w->mapTo(area->viewport(), QPoint(0, w->height())).y(); };
+    const auto content = [&](DockedGroupView* view) { return view->shownContent()->height(); };
+    // A new height reaches the groups through a few rounds of layout.
+    const auto resize = [&](int height) {
+        sidebar.resize(sidebar.width(), height);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+
+    resize(600); // room for both whole
+    EXPECT_EQ(content(views[0]), 200);
+    EXPECT_EQ(content(views[1]), 200);
+
+    resize(400); // the last group gives up what is missing
+    EXPECT_LE(bottomOf(views[1]), area->viewport()->height());
+    EXPECT_EQ(content(views[0]), 200);
+    EXPECT_LT(content(views[1]), 200);
+    EXPECT_GE(content(views[1]), 120);
+
+    resize(340); // then the one above it
+    EXPECT_LE(bottomOf(views[1]), area->viewport()->height());
+    EXPECT_EQ(content(views[1]), 120);
+    EXPECT_LT(content(views[0]), 200);
+
+    resize(200); // past every least the column scrolls
+    EXPECT_EQ(content(views[0]), 120);
+    EXPECT_EQ(content(views[1]), 120);
+    EXPECT_TRUE(sidebar.scroll().needsScroller.get());
+
+    resize(600);
+    EXPECT_EQ(content(views[0]), 200);
+    EXPECT_EQ(content(views[1]), 200);
+    EXPECT_EQ(f.engine.panelHeights.get(), heightsBefore);
 }
 
 TEST(DockableSidebar, WidthDragTowardsTheCanvasWidensAndStopsAtTheLimits)
