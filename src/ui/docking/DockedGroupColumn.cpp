@@ -299,21 +299,26 @@ void DockedGroupColumn::fitGroupsToHeight()
     // The views' size hints follow their panels' heights once the layout
     // requests those changed have run.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // The groups' height without anything given up, as the layout places
-    // them (a hint within each view's own bounds); the end zone after them
-    // may stay below the fold.
-    int natural = 0;
+    // Each group's height without anything given up, as the layout places
+    // it (a hint within the view's own bounds), from the top down.
+    const int fold = scroll_->viewport()->height();
+    int top = 0;
+    DockedGroupView* straddling = nullptr;
+    int over = 0;
     for (DockedGroupView* view : order_) {
         const int at = view ? layout_->indexOf(view) : -1;
-        if (at >= 0 && !view->isHidden()) natural += layout_->itemAt(at)->sizeHint().height() + view->shrink();
+        if (at < 0 || view->isHidden()) continue;
+        const int bottom = top + layout_->itemAt(at)->sizeHint().height() + view->shrink();
+        if (!straddling && top < fold && bottom > fold) {
+            straddling = view;
+            over = bottom - fold;
+        }
+        top = bottom;
     }
-    int missing = std::max(0, natural - scroll_->viewport()->height());
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        if (!*it) continue;
-        const int given = std::min(missing, (*it)->shrinkableHeight());
-        (*it)->setShrink(given);
-        missing -= given;
-    }
+    // Only the group the fold cuts gives up height, and only when that ends
+    // it at the fold: the groups past it stay a scroll away at their size.
+    for (DockedGroupView* view : order_)
+        if (view) view->setShrink(view == straddling && over <= view->shrinkableHeight() ? over : 0);
 }
 
 bool DockedGroupColumn::isEmpty() const { return context_.engine.groups(side_).empty(); }

@@ -90,8 +90,9 @@ protected:
 
 private:
     double offeredWidth() const;
-    // A sidebar's groups that outgrow its height give up height, the last
-    // group first, down to their panels' least; past that the column scrolls.
+    // The group of a sidebar that the bottom edge cuts gives up height, down
+    // to its panel's least, when that shows it whole; the column still
+    // scrolls to the groups past it.
     void fitGroupsToHeight();
     // Scrolls a sidebar so that the view is in sight, once the layout has
     // placed it. Of the views asked for meanwhile (a preset re-docks a whole

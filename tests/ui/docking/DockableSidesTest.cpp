@@ -207,10 +207,10 @@ TEST(DockableSidebar, ContentThatFitsTakesNoThumbColumn)
     EXPECT_EQ(sidebar.resizeHandle()->geometry().left(), 0);
 }
 
-// Groups that outgrow a short sidebar give up height down to their panels'
-// least, the last group first, before the column scrolls (the end zone
-// after them may stay below); the heights the user chose stay as they were.
-TEST(DockableSidebar, GroupsShrinkTowardsTheirLeastBeforeTheColumnScrolls)
+// The group a short sidebar's bottom edge cuts gives up height, down to its
+// panel's least, when that shows it whole (its footer stays in sight); the
+// others keep theirs, and the heights the user chose stay as they were.
+TEST(DockableSidebar, TheGroupTheBottomEdgeCutsShrinksWhenThatShowsItWhole)
 {
     SidesFixture f;
     f.add(DockingSide::right, 2, 200, 120);
@@ -227,30 +227,28 @@ TEST(DockableSidebar, GroupsShrinkTowardsTheirLeastBeforeTheColumnScrolls)
         sidebar.resize(sidebar.width(), height);
         for (int i = 0; i < 10; ++i) QApplication::processEvents();
     };
-
-    resize(600); // room for both whole
-    EXPECT_EQ(content(views[0]), 200);
-    EXPECT_EQ(content(views[1]), 200);
-
-    resize(400); // the last group gives up what is missing
-    EXPECT_LE(bottomOf(views[1]), area->viewport()->height());
-    EXPECT_EQ(content(views[0]), 200);
-    EXPECT_LT(content(views[1]), 200);
-    EXPECT_GE(content(views[1]), 120);
-
-    resize(340); // then the one above it
-    EXPECT_LE(bottomOf(views[1]), area->viewport()->height());
-    EXPECT_EQ(content(views[1]), 120);
-    EXPECT_LT(content(views[0]), 200);
-
-    resize(200); // past every least the column scrolls
-    EXPECT_EQ(content(views[0]), 120);
-    EXPECT_EQ(content(views[1]), 120);
-    EXPECT_TRUE(sidebar.scroll().needsScroller.get());
-
+    struct Case {
+        int height;
+        int first, second; // the contents' heights
+        bool secondWhole;
+    };
     resize(600);
-    EXPECT_EQ(content(views[0]), 200);
-    EXPECT_EQ(content(views[1]), 200);
+    const int whole = views[0]->height(); // a group at its panel's height
+    const Case cases[] = {
+        {600, 200, 200, true},
+        {2 * whole - 54, 200, 200 - 54, true}, // the second group is cut by 54
+        {2 * whole - 80, 200, 120, true}, // by just what it can give
+        {2 * whole - 81, 200, 200, false}, // by more: it keeps its height
+        {whole - 30, 170, 200, false}, // the first group is cut
+        {600, 200, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        resize(c.height);
+        EXPECT_EQ(content(views[0]), c.first);
+        EXPECT_EQ(content(views[1]), c.second);
+        EXPECT_EQ(bottomOf(views[1]) <= area->viewport()->height(), c.secondWhole);
+    }
     EXPECT_EQ(f.engine.panelHeights.get(), heightsBefore);
 }
 
