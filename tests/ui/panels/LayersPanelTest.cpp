@@ -351,6 +351,9 @@ TEST(LayersPanel, AGroupsOpacityAndBlendModeAreShownDisabledAndNeverWritten)
     EXPECT_EQ(bar->blendDropdown()->toolTip(), scrubber->toolTip());
     EXPECT_TRUE(bar->lockButton()->isEnabled()) << "a group's lock still applies";
     EXPECT_EQ(scrubber->field()->text(), QStringLiteral("99")) << "the stored value is shown as read";
+    const QPalette field = scrubber->field()->palette();
+    EXPECT_NE(field.color(QPalette::Disabled, QPalette::Text), field.color(QPalette::Active, QPalette::Text))
+        << "the value reads as one that takes nothing";
 
     const std::size_t steps = f.session->history().entries().size();
     scrubber->field()->setFocus();
