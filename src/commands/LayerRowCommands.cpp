@@ -289,6 +289,13 @@ template <class T> std::function<bool(ArtworkLayer&)> assigning(T ArtworkLayer::
     };
 }
 
+// The compositor applies a group's own opacity and blend mode to nothing,
+// so a group keeps the values it was read with.
+template <class T> std::function<bool(ArtworkLayer&)> assigningToNonGroups(T ArtworkLayer::* field, T value)
+{
+    return [assign = assigning(field, value)](ArtworkLayer& layer) { return !layer.isGroup && assign(layer); };
+}
+
 } // namespace
 
 bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked)
@@ -318,7 +325,8 @@ bool setLayersTransparencyLocked(EditorSession& session, const std::vector<int>&
 
 bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerIndices, BlendMode mode)
 {
-    return editLayers(session, layerIndices, {"Set Blend Mode", "square.on.square"}, assigning(&ArtworkLayer::blendMode, mode));
+    return editLayers(session, layerIndices, {"Set Blend Mode", "square.on.square"},
+        assigningToNonGroups(&ArtworkLayer::blendMode, mode));
 }
 
 bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndices, double opacity,
@@ -326,7 +334,7 @@ bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndic
 {
     if (!std::isfinite(opacity)) return false;
     return editLayers(session, layerIndices, {"Change Opacity", "circle.dotted"},
-        assigning(&ArtworkLayer::opacity, std::clamp(opacity, 0.0, 1.0)), std::move(gestureKey));
+        assigningToNonGroups(&ArtworkLayer::opacity, std::clamp(opacity, 0.0, 1.0)), std::move(gestureKey));
 }
 
 bool setLayerColor(EditorSession& session, int layerIndex, std::optional<std::array<double, 3>> color)

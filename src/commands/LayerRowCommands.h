@@ -54,9 +54,11 @@ std::vector<int> targetLayerIndices(const EditorSession& session);
 bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked);
 // "Lock Transparency" / "Unlock Transparency", one step.
 bool setLayersTransparencyLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked);
-// "Set Blend Mode", one step when any layer changes.
+// "Set Blend Mode", one step when any layer changes. Groups are skipped:
+// their own blend mode and opacity are never applied to their layers.
 bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerIndices, BlendMode mode);
-// "Change Opacity" (clamped into 0...1), one step when any layer changes.
+// "Change Opacity" (clamped into 0...1), one step when any layer changes;
+// groups are skipped.
 // Calls with the same gesture key in a row merge into one step, so a drag
 // or a typed value is undone at once.
 bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndices, double opacity,

@@ -354,6 +354,22 @@ void selectByColor(EditorSession& session, PixelColor color)
     recordSelection(session, "Select by Color", std::move(matched));
 }
 
+void selectTileInstances(EditorSession& session, const Uuid& layerId, const std::set<std::int64_t>& tiles)
+{
+    CommandFrame frame(session);
+    const Artwork& art = frame.artwork();
+    const auto layer
+        = std::find_if(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) { return l.id == layerId; });
+    if (layer == art.layers.end()) return;
+    auto cells = selectionOfTileCells(art, int(layer - art.layers.begin()), tiles);
+    if (!cells) {
+        frame.warn(
+            tiles.size() == 1 ? "No cell of this layer shows the tile." : "No cell of this layer shows these tiles.");
+        return;
+    }
+    recordSelection(session, "Select All Instances", std::move(cells));
+}
+
 void modify(EditorSession& session, Modify mode, int radius, bool applyAtBounds)
 {
     const Artwork& art = CommandFrame(session).artwork();

@@ -5,6 +5,7 @@
 // family, and the pixel filters. Each runs in the command frame of the
 // session it is given and records at most one step.
 
+#include "base/Uuid.h"
 #include "effects/EffectSupport.h"
 #include "model/LayerEffect.h"
 #include "model/PixelBuffer.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ void deselect(EditorSession& session);
 void inverse(EditorSession& session);
 void loadFromLayer(EditorSession& session, int layerIndex);
 void selectByColor(EditorSession& session, PixelColor color);
+// "Select All Instances": the cells of the tilemap layer (by id) in the
+// active frame that show one of the tiles.
+void selectTileInstances(EditorSession& session, const Uuid& layerId, const std::set<std::int64_t>& tiles);
 void modify(EditorSession& session, Modify mode, int radius, bool applyAtBounds);
 
 void deleteSelected(EditorSession& session);

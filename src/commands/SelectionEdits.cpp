@@ -2,6 +2,7 @@
 
 #include "model/DocumentLimits.h"
 #include "model/SelectionMasks.h"
+#include "render/LayerStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,38 @@ std::optional<Selection> selectionOfColor(const Artwork& artwork, int layerIndex
                 box.include(x, y);
             }
     if (box.empty()) return std::nullopt;
+    return selectionFromMask(mask, artwork.width, artwork.height);
+}
+
+std::optional<Selection> selectionOfTileCells(
+    const Artwork& artwork, int layerIndex, const std::set<std::int64_t>& tiles)
+{
+    const ArtworkLayer* layer = layerAt(artwork, layerIndex);
+    const Frame* frame = activeFrame(artwork);
+    if (!layer || !frame || !layer->isTilemap || !layer->tileWidth || !layer->tileHeight) return std::nullopt;
+    const Trace* cel = frame->trace(layer->id);
+    const std::int64_t tw = *layer->tileWidth, th = *layer->tileHeight;
+    const std::int64_t W = artwork.width, H = artwork.height;
+    if (!cel || !cel->tilemapGrid || tw < 1 || th < 1 || W < 1 || H < 1) return std::nullopt;
+    // Cells are placed as the compositor draws them: from the cel's
+    // position, over the cel's own grid.
+    const std::int64_t gw = std::max(cel->tilemapGridWidth.value_or(0), 0);
+    const std::int64_t gh = std::max(cel->tilemapGridHeight.value_or(0), 0);
+    const std::int64_t ox = celPixelOffset(cel->position.x), oy = celPixelOffset(cel->position.y);
+    std::vector<std::uint8_t> mask(std::size_t(W * H), 0);
+    bool any = false;
+    for (std::int64_t cy = 0; cy < gh; ++cy)
+        for (std::int64_t cx = 0; cx < gw; ++cx) {
+            if (!tiles.contains(std::int64_t(tilemapCell::tileIndex(cel->tilemapCell(cx, cy))))) continue;
+            const std::int64_t x0 = std::max<std::int64_t>(ox + cx * tw, 0), x1 = std::min(ox + (cx + 1) * tw, W);
+            const std::int64_t y0 = std::max<std::int64_t>(oy + cy * th, 0), y1 = std::min(oy + (cy + 1) * th, H);
+            for (std::int64_t y = y0; y < y1; ++y)
+                for (std::int64_t x = x0; x < x1; ++x) {
+                    mask[std::size_t(y * W + x)] = 1;
+                    any = true;
+                }
+        }
+    if (!any) return std::nullopt;
     return selectionFromMask(mask, artwork.width, artwork.height);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ std::optional<Selection> selectionFromLayerAlpha(const Artwork& artwork, int lay
 // The canvas pixels whose colour in the layer's cel is exactly the colour;
 // none when nothing matches or the index names no layer.
 std::optional<Selection> selectionOfColor(const Artwork& artwork, int layerIndex, PixelColor color);
+// The canvas pixels of the cells of a tilemap layer's cel in the active
+// frame whose tile (flips aside) is one of the tiles; none when no cell
+// shows one or the index names no tilemap layer.
+std::optional<Selection> selectionOfTileCells(
+    const Artwork& artwork, int layerIndex, const std::set<std::int64_t>& tiles);
 
 // The selection rasterised onto the canvas (1 = selected), W x H flags.
 std::vector<std::uint8_t> canvasMask(const Selection& selection, int width, int height);

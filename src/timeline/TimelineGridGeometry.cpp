@@ -40,4 +40,12 @@ double middleDragScrollTarget(double x, double dx)
     return std::max(0.0, x - dx);
 }
 
+double revealColumnScrollTarget(double x, double containerWidth, double cellSize, int column)
+{
+    const double left = std::max(column, 0) * cellSize, right = left + cellSize;
+    if (left < x || containerWidth < cellSize) return left;
+    if (right > x + containerWidth) return right - containerWidth;
+    return x;
+}
+
 } // namespace ferno

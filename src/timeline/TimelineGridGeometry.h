@@ -48,4 +48,9 @@ HorizontalScrollFractions horizontalScrollFractions(double offset, double conten
 // grid scrolled to x: the content follows the pointer, never before 0.
 double middleDragScrollTarget(double x, double dx);
 
+// The least scroll from x that shows frame column `column` (cellSize wide)
+// whole in a grid containerWidth wide: x itself when it already does, the
+// column at the left edge when the grid is narrower than a column.
+double revealColumnScrollTarget(double x, double containerWidth, double cellSize, int column);
+
 } // namespace ferno

@@ -312,7 +312,7 @@ std::optional<LayerBarValues> LayersController::barValues() const
     const int active = session_.toolManager().activeLayerIndex();
     if (!names(art, active)) return std::nullopt;
     const ArtworkLayer& l = art.layers[std::size_t(active)];
-    return LayerBarValues {l.blendMode, l.opacity, l.isLocked, l.isTransparencyLocked};
+    return LayerBarValues {l.blendMode, l.opacity, l.isLocked, l.isTransparencyLocked, l.isGroup};
 }
 
 bool LayersController::setBlendModeOfTargets(BlendMode mode)

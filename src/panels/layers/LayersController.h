@@ -36,6 +36,8 @@ struct LayerBarValues {
     double opacity = 1;
     bool isLocked = false;
     bool isTransparencyLocked = false;
+    // A group: its blend mode and opacity are shown but apply to nothing.
+    bool isGroup = false;
 };
 
 // A typed name as the rename field commits it: whitespace and line breaks

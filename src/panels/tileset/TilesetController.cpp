@@ -163,8 +163,9 @@ std::vector<StyledMenuRow> contextMenu(
     if (index == 0) return {};
     const std::set<std::int64_t> tiles = targetedTiles(state, index);
     std::vector<StyledMenuRow> rows;
-    // Listed, but shown disabled: it has nothing to do yet.
-    rows.push_back(styledMenuItem("Select All Instances", "square.grid.2x2", {}, false, true));
+    rows.push_back(styledMenuItem("Select All Instances", "square.grid.2x2", [select = actions.selectInstances, tiles] {
+        if (select) select(tiles);
+    }));
     rows.push_back(styledMenuDivider());
     if (shown)
         for (const TileCategory& zone : shown->categories) {

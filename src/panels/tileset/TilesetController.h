@@ -83,6 +83,8 @@ struct MenuActions {
     std::function<void(const std::set<std::int64_t>& tiles, const Uuid& zone, bool add)> setTilesInZone;
     std::function<void(const std::set<std::int64_t>& tiles)> beginNewZone;
     std::function<void(std::int64_t index)> deleteTile;
+    // Selecting on the canvas the cells that show the tiles.
+    std::function<void(const std::set<std::int64_t>& tiles)> selectInstances;
     // Taking the tile out of the stamp (the Alt-click gesture as a menu item).
     std::function<void(std::int64_t index)> deselect;
 };

@@ -195,6 +195,7 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         scroll_->setWidget(stack_);
         scroll_->viewport()->setAutoFillBackground(false);
         outer->addWidget(scroll_);
+        scroll_->viewport()->installEventFilter(this);
         endZone_ = new SidebarDropZone(context, side, stack_);
     } else {
         stack_ = new QWidget(this);
@@ -214,6 +215,8 @@ DockedGroupColumn::DockedGroupColumn(const DockingViewContext& context, DockingS
         watches_.emplace_back(*signal, signal->connect(resync));
     watches_.emplace_back(
         engine.registrationsChanged, engine.registrationsChanged.connect([this] { sync(true); }));
+    watches_.emplace_back(
+        engine.panelHeights.changed, engine.panelHeights.changed.connect([this] { fitGroupsToHeight(); }));
     // A revealed panel is brought into sight as well as outlined.
     if (isSidebar(side))
         watches_.emplace_back(engine.highlightChanged(), engine.highlightChanged().connect([this] {
@@ -282,6 +285,40 @@ void DockedGroupColumn::bringIntoView(DockedGroupView* view)
         column->layout_->activate();
         column->scroll_->ensureWidgetVisible(target, 0, 0);
     });
+}
+
+bool DockedGroupColumn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) fitGroupsToHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockedGroupColumn::fitGroupsToHeight()
+{
+    if (!scroll_) return;
+    // The views' size hints follow their panels' heights once the layout
+    // requests those changed have run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Each group's height without anything given up, as the layout places
+    // it (a hint within the view's own bounds), from the top down.
+    const int fold = scroll_->viewport()->height();
+    int top = 0;
+    DockedGroupView* straddling = nullptr;
+    int over = 0;
+    for (DockedGroupView* view : order_) {
+        const int at = view ? layout_->indexOf(view) : -1;
+        if (at < 0 || view->isHidden()) continue;
+        const int bottom = top + layout_->itemAt(at)->sizeHint().height() + view->shrink();
+        if (!straddling && top < fold && bottom > fold) {
+            straddling = view;
+            over = bottom - fold;
+        }
+        top = bottom;
+    }
+    // Only the group the fold cuts gives up height, and only when that ends
+    // it at the fold: the groups past it stay a scroll away at their size.
+    for (DockedGroupView* view : order_)
+        if (view) view->setShrink(view == straddling && over <= view->shrinkableHeight() ? over : 0);
 }
 
 bool DockedGroupColumn::isEmpty() const { return context_.engine.groups(side_).empty(); }
@@ -353,6 +390,7 @@ void DockedGroupColumn::sync(bool force)
     order_ = std::move(order);
     if (arrived) bringIntoView(arrived);
     if (isSidebar(side_)) setFixedWidth(int(std::lround(offered)));
+    fitGroupsToHeight();
     updateGeometry();
     const bool empty = groups.empty();
     if (empty != wasEmpty_) {

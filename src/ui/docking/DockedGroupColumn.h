@@ -85,8 +85,15 @@ public:
     // narrower than the one the user set; none for the set width.
     void setFittedWidth(std::optional<double> width);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     double offeredWidth() const;
+    // The group of a sidebar that the bottom edge cuts gives up height, down
+    // to its panel's least, when that shows it whole; the column still
+    // scrolls to the groups past it.
+    void fitGroupsToHeight();
     // Scrolls a sidebar so that the view is in sight, once the layout has
     // placed it. Of the views asked for meanwhile (a preset re-docks a whole
     // side at once), the one highest in the side wins.

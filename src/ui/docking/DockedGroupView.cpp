@@ -596,8 +596,25 @@ void DockedGroupView::syncHeight()
         return;
     }
     const PanelHeightRange range = panelHeightRange(*shown, context_.engine.panelHeights.get());
-    contentSlot_->setMinimumHeight(int(std::lround(range.min)));
-    contentSlot_->setMaximumHeight(int(std::lround(std::max(range.min, range.max))));
+    const int given = std::min(shrink_, shrinkableHeight());
+    contentSlot_->setMinimumHeight(int(std::lround(range.min)) - given);
+    contentSlot_->setMaximumHeight(int(std::lround(std::max(range.min, range.max))) - given);
+}
+
+int DockedGroupView::shrinkableHeight() const
+{
+    const DockablePanel* shown = group_.isCollapsed ? nullptr : group_.selectedPanel();
+    if (!shown || shown->usesIntrinsicHeight) return 0;
+    const PanelHeightRange range = panelHeightRange(*shown, context_.engine.panelHeights.get());
+    return std::max(0, int(std::lround(range.min)) - int(std::lround(shown->minHeight)));
+}
+
+void DockedGroupView::setShrink(int pixels)
+{
+    pixels = std::clamp(pixels, 0, shrinkableHeight());
+    if (pixels == shrink_) return;
+    shrink_ = pixels;
+    syncHeight();
 }
 
 void DockedGroupView::releaseContent()

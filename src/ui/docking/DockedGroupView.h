@@ -174,6 +174,15 @@ public:
     void selectPanel(const Uuid& panelId);
     void toggleCollapsed();
 
+    // What the shown panel may give up of its height while its sidebar is
+    // short of room: down to the panel's least; nothing for a collapsed
+    // group or a panel that sizes itself.
+    int shrinkableHeight() const;
+    // Gives up that much (held to shrinkableHeight()); 0 gives the panel its
+    // height back. The heights the engine keeps are left alone.
+    void setShrink(int pixels);
+    int shrink() const { return shrink_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -219,6 +228,7 @@ private:
     QWidget* collapsedStrip_ = nullptr;
     Decorations* decorations_ = nullptr;
 
+    int shrink_ = 0;
     bool dragging_ = false;
     bool retired_ = false;
     // Tabs taken away while a drag they started runs; deleted after it.

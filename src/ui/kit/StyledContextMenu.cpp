@@ -79,7 +79,8 @@ QColor StyledMenuItem::foreground() const
 
 void StyledMenuItem::enterEvent(QEnterEvent*)
 {
-    hovered_ = true;
+    // A row that cannot be chosen never lights.
+    hovered_ = !options_.disabled;
     update();
 }
 

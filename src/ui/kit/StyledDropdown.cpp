@@ -149,7 +149,7 @@ void StyledDropdown::paintEvent(QPaintEvent*)
     painter.setPen(QPen(kitColor(this, theme.border), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     painter.setFont(controlFont());
-    painter.setPen(kitColor(this, theme.primaryText));
+    painter.setPen(kitColor(this, isEnabled() ? theme.primaryText : theme.secondaryText));
     int x = 6;
     if (const QString icon = displayedIcon(); !icon.isEmpty()) {
         QIcon(icon).paint(&painter, QRect(x, (height() - iconSide) / 2, iconSide, iconSide));

@@ -105,6 +105,8 @@ void followFieldText(QWidget* edit, ThemeColor AppTheme::*fill)
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, fill ? kitColor(edit, theme.*fill) : QColor(Qt::transparent));
         palette.setColor(QPalette::Text, kitColor(edit, theme.primaryText));
+        // A field that takes nothing reads as such.
+        palette.setColor(QPalette::Disabled, QPalette::Text, kitColor(edit, theme.secondaryText));
         edit->setPalette(palette);
     });
 }

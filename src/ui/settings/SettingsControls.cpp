@@ -5,9 +5,11 @@
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/ThemeService.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace ferno {
@@ -137,6 +139,76 @@ ToolSettingRow::ToolSettingRow(const QString& label, QWidget* content, QWidget* 
     row->addWidget(column_, 0, Qt::AlignVCenter);
     row->addStretch(1);
     setMinimumHeight(30 + 6);
+}
+
+namespace {
+
+// Fits the captions now and again after any of them changes its font.
+class CaptionFitter : public QObject {
+public:
+    explicit CaptionFitter(QWidget* page)
+        : QObject(page)
+        , page_(page)
+    {
+        for (auto* row : page->findChildren<SettingsRow*>()) row->label()->installEventFilter(this);
+        for (auto* row : page->findChildren<ToolSettingRow*>()) row->label()->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange && !pending_) {
+            pending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    pending_ = false;
+                    fit();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    template <class Row> void fitColumn(int least)
+    {
+        // A row whose page chose its own caption width keeps it.
+        auto rows = page_->findChildren<Row*>();
+        rows.removeIf([least, this](Row* row) {
+            return row->label()->maximumWidth() != least && !fitted_.contains(row->label());
+        });
+        int width = least;
+        for (Row* row : rows) {
+            QLabel* label = row->label();
+            const QMargins m = label->contentsMargins();
+            // One pixel over the advance: a caption measured to the pixel
+            // still wraps its last word.
+            width = std::max(width, label->fontMetrics().horizontalAdvance(label->text()) + m.left() + m.right() + 1);
+        }
+        width = std::min(width, std::max(least, maxCaptionWidth));
+        for (Row* row : rows) {
+            row->label()->setFixedWidth(width);
+            fitted_.insert(row->label());
+        }
+    }
+    void fit()
+    {
+        fitColumn<SettingsRow>(SettingsRow::labelWidth);
+        fitColumn<ToolSettingRow>(ToolSettingRow::labelWidth);
+    }
+
+    QWidget* page_;
+    QSet<const QLabel*> fitted_;
+    bool pending_ = false;
+};
+
+} // namespace
+
+void fitRowCaptions(QWidget* page)
+{
+    if (page) new CaptionFitter(page);
 }
 
 SettingsSectionHeader::SettingsSectionHeader(const QString& title, QWidget* parent) : QWidget(parent)

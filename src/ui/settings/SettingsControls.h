@@ -71,6 +71,13 @@ private:
     QWidget* content_;
 };
 
+// Widens the caption columns of a page's SettingsRows and ToolSettingRows,
+// each kind to its widest one-line caption (never narrower than the kind's
+// own column, at most maxCaptionWidth), so a caption wraps only past that
+// and a page's controls still start in one column. Follows font changes.
+inline constexpr int maxCaptionWidth = 220;
+void fitRowCaptions(QWidget* page);
+
 // The tools page's row: a 132-point label column, 12 points, the control in
 // a 200-point column; at least 30 high with 3 points above and below.
 class ToolSettingRow : public QWidget {

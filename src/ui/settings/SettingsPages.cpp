@@ -63,7 +63,9 @@ QWidget* buildGeneralPage(SettingsPageContext& context)
     return page;
 }
 
-QWidget* buildSettingsPage(const QString& tab, SettingsPageContext& context)
+namespace {
+
+QWidget* buildPage(const QString& tab, SettingsPageContext& context)
 {
     if (tab == QStringLiteral("General")) return buildGeneralPage(context);
     if (tab == QStringLiteral("Appearance")) return buildAppearancePage(context);
@@ -79,6 +81,15 @@ QWidget* buildSettingsPage(const QString& tab, SettingsPageContext& context)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("settingsPage"));
     settingsPageColumn(page, tab, {});
+    return page;
+}
+
+} // namespace
+
+QWidget* buildSettingsPage(const QString& tab, SettingsPageContext& context)
+{
+    QWidget* page = buildPage(tab, context);
+    fitRowCaptions(page);
     return page;
 }
 

@@ -7,26 +7,28 @@
 #include "history/HistoryManager.h"
 #include "history/HistoryUsageMeter.h"
 #include "libraries/PaletteManager.h"
-#include "text/FontManager.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsBaseline.h"
 #include "shell/KeyCombo.h"
 #include "shell/ShortcutManager.h"
+#include "text/FontManager.h"
 #include "ui/kit/DialogButton.h"
+#include "ui/kit/FernoDialog.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconResource.h"
 #include "ui/kit/QtKeys.h"
 #include "ui/kit/ThemeService.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -63,7 +65,58 @@ bool typingFocused()
 }
 
 // The program's answers where the caller gave none.
-void fillDefaultServices(SettingsWindowServices& services)
+bool cardShowing = false;
+
+// A question ("Cancel" and the confirm label, destructive) or a notice
+// ("OK" alone) as a card over the window, answered before this returns: a
+// nested loop keeps the program live meanwhile. One at a time: asked while
+// one shows, a notice is dropped and a question answers no, so a key that
+// reaches the window twice cannot stack them.
+bool askWithCard(QWidget* window, Scheduler& scheduler, const QString& message, const QString& detail,
+    const QString& confirm, bool question)
+{
+    if (cardShowing || !window) return false;
+    cardShowing = true;
+    struct Reset {
+        ~Reset() { cardShowing = false; }
+    } reset;
+    const AppTheme theme = kitTheme();
+    auto* body = new QWidget;
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(6);
+    const auto text = [&](const QString& value, const QFont& font, const ThemeColor& color) {
+        auto* label = new QLabel(value, body);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setFont(font);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, kitColor(label, color));
+        label->setPalette(palette);
+        lines->addWidget(label);
+    };
+    text(message, kitSystemFont(11, QFont::Medium), theme.primaryText);
+    if (!detail.isEmpty()) text(detail, kitSystemFont(10), theme.secondaryText);
+    FernoDialogOptions options;
+    options.icon = question ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("info.circle");
+    options.title = QStringLiteral("Settings");
+    options.confirmLabel = confirm;
+    options.destructive = question;
+    options.idealWidth = 380;
+    QPointer<FernoDialog> card = FernoDialog::open(window, std::move(options), body, scheduler);
+    if (!question) card->cancelButton()->hide();
+    std::optional<bool> answer;
+    QEventLoop loop;
+    QObject::connect(card, &FernoDialog::finished, &loop, [&](bool confirmed) {
+        answer = confirmed;
+        loop.quit();
+    });
+    QObject::connect(card, &QObject::destroyed, &loop, &QEventLoop::quit);
+    if (!answer) loop.exec(QEventLoop::DialogExec);
+    return answer.value_or(false);
+}
+
+void fillDefaultServices(SettingsWindowServices& services, QWidget* window)
 {
     if (!services.fontNames)
         services.fontNames = [] {
@@ -81,23 +134,14 @@ void fillDefaultServices(SettingsWindowServices& services)
             }
             return folders;
         };
+    // Questions and notices are the kit's card over the settings window.
     if (!services.confirm)
-        services.confirm = [](const QString& question, const QString& detail, const QString& confirm) {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Ferno"), question, QMessageBox::NoButton,
-                QApplication::activeWindow());
-            box.setInformativeText(detail);
-            QPushButton* yes = box.addButton(confirm, QMessageBox::DestructiveRole);
-            box.addButton(QMessageBox::Cancel);
-            box.setDefaultButton(QMessageBox::Cancel);
-            box.exec();
-            return box.clickedButton() == yes;
-        };
+        services.confirm
+            = [window, scheduler = services.scheduler](const QString& question, const QString& detail,
+                  const QString& confirm) { return askWithCard(window, *scheduler, question, detail, confirm, true); };
     if (!services.inform)
-        services.inform = [](const QString& message, const QString& detail) {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("Ferno"), message, QMessageBox::Ok,
-                QApplication::activeWindow());
-            box.setInformativeText(detail);
-            box.exec();
+        services.inform = [window, scheduler = services.scheduler](const QString& message, const QString& detail) {
+            askWithCard(window, *scheduler, message, detail, QStringLiteral("OK"), false);
         };
 }
 
@@ -230,7 +274,7 @@ SettingsWindow::SettingsWindow(SettingsWindowServices services, QWidget* parent)
     , baseline_(std::make_unique<SettingsBaseline>(*services.settings, *services.notifications))
     , selected_(tabs().front())
 {
-    fillDefaultServices(services_);
+    fillDefaultServices(services_, this);
     if (!services_.worker) {
         ownWorker_ = std::make_unique<ThreadPoolWorker>(1);
         services_.worker = ownWorker_.get();

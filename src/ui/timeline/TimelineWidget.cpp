@@ -273,6 +273,14 @@ void TimelineWidget::relayout()
     verticalScrollBar()->setRange(0, std::max(0, contentHeight - gridHeight));
     verticalScrollBar()->setPageStep(std::max(gridHeight, 1));
     verticalScrollBar()->setSingleStep(int(s));
+    // A frame that becomes active (made, duplicated, stepped to) is shown;
+    // the user's own scrolling stays until the active frame changes again.
+    if (gridWidth > 0 && art.activeFrameIndex != followedFrame_) {
+        followedFrame_ = art.activeFrameIndex;
+        if (followedFrame_ >= 0 && std::size_t(followedFrame_) < art.frames.size())
+            horizontalScrollBar()->setValue(int(
+                std::lround(revealColumnScrollTarget(horizontalScrollBar()->value(), gridWidth, s, followedFrame_))));
+    }
     placeBelowRows();
     placeTrailingHeader();
     viewport()->update();

@@ -193,6 +193,8 @@ private:
     bool dragging_ = false;
     int pressRow_ = -1;
 
+    // The active frame the horizontal scroll last brought into view.
+    int followedFrame_ = -1;
     int paintCount_ = 0;
     int paintedCells_ = 0;
     IndexWindow paintedColumns_;

@@ -42,12 +42,13 @@ struct SidesFixture {
     }
     ~SidesFixture() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // One single-panel group per title; each panel asks for `height`.
-    void add(DockingSide side, int count, double height = 150)
+    // One single-panel group per title; each panel asks for `height`, and
+    // takes no less than `least` (by default the same).
+    void add(DockingSide side, int count, double height = 150, std::optional<double> least = std::nullopt)
     {
         for (int i = 0; i < count; ++i) {
             DockablePanel panel {Uuid::random(), "Panel " + std::to_string(panels.size())};
-            panel.minHeight = height;
+            panel.minHeight = least.value_or(height);
             panel.preferredHeight = height;
             engine.registerPanel(panel, [title = panel.title] {
                 return std::any(static_cast<QWidget*>(new QLabel(QString::fromStdString(title))));
@@ -204,6 +205,51 @@ TEST(DockableSidebar, ContentThatFitsTakesNoThumbColumn)
     EXPECT_EQ(sidebar.width(), 221);
     // The strip sits on the canvas-facing edge.
     EXPECT_EQ(sidebar.resizeHandle()->geometry().left(), 0);
+}
+
+// The group a short sidebar's bottom edge cuts gives up height, down to its
+// panel's least, when that shows it whole (its footer stays in sight); the
+// others keep theirs, and the heights the user chose stay as they were.
+TEST(DockableSidebar, TheGroupTheBottomEdgeCutsShrinksWhenThatShowsItWhole)
+{
+    SidesFixture f;
+    f.add(DockingSide::right, 2, 200, 120);
+    const auto heightsBefore = f.engine.panelHeights.get();
+    DockableSidebar sidebar(f.context, DockingSide::right);
+    sidebar.show();
+    QScrollArea* area = sidebar.column()->scrollArea();
+    const auto views = sidebar.column()->groupViews();
+    ASSERT_EQ(views.size(), 2u);
+    const auto bottomOf = [&](QWidget* w) { return w->mapTo(area->viewport(), QPoint(0, w->height())).y(); };
+    const auto content = [&](DockedGroupView* view) { return view->shownContent()->height(); };
+    // A new height reaches the groups through a few rounds of layout.
+    const auto resize = [&](int height) {
+        sidebar.resize(sidebar.width(), height);
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+    struct Case {
+        int height;
+        int first, second; // the contents' heights
+        bool secondWhole;
+    };
+    resize(600);
+    const int whole = views[0]->height(); // a group at its panel's height
+    const Case cases[] = {
+        {600, 200, 200, true},
+        {2 * whole - 54, 200, 200 - 54, true}, // the second group is cut by 54
+        {2 * whole - 80, 200, 120, true}, // by just what it can give
+        {2 * whole - 81, 200, 200, false}, // by more: it keeps its height
+        {whole - 30, 170, 200, false}, // the first group is cut
+        {600, 200, 200, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        resize(c.height);
+        EXPECT_EQ(content(views[0]), c.first);
+        EXPECT_EQ(content(views[1]), c.second);
+        EXPECT_EQ(bottomOf(views[1]) <= area->viewport()->height(), c.secondWhole);
+    }
+    EXPECT_EQ(f.engine.panelHeights.get(), heightsBefore);
 }
 
 TEST(DockableSidebar, WidthDragTowardsTheCanvasWidensAndStopsAtTheLimits)

@@ -10,6 +10,7 @@
 #include "ui/kit/StyledDropdown.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -198,6 +199,32 @@ TEST(ContextMenuWidget, RightButtonOpensAtThePointerAndActionsRunBeforeClosing)
     click(items[0], {5, 5});
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(presenter->isOpen());
+}
+
+// Only a row that can be chosen lights under the pointer.
+TEST(ContextMenuWidget, ADisabledRowNeverHighlights)
+{
+    Fixture f;
+    StyledMenuFrame frame({});
+    auto* enabled = new StyledMenuItem(QStringLiteral("Duplicate"), [] {});
+    auto* disabled = new StyledMenuItem(QStringLiteral("Duplicate"), [] {}, {.disabled = true});
+    frame.addRow(enabled);
+    frame.addRow(disabled);
+    frame.show();
+    QApplication::processEvents();
+    const auto pixel = [](StyledMenuItem* item) { return item->grab().toImage().pixel(6, item->height() / 2); };
+    for (StyledMenuItem* item : {enabled, disabled}) {
+        QEvent leave(QEvent::Leave); // wherever the pointer was at the show
+        QApplication::sendEvent(item, &leave);
+    }
+    const QRgb idle = pixel(disabled);
+    const QRgb enabledIdle = pixel(enabled);
+    for (StyledMenuItem* item : {enabled, disabled}) {
+        QEnterEvent enter(QPointF(10, 5), QPointF(10, 5), item->mapToGlobal(QPointF(10, 5)));
+        QApplication::sendEvent(item, &enter);
+    }
+    EXPECT_NE(pixel(enabled), enabledIdle) << "an enabled row lights";
+    EXPECT_EQ(pixel(disabled), idle);
 }
 
 TEST(ContextMenuWidget, ColourRowMarksWithinOneHundredthAndPicks)

@@ -325,6 +325,64 @@ TEST(LayersPanel, AnOpacityDragStepsEveryTwoPointsAndRecordsOneStep)
     EXPECT_EQ(f.art().layers[0].opacity, 0.0);
 }
 
+// The compositor never applies a group's own opacity or blend mode, so the
+// bar offers neither for a group and the stored values stay as read.
+TEST(LayersPanel, AGroupsOpacityAndBlendModeAreShownDisabledAndNeverWritten)
+{
+    PanelFixture f;
+    {
+        CommandFrame frame(*f.session);
+        Artwork art = frame.artwork();
+        const int group = *art.groupLayers("G", {0, 1});
+        art.layers[std::size_t(group)].opacity = 0.39;
+        art.layers[std::size_t(group)].blendMode = BlendMode::screen;
+        frame.write(std::move(art));
+    }
+    const int group = 2; // inserted above L1
+    ASSERT_TRUE(f.art().layers[std::size_t(group)].isGroup);
+    f.session->toolManager().activeLayerIndex.set(group);
+    f.settle();
+    LayerPropertiesBar* bar = f.panel->propertiesBar();
+    OpacityScrubber* scrubber = bar->opacity();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(scrubber->isEnabled());
+    EXPECT_FALSE(bar->blendDropdown()->isEnabled());
+    EXPECT_FALSE(scrubber->toolTip().isEmpty());
+    EXPECT_EQ(bar->blendDropdown()->toolTip(), scrubber->toolTip());
+    EXPECT_TRUE(bar->lockButton()->isEnabled()) << "a group's lock still applies";
+    EXPECT_EQ(scrubber->field()->text(), QStringLiteral("99")) << "the stored value is shown as read";
+    const QPalette field = scrubber->field()->palette();
+    EXPECT_NE(field.color(QPalette::Disabled, QPalette::Text), field.color(QPalette::Active, QPalette::Text))
+        << "the value reads as one that takes nothing";
+
+    const std::size_t steps = f.session->history().entries().size();
+    scrubber->field()->setFocus();
+    QTest::keyClicks(scrubber->field(), QStringLiteral("255"));
+    QTest::keyClick(scrubber->field(), Qt::Key_Return);
+    emit bar->blendDropdown()->selectionChosen(0);
+    // A selection that holds the group and a plain layer changes the plain one only.
+    f.session->toolManager().selectedLayerIndices.set({0, group});
+    f.session->toolManager().activeLayerIndex.set(0);
+    f.settle();
+    EXPECT_TRUE(scrubber->isEnabled());
+    EXPECT_TRUE(bar->blendDropdown()->isEnabled());
+    EXPECT_TRUE(scrubber->toolTip().isEmpty());
+    EXPECT_TRUE(f.panel->controller()->setOpacityOfTargets(0.5));
+    EXPECT_TRUE(f.panel->controller()->setBlendModeOfTargets(BlendMode::multiply));
+    EXPECT_EQ(f.art().layers[std::size_t(group)].opacity, 0.39);
+    EXPECT_EQ(f.art().layers[std::size_t(group)].blendMode, BlendMode::screen);
+    EXPECT_EQ(f.art().layers[0].opacity, 0.5);
+    EXPECT_EQ(f.art().layers[0].blendMode, BlendMode::multiply);
+    EXPECT_EQ(f.session->history().entries().size(), steps + 2);
+    // The group alone: nothing to write, no step.
+    f.session->toolManager().selectedLayerIndices.set({});
+    f.session->toolManager().activeLayerIndex.set(group);
+    EXPECT_FALSE(f.panel->controller()->setOpacityOfTargets(1));
+    EXPECT_FALSE(f.panel->controller()->setBlendModeOfTargets(BlendMode::normal));
+    EXPECT_EQ(f.session->history().entries().size(), steps + 2);
+    EXPECT_EQ(f.art().layers[std::size_t(group)].opacity, 0.39);
+}
+
 TEST(LayersPanel, ToolbarEnablingFollowsTheActiveLayerAndTheLayerCount)
 {
     PanelFixture f;

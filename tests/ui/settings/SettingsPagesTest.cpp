@@ -30,6 +30,8 @@
 
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 
 using namespace ferno;
 namespace fs = std::filesystem;
@@ -119,6 +121,30 @@ TEST(SettingsPagesTest, GeneralShowsTheDefaultsAndStoresTheOpenBehaviourAtOnce)
     p.window->revert();
     EXPECT_EQ(open->selection(), 0);
     EXPECT_TRUE(p.toggle("Maximize windows on open")->isOn());
+}
+
+// A row's caption takes one line while the row has room beside it; the
+// controls of a page's rows still start in one column.
+TEST(SettingsPagesTest, RowCaptionsTakeOneLineWithRoomBesideThem)
+{
+    Pages p;
+    p.window->resize(960, 660);
+    for (const QString& tab : SettingsWindow::tabs()) {
+        SCOPED_TRACE(tab.toStdString());
+        QWidget* page = p.open(tab);
+        if (!page) continue;
+        QApplication::processEvents();
+        std::map<QString, std::set<int>> columns; // by the row's kind: where its controls start
+        const auto check = [&](const QString& kind, QLabel* label, QWidget* row) {
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(needed, label->contentsRect().width()) << label->text().toStdString() << " wraps";
+            EXPECT_LE(label->geometry().right(), row->width()) << label->text().toStdString();
+            columns[kind].insert(label->geometry().right());
+        };
+        for (auto* row : page->findChildren<SettingsRow*>()) check(QStringLiteral("row"), row->label(), row);
+        for (auto* row : page->findChildren<ToolSettingRow*>()) check(QStringLiteral("tool"), row->label(), row);
+        for (const auto& [kind, rights] : columns) EXPECT_EQ(rights.size(), 1u) << kind.toStdString();
+    }
 }
 
 TEST(SettingsPagesTest, AppearanceCardsAndTheirAnnouncements)

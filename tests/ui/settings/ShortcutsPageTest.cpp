@@ -8,19 +8,24 @@
 #include "shell/ShortcutManager.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/DialogButton.h"
+#include "ui/kit/FernoDialog.h"
 #include "ui/settings/KeyboardShortcutsPage.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace ferno;
 
@@ -51,7 +56,8 @@ struct Scene {
     std::unique_ptr<SettingsWindow> window;
     KeyboardShortcutsPage* page = nullptr;
 
-    Scene()
+    // ownNotices false: the window's own cards answer its questions and notices.
+    explicit Scene(bool ownNotices = true)
     {
         panel.scene = this;
         SettingsWindowServices services;
@@ -61,8 +67,10 @@ struct Scene {
         services.worker = &worker;
         services.shortcuts = &shortcuts;
         services.filePanel = &panel;
-        services.confirm = [this](const QString&, const QString&, const QString&) { return confirmAnswer; };
-        services.inform = [this](const QString& message, const QString&) { informed.push_back(message); };
+        if (ownNotices) {
+            services.confirm = [this](const QString&, const QString&, const QString&) { return confirmAnswer; };
+            services.inform = [this](const QString& message, const QString&) { informed.push_back(message); };
+        }
         window = std::make_unique<SettingsWindow>(services);
         window->present();
         QApplication::setActiveWindow(window.get());
@@ -363,4 +371,56 @@ TEST(ShortcutsPageTest, EveryRowFitsThePage)
                 const int right = part->mapTo(s.window.get(), QPoint(part->width(), 0)).x();
                 EXPECT_LE(right, shown.right() + 1) << rawValue(command);
             }
+}
+
+namespace {
+
+// Every notice or question on screen while `during` runs, answered by a
+// Return as a person would: the window's cards, and any system box.
+struct NoticeWatch {
+    std::set<QObject*> cards;
+    int systemBoxes = 0;
+    QStringList texts;
+    QTimer timer;
+
+    explicit NoticeWatch(QWidget* window)
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this, window] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    ++systemBoxes;
+                    texts << box->text();
+                    QTest::keyClick(box, Qt::Key_Return);
+                    return;
+                }
+            for (FernoDialog* card : window->findChildren<FernoDialog*>())
+                if (card->isVisible() && !card->isAnswered() && cards.insert(card).second) {
+                    for (QLabel* label : card->findChildren<QLabel*>()) texts << label->text();
+                    QWidget* focus = QApplication::focusWidget();
+                    QTest::keyClick(focus ? focus : card, Qt::Key_Return);
+                    return;
+                }
+        });
+        timer.start();
+    }
+};
+
+} // namespace
+
+TEST(ShortcutsPageTest, TheSavedNoticeIsTheWindowsOwnCardShownOnce)
+{
+    Scene s(false);
+    s.page->chip(s.named("pencil"))->click();
+    QTest::keyClick(s.window.get(), Qt::Key_E);
+    s.scheduler.runPending();
+    NoticeWatch watch(s.window.get());
+    s.page->saveButton()->click();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(watch.systemBoxes, 0);
+    EXPECT_EQ(watch.cards.size(), 1u) << watch.texts.join(" | ").toStdString();
+    EXPECT_TRUE(watch.texts.contains(QStringLiteral("Shortcuts saved."))) << watch.texts.join(" | ").toStdString();
+    EXPECT_EQ(s.shortcuts.binding(s.named("pencil")), KeyCombo("e", 0));
+    EXPECT_TRUE(s.window->isVisible()) << "the Return answered the card only";
+    for (FernoDialog* card : s.window->findChildren<FernoDialog*>()) EXPECT_FALSE(card->isVisible());
 }

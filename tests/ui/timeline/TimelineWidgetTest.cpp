@@ -247,6 +247,35 @@ TEST(TimelineWidget, PaintsOnlyTheVisibleColumnsAfterScrollingFarRight)
     EXPECT_TRUE(f.art().selectedTraceCoordinates.empty()) << "the middle button selects nothing";
 }
 
+// A frame made or chosen out of view is scrolled into view, by as little
+// as shows it whole; a scroll of the user's own stays until the next change.
+TEST(TimelineWidget, FollowsTheActiveFrameIntoView)
+{
+    WidgetFixture f(12, 2, 10, 5, false);
+    QScrollBar* bar = f.widget->horizontalScrollBar();
+    for (int i = 0; i < 20; ++i) f.timeline().duplicateFrame(f.art().activeFrameIndex);
+    f.env.documents.scheduler.runPending();
+    ASSERT_EQ(f.art().activeFrameIndex, 20);
+    EXPECT_EQ(bar->value(), 21 * 32 - 10 * 32) << "the new frame ends at the right edge";
+    bar->setValue(0); // the user looks at the start; nothing pulls it back
+    f.grab();
+    EXPECT_EQ(bar->value(), 0);
+    // Choosing a frame before the window shows it at the left edge.
+    bar->setValue(bar->maximum());
+    CommandFrame frame(*f.session);
+    Artwork art = frame.artwork();
+    art.activeFrameIndex = 3;
+    frame.writeWorkingState(std::move(art));
+    f.env.documents.scheduler.runPending();
+    EXPECT_EQ(bar->value(), 3 * 32);
+    // A frame in view scrolls nothing.
+    art = frame.artwork();
+    art.activeFrameIndex = 7;
+    frame.writeWorkingState(std::move(art));
+    f.env.documents.scheduler.runPending();
+    EXPECT_EQ(bar->value(), 3 * 32);
+}
+
 TEST(TimelineWidget, RowControlsAndClicks)
 {
     WidgetFixture f(4, 3);

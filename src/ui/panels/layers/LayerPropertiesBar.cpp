@@ -269,6 +269,15 @@ void LayerPropertiesBar::refresh()
     const std::optional<LayerBarValues> values = controller_.barValues();
     setVisible(values.has_value());
     if (!values) return;
+    // The compositor never applies a group's own blend mode or opacity, so
+    // the controls show the stored values without offering them.
+    const QString groupNote = values->isGroup
+        ? QStringLiteral("A group\u2019s own blend mode and opacity are not applied to its layers.")
+        : QString();
+    blend_->setEnabled(!values->isGroup);
+    opacity_->setEnabled(!values->isGroup);
+    blend_->setToolTip(groupNote);
+    opacity_->setToolTip(groupNote);
     blend_->setSelection(blendPosition(values->blendMode));
     opacity_->setOpacity(values->opacity);
     lock_->setLocked(values->isLocked);

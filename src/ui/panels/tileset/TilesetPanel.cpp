@@ -4,6 +4,7 @@
 
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
+#include "commands/SelectionCommands.h"
 #include "commands/TilesetCommands.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
@@ -634,6 +635,12 @@ std::vector<StyledMenuRow> TilesetPanel::tileMenu(std::int64_t index)
     actions.deleteTile = [this, id, allowed](std::int64_t i) {
         if (session_ && allowed) tilesetEdit::deleteTile(*session_, id, i);
     };
+    // The cells of the layer the panel shows, which a selection may cover
+    // whichever layer is active.
+    if (const ArtworkLayer* layer = activeTilemapLayer(*artwork(), session_->toolManager()))
+        actions.selectInstances = [this, layerId = layer->id](const std::set<std::int64_t>& tiles) {
+            if (session_) selection::selectTileInstances(*session_, layerId, tiles);
+        };
     actions.deselect = [this](std::int64_t i) { clickTile(i, false, true); };
     return contextMenu(state_, shown, index, actions);
 }

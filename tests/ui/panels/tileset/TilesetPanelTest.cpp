@@ -159,6 +159,63 @@ TEST(TilesetPanel, ZonesFromTheMenuNarrowTheGrid)
     ASSERT_TRUE(h.panel->zoneRow());
 }
 
+// "Select All Instances" selects on the canvas every cell of the shown
+// tilemap layer's cel that shows a targeted tile, whatever its flips.
+TEST(TilesetPanel, SelectAllInstancesSelectsTheCellsThatShowTheTile)
+{
+    TilesetHarness h;
+    {
+        Artwork art = h.art();
+        art.frames[0].traces[art.layers[1].id].tilemapGrid
+            = std::vector<std::uint32_t> {2, 1, 2, 3, 2 | tilemapCell::flipHorizontal, 0, 0, 4};
+        h.session->document().loadNewArtwork(std::move(art), std::nullopt);
+        h.env.documents.scheduler.advance(DocumentState::loadGracePeriod);
+        h.settle();
+    }
+    const auto run = [&](std::int64_t tile) {
+        const auto menu = h.panel->tileMenu(tile);
+        const auto row = std::find_if(
+            menu.begin(), menu.end(), [](const StyledMenuRow& r) { return r.title == "Select All Instances"; });
+        ASSERT_NE(row, menu.end());
+        EXPECT_FALSE(row->disabled);
+        ASSERT_TRUE(row->action);
+        row->action();
+    };
+    // The 4 x 4 cells of a 16 x 8 canvas: which pixels end up selected.
+    const auto selectedCells = [&] {
+        std::vector<int> cells;
+        const auto& selection = h.art().selection;
+        if (!selection) return cells;
+        for (int cell = 0; cell < 8; ++cell) {
+            const int x = (cell % 4) * 4, y = (cell / 4) * 4;
+            int inside = 0;
+            for (int py = y; py < y + 4; ++py)
+                for (int px = x; px < x + 4; ++px) inside += selection->contains(px, py) ? 1 : 0;
+            EXPECT_TRUE(inside == 0 || inside == 16) << "cell " << cell << " is selected whole or not at all";
+            if (inside == 16) cells.push_back(cell);
+        }
+        return cells;
+    };
+
+    const std::size_t steps = h.session->history().entries().size();
+    run(2);
+    EXPECT_EQ(selectedCells(), (std::vector<int> {0, 2, 4}));
+    ASSERT_EQ(h.session->history().entries().size(), steps + 1);
+    EXPECT_EQ(h.session->history().entries().back().actionName, "Select All Instances");
+    // A tile of the multi-selection targets the whole selection.
+    h.panel->gridState().selected = {3, 4};
+    run(4);
+    EXPECT_EQ(selectedCells(), (std::vector<int> {3, 7}));
+    h.session->history().undo();
+    EXPECT_EQ(selectedCells(), (std::vector<int> {0, 2, 4}));
+    // A tile no cell shows keeps the selection and records nothing.
+    h.panel->gridState().selected.clear();
+    const std::size_t before = h.session->history().entries().size();
+    run(5);
+    EXPECT_EQ(selectedCells(), (std::vector<int> {0, 2, 4}));
+    EXPECT_EQ(h.session->history().entries().size(), before);
+}
+
 // The stamp buttons act on the stamp as it is drawn, and light by what it
 // shows: after a turn, "mirror horizontally" still mirrors left to right.
 TEST(TilesetPanel, TheStampButtonsMirrorAndLightTheStampAsDrawn)
