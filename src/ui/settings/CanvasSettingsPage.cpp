@@ -203,7 +203,13 @@ QWidget* buildCanvasEditorPage(SettingsPageContext& context)
     column->addWidget(new SettingsRow(QStringLiteral("Crosshair Type:"),
         enumDropdown(
             context, &AppSettings::crosshairType, &AppSettings::setCrosshairType, QStringLiteral("Outline on Sprite"))));
-    toggle("Snap Cursor to Grid", &AppSettings::snapCursorToGrid, &AppSettings::setSnapCursorToGrid);
+    // Nothing snaps the cursor to the grid yet: the stored value is kept, the box is not offered.
+    auto* snapCursor = boundToggle(context, QStringLiteral("Snap Cursor to Grid (coming soon)"),
+        &AppSettings::snapCursorToGrid, &AppSettings::setSnapCursorToGrid);
+    snapCursor->setObjectName(QStringLiteral("snapCursorToGrid"));
+    snapCursor->setEnabled(false);
+    snapCursor->setToolTip(QStringLiteral("Not available yet"));
+    column->addWidget(settingsSpaced(snapCursor));
     toggle("Show Tool Instructions", &AppSettings::showToolInstructions, &AppSettings::setShowToolInstructions);
     toggle("Show Panel Instructions", &AppSettings::showPanelInstructions, &AppSettings::setShowPanelInstructions);
     toggle("Show File Paths in Recent Work", &AppSettings::showRecentFilePath, &AppSettings::setShowRecentFilePath);

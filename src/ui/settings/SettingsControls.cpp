@@ -90,7 +90,7 @@ void SettingsCheckBox::paintEvent(QPaintEvent*)
     paintBevelStroke(painter, this, box, radius, on);
     if (on) paintTintedIcon(painter, "checkmark", box.adjusted(2.5, 2.5, -2.5, -2.5), kitColor(this, theme.onAccent));
     painter.setFont(kitFont(theme.labelFont));
-    painter.setPen(kitColor(this, theme.primaryText));
+    painter.setPen(kitColor(this, isEnabled() ? theme.primaryText : theme.secondaryText));
     painter.drawText(QRectF(box.right() + 8, 0, width() - box.right() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,
         text());
 }

@@ -228,6 +228,12 @@ TEST(SettingsPagesTest, CanvasPageWritesOnlyWhatIsEdited)
     EXPECT_EQ(p.settings.canvasBorderCustomColorHex(), "00ff00ff");
     EXPECT_EQ(p.find<SettingsColorButton>("checkerLight")->color(), (PixelColor {0xD0, 0xD0, 0xD0, 255}));
 
+    // A setting nothing reads yet is marked and not offered; its stored value stays.
+    auto* snapCursor = p.find<SettingsCheckBox>("snapCursorToGrid");
+    EXPECT_FALSE(snapCursor->isEnabled());
+    EXPECT_EQ(snapCursor->text(), "Snap Cursor to Grid (coming soon)");
+    EXPECT_FALSE(snapCursor->toolTip().isEmpty());
+
     EXPECT_FALSE(p.find<QWidget>("overlayColorRow")->isVisibleTo(p.window.get()));
     p.choose(p.find<StyledDropdown>("displayStyle"), 1);
     EXPECT_EQ(p.stored("selectionDisplayStyle"), "Color Overlay");
