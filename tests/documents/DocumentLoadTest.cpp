@@ -50,6 +50,25 @@ Bytes animatedPng()
     return writer.finish();
 }
 
+// A file of `frames` frames of 48 MiB in all opens whole; cancelled as soon
+// as its bytes are read, it opens nothing and takes a fraction of the memory.
+void expectACancelAfterTheReadStopsTheDecoding(const fs::path& path, std::size_t frames)
+{
+    const auto openCancellingAfterTheRead = [&](bool cancel) {
+        bool read = false;
+        OpeningProgress progress;
+        progress.fraction = [&](double f) { read = read || f >= 0.5; };
+        progress.cancelled = [&] { return cancel && read; };
+        return readFileForOpening(path, {}, progress);
+    };
+    EXPECT_EQ(openCancellingAfterTheRead(false).artwork.frames.size(), frames);
+    EXPECT_THROW(openCancellingAfterTheRead(true), OpeningCancelled);
+    const std::uint64_t whole = peakMemoryOf([&] { openCancellingAfterTheRead(false); });
+    const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
+    EXPECT_GT(whole, std::uint64_t(48) << 20);
+    EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+}
+
 } // namespace
 
 TEST(DocumentLoad, ChoosesTheRouteByTheLowerCasedExtension)
@@ -410,19 +429,7 @@ TEST(DocumentLoad, ACancelWhileTheFileIsDecodedStopsTheDecoding)
     writeBytes(path, artworkFileFormat::encode(artwork));
     ASSERT_LT(fs::file_size(path), std::uintmax_t(1) << 20);
 
-    const auto openCancellingAfterTheRead = [&](bool cancel) {
-        bool read = false;
-        OpeningProgress progress;
-        progress.fraction = [&](double f) { read = read || f >= 0.5; };
-        progress.cancelled = [&] { return cancel && read; };
-        return readFileForOpening(path, {}, progress);
-    };
-    EXPECT_EQ(openCancellingAfterTheRead(false).artwork.frames.size(), 48u);
-    EXPECT_THROW(openCancellingAfterTheRead(true), OpeningCancelled);
-    const std::uint64_t whole = peakMemoryOf([&] { openCancellingAfterTheRead(false); });
-    const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
-    EXPECT_GT(whole, std::uint64_t(48) << 20);
-    EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+    expectACancelAfterTheReadStopsTheDecoding(path, 48);
 }
 
 namespace {
@@ -564,19 +571,7 @@ TEST(DocumentLoad, ACancelWhileAnAnimationsFramesDecodeStopsThem)
     writeBytes(path, writer.finish());
     ASSERT_LT(fs::file_size(path), std::uintmax_t(1) << 20);
 
-    const auto openCancellingAfterTheRead = [&](bool cancel) {
-        bool read = false;
-        OpeningProgress progress;
-        progress.fraction = [&](double f) { read = read || f >= 0.5; };
-        progress.cancelled = [&] { return cancel && read; };
-        return readFileForOpening(path, {}, progress);
-    };
-    EXPECT_EQ(openCancellingAfterTheRead(false).artwork.frames.size(), 48u);
-    EXPECT_THROW(openCancellingAfterTheRead(true), OpeningCancelled);
-    const std::uint64_t whole = peakMemoryOf([&] { openCancellingAfterTheRead(false); });
-    const std::uint64_t cancelled = peakMemoryOf([&] { openCancellingAfterTheRead(true); });
-    EXPECT_GT(whole, std::uint64_t(48) << 20);
-    EXPECT_LT(cancelled, whole / 3) << "the whole open took " << whole;
+    expectACancelAfterTheReadStopsTheDecoding(path, 48);
 }
 
 // Memory that runs out while a file is read and made into a document (a
