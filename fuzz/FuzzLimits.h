@@ -8,11 +8,21 @@
 //   -rss_limit_mb=3072 -malloc_limit_mb=2048
 // (the replay tests set the sanitizer's max_allocation_size_mb to the same).
 
+#include "formats/ArtworkFileFormat.h"
+
 #include <cstdint>
 
 namespace ferno::fuzz {
 
 inline constexpr std::uint64_t machineMemoryBytes = std::uint64_t(2) << 30;
 inline constexpr std::uint64_t pixelMemoryBudget = machineMemoryBytes / 2;
+
+// The program's own artwork limits, on this machine.
+inline artworkFileFormat::Limits artworkLimits()
+{
+    artworkFileFormat::Limits limits;
+    limits.maxPixelMemoryBytes = pixelMemoryBudget;
+    return limits;
+}
 
 } // namespace ferno::fuzz

@@ -22,12 +22,7 @@ void check(bool condition)
     if (!condition) std::abort();
 }
 
-// The program's own limits, on the fuzzers' machine.
-const artworkFileFormat::Limits limits = [] {
-    artworkFileFormat::Limits l;
-    l.maxPixelMemoryBytes = fuzz::pixelMemoryBudget;
-    return l;
-}();
+const artworkFileFormat::Limits limits = fuzz::artworkLimits();
 
 // Pixels of every picture the artwork holds. Above a few million the keyed
 // round trip below (whole pictures as Base64 text, under the sanitizers)

@@ -22,11 +22,7 @@ void check(bool condition)
     if (!condition) std::abort();
 }
 
-const artworkFileFormat::Limits limits = [] {
-    artworkFileFormat::Limits l;
-    l.maxPixelMemoryBytes = fuzz::pixelMemoryBudget;
-    return l;
-}();
+const artworkFileFormat::Limits limits = fuzz::artworkLimits();
 
 // The input read a value at a time; zeros once it runs out.
 class Input {
