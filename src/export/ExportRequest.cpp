@@ -1,9 +1,9 @@
 #include "export/ExportRequest.h"
 
 #include "base/AtomicFile.h"
-#include "base/Uuid.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
+#include "export/MeasuredFile.h"
 #include "export/SpriteSheetMetadata.h"
 #include "export/VideoExport.h"
 #include "platform/image/ImageCodingError.h"
@@ -334,21 +334,10 @@ std::optional<std::uint64_t> exportedBytes(
     case ExportMode::currentFrame:
     case ExportMode::animation: {
         if (request.mode == ExportMode::animation && request.format == ExportFormat::mp4) {
-            // The encoder writes only to a file: a temporary one, measured.
-            const std::filesystem::path file = std::filesystem::temp_directory_path()
-                / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + ".mp4");
-            struct Removed {
-                std::filesystem::path path;
-                ~Removed()
-                {
-                    std::error_code ignored;
-                    std::filesystem::remove(path, ignored);
-                }
-            } removed {file};
-            if (!encodeMP4(artwork, videoOptionsOf(request), file, control)) return std::nullopt;
-            std::error_code error;
-            const auto size = std::filesystem::file_size(file, error);
-            return error ? std::nullopt : std::optional<std::uint64_t>(size);
+            // The encoder writes only to a file.
+            return bytesWrittenThrough("mp4", [&](const std::filesystem::path& file) {
+                return encodeMP4(artwork, videoOptionsOf(request), file, control);
+            });
         }
         const auto bytes = encodeSingleFile(artwork, frameIndex, request, control);
         if (!bytes || control.cancelled()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
 #include "export/GifAnimationEncoder.h"
+#include "export/MeasuredFile.h"
 #include "export/TimelapseRecorder.h"
 #include "platform/image/GifEncoder.h"
 #include "platform/image/ImageCodingError.h"
@@ -285,14 +286,8 @@ std::optional<std::uint64_t> encodedBytes(
         return total;
     }
     case TimelapseFormat::video: {
-        const std::filesystem::path file = std::filesystem::temp_directory_path()
-            / ("Ferno-Estimate-" + Uuid::random().toString().substr(0, 8) + "."
-                + timelapseVideoContainer(settings.codec));
-        const TemporaryFile written {file};
-        if (!exportTimelapseVideo(source, file, settings)) return std::nullopt;
-        std::error_code error;
-        const auto size = std::filesystem::file_size(file, error);
-        return error ? std::nullopt : std::optional<std::uint64_t>(size);
+        return bytesWrittenThrough(timelapseVideoContainer(settings.codec),
+            [&](const std::filesystem::path& file) { return exportTimelapseVideo(source, file, settings); });
     }
     }
     return std::nullopt;
