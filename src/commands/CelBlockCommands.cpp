@@ -4,11 +4,14 @@
 #include "documents/DocumentNotifications.h"
 #include "editor/CommandFrame.h"
 #include "editor/EditorSession.h"
+#include "model/CelLinks.h"
 #include "model/DocumentLimits.h"
 
 #include <algorithm>
 #include <climits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -105,6 +108,16 @@ bool clearCells(EditorSession& session, const std::vector<TraceCoordinate>& cell
     Artwork after = before;
     Refusals refusals;
     std::set<TraceCoordinate> touched;
+    // The copies made from a cleared cel keep sharing their picture, tied
+    // to a cel that stays.
+    std::map<int, std::set<std::size_t>> leaving;
+    for (const TraceCoordinate& cell : cells)
+        if (isCellInRange(before, cell.layerIndex, cell.frameIndex) && refusals.allows(before, cell.layerIndex, false)
+            && celAt(before, cell.layerIndex, cell.frameIndex))
+            leaving[cell.layerIndex].insert(std::size_t(cell.frameIndex));
+    for (const auto& [layerIndex, frames] : leaving)
+        for (const std::size_t f : releaseSharedCopies(after, after.layers[std::size_t(layerIndex)].id, frames))
+            touched.insert({layerIndex, int(f)});
     for (const TraceCoordinate& cell : cells) {
         if (!isCellInRange(before, cell.layerIndex, cell.frameIndex)) continue;
         if (!refusals.allows(before, cell.layerIndex, false)) continue;

@@ -1,6 +1,7 @@
 #include "commands/FrameCommands.h"
 
 #include "commands/FrameNumbering.h"
+#include "model/CelLinks.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
@@ -28,6 +29,57 @@ int indexOfFrame(const Artwork& artwork, const Uuid& id)
 bool namesFrame(const Artwork& artwork, int index)
 {
     return index >= 0 && std::size_t(index) < artwork.frames.size();
+}
+
+// The tie of a shared copy that stays while the cels it was made from go:
+// found again by frame, layer and cel id, so undo and redo write it alone.
+struct CopyTie {
+    Uuid frameId;
+    Uuid layerId;
+    Uuid celId;
+    bool sharedBefore = false;
+    std::optional<Uuid> sourceBefore;
+    bool sharedAfter = false;
+    std::optional<Uuid> sourceAfter;
+};
+
+// Ties the copies of the leaving frames' cels that stay to a cel that
+// stays (see releaseSharedCopies), returning each tie it changed.
+std::vector<CopyTie> releaseCopiesOfFrames(Artwork& artwork, const std::set<int>& frameIndices)
+{
+    const std::set<std::size_t> leaving(frameIndices.begin(), frameIndices.end());
+    std::vector<CopyTie> ties;
+    for (const ArtworkLayer& layer : artwork.layers) {
+        if (layer.isGroup) continue;
+        std::vector<CopyTie> before;
+        for (const Frame& frame : artwork.frames)
+            if (const Trace* cel = frame.trace(layer.id))
+                before.push_back({frame.id, layer.id, cel->id, cel->isShared, cel->sharedSourceID, false, {}});
+        for (const std::size_t f : releaseSharedCopies(artwork, layer.id, leaving)) {
+            const Frame& frame = artwork.frames[f];
+            const Trace* cel = frame.trace(layer.id);
+            if (!cel) continue;
+            for (CopyTie tie : before)
+                if (tie.frameId == frame.id && tie.celId == cel->id) {
+                    tie.sharedAfter = cel->isShared;
+                    tie.sourceAfter = cel->sharedSourceID;
+                    ties.push_back(std::move(tie));
+                }
+        }
+    }
+    return ties;
+}
+
+void applyCopyTies(Artwork& artwork, const std::vector<CopyTie>& ties, bool after)
+{
+    for (const CopyTie& tie : ties) {
+        const int index = indexOfFrame(artwork, tie.frameId);
+        if (index < 0) continue;
+        Trace* cel = artwork.frames[std::size_t(index)].trace(tie.layerId);
+        if (!cel || cel->id != tie.celId) continue;
+        cel->isShared = after ? tie.sharedAfter : tie.sharedBefore;
+        cel->sharedSourceID = after ? tie.sourceAfter : tie.sourceBefore;
+    }
 }
 
 // The numbers that follow the frames, as a step puts them back: label and
@@ -235,6 +287,7 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices, con
         std::optional<Uuid> activeAfter;
         FrameNumbers numbersBefore;
         FrameNumbers numbersAfter;
+        std::vector<CopyTie> ties;
     };
     auto kept = std::make_shared<Deleted>();
     kept->activeBefore = activeFrameID(artwork);
@@ -249,6 +302,7 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices, con
     const auto below = std::distance(frameIndices.begin(), frameIndices.lower_bound(nextActive));
     nextActive = std::clamp(int(nextActive - below), 0, int(artwork.frames.size() - frameIndices.size()) - 1);
 
+    kept->ties = releaseCopiesOfFrames(artwork, frameIndices);
     for (auto it = frameIndices.rbegin(); it != frameIndices.rend(); ++it) artwork.deleteFrame(*it);
     renumberForDelete(artwork, frameIndices);
     artwork.activeFrameIndex = nextActive;
@@ -267,6 +321,7 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices, con
                 }
                 for (const auto& [index, deleted] : kept->frames)
                     art.frames.insert(art.frames.begin() + index, deleted);
+                applyCopyTies(art, kept->ties, false);
                 kept->numbersBefore.applyTo(art);
                 activate(art, kept->activeBefore);
                 return true;
@@ -281,6 +336,7 @@ bool deleteFrames(EditorSession& session, const std::set<int>& frameIndices, con
                     indices.insert(now);
                 }
                 if (indices.size() >= art.frames.size()) return false;
+                applyCopyTies(art, kept->ties, true);
                 for (auto it = indices.rbegin(); it != indices.rend(); ++it) art.deleteFrame(*it);
                 kept->numbersAfter.applyTo(art);
                 activate(art, kept->activeAfter);

@@ -7,6 +7,7 @@
 
 #include "../editor/DocumentCanvasHost.h"
 
+#include "commands/CelBlockCommands.h"
 #include "commands/FrameCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "commands/TraceCellCommands.h"
@@ -352,6 +353,60 @@ TEST(LinkedCelStrokes, ANewCelOfALinkedLayerNeverJoinsACelMadeSeparate)
     const Pictures undone = picturesOf(g.art());
     for (int fr = 0; fr < 3; ++fr) EXPECT_EQ(undone[std::size_t(fr)], start[std::size_t(fr)]) << "frame " << fr + 1;
     EXPECT_EQ(pixelIn(g.art(), 3, 4, 4), PixelColor {});
+}
+
+// The frame or cel the copies of a linked layer were made from goes (Delete
+// Frame, Clear Cells): the copies left still share one picture, are shown
+// linked, tie to a cel that is there, and undo gives every tie back.
+TEST(LinkedCelStrokes, TheCopiesOfADeletedOrClearedSourceStayLinkedToACelThatIsThere)
+{
+    const auto expectTiesResolve = [](const Artwork& art, const std::string& when) {
+        std::set<Uuid> ids;
+        for (const Frame& frame : art.frames)
+            if (const Trace* cel = frame.trace(art.layers[0].id)) ids.insert(cel->id);
+        for (std::size_t fr = 0; fr < art.frames.size(); ++fr)
+            if (const Trace* cel = art.frames[fr].trace(art.layers[0].id); cel && cel->isShared)
+                EXPECT_TRUE(cel->sharedSourceID && ids.count(*cel->sharedSourceID))
+                    << when << ": frame " << fr + 1 << " is a copy of a cel that is gone";
+    };
+
+    // Delete Frame on the source of three copies.
+    LinkedStrokes d(4);
+    d.linkRow();
+    d.f.timeline->deleteFrames({0});
+    d.recorded();
+    ASSERT_EQ(d.art().frames.size(), 3u);
+    expectTiesResolve(d.art(), "after Delete Frame");
+    d.click(1);
+    d.dot(4, 4);
+    for (int fr = 0; fr < 3; ++fr) EXPECT_EQ(pixelIn(d.art(), fr, 4, 4), kInk) << "frame " << fr + 1;
+    d.expectSaveKeepsTheLinks("deleted-source.frn");
+    d.expectUndoWalksBack();
+    expectTiesResolve(d.art(), "after the redos");
+    d.f.history().undo();
+    d.f.history().undo();
+    ASSERT_EQ(d.art().frames.size(), 4u);
+    d.click(0);
+    d.dot(2, 6);
+    for (int fr = 0; fr < 4; ++fr) EXPECT_EQ(pixelIn(d.art(), fr, 2, 6), kInk) << "undone: frame " << fr + 1;
+
+    // Clear Cells on the source.
+    LinkedStrokes c(3);
+    c.linkRow();
+    c.click(0);
+    c.dot(3, 3);
+    ASSERT_TRUE(clearCells(*c.f.session, {TraceCoordinate {0, 0}}));
+    c.recorded();
+    expectTiesResolve(c.art(), "after Clear Cells");
+    EXPECT_EQ(pixelIn(c.art(), 0, 3, 3), PixelColor {});
+    EXPECT_EQ(pixelIn(c.art(), 1, 3, 3), kInk) << "the copies keep their picture";
+    c.click(2);
+    c.dot(5, 1);
+    EXPECT_EQ(pixelIn(c.art(), 1, 5, 1), kInk) << "the copies still share";
+    EXPECT_EQ(pixelIn(c.art(), 0, 5, 1), PixelColor {}) << "the cleared cel is its own";
+    c.expectSaveKeepsTheLinks("cleared-source.frn");
+    c.expectUndoWalksBack();
+    expectTiesResolve(c.art(), "after the redos");
 }
 
 } // namespace
