@@ -200,7 +200,7 @@ void Artwork::deleteLayer(int layerIndex)
 namespace {
 
 // The fields every kind of layer copy takes from its source; the rest keep
-// their plain defaults (no tileset, mask, text or colour tag).
+// their plain defaults (no mask, text or colour tag).
 ArtworkLayer copiedLayerBase(const ArtworkLayer& source)
 {
     ArtworkLayer copy;
@@ -216,6 +216,14 @@ ArtworkLayer copiedLayerBase(const ArtworkLayer& source)
     copy.isExpanded = source.isExpanded;
     copy.effects = source.effects;
     copy.isEffectsExpanded = source.isEffectsExpanded;
+    // A tilemap cel's picture is its grid: the copy draws the same tiles
+    // only as a tilemap layer of the same tileset.
+    copy.isTilemap = source.isTilemap;
+    copy.tilesetID = source.tilesetID;
+    copy.tileWidth = source.tileWidth;
+    copy.tileHeight = source.tileHeight;
+    copy.gridWidth = source.gridWidth;
+    copy.gridHeight = source.gridHeight;
     return copy;
 }
 

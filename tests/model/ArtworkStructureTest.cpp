@@ -378,16 +378,16 @@ TEST(ArtworkLayerDuplication, SingleLayerCopyWithCelsInEveryFrame)
     EXPECT_EQ(a.duplicateLayer(9), std::nullopt);
 }
 
-TEST(ArtworkLayerDuplication, TilemapLayerCopyIsPlainButItsCelsKeepTheGrid)
+TEST(ArtworkLayerDuplication, TilemapLayerCopyIsATilemapLayerAndItsCelsKeepTheGrid)
 {
     Artwork a = Artwork::make(32, 32);
     a.addTilemapLayer(std::nullopt, 8, 8);
     const auto index = a.duplicateLayer(1);
     ASSERT_EQ(index, 2);
     const ArtworkLayer& copy = a.layers[2];
-    EXPECT_FALSE(copy.isTilemap);
-    EXPECT_FALSE(copy.tilesetID.has_value());
-    EXPECT_FALSE(copy.gridWidth.has_value());
+    EXPECT_TRUE(copy.isTilemap);
+    EXPECT_EQ(copy.tilesetID, a.layers[1].tilesetID);
+    EXPECT_EQ(copy.gridWidth, a.layers[1].gridWidth);
     const Trace* cel = a.frames[0].trace(copy.id);
     ASSERT_NE(cel, nullptr);
     EXPECT_EQ(cel->tilemapGridWidth, 4);

@@ -4,6 +4,7 @@
 
 #include "TimelineTestSupport.h"
 
+#include "commands/LayerCommands.h"
 #include "commands/TilemapCommands.h"
 #include "commands/TimelineToolbarCommands.h"
 #include "documents/DialogState.h"
@@ -97,6 +98,30 @@ TEST(TilemapCelCopies, TheCopyShowsWhatItsSourceShows)
         f.history().redo();
         EXPECT_EQ(flattenFrame(c.copy, f.art()), source);
     }
+}
+
+// Duplicate Layer of a tilemap layer is a tilemap layer of the same tiles:
+// with the source hidden, every frame shows what it showed.
+TEST(TilemapCelCopies, ADuplicatedTilemapLayerIsATilemapLayerOfTheSameTiles)
+{
+    TimelineFixture f(2, 1, 1);
+    convertToTilemap(f);
+    const std::vector<std::uint8_t> frame0 = flattenFrame(0, f.art());
+    const std::vector<std::uint8_t> frame1 = flattenFrame(1, f.art());
+    ASSERT_TRUE(duplicateLayerAt(*f.session, 0));
+    ASSERT_EQ(f.art().layers.size(), 2u);
+    const ArtworkLayer& source = f.art().layers[0];
+    const ArtworkLayer& copy = f.art().layers[1];
+    EXPECT_NE(copy.id, source.id);
+    EXPECT_TRUE(copy.isTilemap);
+    EXPECT_EQ(copy.tilesetID, source.tilesetID);
+    EXPECT_EQ(copy.tileWidth, source.tileWidth);
+    EXPECT_EQ(copy.tileHeight, source.tileHeight);
+    EXPECT_EQ(copy.gridWidth, source.gridWidth);
+    EXPECT_EQ(copy.gridHeight, source.gridHeight);
+    f.edit([](Artwork& a) { a.layers[0].isVisible = false; });
+    EXPECT_EQ(flattenFrame(0, f.art()), frame0);
+    EXPECT_EQ(flattenFrame(1, f.art()), frame1);
 }
 
 } // namespace
