@@ -49,8 +49,9 @@ int run(const tool::Args& args)
         const Artwork& artwork = document.artwork;
         const int index = frame.value_or(artwork.activeFrameIndex);
         if (index < 0 || std::size_t(index) >= artwork.frames.size())
-            return tool::fail("render: " + files[0] + " has no frame " + std::to_string(index) + " (it has "
-                + std::to_string(artwork.frames.size()) + ")");
+            return tool::fail("render: " + files[0] + " has no frame " + std::to_string(index)
+                + ": frames count from 0, and its " + std::to_string(artwork.frames.size()) + " frames are 0 to "
+                + std::to_string(artwork.frames.size() - 1));
         if (artwork.width < 1 || artwork.height < 1) return tool::fail("render: " + files[0] + " has no pixels");
         loadProgramFonts();
         CompositeOptions options;
@@ -68,6 +69,6 @@ int run(const tool::Args& args)
 }
 
 tool::Registration reg {"render",
-    "render FILE.frn OUT.png [--frame N] [--canvas]   write a frame as previews and exports show it", run};
+    "render FILE.frn OUT.png [--frame N] [--canvas]   write a frame (counted from 0) as previews and exports show it", run};
 
 } // namespace
