@@ -74,7 +74,7 @@ TEST(MovieSound, TheMovieHasTheMixTheTimelinePlays)
             {stepTrack([](AudioTrack& t) { t.startFrame = 1; }), stepTrack([](AudioTrack& t) { t.isMuted = true; }),
                 stepTrack([](AudioTrack& t) {
                     t.startFrame = 2;
-                    t.volume = 0.4f;
+                    t.volume = 0.2f; // in phase with the first: together they stay below full scale
                     t.pan = 1;
                 })}},
     };

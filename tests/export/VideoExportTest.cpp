@@ -326,9 +326,9 @@ struct SoundFixture {
 TEST(VideoExport, TheAudibleTracksAreMixedAndCutAtTheEnd)
 {
     SoundFixture f;
-    // A muted, a quiet and a loud track: both unmuted ones sound, summed.
+    // A muted loud track and two quiet ones: both unmuted ones sound, summed.
     f.art.audioTracks
-        = {track("A", f.folder / "a.wav", true), track("B", f.folder / "b.wav"), track("C", f.folder / "c.wav")};
+        = {track("A", f.folder / "a.wav", true), track("B", f.folder / "b.wav"), track("B2", f.folder / "b.wav")};
     EXPECT_EQ(audioTracksForMovie(f.art), (std::vector<std::size_t> {1, 2}));
     std::vector<std::string> notices;
     ASSERT_TRUE(encodeMP4(
@@ -342,11 +342,12 @@ TEST(VideoExport, TheAudibleTracksAreMixedAndCutAtTheEnd)
     // 650 ms is 28,665 samples; the encoder's last frame may round it up.
     EXPECT_GE(m.audioSamples, 28665 - 1024);
     EXPECT_LE(m.audioSamples, 28665 + 1024);
-    // B's 0.2 and C's 0.8 in phase: a tone of 1.0 (RMS 0.71).
-    EXPECT_NEAR(m.audioRms, 1.0 / std::sqrt(2.0), 0.04);
+    // The two 0.2 tones in phase: a tone of 0.4 (RMS 0.28), not A's loud one.
+    EXPECT_NEAR(m.audioRms, 0.4 / std::sqrt(2.0), 0.03);
     EXPECT_EQ(m.videoEndMs, 650);
 
     // A soloed track alone, as the timeline plays it.
+    f.art.audioTracks[2] = track("C", f.folder / "c.wav");
     f.art.audioTracks[2].isSolo = true;
     EXPECT_EQ(audioTracksForMovie(f.art), (std::vector<std::size_t> {2}));
     ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "solo.mp4"));
@@ -391,12 +392,11 @@ TEST(VideoExport, TheSoundStartsAtItsTracksStartFrame)
         EXPECT_NEAR(double(m.audioSamples), 1.2 * 44100, 1100);
         EXPECT_EQ(m.videoEndMs, 1200);
     }
-    // A start past the last frame: silence all through.
+    // A start past the last frame: the track never sounds, so the movie
+    // has no sound, as with every track muted.
     f.art.audioTracks[0].startFrame = 3;
     ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "never.mp4"));
-    const Movie never = readMovie(f.folder / "never.mp4");
-    EXPECT_EQ(never.firstLoudSample, -1);
-    EXPECT_NEAR(double(never.audioSamples), 1.2 * 44100, 1100);
+    EXPECT_FALSE(readMovie(f.folder / "never.mp4").hasAudio);
 }
 
 TEST(VideoExport, TracksWithoutAUsableFileGiveASilentMovie)
