@@ -184,9 +184,35 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
                     < entries_[static_cast<std::size_t>(victim)].priority)
                     victim = i;
         }
+        if (victim > 0) {
+            // A step cut out of the middle would leave undo reaching states
+            // the document never had (a later selection over an earlier
+            // picture): the step before it takes it over, so undoing that
+            // step takes back both. Nothing is lost, so nothing counts as pruned.
+            HistoryEntry& kept = entries_[static_cast<std::size_t>(victim - 1)];
+            HistoryEntry& folded = entries_[static_cast<std::size_t>(victim)];
+            Action undo = [later = std::move(folded.undoAction), earlier = std::move(kept.undoAction)] {
+                if (later) later();
+                if (earlier) earlier();
+            };
+            Action redo = [earlier = std::move(kept.redoAction), later = std::move(folded.redoAction)] {
+                if (earlier) earlier();
+                if (later) later();
+            };
+            kept.undoAction = std::move(undo);
+            kept.redoAction = std::move(redo);
+            // No one payload holds both changes: the pair is neither
+            // accounted nor saved with the document, and takes no merge.
+            kept.coalescingKey.reset();
+            const auto at = static_cast<std::size_t>(victim - 1);
+            if (at < serializablePayloads_.size() && serializablePayloads_[at]) {
+                if (diskStore_) diskStore_->removeEntry(victim - 1);
+                serializablePayloads_[at].reset();
+            }
+        }
         removeEntryAt(victim);
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
-        setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
+        if (victim == 0) setInt(Property::totalPrunedCount, totalPrunedCount_, totalPrunedCount_ + 1);
     }
 
     enforceMemoryBudget();
@@ -200,13 +226,10 @@ void HistoryManager::removeEntryAt(std::int64_t position)
     if (diskStore_) diskStore_->removeEntry(position);
     entries_.erase(entries_.begin() + position);
     setEntryCount();
-    // The pruned step's change stays in the document: past the oldest step,
-    // the steps on either side of it no longer meet.
     for (auto& p : changesWithoutStep_)
         if (p > position) --p;
     changesWithoutStep_.erase(
         std::unique(changesWithoutStep_.begin(), changesWithoutStep_.end()), changesWithoutStep_.end());
-    if (position > 0) noteChangeWithoutStep(position);
     if (position < static_cast<std::int64_t>(serializablePayloads_.size()))
         serializablePayloads_.erase(serializablePayloads_.begin() + position);
     if (diskStore_) {

@@ -21,7 +21,8 @@ struct Box {
 
 Box boxOf(const Selection& s)
 {
-    return {s.left(), s.top(), std::max<std::int64_t>(s.integerWidth(), 0), std::max<std::int64_t>(s.integerHeight(), 0)};
+    return {
+        s.left(), s.top(), std::max<std::int64_t>(s.integerWidth(), 0), std::max<std::int64_t>(s.integerHeight(), 0)};
 }
 
 // No mask is ever larger than the largest canvas: a selection dragged far
@@ -89,8 +90,7 @@ Selection trimmedSelection(const Rect& rect, std::vector<std::uint8_t> mask, Sel
         return {rect, type, std::move(mask)};
     }
     std::vector<std::uint8_t> cropped(std::size_t(tw * th));
-    for (std::int64_t r = 0; r < th; ++r)
-        std::copy_n(mask.data() + (minR + r) * w + minC, tw, cropped.data() + r * tw);
+    for (std::int64_t r = 0; r < th; ++r) std::copy_n(mask.data() + (minR + r) * w + minC, tw, cropped.data() + r * tw);
     const Rect bounds {{double(probe.left() + minC), double(probe.top() + minR)}, {double(tw), double(th)}};
     return {bounds, type, std::move(cropped)};
 }
@@ -163,7 +163,8 @@ Selection selectionFromPolygon(std::span<const Point> points, const std::optiona
 {
     if (points.size() < 2) return emptySelection(SelectionType::freeform);
     constexpr double limit = double(std::int64_t(1) << 30);
-    auto whole = [&](double v) { return std::int64_t(std::floor(std::clamp(std::isfinite(v) ? v : 0.0, -limit, limit))); };
+    auto whole
+        = [&](double v) { return std::int64_t(std::floor(std::clamp(std::isfinite(v) ? v : 0.0, -limit, limit))); };
     std::int64_t minX = whole(points[0].x), maxX = minX, minY = whole(points[0].y), maxY = minY;
     for (const Point& p : points) {
         minX = std::min(minX, whole(p.x));
@@ -186,7 +187,8 @@ Selection selectionFromPolygon(std::span<const Point> points, const std::optiona
         if (x >= minX && x <= maxX && y >= minY && y <= maxY) mask[std::size_t((y - minY) * W + (x - minX))] = 255;
     };
     if (points.size() == 2) {
-        auto trunc = [&](double v) { return std::int64_t(std::trunc(std::clamp(std::isfinite(v) ? v : 0.0, -limit, limit))); };
+        auto trunc
+            = [&](double v) { return std::int64_t(std::trunc(std::clamp(std::isfinite(v) ? v : 0.0, -limit, limit))); };
         std::int64_t x = trunc(points[0].x), y = trunc(points[0].y);
         const std::int64_t x1 = trunc(points[1].x), y1 = trunc(points[1].y);
         const std::int64_t dx = std::abs(x1 - x), dy = std::abs(y1 - y);
@@ -220,14 +222,20 @@ Selection selectionFromPolygon(std::span<const Point> points, const std::optiona
             }
             std::sort(crossings.begin(), crossings.end());
             std::uint8_t* row = mask.data() + (y - minY) * W;
+            // A pixel is inside when its centre is, across as down the rows:
+            // an outline through corner points takes the pixels it encloses,
+            // the same on its right edge as on its bottom one.
+            const auto firstCentreFrom = [&](double c) { return whole(std::ceil(c - 0.5)); };
             for (std::size_t k = 0; k + 1 < crossings.size(); k += 2) {
-                const std::int64_t from = std::max(whole(crossings[k]), minX);
-                const std::int64_t to = std::min(whole(crossings[k + 1]), maxX);
+                const std::int64_t from = std::max(firstCentreFrom(crossings[k]), minX);
+                const std::int64_t to = std::min(firstCentreFrom(crossings[k + 1]) - 1, maxX);
                 if (to >= from) std::fill(row + (from - minX), row + (to - minX) + 1, std::uint8_t(255));
             }
         }
     }
-    return {Rect {{double(minX), double(minY)}, {double(W), double(H)}}, SelectionType::freeform, std::move(mask)};
+    // Bounds of what is selected, so the size shown is the size taken.
+    return trimmedSelection(
+        Rect {{double(minX), double(minY)}, {double(W), double(H)}}, std::move(mask), SelectionType::freeform);
 }
 
 std::optional<Selection> selectionFromPixelSet(std::span<const IntPoint> pixels, SelectionType type)

@@ -30,10 +30,11 @@ std::optional<Selection> selectionIntersection(const Selection& a, const Selecti
 // trimmed, possibly all zeros); the parts outside the canvas are dropped.
 Selection selectionInvertedInCanvas(const Selection& selection, int canvasWidth, int canvasHeight);
 // The pixels whose centres a polygon of corner points covers, by scanlines
-// at row centres, each span from the floor of its left crossing to the floor
-// of its right one; two points draw a line; fewer give the empty selection.
-// Not trimmed. A clip limits the mask to that pixel area (tools pass the
-// canvas, so a far-off point cannot make a huge mask).
+// at row centres, each span taking the pixels whose centres lie from its
+// left crossing up to (not at) its right one; two points draw a line; fewer
+// give the empty selection. Trimmed to what it selects. A clip limits the
+// mask to that pixel area (tools pass the canvas, so a far-off point cannot
+// make a huge mask).
 Selection selectionFromPolygon(std::span<const Point> points, const std::optional<PixelRect>& clip = std::nullopt);
 // The pixels (duplicates allowed); no map when they fill their box; none
 // for no pixels.

@@ -22,6 +22,7 @@ namespace ferno::editortest {
 struct DocumentCanvasHost final : CanvasInputHost {
     DocumentState& state;
     std::vector<std::string> warnings;
+    double zoom = 1; // view points per canvas pixel; the canvas sits at the view's origin
     explicit DocumentCanvasHost(DocumentState& s)
         : state(s)
     {
@@ -29,7 +30,7 @@ struct DocumentCanvasHost final : CanvasInputHost {
     Rect canvasRect() const override
     {
         const Artwork& a = state.shownArtwork();
-        return {{0, 0}, {double(a.width), double(a.height)}};
+        return {{0, 0}, {zoom * a.width, zoom * a.height}};
     }
     bool hasDocument() const override { return true; }
     const Artwork& documentArtwork() const override { return state.shownArtwork(); }
@@ -64,22 +65,23 @@ struct DocumentCanvasHost final : CanvasInputHost {
 
 // A session's canvas as a person drives it: pointer events through the
 // canvas input to the session's current tool and its document, at zoom 1
-// (view points are canvas pixels).
+// (view points are canvas pixels) unless another is given.
 struct DocumentCanvas {
     DocumentCanvasHost host;
     ToolManagerToolSource source;
     CanvasInput input;
-    DocumentCanvas(EditorTestEnvironment& env, EditorSession& session)
+    DocumentCanvas(EditorTestEnvironment& env, EditorSession& session, double zoom = 1)
         : host(session.document())
         , source(session.toolManager())
-        , input(host, atZoomOne(session.canvasViewModel()), source,
+        , input(host, atZoom(session.canvasViewModel(), zoom), source,
               CanvasInput::Environment {&env.documents.scheduler, &env.center(), env.documents.settings.get()},
               session.id())
     {
+        host.zoom = zoom;
     }
-    static CanvasViewModel& atZoomOne(CanvasViewModel& model)
+    static CanvasViewModel& atZoom(CanvasViewModel& model, double zoom)
     {
-        model.zoomLevel = 1;
+        model.zoomLevel = zoom;
         return model;
     }
 };

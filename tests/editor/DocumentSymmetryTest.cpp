@@ -111,8 +111,8 @@ TEST(DocumentSymmetry, TheSymmetryChosenInTheWindowIsSavedAndComesBack)
     menu.choose("Vertical");
     EXPECT_TRUE(f.document().isDirty()) << "the file would differ";
     const SymmetryState chosen = f.tools().symmetryState();
-    const Point axis = symmetryAxesGeometry(chosen, 32, 8, f.host.canvasRect(), 1).axisPoint;
-    f.drag({{axis.x, 4}, {axis.x + 2, 4}, {axis.x + 4, 4}});
+    const Point handle = symmetryAxesGeometry(chosen, 32, 8, f.host.canvasRect(), 1).handleCentre;
+    f.drag({handle, {handle.x + 2, handle.y}, {handle.x + 4, handle.y}});
     const SymmetryState moved = f.tools().symmetryState();
     ASSERT_TRUE(moved.isActive());
     ASSERT_NE(moved.axisX, chosen.axisX) << "the axis moved";

@@ -8,7 +8,7 @@
 #include "export/ExportError.h"
 #include "export/ExportFixtures.h"
 #include "model/AudioTrackFile.h"
-#include "platform/media/AudioMuxInput.h"
+#include "platform/media/AudioFileCheck.h"
 
 #include "../timeline/AudioTestFiles.h"
 
@@ -19,6 +19,7 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -148,6 +149,7 @@ AudioTrack track(const std::string& name, const fs::path& file, bool muted = fal
     t.name = name;
     t.isMuted = muted;
     t.fileBookmark = makeAudioTrackBookmark(file.string());
+    t.durationInSeconds = 2; // the length of the fixture's files
     return t;
 }
 
@@ -321,14 +323,13 @@ struct SoundFixture {
     }
 };
 
-TEST(VideoExport, TheFirstUnmutedTrackIsHeardFromItsStartAndCutAtTheEnd)
+TEST(VideoExport, TheAudibleTracksAreMixedAndCutAtTheEnd)
 {
     SoundFixture f;
+    // A muted loud track and two quiet ones: both unmuted ones sound, summed.
     f.art.audioTracks
-        = {track("A", f.folder / "a.wav", true), track("B", f.folder / "b.wav"), track("C", f.folder / "c.wav")};
-    f.art.audioTracks[1].trimStart = 1.0; // trimming plays no part
-    f.art.audioTracks[2].isSolo = true; // nor does solo
-    EXPECT_EQ(audioTrackForMovie(f.art), 1u);
+        = {track("A", f.folder / "a.wav", true), track("B", f.folder / "b.wav"), track("B2", f.folder / "b.wav")};
+    EXPECT_EQ(audioTracksForMovie(f.art), (std::vector<std::size_t> {1, 2}));
     std::vector<std::string> notices;
     ASSERT_TRUE(encodeMP4(
         f.art, f.options, f.folder / "sound.mp4", {{}, {}, [&](const std::string& n) { notices.push_back(n); }}));
@@ -341,15 +342,23 @@ TEST(VideoExport, TheFirstUnmutedTrackIsHeardFromItsStartAndCutAtTheEnd)
     // 650 ms is 28,665 samples; the encoder's last frame may round it up.
     EXPECT_GE(m.audioSamples, 28665 - 1024);
     EXPECT_LE(m.audioSamples, 28665 + 1024);
-    // B's quiet tone (RMS 0.14), not A's or C's loud one (0.57).
-    EXPECT_NEAR(m.audioRms, 0.2 / std::sqrt(2.0), 0.03);
+    // The two 0.2 tones in phase: a tone of 0.4 (RMS 0.28), not A's loud one.
+    EXPECT_NEAR(m.audioRms, 0.4 / std::sqrt(2.0), 0.03);
     EXPECT_EQ(m.videoEndMs, 650);
 
+    // A soloed track alone, as the timeline plays it.
+    f.art.audioTracks[2] = track("C", f.folder / "c.wav");
+    f.art.audioTracks[2].isSolo = true;
+    EXPECT_EQ(audioTracksForMovie(f.art), (std::vector<std::size_t> {2}));
+    ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "solo.mp4"));
+    EXPECT_NEAR(readMovie(f.folder / "solo.mp4").audioRms, 0.8 / std::sqrt(2.0), 0.04);
+
     // A shorter file ends early; the rest of the movie is silent.
-    f.art.audioTracks[1] = track("B", f.folder / "b-short.wav");
+    f.art.audioTracks = {track("B", f.folder / "b-short.wav")};
+    f.art.audioTracks[0].durationInSeconds = 0.2;
     ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "short.mp4"));
     const Movie s = readMovie(f.folder / "short.mp4");
-    EXPECT_NEAR(double(s.audioSamples), 0.2 * 44100, 1100);
+    EXPECT_NEAR(double(s.firstLoudSample), 0, 2500);
     EXPECT_EQ(s.videoEndMs, 650);
 
     // Without includeAudio there is no sound track at all.
@@ -383,12 +392,11 @@ TEST(VideoExport, TheSoundStartsAtItsTracksStartFrame)
         EXPECT_NEAR(double(m.audioSamples), 1.2 * 44100, 1100);
         EXPECT_EQ(m.videoEndMs, 1200);
     }
-    // A start past the last frame: silence all through.
+    // A start past the last frame: the track never sounds, so the movie
+    // has no sound, as with every track muted.
     f.art.audioTracks[0].startFrame = 3;
     ASSERT_TRUE(encodeMP4(f.art, f.options, f.folder / "never.mp4"));
-    const Movie never = readMovie(f.folder / "never.mp4");
-    EXPECT_EQ(never.firstLoudSample, -1);
-    EXPECT_NEAR(double(never.audioSamples), 1.2 * 44100, 1100);
+    EXPECT_FALSE(readMovie(f.folder / "never.mp4").hasAudio);
 }
 
 TEST(VideoExport, TracksWithoutAUsableFileGiveASilentMovie)
@@ -396,12 +404,12 @@ TEST(VideoExport, TracksWithoutAUsableFileGiveASilentMovie)
     SoundFixture f;
     // All muted, or the only unmuted file gone: no sound track, no notice.
     f.art.audioTracks = {track("A", f.folder / "a.wav", true)};
-    EXPECT_FALSE(audioTrackForMovie(f.art));
+    EXPECT_TRUE(audioTracksForMovie(f.art).empty());
     f.art.audioTracks.push_back(track("Gone", f.folder / "gone.wav"));
-    EXPECT_FALSE(audioTrackForMovie(f.art));
-    // A file gone is passed over for the next unmuted one.
+    EXPECT_TRUE(audioTracksForMovie(f.art).empty());
+    // A file gone is passed over; the next unmuted one is mixed.
     f.art.audioTracks.push_back(track("B", f.folder / "b.wav"));
-    EXPECT_EQ(audioTrackForMovie(f.art), 2u);
+    EXPECT_EQ(audioTracksForMovie(f.art), std::vector<std::size_t> {2});
 
     // A file that is no sound: a silent movie, nothing told.
     std::ofstream(f.folder / "noise.wav") << "not a sound file at all";

@@ -156,7 +156,8 @@ TEST(HistoryManager, SwitchedOffCategoryChangesNothing)
 
 TEST(HistoryManager, PruningByPriorityOrByAge)
 {
-    // Limit 3; priorities 3, 2, 2 and a new 3.
+    // Limit 3; priorities 3, 2, 2 and a new 3. By priority the first 2 goes
+    // from the list, folded into the step before it; by age the oldest goes.
     for (bool byPriority : {true, false}) {
         SCOPED_TRACE(byPriority);
         Fixture f;
@@ -170,8 +171,44 @@ TEST(HistoryManager, PruningByPriorityOrByAge)
             byPriority ? (std::vector<std::string> {"p3", "p2b", "new"})
                        : (std::vector<std::string> {"p2a", "p2b", "new"}));
         EXPECT_EQ(f.history.currentIndex(), 3);
-        EXPECT_EQ(f.history.totalPrunedCount(), 1);
+        // A folded step is still undone: only a step taken from the start counts as pruned.
+        EXPECT_EQ(f.history.totalPrunedCount(), byPriority ? 0 : 1);
+        f.history.jump(0);
+        f.history.jump(3);
+        EXPECT_EQ(f.log,
+            byPriority
+                ? (std::vector<std::string> {
+                    "undo new", "undo p2b", "undo p2a", "undo p3", "redo p3", "redo p2a", "redo p2b", "redo new"})
+                : (std::vector<std::string> {"undo new", "undo p2b", "undo p2a", "redo p2a", "redo p2b", "redo new"}));
     }
+}
+
+// Undo past a step pruned from the middle takes its change back too, so
+// no state undo reaches mixes a later change into an earlier picture.
+TEST(HistoryManager, APrunedStepIsUndoneWithTheStepBeforeIt)
+{
+    Fixture f;
+    f.settings.setMaxHistoryActions(3);
+    f.settings.setHistoryPruningEnabled(true);
+    f.add("stroke 1", C::pixelChange, "same key");
+    f.add("wand", C::selection);
+    f.add("stroke 2", C::pixelChange);
+    f.add("delete", C::pixelChange);
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1", "stroke 2", "delete"}));
+    f.history.jump(0);
+    EXPECT_EQ(f.log, (std::vector<std::string> {"undo delete", "undo stroke 2", "undo wand", "undo stroke 1"}));
+    f.history.jump(3);
+    // The pair takes no merge: a merge would drop the wand's redo.
+    f.log.clear();
+    f.history.jump(1);
+    f.history.discardEntries(1);
+    f.add("stroke 1 again", C::pixelChange, "same key");
+    EXPECT_EQ(f.names(), (std::vector<std::string> {"stroke 1", "stroke 1 again"}));
+    f.history.jump(0);
+    f.history.jump(1);
+    EXPECT_EQ(f.log,
+        (std::vector<std::string> {"undo delete", "undo stroke 2", "undo stroke 1 again", "undo wand", "undo stroke 1",
+            "redo stroke 1", "redo wand"}));
 }
 
 TEST(HistoryManager, PruningTheOldestMovesTheStoreRecordsDown)
@@ -192,6 +229,8 @@ TEST(HistoryManager, PruningTheOldestMovesTheStoreRecordsDown)
 
 TEST(HistoryManager, PruningAStepInTheMiddleKeepsTheRecordsBeforeIt)
 {
+    // b folds into a: the pair has no one payload, so neither is accounted;
+    // the records after them move down by one.
     Fixture f;
     auto store = std::make_shared<FakeSpillStore>();
     f.history.setDiskStore(store);
@@ -202,7 +241,8 @@ TEST(HistoryManager, PruningAStepInTheMiddleKeepsTheRecordsBeforeIt)
     f.add("c", C::pixelChange, std::nullopt, bytesPayload(3));
     f.add("d", C::pixelChange, std::nullopt, bytesPayload(4));
     EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "c", "d"}));
-    EXPECT_EQ(store->sizes, (std::map<std::int64_t, std::int64_t> {{0, 1}, {1, 3}, {2, 4}}));
+    EXPECT_EQ(store->sizes, (std::map<std::int64_t, std::int64_t> {{1, 3}, {2, 4}}));
+    EXPECT_FALSE(f.history.serializablePayloads()[0]);
 }
 
 TEST(HistoryManager, ALimitBelowOneKeepsOneStep)
@@ -219,7 +259,7 @@ TEST(HistoryManager, ALimitBelowOneKeepsOneStep)
     }
 }
 
-TEST(HistoryManager, ANewStepOfLowestPriorityIsPrunedAtOnce)
+TEST(HistoryManager, ANewStepOfLowestPriorityFoldsIntoTheStepBefore)
 {
     Fixture f;
     f.settings.setMaxHistoryActions(2);
@@ -232,6 +272,8 @@ TEST(HistoryManager, ANewStepOfLowestPriorityIsPrunedAtOnce)
     EXPECT_EQ(f.names(), (std::vector<std::string> {"a", "b"}));
     EXPECT_EQ(f.history.actionsRecordedTotal(), 3);
     EXPECT_EQ(recorded.back(), 2);
+    f.history.undo();
+    EXPECT_EQ(f.log, (std::vector<std::string> {"undo select", "undo b"}));
 }
 
 TEST(HistoryManager, UndoRedoAndJumpRunActionsInOrder)

@@ -661,7 +661,7 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
                 d.stroke(m, 1, "Dot 1");
                 d.stroke(m, 2, "Dot 2");
             },
-            {"Dot 1", "Dot 2"}, 2, {"edits with no undo step"}},
+            {"Dot 1", "Dot 2"}, 2, {"Dot 0"}},
         {"every step kept", [&](HistoryManager& m, Document& d, AppSettings&) { d.stroke(m, 0, "Dot 0"); }, {"Dot 0"},
             1, {}},
     };

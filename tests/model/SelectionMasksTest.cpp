@@ -89,14 +89,22 @@ TEST(SelectionMasks, InversionCoversTheCanvas)
     EXPECT_EQ(selectionInvertedInCanvas(rect(-1, 1, 3, 5), 3, 2).alphaMap, (Bytes {255, 255, 255, 0, 0, 255}));
 }
 
-TEST(SelectionMasks, PolygonScanlinesSampleRowCentres)
+TEST(SelectionMasks, PolygonScanlinesSamplePixelCentres)
 {
+    // Corners 0 and 4 enclose the pixels 0...3 both ways; the bounds are
+    // what is selected.
     const std::vector<Point> square {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     const Selection s = selectionFromPolygon(square);
-    EXPECT_EQ(s.bounds, r(0, 0, 5, 5));
+    EXPECT_EQ(s.bounds, r(0, 0, 4, 4));
     EXPECT_EQ(s.type, SelectionType::freeform);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(s.contains(x, y), y < 4) << x << "," << y;
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(s.contains(x, y), x < 4 && y < 4) << x << "," << y;
+    // A slanted edge takes a pixel when its centre lies left of the edge, as
+    // a row takes one when its centre lies above the bottom.
+    const std::vector<Point> slanted {{0, 0}, {2, 0}, {4, 4}, {0, 4}};
+    const Selection t = selectionFromPolygon(slanted);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(t.contains(x, y), x + 0.5 < 2 + (y + 0.5) / 2) << x << "," << y;
 
     // Two points: a one-pixel line by Bresenham; one point: empty.
     const std::vector<Point> line {{0, 0}, {3, 1}};
@@ -107,7 +115,7 @@ TEST(SelectionMasks, PolygonScanlinesSampleRowCentres)
     // A clip keeps the mask inside it.
     const std::vector<Point> far {{-1000, -1000}, {4, -1000}, {4, 4}, {-1000, 4}};
     const Selection clipped = selectionFromPolygon(far, PixelRect {0, 0, 9, 9});
-    EXPECT_EQ(clipped.bounds, r(0, 0, 5, 5));
+    EXPECT_EQ(clipped.bounds, r(0, 0, 4, 4));
     EXPECT_TRUE(clipped.contains(3, 3));
 }
 

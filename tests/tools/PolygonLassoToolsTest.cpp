@@ -201,7 +201,7 @@ TEST(LassoTool, KeysCombineEvenWithoutASelection)
 
     h.artwork().selection = rect(4, 4, 4, 4);
     outline(h, tool, shift | option);
-    EXPECT_EQ(h.artwork().selection->bounds, (Rect {{4, 4}, {3, 2}}));
+    EXPECT_EQ(h.artwork().selection->bounds, (Rect {{4, 4}, {2, 2}}));
     h.artwork().selection = rect(4, 4, 4, 4);
     outline(h, tool, shift); // a press inside with Shift adds, not moves
     EXPECT_EQ(h.artwork().selection->bounds, (Rect {{0, 0}, {8, 8}}));

@@ -402,7 +402,9 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         host_.redraw();
         return;
     }
-    if (onSymmetryAxisOrHandle(p, true)) {
+    // The axes lie across the picture: only their handle, outside it, takes
+    // a press, so every tool draws beside and on an axis.
+    if (onSymmetry(p, SymmetryPart::handle)) {
         symmetryHandleDragging_ = true;
         lastSymmetryHandleUpdate_ = -1;
         pendingSymmetryHandlePoint_.reset();
@@ -784,7 +786,7 @@ std::pair<int, int> CanvasInput::artworkSize() const
     return {art.width, art.height};
 }
 
-bool CanvasInput::onSymmetryAxisOrHandle(Point p, bool includeHandle)
+bool CanvasInput::onSymmetry(Point p, SymmetryPart part)
 {
     if (!host_.hasDocument()) return false;
     const SymmetryState state = tools_.settings().symmetryState;
@@ -792,7 +794,8 @@ bool CanvasInput::onSymmetryAxisOrHandle(Point p, bool includeHandle)
     const auto [w, h] = artworkSize();
     const Rect r = host_.canvasRect();
     const double zoom = model_.zoomLevel;
-    return (includeHandle && hitSymmetryHandle(state, w, h, r, zoom, p)) || hitSymmetryAxis(state, w, h, r, zoom, p);
+    const bool handle = part != SymmetryPart::axis && hitSymmetryHandle(state, w, h, r, zoom, p);
+    return handle || (part != SymmetryPart::handle && hitSymmetryAxis(state, w, h, r, zoom, p));
 }
 
 void CanvasInput::moveSymmetryAxis(Point p, ModifierFlags modifiers)
@@ -835,7 +838,7 @@ bool CanvasInput::rightMouseDown(const PointerEvent& event)
     const bool pencilOrBrush = isPencilOrBrush(name);
     const CanvasToolSettings s = tools_.settings();
     // On an axis the symmetry menu comes before every other rule.
-    if (onSymmetryAxisOrHandle(p, false)) {
+    if (onSymmetry(p, SymmetryPart::axis)) {
         host_.showSymmetryMenu(p, symmetryHasDiagonal(s.symmetryState));
         return true;
     }
@@ -1039,7 +1042,8 @@ void CanvasInput::mouseExited()
 
 void CanvasInput::updateSymmetryHover(Point p)
 {
-    if (!onSymmetryAxisOrHandle(p, true)) {
+    // Resting near an axis shows the handle that moves it.
+    if (!onSymmetry(p, SymmetryPart::axisOrHandle)) {
         cancelSymmetryHoverTimer();
         if (symmetryHandleVisible_) {
             symmetryHandleVisible_ = false;

@@ -186,7 +186,8 @@ private:
     void startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool = nullptr);
     bool nudgeSelection(const CanvasKeyEvent& event);
     std::pair<int, int> artworkSize() const;
-    bool onSymmetryAxisOrHandle(Point p, bool includeHandle);
+    enum class SymmetryPart { handle, axis, axisOrHandle };
+    bool onSymmetry(Point p, SymmetryPart part);
     void moveSymmetryAxis(Point p, ModifierFlags modifiers);
     // Sets the cursor, keeping isCursorHidden_ in step.
     void showCursor(CanvasCursor cursor);

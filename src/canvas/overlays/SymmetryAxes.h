@@ -33,8 +33,9 @@ double symmetryHandleRadius(double zoom);
 SymmetryAxesGeometry symmetryAxesGeometry(
     const SymmetryState& state, int width, int height, const Rect& canvasRect, double zoom);
 
-// Reach of a press around the handle and beside an axis, in view points at
-// every zoom.
+// Reach around the handle (a press there moves the axes) and beside an
+// axis (resting there shows the handle; the right button opens the
+// symmetry menu), in view points at every zoom.
 inline constexpr double symmetryHandleReach = 14;
 inline constexpr double symmetryAxisReach = 8;
 

@@ -16,8 +16,8 @@ HistoryPanelModel::HistoryPanelModel(HistoryManager& history, Services services)
     , services_(std::move(services))
     , lastEntryCount_(history.entryCount())
 {
-    watches_.emplace_back(history_.changed,
-        history_.changed.connect([this](HistoryManager::Property p) { historyChanged(int(p)); }));
+    watches_.emplace_back(
+        history_.changed, history_.changed.connect([this](HistoryManager::Property p) { historyChanged(int(p)); }));
     if (services_.recorder) {
         watches_.emplace_back(services_.recorder->isEnabled.changed,
             services_.recorder->isEnabled.changed.connect([this] { changed(); }));
@@ -25,8 +25,8 @@ HistoryPanelModel::HistoryPanelModel(HistoryManager& history, Services services)
             services_.recorder->framesChanged, services_.recorder->framesChanged.connect([this] { changed(); }));
     }
     if (services_.settings)
-        watches_.emplace_back(services_.settings->changed,
-            services_.settings->changed.connect([this](AppSettings::Property p) {
+        watches_.emplace_back(
+            services_.settings->changed, services_.settings->changed.connect([this](AppSettings::Property p) {
                 if (p == AppSettings::Property::maxHistoryActions
                     || p == AppSettings::Property::showHistoryStorageUsageInPanel)
                     changed();
@@ -141,7 +141,11 @@ std::string HistoryPanelModel::positionText() const
 {
     const std::int64_t max = services_.settings ? services_.settings->maxHistoryActions() : 50;
     const std::int64_t limit = std::max({history_.entryCount(), max, std::int64_t {1}});
-    return decimalText(history_.currentIndex()) + " / " + decimalText(limit);
+    std::string text = decimalText(history_.currentIndex()) + " / " + decimalText(limit);
+    // The limit alone would hide that older steps are gone for good.
+    if (const std::int64_t dropped = history_.totalPrunedCount(); dropped > 0)
+        text += " \xC2\xB7 " + decimalText(dropped) + " dropped";
+    return text;
 }
 
 std::optional<std::string> HistoryPanelModel::memoryText() const

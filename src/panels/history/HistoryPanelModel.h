@@ -73,7 +73,7 @@ public:
     void activate(const Row& row);
     void loadOlder();
 
-    // "12 / 50".
+    // "12 / 50", and "50 / 50 · 3 dropped" once pruning has dropped steps.
     std::string positionText() const;
     // The spill store's memory use while the preference asks for it.
     std::optional<std::string> memoryText() const;

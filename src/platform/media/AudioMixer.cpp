@@ -6,12 +6,12 @@
 
 namespace ferno {
 
-AudioMixer::AudioMixer(const Clock& clock) : clock_(clock) {}
+AudioMixer::AudioMixer(const Clock& clock, int rate) : clock_(clock), mixRate_(rate > 0 ? rate : sampleRate) {}
 
 std::shared_ptr<AudioMixer::Voice> AudioMixer::addVoice(const std::string& path)
 {
     // Opening reads only the header; decoding waits for the audio thread.
-    auto decoder = AudioFileDecoder::open(path, {.channels = channels, .sampleRate = sampleRate});
+    auto decoder = AudioFileDecoder::open(path, {.channels = channels, .sampleRate = mixRate_});
     if (!decoder)
         return nullptr;
     auto voice = std::make_shared<Voice>();
@@ -97,7 +97,7 @@ void AudioMixer::Voice::renderInto(float* out, std::size_t frames, std::int64_t 
         source_.clear();
         sourceOffset_ = 0;
     }
-    std::vector<Mark> marks {{outStart, sourceStart_ + sourceOffset_ / sampleRate, rate}};
+    std::vector<Mark> marks {{outStart, sourceStart_ + sourceOffset_ / mixer_->mixRate_, rate}};
     std::optional<std::int64_t> endedAt;
     const float left = std::min(1.0f, 1.0f - pan);
     const float right = std::min(1.0f, 1.0f + pan);
@@ -136,9 +136,9 @@ void AudioMixer::Voice::renderInto(float* out, std::size_t frames, std::int64_t 
     if (used > 0) {
         source_.erase(source_.begin(), source_.begin() + std::ptrdiff_t(used * channels));
         sourceOffset_ -= double(used);
-        sourceStart_ += double(used) / sampleRate;
+        sourceStart_ += double(used) / mixer_->mixRate_;
     }
-    double position = sourceStart_ + sourceOffset_ / sampleRate;
+    double position = sourceStart_ + sourceOffset_ / mixer_->mixRate_;
     if (endedAt) position = std::min(position, duration_ > 0 ? duration_ : position);
 
     // Hand back what the block changed, unless the main thread changed it since.
@@ -164,14 +164,14 @@ double AudioMixer::Voice::heardTime(std::int64_t heard, double elapsed) const
         return position_;
     // Between reports the output keeps playing at the sample rate.
     const std::int64_t rendered = mixer_->rendered_.load();
-    const std::int64_t now = std::min(rendered, heard + std::int64_t(std::max(elapsed, 0.0) * sampleRate));
+    const std::int64_t now = std::min(rendered, heard + std::int64_t(std::max(elapsed, 0.0) * mixer_->mixRate_));
     const Mark* mark = nullptr;
     for (const Mark& m : marks_)
         if (m.outFrame <= now)
             mark = &m;
     if (!mark)
         return marks_.front().fileTime; // the seek has not reached the listener yet
-    double t = mark->fileTime + double(now - mark->outFrame) * mark->rate / sampleRate;
+    double t = mark->fileTime + double(now - mark->outFrame) * mark->rate / mixer_->mixRate_;
     if (endedAt_ && now >= *endedAt_)
         t = position_;
     return t;
@@ -209,7 +209,7 @@ bool AudioMixer::Voice::isPlaying() const
     if (!endedAt_)
         return false;
     const double elapsed = mixer_->heardKnown_ ? mixer_->clock_.now() - mixer_->heardAt_ : 0.0;
-    return mixer_->heard_ + std::int64_t(std::max(elapsed, 0.0) * sampleRate) < *endedAt_;
+    return mixer_->heard_ + std::int64_t(std::max(elapsed, 0.0) * mixer_->mixRate_) < *endedAt_;
 }
 
 double AudioMixer::Voice::currentTime() const
@@ -235,7 +235,7 @@ void AudioMixer::Voice::setVolume(float volume, double fadeSeconds)
     std::lock_guard guard(mixer_->lock_);
     ++gainChanges_;
     target_ = volume;
-    const auto frames = std::isfinite(fadeSeconds) ? std::int64_t(fadeSeconds * sampleRate) : 0;
+    const auto frames = std::isfinite(fadeSeconds) ? std::int64_t(fadeSeconds * mixer_->mixRate_) : 0;
     if (frames <= 0 || !playing_) {
         gain_ = volume;
         rampLeft_ = 0;

@@ -26,10 +26,14 @@ namespace ferno {
 
 class AudioMixer {
 public:
+    // The rate of the playback output.
     static constexpr int sampleRate = 48000;
     static constexpr int channels = 2;
 
-    explicit AudioMixer(const Clock& clock = SteadyClock::shared());
+    explicit AudioMixer(const Clock& clock = SteadyClock::shared(), int rate = sampleRate);
+    // The rate the voices are decoded to and mixed at (a movie's sound
+    // is mixed at the movie's rate).
+    int rate() const { return mixRate_; }
 
     class Voice;
     // Nothing when the file holds no decodable audio.
@@ -95,6 +99,7 @@ public:
 
 private:
     const Clock& clock_;
+    int mixRate_;
     mutable std::mutex lock_;
     std::vector<std::shared_ptr<Voice>> voices_;
     std::atomic<std::int64_t> rendered_{0};

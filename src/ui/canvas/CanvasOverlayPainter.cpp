@@ -235,18 +235,33 @@ bool CanvasOverlayPainter::concerns(CanvasViewModel::Property p)
     }
 }
 
-void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork)
+const QImage* CanvasOverlayPainter::onionImage(const Artwork& artwork)
 {
     const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
-    if (!picture) return;
+    if (!picture) return nullptr;
     if (onionImageGeneration_ != onion_.generation() || onionImage_.isNull()) {
         onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height());
         onionImageGeneration_ = onion_.generation();
     }
+    return &onionImage_;
+}
+
+QImage CanvasOverlayPainter::onionSkinsBehind(const Artwork& artwork, bool suppressExpensive)
+{
+    if (suppressExpensive || !model_.onionSkinning() || model_.onionPosition() != OnionSkinPosition::behind)
+        return {};
+    const QImage* image = onionImage(artwork);
+    return image ? *image : QImage();
+}
+
+void CanvasOverlayPainter::paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork)
+{
+    const QImage* image = onionImage(artwork);
+    if (!image) return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.drawImage(rect, onionImage_);
+    painter.drawImage(rect, *image);
     painter.restore();
 }
 
@@ -500,7 +515,8 @@ void CanvasOverlayPainter::paint(QPainter& painter, QSize viewSize, const Canvas
     if (pointer && scene.mirror) pointer->x = viewSize.width() - pointer->x;
     painter.save();
     mirror();
-    if (onion && model_.onionPosition() == OnionSkinPosition::behind) paintOnionSkins(painter, rect, artwork);
+    // The skins behind the layers lie under the picture (onionSkinsBehind);
+    // those in front go over it here.
     const int gridRows = model_.gridRowSize() > 0 ? model_.gridRowSize() : model_.gridSize();
     if (isGridShown(model_.showGrid(), std::min(model_.gridSize(), gridRows), zoom)) {
         const int step = effectiveGridStep(model_.gridSize()), rowStep = effectiveGridStep(gridRows);

@@ -121,8 +121,13 @@ public:
     // and the outline wait for it to rest.
     void paint(QPainter& painter, QSize viewSize, const CanvasSceneState& scene, const Artwork& artwork,
         bool suppressExpensive, bool darkTheme);
+    // The onion skins placed behind the layers, at the canvas size, for the
+    // scene to lay under its picture; null when none are shown there.
+    QImage onionSkinsBehind(const Artwork& artwork, bool suppressExpensive);
 
 private:
+    // The onion skins at the canvas size; null when there are none.
+    const QImage* onionImage(const Artwork& artwork);
     void paintOnionSkins(QPainter& painter, const QRectF& rect, const Artwork& artwork);
     void paintSelection(QPainter& painter, const QRectF& rect, double zoom, const Artwork& artwork);
     void paintSelectionPreviews(QPainter& painter, const QRectF& rect, double zoom);

@@ -66,6 +66,10 @@ CanvasView::CanvasView(
         inputs.workingArtwork = nullptr;
         updateMarchingAntsTimer();
     });
+    // Onion skins set behind lie under the layers, so a frame's own opaque
+    // pixels hide them.
+    presenter_->setUnderlayPass(
+        [this] { return overlay_->onionSkinsBehind(state_.shownArtwork(), suppressExpensiveOverlays_); });
 
     NotificationCenter& center = *env_.notifications;
     connections_.push_back(center.observe(std::string(documentMutatedNotification),
@@ -182,6 +186,7 @@ CanvasView::~CanvasView()
     prewarm_.reset();
     connections_.clear();
     presenter_->setOverlayPass(nullptr);
+    presenter_->setUnderlayPass(nullptr);
     // The presenter's widget is a child: Qt deletes it with this widget.
     (void)presenterOwner_.release();
 }

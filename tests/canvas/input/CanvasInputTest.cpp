@@ -486,14 +486,20 @@ TEST(CanvasInput, DraggingTheSymmetryHandleMovesTheAxisWithoutAStroke)
     EXPECT_EQ(f.host.commits, 0);
     EXPECT_EQ(f.pixel(9, 10), clear);
 
-    // A press on the axis itself grabs it too; Shift snaps to a fraction.
-    PointerEvent onAxis = f.event(0, 8);
-    onAxis.location.x = 10 + 4 * 9.5 + 3;
-    f.input->mouseDown(onAxis);
+    // Shift snaps to a fraction.
+    press.location.x = 10 + 4 * 9.5;
+    f.input->mouseDown(press);
     f.h.mainQueue().advance(1);
     f.input->mouseDragged(drag(5.5, ModifierFlags::shift));
     f.input->mouseUp(drag(5.5, ModifierFlags::shift));
     EXPECT_DOUBLE_EQ(f.tools.settings().symmetryState.axisX, 16.0 / 3); // a third of the canvas
+    // A press on the axis line inside the picture is the tool's.
+    PointerEvent onAxis = f.event(0, 8);
+    onAxis.location.x = 10 + 4 * (16.0 / 3) + 1;
+    f.input->mouseDown(onAxis);
+    EXPECT_FALSE(f.input->symmetryHandleDragging());
+    f.input->mouseUp(onAxis);
+    EXPECT_DOUBLE_EQ(f.tools.settings().symmetryState.axisX, 16.0 / 3);
     // Off the axis the pencil draws as ever.
     f.stroke({{2, 2}});
     f.h.mainQueue().runPending();

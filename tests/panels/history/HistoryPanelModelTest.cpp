@@ -87,10 +87,10 @@ TEST(HistoryPanelModel, PrunedOriginAndTheFooterLimit)
     const auto rows = p.rows();
     EXPECT_EQ(rows[0].name, "Step 30");
     EXPECT_EQ(rows[0].icon, "arrow.backward.circle");
-    EXPECT_EQ(p.model->positionText(), "50 / 50");
+    EXPECT_EQ(p.model->positionText(), "50 / 50 \xC2\xB7 30 dropped");
     // A lowered setting: the footer shows the entries still held.
     p.settings.setMaxHistoryActions(1);
-    EXPECT_EQ(p.model->positionText(), "50 / 50");
+    EXPECT_EQ(p.model->positionText(), "50 / 50 \xC2\xB7 30 dropped");
 }
 
 TEST(HistoryPanelModel, ClickingJumpsAndMarksTheRows)

@@ -80,6 +80,52 @@ TEST(CanvasOverlay, OnionSkinsOfThePreviousAndNextFrameAreTinted)
     EXPECT_EQ(differingPixels(view.grabCanvas(), before, 0), 0);
 }
 
+// Onion skins set Behind lie under the active frame's layers: its opaque
+// pixels hide them and they show only where it is clear. In Front they wash
+// over it. Each presenter draws them so (OpenGL where a context can be made).
+TEST(CanvasOverlay, OnionSkinsBehindLieUnderTheFrameAndInFrontOver)
+{
+    // Three frames of 4 x 4: frames 0 and 2 white at (1, 1) and (2, 2);
+    // the active frame 1 black at (1, 1) only.
+    Artwork art = Artwork::make(4, 4);
+    art.frames.resize(3);
+    for (int f : {0, 1, 2}) {
+        Trace cel;
+        cel.image = PixelBuffer(4, 4);
+        cel.image.writePixel(1, 1, f == 1 ? PixelColor {0, 0, 0, 255} : PixelColor {255, 255, 255, 255});
+        if (f != 1) cel.image.writePixel(2, 2, PixelColor {255, 255, 255, 255});
+        art.frames[std::size_t(f)].traces.emplace(art.layers[0].id, std::move(cel));
+    }
+    art.activeFrameIndex = 1;
+    test::qtApp();
+    std::vector<Choice> choices {Choice::painter};
+    if (OpenGLCanvasPresenter::isAvailable()) choices.push_back(Choice::openGL);
+    for (const Choice choice : choices) {
+        SCOPED_TRACE(choice == Choice::painter ? "painter" : "OpenGL");
+        CanvasFixture f(art);
+        CanvasView& view = f.addView(choice, {48, 48});
+        zoomTo(f, 8); // the canvas lies at (8, 8) to (40, 40)
+        f.model->setOnionOpacityBase(1.0);
+        f.model->setOnionOpacityStep(1.0);
+        f.model->setOnionType(OnionSkinType::tint);
+        f.model->setOnionSkinning(true);
+        ASSERT_EQ(f.model->onionPosition(), OnionSkinPosition::behind) << "the default";
+        QImage shot = view.grabCanvas();
+        // (1, 1): the frame's black pixel, whole, over both skins.
+        EXPECT_TRUE(near(shot.pixel(19, 19), QColor(0, 0, 0))) << std::hex << shot.pixel(19, 19);
+        // (2, 2): clear in the frame, so the skins show, red over cyan
+        // as they are laid (the nearest previous frame first).
+        EXPECT_FALSE(near(shot.pixel(27, 27), QColor(255, 255, 255)));
+        EXPECT_GT(qRed(shot.pixel(27, 27)) + qGreen(shot.pixel(27, 27)), 200);
+        const QRgb behindClear = shot.pixel(27, 27);
+
+        f.model->setOnionPosition(OnionSkinPosition::infront);
+        shot = view.grabCanvas();
+        EXPECT_GT(qRed(shot.pixel(19, 19)), 100) << "the skins wash over the black pixel";
+        EXPECT_EQ(shot.pixel(27, 27), behindClear) << "where the frame is clear, the place makes no difference";
+    }
+}
+
 TEST(CanvasOverlay, SymmetryAxesDashedThroughTheCentreAndTheHoveredHandle)
 {
     Artwork art = Artwork::make(16, 16);

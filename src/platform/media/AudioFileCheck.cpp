@@ -1,8 +1,6 @@
-#include "platform/media/AudioMuxInput.h"
+#include "platform/media/AudioFileCheck.h"
 
-#include "platform/media/AudioFileDecoder.h"
 #include "platform/media/AudioInputFormat.h"
-#include "platform/media/VideoEncoder.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -58,30 +56,16 @@ std::string audioFileRefusal(const AudioFileFacts& facts)
     return {};
 }
 
-AudioMuxInput::AudioMuxInput(std::unique_ptr<AudioFileDecoder> decoder)
-    : decoder_(std::move(decoder))
+AudioFileCheck checkAudioFile(const std::string& path)
 {
-}
-AudioMuxInput::~AudioMuxInput() = default;
-
-AudioMuxInput::Opened AudioMuxInput::open(const std::string& path)
-{
-    Opened opened;
-    // Devices and pipes would block or never end; a folder is no sound.
+    AudioFileCheck check;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) || ec) return opened;
+    if (!std::filesystem::is_regular_file(path, ec) || ec) return check;
     const auto facts = probe(path);
-    if (!facts) return opened;
-    opened.refusal = audioFileRefusal(*facts);
-    if (!opened.refusal.empty()) return opened;
-    auto decoder = AudioFileDecoder::open(path, {movieAudioChannels, movieAudioSampleRate});
-    if (decoder) opened.input.reset(new AudioMuxInput(std::move(decoder)));
-    return opened;
-}
-
-std::size_t AudioMuxInput::read(std::vector<float>& out, std::size_t maxFrames)
-{
-    return decoder_->read(out, maxFrames);
+    if (!facts) return check;
+    check.refusal = audioFileRefusal(*facts);
+    check.usable = check.refusal.empty();
+    return check;
 }
 
 } // namespace ferno
