@@ -87,8 +87,9 @@ TEST(SymmetryAxisPress, TheHandleStillMovesTheAxes)
     EXPECT_NE(f.tools().symmetryState().axisX, -1) << "the vertical axis followed";
     const Artwork& art = f.art();
     const Trace* cel = art.frames[0].trace(art.layers[0].id);
-    if (cel)
+    if (cel) {
         for (const std::uint8_t byte : cel->image.pixels()) ASSERT_EQ(byte, 0) << "nothing drawn";
+    }
 }
 
 } // namespace

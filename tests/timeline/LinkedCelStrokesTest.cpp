@@ -365,9 +365,10 @@ TEST(LinkedCelStrokes, TheCopiesOfADeletedOrClearedSourceStayLinkedToACelThatIsT
         for (const Frame& frame : art.frames)
             if (const Trace* cel = frame.trace(art.layers[0].id)) ids.insert(cel->id);
         for (std::size_t fr = 0; fr < art.frames.size(); ++fr)
-            if (const Trace* cel = art.frames[fr].trace(art.layers[0].id); cel && cel->isShared)
+            if (const Trace* cel = art.frames[fr].trace(art.layers[0].id); cel && cel->isShared) {
                 EXPECT_TRUE(cel->sharedSourceID && ids.count(*cel->sharedSourceID))
                     << when << ": frame " << fr + 1 << " is a copy of a cel that is gone";
+            }
     };
 
     // Delete Frame on the source of three copies.
