@@ -1,11 +1,11 @@
 #include "commands/FrameCommands.h"
 
 #include "commands/FrameNumbering.h"
-#include "model/CelLinks.h"
 #include "documents/CommandNames.h"
 #include "editor/CommandFrame.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
+#include "model/CelLinks.h"
 
 #include <algorithm>
 #include <functional>
@@ -51,20 +51,15 @@ std::vector<CopyTie> releaseCopiesOfFrames(Artwork& artwork, const std::set<int>
     std::vector<CopyTie> ties;
     for (const ArtworkLayer& layer : artwork.layers) {
         if (layer.isGroup) continue;
-        std::vector<CopyTie> before;
-        for (const Frame& frame : artwork.frames)
-            if (const Trace* cel = frame.trace(layer.id))
-                before.push_back({frame.id, layer.id, cel->id, cel->isShared, cel->sharedSourceID, false, {}});
+        // Each frame's tie before the release, by frame index.
+        std::vector<std::pair<bool, std::optional<Uuid>>> before(artwork.frames.size());
+        for (std::size_t f = 0; f < artwork.frames.size(); ++f)
+            if (const Trace* cel = artwork.frames[f].trace(layer.id)) before[f] = {cel->isShared, cel->sharedSourceID};
         for (const std::size_t f : releaseSharedCopies(artwork, layer.id, leaving)) {
-            const Frame& frame = artwork.frames[f];
-            const Trace* cel = frame.trace(layer.id);
+            const Trace* cel = artwork.frames[f].trace(layer.id);
             if (!cel) continue;
-            for (CopyTie tie : before)
-                if (tie.frameId == frame.id && tie.celId == cel->id) {
-                    tie.sharedAfter = cel->isShared;
-                    tie.sourceAfter = cel->sharedSourceID;
-                    ties.push_back(std::move(tie));
-                }
+            ties.push_back({artwork.frames[f].id, layer.id, cel->id, before[f].first, before[f].second, cel->isShared,
+                cel->sharedSourceID});
         }
     }
     return ties;
