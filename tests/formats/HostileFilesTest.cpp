@@ -279,8 +279,9 @@ TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
             streamHead + head(16384, 16384, {255, 255, 255, 255}), "2.1 GB"},
         {"flat picture declared larger than its bytes", base + celChunk(0, layer.id, celJson(
             R"({"width":8192,"height":8192,"pixelsData":"AAAA"})")), "537 MB"},
+        // Two pictures apart: the same picture twice is read once.
         {"two cels of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4)))
-                + celChunk(0, Uuid::random(), celJson(tiles(4))), "134 MB"},
+                + celChunk(0, Uuid::random(), celJson(tiles(5))), "134 MB"},
         {"one cel of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4))), ""},
         {"empty cels", base + celChunk(0, layer.id, celJson(emptyPicture(16384, 16384)))
                 + celChunk(0, Uuid::random(), celJson(emptyPicture(16384, 16384))), ""},
