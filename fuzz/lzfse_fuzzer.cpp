@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    const std::size_t limit = ferno::fileLimits::maxArtworkStreamBytes;
+    const std::size_t limit = ferno::fileLimits::maxArtworkStreamBytes();
     std::vector<std::uint8_t> decoded;
     try {
         decoded = ferno::lzfse::decode(input, limit);

@@ -152,7 +152,7 @@ OpeningCancelled::OpeningCancelled()
 
 std::uint64_t documentFileBudget()
 {
-    return std::min<std::uint64_t>(fileLimits::maxArtworkStreamBytes, fileLimits::pixelMemoryBudget());
+    return std::min<std::uint64_t>(fileLimits::maxArtworkStreamBytes(), fileLimits::pixelMemoryBudget());
 }
 
 std::string fileTooLargeMessage(std::uint64_t bytes)

@@ -41,6 +41,20 @@ bool prefersFlatLayout(std::size_t tileCount, std::size_t nonEmpty)
 
 } // namespace
 
+std::uint64_t pictureMemoryWhenRead(const PixelBuffer& image)
+{
+    const std::uint64_t flat = std::uint64_t(image.width()) * std::uint64_t(image.height()) * 4;
+    std::uint64_t plane = 0;
+    if (const auto* wide = image.pixelIndicesWide())
+        plane = std::uint64_t(wide->size()) * 2;
+    else if (const auto* narrow = image.pixelIndices())
+        plane = narrow->size();
+    const std::uint64_t tiles = image.tiles().size();
+    const std::uint64_t nonEmpty = image.nonEmptyTileCount();
+    if (prefersFlatLayout(tiles, nonEmpty)) return flat + tiles * PixelTile::byteCount + plane;
+    return (nonEmpty ? flat + nonEmpty * PixelTile::byteCount : 0) + plane;
+}
+
 // Where the bytes of one base64 string come from.
 struct Source {
     enum class Kind : std::uint8_t {

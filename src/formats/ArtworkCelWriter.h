@@ -16,6 +16,11 @@
 
 namespace ferno::artworkFileFormat {
 
+// The memory the reader counts for a picture as the writer writes it (its
+// flat array beside its tiles, its index plane) before building it: a save
+// refuses a document that would not open again within the budget.
+std::uint64_t pictureMemoryWhenRead(const PixelBuffer& image);
+
 class TraceChunkWriter {
 public:
     // Measures the chunks of every frame's cels, frames in order, cels in

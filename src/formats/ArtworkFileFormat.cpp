@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 namespace ferno::artworkFileFormat {
 
@@ -98,6 +100,9 @@ std::int64_t pictureArea(const PixelBuffer& image)
     return std::int64_t(image.width()) * std::int64_t(image.height());
 }
 
+// What a document too large to save can give up.
+constexpr const char* reduceHint = ": delete frames or layers, or make the canvas smaller";
+
 // Refuses what the reader would refuse, so every file written opens again.
 void checkReadable(const Artwork& artwork)
 {
@@ -137,14 +142,33 @@ void checkReadable(const Artwork& artwork)
     for (const Slice& slice : artwork.slices)
         if (!isStorableSlice(slice))
             throw FileEncodingError("the slice \"" + slice.name + "\" lies too far off the canvas to be stored");
+    // Pixels and memory as the reader counts them: a picture that cels
+    // share in memory is written the same for each, and read once.
     std::int64_t pixels = artwork.layers.empty() ? std::int64_t(artwork.width) * artwork.height : 0;
+    std::uint64_t memory = 0;
+    std::set<std::tuple<const void*, const void*, const void*>> counted;
     for (const auto& frame : artwork.frames)
-        for (const auto& [layerId, cel] : frame.traces) pixels += pictureArea(cel.image);
+        for (const auto& [layerId, cel] : frame.traces) {
+            pixels += pictureArea(cel.image);
+            const std::uint64_t bytes = pictureMemoryWhenRead(cel.image);
+            const PixelBuffer& image = cel.image;
+            const bool shareable = !cel.tilemapGrid && bytes >= smallestSharedPicture;
+            if (!shareable || counted.emplace(&image.tiles(), image.pixelIndices(), image.pixelIndicesWide()).second)
+                memory += bytes;
+        }
     for (const auto& tileset : artwork.tilesets)
-        for (const auto& tile : tileset.tiles) pixels += pictureArea(tile);
+        for (const auto& tile : tileset.tiles) {
+            pixels += pictureArea(tile);
+            memory += pictureMemoryWhenRead(tile);
+        }
     if (pixels > fileLimits::maxTotalPixelCount)
-        throw FileEncodingError(
-            "the artwork's pictures hold " + std::to_string(pixels) + " pixels, more than an artwork file may hold");
+        throw FileEncodingError("the artwork's pictures hold " + fileLimits::pixelCountText(std::uint64_t(pixels))
+            + " pixels, more than an artwork file may hold ("
+            + fileLimits::pixelCountText(fileLimits::maxTotalPixelCount) + ")" + reduceHint);
+    if (memory > fileLimits::pixelMemoryBudget())
+        throw FileEncodingError("the artwork's pictures would need " + fileLimits::byteSizeText(memory)
+            + " of memory to open again, more than half of this computer's memory ("
+            + fileLimits::byteSizeText(fileLimits::pixelMemoryBudget() * 2) + ")" + reduceHint);
 }
 
 } // namespace
@@ -299,9 +323,10 @@ StreamParts planStream(const Artwork& a)
     auto before = chunksBeforeCels(a);
     TraceChunkWriter cels(a);
     StreamParts parts {std::move(before), std::move(cels), chunksAfterCels(a)};
-    if (parts.size() > fileLimits::maxArtworkStreamBytes)
-        throw FileEncodingError("the artwork's content of " + std::to_string(parts.size())
-            + " bytes is larger than an artwork file may hold");
+    if (parts.size() > fileLimits::maxArtworkStreamBytes())
+        throw FileEncodingError("the artwork's content of " + fileLimits::byteSizeText(parts.size())
+            + " is larger than an artwork file may hold ("
+            + fileLimits::byteSizeText(fileLimits::maxArtworkStreamBytes()) + ")" + reduceHint);
     return parts;
 }
 

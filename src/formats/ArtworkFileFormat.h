@@ -44,7 +44,7 @@ std::uint32_t tag(ChunkKind kind);
 
 // What a reader holds to. Tests and fuzzers lower them.
 struct Limits {
-    std::size_t maxStreamBytes = fileLimits::maxArtworkStreamBytes;
+    std::size_t maxStreamBytes = fileLimits::maxArtworkStreamBytes();
     std::int64_t maxFrameCount = fileLimits::maxFrameCount;
     std::int64_t maxTotalPixelCount = fileLimits::maxTotalPixelCount;
     // Memory the pictures may take once built (see fileLimits::pixelMemoryBudget).
@@ -77,6 +77,10 @@ struct DecodedTrace {
     Uuid layerId;
     Trace trace;
 };
+
+// Pictures of at least this many bytes in memory (ArtworkCelWriter.h's
+// count) that read the same are read once and shared by their cels.
+inline constexpr std::uint64_t smallestSharedPicture = std::uint64_t(1) << 16;
 
 // ---- Whole files ---------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "formats/ReadingCancelled.h"
 #include "model/DocumentLimits.h"
 #include "model/Palette.h"
+#include "platform/Digest.h"
 #include "platform/compression/Lzfse.h"
 
 #include <algorithm>
@@ -296,8 +297,38 @@ std::uint64_t declaredMemory(const Json& image, const PixelBufferTexts& texts = 
         const std::uint64_t tiles = std::min<std::uint64_t>(data->size(), gridTiles);
         return (tiles ? flat + tiles * PixelTile::byteCount : 0) + plane;
     }
-    if (image.contains("pixelsData") || image.contains("pixels")) return flat + gridTiles * PixelTile::byteCount + plane;
+    if (image.contains("pixelsData") || image.contains("pixels"))
+        return flat + gridTiles * PixelTile::byteCount + plane;
     return plane;
+}
+
+// The digest of a cel's picture as written (its keyed form with the texts
+// set aside, then each text), for cels whose pictures read the same to share
+// one: a duplicated frame's cels, linked cels, a picture held still over an
+// animation. None for what is not worth it or not compared: a small
+// picture, one in the number forms of older writers, a tilemap cel's.
+std::optional<std::string> pictureDigest(const CelJson& cel)
+{
+    if (!cel.json.is_object() || cel.tilemapGrid || cel.json.contains("tilemapGrid")) return std::nullopt;
+    const auto image = cel.json.find("image");
+    if (image == cel.json.end() || !image->is_object()) return std::nullopt;
+    const PixelBufferTexts& texts = cel.imageTexts;
+    if (texts.pixels || texts.pixelIndices || declaredMemory(*image, texts) < smallestSharedPicture)
+        return std::nullopt;
+    digest::Sha256 hash;
+    const auto feed = [&](std::optional<std::string_view> text) {
+        // Each text behind its length (with one more for an absent one), so
+        // no two lists of texts feed the same bytes.
+        const std::uint64_t length = text ? text->size() + 1 : 0;
+        std::uint8_t head[8];
+        for (int i = 0; i < 8; ++i) head[i] = std::uint8_t(length >> (8 * i));
+        hash.update(head);
+        if (text) hash.update({reinterpret_cast<const std::uint8_t*>(text->data()), text->size()});
+    };
+    feed(dumpJson(*image));
+    feed(texts.pixelsData);
+    for (const auto& tile : texts.tilesV2Data) feed(tile);
+    return hash.hex();
 }
 
 // The lists of a cel parsed, before they are built: its picture's index
@@ -431,6 +462,15 @@ DecodedTrace traceFromJson(std::span<const std::uint8_t> payload, const CelJson&
     return d;
 }
 
+// The cel with an empty picture, for one that shares another's.
+DecodedTrace traceWithoutPicture(std::span<const std::uint8_t> payload, const CelJson& cel)
+{
+    CelJson bare;
+    bare.json = cel.json;
+    bare.json["image"] = Json {{"width", 0}, {"height", 0}, {"pixelsData", ""}};
+    return traceFromJson(payload, bare);
+}
+
 class Reader {
 public:
     // `cancelled` is looked at as the stream comes and while its cels are
@@ -540,6 +580,9 @@ public:
         throwIfFailed();
         stopWorkers();
         if (budgetBroken_ != BudgetBreak::none) throwBudgetBreak();
+        // Shared first: a picture's first cel may come after those sharing it.
+        for (Slot& slot : cels_)
+            if (slot.pictureSource) slot.decoded->trace.image = slot.pictureSource->decoded->trace.image;
         for (Slot& slot : cels_)
             filed_[slot.decoded->frameIndex].insert_or_assign(slot.decoded->layerId, std::move(slot.decoded->trace));
         cels_.clear();
@@ -732,6 +775,8 @@ private:
         // For the message when a budget breaks; unset for a cel not parsed.
         std::optional<Declared> declared;
         bool finished = false;
+        // The cel whose picture this one's reads the same as, built once.
+        Slot* pictureSource = nullptr;
         // How far the cel's picture was looked for while the cel came.
         CelPictureScan walked {};
         std::size_t walkedBytes = 0;
@@ -843,7 +888,10 @@ private:
         reduceCelText(text);
         const CelJson cel = parseCelJson(text, own);
         checkCelLists(cel);
-        const Declared d = declared(cel);
+        // A picture met before takes no memory again.
+        Slot* const source = pictureSource(slot, cel);
+        Declared d = declared(cel);
+        if (source) d.memory = 0;
         slot.declared = d;
         // Capped so that concurrent sums cannot overflow; the whole need is
         // counted apart for the message.
@@ -851,7 +899,19 @@ private:
         if (total_.fetch_add(area) + area > limits_.maxTotalPixelCount) return breakBudget(BudgetBreak::pixels);
         const auto bytes = std::min(d.memory, limits_.maxPixelMemoryBytes + 1);
         if (memory_.fetch_add(bytes) + bytes > limits_.maxPixelMemoryBytes) return breakBudget(BudgetBreak::memory);
-        slot.decoded = traceFromJson(payload, cel);
+        slot.decoded = source ? traceWithoutPicture(payload, cel) : traceFromJson(payload, cel);
+        slot.pictureSource = source;
+    }
+
+    // The cel that first held a picture reading as this cel's does; none
+    // when this cel is the first (it is then the one later cels share).
+    Slot* pictureSource(Slot& slot, const CelJson& cel)
+    {
+        const auto digest = pictureDigest(cel);
+        if (!digest) return nullptr;
+        const std::lock_guard lock(mutex_);
+        const auto [met, first] = pictures_.try_emplace(*digest, &slot);
+        return first ? nullptr : met->second;
     }
 
     // A budget that breaks stops the cels' parsing, but the rest of the
@@ -993,7 +1053,8 @@ private:
             countPixels(std::int64_t(a.width) * a.height);
             // Every tile of the filled layer holds bytes, beside its flat array.
             const std::uint64_t flat = std::uint64_t(a.width) * std::uint64_t(a.height) * 4;
-            countMemory(flat + std::uint64_t(PixelBuffer::tilesAcross(a.width)) * PixelBuffer::tilesDown(a.height)
+            countMemory(flat
+                + std::uint64_t(PixelBuffer::tilesAcross(a.width)) * PixelBuffer::tilesDown(a.height)
                     * PixelTile::byteCount);
             Trace cel;
             cel.image = PixelBuffer::filled(a.width, a.height,
@@ -1050,6 +1111,8 @@ private:
     std::condition_variable celDone_;
     std::deque<Slot> cels_; // in file order; a slot never moves
     std::deque<Slot*> queue_;
+    // Each picture's first cel, by the digest of its text.
+    std::map<std::string, Slot*> pictures_;
     std::size_t unfinished_ = 0;
     std::size_t firstUnfinished_ = 0;
     bool closed_ = false;

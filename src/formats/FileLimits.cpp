@@ -27,6 +27,12 @@ std::uint64_t pixelMemoryBudget()
     return budget;
 }
 
+std::size_t maxArtworkStreamBytes()
+{
+    constexpr std::uint64_t records = std::uint64_t(1) << 32;
+    return std::size_t(std::min<std::uint64_t>(records + 2 * pixelMemoryBudget(), std::uint64_t(1) << 48));
+}
+
 namespace {
 
 constexpr std::uint64_t mebibyte = std::uint64_t(1) << 20;
@@ -66,7 +72,8 @@ RecordBound layerRecordBound(std::int64_t canvasWidth, std::int64_t canvasHeight
 {
     const std::uint64_t w = side(canvasWidth), h = side(canvasHeight);
     const std::uint64_t picture = (w * h * 4 + h * 8 + mebibyte) / 3 * 4;
-    return {capped(16 * mebibyte + picture), std::size_t(1) << 18};
+    return {capped(16 * mebibyte + picture + maxTextCharacters * textBytesPerCharacter),
+        (std::size_t(1) << 18) + maxTextCharacters * textValuesPerCharacter};
 }
 
 namespace {

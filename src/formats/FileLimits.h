@@ -31,8 +31,15 @@ inline constexpr double maxSliceCoordinate = double(1 << 24);
 // widest form; the writer refuses slices that would take more.
 inline constexpr std::size_t maxSliceChunkBytes = maxSliceCount * 1024;
 
-// Bytes of the decompressed content of one artwork file.
-inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;
+// Bytes of the decompressed content of one artwork file. The reader takes
+// the stream a piece at a time and gives each cel's text back once the cel
+// is built, so the stream costs time, not memory: the bound stops a small
+// file that inflates without end, not a document the editor can hold. It
+// is the records beside the pictures (4 GiB, far beyond any real
+// document's) and the text of all the pictures a document may open with
+// (pixelMemoryBudget): the forms written take less than two bytes of text a
+// byte the reader counts for a picture.
+std::size_t maxArtworkStreamBytes();
 
 // The longest side of any picture a document holds: its canvas, a layer, a
 // cel, a tile. A cel is not bound by the canvas: a paste keeps the whole
@@ -40,6 +47,14 @@ inline constexpr std::size_t maxArtworkStreamBytes = std::size_t(1) << 32;
 // a moved layer lies off it, and a file of an older version may hold any of
 // these; none is longer than this.
 inline constexpr std::int64_t maxPictureSide = maxDocumentSide;
+
+// Characters of one text: typing and pasting stop there. A text layer's
+// record holds, per character, the character and its run (three values) and
+// at most one run of its own (a font reference and a colour, nine values),
+// each some tens of bytes long.
+inline constexpr std::size_t maxTextCharacters = 100000;
+inline constexpr std::size_t textValuesPerCharacter = 12;
+inline constexpr std::size_t textBytesPerCharacter = 256;
 
 // What one record of an artwork file may take: its bytes, and the JSON
 // values they may build.
@@ -61,8 +76,8 @@ RecordBound anyCelRecordBound();
 // dozen characters a cell (no grid has more cells than the canvas pixels).
 std::size_t celBytesBeforePicture(std::int64_t canvasWidth, std::int64_t canvasHeight);
 // The record of a layer on a canvas of w x h: settings, effects with their
-// curves and keyframes, the text of a text layer with its picture (at most
-// the canvas's pixels, as PNG in Base64).
+// curves and keyframes, the text of a text layer (maxTextCharacters) with its
+// picture (at most the canvas's pixels, as PNG in Base64).
 RecordBound layerRecordBound(std::int64_t canvasWidth, std::int64_t canvasHeight);
 
 // Memory of this machine, 0 when it cannot be told.

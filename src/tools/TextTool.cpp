@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "base/NotificationCenter.h"
 #include "base/Scheduler.h"
+#include "formats/FileLimits.h"
 #include "model/NewLayerGroup.h"
 #include "platform/text/Graphemes.h"
 #include "text/FontManager.h"
@@ -18,9 +19,10 @@ namespace ferno {
 
 namespace {
 
-// The most characters a text takes from a paste: text from another program
-// may be of any length.
-constexpr std::size_t maxPastedCharacters = 100000;
+// What a text stops taking at: a paste from another program may be of any
+// length, and a file holds no longer text.
+const std::string textFullWarning = "A text can hold at most "
+    + fileLimits::pixelCountText(fileLimits::maxTextCharacters) + " characters.";
 
 ArtworkLayer* findLayer(Artwork& art, const Uuid& id)
 {
@@ -675,6 +677,16 @@ void TextTool::insertCharacter(const std::string& character, const ToolContext& 
     if (std::holds_alternative<Idle>(state_) && pendingPlacement_) createLayerFromPlacement(context);
     const auto id = editingLayerId();
     if (!id) return;
+    {
+        // A full text takes no more; a selection typed over still makes room.
+        Artwork art;
+        const TextContent* current = editedText(context, art);
+        if (current && current->content.size() >= fileLimits::maxTextCharacters
+            && !selectionRange(int(current->content.size()))) {
+            context.warn(textFullWarning);
+            return;
+        }
+    }
     rememberTextBeforeEdit(context);
     replaceSelection(context);
     const TextRun style = insertionStyle(*id, context);
@@ -714,7 +726,10 @@ bool TextTool::pasteText(const ToolContext& context)
         int at = std::clamp(caretIndex, 0, int(text.content.size()));
         std::vector<AttributedChar> inserted;
         for (std::string& g : splitGraphemes(*pasted)) {
-            if (text.content.size() + inserted.size() >= maxPastedCharacters) break;
+            if (text.content.size() + inserted.size() >= fileLimits::maxTextCharacters) {
+                context.warn(textFullWarning);
+                break;
+            }
             // Carriage returns are dropped; a CR LF pair arrives as one line feed.
             if (g == "\r") continue;
             if (g == "\r\n") g = "\n";

@@ -279,8 +279,9 @@ TEST(HostileFiles, DocumentsNeedingMoreMemoryThanAllowedAreRefusedNamingTheSize)
             streamHead + head(16384, 16384, {255, 255, 255, 255}), "2.1 GB"},
         {"flat picture declared larger than its bytes", base + celChunk(0, layer.id, celJson(
             R"({"width":8192,"height":8192,"pixelsData":"AAAA"})")), "537 MB"},
+        // Two pictures apart: the same picture twice is read once.
         {"two cels of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4)))
-                + celChunk(0, Uuid::random(), celJson(tiles(4))), "134 MB"},
+                + celChunk(0, Uuid::random(), celJson(tiles(5))), "134 MB"},
         {"one cel of a few tiles", base + celChunk(0, layer.id, celJson(tiles(4))), ""},
         {"empty cels", base + celChunk(0, layer.id, celJson(emptyPicture(16384, 16384)))
                 + celChunk(0, Uuid::random(), celJson(emptyPicture(16384, 16384))), ""},
@@ -446,16 +447,19 @@ TEST(HostileFiles, LayerRecordsAreHeldToWhatALayerCanHold)
     }
 
     // Within its length, a layer record builds no more values than a layer
-    // can hold: effects, curves and keyframes come to some thousands.
+    // can hold: effects, curves and keyframes come to some thousands, the
+    // characters of the longest text to more.
+    const std::size_t values = fileLimits::layerRecordBound(64, 64).values;
     std::string effects = "[0";
-    for (int i = 1; i < 300'000; ++i) effects += ",0";
+    for (std::size_t i = 1; i < values + 1000; ++i) effects += ",0";
     std::string layerText = dumpJson(writeJson(layer));
     layerText.replace(layerText.find("\"effects\":[]"), 12, "\"effects\":" + effects + "]");
     try {
         aff::decodeStream(streamHead + head(64, 64) + chunk("LAYR", text(layerText)));
         ADD_FAILURE() << "no error";
     } catch (const JsonError& e) {
-        EXPECT_NE(std::string(e.what()).find("more than 262144 values"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("more than " + std::to_string(values) + " values"), std::string::npos)
+            << e.what();
     }
 }
 

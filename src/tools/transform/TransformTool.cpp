@@ -1,5 +1,6 @@
 #include "tools/transform/TransformTool.h"
 
+#include "formats/FileLimits.h"
 #include "history/HistoryManager.h"
 #include "render/ParallelRows.h"
 #include "tools/KeyCode.h"
@@ -888,6 +889,19 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
 
 // ---- Commit ----------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a cel of w x h can be saved: the commit grows no cel past that.
+bool fitsPictureSides(double width, double height)
+{
+    return width <= double(fileLimits::maxPictureSide) && height <= double(fileLimits::maxPictureSide);
+}
+
+const std::string tooLargeWarning = "A layer can be at most " + std::to_string(fileLimits::maxPictureSide)
+    + " pixels on a side: the transform is kept within it.";
+
+} // namespace
+
 void TransformTool::commitTransform(const ToolContext& context)
 {
     if (!isActive_) return;
@@ -948,12 +962,17 @@ void TransformTool::commitTransform(const ToolContext& context)
     if (shouldResizeLayer) {
         // A reference layer moves and resizes instead of painting into itself.
         const Point moved = translateOffset;
-        const bool identity = scaleX == 1 && scaleY == 1 && rotation == 0;
+        bool identity = scaleX == 1 && scaleY == 1 && rotation == 0;
         translateOffset = {};
+        const Rect r = shownBox();
+        // A picture no file can hold is not made: the reference only moves.
+        if (!identity && !fitsPictureSides(std::ceil(r.maxX()) - std::floor(r.minX()), std::ceil(r.maxY()) - std::floor(r.minY()))) {
+            context.warn(tooLargeWarning);
+            identity = true;
+        }
         if (identity) {
             pixels = preTransformPixels;
         } else {
-            const Rect r = shownBox();
             const int ox = int(std::floor(r.minX())), oy = int(std::floor(r.minY()));
             newW = std::max(int(std::ceil(r.maxX())) - ox, 1);
             newH = std::max(int(std::ceil(r.maxY())) - oy, 1);
@@ -969,10 +988,14 @@ void TransformTool::commitTransform(const ToolContext& context)
         if (!clipAtCanvasBounds && (left < 0 || top < 0 || right > canvasWidth || bottom > canvasHeight)) {
             padLeft = std::max(-left, 0);
             padTop = std::max(-top, 0);
-            newW = std::max(canvasWidth, right) + padLeft;
-            newH = std::max(canvasHeight, bottom) + padTop;
-            if (newW > 65536 || newH > 65536) {
-                // Beyond what a document holds: clip instead.
+            const double grownW = double(std::max(canvasWidth, right)) + padLeft;
+            const double grownH = double(std::max(canvasHeight, bottom)) + padTop;
+            if (fitsPictureSides(grownW, grownH)) {
+                newW = int(grownW);
+                newH = int(grownH);
+            } else {
+                // Beyond what a file holds: clipped at the cel instead.
+                context.warn(tooLargeWarning);
                 padLeft = padTop = 0;
                 newW = canvasWidth;
                 newH = canvasHeight;

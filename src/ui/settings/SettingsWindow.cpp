@@ -20,6 +20,7 @@
 #include "ui/kit/ThemeService.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,6 +67,8 @@ bool typingFocused()
 
 // The program's answers where the caller gave none.
 bool cardShowing = false;
+// The card asking now, if any.
+QPointer<FernoDialog> askingCard;
 
 // A question ("Cancel" and the confirm label, destructive) or a notice
 // ("OK" alone) as a card over the window, answered before this returns: a
@@ -104,6 +107,7 @@ bool askWithCard(QWidget* window, Scheduler& scheduler, const QString& message, 
     options.destructive = question;
     options.idealWidth = 380;
     QPointer<FernoDialog> card = FernoDialog::open(window, std::move(options), body, scheduler);
+    askingCard = card;
     if (!question) card->cancelButton()->hide();
     std::optional<bool> answer;
     QEventLoop loop;
@@ -437,6 +441,19 @@ void SettingsWindow::hideEvent(QHideEvent* event)
         returnTo_->activateWindow();
     }
     returnTo_ = nullptr;
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing while a card asks answers it as its Cancel, and the window
+    // stays: a page that writes what it holds on leaving would otherwise
+    // keep what the card was asking to drop.
+    if (askingCard && ownsWidget(askingCard) && !askingCard->isAnswered()) {
+        askingCard->cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent*)

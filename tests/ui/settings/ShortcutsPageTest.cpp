@@ -424,3 +424,50 @@ TEST(ShortcutsPageTest, TheSavedNoticeIsTheWindowsOwnCardShownOnce)
     EXPECT_TRUE(s.window->isVisible()) << "the Return answered the card only";
     for (FernoDialog* card : s.window->findChildren<FernoDialog*>()) EXPECT_FALSE(card->isVisible());
 }
+
+// The window's close button while "Discard Changes?" asks answers the card
+// as its Cancel: nothing is saved, the draft stays, and so does the window.
+TEST(ShortcutsPageTest, ClosingTheWindowWhileDiscardAsksAnswersItAsCancel)
+{
+    Scene s(false);
+    const AppCommand fill = s.named("fill");
+    s.page->chip(fill)->click();
+    QTest::keyClick(s.window.get(), Qt::Key_G);
+    s.scheduler.runPending();
+    ASSERT_EQ(s.page->chip(fill)->text(), "G");
+
+    QStringList asked;
+    bool closeAccepted = true;
+    QTimer closer;
+    closer.setInterval(0);
+    bool closed = false;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (FernoDialog* card : s.window->findChildren<FernoDialog*>()) {
+            if (card->isAnswered()) continue;
+            if (closed) {
+                // Left asking under a closed window: answered here so the test ends.
+                card->cancel();
+                return;
+            }
+            if (!card->isVisible()) continue;
+            for (QLabel* label : card->findChildren<QLabel*>()) asked << label->text();
+            // The close button's road: a close event, the window hidden if taken.
+            closeAccepted = s.window->close();
+            closed = true;
+            return;
+        }
+        if (closed) closer.stop();
+    });
+    closer.start();
+    s.page->cancelButton()->click();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+
+    EXPECT_TRUE(asked.contains(QStringLiteral("Discard Changes?"))) << asked.join(" | ").toStdString();
+    EXPECT_FALSE(closeAccepted);
+    EXPECT_TRUE(s.window->isVisible());
+    EXPECT_EQ(s.shortcuts.binding(fill), KeyCombo("f", 0)) << "nothing saved";
+    ASSERT_EQ(s.window->page(), s.page);
+    EXPECT_EQ(s.page->chip(fill)->text(), "G") << "nothing dropped";
+    for (FernoDialog* card : s.window->findChildren<FernoDialog*>()) EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+}
