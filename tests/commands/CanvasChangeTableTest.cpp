@@ -8,6 +8,7 @@
 #include "../editor/EditorTestSupport.h"
 
 #include "commands/ArtworkCommands.h"
+#include "commands/CanvasCommands.h"
 #include "commands/OperationCards.h"
 #include "commands/SelectionCommands.h"
 #include "documents/CommandNames.h"
@@ -387,6 +388,138 @@ TEST(CanvasChangeTable, EveryCanvasCommandTakesEveryKindOfContentAlongAndOneUndo
             f.session->history().undo();
             EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
         }
+}
+
+// ---- Edges: tile grids, linked pictures, factors that are not whole ------------------
+
+// A tilemap layer of tw x th tiles on a w x h canvas whose cells show tiles
+// of their own colours; the cells in `cells` (column, row) are set, in each
+// of two frames.
+Artwork tiledArtwork(int w, int h, int tw, int th, std::vector<std::pair<int, int>> cells)
+{
+    Artwork art = Artwork::make(w, h);
+    art.layers[0].isVisible = false;
+    art.insertFrame(1, 100);
+    art.addTilemapLayer("Map", tw, th);
+    Tileset& tileset = art.tilesets.back();
+    const Uuid id = art.layers.back().id;
+    Trace first = *art.frames[0].trace(id);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        PixelBuffer tile(tw, th);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x) tile.writePixel(x, y, shade(x + int(i), y, int(i) % 3));
+        first.setTilemapCell(cells[i].first, cells[i].second, std::uint32_t(tileset.addTile(tile)));
+    }
+    art.frames[0].traces.insert_or_assign(id, first);
+    first.id = Uuid::random();
+    art.frames[1].traces.insert_or_assign(id, first);
+    return art;
+}
+
+Picture shown(const Artwork& art, int frame)
+{
+    return Picture {art.width, art.height, flattenFrame(frame, art)};
+}
+
+TEST(CanvasChangeEdges, AQuarterTurnOfTilesThatAreNotSquareTurnsEachTileOnceOverManyCels)
+{
+    Fixture f(tiledArtwork(16, 8, 4, 2, {{0, 0}, {3, 2}, {1, 3}}));
+    const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+    f.post(command::rotateArtwork, {{"angle", 90}});
+    for (int frame = 0; frame < 2; ++frame) {
+        const Picture expected = mapped(before[frame], 8, 16, [](int x, int y, int& sx, int& sy) {
+            sx = y;
+            sy = 8 - 1 - x;
+            return true;
+        });
+        EXPECT_EQ(shown(f.art(), frame).rgba, expected.rgba) << "frame " << frame + 1;
+    }
+    EXPECT_EQ(f.art().tilesets.back().tileWidth, 2);
+}
+
+TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWholeCells)
+{
+    // Cells at (1, 1) and (2, 3) of 4 x 4 tiles: a crop from (5, 4) would
+    // draw them off their grid.
+    Fixture f(tiledArtwork(32, 32, 4, 4, {{1, 1}, {2, 3}}));
+    const std::vector<std::uint8_t> original = ArtworkFileCodec::standard().encode(f.art());
+    editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+    Artwork art = f.art();
+    art.selection = Selection {Rect {Point {5, 4}, Size {20, 20}}};
+    CommandFrame(*f.session).write(art);
+    f.post(command::cropToSelection);
+    EXPECT_EQ(f.art().width, 32);
+    EXPECT_TRUE(f.session->history().entries().empty());
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        "Crop to Selection must start on the 4 × 4 tile grid of “Map”.");
+
+    // Trim measures the cells and keeps the grid: (4, 4) to (12, 16).
+    art.selection.reset();
+    CommandFrame(*f.session).write(art);
+    const Picture before = shown(f.art(), 0);
+    f.post(command::trimContent);
+    ASSERT_EQ(f.art().width, 8);
+    ASSERT_EQ(f.art().height, 12);
+    EXPECT_EQ(shown(f.art(), 0).rgba, mapped(before, 8, 12, [](int x, int y, int& sx, int& sy) {
+        sx = x + 4;
+        sy = y + 4;
+        return true;
+    }).rgba);
+    f.session->history().undo();
+    EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
+}
+
+TEST(CanvasChangeEdges, LinkedCelsKeepSharingOnePictureAfterACrop)
+{
+    Artwork art = markedArtwork();
+    art.addLayer("Linked");
+    drawL(art, 1, 0, 9, 6);
+    art.linkCels(art.layers[1].id, {0, 1});
+    art.selection = Selection {Rect {Point {2, 2}, Size {20, 20}}};
+    Fixture f(art);
+    f.post(command::cropToSelection);
+    const Uuid id = f.art().layers[1].id;
+    const PixelBuffer& a = f.art().frames[0].trace(id)->image;
+    const PixelBuffer& b = f.art().frames[1].trace(id)->image;
+    EXPECT_EQ(a.width(), 20);
+    EXPECT_TRUE(a.sharesPixelsWith(b));
+}
+
+TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
+{
+    // 4 x 4 tiles at 150 % are 6 x 6: the tiles scale; 5 x 5 ones cannot.
+    Fixture tiles(tiledArtwork(16, 16, 4, 4, {{1, 1}, {2, 3}}));
+    const Picture before = shown(tiles.art(), 0);
+    ASSERT_TRUE(scaleCanvas(*tiles.session, 24, 24, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(tiles.art().layers.back().tileWidth, 6);
+    EXPECT_EQ(shown(tiles.art(), 0).rgba, mapped(before, 24, 24, [](int x, int y, int& sx, int& sy) {
+        sx = x * 16 / 24;
+        sy = y * 16 / 24;
+        return true;
+    }).rgba);
+
+    Fixture odd(tiledArtwork(20, 20, 5, 5, {{1, 1}}));
+    editortest::Posts warnings(odd.env.center(), canvasWarningNotification);
+    EXPECT_FALSE(scaleCanvas(*odd.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(odd.art().width, 20);
+    EXPECT_TRUE(odd.session->history().entries().empty());
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        "Canvas Scale would cut the 5 × 5 tiles of “Map” into parts of pixels: choose a size that keeps them "
+        "whole.");
+
+    // A text keeps its size where its glyphs would not be whole pixels, and
+    // moves to the place its first pixel scales to; a whole factor scales it.
+    Artwork lettered = Artwork::make(20, 20);
+    lettered.layers.push_back(textLayer("HI", {3, 5}));
+    Fixture text(lettered);
+    ASSERT_TRUE(scaleCanvas(*text.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(text.art().layers.back().text->fontSize, 1);
+    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {5, 8}));
+    ASSERT_TRUE(scaleCanvas(*text.session, 90, 90, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(text.art().layers.back().text->fontSize, 3);
+    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {15, 24}));
 }
 
 } // namespace
