@@ -1,16 +1,14 @@
 #pragma once
 
 // The whole-artwork geometry edits: quarter and half turns, mirrors, a new
-// canvas size around an anchor and resampling to a new size. Each changes
-// every cel of every frame and keeps what a cel carries besides its pixels:
-// the palette-index planes (so indexed art keeps following palette edits),
-// links, tilemap cells (moved, and re-flagged under turns and mirrors; a
-// quarter turn turns the tiles of tilesets whose tiles are not square) and
-// cel effects. Under turns, mirrors and size changes the slices, the
-// guides, the texts, the reference pictures and a placed symmetry axis move
-// with the picture (a mirrored text keeps reading forwards, at the mirrored
-// place; a turned one turns) and the selection is dropped; a scale keeps
-// them where they were. Pure value edits: no history, no notices.
+// canvas size around an anchor and resampling to a new size, each one canvas
+// change (commands/CanvasChange.h) that takes everything drawn along: the
+// cels (with their palette-index planes, links, tile cells, effects and
+// z-index), the texts (a mirrored text keeps reading forwards, its ink at the
+// mirror of its ink; a turned one turns; a scale by a whole factor scales
+// it), the reference pictures, the slices, a placed symmetry axis and the
+// guides. Turns, mirrors and size changes drop the selection; a scale keeps
+// it. Pure value edits: no history, no notices.
 
 #include "canvas/CanvasDisplayOptions.h"
 #include "documents/DialogState.h"
@@ -66,14 +64,17 @@ std::optional<int> clampedCanvasSide(std::int64_t requested);
 bool resizeArtworkCanvas(Artwork& artwork, std::int64_t width, std::int64_t height, AnchorPoint anchor,
     std::vector<CanvasGuide>* guides = nullptr);
 // False for a side below 1, or when cancelled (the artwork is then half
-// done: scale a copy). Scale2x doubles a cel exactly twice its size each
-// way; every other case is nearest neighbour. Progress goes from 0 to 1 by
-// cels.
+// done: scale a copy). Scale2x doubles a cel (or a tile) exactly twice its
+// size each way; every other case is nearest neighbour. Progress goes from 0
+// to 1 by cels. Ask canvasChangeRefusal first: tiles must scale to whole
+// pixels. Measures no text, so it may run off the main thread.
 bool scaleArtworkCanvas(Artwork& artwork, std::int64_t width, std::int64_t height, ScalingAlgorithm algorithm,
-    const std::function<bool()>& isCancelled = {}, const std::function<void(double)>& report = {});
+    const std::function<bool()>& isCancelled = {}, const std::function<void(double)>& report = {},
+    std::vector<CanvasGuide>* guides = nullptr);
 // The memory the pictures of the scaled artwork take beyond those it keeps:
 // a flat array and its tile mirror for each resampled cel that holds
-// anything, with its index plane. 0 for a side below 1.
+// anything (a reference picture at its scaled size), with its index plane,
+// and the scaled tiles. 0 for a side below 1.
 std::uint64_t scaledCanvasMemory(const Artwork& artwork, std::int64_t width, std::int64_t height);
 // The cels a scale resamples.
 std::size_t scaledCelCount(const Artwork& artwork);

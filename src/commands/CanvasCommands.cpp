@@ -3,6 +3,7 @@
 #include "canvas/CanvasViewModel.h"
 #include "commands/ArtworkSnapshotStep.h"
 #include "commands/ArtworkTransforms.h"
+#include "commands/CanvasChange.h"
 #include "commands/DocumentJob.h"
 #include "documents/DocumentState.h"
 #include "editor/CommandFrame.h"
@@ -83,6 +84,11 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
     if (!clampedCanvasSide(width) || !clampedCanvasSide(height)) return false;
     CommandFrame frame(session);
     // Asked before anything is built: a refused scale changes nothing.
+    const CanvasChange change = CanvasChange::scaled(*clampedCanvasSide(width), *clampedCanvasSide(height), algorithm);
+    if (const auto refusal = canvasChangeRefusal(frame.artwork(), change, "Canvas Scale")) {
+        frame.warn(*refusal);
+        return false;
+    }
     if (const std::uint64_t needed = scaledCanvasMemory(frame.artwork(), width, height); needed > memoryBudget) {
         frame.warn(canvasScaleMemoryMessage(needed, memoryBudget));
         return false;
@@ -91,9 +97,11 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
     auto before = std::make_shared<ArtworkSnapshot>(ArtworkSnapshot::of(session));
     const CommandStep step {"Canvas Scale", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"};
     const SnapshotRestore restore {.activeLayerOnUndo = true, .announce = true};
-    const auto land = [step, restore](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled) {
+    const auto land = [step, restore](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled,
+                          std::vector<CanvasGuide> guides) {
         ArtworkSnapshot after = from;
         after.artwork = std::move(scaled);
+        after.guides = std::move(guides);
         // The working state the scale does not own stays as it is now.
         after.artwork.selection = CommandFrame(s).artwork().selection;
         recordArtworkSnapshotStep(s, step, from, std::move(after), restore);
@@ -101,24 +109,26 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
 
     if (!session.services().tasks || !session.services().scheduler) {
         Artwork scaled = before->artwork;
-        scaleArtworkCanvas(scaled, width, height, algorithm);
-        land(session, *before, std::move(scaled));
+        std::vector<CanvasGuide> guides = before->guides;
+        scaleArtworkCanvas(scaled, width, height, algorithm, {}, {}, &guides);
+        land(session, *before, std::move(scaled), std::move(guides));
         return true;
     }
     // The job scales its own copy; the cover keeps edits out until it lands.
     auto work = std::make_shared<Artwork>(before->artwork);
+    auto guides = std::make_shared<std::vector<CanvasGuide>>(before->guides);
     startDocumentJob(
         session, canvasScaleJobTitle,
-        [work, width, height, algorithm](const auto& isCancelled, const auto& report) {
-            return scaleArtworkCanvas(*work, width, height, algorithm, isCancelled, report);
+        [work, guides, width, height, algorithm](const auto& isCancelled, const auto& report) {
+            return scaleArtworkCanvas(*work, width, height, algorithm, isCancelled, report, guides.get());
         },
-        [work, before, land](EditorSession& s, bool completed) {
+        [work, guides, before, land](EditorSession& s, bool completed) {
             if (!completed) return;
             if (!sameDocumentContent(CommandFrame(s).artwork(), before->artwork)) {
                 CommandFrame(s).warn("The canvas scale was discarded because the document changed.");
                 return;
             }
-            land(s, *before, std::move(*work));
+            land(s, *before, std::move(*work), std::move(*guides));
         });
     return true;
 }

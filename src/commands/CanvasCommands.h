@@ -27,7 +27,9 @@ bool flipArtwork(EditorSession& session, bool horizontal);
 // anchor's, times the zoom.
 bool resizeCanvas(EditorSession& session, std::int64_t width, std::int64_t height, AnchorPoint anchor);
 // Sides are clamped to 4096; below 1 changes nothing. Refused, with a
-// canvas warning naming the size, when the scaled pictures need more memory
+// canvas warning, when a tilemap's tiles would not scale to whole pixels or
+// a reference picture would outgrow a file, and, naming the size, when the
+// scaled pictures need more memory
 // than the budget (by default half of this machine's). Otherwise the cels
 // are resampled on the session's worker, as a cancellable job under the
 // document's progress cover ("Scaling Canvas…"), from a copy; the step

@@ -1,6 +1,8 @@
 #include "commands/SelectionCommands.h"
 
 #include "base/AtomicFile.h"
+#include "commands/ArtworkSnapshotStep.h"
+#include "commands/CanvasCommands.h"
 #include "commands/ClipboardImages.h"
 #include "commands/EffectSteps.h"
 #include "commands/SelectionEdits.h"
@@ -22,6 +24,7 @@
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
+#include "text/FontManager.h"
 #include "tools/ToolManager.h"
 
 #include <algorithm>
@@ -144,15 +147,25 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     return true;
 }
 
-// A crop of the whole artwork as one step that swaps whole documents.
+// A crop of the whole artwork as one canvas change, one step that swaps
+// whole documents. Refused, with the reason, when it would take tile cells
+// off their grid.
 void runCrop(EditorSession& session, const char* name, const Rect& rect, bool dropSelection)
 {
-    CommandFrame frame(session);
-    frame.run({name, "crop", HistoryActionCategory::general}, [&](Artwork& art, int&) {
-        if (!cropArtworkToRect(art, rect)) return false;
-        if (dropSelection) art.selection.reset();
-        return true;
-    });
+    if (isDocumentBusy(session)) return;
+    const auto change = cropChange(rect);
+    if (!change) return;
+    session.toolManager().commitActiveTransform();
+    if (const auto refusal = canvasChangeRefusal(CommandFrame(session).artwork(), *change, name)) {
+        CommandFrame(session).warn(*refusal);
+        return;
+    }
+    ArtworkSnapshot before = ArtworkSnapshot::of(session);
+    ArtworkSnapshot after = before;
+    changeCanvas(after.artwork, *change, {.guides = &after.guides});
+    if (dropSelection) after.artwork.selection.reset();
+    recordArtworkSnapshotStep(session, CommandStep {name, "crop"}, std::move(before), std::move(after),
+        SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
 }
 
 bool layerCapReached(const Artwork& art) { return art.layers.size() >= Artwork::maxLayerCount; }
@@ -421,7 +434,7 @@ void cropToSelection(EditorSession& session)
 
 void trimContent(EditorSession& session)
 {
-    const auto rect = trimRect(CommandFrame(session).artwork());
+    const auto rect = trimRect(CommandFrame(session).artwork(), FontManager::shared());
     if (rect) runCrop(session, "Trim Content", *rect, false);
 }
 

@@ -2,11 +2,14 @@
 
 #include "model/DocumentLimits.h"
 #include "model/SelectionMasks.h"
+#include "model/TileCellFlags.h"
 #include "render/LayerStack.h"
+#include "text/TextRasterizer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace ferno {
 
@@ -272,36 +275,68 @@ std::optional<RgbaImage> copySelectedCelPixels(const Artwork& artwork, int layer
     return block;
 }
 
-bool cropArtworkToRect(Artwork& artwork, const Rect& rect)
+std::optional<CanvasChange> cropChange(const Rect& rect)
 {
-    if (!std::isfinite(rect.minX()) || !std::isfinite(rect.minY())) return false;
+    if (!std::isfinite(rect.minX()) || !std::isfinite(rect.minY())) return std::nullopt;
     const double w = std::trunc(std::fabs(rect.size.width)), h = std::trunc(std::fabs(rect.size.height));
-    if (!(w >= 1 && h >= 1 && w <= maxDocumentSide && h <= maxDocumentSide)) return false;
+    if (!(w >= 1 && h >= 1 && w <= maxDocumentSide && h <= maxDocumentSide)) return std::nullopt;
     const double x0 = std::trunc(rect.minX()), y0 = std::trunc(rect.minY());
-    for (Frame& frame : artwork.frames) {
-        for (auto& [layerId, old] : frame.traces) {
-            Trace cel;
-            // The rectangle is in canvas pixels; the image starts at the cel's position.
-            cel.image = old.image.cropped(Rect {{x0 - std::trunc(old.position.x), y0 - std::trunc(old.position.y)}, {w, h}});
-            cel.opacity = old.opacity;
-            old = std::move(cel);
-        }
-    }
-    artwork.width = int(w);
-    artwork.height = int(h);
-    artwork.conformLayersToCanvasSize();
-    return true;
+    if (std::fabs(x0) > maxDocumentSide * 2.0 || std::fabs(y0) > maxDocumentSide * 2.0) return std::nullopt;
+    return CanvasChange::placed(int(w), int(h), -int(x0), -int(y0));
 }
 
-std::optional<Rect> trimRect(const Artwork& artwork)
+bool cropArtworkToRect(Artwork& artwork, const Rect& rect, std::vector<CanvasGuide>* guides)
+{
+    const auto change = cropChange(rect);
+    return change && changeCanvas(artwork, *change, {.guides = guides});
+}
+
+namespace {
+
+// The canvas pixels a tilemap cel draws: the cells that show a tile.
+void includeCells(IntBox& box, const Trace& cel, const ArtworkLayer& layer)
+{
+    const int tw = *layer.tileWidth, th = *layer.tileHeight;
+    const int gw = *cel.tilemapGridWidth, gh = *cel.tilemapGridHeight;
+    const auto& grid = *cel.tilemapGrid;
+    for (int r = 0; r < gh; ++r)
+        for (int c = 0; c < gw; ++c) {
+            const std::size_t at = std::size_t(r) * std::size_t(gw) + std::size_t(c);
+            if (at >= grid.size() || tilemapCell::tileIndex(grid[at]) == 0) continue;
+            box.include(std::int64_t(c) * tw, std::int64_t(r) * th);
+            box.include(std::int64_t(c + 1) * tw - 1, std::int64_t(r + 1) * th - 1);
+        }
+}
+
+bool drawsCells(const Trace& cel, const ArtworkLayer& layer)
+{
+    return layer.isTilemap && cel.tilemapGrid && cel.tilemapGridWidth && cel.tilemapGridHeight && layer.tileWidth
+        && layer.tileHeight && *layer.tileWidth > 0 && *layer.tileHeight > 0;
+}
+
+} // namespace
+
+std::optional<Rect> trimRect(const Artwork& artwork, const FontManager& fonts)
 {
     const std::int64_t W = artwork.width, H = artwork.height;
     IntBox box;
+    // The sides of the tile grids the rectangle must keep.
+    std::int64_t gridX = 1, gridY = 1;
     for (const Frame& frame : artwork.frames)
         for (const ArtworkLayer& layer : artwork.layers) {
             if (layer.isReference || layer.isGroup) continue;
             const Trace* cel = frame.trace(layer.id);
             if (!cel) continue;
+            if (drawsCells(*cel, layer)) {
+                IntBox cells;
+                includeCells(cells, *cel, layer);
+                if (cells.empty()) continue;
+                box.include(cells.minX, cells.minY);
+                box.include(cells.maxX, cells.maxY);
+                gridX = std::min<std::int64_t>(std::lcm(gridX, std::int64_t(*layer.tileWidth)), W);
+                gridY = std::min<std::int64_t>(std::lcm(gridY, std::int64_t(*layer.tileHeight)), H);
+                continue;
+            }
             const PixelBuffer& image = cel->image;
             const auto px = image.pixels();
             const std::int64_t ox = std::int64_t(cel->position.x), oy = std::int64_t(cel->position.y);
@@ -310,10 +345,23 @@ std::optional<Rect> trimRect(const Artwork& artwork)
                     if (px[(std::size_t(y) * std::size_t(image.width()) + std::size_t(x)) * 4 + 3] != 0)
                         box.include(x + ox, y + oy);
         }
+    // Texts are drawn content too.
+    for (const ArtworkLayer& layer : artwork.layers) {
+        if (!layer.isText || !layer.text) continue;
+        const PixelBuffer picture = flattenedTextPicture(*layer.text, artwork.width, artwork.height, fonts);
+        const auto px = picture.pixels();
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (px[(std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)) * 4 + 3] != 0)
+                    box.include(x, y);
+    }
     if (box.empty()) return std::nullopt;
-    // Content off the canvas does not grow it.
-    const std::int64_t x0 = std::max<std::int64_t>(box.minX, 0), y0 = std::max<std::int64_t>(box.minY, 0);
-    const std::int64_t x1 = std::min(box.maxX + 1, W), y1 = std::min(box.maxY + 1, H);
+    // Content off the canvas does not grow it; tile cells keep their grid,
+    // so the rectangle starts and ends on it (or at the canvas edge).
+    const std::int64_t x0 = std::max<std::int64_t>(box.minX, 0) / gridX * gridX;
+    const std::int64_t y0 = std::max<std::int64_t>(box.minY, 0) / gridY * gridY;
+    const std::int64_t x1 = std::min((box.maxX + gridX) / gridX * gridX, W);
+    const std::int64_t y1 = std::min((box.maxY + gridY) / gridY * gridY, H);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
     if (x1 - x0 == W && y1 - y0 == H) return std::nullopt;
     return Rect {{double(x0), double(y0)}, {double(x1 - x0), double(y1 - y0)}};

@@ -5,6 +5,7 @@
 // crop. Each works on artwork values only and reports a refusal by giving
 // nothing; the commands record and announce.
 
+#include "commands/CanvasChange.h"
 #include "model/Artwork.h"
 #include "model/PixelColor.h"
 #include "model/Selection.h"
@@ -17,6 +18,8 @@
 #include <vector>
 
 namespace ferno {
+
+class FontManager;
 
 // ---- Selections ----
 
@@ -65,12 +68,17 @@ std::optional<RgbaImage> copySelectedCelPixels(const Artwork& artwork, int layer
 
 // ---- Crop ----
 
-// Every cel cut to the rectangle in its image's own coordinates and moved
-// to the origin as a new unlinked cel; the canvas takes the rectangle's
-// size. False (nothing changed) for a rectangle under one pixel.
-bool cropArtworkToRect(Artwork& artwork, const Rect& rect);
-// The union over frames of the opaque boxes of every non-reference cel, in
-// image coordinates; none when empty or when it is the whole canvas.
-std::optional<Rect> trimRect(const Artwork& artwork);
+// The canvas change that keeps the rectangle (in canvas pixels, truncated to
+// whole ones): none under one pixel or beyond a document side.
+std::optional<CanvasChange> cropChange(const Rect& rect);
+// Crops the canvas to the rectangle as that change: every cel keeps what it
+// showed inside it, and everything drawn moves with the pixels. False
+// (nothing changed) for a rectangle cropChange refuses.
+bool cropArtworkToRect(Artwork& artwork, const Rect& rect, std::vector<CanvasGuide>* guides = nullptr);
+// The union over frames of what every non-reference layer draws (opaque
+// pixels, tile cells, text ink), on the canvas; it starts and ends on the
+// tile grid of every tilemap layer that draws (or at the canvas edge). None
+// when empty or when it is the whole canvas.
+std::optional<Rect> trimRect(const Artwork& artwork, const FontManager& fonts);
 
 } // namespace ferno

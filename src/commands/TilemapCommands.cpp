@@ -191,6 +191,13 @@ bool convertLayerStep(EditorSession& session, int i, int tileWidth, int tileHeig
     for (Frame& f : art.frames) {
         Trace* cel = f.trace(layerId);
         if (!cel) continue;
+        // A grid starts at the canvas origin (as every reader puts it): the
+        // picture is cut where it shows, so a pasted or moved cel keeps its
+        // place.
+        if (cel->position != Point {0, 0}) {
+            cel->image = cel->image.placedOnCanvas(art.width, art.height, cel->position);
+            cel->position = Point {0, 0};
+        }
         const PixelBuffer& image = cel->image;
         const TileGrid grid = fitTileGrid(
             cutIntoTiles(*target, image.pixels(), image.width(), image.height(), tileWidth, tileHeight),

@@ -177,7 +177,6 @@ TEST(ArtworkCommands, TextsReferencesSlicesAndTheAxisFollowCanvasSizeMirrorsAndT
     const auto referenceCel = [&f] { return *f.art().frames[0].trace(f.art().layers[3].id); };
     const FontManager& fonts = FontManager::shared();
     const Rect hi = TextCaretGeometry::textBoxRect(text(1), fonts);
-    const Rect go = TextCaretGeometry::textBoxRect(text(2), fonts);
     ASSERT_GT(hi.size.width, 4);
 
     ASSERT_TRUE(resizeCanvas(*f.session, 48, 48, AnchorPoint::center));
@@ -192,9 +191,24 @@ TEST(ArtworkCommands, TextsReferencesSlicesAndTheAxisFollowCanvasSizeMirrorsAndT
     f.history().undo();
     EXPECT_EQ(encoded(), original);
 
+    // A mirrored text reads forwards with its ink on the mirror of its ink:
+    // the spacing after its last glyph and the gap under it do not count.
+    const auto ink = [&](int i) {
+        const PixelBuffer p = flattenedTextPicture(text(i), 32, 32, fonts);
+        int x0 = 32, y0 = 32, x1 = 0, y1 = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                if (p.pixelColor(x, y).a) {
+                    x0 = std::min(x0, x), y0 = std::min(y0, y);
+                    x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+                }
+        return std::array {x0, y0, x1, y1};
+    };
+    const auto hiInk = ink(1), goInk = ink(2);
+    ASSERT_LT(hiInk[2], hi.maxX());
     f.post(command::flipArtwork, {{"axis", std::string("horizontal")}});
-    EXPECT_EQ(text(1).boxMode.origin, (IntPoint {int(32 - hi.maxX()), 11}));
-    EXPECT_EQ(text(2).boxMode.origin, (IntPoint {int(32 - go.maxX()), 22}));
+    EXPECT_EQ(ink(1), (std::array {32 - hiInk[2], hiInk[1], 32 - hiInk[0], hiInk[3]}));
+    EXPECT_EQ(ink(2), (std::array {32 - goInk[2], goInk[1], 32 - goInk[0], goInk[3]}));
     EXPECT_EQ(text(1).content, letteredArtwork().layers[1].text->content);
     EXPECT_EQ(text(1).rotation, Rotation90::r0);
     EXPECT_EQ(referenceCel().position, (Point {25, 4}));
@@ -204,7 +218,7 @@ TEST(ArtworkCommands, TextsReferencesSlicesAndTheAxisFollowCanvasSizeMirrorsAndT
     EXPECT_EQ(encoded(), original);
 
     f.post(command::flipArtwork, {{"axis", std::string("vertical")}});
-    EXPECT_EQ(text(1).boxMode.origin, (IntPoint {2, int(32 - hi.maxY())}));
+    EXPECT_EQ(ink(1), (std::array {hiInk[0], 32 - hiInk[3], hiInk[2], 32 - hiInk[1]}));
     EXPECT_EQ(referenceCel().position, (Point {3, 25}));
     EXPECT_EQ(f.art().symmetry.axisX, 10);
     f.history().undo();
@@ -322,7 +336,7 @@ TEST(ArtworkCommands, CanvasScaleRecordsOneStepAndUndoRestoresSizeAndPixels)
     EXPECT_EQ(f.art().frames[0].trace(f.art().layers[0].id)->image.pixelColor(9, 9).r, 3);
 }
 
-TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobAndKeepsSelectionSlicesAndGuides)
+TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobKeepsTheSelectionAndScalesSlicesAndGuides)
 {
     Artwork art = Artwork::make(8, 8);
     art.setPixel(0, 1, 1, PixelColor {9, 9, 9, 255});
@@ -359,13 +373,15 @@ TEST(ArtworkCommands, CanvasScaleRunsAsACancellableJobAndKeepsSelectionSlicesAnd
     const PixelBuffer& scaled = f.art().frames[0].trace(f.art().layers[0].id)->image;
     EXPECT_EQ(scaled.pixelColor(2, 2).r, 9);
     EXPECT_EQ(scaled.pixelColor(3, 3).r, 9);
-    // The selection, the slices and the guides keep their coordinates.
+    // The selection keeps its coordinates; the slices and the guides scale
+    // with the picture.
     ASSERT_TRUE(f.art().selection);
     EXPECT_EQ(f.art().selection->bounds, (Rect {Point {1, 2}, Size {3, 4}}));
     ASSERT_EQ(f.art().slices.size(), 1u);
-    EXPECT_EQ(f.art().slices[0], slice);
+    EXPECT_EQ(f.art().slices[0].bounds, (Rect {Point {4, 4}, Size {8, 8}}));
+    EXPECT_EQ(f.art().slices[0].pivot, (Point {6, 6}));
     ASSERT_EQ(canvas.guides().size(), 1u);
-    EXPECT_DOUBLE_EQ(canvas.guides()[0].position, 5);
+    EXPECT_DOUBLE_EQ(canvas.guides()[0].position, 10);
 
     f.history().undo();
     EXPECT_EQ(f.art().width, 8);

@@ -298,15 +298,16 @@ TEST(ArtworkTransforms, ScaledCanvasMemoryCountsWhatTheScaleBuilds)
     // Sides are clamped first.
     EXPECT_EQ(scaledCanvasMemory(art, 9000, 1), scaledCanvasMemory(art, 4096, 1));
 
-    // An index plane adds a byte a pixel; a reference layer and an empty cel add nothing.
+    // An index plane adds a byte a pixel, a reference picture its scaled
+    // size; an empty cel adds nothing.
     convertToIndexed(art.frames[0].trace(art.layers[0].id)->image, Palette("P", {PixelColor {255, 0, 0, 255}}));
     art.addLayer();
     art.layers[1].isReference = true;
     art.frames[0].traces[art.layers[1].id].image = PixelBuffer::filled(4, 4, 0xFF0000FFu);
     art.insertFrame(1, 100);
     art.frames[1].traces[art.layers[0].id].image = PixelBuffer(4, 4);
-    EXPECT_EQ(scaledCanvasMemory(art, 100, 100), picture + 100 * 100);
-    EXPECT_EQ(scaledCelCount(art), 2u);
+    EXPECT_EQ(scaledCanvasMemory(art, 100, 100), picture + 100 * 100 + picture);
+    EXPECT_EQ(scaledCelCount(art), 3u);
 }
 
 TEST(ArtworkTransforms, IndexedArtKeepsFollowingPaletteEditsAfterATurn)
