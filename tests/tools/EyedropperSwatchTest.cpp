@@ -349,6 +349,7 @@ TEST(EyedropperTool, PicksTheColourTheCanvasShowsOverEveryKindOfLayer)
         const PixelColor own = c.add(art, p);
         const int caseLayer = int(art.layers.size()) - 1;
         EyedropperFixture f(art);
+        f.h.defaults().activeLayerIndex = 1; // a pixel layer: on the map the tool picks tiles
         const std::vector<std::uint8_t> shown = compositeFrame(f.h.artwork(), 0);
         const auto shownAt = [&](PixelPoint q) {
             const std::size_t i = (std::size_t(q.y) * 32 + std::size_t(q.x)) * 4;
