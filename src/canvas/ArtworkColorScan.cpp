@@ -1,5 +1,7 @@
 #include "canvas/ArtworkColorScan.h"
 
+#include "render/TextRasterCache.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -14,17 +16,10 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t 
     seen.reserve(std::min<std::size_t>(maxColors, 1024));
     if (artwork.activeFrameIndex < 0 || static_cast<std::size_t>(artwork.activeFrameIndex) >= artwork.frames.size())
         return colors;
-    const Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
-    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
-        // Group visibility walks the parent links with a visited set, so a
-        // looping file cannot hang the scan.
-        if (!artwork.isLayerEffectivelyVisible(int(i))) continue;
-        const Trace* cel = frame.trace(artwork.layers[i].id);
-        if (!cel) continue;
-        // Tile by tile in the tile list's order: a cel opened from a file has
-        // no flat array until one is needed, and reading one here would build
-        // it for every cel of the document.
-        const PixelBuffer& image = cel->image;
+    // Tile by tile in the tile list's order: a cel opened from a file has no
+    // flat array until one is needed, and reading one here would build it
+    // for every cel of the document. True once the list is full.
+    const auto gather = [&](const PixelBuffer& image) {
         for (std::size_t t = 0; t < image.tileCount(); ++t) {
             const std::uint8_t* px = image.tile(t).data();
             if (!px) continue;
@@ -33,9 +28,40 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t 
                 const PixelColor c {px[k], px[k + 1], px[k + 2], px[k + 3]};
                 if (!seen.insert(c.packed()).second) continue;
                 colors.push_back(c);
-                if (colors.size() >= maxColors) return colors;
+                if (colors.size() >= maxColors) return true;
             }
         }
+        return false;
+    };
+    const Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
+    for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
+        // Group visibility walks the parent links with a visited set, so a
+        // looping file cannot hang the scan.
+        if (!artwork.isLayerEffectivelyVisible(int(i))) continue;
+        const ArtworkLayer& layer = artwork.layers[i];
+        // Each kind of layer by the picture it draws: a text its text, a
+        // tilemap the tiles its grid places (each once, in grid order).
+        if (const TextContent* text = drawnText(layer)) {
+            const TextLayerPicture picture
+                = TextRasterCache::shared().picture(layer.id, *text, artwork.width, artwork.height);
+            if (gather(picture.buffer)) return colors;
+            continue;
+        }
+        const Trace* cel = frame.trace(layer.id);
+        if (!cel) continue;
+        if (layer.isTilemap && layer.tilesetID && cel->tilemapGrid) {
+            const auto tileset = std::find_if(artwork.tilesets.begin(), artwork.tilesets.end(),
+                [&](const Tileset& t) { return t.id == *layer.tilesetID; });
+            if (tileset == artwork.tilesets.end()) continue;
+            std::unordered_set<std::uint32_t> placed;
+            for (const std::uint32_t cell : *cel->tilemapGrid) {
+                const std::uint32_t index = tilemapCell::tileIndex(cell);
+                if (index == 0 || index >= tileset->tiles.size() || !placed.insert(index).second) continue;
+                if (gather(tileset->tiles[index])) return colors;
+            }
+            continue;
+        }
+        if (gather(cel->image)) return colors;
     }
     return colors;
 }

@@ -75,13 +75,12 @@ void unlinkWhatDiffers(Artwork& art, int layerIndex, bool layerWideLink)
 }
 
 // Merges the layers at `uppers` into the layer at `base`, in every frame,
-// each drawn as the canvas draws it when shown, hidden or not, into the
-// base's own picture: the base keeps its blend mode, opacity and
-// visibility, so where the uppers drew nothing it looks as before; its
-// effects and mask are baked and it becomes a plain raster layer; the
-// uppers and the masks of merged layers go. No picture is lost: a hidden
-// layer merged into a shown one shows from then on, and layers merged into
-// a hidden one stay hidden with it.
+// each drawn as the canvas draws it when shown, into the base's own
+// picture: the base keeps its blend mode, opacity and visibility, so where
+// the uppers drew nothing it looks as before; its effects and mask are
+// baked and it becomes a plain raster layer; the uppers and the masks of
+// merged layers go. mergeRefusal has let only layers through that are all
+// shown or all hidden, so the merged picture shows as they did.
 void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
 {
     std::vector<int> merged {base};
@@ -139,31 +138,19 @@ void mergeInto(Artwork& art, int base, const std::vector<int>& uppers)
     removeLayers(art, gone);
 }
 
-bool mergeable(const ArtworkLayer& layer)
-{
-    return !layer.isReference && !layer.isGroup;
-}
-
 } // namespace
 
 std::optional<std::string> mergeDownRefusal(const Artwork& art, int a)
 {
-    const int count = int(art.layers.size());
     if (a <= 0) return "No layer below to merge into";
-    if (a >= count) return "No layer to merge";
-    const ArtworkLayer& upper = art.layers[std::size_t(a)];
-    const ArtworkLayer& lower = art.layers[std::size_t(a - 1)];
-    if (upper.isReference) return "Cannot merge reference layer";
-    if (lower.isReference) return "Cannot merge into reference layer";
-    if (upper.isGroup) return "Cannot merge a group";
-    if (lower.isGroup) return "Cannot merge into a group";
-    // The layer a mask masks would lose it.
-    if (lower.isMask) return "Cannot merge into a mask layer";
-    if (upper.isMask && lower.maskLayerID != upper.id) return "Cannot merge a mask into another layer";
-    // Pixels drawn into a tilemap or a text would end its tiles or its text.
-    if (lower.isTilemap) return "Cannot merge into a tilemap layer";
-    if (lower.isText) return "Cannot merge into a text layer";
-    return std::nullopt;
+    if (a >= int(art.layers.size())) return "No layer to merge";
+    return mergeRefusal(art, a - 1, {a});
+}
+
+std::optional<std::string> mergeSelectedRefusal(const Artwork& art, const std::set<int>& selected)
+{
+    if (selected.size() < 2) return "Select two or more layers to merge";
+    return mergeRefusal(art, *selected.begin(), std::vector<int>(std::next(selected.begin()), selected.end()));
 }
 
 bool mergeDown(EditorSession& session)
@@ -197,19 +184,13 @@ bool mergeSelectedLayers(EditorSession& session)
     ToolManager& tools = session.toolManager();
     const std::set<int> selected = tools.selectedLayerIndices();
     Artwork art = frame.artwork();
-    if (!canMergeLayers(art, selected)) return false;
-    std::unordered_set<Uuid> chosen;
-    for (const int i : selected) chosen.insert(art.layers[std::size_t(i)].id);
+    if (const std::optional<std::string> refusal = mergeSelectedRefusal(art, selected)) {
+        // Nothing to say without a selection: the menus offer no merge then.
+        if (selected.size() >= 2) frame.warn(*refusal);
+        return false;
+    }
     const std::vector<int> order(selected.begin(), selected.end());
     const int b = order.front();
-    // The base takes the picture: no mask; a mask goes only with its layer.
-    if (art.layers[std::size_t(b)].isMask) return false;
-    for (const int i : order)
-        if (art.layers[std::size_t(i)].isMask
-            && std::none_of(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) {
-                   return chosen.contains(l.id) && l.maskLayerID == art.layers[std::size_t(i)].id;
-               }))
-            return false;
     const StructureSnapshot before = StructureSnapshot::of(art);
     const int top = order.back();
     mergeInto(art, b, std::vector<int>(order.begin() + 1, order.end()));

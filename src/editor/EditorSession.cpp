@@ -442,7 +442,11 @@ void EditorSession::selectTool(AppCommand tool, bool cycle)
         toolManager_->cycleToolForShortcut(rawValue(tool));
 }
 
-void EditorSession::toggleDitherMode() { toolManager_->ditherMode.set(!toolManager_->ditherMode()); }
+void EditorSession::toggleDitherMode()
+{
+    // Dither painting is not there yet (its strip button and menu item say
+    // so): the key turns nothing on.
+}
 void EditorSession::showReplaceColor() { run("showReplaceColorDialog"); }
 void EditorSession::invertColors() { run("invertColors"); }
 

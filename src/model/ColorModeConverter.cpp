@@ -175,9 +175,33 @@ bool convertLayerCels(Artwork& a, const Uuid& layerId, bool onlyIndexed, const C
     return true;
 }
 
-bool convertAllLayers(
-    Artwork& a, const CelConversion& convert, const CancelCheck& isCancelled, const ProgressReport& progress)
+CelConversion plainIndexed(const Palette& palette)
 {
+    return [&palette](PixelBuffer& buffer) {
+        ferno::convertToIndexed(buffer, palette);
+        return true;
+    };
+}
+
+// A text draws its runs' colours: each takes the mode as a pixel of that
+// colour does (`convertSolid`, a conversion that maps one colour on its own,
+// never dithered: a solid run has no place in a dither pattern).
+void convertTextColors(Artwork& a, const CelConversion& convertSolid)
+{
+    for (ArtworkLayer& layer : a.layers) {
+        if (!layer.isText || !layer.text) continue;
+        for (TextRun& run : layer.text->runs) {
+            PixelBuffer one = PixelBuffer::filled(1, 1, run.color.packed());
+            convertSolid(one);
+            run.color = one.pixelColor(0, 0);
+        }
+    }
+}
+
+bool convertAllLayers(Artwork& a, const CelConversion& convert, const CancelCheck& isCancelled,
+    const ProgressReport& progress, const CelConversion& convertSolid = {})
+{
+    if (convertSolid) convertTextColors(a, convertSolid);
     const std::size_t count = a.layers.size() + a.tilesets.size();
     std::size_t done = 0;
     for (std::size_t i = 0; i < a.layers.size(); ++i) {
@@ -288,13 +312,8 @@ void convertBufferToGrayscale(PixelBuffer& buffer)
 bool convertToIndexed(
     Artwork& artwork, const Palette& palette, const CancelCheck& isCancelled, const ProgressReport& progress)
 {
-    return convertAllLayers(
-        artwork,
-        [&](PixelBuffer& buffer) {
-            ferno::convertToIndexed(buffer, palette);
-            return true;
-        },
-        isCancelled, progress);
+    const CelConversion plain = plainIndexed(palette);
+    return convertAllLayers(artwork, plain, isCancelled, progress, plain);
 }
 
 bool convertToIndexedDithered(Artwork& artwork, const Palette& palette, int matrixSize, const CancelCheck& isCancelled,
@@ -302,18 +321,16 @@ bool convertToIndexedDithered(Artwork& artwork, const Palette& palette, int matr
 {
     return convertAllLayers(
         artwork, [&](PixelBuffer& buffer) { return ditherBufferToIndexed(buffer, palette, matrixSize, isCancelled); },
-        isCancelled, progress);
+        isCancelled, progress, plainIndexed(palette));
 }
 
 bool convertToGrayscale(Artwork& artwork, const CancelCheck& isCancelled, const ProgressReport& progress)
 {
-    return convertAllLayers(
-        artwork,
-        [](PixelBuffer& buffer) {
-            convertBufferToGrayscale(buffer);
-            return true;
-        },
-        isCancelled, progress);
+    const CelConversion grey = [](PixelBuffer& buffer) {
+        convertBufferToGrayscale(buffer);
+        return true;
+    };
+    return convertAllLayers(artwork, grey, isCancelled, progress, grey);
 }
 
 void convertToRGBA(Artwork& artwork)

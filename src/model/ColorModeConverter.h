@@ -4,9 +4,10 @@
 // against a palette (plainly, or with ordered dithering), to grayscale, back
 // to RGBA, and the re-colouring and re-mapping of indexed cels after a
 // palette change. Only cels and, in the full conversions, the tiles of the
-// tilesets (what tilemap layers show; RGBA only) change: never the colour
-// mode, the palettes or the layers; the caller sets `colorMode` and records
-// the undo.
+// tilesets (what tilemap layers show; RGBA only) and the colours of the text
+// layers' runs (each mapped as one pixel of it, never dithered) change:
+// never the colour mode, the palettes or the other layer fields; the caller
+// sets `colorMode` and records the undo.
 //
 // The artwork conversions visit the layers in list order and, for each, the
 // cels of every frame (the active frame first, whose converted cel is then

@@ -240,6 +240,18 @@ bool composited(const LayerStackEntry& e)
     return e.isVisible && e.opacity > 0.0 && !e.isMask && !e.isReference;
 }
 
+bool onCanvas(const LayerStack& stack, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < stack.width && y < stack.height;
+}
+
+// What compositeRegion passes to compositeEntryRow for an entry it draws.
+Step stepOf(const LayerStack& stack, const LayerStackEntry& e)
+{
+    if (e.isReference) return {&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)};
+    return {&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)};
+}
+
 } // namespace
 
 std::vector<const LayerStackEntry*> compositeStepEntries(const LayerStack& stack, const CompositeOptions& options)
@@ -273,13 +285,7 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
     {
         const std::vector<const LayerStackEntry*> drawn = compositeStepEntries(stack, options);
         endStep = std::min(endStep, drawn.size());
-        for (std::size_t i = std::min(firstStep, endStep); i < endStep; ++i) {
-            const LayerStackEntry& e = *drawn[i];
-            if (e.isReference)
-                steps.push_back({&e, nullptr, BlendMode::normal, layerblend::LayerOpacity(e.opacity)});
-            else
-                steps.push_back({&e, stack.maskOf(e), e.blendMode, layerblend::LayerOpacity(e.opacity)});
-        }
+        for (std::size_t i = std::min(firstStep, endStep); i < endStep; ++i) steps.push_back(stepOf(stack, *drawn[i]));
     }
 
     std::uint32_t background;
@@ -314,6 +320,63 @@ void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std:
                 compositeEntryRow(stack, *step.entry, step.mode, step.mask, step.opacity, y, x0, x1, row, 0, scratch);
         }
     });
+}
+
+std::array<std::uint8_t, 4> compositePixel(const LayerStack& stack, int x, int y, const CompositeOptions& options)
+{
+    std::array<std::uint8_t, 4> out {0, 0, 0, 0};
+    if (!onCanvas(stack, x, y)) return out;
+    out = options.background;
+    thread_local Scratch scratch;
+    if (scratch.coverage.empty()) {
+        scratch.coverage.resize(1);
+        scratch.pixels.resize(4);
+    }
+    for (const LayerStackEntry* e : compositeStepEntries(stack, options)) {
+        const Step step = stepOf(stack, *e);
+        compositeEntryRow(stack, *e, step.mode, step.mask, step.opacity, y, x, x + 1, out.data(), x, scratch);
+    }
+    return out;
+}
+
+std::array<std::uint8_t, 4> entryPixel(const LayerStack& stack, const LayerStackEntry& e, int x, int y)
+{
+    std::array<std::uint8_t, 4> out {0, 0, 0, 0};
+    if (e.isTilemap()) {
+        const TilesetTiles* tiles = nullptr;
+        if (drawableTilemap(stack, e, &tiles)) fillTilemapRow(e, *tiles, y, x, x + 1, out.data());
+        return out;
+    }
+    const PixelBuffer& b = e.buffer;
+    const std::int64_t lx = std::int64_t(x) - e.offsetX, ly = std::int64_t(y) - e.offsetY;
+    if (lx < 0 || ly < 0 || lx >= b.width() || ly >= b.height()) return out;
+    // From the tiles, as the compositor reads them: a stack buffer need not
+    // have its flat array built.
+    const std::uint8_t* bytes
+        = b.tiles()[std::size_t(ly / tileSize) * std::size_t(b.tilesAcross()) + std::size_t(lx / tileSize)].data();
+    if (bytes)
+        std::memcpy(
+            out.data(), bytes + std::size_t(ly % tileSize) * PixelTile::rowBytes + std::size_t(lx % tileSize) * 4, 4);
+    return out;
+}
+
+std::vector<const LayerStackEntry*> entriesPaintingAt(
+    const LayerStack& stack, int x, int y, std::size_t maxCount, const CompositeOptions& options)
+{
+    std::vector<const LayerStackEntry*> out;
+    if (!onCanvas(stack, x, y)) return out;
+    const std::vector<const LayerStackEntry*> drawn = compositeStepEntries(stack, options);
+    for (auto it = drawn.rbegin(); it != drawn.rend() && out.size() < maxCount; ++it) {
+        const Step step = stepOf(stack, **it);
+        if (entryPixel(stack, **it, x, y)[3] == 0) continue;
+        if (step.mask) {
+            std::uint8_t coverage = 0;
+            fillCoverage(*step.mask, y, x, x + 1, &coverage);
+            if (coverage == 0) continue;
+        }
+        out.push_back(*it);
+    }
+    return out;
 }
 
 std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options)

@@ -48,6 +48,21 @@ std::vector<const LayerStackEntry*> compositeStepEntries(const LayerStack& stack
 void compositeRegionSteps(const LayerStack& stack, const PixelRect& region, std::span<std::uint8_t> canvas,
     std::size_t firstStep, std::size_t endStep, const CompositeOptions& options = {});
 
+// The pixel compositeRegion makes at canvas pixel (x, y), made alone: the
+// same pass through the layers over that one pixel, for readouts that follow
+// the pointer. Transparent outside the canvas.
+std::array<std::uint8_t, 4> compositePixel(const LayerStack& stack, int x, int y, const CompositeOptions& options = {});
+
+// What an entry's own picture holds at canvas pixel (x, y), before its
+// opacity, blend mode and mask: its cel (effects baked), its tiles or its
+// text; transparent outside it.
+std::array<std::uint8_t, 4> entryPixel(const LayerStack& stack, const LayerStackEntry& entry, int x, int y);
+
+// The entries compositeRegion draws that paint at (x, y) (their picture is
+// not transparent there, nor their mask), topmost first, at most maxCount.
+std::vector<const LayerStackEntry*> entriesPaintingAt(
+    const LayerStack& stack, int x, int y, std::size_t maxCount, const CompositeOptions& options = {});
+
 // The whole picture of the stack: width x height x 4 bytes, rows from the top.
 std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options = {});
 

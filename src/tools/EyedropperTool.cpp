@@ -1,17 +1,14 @@
 #include "tools/EyedropperTool.h"
 
-#include "effects/EffectsPipeline.h"
+#include "render/ShownPixel.h"
 #include "settings/AppSettings.h"
-#include "tools/CanvasSampling.h"
-#include "tools/CelOrigin.h"
 #include "tools/TilemapDrawHelper.h"
 
 namespace ferno {
 
 void EyedropperTool::pointerDown(ToolContext context, double x, double y)
 {
-    effectCache_.clear();
-    inGesture_ = true;
+    bakes_.clear();
     sampleColor(context, x, y);
 }
 
@@ -28,31 +25,9 @@ void EyedropperTool::pointerUp(ToolContext context, double x, double y)
 
 void EyedropperTool::reset()
 {
-    // The cache shares the cels' pixels; holding it past the gesture would
+    // The bakes share the cels' pixels; holding them past the gesture would
     // make the next stroke copy them.
-    effectCache_.clear();
-    inGesture_ = false;
-}
-
-PixelColor EyedropperTool::effectPixel(const Artwork& artwork, int k, int lx, int ly)
-{
-    const ArtworkLayer& layer = artwork.layers[std::size_t(k)];
-    const auto effects = artwork.resolvedEffects(k, artwork.activeFrameIndex);
-    const auto image = artwork.activeCelImage(k);
-    if (effects.empty() || !image) return artwork.pixel(layer.id, lx, ly);
-    const Point position = artwork.activeCelPosition(k);
-    if (inGesture_) {
-        const auto it = effectCache_.find(layer.id);
-        if (it != effectCache_.end() && it->second.source.sharesPixelsWith(*image)
-            && it->second.source.generation() == image->generation() && it->second.effects == effects
-            && it->second.position == position)
-            return it->second.result.pixelColor(lx, ly);
-    }
-    ++effectRenderCount_;
-    PixelBuffer result = applyLayerEffects(artwork, k, artwork.activeFrameIndex, *image, position);
-    const PixelColor color = result.pixelColor(lx, ly);
-    if (inGesture_) effectCache_[layer.id] = {*image, effects, position, std::move(result)};
-    return color;
+    bakes_.clear();
 }
 
 void EyedropperTool::sampleColor(const ToolContext& context, double x, double y)
@@ -76,16 +51,11 @@ void EyedropperTool::sampleColor(const ToolContext& context, double x, double y)
 
     PixelColor color;
     if (sampleAllLayers) {
-        color = visibleColorAt(
-            artwork, p.x, p.y, [&](int k, int lx, int ly) { return effectPixel(artwork, k, lx, ly); });
+        const PixelColor shown = shownPixelAt(artwork, int(p.x), int(p.y), &bakes_, 0).color;
+        color = {shown.r, shown.g, shown.b, 255};
     } else {
         if (!inRange) return;
-        // The cel's own pixel under the canvas pixel: its position is taken off.
-        const CelOrigin origin = CelOrigin::of(artwork, i);
-        const std::int64_t lx = p.x - origin.x;
-        const std::int64_t ly = p.y - origin.y;
-        const auto fits = [](std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-        color = fits(lx) && fits(ly) ? artwork.pixel(artwork.layers[std::size_t(i)].id, int(lx), int(ly)) : PixelColor {};
+        color = layerPixelAt(artwork, i, int(p.x), int(p.y), &bakes_);
     }
 
     const AppSettings& prefs = settings ? *settings : AppSettings::shared();

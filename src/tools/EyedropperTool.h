@@ -1,18 +1,15 @@
 #pragma once
 
-// The eyedropper: picks the colour under the pointer (the composite of the
-// visible layers with their effects, or the active layer alone) and reports
-// it, or on a tilemap layer reports the cell under the pointer. Press, every
+// The eyedropper: picks the colour under the pointer (the colour the canvas
+// shows there, or the active layer's own picture alone, whatever its kind)
+// and reports it, or on a tilemap layer reports the cell under the pointer. Press, every
 // drag event and the release each pick. Nothing in the document changes.
 
 #include "base/Uuid.h"
-#include "model/LayerEffect.h"
-#include "model/PixelBuffer.h"
+#include "render/EffectBakeCache.h"
 #include "tools/Tool.h"
 
 #include <functional>
-#include <map>
-#include <vector>
 
 namespace ferno {
 
@@ -44,22 +41,12 @@ public:
     void sampleColor(const ToolContext& context, double x, double y);
 
     // How many times layer effects were computed (the cache's misses).
-    int effectRenderCount() const { return effectRenderCount_; }
+    int effectRenderCount() const { return int(bakes_.bakeCount()); }
 
 private:
-    // A layer's cel with its effects applied, kept for the rest of one
+    // Effects baked for the pictures picked from, kept for the rest of one
     // gesture: a drag picks many times from the same pictures.
-    struct EffectResult {
-        PixelBuffer source;
-        std::vector<LayerEffect> effects;
-        Point position;
-        PixelBuffer result;
-    };
-    PixelColor effectPixel(const Artwork& artwork, int k, int lx, int ly);
-
-    bool inGesture_ = false;
-    std::map<Uuid, EffectResult> effectCache_;
-    int effectRenderCount_ = 0;
+    EffectBakeCache bakes_;
 };
 
 } // namespace ferno

@@ -1,8 +1,6 @@
 #include "tools/SwatchTool.h"
 
-#include "tools/CanvasSampling.h"
-#include "tools/CelOrigin.h"
-#include "tools/TilemapDrawHelper.h"
+#include "render/ShownPixel.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -34,8 +32,13 @@ void SwatchTool::sampleColors(SwatchClickMode mode, const ToolContext& context, 
     const bool thisLayer = sampleMode == "This Layer";
     const int i = context.activeLayerIndex;
     const bool layerInRange = i >= 0 && std::size_t(i) < artwork.layers.size();
-    const Trace* cel = layerInRange ? activeCelOf(artwork, artwork.layers[std::size_t(i)].id) : nullptr;
-    const CelOrigin origin = layerInRange ? CelOrigin::of(artwork, i) : CelOrigin {};
+    if (thisLayer && !layerInRange) {
+        if (onColorsSampled) onColorsSampled(mode, {});
+        return;
+    }
+    // One stack for the whole square: the layers' own pictures, or what the
+    // canvas shows.
+    const ShownPixels shown(artwork);
 
     std::vector<PixelColor> colors;
     std::unordered_set<std::uint32_t> seen;
@@ -46,14 +49,10 @@ void SwatchTool::sampleColors(SwatchClickMode mode, const ToolContext& context, 
             if (sx < 0 || sy < 0 || sx >= artwork.width || sy >= artwork.height) continue;
             PixelColor c;
             if (thisLayer) {
-                if (!cel) continue;
-                // The cel's own pixel under the canvas pixel.
-                const std::int64_t lx = sx - origin.x;
-                const std::int64_t ly = sy - origin.y;
-                const bool inside = lx >= 0 && ly >= 0 && lx < cel->image.width() && ly < cel->image.height();
-                c = inside ? cel->image.pixelColor(int(lx), int(ly)) : PixelColor {};
+                c = shown.layerPixel(i, int(sx), int(sy));
             } else {
-                c = visibleColorAt(artwork, sx, sy);
+                const PixelColor s = shown.at(int(sx), int(sy), 0).color;
+                c = {s.r, s.g, s.b, 255};
             }
             if (c.a == 0 || !seen.insert(c.packed()).second) continue;
             colors.push_back(c);

@@ -224,7 +224,17 @@ ObservableValue<Tool*, NotifyOn::everyWrite>* ToolManager::familyOf(const Tool* 
     if (t == &pencilTool || t == &brushTool) return &rememberedDrawingTool;
     if (t == &moveTool || t == &transformTool || t == &sliceTool) return &rememberedMoveTool;
     if (t == &eyedropperTool || t == &swatchTool) return &rememberedEyedropperTool;
+    if (t == &rectangleTool || t == &ellipseTool) return &rememberedShapeTool;
     return nullptr;
+}
+
+Tool& ToolManager::familyRoot(const ObservableValue<Tool*, NotifyOn::everyWrite>& family)
+{
+    if (&family == &rememberedSelectionTool) return rectangleSelectTool;
+    if (&family == &rememberedDrawingTool) return pencilTool;
+    if (&family == &rememberedMoveTool) return moveTool;
+    if (&family == &rememberedEyedropperTool) return eyedropperTool;
+    return rectangleTool;
 }
 
 void ToolManager::setCurrentTool(Tool& t)
@@ -351,9 +361,24 @@ void ToolManager::cycleToolForShortcut(std::string_view command)
             return;
         }
     }
-    // Otherwise the key's own tool, whichever member of its group was used
-    // last (the tool strip's group buttons bring that one back themselves).
-    if (Tool* keyTool = tool(command)) setCurrentTool(*keyTool);
+    // Otherwise the key's own tool. A key that names the members of a strip
+    // family (the shape key: rectangle and ellipse) gives the member used
+    // last, or the family's first, whichever of them the key delivered; a
+    // key of one tool gives that tool (the strip's group buttons bring the
+    // remembered member back themselves).
+    Tool* keyTool = tool(command);
+    if (!keyTool) return;
+    if (onKey.size() >= 2)
+        if (auto* family = familyOf(keyTool)) {
+            const auto onThisKey = [&](const Tool* t) {
+                return t && std::find(onKey.begin(), onKey.end(), rawValue(t->command())) != onKey.end();
+            };
+            if (onThisKey((*family)()))
+                keyTool = (*family)();
+            else if (onThisKey(&familyRoot(*family)))
+                keyTool = &familyRoot(*family);
+        }
+    setCurrentTool(*keyTool);
 }
 
 void ToolManager::rotateStampClockwise()

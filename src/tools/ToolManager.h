@@ -159,6 +159,8 @@ public:
     ObservableValue<Tool*, NotifyOn::everyWrite> rememberedDrawingTool {nullptr};
     ObservableValue<Tool*, NotifyOn::everyWrite> rememberedMoveTool {nullptr};
     ObservableValue<Tool*, NotifyOn::everyWrite> rememberedEyedropperTool {nullptr};
+    // The rectangle and the ellipse, which share the tool strip's shape button.
+    ObservableValue<Tool*, NotifyOn::everyWrite> rememberedShapeTool {nullptr};
     ObservableValue<Tool*, NotifyOn::everyWrite> temporaryToolReturn {nullptr};
 
     ObservableValue<bool> isTransformActive {false};
@@ -173,6 +175,9 @@ public:
     // ---- Groups and cycling --------------------------------------------------
     std::vector<std::vector<Tool*>> toolGroups();
     void selectToolForCommand(std::string_view command);
+    // A key several tools share steps among them while one is current;
+    // otherwise it gives its own tool, or, when that belongs to a family of
+    // the tool strip, the member used last (the family's first before any).
     void cycleToolForShortcut(std::string_view command);
     // The fifteen tools of the tool sidebar.
     std::vector<Tool*> sidebarTools();
@@ -350,6 +355,8 @@ private:
     void sampledSwatches(SwatchClickMode mode, const std::vector<PixelColor>& colors);
     void pickedTile(std::uint32_t value, const Uuid& tilesetID);
     ObservableValue<Tool*, NotifyOn::everyWrite>* familyOf(const Tool* tool);
+    // The family's first member, the one its strip button stands for.
+    Tool& familyRoot(const ObservableValue<Tool*, NotifyOn::everyWrite>& family);
     PixelColor defaultColor(bool foreground) const;
     void recordColorStep(const std::string& name, int index, PixelColor before, PixelColor after, bool background);
     void applyStopFromHistory(int index, PixelColor color, bool background);

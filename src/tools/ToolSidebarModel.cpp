@@ -75,6 +75,9 @@ bool ToolSidebarModel::isToolGroupActive(const Tool& tool) const
             &t.pencilSelectTool});
     if (&tool == &t.pencilTool) return among({&t.pencilTool, &t.brushTool});
     if (&tool == &t.eyedropperTool) return among({&t.eyedropperTool, &t.swatchTool});
+    // The shape button lights for the ellipse too: the strip always shows
+    // which button the current tool is under.
+    if (&tool == &t.rectangleTool) return among({&t.rectangleTool, &t.ellipseTool});
     return current->name() == tool.name();
 }
 
@@ -103,6 +106,8 @@ std::string ToolSidebarModel::groupIconName(const Tool& tool) const
     if (&tool == &t.eyedropperTool)
         return shown(t.rememberedEyedropperTool) == &t.swatchTool ? t.swatchTool.iconName()
                                                                    : t.eyedropperTool.iconName();
+    if (&tool == &t.rectangleTool)
+        return shown(t.rememberedShapeTool) == &t.ellipseTool ? t.ellipseTool.iconName() : t.rectangleTool.iconName();
     return tool.effectiveIconName();
 }
 
@@ -174,6 +179,8 @@ void ToolSidebarModel::click(Tool& tool)
             current == &t.moveTool || current == &t.transformTool || current == &t.sliceTool);
     else if (&tool == &t.eyedropperTool)
         family("eyedropper", t.rememberedEyedropperTool(), t.eyedropperTool, false);
+    else if (&tool == &t.rectangleTool)
+        family("rectangle", t.rememberedShapeTool(), t.rectangleTool, false);
     else
         t.setCurrentTool(tool);
 }
@@ -190,18 +197,17 @@ Tool* ToolSidebarModel::toolNamed(std::string_view name) const
 std::vector<ToolSidebarModel::ModeCell> ToolSidebarModel::modeCells() const
 {
     std::vector<ModeCell> cells;
-    const auto placeholder = [&](const char* key, const char* title, bool flag) {
+    // Not there yet: these cells never show as on, whatever their flags say.
+    const auto placeholder = [&](const char* key, const char* title) {
         ModeCell c;
         c.key = key;
         c.icon = key;
-        c.active = flag;
-        c.fill = flag ? Fill::accent : Fill::clear;
         c.tooltip = std::string(title) + " (coming soon)";
         cells.push_back(std::move(c));
     };
-    placeholder("dither.mode", "Dither Mode", tools_.ditherMode());
-    placeholder("focus.mode", "Focus Mode", tools_.focusMode());
-    placeholder("isometry.mode", "Isometry Mode", tools_.isometryMode());
+    placeholder("dither.mode", "Dither Mode");
+    placeholder("focus.mode", "Focus Mode");
+    placeholder("isometry.mode", "Isometry Mode");
 
     const SymmetryState& s = tools_.symmetryState();
     ModeCell symmetry;

@@ -13,6 +13,7 @@
 #include "formats/ArtworkFileCodec.h"
 #include "history/BackgroundWorker.h"
 #include "history/HistoryManager.h"
+#include "model/ColorModeConverter.h"
 #include "render/Compositor.h"
 #include "text/FontManager.h"
 #include "text/PixelFont.h"
@@ -806,6 +807,70 @@ TEST(ArtworkCommands, GeneratePaletteTakesEveryVisibleLayerAsComposited)
     std::vector<std::uint32_t> expected {white.packed(), red.packed()};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(packed, expected);
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// Every pixel the artwork shows is a colour of the palette after a
+// conversion to indexed colour, the text's as well (its colour maps to the
+// nearest entry, as a pixel layer's do, whatever the dither); saved and
+// read back it shows the same. Grayscale makes the text grey the same way.
+TEST(ArtworkCommands, AConversionMapsTheTextsColourAsThePixelLayers)
+{
+    const Palette* sweetie = nullptr;
+    for (const Palette& p : Palette::builtInPalettes())
+        if (p.name == "Sweetie 16") sweetie = &p;
+    ASSERT_TRUE(sweetie);
+    for (const ColorMode target : {ColorMode::indexed, ColorMode::grayscale}) {
+        for (const DitherOption dither : {DitherOption::none, DitherOption::bayer4}) {
+            SCOPED_TRACE(std::string(target == ColorMode::indexed ? "indexed" : "grayscale") + ", "
+                + std::string(displayName(dither)));
+            Artwork art = Artwork::make(32, 32);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    art.setPixel(0, x, y, PixelColor {std::uint8_t(120 + x * 3), std::uint8_t(200 - y * 2), 90, 255});
+            ArtworkLayer text = ArtworkLayer::make("WALK", 32, 32);
+            text.isText = true;
+            TextContent content;
+            content.runs = {{PixelFont::builtinRef(), PixelColor {0, 0, 0, 255}}};
+            for (const char* c : {"W", "A", "L", "K"}) content.content.push_back({c, 0});
+            content.boxMode = BoxMode::point({2, 2});
+            text.text = content;
+            art.layers.push_back(text);
+            Fixture f(art);
+            ASSERT_TRUE(convertColorMode(*f.session, target, *sweetie, dither));
+            f.finishJobs();
+            ASSERT_EQ(f.art().colorMode, target);
+
+            const auto allowed = [&](const Artwork& a, int x, int y, const std::vector<std::uint8_t>& shown) {
+                const std::size_t i = (std::size_t(y) * std::size_t(a.width) + std::size_t(x)) * 4;
+                const PixelColor c {shown[i], shown[i + 1], shown[i + 2], shown[i + 3]};
+                if (target == ColorMode::grayscale) return c.r == c.g && c.g == c.b;
+                return std::find(sweetie->colors.begin(), sweetie->colors.end(), c) != sweetie->colors.end();
+            };
+            const ArtworkFileCodec& codec = ArtworkFileCodec::standard();
+            const Artwork reread = codec.decode(codec.encode(f.art()));
+            for (const Artwork* a : {&f.art(), &reread}) {
+                const std::vector<std::uint8_t> shown = compositeFrame(*a, 0);
+                int off = 0;
+                for (int y = 0; y < 32; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        if (!allowed(*a, x, y, shown)) ++off;
+                EXPECT_EQ(off, 0) << (a == &reread ? "read back" : "converted");
+            }
+            // The text is still text, in the palette's darkest colour.
+            ASSERT_TRUE(f.art().layers[1].isText);
+            if (target == ColorMode::indexed)
+                EXPECT_EQ(f.art().layers[1].text->runs[0].color,
+                    ColorModeConverter::convertColor({0, 0, 0, 255}, ColorMode::indexed, sweetie));
+            f.history().undo();
+            EXPECT_EQ(f.art().layers[1].text->runs[0].color, (PixelColor {0, 0, 0, 255}));
+        }
+    }
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // Merge Visible, Merge Down or Merge Selected every frame looks exactly as
 // before, for each kind of layer picture (a pasted cel off the corner,
 // opacity and blend mode, effects, text, a mask, hidden layers). Merge Down
-// and Merge Selected take hidden layers too, drawn as if shown; the merged
-// layer keeps the lower layer's visibility, opacity and mode (so it is the
-// lower layer's own picture that looks as before). And cels that were linked stay
+// and Merge Selected refuse a shown layer with a hidden one, and merge
+// layers all hidden as if shown, the result hidden; the merged layer keeps
+// the lower layer's visibility, opacity and mode (so it is the lower
+// layer's own picture that looks as before). And cels that were linked stay
 // linked only where the merge gave them the same picture.
 
 #include "LayerCommandsTestSupport.h"
@@ -207,6 +208,14 @@ TEST(MergeKeepsThePicture, EveryFrameLooksAsBeforeForEachKindOfPicture)
                 s.tools().selectedLayerIndices.set({0, 1});
                 merged = mergeSelectedLayers(*s.session);
                 break;
+            }
+            if (takesHidden && !scene.visibleMerge) {
+                // A shown layer and a hidden one: the merged picture would
+                // vanish or come to light, so the merge is refused.
+                EXPECT_FALSE(merged);
+                EXPECT_EQ(s.art().layers.size(), layersBefore);
+                EXPECT_TRUE(sameFrames(frames(s.art()), before));
+                continue;
             }
             ASSERT_TRUE(merged);
             EXPECT_EQ(s.art().layers.size(), 1u) << "the upper layer and its mask are gone";

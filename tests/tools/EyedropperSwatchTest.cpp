@@ -1,10 +1,17 @@
+#include "canvas/ArtworkColorScan.h"
+#include "canvas/input/HoverProbe.h"
 #include "effects/EffectsPipeline.h"
+#include "render/Compositor.h"
 #include "support/tools/ToolHarness.h"
+#include "text/PixelFont.h"
 #include "tools/EyedropperTool.h"
 #include "tools/SwatchTool.h"
 #include "TilemapTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace ferno::testing {
 namespace {
@@ -239,6 +246,144 @@ TEST(SwatchTool, AllModeSeesTheVisibleColour)
     f.h.artwork().layers[0].isVisible = false;
     f.h.press(f.tool, 5, 5);
     EXPECT_EQ(f.reports.back().second, (std::vector<PixelColor> {{1, 2, 3, 255}}));
+}
+
+// The colour under the pointer is the colour the canvas shows, whatever
+// the kind of layer: the eyedropper (all layers), the hover readout of the
+// status bar and the composite the canvas draws agree at every pixel, and
+// a layer alone is read from its own picture. The scene: a tilemap
+// background (sky above, grass below) under a group of pixel layers; each
+// case adds one layer over the grass at (12, 12).
+struct ShownCase {
+    const char* name;
+    // Adds the layer (named "Case") and says what its own picture holds at
+    // the probe point, which it may choose.
+    std::function<PixelColor(Artwork&, PixelPoint&)> add;
+    bool ownIsStored = true; // else an effect draws it: no colour of the artwork's own
+};
+
+Artwork skyAndGrass()
+{
+    Artwork a = Artwork::make(32, 16);
+    a.layers[0].name = "Sketch";
+    a.addTilemapLayer("Map", 8, 8);
+    std::rotate(a.layers.begin(), a.layers.end() - 1, a.layers.end()); // the map at the bottom
+    Tileset& tiles = a.tilesets.at(0);
+    const auto sky = std::uint32_t(tiles.addTile(PixelBuffer::filled(8, 8, PixelColor {120, 190, 250, 255}.packed())));
+    const auto grass = std::uint32_t(tiles.addTile(PixelBuffer::filled(8, 8, PixelColor {0, 135, 81, 255}.packed())));
+    Trace& map = a.frames[0].traces.at(a.layers[0].id);
+    for (int cx = 0; cx < 4; ++cx) {
+        map.setTilemapCell(cx, 0, sky);
+        map.setTilemapCell(cx, 1, grass);
+    }
+    // A group of pixel layers over it: a cloud in the sky.
+    a.setPixel(1, 3, 2, {250, 250, 250, 255});
+    a.addLayer();
+    a.layers[2].isGroup = true;
+    a.layers[2].name = "Group 1";
+    a.layers[1].parentGroupId = a.layers[2].id;
+    return a;
+}
+
+int addCaseLayer(Artwork& a)
+{
+    a.addLayer();
+    a.layers.back().name = "Case";
+    return int(a.layers.size()) - 1;
+}
+
+const ShownCase shownCases[] = {
+    {"the tilemap alone",
+        [](Artwork&, PixelPoint&) {
+            return PixelColor {0, 135, 81, 255};
+        }},
+    {"a pixel layer",
+        [](Artwork& a, PixelPoint& p) {
+            a.setPixel(addCaseLayer(a), int(p.x), int(p.y), {200, 30, 30, 255});
+            return PixelColor {200, 30, 30, 255};
+        }},
+    {"a text layer",
+        [](Artwork& a, PixelPoint& p) {
+            const int k = addCaseLayer(a);
+            ArtworkLayer& layer = a.layers[std::size_t(k)];
+            a.frames[0].traces.erase(layer.id);
+            layer.isText = true;
+            TextContent text;
+            text.runs = {{PixelFont::builtinRef(), PixelColor {250, 240, 10, 255}}};
+            text.content = {{"W", 0}};
+            text.boxMode = BoxMode::point({10, 9});
+            layer.text = text;
+            // A pixel of the letter.
+            const std::vector<std::uint8_t> shown = compositeFrame(a, 0);
+            for (int y = 9; y < 16; ++y)
+                for (int x = 10; x < 20; ++x)
+                    if (shown[(std::size_t(y) * 32 + std::size_t(x)) * 4] == 250) p = {x, y};
+            return PixelColor {250, 240, 10, 255};
+        }},
+    {"a layer multiplied at 60 %",
+        [](Artwork& a, PixelPoint& p) {
+            const int k = addCaseLayer(a);
+            a.setPixel(k, int(p.x), int(p.y), {100, 200, 250, 255});
+            a.layers[std::size_t(k)].blendMode = BlendMode::multiply;
+            a.layers[std::size_t(k)].opacity = 0.6;
+            return PixelColor {100, 200, 250, 255};
+        }},
+    {"a layer with an outline",
+        [](Artwork& a, PixelPoint& p) {
+            const int k = addCaseLayer(a);
+            a.setPixel(k, int(p.x) - 1, int(p.y), {10, 10, 10, 255});
+            LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+            outline.outlineColor = PixelColor {255, 0, 255, 255};
+            a.addEffect(k, outline);
+            return PixelColor {255, 0, 255, 255}; // the outline beside the dot
+        },
+        false},
+};
+
+TEST(EyedropperTool, PicksTheColourTheCanvasShowsOverEveryKindOfLayer)
+{
+    for (const ShownCase& c : shownCases) {
+        SCOPED_TRACE(c.name);
+        PixelPoint p {12, 12};
+        Artwork art = skyAndGrass();
+        const PixelColor own = c.add(art, p);
+        const int caseLayer = int(art.layers.size()) - 1;
+        EyedropperFixture f(art);
+        f.h.defaults().activeLayerIndex = 1; // a pixel layer: on the map the tool picks tiles
+        const std::vector<std::uint8_t> shown = compositeFrame(f.h.artwork(), 0);
+        const auto shownAt = [&](PixelPoint q) {
+            const std::size_t i = (std::size_t(q.y) * 32 + std::size_t(q.x)) * 4;
+            return PixelColor {shown[i], shown[i + 1], shown[i + 2], 255};
+        };
+        // Over the case's layer and over the sky, the group's cloud and the grass.
+        for (const PixelPoint q : {p, PixelPoint {20, 4}, PixelPoint {3, 2}, PixelPoint {28, 14}}) {
+            f.click(q.x, q.y);
+            ASSERT_FALSE(f.picked.empty());
+            EXPECT_EQ(f.picked.back(), shownAt(q)) << q.x << ", " << q.y;
+            const HoveredPixel hover = probeHoveredPixel(f.h.artwork(), int(q.x), int(q.y));
+            EXPECT_EQ((PixelColor {hover.color.r, hover.color.g, hover.color.b, 255}), shownAt(q));
+            EXPECT_FALSE(hover.layerNames.empty()) << "every pixel shows a layer";
+        }
+        const HoveredPixel hover = probeHoveredPixel(f.h.artwork(), int(p.x), int(p.y));
+        ASSERT_FALSE(hover.layerNames.empty());
+        EXPECT_EQ(hover.layerNames.front(), caseLayer == 2 ? "Map" : "Case");
+        EXPECT_EQ(hover.layerNames.back(), "Map");
+
+        // The layer alone: its own picture, whatever its kind (a tilemap
+        // layer alone gives its cell instead).
+        if (caseLayer != 2) {
+            f.tool.sampleAllLayers = false;
+            f.h.defaults().activeLayerIndex = caseLayer;
+            f.click(p.x, p.y);
+            EXPECT_EQ(f.picked.back(), own);
+        }
+        // The artwork's colours: the tilemap's and the text's among them.
+        const std::vector<PixelColor> colors = uniqueArtworkColors(f.h.artwork(), 2048);
+        for (const PixelColor expected : {PixelColor {120, 190, 250, 255}, PixelColor {0, 135, 81, 255},
+                 PixelColor {250, 250, 250, 255}, c.ownIsStored ? own : PixelColor {10, 10, 10, 255}})
+            EXPECT_NE(std::find(colors.begin(), colors.end(), expected), colors.end())
+                << int(expected.r) << "," << int(expected.g) << "," << int(expected.b);
+    }
 }
 
 } // namespace

@@ -304,8 +304,10 @@ TEST(ToolManager, KeyCycling)
     m.cycleToolForShortcut("brush");
     EXPECT_EQ(&m.currentTool(), &m.brushTool);
 
-    // Off the key: the command's own tool, though the brush was used last.
+    // Off the key: a key its family shares gives the member used last.
     m.setCurrentTool(m.eraserTool);
+    m.cycleToolForShortcut("pencil");
+    EXPECT_EQ(&m.currentTool(), &m.brushTool);
     m.cycleToolForShortcut("pencil");
     EXPECT_EQ(&m.currentTool(), &m.pencilTool);
 

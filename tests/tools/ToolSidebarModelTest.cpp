@@ -107,11 +107,12 @@ TEST(ToolSidebarModel, ThirteenButtonsInGridOrderWithTheirFlyouts)
 TEST(ToolSidebarModel, GroupButtonsFollowTheCurrentAndRememberedTools)
 {
     Sidebar s;
-    // Ellipse from the rectangle flyout: no button selected, the rectangle
-    // button keeps its own image, and a click brings the rectangle back.
+    // Ellipse from the rectangle flyout: the shape button is selected with
+    // the ellipse's image, and a click steps to the rectangle (the key the
+    // two share).
     s.tools.setCurrentTool(s.tools.ellipseTool);
-    EXPECT_TRUE(s.selectedButtons().empty());
-    EXPECT_EQ(s.button("Rectangle").icon, "rectangle");
+    EXPECT_EQ(s.selectedButtons(), std::vector<std::string> {"Rectangle"});
+    EXPECT_EQ(s.button("Rectangle").icon, "oval");
     s.tap(s.tools.rectangleTool);
     EXPECT_EQ(&s.tools.currentTool(), &s.tools.rectangleTool);
     EXPECT_EQ(s.selectedButtons(), std::vector<std::string> {"Rectangle"});
@@ -336,8 +337,10 @@ TEST(ToolSidebarModel, TilemapAndPlaceholderCells)
     }
     EXPECT_FALSE(s.tools.ditherMode() || s.tools.focusMode() || s.tools.isometryMode());
     EXPECT_FALSE(s.model->activeModeMenu());
+    // A flag set anyway (a stored setting) still lights no placeholder.
     s.tools.focusMode.set(true);
-    EXPECT_EQ(s.cell("focus.mode").fill, ToolSidebarModel::Fill::accent);
+    EXPECT_EQ(s.cell("focus.mode").fill, ToolSidebarModel::Fill::clear);
+    EXPECT_FALSE(s.cell("focus.mode").active);
     EXPECT_FALSE(s.cell("focus.mode").border);
 }
 

@@ -1015,7 +1015,7 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
     const double now = env_.scheduler->clock().now();
     if (!isMousePressed_ && now - lastHitTestTime_ >= minHitTestInterval) {
         lastHitTestTime_ = now;
-        const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y);
+        const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y, &model_.effectBufferCache());
         host_.cursorMoved(here, probe.color, probe.layerNames);
     }
     tools_.setTilemapHighlightedCell(tilemapCellAt(art, tools_.activeLayerIndex(), here.x, here.y));

@@ -1,54 +1,20 @@
 #include "canvas/input/HoverProbe.h"
 
+#include "render/ShownPixel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 namespace ferno {
 
-namespace {
-
-bool isShown(const Artwork& artwork, const ArtworkLayer& layer)
+HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes)
 {
-    if (!layer.isVisible) return false;
-    std::optional<Uuid> parent = layer.parentGroupId;
-    // Bounded by the layer count, so a cycle of parents in a file ends.
-    for (std::size_t steps = 0; parent && steps <= artwork.layers.size(); ++steps) {
-        const auto it = std::find_if(
-            artwork.layers.begin(), artwork.layers.end(), [&](const ArtworkLayer& l) { return l.id == *parent; });
-        if (it == artwork.layers.end()) break;
-        if (!it->isVisible) return false;
-        parent = it->parentGroupId;
-    }
-    return true;
-}
-
-int truncatedToInt(double v)
-{
-    if (!std::isfinite(v)) return 0;
-    return static_cast<int>(std::trunc(std::clamp(v, -2e9, 2e9)));
-}
-
-} // namespace
-
-HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py)
-{
+    const ShownPixel shown = shownPixelAt(artwork, px, py, bakes);
     HoveredPixel out;
-    bool found = false;
-    for (int i = static_cast<int>(artwork.layers.size()) - 1; i >= 0; --i) {
-        const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(i)];
-        if (!isShown(artwork, layer)) continue;
-        const Point origin = artwork.activeCelPosition(i);
-        const long long x = static_cast<long long>(px) - truncatedToInt(origin.x);
-        const long long y = static_cast<long long>(py) - truncatedToInt(origin.y);
-        if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) continue;
-        const PixelColor c = artwork.pixel(layer.id, static_cast<int>(x), static_cast<int>(y));
-        if (c.a == 0) continue;
-        if (!found) out.color = c;
-        found = true;
-        out.layerNames.push_back(layer.name);
-        if (out.layerNames.size() == 3) break;
-    }
+    out.color = shown.color;
+    for (const Uuid& id : shown.layerIds)
+        if (const auto i = artwork.layerIndex(id)) out.layerNames.push_back(artwork.layers[*i].name);
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Geometry.h"
 #include "model/Artwork.h"
+#include "render/EffectBakeCache.h"
 
 #include <optional>
 #include <string>
@@ -15,15 +16,17 @@
 namespace ferno {
 
 struct HoveredPixel {
-    // The topmost painted colour; transparent black over nothing.
+    // The colour shown; transparent black outside the canvas.
     PixelColor color {0, 0, 0, 0};
     // Up to three layers painted at the pixel, topmost first.
     std::vector<std::string> layerNames;
 };
 
-// Visible layers only (a layer inside a hidden group is hidden), each read
-// in the active frame at the pixel less its cel position.
-HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py);
+// The colour the canvas shows at the pixel (over the artwork's background
+// colour) and the layers painting there, whatever their kind, read as the
+// eyedropper reads them. Effects bake through the cache when one is given
+// (the canvas's own).
+HoveredPixel probeHoveredPixel(const Artwork& artwork, int px, int py, EffectBakeCache* bakes = nullptr);
 
 // The cell (column, row) of the active tilemap layer's grid under a canvas
 // pixel, or none (not a tilemap, no usable tileset, outside the grid).

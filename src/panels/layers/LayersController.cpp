@@ -399,6 +399,11 @@ bool LayersController::mergeDownAt(int layerIndex)
 
 bool LayersController::mergeSelected()
 {
+    const Artwork& art = CommandFrame(session_).artwork();
+    if (std::optional<std::string> refusal = mergeSelectedRefusal(art, session_.toolManager().selectedLayerIndices())) {
+        showStatusMessage(std::move(*refusal));
+        return false;
+    }
     return mergeSelectedLayers(session_);
 }
 

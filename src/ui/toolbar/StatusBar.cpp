@@ -115,8 +115,8 @@ void StatusBar::refreshFacts()
     const Point where = cursor_.position.get();
     if (session) {
         const auto pixel = [](double v) { return std::isfinite(v) ? int(std::clamp(std::floor(v), -1e9, 1e9)) : 0; };
-        const HoveredPixel probe
-            = probeHoveredPixel(session->document().shownArtwork(), pixel(where.x), pixel(where.y));
+        const HoveredPixel probe = probeHoveredPixel(session->document().shownArtwork(), pixel(where.x), pixel(where.y),
+            &session->canvasViewModel().effectBufferCache());
         cursor_.report(where, probe.color, probe.layerNames);
     } else {
         cursor_.report(where, PixelColor {0, 0, 0, 0}, {});

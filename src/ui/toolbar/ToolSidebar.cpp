@@ -279,11 +279,9 @@ void ToolSidebar::build()
     watch(tools.rememberedDrawingTool.changed);
     watch(tools.rememberedMoveTool.changed);
     watch(tools.rememberedEyedropperTool.changed);
+    watch(tools.rememberedShapeTool.changed);
     watch(tools.symmetryState.changed);
     watch(tools.tilemapStampMode.changed);
-    watch(tools.ditherMode.changed);
-    watch(tools.focusMode.changed);
-    watch(tools.isometryMode.changed);
     watch(model_->hoveredTool.changed);
     watch(model_->hoveredMode.changed);
     watches_.emplace_back(model_->activeToolMenu.changed, model_->activeToolMenu.changed.connect([this] {

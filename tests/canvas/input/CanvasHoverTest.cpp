@@ -160,7 +160,7 @@ TEST(CanvasHover, AFloatingPanelOverTheCanvasTakesThePointer)
     EXPECT_TRUE(f.host.probes.empty());
 }
 
-TEST(CanvasHover, TheProbeReportsTheTopColourAndUpToThreePaintedLayers)
+TEST(CanvasHover, TheProbeReportsTheShownColourAndUpToThreePaintedLayers)
 {
     canvastest::Scene s(16, 16);
     s.addFilled({0, 0, 255, 255}).name = "Bottom";
@@ -180,7 +180,8 @@ TEST(CanvasHover, TheProbeReportsTheTopColourAndUpToThreePaintedLayers)
     f.hover(f.at(5, 5));
     ASSERT_EQ(f.host.probes.size(), 1u);
     EXPECT_EQ(f.host.probes[0].pixel, (IntPoint {5, 5}));
-    EXPECT_EQ(f.host.probes[0].color, (PixelColor {10, 20, 30, 128}));
+    // The colour the canvas shows there: C half over B.
+    EXPECT_EQ(f.host.probes[0].color, (PixelColor {5, 137, 15, 255}));
     EXPECT_EQ(f.host.probes[0].names, (std::vector<std::string> {"C", "B", "A"}));
 
     // The cel position counts; the next probe waits 1/30 s.

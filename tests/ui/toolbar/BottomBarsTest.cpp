@@ -7,6 +7,7 @@
 #include "editor/CursorState.h"
 #include "editor/FocusHolder.h"
 #include "history/HistoryManager.h"
+#include "render/Compositor.h"
 #include "ui/kit/AnchoredPopupHost.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/toolbar/BarControls.h"
@@ -17,6 +18,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace ferno {
 namespace {
@@ -132,6 +135,36 @@ TEST(BottomBarsTest, StatusBarReadsThePixelAgainAfterAnEditAndATabSwitch)
     EXPECT_EQ(f.text(*f.status, "statusLayers"), "");
     f.focus->setState(f.session);
     EXPECT_EQ(f.text(*f.status, "statusLayers"), "Ink");
+}
+
+// Over a tilemap the bar reads the tile's colour and names the layer; over
+// a layer multiplied onto it, the colour the canvas shows.
+TEST(BottomBarsTest, StatusBarReadsWhatTheCanvasShowsOverATilemap)
+{
+    BarsFixture f;
+    f.cursor.report(Point {5, 12}, PixelColor {}, {});
+    f.edit([](Artwork& art) {
+        art.addTilemapLayer("Map", 8, 8);
+        Tileset& tiles = art.tilesets.at(0);
+        const auto grass
+            = std::uint32_t(tiles.addTile(PixelBuffer::filled(8, 8, PixelColor {0, 135, 81, 255}.packed())));
+        art.frames[0].traces.at(art.layers[1].id).setTilemapCell(0, 1, grass);
+    });
+    EXPECT_EQ(f.text(*f.status, "statusHex"), "HEX: 008751");
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "Map");
+    f.edit([](Artwork& art) {
+        art.addLayer();
+        art.layers[2].name = "Shade";
+        art.layers[2].blendMode = BlendMode::multiply;
+        art.setPixel(2, 5, 12, PixelColor {128, 128, 128, 255});
+    });
+    const std::vector<std::uint8_t> shown = compositeFrame(f.session->document().shownArtwork(), 0);
+    const std::size_t i = (12 * 64 + 5) * 4;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "HEX: %02X%02X%02X", shown[i], shown[i + 1], shown[i + 2]);
+    EXPECT_EQ(f.text(*f.status, "statusHex"), QString::fromLatin1(hex));
+    EXPECT_NE(f.text(*f.status, "statusHex"), "HEX: 808080");
+    EXPECT_EQ(f.text(*f.status, "statusLayers"), "Shade > Map");
 }
 
 TEST(BottomBarsTest, ZoomButtonsStepAndDisableAtTheEnds)

@@ -5,6 +5,8 @@
 #include "ui/kit/KitWidgetTestSupport.h"
 
 #include "editor/FocusHolder.h"
+#include "shell/KeyCombo.h"
+#include "shell/ShortcutManager.h"
 #include "tools/ToolManager.h"
 #include "ui/kit/AnchoredPopupHost.h"
 #include "ui/toolbar/SidebarColorPair.h"
@@ -74,15 +76,58 @@ TEST(ToolSidebar, LongPressOpensTheGroupFlyoutBesideTheButton)
     EXPECT_EQ(&h.tools().currentTool(), &h.tools().ellipseTool);
     EXPECT_FALSE(h.sidebar->popups().isPopupOpen(ToolSidebar::toolFlyoutId));
     EXPECT_FALSE(h.sidebar->model()->activeToolMenu());
-    // No button is selected, the rectangle keeps its own image.
-    EXPECT_FALSE(rectangle->look().border);
-    EXPECT_EQ(rectangle->look().icon, "rectangle");
+    // The shape button lights for the ellipse, with its image.
+    EXPECT_TRUE(rectangle->look().border);
+    EXPECT_EQ(rectangle->look().icon, "oval");
     EXPECT_TRUE(rectangle->look().marker);
-    // A quick press is a click.
+    // A quick press is a click: the key the two share steps to the rectangle.
     h.press(rectangle, 0.05);
     EXPECT_EQ(&h.tools().currentTool(), &h.tools().rectangleTool);
     EXPECT_TRUE(rectangle->look().border);
     EXPECT_EQ(rectangle->toolTip(), "Rectangle (U)");
+}
+
+// Through the keys as typed: the shape key gives the rectangle first on a
+// fresh start, then steps; the strip lights the current tool's button with
+// its image all along; the dither key lights no "coming soon" cell.
+TEST(ToolSidebar, KeysLightTheCurrentToolsButtonAndNoPlaceholder)
+{
+    SidebarHarness h;
+    h.env.focused = h.session->id();
+    ToolManager& tools = h.tools();
+    const auto type = [&](const char* key) { EXPECT_TRUE(h.env.shortcuts.handleKeyDown(KeyCombo(key, 0), false)); };
+    const auto lit = [&] {
+        std::vector<std::string> names;
+        for (const char* name : {"Move", "Rectangle Select", "Magic Wand", "Pencil", "Eraser", "Eyedropper", "Fill",
+                 "Gradient", "Text", "Line", "Rectangle", "Hand", "Zoom"})
+            if (h.sidebar->toolCell(name)->look().border) names.push_back(name);
+        return names;
+    };
+    SidebarCell* shapes = h.sidebar->toolCell("Rectangle");
+    type("b");
+    EXPECT_EQ(&tools.currentTool(), &tools.pencilTool);
+    EXPECT_EQ(lit(), std::vector<std::string> {"Pencil"});
+    type("u");
+    EXPECT_EQ(&tools.currentTool(), &tools.rectangleTool);
+    EXPECT_EQ(lit(), std::vector<std::string> {"Rectangle"});
+    EXPECT_EQ(shapes->look().icon, "rectangle");
+    type("u");
+    EXPECT_EQ(&tools.currentTool(), &tools.ellipseTool);
+    EXPECT_EQ(lit(), std::vector<std::string> {"Rectangle"});
+    EXPECT_EQ(shapes->look().icon, "oval");
+    // Away and back: the shape used last comes back first.
+    type("e");
+    EXPECT_EQ(lit(), std::vector<std::string> {"Eraser"});
+    EXPECT_EQ(shapes->look().icon, "oval");
+    type("u");
+    EXPECT_EQ(&tools.currentTool(), &tools.ellipseTool);
+
+    type("d");
+    SidebarCell* dither = h.sidebar->modeCell("dither.mode");
+    ASSERT_TRUE(dither);
+    EXPECT_EQ(dither->look().fill, ToolSidebarModel::Fill::clear);
+    EXPECT_FALSE(dither->look().border);
+    EXPECT_FALSE(tools.ditherMode());
 }
 
 TEST(ToolSidebar, SymmetryCellAndItsMenu)
