@@ -35,8 +35,8 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
     }
     const std::int64_t n = std::int64_t(written.size());
     const EstimatedExport estimated {canvas, n, scale, request.mode == ExportMode::frameSequence};
-    return estimateExportedBytes(estimated,
-        [&](const std::vector<std::int64_t>& positions, std::int64_t atScale) -> std::optional<double> {
+    return estimateExportedBytes(
+        estimated, [&](const std::vector<std::int64_t>& positions, std::int64_t atScale) -> std::optional<double> {
             std::optional<std::uint64_t> bytes;
             if (std::int64_t(positions.size()) == n && atScale == scale) {
                 bytes = exportedBytes(artwork, frameIndex, request);

@@ -37,7 +37,8 @@ struct EstimatedExport {
 // ascending, among the pictures written) at the given scale; none when
 // they could not be encoded. Called with every position at the export's
 // scale when the whole export fits the budget: that is the export itself.
-using EncodeSample = std::function<std::optional<double>(const std::vector<std::int64_t>& positions, std::int64_t scale)>;
+using EncodeSample
+    = std::function<std::optional<double>(const std::vector<std::int64_t>& positions, std::int64_t scale)>;
 
 // Exact within the budget; past it the sample at the largest scale within
 // the budget, grown by the pictures left and by the scale at the rate the

@@ -1,6 +1,7 @@
 #include "export/TimelapseExporter.h"
 
 #include "base/AtomicFile.h"
+#include "base/Uuid.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
 #include "export/GifAnimationEncoder.h"
@@ -11,7 +12,6 @@
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
 #include "platform/media/VideoEncoder.h"
-#include "base/Uuid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,7 +126,10 @@ bool exportTimelapsePngSequence(const TimelapseFrameSource& source, const std::f
     return true;
 }
 
-int timelapseVideoSide(int side) { return side + (side & 1); }
+int timelapseVideoSide(int side)
+{
+    return side + (side & 1);
+}
 
 std::int64_t timelapseVideoBitRate(int width, int height)
 {
@@ -149,8 +152,8 @@ const char* timelapseVideoContainer(TimelapseVideoCodec codec)
 namespace {
 
 // The picture laid on an opaque colour and stretched to the movie's size.
-std::vector<std::uint8_t> moviePicture(const TimelapsePicture& picture, TimelapseBackground background, int width,
-    int height)
+std::vector<std::uint8_t> moviePicture(
+    const TimelapsePicture& picture, TimelapseBackground background, int width, int height)
 {
     std::vector<std::uint8_t> px = stretched(picture, width, height);
     const int base = background == TimelapseBackground::white ? 255 : 0;
@@ -307,8 +310,8 @@ std::optional<std::uint64_t> measureTimelapseBytes(
         estimated.risingCost = true;
     }
     try {
-        return estimateExportedBytes(estimated,
-            [&](const std::vector<std::int64_t>& positions, std::int64_t scale) -> std::optional<double> {
+        return estimateExportedBytes(
+            estimated, [&](const std::vector<std::int64_t>& positions, std::int64_t scale) -> std::optional<double> {
                 TimelapseExportSettings at = settings;
                 at.scale = int(scale);
                 std::vector<std::size_t> indices(positions.begin(), positions.end());

@@ -62,14 +62,13 @@ private:
     std::optional<HistoryManager::PreparedStrokePayload> result_;
 };
 
-
 // Whether any listed pixel took another colour. A stroke or shape that
 // changed none has nothing to undo and records no step, as a transform left
 // untouched records none.
 bool changesAnyPixel(const std::vector<ChangedPixel>& changedPixels)
 {
-    return std::any_of(changedPixels.begin(), changedPixels.end(),
-        [](const ChangedPixel& c) { return c.oldColor != c.newColor; });
+    return std::any_of(
+        changedPixels.begin(), changedPixels.end(), [](const ChangedPixel& c) { return c.oldColor != c.newColor; });
 }
 
 } // namespace

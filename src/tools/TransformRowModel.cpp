@@ -115,9 +115,8 @@ void TransformRowModel::setScalePercent(bool horizontal, double percent)
     const bool locked = tools_.transformProportionalScale();
     // The largest percent each side may take; with the lock both axes take
     // one factor, so the tighter of the two limits holds for both.
-    const auto most = [](double side) {
-        return side > 0 ? maxScaledSide / side * 100 : std::numeric_limits<double>::infinity();
-    };
+    const auto most
+        = [](double side) { return side > 0 ? maxScaledSide / side * 100 : std::numeric_limits<double>::infinity(); };
     const double mostWide = most(std::fabs(t.originalBox.size.width));
     const double mostHigh = most(std::fabs(t.originalBox.size.height));
     const bool byWidth = locked ? mostWide <= mostHigh : horizontal;

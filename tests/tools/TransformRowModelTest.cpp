@@ -1,7 +1,7 @@
 #include "tools/TransformRowModel.h"
 
-#include "support/tools/ToolHarness.h"
 #include "render/FlattenFrame.h"
+#include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace ferno::testing {
 namespace {
 
@@ -62,8 +61,8 @@ TEST(UnchangedStroke, RecordsNoStep)
     std::vector<Gesture> erase = beside;
     erase.push_back({"over transparency", {{3, 3}, {6, 3}}, false});
     expectNoStep<EraserTool>("eraser", erase);
-    const std::vector<Gesture> shapes {{"off the canvas", {{-6, -6}, {-2, -2}}, false},
-        {"the colour the pixels have", {{2, 2}, {6, 6}}, true}};
+    const std::vector<Gesture> shapes {
+        {"off the canvas", {{-6, -6}, {-2, -2}}, false}, {"the colour the pixels have", {{2, 2}, {6, 6}}, true}};
     expectNoStep<LineTool>("line", shapes);
     expectNoStep<RectangleTool>("rectangle", shapes);
     expectNoStep<EllipseTool>("ellipse", shapes);
