@@ -110,6 +110,22 @@ std::uint64_t writtenBytes(const std::filesystem::path& path)
     return total;
 }
 
+// Writes the recording as the export does, to `out` (a folder for a PNG
+// sequence).
+bool writeTimelapse(const TimelapseRecorder& recorder, TimelapseFormat format, const TimelapseExportSettings& settings,
+    const std::filesystem::path& out)
+{
+    if (format == TimelapseFormat::gif) {
+        const auto gif = exportTimelapseGif(recorder, settings);
+        if (!gif) return false;
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
+        return true;
+    }
+    if (format == TimelapseFormat::video) return exportTimelapseVideo(recorder, out, settings);
+    return exportTimelapsePngSequence(recorder, out, settings);
+}
+
 TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-timelapse-estimate";
@@ -146,16 +162,7 @@ TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
 
         const std::filesystem::path out = folder / ("t" + std::to_string(&c - cases) + "." + model.fileExtension());
         const TimelapseExportSettings settings = model.settings();
-        if (c.format == TimelapseFormat::gif) {
-            const auto gif = exportTimelapseGif(recorder, settings);
-            ASSERT_TRUE(gif);
-            std::ofstream(out, std::ios::binary)
-                .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
-        } else if (c.format == TimelapseFormat::video) {
-            ASSERT_TRUE(exportTimelapseVideo(recorder, out, settings));
-        } else {
-            ASSERT_TRUE(exportTimelapsePngSequence(recorder, out, settings));
-        }
+        ASSERT_TRUE(writeTimelapse(recorder, c.format, settings, out));
         const std::uint64_t written = writtenBytes(out);
         EXPECT_LE(estimate, written * 2) << "estimate " << estimate << ", written " << written;
         EXPECT_GE(estimate * 2, written) << "estimate " << estimate << ", written " << written;
@@ -184,7 +191,8 @@ TEST(TimelapseDialogModel, AtEveryScaleTheEstimateIsWhatTheExportWrites)
             // A movie of many large pictures takes long to write under the
             // sanitizers; its scaling is the GIF's and the PNGs'.
             if (c.format == TimelapseFormat::video && scale > 8) continue;
-            SCOPED_TRACE(std::to_string(int(c.format)) + ", " + std::to_string(c.dots) + " dots, x" + std::to_string(scale));
+            SCOPED_TRACE(
+                std::to_string(int(c.format)) + ", " + std::to_string(c.dots) + " dots, x" + std::to_string(scale));
             ManualScheduler scheduler;
             TimelapseRecorder recorder;
             drawDots(recorder, c.dots);
@@ -196,16 +204,7 @@ TEST(TimelapseDialogModel, AtEveryScaleTheEstimateIsWhatTheExportWrites)
             const TimelapseExportSettings settings = model.settings();
             const std::filesystem::path out = folder / ("t." + model.fileExtension());
             std::filesystem::remove_all(out);
-            if (c.format == TimelapseFormat::gif) {
-                const auto gif = exportTimelapseGif(recorder, settings);
-                ASSERT_TRUE(gif);
-                std::ofstream(out, std::ios::binary)
-                    .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
-            } else if (c.format == TimelapseFormat::video) {
-                ASSERT_TRUE(exportTimelapseVideo(recorder, out, settings));
-            } else {
-                ASSERT_TRUE(exportTimelapsePngSequence(recorder, out, settings));
-            }
+            ASSERT_TRUE(writeTimelapse(recorder, c.format, settings, out));
             const double written = double(writtenBytes(out));
             const double pixels = 32.0 * scale * 32.0 * scale
                 * double(timelapsePictureCount(std::size_t(c.dots), c.format, settings.holdSeconds));
