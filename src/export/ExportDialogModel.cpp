@@ -194,13 +194,6 @@ std::int64_t estimateExportBytes(std::int64_t width, std::int64_t height, int sc
     return raw;
 }
 
-std::string formatByteCount(std::int64_t bytes)
-{
-    if (bytes < 1024) return decimal(bytes) + " B";
-    if (bytes < 1048576) return decimal(bytes / 1024) + " KB";
-    return fixedOne(double(bytes) / 1048576.0) + " MB";
-}
-
 std::string sliceBoundsKey(const Rect& b)
 {
     return decimal(truncated(b.minX())) + "," + decimal(truncated(b.minY())) + ","
@@ -561,16 +554,16 @@ void ExportDialogModel::updateEstimate()
 {
     // A sheet is written as the PNG the preview encoded.
     if (mode_ == ExportMode::spriteSheet && builtSheet_) {
-        estimatedSize_ = formatByteCount(builtSheet_->pngBytes);
+        estimatedSize_ = formatByteCount(std::uint64_t(std::max<std::int64_t>(builtSheet_->pngBytes, 0)));
         return;
     }
     if (measuredBytes_) {
-        estimatedSize_ = formatByteCount(std::int64_t(std::min<std::uint64_t>(*measuredBytes_, INT64_MAX)));
+        estimatedSize_ = formatByteCount(*measuredBytes_);
         return;
     }
     const std::int64_t frames = mode_ == ExportMode::animation && frameCount() > 1 ? frameCount() : 1;
-    estimatedSize_ = formatByteCount(
-        estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_));
+    estimatedSize_ = formatByteCount(std::uint64_t(std::max<std::int64_t>(0,
+        estimateExportBytes(artwork_.width, artwork_.height, scale_, frames, format_, lossless_, quality_))));
 }
 
 void ExportDialogModel::updateSizeProblem()

@@ -9,6 +9,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "export/ByteCountText.h"
 #include "export/ExportRequest.h"
 #include "model/Artwork.h"
 
@@ -55,8 +56,6 @@ std::string_view sheetLayoutLabel(SpriteSheetExportConfig::SheetLayout layout);
 // throughout, held inside what 64 bits can hold.
 std::int64_t estimateExportBytes(std::int64_t width, std::int64_t height, int scale, std::int64_t frames,
     ExportFormat format, bool lossless, double quality);
-// "682 B", "80 KB", "1.0 MB", without the locale.
-std::string formatByteCount(std::int64_t bytes);
 
 // "8,0,16,24": a slice's bounds truncated, for finding duplicates.
 std::string sliceBoundsKey(const Rect& bounds);

@@ -5,16 +5,12 @@
 // a smaller scale) encoded and grown to the whole.
 
 #include "export/ExportRequest.h"
+#include "export/SampledEstimate.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace ferno {
-
-// The most output pixels (all frames written together) encoded for one
-// estimate; past it a sample is encoded and grown.
-inline constexpr std::int64_t exportEstimatePixelBudget = std::int64_t {1} << 22;
-inline constexpr int exportEstimateSampleFrames = 8;
 
 // The bytes runExport writes for the request: exact within the budget;
 // past it the first frames (a frames export: frames from all along the

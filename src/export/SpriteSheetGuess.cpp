@@ -1,5 +1,6 @@
 #include "export/SpriteSheetGuess.h"
 
+#include "export/ExportedSheetLayout.h"
 #include "export/SpriteSheetImportPort.h"
 
 #include <algorithm>
@@ -748,6 +749,22 @@ AxisGrid refineAxisGrid(AxisGrid grid, const std::vector<std::int64_t>& counts)
     return best;
 }
 
+// Too many frames for one import: the frames grow until the count fits.
+SpriteSheetImportGuess withFewEnoughFrames(SpriteSheetImportGuess guess, std::int64_t width, std::int64_t height)
+{
+    for (;;) {
+        const std::int64_t columns = fitCount(width, guess.offsetX, guess.frameWidth, guess.paddingX);
+        const std::int64_t rows = fitCount(height, guess.offsetY, guess.frameHeight, guess.paddingY);
+        if (columns * rows <= maxGuessFrames) break;
+        const bool wider = guess.frameWidth < width;
+        const bool taller = guess.frameHeight < height;
+        if (!wider && !taller) break;
+        guess.frameWidth = std::min(guess.frameWidth * 2, width);
+        guess.frameHeight = std::min(guess.frameHeight * 2, height);
+    }
+    return guess;
+}
+
 } // namespace
 
 SpriteSheetImportGuess defaultSpriteSheetGuess()
@@ -914,6 +931,10 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
 {
     const SpriteSheetImportGuess fallback = defaultSpriteSheetGuess();
     if (!pixelByteCount(width, height, rgba.size())) return fallback;
+    // A sheet the editor exported is its own layout.
+    if (const auto exported = exportedSheetLayout(rgba, width, height, cancel))
+        return withFewEnoughFrames(*exported, width, height);
+    if (cancelled(cancel)) return fallback;
     Sheet sheet {rgba, width, height, usable(sampledBorderColor(width, height, rgba))};
     sheet.gridLines = gridLineColour(sheet);
 
@@ -974,18 +995,7 @@ SpriteSheetImportGuess detectSpriteSheetGrid(
     guess.offsetX = x.offset;
     guess.offsetY = y.offset;
     guess.sourceScale = s;
-    // Too many frames for one import: grow the frames until the count fits.
-    for (;;) {
-        const std::int64_t columns = fitCount(width, guess.offsetX, guess.frameWidth, guess.paddingX);
-        const std::int64_t rows = fitCount(height, guess.offsetY, guess.frameHeight, guess.paddingY);
-        if (columns * rows <= maxGuessFrames) break;
-        const bool wider = guess.frameWidth < width;
-        const bool taller = guess.frameHeight < height;
-        if (!wider && !taller) break;
-        guess.frameWidth = std::min(guess.frameWidth * 2, width);
-        guess.frameHeight = std::min(guess.frameHeight * 2, height);
-    }
-    return guess;
+    return withFewEnoughFrames(guess, width, height);
 }
 
 } // namespace ferno

@@ -92,14 +92,6 @@ const char* codecLabel(TimelapseVideoCodec codec)
     return "H.264";
 }
 
-std::string formatBytes(std::uint64_t bytes)
-{
-    if (bytes < 1024) return std::to_string(bytes) + " B";
-    if (bytes < 1048576) return std::to_string(bytes / 1024) + " KB";
-    if (bytes < 1073741824) return fixed(double(bytes) / 1048576.0, 1) + " MB";
-    return fixed(double(bytes) / 1073741824.0, 2) + " GB";
-}
-
 std::string formatDuration(double seconds)
 {
     if (!(seconds >= 0)) seconds = 0;
@@ -345,12 +337,12 @@ std::string TimelapseDialogModel::outputSizeLine() const
     if (frameCount() == 0) return {};
     const auto [w, h] = firstFrameSize();
     return std::to_string(std::int64_t(w) * scale) + " × " + std::to_string(std::int64_t(h) * scale) + " px  •  ≈"
-        + formatBytes(byteEstimate());
+        + formatByteCount(byteEstimate());
 }
 
 std::string TimelapseDialogModel::formatSummary() const
 {
-    const std::string s = formatBytes(byteEstimate());
+    const std::string s = formatByteCount(byteEstimate());
     const std::size_t n = frameCount();
     switch (format) {
     case TimelapseFormat::gif:

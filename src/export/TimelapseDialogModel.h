@@ -8,6 +8,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "export/ByteCountText.h"
 #include "export/TimelapseExporter.h"
 
 #include <atomic>
@@ -35,8 +36,6 @@ inline constexpr std::int64_t maxOutputSide = std::int64_t(1) << 15;
 
 const char* formatLabel(TimelapseFormat format);
 const char* codecLabel(TimelapseVideoCodec codec);
-// "512 B", "1 KB", "1.2 MB", "1.00 GB": binary units, locale-free.
-std::string formatBytes(std::uint64_t bytes);
 // "0.4s", "12.5s" below a minute; "1m 15s" from a minute on.
 std::string formatDuration(double seconds);
 // The progress card's right-hand text.

@@ -1,16 +1,17 @@
 #include "export/TimelapseExporter.h"
 
 #include "base/AtomicFile.h"
+#include "base/Uuid.h"
 #include "export/AnimationExport.h"
 #include "export/ExportError.h"
 #include "export/GifAnimationEncoder.h"
 #include "export/MeasuredFile.h"
+#include "export/SampledEstimate.h"
 #include "export/TimelapseRecorder.h"
 #include "platform/image/GifEncoder.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
 #include "platform/media/VideoEncoder.h"
-#include "base/Uuid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,10 @@ bool exportTimelapsePngSequence(const TimelapseFrameSource& source, const std::f
     return true;
 }
 
-int timelapseVideoSide(int side) { return side + (side & 1); }
+int timelapseVideoSide(int side)
+{
+    return side + (side & 1);
+}
 
 std::int64_t timelapseVideoBitRate(int width, int height)
 {
@@ -148,8 +152,8 @@ const char* timelapseVideoContainer(TimelapseVideoCodec codec)
 namespace {
 
 // The picture laid on an opaque colour and stretched to the movie's size.
-std::vector<std::uint8_t> moviePicture(const TimelapsePicture& picture, TimelapseBackground background, int width,
-    int height)
+std::vector<std::uint8_t> moviePicture(
+    const TimelapsePicture& picture, TimelapseBackground background, int width, int height)
 {
     std::vector<std::uint8_t> px = stretched(picture, width, height);
     const int base = background == TimelapseBackground::white ? 255 : 0;
@@ -249,12 +253,6 @@ public:
                 from.spillOffset, from.spillLength});
         }
     }
-    static SomePictures first(const TimelapseFrameSource& source, std::size_t count)
-    {
-        std::vector<std::size_t> indices(count);
-        for (std::size_t i = 0; i < count; ++i) indices[i] = i;
-        return SomePictures(source, std::move(indices));
-    }
     const std::vector<TimelapseFrame>& frames() const override { return frames_; }
     std::vector<std::uint8_t> framePixels(int index) const override
     {
@@ -300,52 +298,28 @@ std::optional<std::uint64_t> measureTimelapseBytes(
 {
     const auto& frames = source.frames();
     if (frames.empty()) return std::nullopt;
-    const std::size_t n = frames.size();
-    const std::size_t m = std::min<std::size_t>(
-        n, format == TimelapseFormat::video ? 2 * timelapseEstimateSampleFrames : timelapseEstimateSampleFrames);
-    // The largest scale whose sample pictures fit the budget.
-    TimelapseExportSettings sample = settings;
-    const double side = double(std::max(frames.front().width, 1)) * double(std::max(frames.front().height, 1));
-    while (sample.scale > 1 && side * sample.scale * sample.scale * double(m) > double(timelapseEstimatePixelBudget))
-        --sample.scale;
-    const double grown = double(settings.scale) * settings.scale / (double(sample.scale) * sample.scale);
+    EstimatedExport estimated;
+    estimated.framePixels = std::int64_t(std::max(frames.front().width, 1)) * std::max(frames.front().height, 1);
+    estimated.frames = std::int64_t(frames.size());
+    estimated.scale = std::max(settings.scale, 1);
+    // Each picture of a sequence is its own file, as a drawing grows; a GIF
+    // or a movie codes each against the one before.
+    estimated.separateFiles = format == TimelapseFormat::pngSequence;
+    if (format == TimelapseFormat::video) {
+        estimated.sampleFrames = 2 * exportEstimateSampleFrames;
+        estimated.risingCost = true;
+    }
     try {
-        double bytes = 0;
-        if (format == TimelapseFormat::pngSequence) {
-            // Each picture is its own file: pictures from all along the
-            // recording, as a drawing grows.
-            std::vector<std::size_t> spread(m);
-            for (std::size_t i = 0; i < m; ++i) spread[i] = m > 1 ? i * (n - 1) / (m - 1) : 0;
-            const auto sampled = encodedBytes(SomePictures(source, std::move(spread)), format, sample);
-            if (!sampled) return std::nullopt;
-            bytes = double(*sampled) / double(m) * double(n);
-        } else {
-            // A GIF or a movie codes each picture against the one before:
-            // the first pictures in a row, each further one at what the
-            // sample's later half cost.
-            const auto whole = encodedBytes(SomePictures::first(source, m), format, sample);
-            if (!whole) return std::nullopt;
-            bytes = double(*whole);
-            if (m < n) {
-                const std::size_t half = m / 2;
-                const auto part = encodedBytes(SomePictures::first(source, half), format, sample);
-                if (!part) return std::nullopt;
-                const double each = std::max(0.0, double(*whole) - double(*part)) / double(m - half);
-                if (format == TimelapseFormat::gif) {
-                    bytes += each * double(n - m);
-                } else {
-                    // A movie's rate control, far under its bit rate, spends
-                    // more on each later picture: about as the square root
-                    // of its position, from the later half's middle.
-                    const double at = double(half + m) / 2.0;
-                    const auto rise = [](double k) { return 2.0 / 3.0 * k * std::sqrt(k); };
-                    bytes += each / std::sqrt(at) * (rise(double(n)) - rise(double(m)));
-                }
-            }
-        }
-        bytes *= grown;
-        if (!(bytes >= 0) || bytes >= 1.8e19) return std::nullopt;
-        return std::uint64_t(bytes);
+        return estimateExportedBytes(
+            estimated, [&](const std::vector<std::int64_t>& positions, std::int64_t scale) -> std::optional<double> {
+                TimelapseExportSettings at = settings;
+                at.scale = int(scale);
+                std::vector<std::size_t> indices(positions.begin(), positions.end());
+                const auto bytes = std::int64_t(indices.size()) == estimated.frames
+                    ? encodedBytes(source, format, at)
+                    : encodedBytes(SomePictures(source, std::move(indices)), format, at);
+                return bytes ? std::optional<double>(double(*bytes)) : std::nullopt;
+            });
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -77,16 +77,12 @@ bool exportTimelapseVideo(const TimelapseFrameSource& source, const std::filesys
     const TimelapseExportSettings& settings, const ExportControl& control = {});
 
 // How many bytes an export of the recording would write, measured by
-// encoding as the export does: a short recording whole; of a longer one a
-// PNG sequence by pictures from all along it, a GIF or a movie by its first
-// pictures in a row (with the hold) and the rest at what the sample's later
-// pictures cost (a movie's rising as its rate control spends more). A
-// sample past the pixel budget is encoded at a smaller scale and the bytes
-// grown by the area.
+// encoding as the export does, as the Export dialog measures its own
+// (estimateExportedBytes): the whole recording while it fits the pixel
+// budget, else a sample grown to the whole (a movie's later pictures
+// rising in cost as its rate control spends more).
 // None when nothing could be encoded (no frames, a picture that cannot be
 // read, an encoder failure).
-inline constexpr int timelapseEstimateSampleFrames = 8;
-inline constexpr std::int64_t timelapseEstimatePixelBudget = std::int64_t {1} << 22;
 std::optional<std::uint64_t> measureTimelapseBytes(
     const TimelapseFrameSource& source, TimelapseFormat format, const TimelapseExportSettings& settings);
 

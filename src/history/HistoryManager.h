@@ -171,9 +171,9 @@ public:
     std::string memoryUsageText() const;
 
     // ---- Stroke and shape recording ----------------------------------------
-    // What a stroke tool calls when its stroke ends: records a no-op step for
-    // an empty stroke (none while steps can be redone), else prepares the undo data in the background from
-    // value copies and appends the step in stroke order.
+    // What a stroke tool calls when its stroke ends: records no step for a
+    // stroke that changed no pixel, else prepares the undo data in the
+    // background from value copies and appends the step in stroke order.
     void recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
         std::int64_t layerIndex, PixelBuffer image, std::int64_t frameIndex, GetArtwork getArtwork,
         UpdateArtwork updateArtwork);
@@ -181,8 +181,8 @@ public:
     void recordShapePixelChange(std::string actionName, std::string iconName,
         const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
         std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork);
-    // What a shape or fill tool calls when it commits: a no-op step for no
-    // change (none while steps can be redone), tiles when the change is sparse over a large area, else one
+    // What a shape or fill tool calls when it commits: no step for no
+    // change, tiles when the change is sparse over a large area, else one
     // rectangle.
     void recordShape(std::string actionName, std::string iconName, const std::vector<ChangedPixel>& changedPixels,
         std::int64_t layerIndex, const PixelBuffer& image, std::int64_t frameIndex, GetArtwork getArtwork,

@@ -4,6 +4,7 @@
 #include "history/HeldSteps.h"
 #include "history/HistoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -61,16 +62,13 @@ private:
     std::optional<HistoryManager::PreparedStrokePayload> result_;
 };
 
-// A stroke or shape that changed nothing: a no-op step, or none while steps
-// can be redone. Its step would discard them, and the next redo would find
-// this empty step where the undone stroke was.
-void recordUnchanged(HistoryManager& history, std::string actionName, std::string iconName)
+// Whether any listed pixel took another colour. A stroke or shape that
+// changed none has nothing to undo and records no step, as a transform left
+// untouched records none.
+bool changesAnyPixel(const std::vector<ChangedPixel>& changedPixels)
 {
-    history.flushPendingStrokes();
-    if (history.canRedo()) return;
-    history.record(
-        std::move(actionName), std::move(iconName), HistoryActionCategory::pixelChange, std::nullopt,
-        HistoryPayload(HistoryPayload::NoOp {}), [] {}, [] {});
+    return std::any_of(
+        changedPixels.begin(), changedPixels.end(), [](const ChangedPixel& c) { return c.oldColor != c.newColor; });
 }
 
 } // namespace
@@ -90,10 +88,7 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
     UpdateArtwork updateArtwork)
 {
     settleHeldSteps(*this);
-    if (changedPixels.empty()) {
-        recordUnchanged(*this, std::move(actionName), std::move(iconName));
-        return;
-    }
+    if (!changesAnyPixel(changedPixels)) return;
     auto stroke = std::make_shared<PendingStroke>();
     stroke->task = std::make_shared<PrepareTask>(
         [records = std::move(changedPixels), layerIndex, image = std::move(image), frameIndex] {
@@ -184,10 +179,7 @@ void HistoryManager::recordShape(std::string actionName, std::string iconName,
     const std::vector<ChangedPixel>& changedPixels, std::int64_t layerIndex, const PixelBuffer& image,
     std::int64_t frameIndex, GetArtwork getArtwork, UpdateArtwork updateArtwork)
 {
-    if (changedPixels.empty()) {
-        recordUnchanged(*this, std::move(actionName), std::move(iconName));
-        return;
-    }
+    if (!changesAnyPixel(changedPixels)) return;
     // Decided from the bounds alone, so the tiles are captured once, in the
     // shape's own form.
     if (isSparseChange(changedPixels)) {

@@ -3,6 +3,8 @@
 #include "tools/KeyCode.h"
 #include "tools/ToolManager.h"
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace ferno {
@@ -10,6 +12,8 @@ namespace ferno {
 namespace {
 
 constexpr double degreesPerRadian = 180 / std::numbers::pi;
+// The transform tool's limit on a scaled side, in pixels.
+constexpr double maxScaledSide = 4096;
 
 } // namespace
 
@@ -108,6 +112,21 @@ void TransformRowModel::rotateCounterclockwise()
 void TransformRowModel::setScalePercent(bool horizontal, double percent)
 {
     TransformTool& t = tool();
+    const bool locked = tools_.transformProportionalScale();
+    // The largest percent each side may take; with the lock both axes take
+    // one factor, so the tighter of the two limits holds for both.
+    const auto most
+        = [](double side) { return side > 0 ? maxScaledSide / side * 100 : std::numeric_limits<double>::infinity(); };
+    const double mostWide = most(std::fabs(t.originalBox.size.width));
+    const double mostHigh = most(std::fabs(t.originalBox.size.height));
+    const bool byWidth = locked ? mostWide <= mostHigh : horizontal;
+    const double limit = byWidth ? mostWide : mostHigh;
+    scaleNote_.clear();
+    if (std::isfinite(percent) && std::fabs(percent) > limit) {
+        percent = std::copysign(limit, percent);
+        scaleNote_ = "At most " + std::to_string(int(maxScaledSide)) + " px " + (byWidth ? "wide" : "high")
+            + (locked && byWidth != horizontal ? " (proportions locked)" : "");
+    }
     const auto setAxis = [&t, percent](bool x) {
         if (x)
             t.setScaleXPercent(percent);
@@ -115,8 +134,15 @@ void TransformRowModel::setScalePercent(bool horizontal, double percent)
             t.setScaleYPercent(percent);
     };
     setAxis(horizontal);
-    if (tools_.transformProportionalScale()) setAxis(!horizontal);
+    if (locked) setAxis(!horizontal);
+    notedScales_ = {t.scaleX, t.scaleY};
     rebuildBox();
+}
+
+std::string TransformRowModel::scaleNote() const
+{
+    const TransformTool& t = tool();
+    return t.isActive() && notedScales_ == std::pair {t.scaleX, t.scaleY} ? scaleNote_ : std::string();
 }
 
 void TransformRowModel::setWidthPercent(double percent)

@@ -2,10 +2,11 @@
 
 // The numbers and actions of the transform tool's settings row: position,
 // scale in percent with the proportional lock, rotation in degrees, the
-// resampling settings, Apply and Cancel. It keeps no state: every value is
-// read from the tool manager's transform tool when asked, and every edit
-// goes straight to the pending transform (the tool records the one undo step
-// when the transform is committed).
+// resampling settings, Apply and Cancel. It keeps no state but the note on
+// the last scale typed: every value is read from the tool manager's
+// transform tool when asked, and every edit goes straight to the pending
+// transform (the tool records the one undo step when the transform is
+// committed).
 
 #include "model/ResamplingAlgorithms.h"
 #include "model/ScalingAlgorithm.h"
@@ -13,6 +14,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace ferno {
 
@@ -41,9 +44,17 @@ public:
     // ---- Edits -------------------------------------------------------------
     void setX(double value);
     void setY(double value);
-    // With the proportional lock on, both axes take the same percent.
+    // With the proportional lock on, both axes take the same percent. A
+    // scaled side is at most 4096 pixels: a percent past that is held to
+    // it (with the lock, both axes to the smaller of their limits) and the
+    // note says so.
     void setWidthPercent(double percent);
     void setHeightPercent(double percent);
+    // Why the last typed scale was held ("At most 4096 px wide"); empty
+    // when it was used as typed, once the scales have changed since and
+    // once the transform has ended.
+    std::string scaleNote() const;
+    void clearScaleNote() { scaleNote_.clear(); }
     void setDegrees(double value);
     // Not wrapped: repeated turns continue past 360 degrees.
     void rotateClockwise();
@@ -68,6 +79,8 @@ private:
 
     ToolManager& tools_;
     ContextProvider contextProvider_;
+    std::string scaleNote_;
+    std::pair<double, double> notedScales_;
 };
 
 } // namespace ferno

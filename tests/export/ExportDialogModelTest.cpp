@@ -231,9 +231,13 @@ TEST(ExportDialogModel, EstimatesAndByteTexts)
     EXPECT_GT(estimateExportBytes(4096, 4096, 20, 100000, F::bmp, true, 1), 0); // no overflow
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    for (auto [bytes, text] : {std::pair<std::int64_t, const char*> {1023, "1023 B"}, {1024, "1 KB"},
-             {1048575, "1023 KB"}, {1048576, "1.0 MB"}})
-        EXPECT_EQ(formatByteCount(bytes), text);
+    // The nearest in its unit: a figure cut down read 3,006 bytes as 2 KB.
+    for (auto [bytes, text] : {std::pair<std::int64_t, const char*> {0, "0 B"}, {1023, "1023 B"}, {1024, "1 KB"},
+             {1535, "1 KB"}, {1536, "2 KB"}, {2630, "3 KB"}, {3006, "3 KB"}, {3976, "4 KB"}, {1047039, "1022 KB"},
+             {1048063, "1023 KB"}, {1048064, "1.0 MB"}, {1048575, "1.0 MB"}, {1048576, "1.0 MB"},
+             {1101005, "1.1 MB"}, {1073689395, "1023.9 MB"}, {1073689396, "1.00 GB"}, {1073741824, "1.00 GB"},
+             {1604321280, "1.49 GB"}})
+        EXPECT_EQ(formatByteCount(bytes), text) << bytes;
     std::setlocale(LC_ALL, previous.c_str());
 
     // The estimate follows lossless and quality without a rebuild.
@@ -354,13 +358,14 @@ TEST(ExportDialogModel, SheetModeShowsAndEstimatesTheSheetItWrites)
     std::filesystem::remove_all(folder);
 }
 
-// The bytes an estimate text allows: "227 B" exactly, "12 KB" anything
-// from 12 to 13 KB, "1.2 MB" a tenth of a megabyte either way.
+// The bytes an estimate text allows, the figure being the nearest in its
+// unit: "227 B" exactly, "12 KB" half a kilobyte either way, "1.2 MB" half a
+// tenth of a megabyte either way.
 std::pair<double, double> estimateRange(const std::string& text)
 {
     const double value = std::strtod(text.c_str(), nullptr);
     if (text.ends_with(" MB")) return {(value - 0.05) * 1048576, (value + 0.05) * 1048576};
-    if (text.ends_with(" KB")) return {value * 1024, (value + 1) * 1024};
+    if (text.ends_with(" KB")) return {(value - 0.5) * 1024, (value + 0.5) * 1024};
     return {value, value};
 }
 
@@ -399,6 +404,10 @@ TEST(ExportDialogModel, TheEstimateIsTheSizeTheExportWrites)
         {M::currentFrame, F::jpeg, 1, 32, 2, true, 0.7, 0.1},
         {M::currentFrame, F::bmp, 1, 16, 1, true, 0.9, 0.1},
         {M::frameSequence, F::png, 5, 16, 2, true, 0.9, 0.1},
+        // The report's 24 x 24 pair of frames at 4x.
+        {M::animation, F::webp, 2, 24, 4, true, 0.9, 0},
+        {M::frameSequence, F::png, 2, 24, 4, true, 0.9, 0},
+        {M::animation, F::mp4, 2, 24, 4, true, 0.9, 0},
         // Past the budget an estimate encodes a part and scales it.
         {M::animation, F::gif, 24, 96, 8, true, 0.9, 0.1},
         {M::currentFrame, F::png, 1, 600, 8, true, 0.9, 0.25},
@@ -425,7 +434,7 @@ TEST(ExportDialogModel, TheEstimateIsTheSizeTheExportWrites)
         ASSERT_TRUE(runExport(sketch(c.frames, c.side, c.side), 0, m.request(out)));
         const double written = double(fileOrFolderBytes(out));
         const auto [low, high] = estimateRange(m.estimatedSize());
-        const double slack = std::max(written * c.tolerance, 64.0);
+        const double slack = c.tolerance > 0 ? std::max(written * c.tolerance, 64.0) : 0.0;
         EXPECT_GE(written, low - slack) << m.estimatedSize() << " for " << written << " bytes";
         EXPECT_LE(written, high + slack) << m.estimatedSize() << " for " << written << " bytes";
     }

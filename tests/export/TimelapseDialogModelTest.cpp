@@ -3,6 +3,7 @@
 
 #include "export/TimelapseDialogModel.h"
 #include "base/ManualScheduler.h"
+#include "export/SampledEstimate.h"
 #include "export/TimelapseRecorder.h"
 #include "model/Artwork.h"
 
@@ -33,11 +34,13 @@ struct Dialog {
 
 TEST(TimelapseDialogModel, TextsAndEstimates)
 {
-    EXPECT_EQ(formatBytes(1023), "1023 B");
-    EXPECT_EQ(formatBytes(1024), "1 KB");
-    EXPECT_EQ(formatBytes(2047), "1 KB");
-    EXPECT_EQ(formatBytes(1048576), "1.0 MB");
-    EXPECT_EQ(formatBytes(1073741824), "1.00 GB");
+    EXPECT_EQ(formatByteCount(1023), "1023 B");
+    EXPECT_EQ(formatByteCount(1024), "1 KB");
+    EXPECT_EQ(formatByteCount(1535), "1 KB");
+    EXPECT_EQ(formatByteCount(2047), "2 KB"); // the nearest, not cut down
+    EXPECT_EQ(formatByteCount(2197), "2 KB");
+    EXPECT_EQ(formatByteCount(1048576), "1.0 MB");
+    EXPECT_EQ(formatByteCount(1073741824), "1.00 GB");
     EXPECT_EQ(formatDuration(0.4), "0.4s");
     EXPECT_EQ(formatDuration(59.96), "60.0s");
     EXPECT_EQ(formatDuration(60), "1m 0s");
@@ -57,7 +60,7 @@ TEST(TimelapseDialogModel, TextsAndEstimates)
     EXPECT_EQ(d.model->roughByteEstimate(), 3250585u);
     // A blank recording is written in a few hundred bytes, and the texts
     // say so.
-    const std::string measured = formatBytes(d.model->byteEstimate());
+    const std::string measured = formatByteCount(d.model->byteEstimate());
     EXPECT_LT(d.model->byteEstimate(), 10'000u);
     EXPECT_EQ(d.model->outputSizeLine(), "256 × 256 px  •  ≈" + measured);
     EXPECT_EQ(d.model->formatSummary(), "≈" + measured + " — broadly shareable, 256-color palette per frame.");
@@ -107,6 +110,22 @@ std::uint64_t writtenBytes(const std::filesystem::path& path)
     return total;
 }
 
+// Writes the recording as the export does, to `out` (a folder for a PNG
+// sequence).
+bool writeTimelapse(const TimelapseRecorder& recorder, TimelapseFormat format, const TimelapseExportSettings& settings,
+    const std::filesystem::path& out)
+{
+    if (format == TimelapseFormat::gif) {
+        const auto gif = exportTimelapseGif(recorder, settings);
+        if (!gif) return false;
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
+        return true;
+    }
+    if (format == TimelapseFormat::video) return exportTimelapseVideo(recorder, out, settings);
+    return exportTimelapsePngSequence(recorder, out, settings);
+}
+
 TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-timelapse-estimate";
@@ -143,19 +162,57 @@ TEST(TimelapseDialogModel, EachEstimateIsWithinTwiceTheFileWritten)
 
         const std::filesystem::path out = folder / ("t" + std::to_string(&c - cases) + "." + model.fileExtension());
         const TimelapseExportSettings settings = model.settings();
-        if (c.format == TimelapseFormat::gif) {
-            const auto gif = exportTimelapseGif(recorder, settings);
-            ASSERT_TRUE(gif);
-            std::ofstream(out, std::ios::binary)
-                .write(reinterpret_cast<const char*>(gif->data()), std::streamsize(gif->size()));
-        } else if (c.format == TimelapseFormat::video) {
-            ASSERT_TRUE(exportTimelapseVideo(recorder, out, settings));
-        } else {
-            ASSERT_TRUE(exportTimelapsePngSequence(recorder, out, settings));
-        }
+        ASSERT_TRUE(writeTimelapse(recorder, c.format, settings, out));
         const std::uint64_t written = writtenBytes(out);
         EXPECT_LE(estimate, written * 2) << "estimate " << estimate << ", written " << written;
         EXPECT_GE(estimate * 2, written) << "estimate " << estimate << ", written " << written;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// At every scale the dialog offers, the estimate is what the export
+// writes: exact while the whole export fits the measuring budget, past it
+// within the Export dialog's allowance for a sampled estimate. A GIF once
+// read "≈5 KB" at 32x for 12,997 bytes written.
+TEST(TimelapseDialogModel, AtEveryScaleTheEstimateIsWhatTheExportWrites)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ferno-timelapse-scales";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        TimelapseFormat format;
+        int dots;
+    };
+    for (const Case& c : {Case {TimelapseFormat::gif, 12}, Case {TimelapseFormat::gif, 30},
+             Case {TimelapseFormat::pngSequence, 12}, Case {TimelapseFormat::video, 12}}) {
+        std::vector<int> scales(std::begin(scalePresets), std::end(scalePresets));
+        scales.insert(scales.begin(), 1);
+        for (const int scale : scales) {
+            // A movie of many large pictures takes long to write under the
+            // sanitizers; its scaling is the GIF's and the PNGs'.
+            if (c.format == TimelapseFormat::video && scale > 8) continue;
+            SCOPED_TRACE(
+                std::to_string(int(c.format)) + ", " + std::to_string(c.dots) + " dots, x" + std::to_string(scale));
+            ManualScheduler scheduler;
+            TimelapseRecorder recorder;
+            drawDots(recorder, c.dots);
+            auto alive = std::make_shared<int>(0);
+            TimelapseDialogModel model(recorder, alive, scheduler);
+            model.format = c.format;
+            model.scale = scale;
+            const std::uint64_t estimate = model.byteEstimate();
+            const TimelapseExportSettings settings = model.settings();
+            const std::filesystem::path out = folder / ("t." + model.fileExtension());
+            std::filesystem::remove_all(out);
+            ASSERT_TRUE(writeTimelapse(recorder, c.format, settings, out));
+            const double written = double(writtenBytes(out));
+            const double pixels = 32.0 * scale * 32.0 * scale
+                * double(timelapsePictureCount(std::size_t(c.dots), c.format, settings.holdSeconds));
+            if (pixels <= double(exportEstimatePixelBudget))
+                EXPECT_EQ(double(estimate), written);
+            else
+                EXPECT_NEAR(double(estimate), written, written * 0.1) << "estimate " << estimate;
+        }
     }
     std::filesystem::remove_all(folder);
 }
@@ -187,7 +244,7 @@ TEST(TimelapseDialogModel, AShortRecordingsEstimateIsTheFileWritten)
             std::filesystem::remove_all(out);
         }
         EXPECT_EQ(model.byteEstimate(), written);
-        EXPECT_EQ(model.outputSizeLine().substr(model.outputSizeLine().find("≈")), "≈" + formatBytes(written));
+        EXPECT_EQ(model.outputSizeLine().substr(model.outputSizeLine().find("≈")), "≈" + formatByteCount(written));
     }
 }
 

@@ -125,22 +125,19 @@ TEST(StrokeRecording, UndoAndRedoOfAStrokeAreByteExact)
     }
 }
 
-TEST(StrokeRecording, EmptyStrokeIsANoOpStepAndSwitchedOffStrokesAreDropped)
+TEST(StrokeRecording, EmptyStrokeIsNoStepAndSwitchedOffStrokesAreDropped)
 {
     Fixture f;
     f.history->recordStroke("Pencil Stroke", "icon", {}, 0, f.doc.cel(0, 0).image, 0, f.doc.get(), f.doc.update());
-    EXPECT_EQ(f.history->entryCount(), 1);
+    EXPECT_EQ(f.history->entryCount(), 0);
     EXPECT_EQ(f.worker.pendingCount(), 0u);
-    EXPECT_TRUE(f.history->serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>());
-    const auto before = f.doc.bytes(0, 0);
-    f.history->undo();
-    EXPECT_EQ(f.doc.bytes(0, 0), before);
+    EXPECT_EQ(f.history->editCount(), 0);
 
     f.settings.setHistoryRecordPixelChanges(false);
     f.stroke("Brush Stroke", 0, 0, {{2, 2}}, red);
     f.worker.runAll();
     f.scheduler.runPending();
-    EXPECT_EQ(f.history->entryCount(), 1);
+    EXPECT_EQ(f.history->entryCount(), 0);
     EXPECT_EQ(f.history->pendingStrokeCount(), 0u);
 }
 
@@ -226,14 +223,14 @@ TEST(StrokeRecording, ShapesChooseTilesOrOneRectangle)
     f.history->recordShape("Line", "icon", {}, 0, f.doc.cel(0, 0).image, 0, f.doc.get(), f.doc.update());
 
     const auto& twins = f.history->serializablePayloads();
+    ASSERT_EQ(f.history->entryCount(), 2); // the line changed nothing: no step
     EXPECT_TRUE(twins[0]->payload.is<HistoryPayload::TiledDeltas>());
     EXPECT_TRUE(twins[1]->payload.is<HistoryPayload::BoundingBox>());
-    EXPECT_TRUE(twins[2]->payload.is<HistoryPayload::NoOp>());
     f.history->jump(1);
     EXPECT_EQ(f.doc.bytes(0, 0), afterFill);
     f.history->jump(0);
     EXPECT_EQ(f.doc.bytes(0, 0), start);
-    f.history->jump(3);
+    f.history->jump(2);
     EXPECT_EQ(f.doc.bytes(0, 0), afterRect);
 }
 

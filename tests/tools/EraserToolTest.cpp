@@ -31,23 +31,23 @@ TEST(EraserTool, OpacityLowersAlphaFromTheStrokeStartOnly)
         EXPECT_EQ(f.at(5, 5), c.once) << c.opacity;
         f.h.stroke(f.eraser, {{5, 5}});
         EXPECT_EQ(f.at(5, 5), c.nextStroke) << c.opacity;
-        ASSERT_EQ(f.steps(), 2);
+        // A stroke that erases nothing more (opacity 0, or over what the
+        // first stroke cleared) has nothing to undo: no step.
+        const int steps = c.opacity == 0 ? 0 : c.once == c.nextStroke ? 1 : 2;
+        ASSERT_EQ(f.steps(), steps);
+        if (steps == 0) continue;
         EXPECT_EQ(f.h.history().entries()[0].actionName, "Erase");
         EXPECT_EQ(f.h.history().entries()[0].iconName, "eraser");
-        // Opacity 0 changes nothing: the steps carry no payload.
-        EXPECT_EQ(f.h.history().serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>(), c.opacity == 0);
-        f.h.undo();
-        f.h.undo();
+        for (int i = 0; i < steps; ++i) f.h.undo();
         EXPECT_EQ(f.paintedCount(red), 256);
     }
 }
 
-TEST(EraserTool, AClickOnTransparentPixelsIsANoOpStep)
+TEST(EraserTool, AClickOnTransparentPixelsRecordsNoStep)
 {
     FreehandFixture<EraserTool> f;
     f.h.stroke(f.tool, {{3, 3}});
-    ASSERT_EQ(f.steps(), 1);
-    EXPECT_TRUE(f.h.history().serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>());
+    EXPECT_EQ(f.steps(), 0);
 }
 
 TEST(EraserTool, StampsAreRoundAndCentredBySize)

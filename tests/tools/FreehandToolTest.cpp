@@ -22,7 +22,7 @@ template <class ToolType> class FreehandTools : public ::testing::Test {};
 using PaintingTools = ::testing::Types<PencilTool, BrushTool>;
 TYPED_TEST_SUITE(FreehandTools, PaintingTools);
 
-TYPED_TEST(FreehandTools, AClickIsOneStepAndAnUnchangedClickANoOpStep)
+TYPED_TEST(FreehandTools, AClickIsOneStepAndAnUnchangedClickNone)
 {
     FreehandFixture<TypeParam> f;
     f.h.stroke(f.tool, {{4, 5}});
@@ -32,10 +32,9 @@ TYPED_TEST(FreehandTools, AClickIsOneStepAndAnUnchangedClickANoOpStep)
     EXPECT_EQ(f.h.history().entries()[0].actionName, StrokeNames<TypeParam>::step);
     EXPECT_EQ(f.h.history().entries()[0].iconName, StrokeNames<TypeParam>::icon);
 
-    // The same click again changes nothing but is still a step, with no payload.
+    // The same click again changes nothing: there is nothing to undo.
     f.h.stroke(f.tool, {{4, 5}});
-    ASSERT_EQ(f.steps(), 2);
-    EXPECT_TRUE(f.h.history().serializablePayloads()[1]->payload.template is<HistoryPayload::NoOp>());
+    EXPECT_EQ(f.steps(), 1);
 }
 
 TYPED_TEST(FreehandTools, LockedOrMissingLayersAreRefused)

@@ -44,20 +44,18 @@ TEST(ShapeChange, TheBoxOrTilesChoiceFollowsSizeAndDensity)
     }
 }
 
-TEST(ShapeChange, NoChangesIsANoOpStepAndNoCelOrHistoryNoStep)
+TEST(ShapeChange, NoChangesNoCelOrNoHistoryIsNoStep)
 {
     ToolHarness h;
     commitShapeChange({}, 0, h.context(), h.artwork(), "Rectangle", "rectangle"); // no cel yet
     EXPECT_EQ(h.history().entryCount(), 0);
     h.artwork().prepareActiveCel(0);
     commitShapeChange({}, 0, h.context(), h.artwork(), "Rectangle", "rectangle");
-    ASSERT_EQ(h.history().entryCount(), 1);
-    EXPECT_EQ(h.history().entries()[0].actionName, "Rectangle");
-    EXPECT_TRUE(h.history().serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>());
+    EXPECT_EQ(h.history().entryCount(), 0); // nothing changed: nothing to undo
     ToolContext noHistory = h.context();
     noHistory.historyManager = nullptr;
     commitShapeChange({{1, 1, {}, ink}}, 0, noHistory, h.artwork(), "Rectangle", "rectangle");
-    EXPECT_EQ(h.history().entryCount(), 1);
+    EXPECT_EQ(h.history().entryCount(), 0);
 }
 
 // ---- Line -------------------------------------------------------------------
@@ -186,7 +184,7 @@ TEST(RectangleTool, SpansThePressAndPointerAndShiftMakesASquare)
     EXPECT_EQ(g.at(9, 2), ink);
 }
 
-TEST(RectangleTool, MirroredPreviewUndoesWithItsCopyAndOwnColourIsANoOp)
+TEST(RectangleTool, MirroredPreviewUndoesWithItsCopyAndOwnColourIsNoStep)
 {
     FreehandFixture<RectangleTool> f;
     f.fill(red);
@@ -201,12 +199,11 @@ TEST(RectangleTool, MirroredPreviewUndoesWithItsCopyAndOwnColourIsANoOp)
     f.h.redo();
     EXPECT_EQ(f.paintedCount(), 16);
 
-    // Over its own colour: written, not listed, the step carries nothing.
+    // Over its own colour: written, not listed, no step.
     FreehandFixture<RectangleTool> g;
     g.fill(ink);
     g.h.stroke(g.tool, {{1, 1}, {6, 6}});
-    ASSERT_EQ(g.steps(), 1);
-    EXPECT_TRUE(g.h.history().serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>());
+    EXPECT_EQ(g.steps(), 0);
 }
 
 // ---- Ellipse ----------------------------------------------------------------
@@ -232,7 +229,7 @@ TEST(EllipseTool, OutlinesAndDiscsOfTheBox)
     EXPECT_EQ(sorted(ellipse.ellipsePixels({0, 0}, {6, 6})), sorted(disc.ellipsePixels({0, 0}, {6, 6})));
 }
 
-TEST(EllipseTool, ShiftMakesACircleAndAFlatBoxRecordsANoOpStep)
+TEST(EllipseTool, ShiftMakesACircleAndAFlatBoxRecordsNoStep)
 {
     struct Case {
         PixelPoint pointer;
@@ -251,9 +248,7 @@ TEST(EllipseTool, ShiftMakesACircleAndAFlatBoxRecordsANoOpStep)
     flat.h.artwork().prepareActiveCel(0);
     flat.h.stroke(flat.tool, {{0, 0}, {10, 0}});
     EXPECT_EQ(flat.opaqueCount(), 0);
-    ASSERT_EQ(flat.steps(), 1);
-    EXPECT_EQ(flat.h.history().entries()[0].actionName, "Ellipse");
-    EXPECT_TRUE(flat.h.history().serializablePayloads()[0]->payload.is<HistoryPayload::NoOp>());
+    EXPECT_EQ(flat.steps(), 0);
 }
 
 TEST(ShapeTools, TilemapLayersRecordTheirOwnStepAndKeepNoPreview)

@@ -1,7 +1,7 @@
 #include "tools/TransformRowModel.h"
 
-#include "support/tools/ToolHarness.h"
 #include "render/FlattenFrame.h"
+#include "support/tools/ToolHarness.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +137,63 @@ TEST(TransformRowModel, ScaleWithAndWithoutTheLock)
     EXPECT_EQ(f.row.scaleStep(), 1);
     f.tools.transformScaleSnap.set(true);
     EXPECT_EQ(f.row.scaleStep(), 50);
+}
+
+// A scaled side is at most 4096 pixels. With the lock on, the axis whose
+// limit is tighter holds both: a pasted 4096 x 8 layer asked for 300 % once
+// became 4096 x 24, stretched in height only, without a word.
+TEST(TransformRowModel, ALockedScaleHeldAtTheLimitKeepsTheProportions)
+{
+    struct Case {
+        int width, height;
+        bool locked, typedIntoWidth;
+        double typed;
+        double wantWidth, wantHeight; // percent
+        const char* note;
+    };
+    const Case cases[] = {
+        {4096, 8, true, true, 300, 100, 100, "At most 4096 px wide"},
+        {4096, 8, true, false, 300, 100, 100, "At most 4096 px wide (proportions locked)"},
+        {8, 2048, true, true, 300, 200, 200, "At most 4096 px high (proportions locked)"},
+        {4096, 8, false, false, 300, 100, 300, ""},
+        {4096, 8, false, true, 300, 100, 100, "At most 4096 px wide"},
+        {8, 8, true, true, 300, 300, 300, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + (c.locked ? ", locked" : "")
+            + (c.typedIntoWidth ? ", W " : ", H ") + std::to_string(c.typed));
+        // The layer a paste makes: the whole image, centred on the canvas.
+        Artwork art = Artwork::make(32, 32);
+        art.layers[0] = ArtworkLayer::make("Pasted", c.width, c.height);
+        Trace cel;
+        cel.image = PixelBuffer::filled(c.width, c.height, PixelColor {30, 90, 200, 255}.packed());
+        cel.position = {double(16 - c.width / 2), double(16 - c.height / 2)};
+        art.frames[0].traces[art.layers[0].id] = std::move(cel);
+        ToolHarness h(std::move(art));
+        ToolManager tools {ToolManager::Services {&h.settings(), &h.mainQueue()}};
+        TransformRowModel row {tools};
+        tools.historyManager = &h.history();
+        tools.makeToolContext = [&h] { return std::optional<ToolContext>(h.context()); };
+        if (tools.transformProportionalScale() != c.locked) row.toggleProportionalScale();
+        TransformTool& tool = tools.transformTool;
+        tool.beginTransform(h.context());
+        ASSERT_TRUE(tool.isActive());
+
+        if (c.typedIntoWidth)
+            row.setWidthPercent(c.typed);
+        else
+            row.setHeightPercent(c.typed);
+        EXPECT_DOUBLE_EQ(row.widthPercent(), c.wantWidth);
+        EXPECT_DOUBLE_EQ(row.heightPercent(), c.wantHeight);
+        EXPECT_EQ(row.scaleNote(), c.note);
+        // The layer Apply makes has the sides the row shows.
+        row.apply();
+        const auto image = h.artwork().activeCelImage(0);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->width(), std::lround(c.width * c.wantWidth / 100));
+        EXPECT_EQ(image->height(), std::lround(c.height * c.wantHeight / 100));
+        EXPECT_EQ(row.scaleNote(), "") << "the note goes with its transform's scales";
+    }
 }
 
 TEST(TransformRowModel, RotationInDegreesIsNotWrapped)

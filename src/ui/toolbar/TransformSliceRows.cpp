@@ -166,6 +166,9 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
     lock_ = iconButton(QStringLiteral("Constrain proportions"), this);
     h_ = new ScrubNumberField(QStringLiteral("H:"),
         {[&m] { return m.heightPercent(); }, [&m](double v) { m.setHeightPercent(v); }}, scale, 24, this);
+    scaleNote_ = kitCaptionLabel(QString(), this);
+    scaleNote_->setStyleSheet(QStringLiteral("color: %1;").arg(kitColor(this, kitTheme().secondaryText).name()));
+    scaleNote_->setObjectName(QStringLiteral("transformScaleNote"));
     angle_ = new ScrubNumberField(QStringLiteral("\u2220:"),
         {[&m] { return m.degrees(); }, [&m](double v) { m.setDegrees(v); }}, ScrubNumberRules(-360, 360, 1, "\xC2\xB0"),
         24, this);
@@ -189,7 +192,7 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
 
     auto* row = settingsRowLayout(this);
     for (QWidget* w :
-        std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_, settingsRowDivider(this),
+        std::initializer_list<QWidget*> {x_, y_, settingsRowDivider(this), w_, lock_, h_, scaleNote_, settingsRowDivider(this),
             angle_, left_, right_, settingsRowDivider(this), snap_, clip_, settingsRowDivider(this),
             captionedPicker(
                 QStringLiteral("Rotate:"), rotation_, QStringLiteral("Rotation interpolation algorithm"), this),
@@ -224,7 +227,13 @@ TransformSettingsView::TransformSettingsView(ToolManager& tools, QWidget* parent
 void TransformSettingsView::refreshFields()
 {
     for (ScrubNumberField* field : {x_, y_, w_, h_, angle_}) field->refresh();
-    actions_->setVisible(tools_.isTransformActive());
+    const bool active = tools_.isTransformActive();
+    // A note belongs to the transform it was typed into.
+    if (!active) model_.clearScaleNote();
+    const std::string note = model_.scaleNote();
+    scaleNote_->setText(QString::fromStdString(note));
+    scaleNote_->setVisible(!note.empty());
+    actions_->setVisible(active);
 }
 
 void TransformSettingsView::paintLock()

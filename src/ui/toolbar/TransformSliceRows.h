@@ -38,6 +38,8 @@ public:
     ScrubNumberField* heightField() const { return h_; }
     ScrubNumberField* angleField() const { return angle_; }
     QToolButton* lockButton() const { return lock_; }
+    // Why the last scale typed was held; hidden while there is nothing to say.
+    QLabel* scaleNote() const { return scaleNote_; }
     QToolButton* rotateLeftButton() const { return left_; }
     QToolButton* rotateRightButton() const { return right_; }
     QCheckBox* snap() const { return snap_; }
@@ -61,6 +63,7 @@ private:
     ScrubNumberField* w_;
     QToolButton* lock_;
     ScrubNumberField* h_;
+    QLabel* scaleNote_;
     ScrubNumberField* angle_;
     QToolButton* left_;
     QToolButton* right_;

@@ -1,0 +1,356 @@
+#include "export/ExportedSheetLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace ferno {
+
+namespace {
+
+// Paddings reach 16 and the extrusion adds 2: room beyond that.
+constexpr std::int64_t maxGap = 64;
+// Layouts checked pixel by pixel, most frames first.
+constexpr std::size_t maxChecked = 128;
+
+std::int64_t nextPowerOfTwo(std::int64_t value)
+{
+    std::int64_t p = 1;
+    while (p < value && p < (std::int64_t {1} << 62)) p <<= 1;
+    return p;
+}
+
+// What the layouts of one axis are checked against: the lines (columns or
+// rows) that are wholly transparent, and those equal to the line before.
+struct Lines {
+    std::int64_t n = 0;
+    std::vector<std::int64_t> clearBefore; // wholly transparent lines before each position
+    std::vector<char> sameAsPrevious;
+    std::int64_t first = -1, last = -1; // lines with any pixel that is not transparent
+
+    bool clear(std::int64_t from, std::int64_t to) const
+    {
+        from = std::max<std::int64_t>(from, 0);
+        to = std::min(to, n);
+        return from >= to || clearBefore[std::size_t(to)] - clearBefore[std::size_t(from)] == to - from;
+    }
+    bool same(std::int64_t i) const { return i >= 1 && i < n && sameAsPrevious[std::size_t(i)]; }
+};
+
+Lines makeLines(std::int64_t n, const std::vector<char>& holds, std::vector<char> sameAsPrevious)
+{
+    Lines lines;
+    lines.n = n;
+    lines.clearBefore.assign(std::size_t(n) + 1, 0);
+    for (std::int64_t i = 0; i < n; ++i) {
+        lines.clearBefore[std::size_t(i) + 1] = lines.clearBefore[std::size_t(i)] + (holds[std::size_t(i)] ? 0 : 1);
+        if (holds[std::size_t(i)]) {
+            if (lines.first < 0) lines.first = i;
+            lines.last = i;
+        }
+    }
+    lines.sameAsPrevious = std::move(sameAsPrevious);
+    return lines;
+}
+
+// One axis of an export layout: `cells` frames of `frame` lines from
+// `border`, `gap` lines apart (any gap for a single cell), `extruded` when
+// each frame's edge lines are repeated once outward. `used` is the length
+// before any rounding up to a power of two.
+struct AxisLayout {
+    std::int64_t border = 0;
+    bool extruded = false;
+    std::int64_t gap = 0; // -1: one cell, any gap
+    std::int64_t cells = 0;
+    std::int64_t frame = 0;
+    std::int64_t used = 0;
+
+    std::int64_t start(std::int64_t i) const { return border + i * (frame + std::max<std::int64_t>(gap, 0)); }
+};
+
+// Whether the extrusion of a layout is one: a frame whose edge line is
+// also the line inside it (a flat fill) repeats it anyway, so somewhere an
+// edge must differ from the line inside it. Frames of one line, or whose
+// extrusion lies wholly off the sheet, show nothing either way.
+bool showsExtrusion(const Lines& lines, const AxisLayout& a)
+{
+    if (a.frame < 2) return true;
+    bool any = false;
+    for (std::int64_t i = 0; i < a.cells; ++i) {
+        const std::int64_t start = a.start(i), end = start + a.frame - 1;
+        if (start >= 1) {
+            any = true;
+            if (!lines.same(start + 1)) return true;
+        }
+        if (end + 1 < lines.n) {
+            any = true;
+            if (!lines.same(end)) return true;
+        }
+    }
+    return !any;
+}
+
+// Every layout the lines allow. The first line holding anything is the
+// first frame's edge, or its extrusion; the last likewise.
+std::vector<AxisLayout> axisLayouts(const Lines& lines)
+{
+    std::vector<AxisLayout> out;
+    if (lines.first < 0) return out;
+    const std::int64_t n = lines.n;
+    for (const bool extruded : {false, true}) {
+        std::vector<std::int64_t> borders {extruded ? lines.first + 1 : lines.first};
+        // A frame on the sheet's edge has no extrusion on that side.
+        if (extruded && lines.first == 0) borders.push_back(0);
+        for (const std::int64_t border : borders) {
+            if (extruded && border >= 1 && !lines.same(border)) continue;
+            for (const bool extrusionAtEnd : {false, true}) {
+                if (extrusionAtEnd && !extruded) continue;
+                const std::int64_t span = lines.last + 1 - border - (extrusionAtEnd ? 1 : 0);
+                if (span < 1) continue;
+                const std::int64_t end = border + span;
+                if (extruded && (extrusionAtEnd ? !(end < n && lines.same(end)) : end != n)) continue;
+                const std::int64_t used = end + border;
+                if (used > n || (used < n && nextPowerOfTwo(used) != n)) continue;
+                const AxisLayout single {border, extruded, -1, 1, span, used};
+                if (!extruded || showsExtrusion(lines, single)) out.push_back(single);
+                for (std::int64_t gap = extruded ? 2 : 1; gap <= maxGap; ++gap)
+                    for (std::int64_t cells = 2;; ++cells) {
+                        const std::int64_t rest = span - (cells - 1) * gap;
+                        if (rest < cells) break;
+                        if (rest % cells != 0) continue;
+                        const AxisLayout layout {border, extruded, gap, cells, rest / cells, used};
+                        bool fits = true;
+                        for (std::int64_t i = 0; fits && i + 1 < cells; ++i) {
+                            const std::int64_t from = layout.start(i) + layout.frame, to = from + gap;
+                            fits = extruded ? lines.same(from) && lines.same(to) && lines.clear(from + 1, to - 1)
+                                            : lines.clear(from, to);
+                        }
+                        if (fits && (!extruded || showsExtrusion(lines, layout))) out.push_back(layout);
+                    }
+            }
+        }
+    }
+    return out;
+}
+
+struct Candidate {
+    AxisLayout x, y;
+    std::int64_t gap = 0;
+};
+
+// Where each line of an axis lies: in which cell, and inside it (0) or on
+// its extrusion before (-1) or after (+1) it; cell -1 for the rest.
+struct LinePlaces {
+    std::vector<std::int32_t> cell;
+    std::vector<std::int8_t> side;
+};
+
+LinePlaces linePlaces(const AxisLayout& a, std::int64_t gap, std::int64_t n)
+{
+    LinePlaces p {std::vector<std::int32_t>(std::size_t(n), -1), std::vector<std::int8_t>(std::size_t(n), 0)};
+    for (std::int64_t i = 0; i < a.cells; ++i) {
+        const std::int64_t start = a.border + i * (a.frame + gap);
+        for (std::int64_t k = start; k < start + a.frame && k < n; ++k) p.cell[std::size_t(k)] = std::int32_t(i);
+        if (!a.extruded) continue;
+        if (start - 1 >= 0) p.cell[std::size_t(start - 1)] = std::int32_t(i), p.side[std::size_t(start - 1)] = -1;
+        if (start + a.frame < n)
+            p.cell[std::size_t(start + a.frame)] = std::int32_t(i), p.side[std::size_t(start + a.frame)] = 1;
+    }
+    return p;
+}
+
+struct Checked {
+    bool holds = false;
+    std::int64_t frames = 0;
+};
+
+// Whether the sheet is exactly the layout: frames filled row by row, each
+// touching its cell's four edges, nothing but their extrusion outside them.
+Checked check(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64_t height, const Candidate& c)
+{
+    const auto pixel = [&](std::int64_t x, std::int64_t y) { return rgba.data() + (y * width + x) * 4; };
+    const std::int64_t w = c.x.frame, h = c.y.frame;
+    Checked result;
+    bool emptySeen = false;
+    for (std::int64_t row = 0; row < c.y.cells; ++row)
+        for (std::int64_t column = 0; column < c.x.cells; ++column) {
+            const std::int64_t x0 = c.x.border + column * (w + c.gap), y0 = c.y.border + row * (h + c.gap);
+            std::int64_t minX = w, minY = h, maxX = -1, maxY = -1;
+            for (std::int64_t v = 0; v < h; ++v)
+                for (std::int64_t u = 0; u < w; ++u)
+                    if (pixel(x0 + u, y0 + v)[3] != 0) {
+                        minX = std::min(minX, u), maxX = std::max(maxX, u);
+                        minY = std::min(minY, v), maxY = std::max(maxY, v);
+                    }
+            if (maxX < 0) {
+                emptySeen = true;
+                continue;
+            }
+            // Frames come one after another; a trimmed one fills its cell.
+            if (emptySeen || minX != 0 || minY != 0 || maxX != w - 1 || maxY != h - 1) return result;
+            ++result.frames;
+        }
+    if (result.frames < 2) return result;
+    const LinePlaces across = linePlaces(c.x, c.gap, width), down = linePlaces(c.y, c.gap, height);
+    static constexpr std::uint8_t clearPixel[4] = {0, 0, 0, 0};
+    for (std::int64_t y = 0; y < height; ++y) {
+        const std::int32_t row = down.cell[std::size_t(y)];
+        const std::int8_t rowSide = down.side[std::size_t(y)];
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::int32_t column = across.cell[std::size_t(x)];
+            const std::int8_t columnSide = across.side[std::size_t(x)];
+            const std::uint8_t* p = pixel(x, y);
+            if (row >= 0 && column >= 0) {
+                if (rowSide == 0 && columnSide == 0) continue;
+                // An extrusion repeats the nearest edge pixel of its frame.
+                const std::int64_t x0 = c.x.border + column * (w + c.gap), y0 = c.y.border + row * (h + c.gap);
+                const std::uint8_t* edge = pixel(std::clamp(x, x0, x0 + w - 1), std::clamp(y, y0, y0 + h - 1));
+                if (std::memcmp(p, edge, 4) != 0) return result;
+            } else if (std::memcmp(p, clearPixel, 4) != 0) {
+                return result;
+            }
+        }
+    }
+    result.holds = true;
+    return result;
+}
+
+// The factor every frame was enlarged by: 4, 3 or 2 when each frame is
+// made of uniform blocks of that side from its corner, in six colours or
+// more; else 1.
+std::int64_t frameScale(std::span<const std::uint8_t> rgba, std::int64_t width, const Candidate& c, std::int64_t frames)
+{
+    const auto pixel = [&](std::int64_t x, std::int64_t y) { return rgba.data() + (y * width + x) * 4; };
+    const std::int64_t w = c.x.frame, h = c.y.frame;
+    for (const std::int64_t s : {4, 3, 2}) {
+        if (w % s != 0 || h % s != 0) continue;
+        bool blocks = true;
+        std::unordered_set<std::uint32_t> colours;
+        std::int64_t edges = 0; // neighbouring blocks of other colours
+        for (std::int64_t i = 0; blocks && i < frames; ++i) {
+            const std::int64_t x0 = c.x.border + (i % c.x.cells) * (w + c.gap);
+            const std::int64_t y0 = c.y.border + (i / c.x.cells) * (h + c.gap);
+            for (std::int64_t v = 0; blocks && v < h; ++v)
+                for (std::int64_t u = 0; blocks && u < w; ++u) {
+                    const std::uint8_t* p = pixel(x0 + u, y0 + v);
+                    blocks = std::memcmp(p, pixel(x0 + u - u % s, y0 + v - v % s), 4) == 0;
+                    if (u % s != 0 || v % s != 0) continue;
+                    if (p[3] != 0 && colours.size() < 6)
+                        colours.insert(
+                            std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]);
+                    if (u + s < w && std::memcmp(p, pixel(x0 + u + s, y0 + v), 4) != 0) ++edges;
+                }
+        }
+        // Flat fills are uniform blocks of any size: art pixels show as
+        // many edges between blocks.
+        if (blocks && colours.size() >= 6 && edges >= 24) return s;
+    }
+    return 1;
+}
+
+// The axis as whole cells of a common sprite size when those tile it
+// exactly and each frame, extrusion and all, lies in a cell of its own;
+// true when it took them.
+bool preferWholeCells(const AxisLayout& a, std::int64_t gap, std::int64_t n, std::int64_t scale, std::int64_t& frame,
+    std::int64_t& padding, std::int64_t& offset)
+{
+    if (a.used != n) return false; // rounded up to a power of two: the rest is no cell
+    for (const std::int64_t q : {128, 96, 64, 48, 32, 24, 16, 8}) {
+        const std::int64_t side = q * scale;
+        if (n % side != 0 || n / side < a.cells) continue;
+        bool own = true;
+        std::int64_t previous = -1;
+        for (std::int64_t i = 0; own && i < a.cells; ++i) {
+            const std::int64_t start = a.border + i * (a.frame + gap);
+            const std::int64_t lo = std::max<std::int64_t>(start - (a.extruded ? 1 : 0), 0);
+            const std::int64_t hi = std::min<std::int64_t>(start + a.frame - 1 + (a.extruded ? 1 : 0), n - 1);
+            own = lo / side == hi / side && lo / side > previous;
+            previous = lo / side;
+        }
+        if (!own) continue;
+        if (side == a.frame && a.border == 0) return false;
+        frame = side;
+        padding = 0;
+        offset = 0;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::uint8_t> rgba, std::int64_t width,
+    std::int64_t height, const std::function<bool()>& isCancelled)
+{
+    if (width < 1 || height < 1 || rgba.size() / 4 / std::size_t(width) < std::size_t(height)) return std::nullopt;
+    const auto cancelled = [&] { return isCancelled && isCancelled(); };
+    std::vector<char> columnHolds(std::size_t(width), 0), rowHolds(std::size_t(height), 0);
+    std::vector<char> columnSame(std::size_t(width), 1), rowSame(std::size_t(height), 0);
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (std::int64_t y = 0; y < height; ++y) {
+        if ((y & 63) == 0 && cancelled()) return std::nullopt;
+        const std::uint8_t* row = rgba.data() + std::size_t(y) * rowBytes;
+        if (y > 0) rowSame[std::size_t(y)] = std::memcmp(row, row - rowBytes, rowBytes) == 0;
+        for (std::int64_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + x * 4;
+            if (p[3] != 0) columnHolds[std::size_t(x)] = rowHolds[std::size_t(y)] = 1;
+            if (x > 0 && std::memcmp(p, p - 4, 4) != 0) columnSame[std::size_t(x)] = 0;
+        }
+    }
+    const Lines columns = makeLines(width, columnHolds, std::move(columnSame));
+    const Lines rows = makeLines(height, rowHolds, std::move(rowSame));
+    // The export leaves everything but its frames transparent: a sheet
+    // with neither a wholly transparent column nor row is a picture on a
+    // ground.
+    if (columns.clearBefore.back() == 0 && rows.clearBefore.back() == 0) return std::nullopt;
+    const std::vector<AxisLayout> across = axisLayouts(columns), down = axisLayouts(rows);
+
+    // Both axes share the border, the gap and the extrusion.
+    std::vector<Candidate> candidates;
+    for (const AxisLayout& x : across)
+        for (const AxisLayout& y : down) {
+            // Only the extrusion tells an export from a sheet drawn by hand
+            // with sprites as large as their cells' contents.
+            if (!x.extruded || !y.extruded || x.border != y.border) continue;
+            if (x.gap < 0 && y.gap < 0) continue; // one cell
+            if (x.gap >= 0 && y.gap >= 0 && x.gap != y.gap) continue;
+            candidates.push_back({x, y, std::max(x.gap, y.gap)});
+        }
+    // Most cells first; of the same, the extruded reading (the export's
+    // default), then the narrower border.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.x.cells * a.y.cells != b.x.cells * b.y.cells) return a.x.cells * a.y.cells > b.x.cells * b.y.cells;
+        if (a.x.extruded != b.x.extruded) return a.x.extruded;
+        return a.x.border < b.x.border;
+    });
+    for (std::size_t i = 0; i < candidates.size() && i < maxChecked; ++i) {
+        if (cancelled()) return std::nullopt;
+        const Candidate& c = candidates[i];
+        const Checked checked = check(rgba, width, height, c);
+        if (!checked.holds) continue;
+        const std::int64_t scale = frameScale(rgba, width, c, checked.frames);
+        SpriteSheetImportGuess guess;
+        guess.frameWidth = c.x.frame;
+        guess.frameHeight = c.y.frame;
+        guess.paddingX = guess.paddingY = c.gap;
+        guess.offsetX = guess.offsetY = c.x.border;
+        guess.sourceScale = scale;
+        const bool wholeX = preferWholeCells(c.x, c.gap, width, scale, guess.frameWidth, guess.paddingX, guess.offsetX);
+        const bool wholeY
+            = preferWholeCells(c.y, c.gap, height, scale, guess.frameHeight, guess.paddingY, guess.offsetY);
+        // Without extrusion, a border no wider than half the padding reads
+        // as sprites drawn inside cells edge to edge, each with a margin, as
+        // in a sheet drawn by hand.
+        const std::int64_t border = c.x.border;
+        if (!c.x.extruded && border >= 1 && 2 * border <= c.gap) {
+            if (!wholeX) guess.frameWidth += 2 * border, guess.paddingX -= 2 * border, guess.offsetX = 0;
+            if (!wholeY) guess.frameHeight += 2 * border, guess.paddingY -= 2 * border, guess.offsetY = 0;
+        }
+        return guess;
+    }
+    return std::nullopt;
+}
+
+} // namespace ferno
