@@ -1895,10 +1895,23 @@ TEST(TransformStep, WritesTheFrameItWasMadeOnWhereverThePlayheadStands)
         ProgramHome home;
         const fs::path file = writeTwoSquaresFile(home);
         runPieces(file, true, [pending](Script& script, PieceRun& run) {
+            script.add("zoomed in on the small squares", [&run] {
+                DocumentWindow& window = *run.app->windows().front();
+                CanvasViewModel& model = window.session().canvasViewModel();
+                model.zoomLevel = 32;
+                model.flushDisplayState();
+                run.canvas->syncRendererViewState();
+                return true;
+            });
             liftWithCtrlT(script, run);
             script.add("the square dragged by (5, 6)", [&run] {
-                dragPixels(run, {3, 3}, {8, 9});
-                return run.tools().transformTool.translateOffset == (Point {5, 6});
+                // Pixel (4, 4): the one press inside so small a box that no handle takes.
+                dragPixels(run, {4, 4}, {9, 10});
+                const TransformTool& tool = run.tools().transformTool;
+                EXPECT_EQ(tool.translateOffset, (Point {5, 6}));
+                EXPECT_EQ(tool.scaleX, 1);
+                EXPECT_EQ(tool.scaleY, 1);
+                return true;
             });
             if (!pending) pieceKeys(script, run, "Return", Qt::Key_Return);
             clickFrameHeader(script, run, 1);
