@@ -31,10 +31,16 @@ void CommandFrame::write(Artwork artwork) const
 void CommandFrame::writeWorkingState(Artwork artwork) const
 {
     DocumentState& state = session_.document();
+    const bool frameChanges = artwork.activeFrameIndex != this->artwork().activeFrameIndex;
     const bool suppressed = state.suppressDirty();
     state.setSuppressDirty(true);
     write(std::move(artwork));
     state.setSuppressDirty(suppressed);
+    // A lifted transform does not follow the playhead: it lands on the cel
+    // it was lifted from as the frame changes, as a tool switch lands it.
+    // Its step writes that cel only, so landing it after the write is the
+    // same as landing it before.
+    if (frameChanges) session_.toolManager().commitActiveTransform();
 }
 
 void CommandFrame::setActiveLayerIndex(int index) const { session_.toolManager().activeLayerIndex.set(index); }

@@ -381,6 +381,54 @@ bool HistoryManager::editTargetCel(
     return true;
 }
 
+std::optional<CelGeometry> HistoryManager::celGeometry(
+    const Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex)
+{
+    if (!inRange(layerIndex, artwork.layers.size()) || !inRange(frameIndex, artwork.frames.size())) return std::nullopt;
+    const ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(layerIndex)];
+    const Trace* cel = artwork.frames[static_cast<std::size_t>(frameIndex)].trace(layer.id);
+    if (!cel) return std::nullopt;
+    return CelGeometry {
+        cel->position.x, cel->position.y, cel->image.width(), cel->image.height(), layer.width, layer.height};
+}
+
+bool HistoryManager::reshapeCel(Artwork& artwork, const CelTarget& target, const CelGeometry& to)
+{
+    if (!target.holds(artwork) || to.width < 1 || to.height < 1 || to.layerWidth < 1 || to.layerHeight < 1
+        || !PixelBuffer::isAcceptableSize(to.width, to.height))
+        return false;
+    Trace* cel = celAt(artwork, target.layerIndex, target.frameIndex);
+    if (!cel) return false;
+    ArtworkLayer& layer = artwork.layers[static_cast<std::size_t>(target.layerIndex)];
+    if (cel->position == Point {to.x, to.y} && cel->image.width() == to.width && cel->image.height() == to.height
+        && layer.width == to.layerWidth && layer.height == to.layerHeight)
+        return false;
+    cel->image = cel->image.placedOnCanvas(static_cast<int>(to.width), static_cast<int>(to.height),
+        Point {cel->position.x - to.x, cel->position.y - to.y});
+    cel->position = Point {to.x, to.y};
+    layer.width = static_cast<int>(to.layerWidth);
+    layer.height = static_cast<int>(to.layerHeight);
+    propagateWrittenCel(artwork, target.layerIndex, target.frameIndex);
+    return true;
+}
+
+std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCelGrowth(Action undo, Action redo,
+    const CelGrowth& growth, const CelTarget& target, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    const auto reshape = [target, get = getArtwork, update = updateArtwork](const CelGeometry& to) {
+        Artwork artwork = get();
+        if (reshapeCel(artwork, target, to)) update(std::move(artwork));
+    };
+    return {[undo = std::move(undo), reshape, growth] {
+                if (undo) undo();
+                reshape(growth.before);
+            },
+        [redo = std::move(redo), reshape, growth] {
+            reshape(growth.after);
+            if (redo) redo();
+        }};
+}
+
 void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
     const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork)
 {

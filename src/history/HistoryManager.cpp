@@ -1,6 +1,8 @@
 #include "history/HistoryManager.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 #include "settings/AppSettings.h"
 
@@ -96,8 +98,23 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
     // A stroke that ended before this edit must be undone after it.
     flushPendingStrokes();
     if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
+    // A no-op step leaves a held growth to the gesture, which takes it back.
+    if (heldGrowth_ && !(payload && payload->is<HistoryPayload::NoOp>())) {
+        std::optional<HeldGrowth> held = std::exchange(heldGrowth_, std::nullopt);
+        // The step's deltas address the grown cel: its undo shrinks it back.
+        if (payload && (payload->is<HistoryPayload::BoundingBox>() || payload->is<HistoryPayload::TiledDeltas>()))
+            payload = payload->withCelGrowth(held->growth);
+        std::tie(undo, redo) = withCelGrowth(std::move(undo), std::move(redo), held->growth, held->target,
+            std::move(held->getArtwork), std::move(held->updateArtwork));
+    }
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
         std::move(undo), std::move(redo));
+}
+
+void HistoryManager::holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork)
+{
+    const CelTarget target = CelTarget::capture(getArtwork(), growth.layerIndex, growth.frameIndex);
+    heldGrowth_ = HeldGrowth {growth, target, std::move(getArtwork), std::move(updateArtwork)};
 }
 
 void HistoryManager::dropTail(std::int64_t from)

@@ -147,6 +147,18 @@ public:
     // Ends merging into the last step (the tool changed): the next call with
     // the same key starts a new step.
     void closeCoalescing();
+    // A cel grown just now so that the gesture about to run can draw past
+    // its old edge: the next step recorded (a stroke, a shape, a fill)
+    // carries the growth, so that its undo gives the cel back its old place
+    // and size and its redo grows it again. A no-op step drops it.
+    void holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork);
+    // Drops a growth no step took (the gesture recorded nothing).
+    void dropHeldCelGrowth() { heldGrowth_.reset(); }
+    bool holdsCelGrowth() const { return heldGrowth_.has_value(); }
+    std::optional<CelGrowth> heldCelGrowth() const
+    {
+        return heldGrowth_ ? std::optional(heldGrowth_->growth) : std::nullopt;
+    }
 
     // ---- Moving ------------------------------------------------------------
     // Each first lands the stroke steps still being prepared.
@@ -230,6 +242,22 @@ public:
     // the target no longer holds.
     static bool editTargetCel(
         Artwork& artwork, const CelTarget& target, const std::function<void(Artwork&, int)>& edit);
+    // The place and size of a layer's cel in a frame and of the layer; none
+    // without that cel.
+    static std::optional<CelGeometry> celGeometry(
+        const Artwork& artwork, std::int64_t layerIndex, std::int64_t frameIndex);
+    // Gives the target's cel the place and size `to`, its picture staying
+    // where it is on the canvas (cut or padded), and the layer its size;
+    // false, with nothing changed, when the target no longer holds or the
+    // cel has that geometry already. The cels linked with it follow. The
+    // cel need not have a step's geometry "before" exactly: a document read
+    // back from its file has its layers placed over the canvas.
+    static bool reshapeCel(Artwork& artwork, const CelTarget& target, const CelGeometry& to);
+    // A step's actions with its cel's growth: the undo runs, then shrinks
+    // the cel back; the redo grows the cel, then runs. Both act on the cel
+    // the target names only.
+    static std::pair<Action, Action> withCelGrowth(Action undo, Action redo, const CelGrowth& growth,
+        const CelTarget& target, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     // applyFullBuffer and applyOffset on the target's cel; the artwork is
     // written back only when the target holds.
     static void applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
@@ -320,6 +348,13 @@ private:
     std::int64_t baseSnapshotCounter_ = 0;
     std::shared_ptr<StrokeRecording> pendingStrokeRecordTail_;
     std::deque<std::shared_ptr<PendingStroke>> pendingStrokes_;
+    struct HeldGrowth {
+        CelGrowth growth;
+        CelTarget target;
+        GetArtwork getArtwork;
+        UpdateArtwork updateArtwork;
+    };
+    std::optional<HeldGrowth> heldGrowth_;
     // The last step takes no more merges (closeCoalescing, or a call that
     // the settings switched off).
     bool coalescingClosed_ = false;

@@ -5,6 +5,7 @@
 
 #include "base/Geometry.h"
 #include "history/BoundingBoxDelta.h"
+#include "history/CelGrowth.h"
 #include "history/TilemapMutationDelta.h"
 #include "model/Selection.h"
 
@@ -77,6 +78,16 @@ public:
     }
 
     const Value& value() const { return *value_; }
+    // The growth of the cel a pixel step (a rectangle or tiles) wrote into,
+    // when the cel had to grow to take it; none for most steps.
+    const CelGrowth* celGrowth() const { return celGrowth_.get(); }
+    // The same undo data (shared, not copied) with the cel's growth.
+    HistoryPayload withCelGrowth(CelGrowth growth) const
+    {
+        HistoryPayload out = *this;
+        out.celGrowth_ = std::make_shared<const CelGrowth>(growth);
+        return out;
+    }
     template <class Case> bool is() const { return std::holds_alternative<Case>(*value_); }
     template <class Case> const Case* get() const { return std::get_if<Case>(value_.get()); }
 
@@ -99,6 +110,7 @@ private:
     // A payload never changes once built, so copies (the step's actions and
     // its storable twin) share one block of undo data.
     std::shared_ptr<const Value> value_;
+    std::shared_ptr<const CelGrowth> celGrowth_;
 };
 
 // A short name of the payload's case ("boundingBox", "noOp", ...), for tools.

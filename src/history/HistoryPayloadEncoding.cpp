@@ -123,6 +123,63 @@ std::optional<std::int64_t> readFrameIndex(ByteView bytes, std::size_t& offset)
     return readBig<std::uint16_t>(bytes, offset);
 }
 
+// The growth of a pixel step's cel follows its deltas: layer and frame,
+// then the geometry before and after. Payloads without one end before it,
+// and readers that know of none pass over it.
+constexpr std::size_t celGrowthSize = 4 + 2 * (16 + 16);
+
+std::uint32_t celSide(std::int64_t side, const char* field)
+{
+    if (side < 1 || side > maxDocumentSide) throw HistoryFileError::valueOutOfRange(field);
+    return static_cast<std::uint32_t>(side);
+}
+
+void writeCelGrowth(Bytes& out, const CelGrowth* growth)
+{
+    if (!growth) return;
+    writeBig(out, fit<std::uint16_t>(growth->layerIndex, "layerIndex"));
+    writeBig(out, fit<std::uint16_t>(growth->frameIndex, "frameIndex"));
+    for (const CelGeometry* g : {&growth->before, &growth->after}) {
+        if (!std::isfinite(g->x) || !std::isfinite(g->y)) throw HistoryFileError::valueOutOfRange("cel position");
+        writeBig(out, std::bit_cast<std::uint64_t>(g->x));
+        writeBig(out, std::bit_cast<std::uint64_t>(g->y));
+        writeBig(out, celSide(g->width, "cel width"));
+        writeBig(out, celSide(g->height, "cel height"));
+        writeBig(out, celSide(g->layerWidth, "layer width"));
+        writeBig(out, celSide(g->layerHeight, "layer height"));
+    }
+}
+
+std::optional<CelGrowth> readCelGrowth(ByteView bytes, std::size_t& offset)
+{
+    if (!has(bytes, offset, 1)) return std::nullopt;
+    need(bytes, offset, celGrowthSize);
+    CelGrowth growth;
+    growth.layerIndex = readBig<std::uint16_t>(bytes, offset);
+    growth.frameIndex = readBig<std::uint16_t>(bytes, offset);
+    for (CelGeometry* g : {&growth.before, &growth.after}) {
+        g->x = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+        g->y = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+        g->width = readBig<std::uint32_t>(bytes, offset);
+        g->height = readBig<std::uint32_t>(bytes, offset);
+        g->layerWidth = readBig<std::uint32_t>(bytes, offset);
+        g->layerHeight = readBig<std::uint32_t>(bytes, offset);
+        constexpr double reach = double(std::int64_t(1) << 31);
+        const bool sides = g->width >= 1 && g->width <= maxDocumentSide && g->height >= 1
+            && g->height <= maxDocumentSide && g->layerWidth >= 1 && g->layerWidth <= maxDocumentSide
+            && g->layerHeight >= 1 && g->layerHeight <= maxDocumentSide;
+        if (!sides || !std::isfinite(g->x) || !std::isfinite(g->y) || std::fabs(g->x) > reach
+            || std::fabs(g->y) > reach)
+            throw HistoryFileError::invalidFormat();
+    }
+    return growth;
+}
+
+HistoryPayload withGrowth(HistoryPayload payload, const std::optional<CelGrowth>& growth)
+{
+    return growth ? payload.withCelGrowth(*growth) : payload;
+}
+
 } // namespace
 
 void writeBoundingBoxDelta(const BoundingBoxDelta& d, Bytes& out)
@@ -169,9 +226,11 @@ Bytes encodePayload(const HistoryPayload& payload)
     if (const auto* c = payload.get<HistoryPayload::BoundingBox>()) {
         writeBoundingBoxDelta(c->undo, out);
         writeBoundingBoxDelta(c->redo, out);
+        writeCelGrowth(out, payload.celGrowth());
     } else if (const auto* c = payload.get<HistoryPayload::TiledDeltas>()) {
         writeDeltaList(out, c->undo);
         writeDeltaList(out, c->redo);
+        writeCelGrowth(out, payload.celGrowth());
     } else if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) {
         writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
         writePixelArray(out, c->oldPixels, "oldPixels");
@@ -207,12 +266,14 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
     case HistoryPayload::boundingBoxType: {
         auto undo = readBoundingBoxDelta(bytes, at);
         auto redo = readBoundingBoxDelta(bytes, at);
-        return HistoryPayload::BoundingBox {std::move(undo), std::move(redo)};
+        const auto growth = readCelGrowth(bytes, at);
+        return withGrowth(HistoryPayload::BoundingBox {std::move(undo), std::move(redo)}, growth);
     }
     case HistoryPayload::tiledDeltasType: {
         auto undo = readDeltaList(bytes, at);
         auto redo = readDeltaList(bytes, at);
-        return HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)};
+        const auto growth = readCelGrowth(bytes, at);
+        return withGrowth(HistoryPayload::TiledDeltas {std::move(undo), std::move(redo)}, growth);
     }
     case HistoryPayload::fullBufferType: {
         HistoryPayload::FullBuffer c;

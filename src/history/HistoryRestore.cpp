@@ -110,13 +110,24 @@ struct ActionMaker {
     }
 };
 
+// The actions of a saved step, with its cel's growth when it has one.
+std::pair<Action, Action> actionsOf(
+    const HistoryPayload& payload, const GetArtwork& get, const UpdateArtwork& update, const Artwork& now)
+{
+    auto actions = std::visit(ActionMaker {payload, get, update, now}, payload.value());
+    const CelGrowth* growth = payload.celGrowth();
+    if (!growth) return actions;
+    return HistoryManager::withCelGrowth(std::move(actions.first), std::move(actions.second), *growth,
+        HistoryManager::CelTarget::capture(now, growth->layerIndex, growth->frameIndex), get, update);
+}
+
 } // namespace
 
 std::pair<Action, Action> HistoryRestore::makeUndoRedoActions(
     const HistoryPayload& payload, const UpdateArtwork& updateArtwork, const GetArtwork& getArtwork)
 {
     const Artwork now = getArtwork();
-    return std::visit(ActionMaker {payload, getArtwork, updateArtwork, now}, payload.value());
+    return actionsOf(payload, getArtwork, updateArtwork, now);
 }
 
 void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<SerializableHistoryEntry>& entries,
@@ -127,7 +138,7 @@ void HistoryRestore::restoreEntries(HistoryManager& manager, const std::vector<S
     // The positions every step's check remembers: the document as restored.
     const Artwork now = entries.empty() ? Artwork {} : getArtwork();
     for (const auto& saved : entries) {
-        auto [undo, redo] = std::visit(ActionMaker {saved.payload, getArtwork, updateArtwork, now}, saved.payload.value());
+        auto [undo, redo] = actionsOf(saved.payload, getArtwork, updateArtwork, now);
         // The step in memory gets a fresh id; the saved one stays with its twin.
         HistoryEntry entry {Uuid::random(), saved.actionName, saved.iconName, saved.coalescingKey, saved.priority,
             std::move(undo), std::move(redo)};

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <tuple>
+#include <utility>
 
 namespace ferno {
 
@@ -81,6 +83,7 @@ struct HistoryManager::PendingStroke {
     UpdateArtwork updateArtwork;
     PositionCheck check;
     std::shared_ptr<StrokeRecording> handle;
+    std::optional<HeldGrowth> growth;
 };
 
 void HistoryManager::recordStroke(std::string actionName, std::string iconName, std::vector<ChangedPixel> changedPixels,
@@ -100,6 +103,7 @@ void HistoryManager::recordStroke(std::string actionName, std::string iconName, 
     stroke->getArtwork = std::move(getArtwork);
     stroke->updateArtwork = std::move(updateArtwork);
     stroke->handle = std::make_shared<StrokeRecording>();
+    stroke->growth = std::exchange(heldGrowth_, std::nullopt);
     pendingStrokes_.push_back(stroke);
     ++editCount_;
 
@@ -150,11 +154,21 @@ void HistoryManager::recordPrepared(PendingStroke& stroke)
     auto get = std::move(stroke.getArtwork);
     auto update = std::move(stroke.updateArtwork);
     const PositionCheck check = stroke.check;
+    // A stroke past the edge of its cel grew it first: the step says so,
+    // and its undo gives the cel back its place and size.
+    const auto land = [&](HistoryPayload payload, Action undo, Action redo) {
+        if (stroke.growth) {
+            payload = payload.withCelGrowth(stroke.growth->growth);
+            std::tie(undo, redo) = withCelGrowth(
+                std::move(undo), std::move(redo), stroke.growth->growth, stroke.growth->target, get, update);
+        }
+        recordStep(std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange,
+            std::nullopt, std::move(payload), std::move(undo), std::move(redo));
+    };
     if (auto* bbox = std::get_if<PreparedStrokePayload::BBox>(&prepared->kind)) {
         const HistoryPayload payload(HistoryPayload::BoundingBox {std::move(bbox->undo), std::move(bbox->redo)});
         const auto* data = payload.get<HistoryPayload::BoundingBox>();
-        recordStep(
-            std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange, std::nullopt,
+        land(
             payload, [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->undo, update, &check); },
             [payload, data, get, update, check] { applyBoundingBoxDelta(get, data->redo, update, &check); });
         return;
@@ -164,8 +178,7 @@ void HistoryManager::recordPrepared(PendingStroke& stroke)
     const auto* data = payload.get<HistoryPayload::TiledDeltas>();
     const std::int64_t layerIndex = prepared->layerIndex;
     const std::int64_t frameIndex = prepared->frameIndex;
-    recordStep(
-        std::move(stroke.actionName), std::move(stroke.iconName), HistoryActionCategory::pixelChange, std::nullopt,
+    land(
         payload,
         [payload, data, get, update, check, layerIndex, frameIndex] {
             applyStrokeTiles(get, layerIndex, frameIndex, data->undo, update, &check);

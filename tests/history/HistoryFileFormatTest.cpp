@@ -314,6 +314,36 @@ TEST(HistoryFileFormat, PayloadLayoutsHaveTheirDocumentedSizes)
     EXPECT_TRUE(hf::decodePayload(P::offsetType, offsetBytes).is<P::Offset>());
 }
 
+// A pixel step whose cel grew carries the growth after its deltas; a payload
+// of an earlier version ends before it and reads without one. A growth cut
+// short, or with a side no document has, is refused.
+TEST(HistoryFileFormat, APixelStepsCelGrowthRoundTripsAndEarlierPayloadsReadWithoutOne)
+{
+    using P = HistoryPayload;
+    const CelGrowth growth {1, 2, {17, -3.5, 32, 32, 32, 32}, {0, -3.5, 49, 32, 49, 32}};
+    for (const P& plain : {P(P::BoundingBox {delta(1, 1, 3, 2, 0), delta(1, 1, 3, 2, 7)}),
+             P(P::TiledDeltas {{delta(0, 0, 2, 2, 1)}, {delta(0, 0, 2, 2, 5)}})}) {
+        SCOPED_TRACE(historyPayloadKindName(plain));
+        const Bytes without = hf::encodePayload(plain);
+        const Bytes with = hf::encodePayload(plain.withCelGrowth(growth));
+        ASSERT_EQ(with.size(), without.size() + 68u);
+        EXPECT_TRUE(std::equal(without.begin(), without.end(), with.begin()));
+        const P back = hf::decodePayload(plain.entryType(), with);
+        ASSERT_NE(back.celGrowth(), nullptr);
+        EXPECT_EQ(*back.celGrowth(), growth);
+        EXPECT_EQ(hf::encodePayload(back), with);
+        EXPECT_EQ(hf::decodePayload(plain.entryType(), without).celGrowth(), nullptr);
+
+        Bytes cut(with.begin(), with.end() - 1);
+        EXPECT_EQ(readError([&] { hf::decodePayload(plain.entryType(), cut); }).kind(),
+            HistoryFileError::Kind::invalidFormat);
+        Bytes noSide = with;
+        std::fill(noSide.end() - 16, noSide.end() - 12, 0); // the width after
+        EXPECT_EQ(readError([&] { hf::decodePayload(plain.entryType(), noSide); }).kind(),
+            HistoryFileError::Kind::invalidFormat);
+    }
+}
+
 TEST(HistoryFileFormat, StreamErrorsCarryTheirMessages)
 {
     using K = HistoryFileError::Kind;

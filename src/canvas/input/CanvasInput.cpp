@@ -491,7 +491,18 @@ void CanvasInput::mouseDown(const PointerEvent& event)
                 && layer.width >= context->artwork.width && layer.height >= context->artwork.height
                 && !(at.x == 0 && at.y == 0)) {
                 Artwork& art = ensureDocument();
-                if (!art.expandActiveCelToCanvas(i)) host_.layerChanged(art, i);
+                const int frame = art.activeFrameIndex;
+                const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
+                if (!art.expandActiveCelToCanvas(i)) {
+                    host_.layerChanged(art, i);
+                    // The stroke's step says how the cel grew, so that its
+                    // undo gives the cel back its place and size.
+                    const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
+                    if (HistoryManager* history = host_.historyManager();
+                        history && before && after && *after != *before)
+                        history->holdCelGrowth(
+                            CelGrowth {i, frame, *before, *after}, context->getArtwork, context->updateArtwork);
+                }
             }
         }
         const bool held = document_.has_value();
@@ -768,9 +779,18 @@ void CanvasInput::finishStrokeDeferred()
     const HistoryManager* history = host_.historyManager();
     const bool edited = !history || !editsBeforeGesture_ || history->editCount() != *editsBeforeGesture_;
     editsBeforeGesture_.reset();
+    std::optional<CelGrowth> growth;
+    if (HistoryManager* h = host_.historyManager(); h && h->holdsCelGrowth()) {
+        // No step took the growth: the cel goes back as it was.
+        growth = h->heldCelGrowth();
+        h->dropHeldCelGrowth();
+    }
     if (document_) {
         Artwork art = std::move(*document_);
         document_.reset();
+        if (growth)
+            HistoryManager::reshapeCel(
+                art, HistoryManager::CelTarget::capture(art, growth->layerIndex, growth->frameIndex), growth->before);
         restoreDirtyRects(art);
         host_.commitStroke(std::move(art), edited);
     }

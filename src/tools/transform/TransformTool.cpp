@@ -50,25 +50,29 @@ int sign(double v) { return v < 0 ? -1 : 1; }
 // How far from its centre the pivot's mark is drawn, view points.
 constexpr double pivotMarkReach = 6;
 
-// Writes a cel's image and position in one go (the cel is made when missing).
-void storeCel(Artwork& art, int index, int width, int height, std::span<const std::uint8_t> pixels,
-    std::optional<Point> position)
+// Writes the image and position of the transformed cel (made when missing)
+// in one go: the cel of the layer and frame the transform began on,
+// whichever frame is active. False, with nothing written, once that layer
+// or frame is gone.
+bool storeCel(Artwork& art, const HistoryManager::CelTarget& target, int width, int height,
+    std::span<const std::uint8_t> pixels, std::optional<Point> position)
 {
-    if (index < 0 || index >= int(art.layers.size())) return;
-    const Uuid id = art.layers[std::size_t(index)].id;
-    Trace cel = art.activeCel(id);
-    if (cel.image.width() == width && cel.image.height() == height) {
-        auto bytes = cel.image.mutablePixels();
-        std::memcpy(bytes.data(), pixels.data(), std::min(bytes.size(), pixels.size()));
-        cel.image.remakeTilesFromPixels();
-        cel.image.includeInDirtyRect(PixelRect {0, 0, std::max(width - 1, 0), std::max(height - 1, 0)});
-        cel.image.markAllTilesDirty();
-        cel.image.advanceGeneration();
-    } else {
-        cel.image = PixelBuffer(width, height, pixels);
-    }
-    if (position) cel.position = *position;
-    art.setActiveCel(std::move(cel), id);
+    return HistoryManager::editTargetCel(art, target, [&](Artwork& a, int index) {
+        const Uuid id = a.layers[std::size_t(index)].id;
+        Trace cel = a.activeCel(id);
+        if (cel.image.width() == width && cel.image.height() == height) {
+            auto bytes = cel.image.mutablePixels();
+            std::memcpy(bytes.data(), pixels.data(), std::min(bytes.size(), pixels.size()));
+            cel.image.remakeTilesFromPixels();
+            cel.image.includeInDirtyRect(PixelRect {0, 0, std::max(width - 1, 0), std::max(height - 1, 0)});
+            cel.image.markAllTilesDirty();
+            cel.image.advanceGeneration();
+        } else {
+            cel.image = PixelBuffer(width, height, pixels);
+        }
+        if (position) cel.position = *position;
+        a.setActiveCel(std::move(cel), id);
+    });
 }
 
 } // namespace
@@ -288,6 +292,7 @@ void TransformTool::beginTransform(const ToolContext& context)
     if (scheduler && trailingRefresh) scheduler->cancel(*trailingRefresh);
     trailingRefresh.reset();
     layerIndex = index;
+    celTarget_ = HistoryManager::CelTarget::active(art, index);
     canvasWidth = cw;
     canvasHeight = ch;
     artworkWidth = art.width;
@@ -312,7 +317,7 @@ void TransformTool::beginTransform(const ToolContext& context)
     std::vector<std::uint8_t> lifted = preTransformPixels;
     clearSourceArea({lifted.data(), cw, ch});
     Artwork edited = context.artwork;
-    storeCel(edited, index, cw, ch, lifted, std::nullopt);
+    storeCel(edited, celTarget_, cw, ch, lifted, std::nullopt);
     context.updateWorkingState(std::move(edited));
 
     overlayKey.reset();
@@ -373,7 +378,7 @@ void TransformTool::cancelTransform(const ToolContext& context)
     // is as it was, so it is not told of an edit.
     if (context.getArtwork) {
         Artwork art = context.getArtwork();
-        storeCel(art, layerIndex, canvasWidth, canvasHeight, preTransformPixels, std::nullopt);
+        storeCel(art, celTarget_, canvasWidth, canvasHeight, preTransformPixels, std::nullopt);
         if (originalSelection) art.selection = originalSelection;
         context.updateWorkingState(std::move(art));
     }
@@ -410,6 +415,7 @@ void TransformTool::resetState()
     canvasWidth = canvasHeight = 0;
     artworkWidth = artworkHeight = 0;
     isActive_ = false;
+    celTarget_ = {};
     if (onActiveChanged) onActiveChanged(false);
     (void)wasActive;
 }
@@ -948,13 +954,16 @@ void TransformTool::commitTransform(const ToolContext& context)
     }
 
     Artwork art = context.getArtwork();
-    if (layerIndex < 0 || layerIndex >= int(art.layers.size())) {
+    // The piece lands on the cel it was lifted from, whichever frame is
+    // shown now; with that layer or frame gone there is nothing to land on.
+    if (!celTarget_.holds(art)) {
         resetState();
         return;
     }
     ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
     const int oldLayerW = layer.width, oldLayerH = layer.height;
-    const Point oldPosition = art.activeCelPosition(layerIndex);
+    const std::optional<CelGeometry> liftedFrom = HistoryManager::celGeometry(art, layerIndex, celTarget_.frameIndex);
+    const Point oldPosition = liftedFrom ? Point {liftedFrom->x, liftedFrom->y} : tracePosition;
     Point newPosition = oldPosition;
     int newW = canvasWidth, newH = canvasHeight;
     std::vector<std::uint8_t> pixels;
@@ -1025,24 +1034,25 @@ void TransformTool::commitTransform(const ToolContext& context)
         newLayerH = layerSized ? newH : std::max(oldLayerH, newH);
     }
     const std::optional<Selection> startSelection = originalSelection;
+    // Undo and redo write the cel the step was made on and nothing else,
+    // wherever the playhead and the active layer are by then.
     const auto apply = [getArtwork = context.getArtwork, updateArtwork = context.updateArtwork,
-                           post = onDocumentMutated, id = context.documentStateID, index = layerIndex](int layerW,
+                           post = onDocumentMutated, id = context.documentStateID, target = celTarget_](int layerW,
                            int layerH, int celW, int celH, const std::vector<std::uint8_t>& px, Point position,
                            bool touchSelection, const std::optional<Selection>& selection) {
         Artwork a = getArtwork();
-        if (index >= 0 && index < int(a.layers.size())) {
-            a.layers[std::size_t(index)].width = layerW;
-            a.layers[std::size_t(index)].height = layerH;
-            storeCel(a, index, celW, celH, px, position);
-            if (touchSelection) a.selection = selection;
-        }
+        if (!target.holds(a)) return;
+        a.layers[std::size_t(target.layerIndex)].width = layerW;
+        a.layers[std::size_t(target.layerIndex)].height = layerH;
+        storeCel(a, target, celW, celH, px, position);
+        if (touchSelection) a.selection = selection;
         updateArtwork(std::move(a));
         if (post) post(id);
     };
 
     layer.width = newLayerW;
     layer.height = newLayerH;
-    storeCel(art, layerIndex, newW, newH, pixels, newPosition);
+    storeCel(art, celTarget_, newW, newH, pixels, newPosition);
     if (startSelection) art.selection.reset();
     context.updateArtwork(std::move(art));
 

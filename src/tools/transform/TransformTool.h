@@ -14,11 +14,12 @@
 #include "base/Geometry.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
+#include "history/HistoryManager.h"
+#include "model/ResamplingAlgorithms.h"
 #include "model/Selection.h"
 #include "tools/BoundingHandle.h"
 #include "tools/Tool.h"
 #include "tools/transform/PixelArtResampling.h"
-#include "model/ResamplingAlgorithms.h"
 
 #include <array>
 #include <cstdint>
@@ -166,6 +167,8 @@ private:
     double now() const;
 
     bool isActive_ = false;
+    // The cel the piece was lifted from: its layer and frame.
+    HistoryManager::CelTarget celTarget_;
     std::vector<std::uint8_t> preTransformPixels;
     std::vector<bool> selectionMask; // cel-sized; empty without a selection
     int sourceLeft = 0; // Int(originalBox.origin)

@@ -45,6 +45,7 @@
 #include "commands/LayerRowCommands.h"
 #include "model/PixelWrite.h"
 #include "timeline/TimelineToolbarActions.h"
+#include "ui/timeline/TimelineWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +60,7 @@
 #include <QTabletEvent>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1749,6 +1751,294 @@ TEST(SavedHistoryReopen, ExportTimelapseReplaysTheRestoredHistory)
             });
         },
         SaveCheckResponse::discard);
+}
+
+// ---- Steps that name the cels they write ----------------------------------------------
+
+const PixelColor squareRed {255, 0, 0, 255};
+const PixelColor squareBlue {0, 0, 255, 255};
+
+// "Frames.frn": 16 x 16, two frames, layers Base and Paint (active); Paint
+// holds a red 4 x 4 square at (2, 2) in frame 1 and a blue one at (9, 9) in
+// frame 2; frame 1 shown.
+fs::path writeTwoSquaresFile(ProgramHome& home)
+{
+    Artwork art = Artwork::make(16, 16);
+    art.layers[0].name = "Base";
+    art.addLayer("Paint");
+    art.insertFrame(1, 100);
+    for (int f = 0; f < 2; ++f) {
+        art.activeFrameIndex = f;
+        for (int l = 0; l < 2; ++l) {
+            Trace cel;
+            cel.image = PixelBuffer(16, 16);
+            art.frames[std::size_t(f)].traces[art.layers[std::size_t(l)].id] = cel;
+        }
+        const int at = f == 0 ? 2 : 9;
+        for (int y = at; y < at + 4; ++y)
+            for (int x = at; x < at + 4; ++x) art.setPixel(1, x, y, f == 0 ? squareRed : squareBlue);
+    }
+    art.activeFrameIndex = 0;
+    art.activeLayerIndex = 1;
+    const fs::path file = home.file("Frames.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(art));
+    return file;
+}
+
+// Where a colour lies on the named layer in a frame, in canvas pixels.
+struct Patch {
+    int count = 0;
+    IntPoint min {1 << 20, 1 << 20};
+    friend bool operator==(const Patch&, const Patch&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Patch& p)
+{
+    return out << p.count << " pixels from (" << p.min.x << ", " << p.min.y << ")";
+}
+
+Patch patchOf(const Artwork& art, const std::string& layer, int frame, PixelColor color)
+{
+    Patch patch;
+    const auto l = std::find_if(art.layers.begin(), art.layers.end(), [&](const auto& x) { return x.name == layer; });
+    if (l == art.layers.end() || frame >= int(art.frames.size())) return patch;
+    const Trace* cel = art.frames[std::size_t(frame)].trace(l->id);
+    if (!cel) return patch;
+    const int px = int(cel->position.x), py = int(cel->position.y);
+    for (int y = 0; y < cel->image.height(); ++y)
+        for (int x = 0; x < cel->image.width(); ++x)
+            if (cel->image.pixelColor(x, y) == color) {
+                ++patch.count;
+                patch.min = {std::min(patch.min.x, x + px), std::min(patch.min.y, y + py)};
+            }
+    return patch;
+}
+
+// Frame 1 and frame 2 of Paint hold these squares, and nothing else.
+void expectSquares(const Artwork& art, IntPoint red, const char* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(patchOf(art, "Paint", 0, squareRed), (Patch {16, red}));
+    EXPECT_EQ(patchOf(art, "Paint", 0, squareBlue).count, 0);
+    EXPECT_EQ(patchOf(art, "Paint", 1, squareBlue), (Patch {16, {9, 9}}));
+    EXPECT_EQ(patchOf(art, "Paint", 1, squareRed).count, 0);
+    for (int f = 0; f < 2; ++f) EXPECT_EQ(patchOf(art, "Base", f, squareRed).count, 0);
+}
+
+// The frame header click of the window's timeline, as a click on frame `frame` + 1 makes it.
+void clickFrameHeader(Script& script, PieceRun& run, int frame)
+{
+    script.add("a click on frame " + std::to_string(frame + 1) + " in the timeline", [&run, frame] {
+        auto* timeline = run.app->mainWindow().findChild<TimelineWidget*>();
+        if (!timeline) return false;
+        timeline->controller().handleFrameHeaderClick(frame, {});
+        return run.state->shownArtwork().activeFrameIndex == frame;
+    });
+}
+
+void pieceKeys(
+    Script& script, PieceRun& run, const std::string& name, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    script.add(name, [&run, key, modifiers] {
+        QTest::keyClick(run.canvas, key, modifiers);
+        return true;
+    });
+}
+
+// A press on canvas pixel `from`, a drag to `to` and a release there.
+void dragPixels(const PieceRun& run, IntPoint from, IntPoint to)
+{
+    run.mouse(QEvent::MouseButtonPress, run.at(from.x, from.y), Qt::LeftButton, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+        run.mouse(QEvent::MouseMove, run.at(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4),
+            Qt::NoButton, Qt::LeftButton);
+    run.mouse(QEvent::MouseButtonRelease, run.at(to.x, to.y), Qt::LeftButton, Qt::NoButton);
+}
+
+// Opens the file with its canvas zoomed, runs the steps `add` adds, saves
+// with Ctrl+S when asked to and quits with Ctrl+Q (Don't Save for the rest).
+void runPieces(const fs::path& file, bool save, const std::function<void(Script&, PieceRun&)>& add)
+{
+    PieceRun run;
+    Script script;
+    openPieces(script, run, file);
+    add(script, run);
+    if (save) {
+        pieceKeys(script, run, "Ctrl+S", Qt::Key_S, Qt::ControlModifier);
+        script.add("saved", [&] { return !run.state->isSaving() && !run.state->isDirty(); });
+    }
+    script.add("Ctrl+Q", [&] {
+        QTimer::singleShot(0, [&] { QTest::keyClick(run.canvas, Qt::Key_Q, Qt::ControlModifier); });
+        return true;
+    });
+    if (!save) {
+        script.add("the unsaved-changes prompt, if any", [&] {
+            if (auto* prompt = run.app->mainWindow().findChild<SaveCheckDialog*>(); prompt && !prompt->answer())
+                prompt->respond(SaveCheckResponse::discard);
+            return false; // the run ends with the quit
+        });
+    }
+    const int status = runScript(script, {file.string()}, run.app);
+    EXPECT_EQ(script.failure(), "");
+    EXPECT_EQ(status, 0);
+}
+
+// Ctrl+T on frame 1, the red square dragged by (5, 6), then frame 2 shown
+// in the timeline, applied (Return) before or while pending. However the
+// playhead stands, the step lands on frame 1 and its undo and redo write
+// frame 1 only: frame 2's blue square is never touched, and the file says so.
+TEST(TransformStep, WritesTheFrameItWasMadeOnWhereverThePlayheadStands)
+{
+    test::qtApp();
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "frame 2 clicked while the transform is pending" : "applied, then frame 2 clicked");
+        ProgramHome home;
+        const fs::path file = writeTwoSquaresFile(home);
+        runPieces(file, true, [pending](Script& script, PieceRun& run) {
+            script.add("zoomed in on the small squares", [&run] {
+                DocumentWindow& window = *run.app->windows().front();
+                CanvasViewModel& model = window.session().canvasViewModel();
+                model.zoomLevel = 32;
+                model.flushDisplayState();
+                run.canvas->syncRendererViewState();
+                return true;
+            });
+            liftWithCtrlT(script, run);
+            script.add("the square dragged by (5, 6)", [&run] {
+                // Pixel (4, 4): the one press inside so small a box that no handle takes.
+                dragPixels(run, {4, 4}, {9, 10});
+                const TransformTool& tool = run.tools().transformTool;
+                EXPECT_EQ(tool.translateOffset, (Point {5, 6}));
+                EXPECT_EQ(tool.scaleX, 1);
+                EXPECT_EQ(tool.scaleY, 1);
+                return true;
+            });
+            if (!pending) pieceKeys(script, run, "Return", Qt::Key_Return);
+            clickFrameHeader(script, run, 1);
+            script.add("the transform is applied on frame 1", [&run] {
+                EXPECT_FALSE(run.tools().transformTool.isActive());
+                EXPECT_EQ(run.state->historyManager().entryCount(), 1);
+                expectSquares(run.state->shownArtwork(), {7, 8}, "applied");
+                return true;
+            });
+            if (pending) pieceKeys(script, run, "Return", Qt::Key_Return);
+            pieceKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+            script.add("undone on frame 1 only", [&run] {
+                EXPECT_EQ(run.state->historyManager().currentIndex(), 0);
+                EXPECT_EQ(run.state->shownArtwork().activeFrameIndex, 1);
+                expectSquares(run.state->shownArtwork(), {2, 2}, "undone");
+                return true;
+            });
+            pieceKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            script.add("redone on frame 1 only", [&run] {
+                expectSquares(run.state->shownArtwork(), {7, 8}, "redone");
+                return true;
+            });
+        });
+        expectSquares(ArtworkFileCodec::standard().decode(fileBytes(file)), {7, 8}, "saved");
+    }
+}
+
+// Canvas rows of a frame's picture: the columns painted on row y.
+std::vector<int> paintedColumns(const Artwork& art, int y)
+{
+    const std::vector<std::uint8_t> picture = flattenFrame(art.activeFrameIndex, art);
+    std::vector<int> columns;
+    for (int x = 0; x < art.width; ++x)
+        if (picture[(std::size_t(y) * std::size_t(art.width) + std::size_t(x)) * 4 + 3] != 0) columns.push_back(x);
+    return columns;
+}
+
+int paintedInPicture(const Artwork& art)
+{
+    const std::vector<std::uint8_t> picture = flattenFrame(art.activeFrameIndex, art);
+    int painted = 0;
+    for (std::size_t i = 3; i < picture.size(); i += 4) painted += picture[i] != 0;
+    return painted;
+}
+
+std::vector<int> columnsFrom(int first, int last)
+{
+    std::vector<int> out;
+    for (int x = first; x <= last; ++x) out.push_back(x);
+    return out;
+}
+
+// The two strokes as drawn: the first moved right by the align, the second where it was drawn.
+void expectBothStrokes(const Artwork& art, const char* when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(paintedColumns(art, 5), columnsFrom(23, 31));
+    EXPECT_EQ(paintedColumns(art, 18), columnsFrom(6, 14));
+    EXPECT_EQ(paintedInPicture(art), 18);
+}
+
+// 32 x 32: a pencil stroke on row 5 over x 6...14, Move ▸ align right (the
+// cel moves to (17, 0)), a stroke on row 18 over x 6...14, which grows the
+// cel to cover the canvas. Three undos give the empty canvas back and three
+// redos both strokes where they were drawn; saved with the history and
+// reopened, the same.
+TEST(StrokePastAMovedCel, UndoAndRedoGiveBackTheCelItGrewFromAlsoAfterReopening)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = home.file("Pieces.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(32, 32)));
+    const auto undoRedo = [](Script& script, PieceRun& run) {
+        for (int i = 0; i < 3; ++i) pieceKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("three undos: the empty canvas", [&run] {
+            const Artwork& art = run.state->shownArtwork();
+            EXPECT_EQ(run.state->historyManager().currentIndex(), 0);
+            EXPECT_EQ(paintedInPicture(art), 0);
+            EXPECT_EQ(art.activeCelPosition(0), (Point {0, 0}));
+            EXPECT_EQ(art.layers[0].width, 32);
+            return true;
+        });
+        for (int i = 0; i < 3; ++i)
+            pieceKeys(script, run, "Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        script.add("three redos: both strokes", [&run] {
+            expectBothStrokes(run.state->shownArtwork(), "redone");
+            return true;
+        });
+    };
+    runPieces(file, true, [&](Script& script, PieceRun& run) {
+        pieceKeys(script, run, "B", Qt::Key_B);
+        script.add("a stroke on row 5", [&run] {
+            dragPixels(run, {6, 5}, {14, 5});
+            return run.state->historyManager().entryCount() == 1;
+        });
+        pieceKeys(script, run, "V", Qt::Key_V);
+        script.add("Move ▸ align right", [&run] {
+            auto* button = run.app->mainWindow().findChild<QToolButton*>(QStringLiteral("align.horizontal.right.fill"));
+            if (!button || !button->isVisible()) return false;
+            button->click();
+            return run.state->historyManager().entryCount() == 2;
+        });
+        script.add("the cel at (17, 0)", [&run] {
+            return run.state->shownArtwork().activeCelPosition(0) == Point {17, 0};
+        });
+        pieceKeys(script, run, "B", Qt::Key_B);
+        script.add("a stroke on row 18", [&run] {
+            dragPixels(run, {6, 18}, {14, 18});
+            return run.state->historyManager().entryCount() == 3;
+        });
+        script.add("both strokes, the cel grown", [&run] {
+            const Artwork& art = run.state->shownArtwork();
+            expectBothStrokes(art, "drawn");
+            EXPECT_EQ(art.activeCelPosition(0), (Point {0, 0}));
+            EXPECT_EQ(art.layers[0].width, 49);
+            return true;
+        });
+        undoRedo(script, run);
+    });
+    expectBothStrokes(ArtworkFileCodec::standard().decode(fileBytes(file)), "saved");
+    ASSERT_EQ(savedHistoryEntries(file), 3);
+
+    runPieces(file, false, [&](Script& script, PieceRun& run) {
+        script.add("the history comes back", [&run] { return run.state->historyManager().entryCount() == 3; });
+        undoRedo(script, run);
+    });
 }
 
 } // namespace
