@@ -354,8 +354,9 @@ void HistoryManager::recordDeselect(Selection old, GetArtwork getArtwork, Update
 {
     auto get = std::move(getArtwork);
     auto update = std::move(updateArtwork);
+    HistoryPayload payload(HistoryPayload::SelectionChange {old, std::nullopt});
     record(
-        "Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::nullopt,
+        "Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::move(payload),
         [get, update, old = std::move(old)] { applySelection(get, old, update); },
         [get, update] { applySelection(get, std::nullopt, update); });
 }
@@ -382,11 +383,27 @@ bool HistoryManager::editTargetCel(
 }
 
 void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
-    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork)
+    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
+    const HistoryPayload::CelGeometry* geometry)
 {
     Artwork artwork = getArtwork();
-    if (editTargetCel(artwork, target, [&](Artwork& a, int layer) { a.replaceActiveCelPixels(layer, pixels); }))
-        updateArtwork(std::move(artwork));
+    const bool held = editTargetCel(artwork, target, [&](Artwork& a, int layer) {
+        if (!geometry) {
+            a.replaceActiveCelPixels(layer, pixels);
+            return;
+        }
+        if (!PixelBuffer::isAcceptableSize(geometry->width, geometry->height)
+            || std::uint64_t(geometry->width) * std::uint64_t(geometry->height) * 4 != pixels.size())
+            return;
+        ArtworkLayer& l = a.layers[std::size_t(layer)];
+        l.width = static_cast<int>(geometry->layerWidth);
+        l.height = static_cast<int>(geometry->layerHeight);
+        Trace cel = a.activeCel(l.id);
+        cel.image = PixelBuffer(static_cast<int>(geometry->width), static_cast<int>(geometry->height), pixels);
+        cel.position = geometry->position;
+        a.setActiveCel(std::move(cel), l.id);
+    });
+    if (held) updateArtwork(std::move(artwork));
 }
 
 void HistoryManager::applyOffset(

@@ -91,13 +91,14 @@ void HistoryManager::closeCoalescing()
 }
 
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
-    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+    StepKeeping keeping)
 {
     // A stroke that ended before this edit must be undone after it.
     flushPendingStrokes();
     if (!payload || !payload->is<HistoryPayload::NoOp>()) ++editCount_;
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
-        std::move(undo), std::move(redo));
+        std::move(undo), std::move(redo), keeping);
 }
 
 void HistoryManager::dropTail(std::int64_t from)
@@ -114,13 +115,16 @@ void HistoryManager::dropTail(std::int64_t from)
 }
 
 void HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
-    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+    StepKeeping keeping)
 {
     if (!isRecordingEnabled(category)) {
         // The change stays in the document without a step; a later merge into
-        // the last step would make its undo revert this change too.
+        // the last step would make its undo revert this change too. A saved
+        // history replays across it only when it touches nothing kept steps
+        // replay onto.
         coalescingClosed_ = true;
-        noteChangeWithoutStep(currentIndex_);
+        if (keeping != StepKeeping::passedOver) noteChangeWithoutStep(currentIndex_);
         return;
     }
 
@@ -155,6 +159,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     entry.priority = priority;
     entry.undoAction = std::move(undo);
     entry.redoAction = std::move(redo);
+    entry.keeping = keeping;
     const Uuid id = entry.id;
     entries_.push_back(std::move(entry));
     setEntryCount();
@@ -198,15 +203,17 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
 void HistoryManager::removeEntryAt(std::int64_t position)
 {
     if (diskStore_) diskStore_->removeEntry(position);
+    const bool passedOver = entries_[static_cast<std::size_t>(position)].keeping == StepKeeping::passedOver;
     entries_.erase(entries_.begin() + position);
     setEntryCount();
     // The pruned step's change stays in the document: past the oldest step,
-    // the steps on either side of it no longer meet.
+    // the steps on either side of it no longer meet, unless it changed
+    // nothing they replay onto.
     for (auto& p : changesWithoutStep_)
         if (p > position) --p;
     changesWithoutStep_.erase(
         std::unique(changesWithoutStep_.begin(), changesWithoutStep_.end()), changesWithoutStep_.end());
-    if (position > 0) noteChangeWithoutStep(position);
+    if (position > 0 && !passedOver) noteChangeWithoutStep(position);
     if (position < static_cast<std::int64_t>(serializablePayloads_.size()))
         serializablePayloads_.erase(serializablePayloads_.begin() + position);
     if (diskStore_) {

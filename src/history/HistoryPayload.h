@@ -28,13 +28,27 @@ public:
         std::vector<BoundingBoxDelta> undo;
         std::vector<BoundingBoxDelta> redo;
     };
+    // Where a whole cel lies and how large it and its layer are: what a
+    // transform, or a move that grows the cel, changes besides its pixels.
+    struct CelGeometry {
+        std::int64_t width = 0; // the cel's picture
+        std::int64_t height = 0;
+        Point position;
+        std::int64_t layerWidth = 0;
+        std::int64_t layerHeight = 0;
+        bool operator==(const CelGeometry&) const = default;
+    };
     // The whole RGBA content of a layer's cel in a frame: the one named,
     // else the active frame when the step was recorded (unknown later).
+    // With geometry (both sides, and only with a frame), the cel takes that
+    // size and place with its pixels; without, it keeps them.
     struct FullBuffer {
         std::int64_t layerIndex = 0;
         std::vector<std::uint8_t> oldPixels;
         std::vector<std::uint8_t> newPixels;
         std::optional<std::int64_t> frameIndex;
+        std::optional<CelGeometry> oldGeometry;
+        std::optional<CelGeometry> newGeometry;
     };
     // JSON text of a structural edit, carried unchanged.
     struct Structural {

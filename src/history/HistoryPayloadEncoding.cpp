@@ -123,6 +123,38 @@ std::optional<std::int64_t> readFrameIndex(ByteView bytes, std::size_t& offset)
     return readBig<std::uint16_t>(bytes, offset);
 }
 
+// The geometry of a whole-cel step follows its frame, one side after the
+// other; readers of payloads without it pass over it.
+constexpr std::size_t geometrySize = 32;
+
+void writeGeometry(Bytes& out, const HistoryPayload::CelGeometry& g)
+{
+    writeBig(out, fit<std::int32_t>(g.width, "cel width"));
+    writeBig(out, fit<std::int32_t>(g.height, "cel height"));
+    writeBig(out, std::bit_cast<std::uint64_t>(g.position.x));
+    writeBig(out, std::bit_cast<std::uint64_t>(g.position.y));
+    writeBig(out, fit<std::int32_t>(g.layerWidth, "layer width"));
+    writeBig(out, fit<std::int32_t>(g.layerHeight, "layer height"));
+}
+
+HistoryPayload::CelGeometry readGeometry(ByteView bytes, std::size_t& offset, std::size_t pixelBytes)
+{
+    HistoryPayload::CelGeometry g;
+    g.width = readBig<std::int32_t>(bytes, offset);
+    g.height = readBig<std::int32_t>(bytes, offset);
+    g.position.x = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+    g.position.y = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+    g.layerWidth = readBig<std::int32_t>(bytes, offset);
+    g.layerHeight = readBig<std::int32_t>(bytes, offset);
+    const auto side = [](std::int64_t v) { return v >= 0 && v <= std::int64_t(maxDocumentSide); };
+    // The picture holds exactly the pixels the side carries.
+    if (!side(g.width) || !side(g.height) || !side(g.layerWidth) || !side(g.layerHeight)
+        || std::uint64_t(g.width) * std::uint64_t(g.height) * 4 != pixelBytes || !std::isfinite(g.position.x)
+        || !std::isfinite(g.position.y))
+        throw HistoryFileError::invalidFormat();
+    return g;
+}
+
 } // namespace
 
 void writeBoundingBoxDelta(const BoundingBoxDelta& d, Bytes& out)
@@ -177,6 +209,10 @@ Bytes encodePayload(const HistoryPayload& payload)
         writePixelArray(out, c->oldPixels, "oldPixels");
         writePixelArray(out, c->newPixels, "newPixels");
         writeFrameIndex(out, c->frameIndex);
+        if (c->frameIndex && c->oldGeometry && c->newGeometry) {
+            writeGeometry(out, *c->oldGeometry);
+            writeGeometry(out, *c->newGeometry);
+        }
     } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
         out = c->json;
     } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
@@ -220,6 +256,10 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         c.oldPixels = readPixelArray(bytes, at);
         c.newPixels = readPixelArray(bytes, at);
         c.frameIndex = readFrameIndex(bytes, at);
+        if (c.frameIndex && has(bytes, at, 2 * geometrySize)) {
+            c.oldGeometry = readGeometry(bytes, at, c.oldPixels.size());
+            c.newGeometry = readGeometry(bytes, at, c.newPixels.size());
+        }
         return c;
     }
     case HistoryPayload::structuralType:

@@ -151,7 +151,7 @@ void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const CelTarget cel = CelTarget::active(c.artwork, i);
-    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after});
+    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after, cel.frameIndex});
     c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
         [get, update, cel, before = std::move(before)] { HistoryManager::applyFullBuffer(get, cel, before, update); },
         [get, update, cel, after = std::move(after)] { HistoryManager::applyFullBuffer(get, cel, after, update); });
@@ -163,8 +163,9 @@ void recordOffset(ToolContext& c, int i, Point from, Point to)
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const CelTarget cel = CelTarget::active(c.artwork, i);
-    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt,
-        HistoryPayload(HistoryPayload::Offset {i, from, to}),
+    c.historyManager->record(
+        "Move", icon, HistoryActionCategory::general, std::nullopt,
+        HistoryPayload(HistoryPayload::Offset {i, from, to, cel.frameIndex}),
         [get, update, cel, from] { HistoryManager::applyOffset(get, cel, update, from.x, from.y); },
         [get, update, cel, to] { HistoryManager::applyOffset(get, cel, update, to.x, to.y); });
 }
@@ -570,8 +571,10 @@ void MoveTool::pointerUp(ToolContext c, double, double)
                 auto update = c.updateArtwork;
                 const CelTarget r = CelTarget::active(a, *refLayerIndex);
                 const Point from = *refOriginalTracePosition;
-                c.historyManager->record("Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
-                    std::nullopt, [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
+                c.historyManager->record(
+                    "Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
+                    HistoryPayload(HistoryPayload::Offset {*refLayerIndex, from, now, r.frameIndex}),
+                    [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
                     [get, update, r, now] { HistoryManager::applyOffset(get, r, update, now.x, now.y); });
             }
         }
@@ -630,27 +633,19 @@ void MoveTool::pointerUp(ToolContext c, double, double)
                     auto get = c.getArtwork;
                     auto update = c.updateArtwork;
                     const CelTarget target = CelTarget::active(grown, i);
-                    const auto apply = [get, update, target](int w, int h, const std::vector<std::uint8_t>& px, int cw,
-                                           int ch, Point pos) {
-                        Artwork x = get();
-                        const bool held = HistoryManager::editTargetCel(x, target, [&](Artwork& y, int layer) {
-                            y.layers[std::size_t(layer)].width = w;
-                            y.layers[std::size_t(layer)].height = h;
-                            const Uuid id = y.layers[std::size_t(layer)].id;
-                            Trace cel = y.activeCel(id);
-                            cel.image = PixelBuffer(cw, ch, px);
-                            cel.position = pos;
-                            y.setActiveCel(std::move(cel), id);
-                        });
-                        if (held) update(std::move(x));
-                    };
-                    const int ow = originalWidth, oh = originalHeight;
-                    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
-                        [apply, oldW, oldH, before = *originalPixels, ow, oh, from] {
-                            apply(oldW, oldH, before, ow, oh, from);
+                    // The cel with its size and place: what a saved history replays.
+                    const HistoryPayload payload(
+                        HistoryPayload::FullBuffer {i, *originalPixels, after.pixels, target.frameIndex,
+                            HistoryPayload::CelGeometry {originalWidth, originalHeight, from, oldW, oldH},
+                            HistoryPayload::CelGeometry {after.width, after.height, newPos, newW, newH}});
+                    const auto* cel = payload.get<HistoryPayload::FullBuffer>();
+                    c.historyManager->record(
+                        "Move", icon, HistoryActionCategory::general, std::nullopt, payload,
+                        [get, update, target, payload, cel] {
+                            HistoryManager::applyFullBuffer(get, target, cel->oldPixels, update, &*cel->oldGeometry);
                         },
-                        [apply, newW, newH, after, newPos] {
-                            apply(newW, newH, after.pixels, after.width, after.height, newPos);
+                        [get, update, target, payload, cel] {
+                            HistoryManager::applyFullBuffer(get, target, cel->newPixels, update, &*cel->newGeometry);
                         });
                 }
             }

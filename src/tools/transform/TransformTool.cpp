@@ -1017,6 +1017,7 @@ void TransformTool::commitTransform(const ToolContext& context)
         if (post) post(id);
     };
 
+    const int frameIndex = art.activeFrameIndex;
     layer.width = newLayerW;
     layer.height = newLayerH;
     storeCel(art, layerIndex, newW, newH, pixels, newPosition);
@@ -1025,16 +1026,20 @@ void TransformTool::commitTransform(const ToolContext& context)
 
     if (context.historyManager) {
         const int cw = canvasWidth, ch = canvasHeight;
-        auto before = std::make_shared<std::vector<std::uint8_t>>(std::move(preTransformPixels));
-        auto after = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
+        // The cel before and after with its frame, size and place, which a
+        // saved history replays; the step's own actions share its pixels.
+        const HistoryPayload payload(HistoryPayload::FullBuffer {layerIndex, std::move(preTransformPixels),
+            std::move(pixels), frameIndex, HistoryPayload::CelGeometry {cw, ch, oldPosition, oldLayerW, oldLayerH},
+            HistoryPayload::CelGeometry {newW, newH, newPosition, newLayerW, newLayerH}});
+        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
         const bool touch = startSelection.has_value();
-        context.historyManager->record("Transform", iconName(), HistoryActionCategory::general, std::nullopt,
-            std::nullopt,
-            [apply, before, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
-                apply(oldLayerW, oldLayerH, cw, ch, *before, oldPosition, touch, startSelection);
+        context.historyManager->record(
+            "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
+            [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
+                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, touch, startSelection);
             },
-            [apply, after, newLayerW, newLayerH, newW, newH, newPosition, touch] {
-                apply(newLayerW, newLayerH, newW, newH, *after, newPosition, touch, std::nullopt);
+            [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
+                apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, touch, std::nullopt);
             });
     }
     resetState();
