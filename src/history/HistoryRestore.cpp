@@ -164,8 +164,8 @@ namespace {
 // The steps a saved history holds of `count` steps, `current` of them
 // applied: the run around the position that no step stopping it and no
 // change without a step interrupts, without the steps passed over. What
-// `keeping` says of step i decides; `changedAt` (a position) tells a change
-// without a step there.
+// `keeping` says of step i decides; `changesWithoutStep` are positions
+// (values of currentIndex), ascending.
 HistoryRestore::KeptSteps keptRun(std::int64_t count, std::int64_t current,
     const std::function<HistoryRestore::Keeping(std::int64_t)>& keeping,
     const std::function<const SerializableHistoryEntry&(std::int64_t)>& twin,
