@@ -207,8 +207,9 @@ bool toggleLayerVisibility(EditorSession& session, int layerIndex)
     const Artwork& current = CommandFrame(session).artwork();
     if (!names(current, layerIndex)) return false;
     const bool hide = current.layers[std::size_t(layerIndex)].isVisible;
-    return CommandFrame(session).run(hide ? CommandStep {"Hide Layer", "eye.slash", HistoryActionCategory::layerOperation}
-                     : CommandStep {"Show Layer", "eye", HistoryActionCategory::layerOperation},
+    return CommandFrame(session).run(
+        passedOver(hide ? CommandStep {"Hide Layer", "eye.slash", HistoryActionCategory::layerOperation}
+                        : CommandStep {"Show Layer", "eye", HistoryActionCategory::layerOperation}),
         [&](Artwork& art, int&) {
             ArtworkLayer& layer = art.layers[std::size_t(layerIndex)];
             layer.isVisible = !hide;
@@ -224,7 +225,8 @@ bool toggleLayerLock(EditorSession& session, int layerIndex)
     const Artwork& current = CommandFrame(session).artwork();
     if (!names(current, layerIndex)) return false;
     const bool lock = !current.layers[std::size_t(layerIndex)].isLocked;
-    return CommandFrame(session).run(lock ? CommandStep {"Lock Layer", "lock"} : CommandStep {"Unlock Layer", "lock.open"},
+    return CommandFrame(session).run(
+        passedOver(lock ? CommandStep {"Lock Layer", "lock"} : CommandStep {"Unlock Layer", "lock.open"}),
         [&](Artwork& art, int&) {
             art.layers[std::size_t(layerIndex)].isLocked = lock;
             return true;
@@ -275,7 +277,7 @@ bool editLayers(EditorSession& session, const std::vector<int>& layerIndices, co
         };
     };
     session.history().record(step.actionName, step.iconName, step.category, std::move(key), std::nullopt,
-        restore(std::move(before)), restore(std::move(after)));
+        restore(std::move(before)), restore(std::move(after)), step.keeping);
     frame.announce(aspect::layers);
     return true;
 }
@@ -307,7 +309,8 @@ bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndice
     CommandFrame frame(session);
     const Artwork& current = frame.artwork();
     if (std::none_of(layerIndices.begin(), layerIndices.end(), [&](int i) { return names(current, i); })) return false;
-    return frame.run({name, locked ? "lock" : "lock.open"},
+    return frame.run(
+        passedOver({name, locked ? "lock" : "lock.open"}),
         [&](Artwork& art, int&) {
             for (const int i : layerIndices)
                 if (names(art, i)) art.layers[std::size_t(i)].isLocked = locked;
@@ -319,13 +322,13 @@ bool setLayersLocked(EditorSession& session, const std::vector<int>& layerIndice
 bool setLayersTransparencyLocked(EditorSession& session, const std::vector<int>& layerIndices, bool locked)
 {
     return editLayers(session, layerIndices,
-        {locked ? "Lock Transparency" : "Unlock Transparency", locked ? "lock" : "lock.open"},
+        passedOver({locked ? "Lock Transparency" : "Unlock Transparency", locked ? "lock" : "lock.open"}),
         assigning(&ArtworkLayer::isTransparencyLocked, locked));
 }
 
 bool setLayersBlendMode(EditorSession& session, const std::vector<int>& layerIndices, BlendMode mode)
 {
-    return editLayers(session, layerIndices, {"Set Blend Mode", "square.on.square"},
+    return editLayers(session, layerIndices, passedOver({"Set Blend Mode", "square.on.square"}),
         assigningToNonGroups(&ArtworkLayer::blendMode, mode));
 }
 
@@ -333,18 +336,21 @@ bool setLayersOpacity(EditorSession& session, const std::vector<int>& layerIndic
     std::optional<std::string> gestureKey)
 {
     if (!std::isfinite(opacity)) return false;
-    return editLayers(session, layerIndices, {"Change Opacity", "circle.dotted"},
+    return editLayers(session, layerIndices, passedOver({"Change Opacity", "circle.dotted"}),
         assigningToNonGroups(&ArtworkLayer::opacity, std::clamp(opacity, 0.0, 1.0)), std::move(gestureKey));
 }
 
 bool setLayerColor(EditorSession& session, int layerIndex, std::optional<std::array<double, 3>> color)
 {
-    return CommandFrame(session).run({"Set Layer Color", "paintpalette"},
+    return CommandFrame(session).run(
+        passedOver({"Set Layer Color", "paintpalette"}),
         [&](Artwork& art, int&) {
             if (!names(art, layerIndex)) return false;
             std::optional<CodableColor>& tag = art.layers[std::size_t(layerIndex)].userColor;
-            if (color) tag = CodableColor {(*color)[0], (*color)[1], (*color)[2], 1.0};
-            else tag.reset();
+            if (color)
+                tag = CodableColor {(*color)[0], (*color)[1], (*color)[2], 1.0};
+            else
+                tag.reset();
             return true;
         },
         aspect::layers);

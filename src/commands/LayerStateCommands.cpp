@@ -60,7 +60,7 @@ bool toggleLayerLock(EditorSession& session)
     const Uuid id = layer.id;
     frame.write(art);
     frame.record(
-        was ? CommandStep {"Unlock Layer", "lock.open"} : CommandStep {"Lock Layer", "lock"},
+        passedOver(was ? CommandStep {"Unlock Layer", "lock.open"} : CommandStep {"Lock Layer", "lock"}),
         [id, was](EditorSession& s) { setLocked(s, id, was); },
         [id, was](EditorSession& s) { setLocked(s, id, !was); });
     announceLayers(frame);
@@ -88,7 +88,7 @@ bool isolateLayer(EditorSession& session)
     }
     frame.write(art);
     frame.record(
-        {"Isolate Layer", "eye"}, [before](EditorSession& s) { setVisibility(s, before); },
+        passedOver({"Isolate Layer", "eye"}), [before](EditorSession& s) { setVisibility(s, before); },
         [after](EditorSession& s) { setVisibility(s, after); });
     announceLayers(frame);
     return true;

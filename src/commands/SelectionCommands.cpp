@@ -59,9 +59,10 @@ void recordSelection(EditorSession& session, std::string name, std::optional<Sel
     CommandFrame frame(session);
     std::optional<Selection> before = frame.artwork().selection;
     setSelection(session, after);
-    frame.record({std::move(name), selectionIcon, HistoryActionCategory::general},
-        [before](EditorSession& s) { setSelection(s, before); },
-        [after](EditorSession& s) { setSelection(s, after); });
+    frame.record(
+        {std::move(name), selectionIcon, HistoryActionCategory::general,
+            HistoryPayload(HistoryPayload::SelectionChange {before, after})},
+        [before](EditorSession& s) { setSelection(s, before); }, [after](EditorSession& s) { setSelection(s, after); });
 }
 
 // A cel addressed by its layer's and its frame's ids, so that undo and redo

@@ -411,7 +411,7 @@ void DocumentState::keepOrDropSavedHistory()
         if (!settings_.persistSessionHistory())
             HistoryDiskStore::deleteHistoryFile(HistoryDiskStore::documentIDForFile(*fileURL_));
     } else {
-        SavedHistory::documentSaved(*historyManager_, shownArtwork(), *fileURL_, settings_);
+        SavedHistory::documentClosedUnchanged(*historyManager_, shownArtwork(), *fileURL_, settings_);
     }
 }
 

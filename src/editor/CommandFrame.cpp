@@ -55,7 +55,7 @@ void CommandFrame::record(const CommandStep& step, std::function<void(EditorSess
         };
     };
     session_.history().record(step.actionName, step.iconName, step.category, step.coalescingKey, step.payload,
-        bind(std::move(undo)), bind(std::move(redo)));
+        bind(std::move(undo)), bind(std::move(redo)), step.keeping);
 }
 
 void CommandFrame::announce(std::string_view aspect) const

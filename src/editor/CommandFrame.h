@@ -9,6 +9,7 @@
 
 #include "history/HistoryActionCategory.h"
 #include "history/HistoryPayload.h"
+#include "history/StepKeeping.h"
 #include "model/Artwork.h"
 
 #include <functional>
@@ -29,7 +30,18 @@ struct CommandStep {
     std::optional<HistoryPayload> payload;
     // Steps recorded one after another with the same key merge into one.
     std::optional<std::string> coalescingKey;
+    // What a saved history makes of the step when its payload does not
+    // replay it (history/StepKeeping.h).
+    StepKeeping keeping = StepKeeping::byPayload;
 };
+
+// The step of an edit that changes nothing the kept steps of a saved history
+// replay onto (a layer's name, visibility, opacity, blend mode, locks).
+inline CommandStep passedOver(CommandStep step)
+{
+    step.keeping = StepKeeping::passedOver;
+    return step;
+}
 
 class CommandFrame {
 public:

@@ -207,8 +207,7 @@ ChangeBounds changeBounds(const std::vector<ChangedPixel>& changedPixels)
     std::int64_t area = 0;
     const bool huge = __builtin_mul_overflow(w, h, &area);
     const double density = huge ? 0.0 : static_cast<double>(changedPixels.size()) / static_cast<double>(area);
-    return {minX, minY, w, h,
-        huge || (density < HistoryManager::sparseDensity && area > HistoryManager::sparseArea)};
+    return {minX, minY, w, h, huge || (density < HistoryManager::sparseDensity && area > HistoryManager::sparseArea)};
 }
 
 } // namespace
@@ -354,8 +353,9 @@ void HistoryManager::recordDeselect(Selection old, GetArtwork getArtwork, Update
 {
     auto get = std::move(getArtwork);
     auto update = std::move(updateArtwork);
+    HistoryPayload payload(HistoryPayload::SelectionChange {old, std::nullopt});
     record(
-        "Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::nullopt,
+        "Deselect", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt, std::move(payload),
         [get, update, old = std::move(old)] { applySelection(get, old, update); },
         [get, update] { applySelection(get, std::nullopt, update); });
 }
@@ -430,11 +430,26 @@ std::pair<HistoryManager::Action, HistoryManager::Action> HistoryManager::withCe
 }
 
 void HistoryManager::applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
-    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork)
+    const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork, const CelGeometry* geometry)
 {
     Artwork artwork = getArtwork();
-    if (editTargetCel(artwork, target, [&](Artwork& a, int layer) { a.replaceActiveCelPixels(layer, pixels); }))
-        updateArtwork(std::move(artwork));
+    const bool held = editTargetCel(artwork, target, [&](Artwork& a, int layer) {
+        if (!geometry) {
+            a.replaceActiveCelPixels(layer, pixels);
+            return;
+        }
+        if (!PixelBuffer::isAcceptableSize(geometry->width, geometry->height)
+            || std::uint64_t(geometry->width) * std::uint64_t(geometry->height) * 4 != pixels.size())
+            return;
+        ArtworkLayer& l = a.layers[std::size_t(layer)];
+        l.width = static_cast<int>(geometry->layerWidth);
+        l.height = static_cast<int>(geometry->layerHeight);
+        Trace cel = a.activeCel(l.id);
+        cel.image = PixelBuffer(static_cast<int>(geometry->width), static_cast<int>(geometry->height), pixels);
+        cel.position = Point {geometry->x, geometry->y};
+        a.setActiveCel(std::move(cel), l.id);
+    });
+    if (held) updateArtwork(std::move(artwork));
 }
 
 void HistoryManager::applyOffset(

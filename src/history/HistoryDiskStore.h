@@ -74,6 +74,13 @@ public:
     const std::optional<std::string>& fileDigest() const { return fileDigest_; }
     void setFileDigest(std::optional<std::string> digest) { fileDigest_ = std::move(digest); }
 
+    // Whether the saved history at this store's path is one this run did not
+    // bring back (written by an earlier version, for other bytes of the
+    // file, or not readable): it is not this run's to replace or drop, so it
+    // stays as it is until a save writes a new one.
+    bool keepsUnrestoredHistory() const { return keepsUnrestoredHistory_; }
+    void setKeepsUnrestoredHistory(bool keeps) { keepsUnrestoredHistory_ = keeps; }
+
     // A new store for another document id (the document was saved under
     // another name) with the same settings and services; nothing on disk.
     std::shared_ptr<HistoryDiskStore> forDocument(Uuid documentID) const;
@@ -133,6 +140,7 @@ private:
     std::map<std::int64_t, std::int64_t> entryByteSizes_;
     std::map<Uuid, PendingSpill> pendingSpills_;
     std::optional<std::string> fileDigest_;
+    bool keepsUnrestoredHistory_ = false;
 };
 
 } // namespace ferno

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Uuid.h"
+#include "history/StepKeeping.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@ struct HistoryEntry {
     std::int64_t priority = 0;
     Action undoAction;
     Action redoAction; // a merge replaces it
+    StepKeeping keeping = StepKeeping::byPayload;
 };
 
 } // namespace ferno

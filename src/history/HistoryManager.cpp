@@ -93,7 +93,8 @@ void HistoryManager::closeCoalescing()
 }
 
 void HistoryManager::record(std::string actionName, std::string iconName, HistoryActionCategory category,
-    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+    StepKeeping keeping)
 {
     // A stroke that ended before this edit must be undone after it.
     flushPendingStrokes();
@@ -108,7 +109,7 @@ void HistoryManager::record(std::string actionName, std::string iconName, Histor
             std::move(held->getArtwork), std::move(held->updateArtwork));
     }
     recordStep(std::move(actionName), std::move(iconName), category, std::move(coalescingKey), std::move(payload),
-        std::move(undo), std::move(redo));
+        std::move(undo), std::move(redo), keeping);
 }
 
 void HistoryManager::holdCelGrowth(CelGrowth growth, GetArtwork getArtwork, UpdateArtwork updateArtwork)
@@ -131,13 +132,16 @@ void HistoryManager::dropTail(std::int64_t from)
 }
 
 void HistoryManager::recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
-    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo)
+    std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+    StepKeeping keeping)
 {
     if (!isRecordingEnabled(category)) {
         // The change stays in the document without a step; a later merge into
-        // the last step would make its undo revert this change too.
+        // the last step would make its undo revert this change too. A saved
+        // history replays across it only when it touches nothing kept steps
+        // replay onto.
         coalescingClosed_ = true;
-        noteChangeWithoutStep(currentIndex_);
+        if (keeping != StepKeeping::passedOver) noteChangeWithoutStep(currentIndex_);
         return;
     }
 
@@ -172,6 +176,7 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
     entry.priority = priority;
     entry.undoAction = std::move(undo);
     entry.redoAction = std::move(redo);
+    entry.keeping = keeping;
     const Uuid id = entry.id;
     entries_.push_back(std::move(entry));
     setEntryCount();

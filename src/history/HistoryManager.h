@@ -139,8 +139,10 @@ public:
     // same coalescing key merge into one (first undo, latest redo). Stroke
     // steps still being prepared land first, so steps keep the order of the
     // edits.
+    // `keeping` says what a saved history makes of the step (StepKeeping.h).
     void record(std::string actionName, std::string iconName, HistoryActionCategory category,
-        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo);
+        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+        StepKeeping keeping = StepKeeping::byPayload);
     // The caller already removed `old`: one "Deselect" step brings it back.
     void recordDeselect(Selection old, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     bool isRecordingEnabled(HistoryActionCategory category) const;
@@ -260,8 +262,11 @@ public:
         const CelTarget& target, GetArtwork getArtwork, UpdateArtwork updateArtwork);
     // applyFullBuffer and applyOffset on the target's cel; the artwork is
     // written back only when the target holds.
+    // With geometry, the cel takes its size and place (and its layer its
+    // size) with the pixels.
     static void applyFullBuffer(const GetArtwork& getArtwork, const CelTarget& target,
-        const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork);
+        const std::vector<std::uint8_t>& pixels, const UpdateArtwork& updateArtwork,
+        const CelGeometry* geometry = nullptr);
     static void applyOffset(
         const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y);
 
@@ -318,7 +323,8 @@ private:
     };
 
     void recordStep(std::string actionName, std::string iconName, HistoryActionCategory category,
-        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo);
+        std::optional<std::string> coalescingKey, std::optional<HistoryPayload> payload, Action undo, Action redo,
+        StepKeeping keeping = StepKeeping::byPayload);
     void recordPrepared(PendingStroke& stroke);
     void drainReadyStrokes();
     void dropTail(std::int64_t from);

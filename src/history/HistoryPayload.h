@@ -31,11 +31,17 @@ public:
     };
     // The whole RGBA content of a layer's cel in a frame: the one named,
     // else the active frame when the step was recorded (unknown later).
+    // With geometry (both sides, and only with a frame), the cel takes that
+    // size and place with its pixels; without, it keeps them.
     struct FullBuffer {
         std::int64_t layerIndex = 0;
         std::vector<std::uint8_t> oldPixels;
         std::vector<std::uint8_t> newPixels;
         std::optional<std::int64_t> frameIndex;
+        // Where the whole cel lies and how large it and its layer are: what a
+        // transform, or a move that grows the cel, changes besides its pixels.
+        std::optional<CelGeometry> oldGeometry;
+        std::optional<CelGeometry> newGeometry;
     };
     // JSON text of a structural edit, carried unchanged.
     struct Structural {

@@ -123,61 +123,82 @@ std::optional<std::int64_t> readFrameIndex(ByteView bytes, std::size_t& offset)
     return readBig<std::uint16_t>(bytes, offset);
 }
 
-// The growth of a pixel step's cel follows its deltas: layer and frame,
-// then the geometry before and after. Payloads without one end before it,
-// and readers that know of none pass over it.
-constexpr std::size_t celGrowthSize = 4 + 2 * (16 + 16);
+// A cel's place, then the sides of its picture and of its layer. A whole
+// cel may be empty (no side); a grown one never is.
+constexpr std::size_t geometrySize = 16 + 16;
 
-std::uint32_t celSide(std::int64_t side, const char* field)
+std::uint32_t celSide(std::int64_t side, std::int64_t least, const char* field)
 {
-    if (side < 1 || side > maxDocumentSide) throw HistoryFileError::valueOutOfRange(field);
+    if (side < least || side > maxDocumentSide) throw HistoryFileError::valueOutOfRange(field);
     return static_cast<std::uint32_t>(side);
 }
 
+void writeGeometry(Bytes& out, const CelGeometry& g, std::int64_t leastSide)
+{
+    if (!std::isfinite(g.x) || !std::isfinite(g.y)) throw HistoryFileError::valueOutOfRange("cel position");
+    writeBig(out, std::bit_cast<std::uint64_t>(g.x));
+    writeBig(out, std::bit_cast<std::uint64_t>(g.y));
+    writeBig(out, celSide(g.width, leastSide, "cel width"));
+    writeBig(out, celSide(g.height, leastSide, "cel height"));
+    writeBig(out, celSide(g.layerWidth, leastSide, "layer width"));
+    writeBig(out, celSide(g.layerHeight, leastSide, "layer height"));
+}
+
+CelGeometry readGeometry(ByteView bytes, std::size_t& offset, std::int64_t leastSide)
+{
+    need(bytes, offset, geometrySize);
+    CelGeometry g;
+    g.x = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+    g.y = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
+    g.width = readBig<std::uint32_t>(bytes, offset);
+    g.height = readBig<std::uint32_t>(bytes, offset);
+    g.layerWidth = readBig<std::uint32_t>(bytes, offset);
+    g.layerHeight = readBig<std::uint32_t>(bytes, offset);
+    constexpr double reach = double(std::int64_t(1) << 31);
+    const auto side = [leastSide](std::int64_t v) { return v >= leastSide && v <= std::int64_t(maxDocumentSide); };
+    if (!side(g.width) || !side(g.height) || !side(g.layerWidth) || !side(g.layerHeight) || !std::isfinite(g.x)
+        || !std::isfinite(g.y) || std::fabs(g.x) > reach || std::fabs(g.y) > reach)
+        throw HistoryFileError::invalidFormat();
+    return g;
+}
+
+// The growth of a pixel step's cel follows its deltas: layer and frame,
+// then the geometry before and after. Payloads without one end before it,
+// and readers that know of none pass over it.
 void writeCelGrowth(Bytes& out, const CelGrowth* growth)
 {
     if (!growth) return;
     writeBig(out, fit<std::uint16_t>(growth->layerIndex, "layerIndex"));
     writeBig(out, fit<std::uint16_t>(growth->frameIndex, "frameIndex"));
-    for (const CelGeometry* g : {&growth->before, &growth->after}) {
-        if (!std::isfinite(g->x) || !std::isfinite(g->y)) throw HistoryFileError::valueOutOfRange("cel position");
-        writeBig(out, std::bit_cast<std::uint64_t>(g->x));
-        writeBig(out, std::bit_cast<std::uint64_t>(g->y));
-        writeBig(out, celSide(g->width, "cel width"));
-        writeBig(out, celSide(g->height, "cel height"));
-        writeBig(out, celSide(g->layerWidth, "layer width"));
-        writeBig(out, celSide(g->layerHeight, "layer height"));
-    }
+    writeGeometry(out, growth->before, 1);
+    writeGeometry(out, growth->after, 1);
 }
 
 std::optional<CelGrowth> readCelGrowth(ByteView bytes, std::size_t& offset)
 {
     if (!has(bytes, offset, 1)) return std::nullopt;
-    need(bytes, offset, celGrowthSize);
+    need(bytes, offset, 4 + 2 * geometrySize);
     CelGrowth growth;
     growth.layerIndex = readBig<std::uint16_t>(bytes, offset);
     growth.frameIndex = readBig<std::uint16_t>(bytes, offset);
-    for (CelGeometry* g : {&growth.before, &growth.after}) {
-        g->x = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
-        g->y = std::bit_cast<double>(readBig<std::uint64_t>(bytes, offset));
-        g->width = readBig<std::uint32_t>(bytes, offset);
-        g->height = readBig<std::uint32_t>(bytes, offset);
-        g->layerWidth = readBig<std::uint32_t>(bytes, offset);
-        g->layerHeight = readBig<std::uint32_t>(bytes, offset);
-        constexpr double reach = double(std::int64_t(1) << 31);
-        const bool sides = g->width >= 1 && g->width <= maxDocumentSide && g->height >= 1
-            && g->height <= maxDocumentSide && g->layerWidth >= 1 && g->layerWidth <= maxDocumentSide
-            && g->layerHeight >= 1 && g->layerHeight <= maxDocumentSide;
-        if (!sides || !std::isfinite(g->x) || !std::isfinite(g->y) || std::fabs(g->x) > reach
-            || std::fabs(g->y) > reach)
-            throw HistoryFileError::invalidFormat();
-    }
+    growth.before = readGeometry(bytes, offset, 1);
+    growth.after = readGeometry(bytes, offset, 1);
     return growth;
 }
 
 HistoryPayload withGrowth(HistoryPayload payload, const std::optional<CelGrowth>& growth)
 {
     return growth ? payload.withCelGrowth(*growth) : payload;
+}
+
+// The geometry of a whole-cel step follows its frame, one side after the
+// other, each holding exactly the pixels it carries; readers of payloads
+// without it pass over it.
+CelGeometry readWholeCelGeometry(ByteView bytes, std::size_t& offset, std::size_t pixelBytes)
+{
+    const CelGeometry g = readGeometry(bytes, offset, 0);
+    if (std::uint64_t(g.width) * std::uint64_t(g.height) * 4 != pixelBytes) throw HistoryFileError::invalidFormat();
+    return g;
 }
 
 } // namespace
@@ -236,6 +257,10 @@ Bytes encodePayload(const HistoryPayload& payload)
         writePixelArray(out, c->oldPixels, "oldPixels");
         writePixelArray(out, c->newPixels, "newPixels");
         writeFrameIndex(out, c->frameIndex);
+        if (c->frameIndex && c->oldGeometry && c->newGeometry) {
+            writeGeometry(out, *c->oldGeometry, 0);
+            writeGeometry(out, *c->newGeometry, 0);
+        }
     } else if (const auto* c = payload.get<HistoryPayload::Structural>()) {
         out = c->json;
     } else if (const auto* c = payload.get<HistoryPayload::SelectionChange>()) {
@@ -281,6 +306,10 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         c.oldPixels = readPixelArray(bytes, at);
         c.newPixels = readPixelArray(bytes, at);
         c.frameIndex = readFrameIndex(bytes, at);
+        if (c.frameIndex && has(bytes, at, 2 * geometrySize)) {
+            c.oldGeometry = readWholeCelGeometry(bytes, at, c.oldPixels.size());
+            c.newGeometry = readWholeCelGeometry(bytes, at, c.newPixels.size());
+        }
         return c;
     }
     case HistoryPayload::structuralType:

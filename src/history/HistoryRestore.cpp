@@ -60,7 +60,9 @@ struct ActionMaker {
     {
         auto side = [p = payload, get = get, update = update, data = &buffer, this](bool undo) {
             return [p, get, update, data, undo, cel = celOf(data->layerIndex, data->frameIndex)] {
-                HistoryManager::applyFullBuffer(get, cel, undo ? data->oldPixels : data->newPixels, update);
+                const auto& geometry = undo ? data->oldGeometry : data->newGeometry;
+                HistoryManager::applyFullBuffer(get, cel, undo ? data->oldPixels : data->newPixels, update,
+                    geometry && data->oldGeometry && data->newGeometry ? &*geometry : nullptr);
             };
         };
         return {side(true), side(false)};
@@ -155,28 +157,59 @@ std::vector<SerializableHistoryEntry> HistoryRestore::serializableEntries(const 
     return list;
 }
 
+HistoryRestore::Keeping HistoryRestore::keepingOf(const HistoryEntry* entry, const SerializableHistoryEntry* twin)
+{
+    if (!twin) return entry && entry->keeping == StepKeeping::passedOver ? Keeping::passedOver : Keeping::stops;
+    const HistoryPayload& payload = twin->payload;
+    // A structural step's payload replays nothing of what it did.
+    if (payload.is<HistoryPayload::Structural>()) return Keeping::stops;
+    // A whole-cel step that does not name its frame cannot tell its cel.
+    if (const auto* c = payload.get<HistoryPayload::FullBuffer>())
+        return c->frameIndex ? Keeping::kept : Keeping::stops;
+    if (const auto* c = payload.get<HistoryPayload::Offset>()) return c->frameIndex ? Keeping::kept : Keeping::stops;
+    return Keeping::kept;
+}
+
 namespace {
 
-// The steps [from, to) around `current` that replay one after another: none
-// of them is refused by `replays`, and no change without a step lies between
-// them or between them and the position.
-std::pair<std::int64_t, std::int64_t> replayableRun(std::int64_t count, std::int64_t current,
-    const std::function<bool(std::int64_t)>& replays, const std::vector<std::int64_t>& changesWithoutStep)
+// The steps a saved history holds of `count` steps, `current` of them
+// applied: the run around the position that no step stopping it and no
+// change without a step interrupts, without the steps passed over. What
+// `keeping` says of step i decides; `changesWithoutStep` are positions
+// (values of currentIndex), ascending.
+HistoryRestore::KeptSteps keptRun(std::int64_t count, std::int64_t current,
+    const std::function<HistoryRestore::Keeping(std::int64_t)>& keeping,
+    const std::function<const SerializableHistoryEntry&(std::int64_t)>& twin,
+    const std::vector<std::int64_t>& changesWithoutStep)
 {
+    using Keeping = HistoryRestore::Keeping;
     const auto changedAt = [&](std::int64_t position) {
         return std::binary_search(changesWithoutStep.begin(), changesWithoutStep.end(), position);
     };
     current = std::clamp<std::int64_t>(current, 0, count);
     std::int64_t from = current;
-    while (from > 0 && !changedAt(from) && replays(from - 1)) --from;
+    while (from > 0 && !changedAt(from) && keeping(from - 1) != Keeping::stops) --from;
     std::int64_t to = current;
-    while (to < count && !changedAt(to) && replays(to)) ++to;
-    return {from, to};
+    while (to < count && !changedAt(to) && keeping(to) != Keeping::stops) ++to;
+    HistoryRestore::KeptSteps kept;
+    for (std::int64_t i = from; i < to; ++i) {
+        if (keeping(i) != Keeping::kept) continue;
+        kept.entries.push_back(twin(i));
+        if (i < current) ++kept.currentIndex;
+    }
+    return kept;
 }
 
 void addName(std::vector<std::string>& names, const std::string& name)
 {
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+HistoryRestore::Keeping keepingAt(const HistoryManager& manager, std::size_t i)
+{
+    const auto& twins = manager.serializablePayloads();
+    const SerializableHistoryEntry* twin = i < twins.size() && twins[i] ? &*twins[i] : nullptr;
+    return HistoryRestore::keepingOf(&manager.entries()[i], twin);
 }
 
 } // namespace
@@ -193,10 +226,8 @@ std::vector<std::string> HistoryRestore::stepsNotKept(const HistoryManager& mana
 {
     std::vector<std::string> names;
     const auto& entries = manager.entries();
-    const auto& twins = manager.serializablePayloads();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        if (i >= twins.size() || !twins[i] || twins[i]->payload.is<HistoryPayload::Structural>())
-            addName(names, entries[i].actionName);
+        if (keepingAt(manager, i) == Keeping::stops) addName(names, entries[i].actionName);
     if (!manager.changesWithoutStep().empty()) addName(names, "edits with no undo step");
     return names;
 }
@@ -204,39 +235,39 @@ std::vector<std::string> HistoryRestore::stepsNotKept(const HistoryManager& mana
 HistoryRestore::KeptSteps HistoryRestore::keptSteps(const HistoryManager& manager)
 {
     const auto& twins = manager.serializablePayloads();
-    const auto count = static_cast<std::int64_t>(manager.entries().size());
-    const auto [from, to] = replayableRun(
-        count, manager.currentIndex(),
-        [&](std::int64_t i) {
-            const auto at = static_cast<std::size_t>(i);
-            return at < twins.size() && twins[at] && !twins[at]->payload.is<HistoryPayload::Structural>();
-        },
+    KeptSteps kept = keptRun(
+        static_cast<std::int64_t>(manager.entries().size()), manager.currentIndex(),
+        [&](std::int64_t i) { return keepingAt(manager, static_cast<std::size_t>(i)); },
+        [&](std::int64_t i) -> const SerializableHistoryEntry& { return *twins[static_cast<std::size_t>(i)]; },
         manager.changesWithoutStep());
-    KeptSteps kept;
-    for (std::int64_t i = from; i < to; ++i) kept.entries.push_back(*twins[static_cast<std::size_t>(i)]);
-    kept.currentIndex = std::clamp<std::int64_t>(manager.currentIndex(), 0, count) - from;
     kept.notKept = manager.leftOutStepsKeptWithFile() ? notKeptNames(manager) : stepsNotKept(manager);
     return kept;
 }
 
-HistoryRestore::KeptSteps HistoryRestore::replayableSteps(const std::vector<SerializableHistoryEntry>& entries,
+HistoryRestore::KeptSteps HistoryRestore::replayableSteps(std::vector<SerializableHistoryEntry> entries,
     std::int64_t index, std::vector<std::string> notKept, std::int64_t frameCount)
 {
-    const auto replays = [&](std::int64_t i) {
-        const HistoryPayload& payload = entries[static_cast<std::size_t>(i)].payload;
-        if (payload.is<HistoryPayload::Structural>()) return false;
-        if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) return c->frameIndex || frameCount == 1;
-        if (const auto* c = payload.get<HistoryPayload::Offset>()) return c->frameIndex || frameCount == 1;
-        return true;
-    };
+    // Whole-cel steps of an earlier version name no frame; in a one-frame
+    // document theirs is the only one, and they are kept as if they named it.
+    if (frameCount == 1)
+        for (auto& entry : entries) {
+            if (const auto* c = entry.payload.get<HistoryPayload::FullBuffer>(); c && !c->frameIndex) {
+                auto named = *c;
+                named.frameIndex = 0;
+                entry.payload = std::move(named);
+            } else if (const auto* o = entry.payload.get<HistoryPayload::Offset>(); o && !o->frameIndex) {
+                auto named = *o;
+                named.frameIndex = 0;
+                entry.payload = std::move(named);
+            }
+        }
+    const auto keeping = [&](std::int64_t i) { return keepingOf(nullptr, &entries[static_cast<std::size_t>(i)]); };
     const auto count = static_cast<std::int64_t>(entries.size());
-    const auto [from, to] = replayableRun(count, index, replays, {});
-    KeptSteps kept;
-    kept.entries.assign(entries.begin() + from, entries.begin() + to);
-    kept.currentIndex = std::clamp<std::int64_t>(index, 0, count) - from;
+    KeptSteps kept = keptRun(count, index, keeping,
+        [&](std::int64_t i) -> const SerializableHistoryEntry& { return entries[static_cast<std::size_t>(i)]; }, {});
     kept.notKept = std::move(notKept);
     for (std::int64_t i = 0; i < count; ++i)
-        if (!replays(i)) addName(kept.notKept, entries[static_cast<std::size_t>(i)].actionName);
+        if (keeping(i) == Keeping::stops) addName(kept.notKept, entries[static_cast<std::size_t>(i)].actionName);
     return kept;
 }
 

@@ -38,12 +38,23 @@ public:
     // The storable twins the history holds, in order.
     static std::vector<SerializableHistoryEntry> serializableEntries(const HistoryManager& manager);
 
+    // What a saved history makes of one step: the one rule the save, the
+    // restore and the History panel's note go by. Kept: its payload replays
+    // what it did onto the cel it names. Passed over: it has no payload but
+    // changes nothing a kept step replays onto (StepKeeping::passedOver);
+    // it is left out and the steps on both sides stay. Stops: anything
+    // else (no payload, one that replays nothing of what it did, or a
+    // whole-cel one that names no frame); the saved run ends at it. A
+    // restored step has only its twin (`entry` null).
+    enum class Keeping { kept, passedOver, stops };
+    static Keeping keepingOf(const HistoryEntry* entry, const SerializableHistoryEntry* twin);
+
     // What a saved history keeps: the run of steps around the position that
-    // a reopened document can replay. Steps not kept (those without a
-    // payload, or with one that replays nothing of what they did) and
-    // changes made without a step shift and overwrite what the steps beside
-    // them name, so the run stops at them: undo and redo after reopening
-    // stop where they were, and the steps beyond them are left out.
+    // a reopened document can replay, without the steps passed over. Steps
+    // that stop it and changes made without a step shift and overwrite what
+    // the steps beside them name, so the run stops at them: undo and redo
+    // after reopening stop where they were, and the steps beyond them are
+    // left out.
     struct KeptSteps {
         std::vector<SerializableHistoryEntry> entries;
         std::int64_t currentIndex = 0; // how many of entries are applied
@@ -52,8 +63,9 @@ public:
         std::vector<std::string> notKept;
     };
     static KeptSteps keptSteps(const HistoryManager& manager);
-    // The names keptSteps gives as not kept: those of the history's left-out
-    // steps, then stepsNotKept.
+    // The names keptSteps gives as not kept (where undo stops): those of
+    // the history's left-out steps, then stepsNotKept. Steps passed over are
+    // not named; they stop nothing.
     static std::vector<std::string> notKeptNames(const HistoryManager& manager);
     // The names of this history's own steps and edits a saved history
     // cannot keep, in history order, each once.
@@ -62,8 +74,8 @@ public:
     // and the note it was saved with) that replays onto the document it was
     // saved with, which has `frameCount` frames: a whole-cel step that does
     // not name its frame is known to meet its cel only in a one-frame
-    // document.
-    static KeptSteps replayableSteps(const std::vector<SerializableHistoryEntry>& entries, std::int64_t index,
+    // document, and is given that frame there.
+    static KeptSteps replayableSteps(std::vector<SerializableHistoryEntry> entries, std::int64_t index,
         std::vector<std::string> notKept, std::int64_t frameCount);
 
     // How many applied steps have a twin: the position within the storable

@@ -190,6 +190,7 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
 
     // The file stays: it is the history of the file as saved, and this run's
     // changes may yet be discarded. The next save replaces it.
+    store->setKeepsUnrestoredHistory(false);
     return {installReplayable(manager, decoded, updateArtwork, getArtwork), std::nullopt};
 }
 
@@ -244,6 +245,20 @@ void SavedHistory::documentSaved(HistoryManager& manager, const Artwork& artwork
         saveHistory(manager, artwork);
     else
         HistoryDiskStore::deleteHistoryFile(fileID);
+    // Whatever lay there before is replaced now.
+    if (const auto store = diskStoreOf(manager)) store->setKeepsUnrestoredHistory(false);
+}
+
+void SavedHistory::documentClosedUnchanged(
+    HistoryManager& manager, const Artwork& artwork, const fs::path& documentFile, const AppSettings& settings)
+{
+    // A saved history this run could not bring back is not its to replace:
+    // an earlier version may still read it, and the next opening says why
+    // it did not come back.
+    if (const auto store = diskStoreOf(manager); store && store->keepsUnrestoredHistory()
+        && store->documentID() == HistoryDiskStore::documentIDForFile(documentFile) && settings.persistSessionHistory())
+        return;
+    documentSaved(manager, artwork, documentFile, settings);
 }
 
 void SavedHistory::attachStore(HistoryManager& manager, const fs::path& documentFile, AppSettings& settings,
@@ -252,6 +267,10 @@ void SavedHistory::attachStore(HistoryManager& manager, const fs::path& document
     auto store
         = std::make_shared<HistoryDiskStore>(HistoryDiskStore::documentIDForFile(documentFile), settings, services);
     store->setFileDigest(std::move(fileDigest));
+    // Until it is brought back, a saved history found here is another run's.
+    std::error_code error;
+    store->setKeepsUnrestoredHistory(
+        settings.persistSessionHistory() && fs::exists(fs::symlink_status(store->historyFilePath(), error)));
     HistoryDiskStore::attach(manager, store);
 }
 

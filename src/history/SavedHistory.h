@@ -90,6 +90,12 @@ public:
         const std::filesystem::path& documentFile, const AppSettings& settings,
         std::optional<std::string> fileDigest = std::nullopt);
 
+    // What the document state calls when a document closes with nothing to
+    // save: as documentSaved, except that a saved history this run did not
+    // bring back stays as it is (HistoryDiskStore::keepsUnrestoredHistory).
+    static void documentClosedUnchanged(HistoryManager& manager, const Artwork& artwork,
+        const std::filesystem::path& documentFile, const AppSettings& settings);
+
     // Attaches a spill store named after the document's file.
     static void attachStore(HistoryManager& manager, const std::filesystem::path& documentFile, AppSettings& settings,
         HistoryDiskStore::Services services, std::optional<std::string> fileDigest = std::nullopt);

@@ -47,7 +47,7 @@ void recordPair(ToolManager& tools, const std::string& name, std::optional<std::
         };
     };
     tools.historyManager->record(name, colorIcon, HistoryActionCategory::swatch, std::move(key), std::nullopt,
-        write(fgBefore, bgBefore), write(fgAfter, bgAfter));
+        write(fgBefore, bgBefore), write(fgAfter, bgAfter), StepKeeping::passedOver);
 }
 
 // One step for what changed since the colours were `fgBefore` and
@@ -115,7 +115,8 @@ void ToolManager::recordColorStep(
         },
         [weak, index, after, background] {
             if (ToolManager* m = lock(weak)) m->applyStopFromHistory(index, after, background);
-        });
+        },
+        StepKeeping::passedOver);
 }
 
 void ToolManager::applyStopFromHistory(int index, PixelColor color, bool background)
@@ -207,7 +208,8 @@ void ToolManager::setToolColorKeepingStops(bool background, PixelColor color)
     if (!historyManager || before == color) return;
     historyManager->record(
         background ? "Set Background Color" : "Set Foreground Color", colorIcon, HistoryActionCategory::swatch,
-        std::nullopt, std::nullopt, [assign, before] { assign(before); }, [assign, color] { assign(color); });
+        std::nullopt, std::nullopt, [assign, before] { assign(before); }, [assign, color] { assign(color); },
+        StepKeeping::passedOver);
 }
 
 void ToolManager::recordGradientStops(
@@ -224,7 +226,8 @@ void ToolManager::recordGradientStops(
     };
     historyManager->record(
         name, icon, HistoryActionCategory::swatch, std::nullopt, std::nullopt,
-        [write, before = std::move(before)] { write(before); }, [write, after = std::move(after)] { write(after); });
+        [write, before = std::move(before)] { write(before); }, [write, after = std::move(after)] { write(after); },
+        StepKeeping::passedOver);
 }
 
 void ToolManager::applyGradientPreset(std::vector<PixelColor> colors)

@@ -606,6 +606,11 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
             "Rename Layer", "pencil.line", HistoryActionCategory::layerOperation, std::nullopt, std::nullopt, [] {},
             [] {});
     };
+    const auto pick = [](HistoryManager& manager) {
+        manager.record(
+            "Set Foreground Color", "paintpalette", HistoryActionCategory::swatch, std::nullopt, std::nullopt, [] {},
+            [] {}, StepKeeping::passedOver);
+    };
     const auto select = [](HistoryManager& manager) {
         manager.record(
             "Select", "rectangle.dashed", HistoryActionCategory::selection, std::nullopt,
@@ -664,6 +669,35 @@ TEST_F(SavedHistoryTest, OnlyTheStepsThatReplayOntoTheSavedDocumentAreKept)
             {"Dot 1", "Dot 2"}, 2, {"Dot 0"}},
         {"every step kept", [&](HistoryManager& m, Document& d, AppSettings&) { d.stroke(m, 0, "Dot 0"); }, {"Dot 0"},
             1, {}},
+        {"a step that changes nothing the kept ones replay onto",
+            [&](HistoryManager& m, Document& d, AppSettings&) {
+                d.stroke(m, 0, "Dot 0");
+                pick(m);
+                d.stroke(m, 1, "Dot 1");
+                pick(m);
+                d.stroke(m, 2, "Dot 2");
+                m.undo();
+            },
+            {"Dot 0", "Dot 1", "Dot 2"}, 2, {}},
+        {"such a step of a kind not recorded",
+            [&](HistoryManager& m, Document& d, AppSettings& s) {
+                d.stroke(m, 0, "Dot 0");
+                s.setHistoryRecordSwatches(false);
+                pick(m);
+                s.setHistoryRecordSwatches(true);
+                d.stroke(m, 1, "Dot 1");
+            },
+            {"Dot 0", "Dot 1"}, 2, {}},
+        {"such a step pruned from between others",
+            [&](HistoryManager& m, Document& d, AppSettings& s) {
+                s.setMaxHistoryActions(3);
+                s.setHistoryPruningEnabled(true);
+                d.stroke(m, 0, "Dot 0");
+                pick(m);
+                d.stroke(m, 1, "Dot 1");
+                d.stroke(m, 2, "Dot 2");
+            },
+            {"Dot 0", "Dot 1", "Dot 2"}, 3, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -830,4 +864,49 @@ TEST_F(HistoryRestoreTest, AWholeCelStepActsOnTheFrameItNamesOrIsLeftOut)
     EXPECT_EQ(kept.currentIndex, 1);
     EXPECT_EQ(kept.notKept, (std::vector<std::string> {"Merge Down", "Move"}));
     EXPECT_EQ(HistoryRestore::replayableSteps({unnamed, dot}, 2, {}, 1).entries.size(), 2u);
+}
+
+// A whole-cel step that changed its cel's size and place (a transform, a
+// move that grew the cel) carries both with its frame: restored, its undo
+// and redo give the cel and its layer back their sizes, place and pixels.
+// A reader of payloads without it passes it over; a side whose picture
+// does not hold its pixels is refused.
+TEST_F(HistoryRestoreTest, AWholeCelStepWithItsGeometryGivesTheCelBackItsSizeAndPlace)
+{
+    const std::vector<std::uint8_t> small(8 * 2 * 4, 0x11), grown(10 * 3 * 4, 0x7F);
+    HistoryPayload::FullBuffer step {
+        0, small, grown, 0, CelGeometry {0, 0, 8, 2, 8, 2}, CelGeometry {-1, -0.5, 10, 3, 10, 3}};
+    const auto bytes = HistoryFileFormat::encodePayload(step);
+    const auto read = HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, bytes);
+    ASSERT_TRUE(read.get<HistoryPayload::FullBuffer>());
+    EXPECT_EQ(read.get<HistoryPayload::FullBuffer>()->oldGeometry, step.oldGeometry);
+    EXPECT_EQ(read.get<HistoryPayload::FullBuffer>()->newGeometry, step.newGeometry);
+    const std::vector<std::uint8_t> withoutGeometry(bytes.begin(), bytes.end() - 64);
+    EXPECT_EQ(HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, withoutGeometry)
+                  .get<HistoryPayload::FullBuffer>()
+                  ->newGeometry,
+        std::nullopt);
+    auto lying = step;
+    lying.newGeometry->width = 11;
+    EXPECT_THROW(
+        HistoryFileFormat::decodePayload(HistoryPayload::fullBufferType, HistoryFileFormat::encodePayload(lying)),
+        HistoryFileError);
+
+    SerializableHistoryEntry entry = makeEntry("Transform");
+    entry.payload = step;
+    HistoryRestore::restoreEntries(manager, {entry}, 0, document.updater(), document.getter());
+    const auto cel = [&] { return *document.artwork.frames[0].trace(document.artwork.layers[0].id); };
+    manager.redo();
+    EXPECT_EQ(cel().image.width(), 10);
+    EXPECT_EQ(cel().image.height(), 3);
+    EXPECT_EQ(cel().position, (Point {-1, -0.5}));
+    EXPECT_EQ(document.artwork.layers[0].width, 10);
+    const auto pixels = cel().image.pixels();
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), grown.begin(), grown.end()));
+    manager.undo();
+    EXPECT_EQ(cel().image.width(), 8);
+    EXPECT_EQ(cel().position, (Point {0, 0}));
+    EXPECT_EQ(document.artwork.layers[0].width, 8);
+    const auto back = cel().image.pixels();
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), small.begin(), small.end()));
 }

@@ -56,7 +56,22 @@ int run(const ferno::tool::Args& args)
         if (e.coalescingKey) std::cout << " key \"" << *e.coalescingKey << "\"";
         std::cout << " payload " << ferno::historyPayloadKindName(e.payload) << " (type 0x" << std::hex
                   << int(e.payload.entryType()) << std::dec << ") " << encoded.size() << " bytes, "
-                  << e.payload.estimatedByteSize() << " bytes charged\n";
+                  << e.payload.estimatedByteSize() << " bytes charged";
+        const auto frameText = [](const std::optional<std::int64_t>& f) {
+            return f ? "frame " + std::to_string(*f + 1) : std::string("no frame");
+        };
+        const auto geometryText = [](const ferno::CelGeometry& g) {
+            return std::to_string(g.width) + " x " + std::to_string(g.height) + " at "
+                + ferno::dumpJson(ferno::Json(g.x)) + "," + ferno::dumpJson(ferno::Json(g.y));
+        };
+        if (const auto* c = e.payload.get<ferno::HistoryPayload::FullBuffer>()) {
+            std::cout << ", layer " << c->layerIndex << ", " << frameText(c->frameIndex);
+            if (c->oldGeometry && c->newGeometry)
+                std::cout << ", cel " << geometryText(*c->oldGeometry) << " -> " << geometryText(*c->newGeometry);
+        } else if (const auto* o = e.payload.get<ferno::HistoryPayload::Offset>()) {
+            std::cout << ", layer " << o->layerIndex << ", " << frameText(o->frameIndex);
+        }
+        std::cout << "\n";
     }
     return 0;
 }

@@ -1458,8 +1458,10 @@ bool CanvasInput::nudgeSelection(const CanvasKeyEvent& event)
     };
     apply(after);
     if (HistoryManager* history = host_.historyManager())
-        history->record("Move Selection", tool->iconName(), HistoryActionCategory::general, std::nullopt,
-            std::nullopt, [apply, before] { apply(before); }, [apply, after] { apply(after); });
+        history->record(
+            "Move Selection", tool->iconName(), HistoryActionCategory::general, std::nullopt,
+            HistoryPayload(HistoryPayload::SelectionChange {before, after}), [apply, before] { apply(before); },
+            [apply, after] { apply(after); });
     return true;
 }
 

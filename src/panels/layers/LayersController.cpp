@@ -190,7 +190,8 @@ bool LayersController::renameLayer(int layerIndex, std::string_view typed)
     if (layerIndex < 0 || std::size_t(layerIndex) >= current.layers.size()) return false;
     if (name.empty() || current.layers[std::size_t(layerIndex)].name == name) return false;
     const Uuid id = current.layers[std::size_t(layerIndex)].id;
-    return CommandFrame(session_).run({"Rename Layer", "pencil"},
+    return CommandFrame(session_).run(
+        passedOver({"Rename Layer", "pencil"}),
         [&](Artwork& art, int&) {
             // The layer by id: the row's index was taken when it was drawn.
             const auto it = std::find_if(art.layers.begin(), art.layers.end(), [&](const ArtworkLayer& l) { return l.id == id; });

@@ -21,7 +21,10 @@ struct CelPixels {
     int height = 0;
 };
 
-bool validLayer(const Artwork& a, int i) { return i >= 0 && i < int(a.layers.size()); }
+bool validLayer(const Artwork& a, int i)
+{
+    return i >= 0 && i < int(a.layers.size());
+}
 
 // The active cel's pixels at the cel's own size, or the layer's size of blank.
 CelPixels celPixelsOrBlank(const Artwork& a, int i)
@@ -98,8 +101,10 @@ std::vector<std::uint8_t> moveSelected(const std::vector<std::uint8_t>& src, int
     std::vector<std::uint8_t> out = src;
     const std::int64_t cx = std::int64_t(std::trunc(celPosition.x)), cy = std::int64_t(std::trunc(celPosition.y));
     // Only the selection's rectangle can hold selected pixels.
-    const int x0 = std::max<std::int64_t>(sel.left() - cx, 0), x1 = std::min<std::int64_t>(sel.left() + sel.integerWidth() - cx, w);
-    const int y0 = std::max<std::int64_t>(sel.top() - cy, 0), y1 = std::min<std::int64_t>(sel.top() + sel.integerHeight() - cy, h);
+    const int x0 = std::max<std::int64_t>(sel.left() - cx, 0),
+              x1 = std::min<std::int64_t>(sel.left() + sel.integerWidth() - cx, w);
+    const int y0 = std::max<std::int64_t>(sel.top() - cy, 0),
+              y1 = std::min<std::int64_t>(sel.top() + sel.integerHeight() - cy, h);
     const auto at = [&](int x, int y) { return (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4; };
     if (!duplicate)
         for (int y = y0; y < y1; ++y)
@@ -144,15 +149,16 @@ void writeMovedSelected(std::span<std::uint8_t> out, const std::vector<std::uint
         }
 }
 
-void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before,
-    std::vector<std::uint8_t> after)
+void recordFullBuffer(
+    ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before, std::vector<std::uint8_t> after)
 {
     if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const CelTarget cel = CelTarget::active(c.artwork, i);
-    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after});
-    c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
+    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after, cel.frameIndex});
+    c.historyManager->record(
+        name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
         [get, update, cel, before = std::move(before)] { HistoryManager::applyFullBuffer(get, cel, before, update); },
         [get, update, cel, after = std::move(after)] { HistoryManager::applyFullBuffer(get, cel, after, update); });
 }
@@ -163,8 +169,9 @@ void recordOffset(ToolContext& c, int i, Point from, Point to)
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const CelTarget cel = CelTarget::active(c.artwork, i);
-    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt,
-        HistoryPayload(HistoryPayload::Offset {i, from, to}),
+    c.historyManager->record(
+        "Move", icon, HistoryActionCategory::general, std::nullopt,
+        HistoryPayload(HistoryPayload::Offset {i, from, to, cel.frameIndex}),
         [get, update, cel, from] { HistoryManager::applyOffset(get, cel, update, from.x, from.y); },
         [get, update, cel, to] { HistoryManager::applyOffset(get, cel, update, to.x, to.y); });
 }
@@ -177,7 +184,8 @@ void recordPositions(ToolContext& c, const char* name, std::vector<int> indices,
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const std::vector<CelTarget> cels = activeTargets(c.artwork, indices);
-    c.historyManager->record(name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+    c.historyManager->record(
+        name, icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
         [get, update, cels, before] { applyPositions(get, cels, before, update); },
         [get, update, cels, after] { applyPositions(get, cels, after, update); });
 }
@@ -193,7 +201,8 @@ void recordFrameMove(ToolContext& c, const std::vector<FrameTarget>& targets, In
                 : Uuid {});
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
-    c.historyManager->record("Move Frames", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
+    c.historyManager->record(
+        "Move Frames", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
         [get, update, id, targets, frameIds] { applyFramePositions(get, id, targets, {}, update, &frameIds); },
         [get, update, id, targets, frameIds, d] { applyFramePositions(get, id, targets, d, update, &frameIds); });
 }
@@ -314,7 +323,8 @@ std::optional<int> MoveTool::autoSelectedLayer(const Artwork& artwork, IntPoint 
     const bool tiles = target == "Tile";
     for (int k = int(artwork.layers.size()) - 1; k >= 0; --k) {
         const ArtworkLayer& layer = artwork.layers[std::size_t(k)];
-        if (layer.isGroup || layer.isMask || !artwork.isLayerEffectivelyVisible(k) || artwork.isLayerEffectivelyLocked(k))
+        if (layer.isGroup || layer.isMask || !artwork.isLayerEffectivelyVisible(k)
+            || artwork.isLayerEffectivelyLocked(k))
             continue;
         if (tiles && !layer.isTilemap) continue;
         const std::optional<Trace> cel = artwork.activeCelIfExists(layer.id);
@@ -369,8 +379,10 @@ void MoveTool::pointerDown(ToolContext c, double x, double y)
                 const std::int64_t cy = std::int64_t(std::trunc(cel->position.y));
                 const int w = cel->image.width(), h = cel->image.height();
                 const auto px = cel->image.pixels();
-                const std::int64_t x0 = std::max<std::int64_t>(sel->left(), cx), x1 = std::min<std::int64_t>(sel->left() + sel->integerWidth(), cx + w);
-                const std::int64_t y0 = std::max<std::int64_t>(sel->top(), cy), y1 = std::min<std::int64_t>(sel->top() + sel->integerHeight(), cy + h);
+                const std::int64_t x0 = std::max<std::int64_t>(sel->left(), cx),
+                                   x1 = std::min<std::int64_t>(sel->left() + sel->integerWidth(), cx + w);
+                const std::int64_t y0 = std::max<std::int64_t>(sel->top(), cy),
+                                   y1 = std::min<std::int64_t>(sel->top() + sel->integerHeight(), cy + h);
                 for (std::int64_t yy = y0; yy < y1 && !content; ++yy)
                     for (std::int64_t xx = x0; xx < x1 && !content; ++xx)
                         content = sel->contains(xx, yy)
@@ -495,7 +507,8 @@ void MoveTool::pointerDragged(ToolContext c, double x, double y)
     moveOffset = d;
     if (all) {
         for (int k = 0; k < int(a.layers.size()) && k < int(allOriginalPositions->size()); ++k)
-            setCelPosition(a, k, {(*allOriginalPositions)[std::size_t(k)].x + d.x, (*allOriginalPositions)[std::size_t(k)].y + d.y});
+            setCelPosition(a, k,
+                {(*allOriginalPositions)[std::size_t(k)].x + d.x, (*allOriginalPositions)[std::size_t(k)].y + d.y});
     } else if (group && groupDescendantIndices) {
         for (std::size_t k = 0; k < groupDescendantIndices->size() && k < groupOriginalPositions->size(); ++k)
             if (validLayer(a, (*groupDescendantIndices)[k]))
@@ -518,7 +531,8 @@ void MoveTool::applyCelMove(IntPoint d, ToolContext& c)
     if (!validLayer(c.artwork, i)) return;
     Artwork a = c.artwork;
     if (!originalSelection) {
-        if (originalTracePosition) setCelPosition(a, i, {originalTracePosition->x + d.x, originalTracePosition->y + d.y});
+        if (originalTracePosition)
+            setCelPosition(a, i, {originalTracePosition->x + d.x, originalTracePosition->y + d.y});
     } else {
         const Uuid id = a.layers[std::size_t(i)].id;
         std::optional<Trace> cel = a.activeCelIfExists(id);
@@ -537,8 +551,8 @@ void MoveTool::applyCelMove(IntPoint d, ToolContext& c)
             const std::span<std::uint8_t> out = image.mutablePixels();
             for (const PixelRect& r : {selectionAt({}), selectionAt(*appliedOffset), selectionAt(d)}) {
                 if (r.isEmpty()) continue;
-                writeMovedSelected(out, *originalPixels, originalWidth, originalHeight, cx, cy, sel, d, isDuplicating,
-                    moveAlpha, r);
+                writeMovedSelected(
+                    out, *originalPixels, originalWidth, originalHeight, cx, cy, sel, d, isDuplicating, moveAlpha, r);
                 image.syncTilesFromPixels(r);
                 image.includeInDirtyRect(r);
             }
@@ -570,8 +584,10 @@ void MoveTool::pointerUp(ToolContext c, double, double)
                 auto update = c.updateArtwork;
                 const CelTarget r = CelTarget::active(a, *refLayerIndex);
                 const Point from = *refOriginalTracePosition;
-                c.historyManager->record("Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
-                    std::nullopt, [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
+                c.historyManager->record(
+                    "Move Reference Layer", icon, HistoryActionCategory::general, std::nullopt,
+                    HistoryPayload(HistoryPayload::Offset {*refLayerIndex, from, now, r.frameIndex}),
+                    [get, update, r, from] { HistoryManager::applyOffset(get, r, update, from.x, from.y); },
                     [get, update, r, now] { HistoryManager::applyOffset(get, r, update, now.x, now.y); });
             }
         }
@@ -630,27 +646,18 @@ void MoveTool::pointerUp(ToolContext c, double, double)
                     auto get = c.getArtwork;
                     auto update = c.updateArtwork;
                     const CelTarget target = CelTarget::active(grown, i);
-                    const auto apply = [get, update, target](int w, int h, const std::vector<std::uint8_t>& px, int cw,
-                                           int ch, Point pos) {
-                        Artwork x = get();
-                        const bool held = HistoryManager::editTargetCel(x, target, [&](Artwork& y, int layer) {
-                            y.layers[std::size_t(layer)].width = w;
-                            y.layers[std::size_t(layer)].height = h;
-                            const Uuid id = y.layers[std::size_t(layer)].id;
-                            Trace cel = y.activeCel(id);
-                            cel.image = PixelBuffer(cw, ch, px);
-                            cel.position = pos;
-                            y.setActiveCel(std::move(cel), id);
-                        });
-                        if (held) update(std::move(x));
-                    };
-                    const int ow = originalWidth, oh = originalHeight;
-                    c.historyManager->record("Move", icon, HistoryActionCategory::general, std::nullopt, std::nullopt,
-                        [apply, oldW, oldH, before = *originalPixels, ow, oh, from] {
-                            apply(oldW, oldH, before, ow, oh, from);
+                    // The cel with its size and place: what a saved history replays.
+                    const HistoryPayload payload(HistoryPayload::FullBuffer {i, *originalPixels, after.pixels,
+                        target.frameIndex, CelGeometry {from.x, from.y, originalWidth, originalHeight, oldW, oldH},
+                        CelGeometry {newPos.x, newPos.y, after.width, after.height, newW, newH}});
+                    const auto* cel = payload.get<HistoryPayload::FullBuffer>();
+                    c.historyManager->record(
+                        "Move", icon, HistoryActionCategory::general, std::nullopt, payload,
+                        [get, update, target, payload, cel] {
+                            HistoryManager::applyFullBuffer(get, target, cel->oldPixels, update, &*cel->oldGeometry);
                         },
-                        [apply, newW, newH, after, newPos] {
-                            apply(newW, newH, after.pixels, after.width, after.height, newPos);
+                        [get, update, target, payload, cel] {
+                            HistoryManager::applyFullBuffer(get, target, cel->newPixels, update, &*cel->newGeometry);
                         });
                 }
             }
@@ -693,8 +700,8 @@ void MoveTool::reset()
     clearFloat();
 }
 
-void MoveTool::commitFloatingMove(HistoryManager*, int, bool, const std::function<Artwork()>&,
-    const std::function<void(Artwork)>&)
+void MoveTool::commitFloatingMove(
+    HistoryManager*, int, bool, const std::function<Artwork()>&, const std::function<void(Artwork)>&)
 {
     clearFloat();
 }
@@ -706,11 +713,20 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
     const int s = modifiers.hasShift() ? 8 : 1;
     IntPoint d;
     switch (keyCode) {
-    case keyCode::leftArrow: d = {-s, 0}; break;
-    case keyCode::rightArrow: d = {s, 0}; break;
-    case keyCode::downArrow: d = {0, s}; break;
-    case keyCode::upArrow: d = {0, -s}; break;
-    default: return false;
+    case keyCode::leftArrow:
+        d = {-s, 0};
+        break;
+    case keyCode::rightArrow:
+        d = {s, 0};
+        break;
+    case keyCode::downArrow:
+        d = {0, s};
+        break;
+    case keyCode::upArrow:
+        d = {0, -s};
+        break;
+    default:
+        return false;
     }
     if (isMoving) return true;
     const int i = c.activeLayerIndex;
@@ -740,7 +756,8 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
     if (moveAllLayers) {
         std::vector<Point> before;
         for (int k = 0; k < int(a.layers.size()); ++k) before.push_back(a.activeCelPosition(k));
-        for (int k = 0; k < int(a.layers.size()); ++k) setCelPosition(edited, k, {before[std::size_t(k)].x + d.x, before[std::size_t(k)].y + d.y});
+        for (int k = 0; k < int(a.layers.size()); ++k)
+            setCelPosition(edited, k, {before[std::size_t(k)].x + d.x, before[std::size_t(k)].y + d.y});
         if (c.updateArtwork) c.updateArtwork(std::move(edited));
         recordPositions(c, "Move All", allIndices(a), before, d);
         return true;
@@ -749,7 +766,8 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
         const std::vector<int> kids = a.descendantIndices(l.id);
         std::vector<Point> before;
         for (const int k : kids) before.push_back(a.activeCelPosition(k));
-        for (std::size_t k = 0; k < kids.size(); ++k) setCelPosition(edited, kids[k], {before[k].x + d.x, before[k].y + d.y});
+        for (std::size_t k = 0; k < kids.size(); ++k)
+            setCelPosition(edited, kids[k], {before[k].x + d.x, before[k].y + d.y});
         if (c.updateArtwork) c.updateArtwork(std::move(edited));
         recordPositions(c, "Move Group", kids, before, d);
         return true;
@@ -758,7 +776,8 @@ bool MoveTool::handleKeyDown(std::uint16_t keyCode, ModifierFlags modifiers, Too
         if (const auto tile = c.activeLayerTileSize()) d = {d.x * tile->first, d.y * tile->second};
     const std::vector<FrameTarget> targets = frameTargets(i, a);
     if (targets.size() >= 2) {
-        applyFramePositions([&] { return std::move(edited); }, l.id, targets, d, [&](Artwork x) { edited = std::move(x); });
+        applyFramePositions(
+            [&] { return std::move(edited); }, l.id, targets, d, [&](Artwork x) { edited = std::move(x); });
         if (c.updateArtwork) c.updateArtwork(std::move(edited));
         recordFrameMove(c, targets, d);
         return true;

@@ -43,9 +43,15 @@ void storeAt(std::uint8_t* px, int width, int x, int y, std::uint32_t v)
 }
 
 // Half away from zero, as the rotation steps want.
-double roundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+double roundAway(double v)
+{
+    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+}
 
-int sign(double v) { return v < 0 ? -1 : 1; }
+int sign(double v)
+{
+    return v < 0 ? -1 : 1;
+}
 
 // How far from its centre the pivot's mark is drawn, view points.
 constexpr double pivotMarkReach = 6;
@@ -82,7 +88,10 @@ TransformTool::~TransformTool()
     if (scheduler && trailingRefresh) scheduler->cancel(*trailingRefresh);
 }
 
-double TransformTool::now() const { return scheduler ? scheduler->clock().now() : 0; }
+double TransformTool::now() const
+{
+    return scheduler ? scheduler->clock().now() : 0;
+}
 
 void TransformTool::setActive(bool active)
 {
@@ -247,7 +256,8 @@ void TransformTool::beginTransform(const ToolContext& context)
     const Point trace = art.activeCelPosition(index);
     std::vector<std::uint8_t> pixels = image ? std::vector<std::uint8_t>(image->pixels().begin(), image->pixels().end())
                                              : std::vector<std::uint8_t>(std::size_t(cw) * std::size_t(ch) * 4, 0);
-    const auto alphaAt = [&](int x, int y) { return pixels[(std::size_t(y) * std::size_t(cw) + std::size_t(x)) * 4 + 3]; };
+    const auto alphaAt
+        = [&](int x, int y) { return pixels[(std::size_t(y) * std::size_t(cw) + std::size_t(x)) * 4 + 3]; };
 
     // The selection is in canvas pixels; the cel's pixel (x, y) lies on (x + tx, y + ty).
     const std::int64_t tx = truncInt(trace.x), ty = truncInt(trace.y);
@@ -261,7 +271,8 @@ void TransformTool::beginTransform(const ToolContext& context)
         const int y0 = std::max(truncInt(box.minY()), 0), y1 = std::min(ch, truncInt(box.maxY()));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (art.selection->contains(x + tx, y + ty)) mask[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = true;
+                if (art.selection->contains(x + tx, y + ty))
+                    mask[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = true;
     } else {
         int minX = cw, minY = ch, maxX = -1, maxY = -1;
         for (int y = 0; y < ch; ++y)
@@ -557,7 +568,8 @@ void TransformTool::pointerUp(ToolContext, double, double)
     changed();
 }
 
-void TransformTool::applyHandleDrag(BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy)
+void TransformTool::applyHandleDrag(
+    BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy)
 {
     const double W = std::fabs(originalBox.size.width), H = std::fabs(originalBox.size.height);
     if (!(W > 0) || !(H > 0)) return;
@@ -568,20 +580,32 @@ void TransformTool::applyHandleDrag(BoundingHandle handle, bool constrain, bool 
     B role = handle;
     if (!fromCentre) {
         if (s0x < 0) {
-            if (role == B::topLeft) role = B::topRight;
-            else if (role == B::topRight) role = B::topLeft;
-            else if (role == B::left) role = B::right;
-            else if (role == B::right) role = B::left;
-            else if (role == B::bottomLeft) role = B::bottomRight;
-            else if (role == B::bottomRight) role = B::bottomLeft;
+            if (role == B::topLeft)
+                role = B::topRight;
+            else if (role == B::topRight)
+                role = B::topLeft;
+            else if (role == B::left)
+                role = B::right;
+            else if (role == B::right)
+                role = B::left;
+            else if (role == B::bottomLeft)
+                role = B::bottomRight;
+            else if (role == B::bottomRight)
+                role = B::bottomLeft;
         }
         if (s0y < 0) {
-            if (role == B::topLeft) role = B::bottomLeft;
-            else if (role == B::bottomLeft) role = B::topLeft;
-            else if (role == B::top) role = B::bottom;
-            else if (role == B::bottom) role = B::top;
-            else if (role == B::topRight) role = B::bottomRight;
-            else if (role == B::bottomRight) role = B::topRight;
+            if (role == B::topLeft)
+                role = B::bottomLeft;
+            else if (role == B::bottomLeft)
+                role = B::topLeft;
+            else if (role == B::top)
+                role = B::bottom;
+            else if (role == B::bottom)
+                role = B::top;
+            else if (role == B::topRight)
+                role = B::bottomRight;
+            else if (role == B::bottomRight)
+                role = B::topRight;
         }
     }
     const bool leftSide = role == B::topLeft || role == B::left || role == B::bottomLeft;
@@ -660,7 +684,8 @@ void TransformTool::setScaleYPercent(double percent)
 void TransformTool::applyScaleToBoundingBox()
 {
     if (!isActive_) return;
-    boundingBox = {originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, std::fabs(originalBox.size.height) * scaleY}};
+    boundingBox = {
+        originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, std::fabs(originalBox.size.height) * scaleY}};
     updatePivotFromRelative();
     updatePreview();
     changed();
@@ -828,7 +853,8 @@ void TransformTool::rasterizeScale2x(Dest d) const
             const int sx = truncInt(2 * cc / ax);
             if (sx < 0 || sx >= doubled.width) continue;
             std::uint32_t v;
-            std::memcpy(&v, doubled.pixels.data() + (std::size_t(sy) * std::size_t(doubled.width) + std::size_t(sx)) * 4, 4);
+            std::memcpy(
+                &v, doubled.pixels.data() + (std::size_t(sy) * std::size_t(doubled.width) + std::size_t(sx)) * 4, 4);
             if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
         }
     }
@@ -843,7 +869,8 @@ void TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top
             const int dc = left + col - d.ox;
             if (dc < 0 || dc >= d.width) continue;
             std::uint32_t v;
-            std::memcpy(&v, image.pixels.data() + (std::size_t(row) * std::size_t(image.width) + std::size_t(col)) * 4, 4);
+            std::memcpy(
+                &v, image.pixels.data() + (std::size_t(row) * std::size_t(image.width) + std::size_t(col)) * 4, 4);
             if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
         }
     }
@@ -864,7 +891,8 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
     if (rasterizedOverlay && !isEmptyImage(*rasterizedOverlay)) {
         const Rect& r = rasterizedOverlayRect;
         const int fullLeft = int(std::floor(r.minX())), fullTop = int(std::floor(r.minY()));
-        const int fullW = std::max(truncInt(std::round(r.size.width)), 1), fullH = std::max(truncInt(std::round(r.size.height)), 1);
+        const int fullW = std::max(truncInt(std::round(r.size.width)), 1),
+                  fullH = std::max(truncInt(std::round(r.size.height)), 1);
         piece.left = clipX(fullLeft);
         piece.top = clipY(fullTop);
         const int right = clipX(double(fullLeft) + fullW), bottom = clipY(double(fullTop) + fullH);
@@ -876,7 +904,8 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
             const int sy = int(std::int64_t(row + piece.top - fullTop) * src.height / fullH);
             for (int col = 0; col < piece.image.width; ++col) {
                 const int sx = int(std::int64_t(col + piece.left - fullLeft) * src.width / fullW);
-                std::memcpy(piece.image.pixels.data() + (std::size_t(row) * std::size_t(piece.image.width) + std::size_t(col)) * 4,
+                std::memcpy(piece.image.pixels.data()
+                        + (std::size_t(row) * std::size_t(piece.image.width) + std::size_t(col)) * 4,
                     src.pixels.data() + (std::size_t(sy) * std::size_t(src.width) + std::size_t(sx)) * 4, 4);
             }
         }
@@ -975,7 +1004,9 @@ void TransformTool::commitTransform(const ToolContext& context)
         translateOffset = {};
         const Rect r = shownBox();
         // A picture no file can hold is not made: the reference only moves.
-        if (!identity && !fitsPictureSides(std::ceil(r.maxX()) - std::floor(r.minX()), std::ceil(r.maxY()) - std::floor(r.minY()))) {
+        if (!identity
+            && !fitsPictureSides(
+                std::ceil(r.maxX()) - std::floor(r.minX()), std::ceil(r.maxY()) - std::floor(r.minY()))) {
             context.warn(tooLargeWarning);
             identity = true;
         }
@@ -1013,7 +1044,8 @@ void TransformTool::commitTransform(const ToolContext& context)
         pixels.assign(std::size_t(newW) * std::size_t(newH) * 4, 0);
         for (int y = 0; y < canvasHeight; ++y)
             std::memcpy(pixels.data() + (std::size_t(y + padTop) * std::size_t(newW) + std::size_t(padLeft)) * 4,
-                preTransformPixels.data() + std::size_t(y) * std::size_t(canvasWidth) * 4, std::size_t(canvasWidth) * 4);
+                preTransformPixels.data() + std::size_t(y) * std::size_t(canvasWidth) * 4,
+                std::size_t(canvasWidth) * 4);
         const Dest d {pixels.data(), newW, newH, -padLeft, -padTop};
         clearSourceArea(d);
         if (kind == Kind::rotSprite)
@@ -1050,6 +1082,7 @@ void TransformTool::commitTransform(const ToolContext& context)
         if (post) post(id);
     };
 
+    const std::int64_t frameIndex = celTarget_.frameIndex;
     layer.width = newLayerW;
     layer.height = newLayerH;
     storeCel(art, celTarget_, newW, newH, pixels, newPosition);
@@ -1058,16 +1091,20 @@ void TransformTool::commitTransform(const ToolContext& context)
 
     if (context.historyManager) {
         const int cw = canvasWidth, ch = canvasHeight;
-        auto before = std::make_shared<std::vector<std::uint8_t>>(std::move(preTransformPixels));
-        auto after = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
+        // The cel before and after with its frame, size and place, which a
+        // saved history replays; the step's own actions share its pixels.
+        const HistoryPayload payload(HistoryPayload::FullBuffer {layerIndex, std::move(preTransformPixels),
+            std::move(pixels), frameIndex, CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
+            CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}});
+        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
         const bool touch = startSelection.has_value();
-        context.historyManager->record("Transform", iconName(), HistoryActionCategory::general, std::nullopt,
-            std::nullopt,
-            [apply, before, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
-                apply(oldLayerW, oldLayerH, cw, ch, *before, oldPosition, touch, startSelection);
+        context.historyManager->record(
+            "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
+            [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
+                apply(oldLayerW, oldLayerH, cw, ch, cel->oldPixels, oldPosition, touch, startSelection);
             },
-            [apply, after, newLayerW, newLayerH, newW, newH, newPosition, touch] {
-                apply(newLayerW, newLayerH, newW, newH, *after, newPosition, touch, std::nullopt);
+            [apply, payload, cel, newLayerW, newLayerH, newW, newH, newPosition, touch] {
+                apply(newLayerW, newLayerH, newW, newH, cel->newPixels, newPosition, touch, std::nullopt);
             });
     }
     resetState();

@@ -17,35 +17,39 @@
 #include "app/SingleInstance.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
+#include "commands/LayerRowCommands.h"
 #include "documents/DocumentState.h"
 #include "documents/TabManager.h"
+#include "editor/EditorSession.h"
+#include "export/TimelapseDialogModel.h"
 #include "formats/ArtworkFileCodec.h"
 #include "history/HistoryDiskStore.h"
 #include "history/HistoryFileFormat.h"
 #include "libraries/PaletteManager.h"
+#include "model/PixelWrite.h"
+#include "panels/layers/LayersController.h"
+#include "panels/palette/PaletteGridModel.h"
+#include "render/FlattenFrame.h"
 #include "settings/AppSettings.h"
+#include "shell/RecentFiles.h"
 #include "shell/ShellDocument.h"
+#include "timeline/TimelineToolbarActions.h"
 #include "tools/ToolManager.h"
 #include "ui/canvas/CanvasInputBridge.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 #include "ui/dialogs/NewCanvasSheet.h"
 #include "ui/dialogs/TimelapseExportDialog.h"
-#include "export/TimelapseDialogModel.h"
-#include "render/FlattenFrame.h"
 #include "ui/home/HomeView.h"
-#include "shell/RecentFiles.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/SaveCheckDialog.h"
 #include "ui/panels/browsers/PaletteBrowserView.h"
-#include "editor/EditorSession.h"
-#include "ui/window/DocumentTabStrip.h"
-#include "ui/window/SessionCanvas.h"
-#include "ui/window/MainWindow.h"
-#include "commands/LayerRowCommands.h"
-#include "model/PixelWrite.h"
-#include "timeline/TimelineToolbarActions.h"
+#include "ui/panels/layers/LayersPanel.h"
+#include "ui/panels/palette/PaletteGridView.h"
 #include "ui/timeline/TimelineWidget.h"
+#include "ui/window/DocumentTabStrip.h"
+#include "ui/window/MainWindow.h"
+#include "ui/window/SessionCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -1086,8 +1090,8 @@ TEST(HomeScreen, APasteAsNewArtworkOpensInItsWindow)
     script.add("the home screen", [&] {
         HomeView* view = window()->homeView();
         if (!view || !view->isVisible()) return false;
-        NotificationCenter::shared().post("pasteAsNewArtwork", nullptr,
-            {{"artwork", Artwork::make(3, 2)}, {"name", std::string("Selection")}});
+        NotificationCenter::shared().post(
+            "pasteAsNewArtwork", nullptr, {{"artwork", Artwork::make(3, 2)}, {"name", std::string("Selection")}});
         return true;
     });
     script.add("the pasted artwork's tab", [&] {
@@ -1314,10 +1318,11 @@ struct ProgramRun {
     }
 };
 
-// Opens the file, runs the steps `add` adds, quits with Ctrl+Q and answers
-// the unsaved-changes prompt when one is given.
+// Opens the file, runs the steps `add` adds, quits with Ctrl+Q (or closes
+// the tab with Ctrl+W, then the window on its home screen) and answers the
+// unsaved-changes prompt when one is given.
 void runAndQuit(const fs::path& file, const std::function<void(Script&, ProgramRun&)>& add,
-    std::optional<SaveCheckResponse> answer = std::nullopt)
+    std::optional<SaveCheckResponse> answer = std::nullopt, QuitBy by = QuitBy::ctrlQ)
 {
     ProgramRun run;
     Script script;
@@ -1332,8 +1337,9 @@ void runAndQuit(const fs::path& file, const std::function<void(Script&, ProgramR
         return run.canvas && QApplication::activeWindow() == &window;
     });
     add(script, run);
-    script.add("Ctrl+Q", [&] {
-        QTimer::singleShot(0, [&] { QTest::keyClick(run.canvas, Qt::Key_Q, Qt::ControlModifier); });
+    script.add(by == QuitBy::ctrlW ? "Ctrl+W" : "Ctrl+Q", [&] {
+        QTimer::singleShot(
+            0, [&] { QTest::keyClick(run.canvas, by == QuitBy::ctrlW ? Qt::Key_W : Qt::Key_Q, Qt::ControlModifier); });
         return true;
     });
     if (answer) {
@@ -1341,6 +1347,14 @@ void runAndQuit(const fs::path& file, const std::function<void(Script&, ProgramR
             auto* prompt = run.app->mainWindow().findChild<SaveCheckDialog*>();
             if (!prompt || prompt->answer()) return false;
             prompt->respond(*answer);
+            return true;
+        });
+    }
+    if (by == QuitBy::ctrlW) {
+        script.add("the home screen, Ctrl+W", [&] {
+            DocumentWindow& w = *run.app->windows().front();
+            if (w.hasSession() || !w.homeView() || !w.homeView()->isVisible()) return false;
+            QTimer::singleShot(0, [&] { QTest::keyClick(&run.app->mainWindow(), Qt::Key_W, Qt::ControlModifier); });
             return true;
         });
     }
@@ -1751,6 +1765,231 @@ TEST(SavedHistoryReopen, ExportTimelapseReplaysTheRestoredHistory)
             });
         },
         SaveCheckResponse::discard);
+}
+
+// The picture the document shows in its first frame, all layers composited.
+std::vector<std::uint8_t> shownPicture(const ProgramRun& run)
+{
+    return flattenFrame(0, run.state->shownArtwork());
+}
+
+void clickPaletteSwatch(Script& script, ProgramRun& run, int index)
+{
+    script.add("a click on a Palette swatch", [&run, index] {
+        auto* view = run.app->mainWindow().findChild<PaletteGridView*>();
+        if (!view) return false;
+        view->model().clickSwatch(index, {});
+        return true;
+    });
+}
+
+// A drag from (dx, dy) view pixels off the canvas's middle, by `by`.
+void drag(Script& script, ProgramRun& run, const std::string& name, QPointF offset, QPointF by)
+{
+    script.add(name, [&run, offset, by] {
+        const QPointF from = run.middle(offset.x(), offset.y());
+        run.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            run.mouse(QEvent::MouseMove, from + by * (step / 4.0), Qt::NoButton, Qt::LeftButton);
+        run.mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+        return true;
+    });
+}
+
+// One edit between two pencil strokes, saved with the history, closed and
+// reopened: every edit that changes pixels is kept with the file, every one
+// that changes nothing a kept step replays onto (a colour, the selection, a
+// name, visibility) is left out without ending the run, so undo reaches the
+// first stroke exactly and then the picture as it was opened. Before the
+// save the History panel says that nothing is left out where undo would
+// stop, and after reopening it says the same.
+TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
+{
+    test::qtApp();
+    using Edit = std::function<void(Script&, ProgramRun&)>;
+    const struct {
+        const char* name;
+        Edit edit;
+        std::vector<std::string> kept; // the steps the reopened history lists
+    } cases[] = {
+        {"a Palette swatch", [](Script& script, ProgramRun& run) { clickPaletteSwatch(script, run, 3); },
+            {"Pencil Stroke", "Pencil Stroke"}},
+        {"Select All, Deselect",
+            [](Script& script, ProgramRun& run) {
+                pressKeys(script, run, "Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+                pressKeys(script, run, "Ctrl+D", Qt::Key_D, Qt::ControlModifier);
+            },
+            {"Pencil Stroke", "Select All", "Deselect", "Pencil Stroke"}},
+        {"a rename",
+            [](Script& script, ProgramRun& run) {
+                script.add("Rename Layer", [&run] {
+                    auto* panel = run.app->mainWindow().findChild<LayersPanel*>();
+                    return panel && panel->controller() && panel->controller()->renameLayer(0, "Ink");
+                });
+            },
+            {"Pencil Stroke", "Pencil Stroke"}},
+        {"Hide Layer, Show Layer",
+            [](Script& script, ProgramRun& run) {
+                script.add("the eye, twice", [&run] {
+                    EditorSession& session = run.app->windows().front()->session();
+                    return toggleLayerVisibility(session, 0) && toggleLayerVisibility(session, 0);
+                });
+            },
+            {"Pencil Stroke", "Pencil Stroke"}},
+        {"Transform",
+            [](Script& script, ProgramRun& run) {
+                pressKeys(script, run, "Ctrl+T", Qt::Key_T, Qt::ControlModifier);
+                drag(script, run, "a drag of the lifted stroke", {24, -20}, {0, 40});
+                pressKeys(script, run, "Return", Qt::Key_Return, Qt::NoModifier);
+                pressKeys(script, run, "B", Qt::Key_B, Qt::NoModifier);
+            },
+            {"Pencil Stroke", "Transform", "Pencil Stroke"}},
+        {"Move",
+            [](Script& script, ProgramRun& run) {
+                pressKeys(script, run, "V", Qt::Key_V, Qt::NoModifier);
+                drag(script, run, "a drag of the layer", {24, -20}, {-60, 40});
+                pressKeys(script, run, "B", Qt::Key_B, Qt::NoModifier);
+            },
+            {"Pencil Stroke", "Move", "Pencil Stroke"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        persistHistory(home);
+        const fs::path file = writeSpriteFile(home);
+        std::vector<std::uint8_t> opened, afterFirst, saved;
+        std::vector<std::string> live;
+        runAndQuit(file, [&](Script& script, ProgramRun& run) {
+            script.add("the first stroke", [&] {
+                opened = shownPicture(run);
+                run.stroke(-20);
+                return true;
+            });
+            script.add("its step", [&] {
+                if (run.state->historyManager().entryCount() != 1) return false;
+                afterFirst = shownPicture(run);
+                return true;
+            });
+            c.edit(script, run);
+            script.add("the second stroke", [&] {
+                run.stroke(20);
+                return true;
+            });
+            script.add("its step, and the panel's note", [&] {
+                if (run.steps().empty() || run.steps().back() != "Pencil Stroke" || run.steps().size() < 3)
+                    return false;
+                live = run.steps();
+                EXPECT_EQ(notKeptNote(run), std::nullopt);
+                return true;
+            });
+            saveWithCtrlS(script, run);
+            script.add("what was saved", [&] {
+                saved = shownPicture(run);
+                return true;
+            });
+        });
+        ASSERT_FALSE(live.empty());
+        EXPECT_NE(afterFirst, opened);
+        EXPECT_NE(saved, afterFirst);
+        EXPECT_EQ(savedHistoryEntries(file), std::int64_t(c.kept.size()));
+
+        runAndQuit(
+            file,
+            [&](Script& script, ProgramRun& run) {
+                script.add("the saved history is read", [&] { return run.state->historyManager().entryCount() > 0; });
+                script.add("as the panel said", [&] {
+                    EXPECT_EQ(run.steps(), c.kept);
+                    EXPECT_EQ(notKeptNote(run), std::nullopt);
+                    EXPECT_EQ(shownPicture(run), saved);
+                    return true;
+                });
+                for (std::size_t i = 1; i < c.kept.size(); ++i)
+                    pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+                script.add("at the first stroke", [&] {
+                    EXPECT_EQ(run.state->historyManager().currentIndex(), 1);
+                    EXPECT_EQ(shownPicture(run), afterFirst);
+                    return true;
+                });
+                pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+                script.add("at the picture as it was opened", [&] {
+                    EXPECT_EQ(run.state->historyManager().currentIndex(), 0);
+                    EXPECT_EQ(shownPicture(run), opened);
+                    return true;
+                });
+            },
+            SaveCheckResponse::discard);
+    }
+}
+
+// A saved history this version cannot bring back (one an earlier version
+// wrote, which names nothing it left out) is not this version's to replace:
+// opened and closed unchanged, with Ctrl+W or Ctrl+Q, it stays on disk byte
+// for byte, so the note comes back on every opening and the earlier
+// version still finds its steps; a save writes this version's history in
+// its place.
+TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("three strokes", [&] {
+            for (int i = 0; i < 3; ++i) run.stroke(i * 12.0 - 12.0);
+            return true;
+        });
+        script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
+        saveWithCtrlS(script, run);
+    });
+    // As the earlier version wrote it: the same steps, and no note.
+    const fs::path history = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    auto earlier = HistoryFileFormat::decodeFile(history);
+    ASSERT_EQ(earlier.entries.size(), 3u);
+    earlier.header.notKept.reset();
+    earlier.header.documentDigest.reset();
+    writeBytes(history, HistoryFileFormat::encode(earlier.header, earlier.entries));
+    const Bytes written = fileBytes(history);
+
+    const std::string note = "Not kept with the file: the steps an earlier version saved. Undo and redo stop at it.";
+    for (const QuitBy by : {QuitBy::ctrlW, QuitBy::ctrlQ}) {
+        SCOPED_TRACE(by == QuitBy::ctrlW ? "Ctrl+W" : "Ctrl+Q");
+        runAndQuit(
+            file,
+            [&](Script& script, ProgramRun& run) {
+                script.add("the note", [&] { return notKeptNote(run) == note; });
+                script.add("no step, the document clean", [&] {
+                    EXPECT_EQ(run.state->historyManager().entryCount(), 0);
+                    EXPECT_FALSE(run.state->isDirty());
+                    return true;
+                });
+            },
+            std::nullopt, by);
+        EXPECT_EQ(fileBytes(history), written);
+    }
+
+    // Edited and undone back to clean: still not this version's to touch.
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the note", [&] { return notKeptNote(run) == note; });
+        script.add("a stroke", [&] {
+            run.stroke(30);
+            return run.state->historyManager().entryCount() == 1;
+        });
+        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+        script.add("clean again", [&] { return !run.state->isDirty(); });
+    });
+    EXPECT_EQ(fileBytes(history), written);
+
+    runAndQuit(file, [&](Script& script, ProgramRun& run) {
+        script.add("the note", [&] { return notKeptNote(run) == note; });
+        script.add("a stroke", [&] {
+            run.stroke(30);
+            return run.state->historyManager().entryCount() == 1;
+        });
+        saveWithCtrlS(script, run);
+    });
+    const auto replaced = HistoryFileFormat::decodeFile(history);
+    EXPECT_TRUE(replaced.header.notKept.has_value());
+    EXPECT_EQ(replaced.entries.size(), 1u);
 }
 
 // ---- Steps that name the cels they write ----------------------------------------------
