@@ -221,6 +221,11 @@ struct Table {
         env.documents.scheduler.advance(DocumentState::loadGracePeriod);
         timeline = std::make_unique<TimelineController>(*session, &traceClipboard);
         canvas = std::make_unique<editortest::DocumentCanvas>(env, *session);
+        // As the window's canvas wires itself: tool switches and commands
+        // reach the tools through it.
+        session->strokeAwaitingCommit = [this] { return canvas->input.holdsUncommittedStroke(); };
+        session->toolContextSource
+            = [this] { return std::optional<ToolContext>(canvas->input.makeToolContext({}, false, nullptr, false)); };
         // Frame 1 of layer A, as a click on its cell makes it.
         timeline->selectTraceCell(kA, 0, ModifierFlags {});
         tools().setForegroundColor(kInk);
@@ -236,7 +241,12 @@ struct Table {
             tools().setForegroundColor(kInk);
         }
     }
-    ~Table() { selection::setClipboardForTesting(nullptr); }
+    ~Table()
+    {
+        session->strokeAwaitingCommit = nullptr;
+        session->toolContextSource = nullptr;
+        selection::setClipboardForTesting(nullptr);
+    }
 
     ToolManager& tools() { return session->toolManager(); }
     const Artwork& art() const { return CommandFrame(*session).artwork(); }
