@@ -348,10 +348,16 @@ std::vector<Row> rows()
             }},
         {"align right", nothing, [](T& t) { alignActiveLayer(*t.session, AlignDirection::right); }, {Start::tilemap}},
         // The Transform tool (its commit is taken by a tool switch).
-        {"transform", nothing,
+        {"transform",
+            [](T& t) {
+                // Dots in two corners, so the piece is wide enough to take
+                // a press away from its handles.
+                t.click(t.tools().pencilTool, 0, 0);
+                t.click(t.tools().pencilTool, 15, 15);
+            },
             [](T& t) {
                 t.env.center().post(std::string(command::activateTransformTool));
-                t.drag(t.tools().transformTool, 8, 3, 4, 7);
+                t.drag(t.tools().transformTool, 4, 4, 6, 7);
                 t.tools().setCurrentTool(t.tools().pencilTool);
                 t.settle();
             },
