@@ -92,17 +92,21 @@ bool addLayer(EditorSession& session)
         return false;
     }
     const int q = std::clamp(anchor + 1, 0, count);
+    const int numberBefore = art.nextLayerNumber;
     const LayerRecord record = insertEmptyLayer(art, q, groupForLayerAt(art, q));
+    const int numberAfter = art.nextLayerNumber;
     setBothActive(frame, art, q);
     tools.selectedLayerIndices.set({});
 
     const Uuid id = record.layer.id;
     frame.record(
         {"Add Layer", "add.layer"},
-        [id, oldActive, oldSelection](EditorSession& s) {
+        [id, oldActive, oldSelection, numberBefore](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
             if (!removeLayers(a, {id})) return;
+            // The next new layer takes the number this one had.
+            a.nextLayerNumber = numberBefore;
             const int count = int(a.layers.size());
             setBothActive(f, a, std::min(oldActive, count - 1));
             std::set<int> kept;
@@ -111,10 +115,11 @@ bool addLayer(EditorSession& session)
             s.toolManager().selectedLayerIndices.set(std::move(kept));
             announceLayers(f);
         },
-        [record](EditorSession& s) {
+        [record, numberAfter](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();
             if (!restoreLayers(a, {record})) return;
+            a.nextLayerNumber = numberAfter;
             setBothActive(f, a, indexOfLayer(a, record.layer.id));
             s.toolManager().selectedLayerIndices.set({});
             announceLayers(f);

@@ -201,8 +201,9 @@ std::optional<int> addPastedLayer(Artwork& art, const PastedLayer& paste)
 // removed one, or the one that was active before the command.
 enum class UndoActiveLayer { below, previous };
 
-// Adds the layer as one step: undo removes that layer (by id), redo adds a
-// fresh one (a new id and, for numbered names, a new number).
+// Adds the layer as one step: undo removes that layer (by id) and gives the
+// layer numbering back; redo puts back the very layer (its id, which the
+// steps after it name, and its name) with its cel in the frame it was made in.
 void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer paste, const char* icon = pasteIcon,
     UndoActiveLayer undoActive = UndoActiveLayer::below)
 {
@@ -212,31 +213,45 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
         return;
     }
     const int previous = frame.activeLayerIndex();
-    auto id = std::make_shared<Uuid>();
-    const auto add = [id, paste](EditorSession& s) {
-        CommandFrame f(s);
-        Artwork art = f.artwork();
-        const auto index = addPastedLayer(art, paste);
-        if (!index) return false;
-        *id = art.layers[std::size_t(*index)].id;
-        f.write(std::move(art));
-        f.setActiveLayerIndex(*index);
-        return true;
-    };
-    if (!add(session)) return;
-    frame.record({actionName, icon, HistoryActionCategory::general},
-        [id, previous, undoActive](EditorSession& s) {
+    Artwork art = frame.artwork();
+    const int numberBefore = art.nextLayerNumber;
+    const auto index = addPastedLayer(art, paste);
+    if (!index) return;
+    const Frame& madeIn = art.frames[std::size_t(art.activeFrameIndex)];
+    const Uuid frameId = madeIn.id;
+    const ArtworkLayer layer = art.layers[std::size_t(*index)];
+    const Trace cel = *madeIn.trace(layer.id);
+    const int numberAfter = art.nextLayerNumber;
+    frame.write(std::move(art));
+    frame.setActiveLayerIndex(*index);
+    frame.record(
+        {actionName, icon, HistoryActionCategory::general},
+        [id = layer.id, numberBefore, previous, undoActive](EditorSession& s) {
             CommandFrame f(s);
             Artwork art = f.artwork();
-            const auto index = art.layerIndex(*id);
+            const auto index = art.layerIndex(id);
             if (!index) return;
             art.deleteLayer(int(*index));
+            art.nextLayerNumber = numberBefore;
             const int count = int(art.layers.size());
             f.write(std::move(art));
             const int below = int(*index) - 1;
             f.setActiveLayerIndex(std::min(count - 1, undoActive == UndoActiveLayer::previous ? previous : below));
         },
-        [add](EditorSession& s) { add(s); });
+        [layer, cel, frameId, numberAfter](EditorSession& s) {
+            CommandFrame f(s);
+            Artwork art = f.artwork();
+            const auto at
+                = std::find_if(art.frames.begin(), art.frames.end(), [&](const Frame& fr) { return fr.id == frameId; });
+            if (art.layerIndex(layer.id) || at == art.frames.end() || layerCapReached(art)) return;
+            at->traces.insert_or_assign(layer.id, cel);
+            art.layers.push_back(layer);
+            art.nextLayerNumber = numberAfter;
+            const int index = int(art.layers.size()) - 1;
+            art.activeLayerIndex = index;
+            f.write(std::move(art));
+            f.setActiveLayerIndex(index);
+        });
 }
 
 void showPasteWarning(
@@ -689,10 +704,22 @@ bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
     LayerEffect effect = pending;
     effect.id = Uuid::random(); // adding the same pending effect twice gives two effects
     const std::vector<PlacedEffect> placed {{layerId, effect}};
+    // Adding gives each cel of the layer a list of its own; undo puts the
+    // lists back as they were, not only without the effect.
+    const KeptEffects kept = keepEffects(art, index);
     addEffectsToLayers(session, placed);
-    frame.record({"Add " + std::string(displayName(effect.type)) + " Effect", std::string(iconName(effect.type)),
-                     HistoryActionCategory::layerOperation},
-        [placed](EditorSession& s) { removeEffectsFromLayers(s, placed); },
+    frame.record(
+        {"Add " + std::string(displayName(effect.type)) + " Effect", std::string(iconName(effect.type)),
+            HistoryActionCategory::layerOperation},
+        [placed, kept, layerId](EditorSession& s) {
+            removeEffectsFromLayers(s, placed);
+            CommandFrame f(s);
+            Artwork now = f.artwork();
+            if (const auto i = now.layerIndex(layerId)) {
+                putBackEffects(now, int(*i), kept);
+                f.write(std::move(now));
+            }
+        },
         [placed](EditorSession& s) { addEffectsToLayers(s, placed); });
     return true;
 }

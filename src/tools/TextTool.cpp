@@ -69,12 +69,44 @@ IntPoint toIntPoint(PixelPoint p)
     return {narrow(p.x), narrow(p.y)};
 }
 
+// A text layer still under its default name takes the first line that
+// holds something, without its surrounding blanks (a row shows a name on
+// one line), as a commit names it.
+void nameAfterFirstLine(ArtworkLayer& layer)
+{
+    if (layer.name != "Text" || !layer.text || layer.text->content.empty()) return;
+    const TextContent& text = *layer.text;
+    std::vector<const std::string*> line;
+    const auto blank = [](const std::string* c) { return *c == " " || *c == "\t"; };
+    for (std::size_t i = 0; i <= text.content.size(); ++i) {
+        const bool ends = i == text.content.size() || text.content[i].character == "\n";
+        if (!ends) {
+            line.push_back(&text.content[i].character);
+            continue;
+        }
+        auto first = std::find_if_not(line.begin(), line.end(), blank);
+        auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
+        if (first < last) {
+            std::string name;
+            for (auto c = first; c != last && std::size_t(c - first) < TextTool::layerNameLength; ++c) name += **c;
+            layer.name = name;
+            return;
+        }
+        line.clear();
+    }
+}
+
 // The text of the layer with that id set to `text`, the artwork written back
-// in any case: the body of every undo and redo of the tool's text steps.
+// in any case: the body of every undo and redo of the tool's text steps. The
+// commit's naming is not a step of its own, so a redo of the typing into a
+// new layer names it again.
 void restoreTextSnapshot(const ToolContext& context, const Uuid& layerId, const TextContent& text)
 {
     Artwork art = context.getArtwork();
-    if (ArtworkLayer* layer = findLayer(art, layerId)) layer->text = text;
+    if (ArtworkLayer* layer = findLayer(art, layerId)) {
+        layer->text = text;
+        nameAfterFirstLine(*layer);
+    }
     context.updateArtwork(std::move(art));
     if (context.invalidateTextRaster) context.invalidateTextRaster(layerId);
 }
@@ -497,29 +529,7 @@ void TextTool::commitEditing(const ToolContext& context)
     ArtworkLayer* layer = findLayer(art, *id);
     if (layer && layer->text && !layer->text->content.empty()) {
         layer->text->normalizeRuns();
-        const TextContent& text = *layer->text;
-        if (layer->name == "Text" && !text.content.empty()) {
-            // The first line that holds something, without its surrounding
-            // blanks: a row shows a name on one line.
-            std::vector<const std::string*> line;
-            const auto blank = [](const std::string* c) { return *c == " " || *c == "\t"; };
-            for (std::size_t i = 0; i <= text.content.size(); ++i) {
-                const bool ends = i == text.content.size() || text.content[i].character == "\n";
-                if (!ends) {
-                    line.push_back(&text.content[i].character);
-                    continue;
-                }
-                auto first = std::find_if_not(line.begin(), line.end(), blank);
-                auto last = std::find_if_not(line.rbegin(), line.rend(), blank).base();
-                if (first < last) {
-                    std::string name;
-                    for (auto c = first; c != last && std::size_t(c - first) < layerNameLength; ++c) name += **c;
-                    layer->name = name;
-                    break;
-                }
-                line.clear();
-            }
-        }
+        nameAfterFirstLine(*layer);
         context.updateArtwork(std::move(art));
         if (context.invalidateTextRaster) context.invalidateTextRaster(*id);
     } else {

@@ -399,11 +399,16 @@ TEST(ClipboardCommands, CopyThenPasteGivesTheExactBytesAndOurCopyIsNotReRead)
     EXPECT_EQ(std::vector<std::uint8_t>(pasted.begin(), pasted.end()), px);
     EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 1);
 
+    // Redo gives back the very layer, so the steps after it still find it.
+    const Uuid pastedId = f.art().layers[1].id;
     f.history().undo();
     EXPECT_EQ(f.art().layers.size(), 1u);
+    EXPECT_EQ(f.art().nextLayerNumber, number);
     EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 0);
     f.history().redo();
-    EXPECT_EQ(f.art().layers[1].name, "Layer " + std::to_string(number + 1));
+    EXPECT_EQ(f.art().layers[1].name, "Layer " + std::to_string(number));
+    EXPECT_EQ(f.art().layers[1].id, pastedId);
+    EXPECT_EQ(f.art().nextLayerNumber, number + 1);
 
     // A copy under one pixel puts nothing anywhere.
     const auto count = f.pasteboard.count;

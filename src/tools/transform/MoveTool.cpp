@@ -149,18 +149,29 @@ void writeMovedSelected(std::span<std::uint8_t> out, const std::vector<std::uint
         }
 }
 
-void recordFullBuffer(
-    ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before, std::vector<std::uint8_t> after)
+// A move of selected pixels: the cel's pixels and the selection, which
+// moved with them, on both sides.
+void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::uint8_t> before,
+    std::vector<std::uint8_t> after, std::optional<Selection> selectionBefore, std::optional<Selection> selectionAfter)
 {
     if (!c.historyManager || !c.getArtwork || !c.updateArtwork) return;
     auto get = c.getArtwork;
     auto update = c.updateArtwork;
     const CelTarget cel = CelTarget::active(c.artwork, i);
+    const auto apply
+        = [get, update, cel](const std::vector<std::uint8_t>& pixels, const std::optional<Selection>& sel) {
+              Artwork a = get();
+              if (!HistoryManager::editTargetCel(
+                      a, cel, [&](Artwork& x, int layer) { x.replaceActiveCelPixels(layer, pixels); }))
+                  return;
+              a.selection = sel;
+              update(std::move(a));
+          };
     HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after, cel.frameIndex});
     c.historyManager->record(
         name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
-        [get, update, cel, before = std::move(before)] { HistoryManager::applyFullBuffer(get, cel, before, update); },
-        [get, update, cel, after = std::move(after)] { HistoryManager::applyFullBuffer(get, cel, after, update); });
+        [apply, before = std::move(before), sel = std::move(selectionBefore)] { apply(before, sel); },
+        [apply, after = std::move(after), sel = std::move(selectionAfter)] { apply(after, sel); });
 }
 
 void recordOffset(ToolContext& c, int i, Point from, Point to)
@@ -619,7 +630,12 @@ void MoveTool::pointerUp(ToolContext c, double, double)
             // Each drag of selected pixels is its own step, from the cel as the
             // drag found it, so undo never takes back paint made between drags.
             CelPixels now = celPixelsOrBlank(a, i);
-            recordFullBuffer(c, isDuplicating ? "Duplicate" : "Move", i, *pressPixels, now.pixels);
+            // The drag carried the selection by its offset: the press's is
+            // the one now, carried back.
+            const std::optional<Selection> pressSelection
+                = a.selection ? std::optional(movedSelection(*a.selection, {-d.x, -d.y})) : std::nullopt;
+            recordFullBuffer(
+                c, isDuplicating ? "Duplicate" : "Move", i, *pressPixels, now.pixels, pressSelection, a.selection);
         } else if (moveAllLayers && allOriginalPositions) {
             recordPositions(c, "Move Group", allIndices(a), *allOriginalPositions, d);
         } else if (groupDescendantIndices && groupOriginalPositions) {
@@ -808,12 +824,14 @@ void MoveTool::nudgeSelectedPixels(IntPoint d, bool duplicate, ToolContext& c)
     const int i = c.activeLayerIndex;
     Artwork a = c.artwork;
     const CelPixels before = celPixelsOrBlank(a, i);
+    const std::optional<Selection> selectionBefore = a.selection;
     const std::vector<std::uint8_t> after = moveSelected(
         before.pixels, before.width, before.height, a.activeCelPosition(i), *a.selection, d, duplicate, !duplicate);
     a.replaceActiveCelPixels(i, after);
     a.selection = movedSelection(*a.selection, d);
+    const std::optional<Selection> selectionAfter = a.selection;
     if (c.updateArtwork) c.updateArtwork(std::move(a));
-    recordFullBuffer(c, duplicate ? "Duplicate" : "Move", i, before.pixels, after);
+    recordFullBuffer(c, duplicate ? "Duplicate" : "Move", i, before.pixels, after, selectionBefore, selectionAfter);
 }
 
 } // namespace ferno
