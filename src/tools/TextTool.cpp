@@ -21,8 +21,8 @@ namespace {
 
 // What a text stops taking at: a paste from another program may be of any
 // length, and a file holds no longer text.
-const std::string textFullWarning = "A text can hold at most "
-    + fileLimits::pixelCountText(fileLimits::maxTextCharacters) + " characters.";
+const std::string textFullWarning
+    = "A text can hold at most " + fileLimits::pixelCountText(fileLimits::maxTextCharacters) + " characters.";
 
 ArtworkLayer* findLayer(Artwork& art, const Uuid& id)
 {
@@ -128,7 +128,10 @@ std::string firstCharacter(const std::string& text)
     return graphemes.empty() ? std::string() : graphemes.front();
 }
 
-HistoryManager::HistoryMark markOf(const HistoryManager& history) { return {history.currentIndex()}; }
+HistoryManager::HistoryMark markOf(const HistoryManager& history)
+{
+    return {history.currentIndex()};
+}
 
 // One step of the tool that gives the layer's text `before` on undo and
 // `after` on redo.
@@ -202,13 +205,20 @@ void removeLayerInOneStep(
 std::string TextTool::actionName(TextEditBatch::Kind kind)
 {
     switch (kind) {
-    case TextEditBatch::Kind::insertChars: return "Type text";
-    case TextEditBatch::Kind::deleteChars: return "Delete text";
-    case TextEditBatch::Kind::paste: return "Paste text";
-    case TextEditBatch::Kind::style: return "Style text";
-    case TextEditBatch::Kind::move: return "Move text";
-    case TextEditBatch::Kind::resize: return "Resize text";
-    case TextEditBatch::Kind::rotate: return "Rotate text";
+    case TextEditBatch::Kind::insertChars:
+        return "Type text";
+    case TextEditBatch::Kind::deleteChars:
+        return "Delete text";
+    case TextEditBatch::Kind::paste:
+        return "Paste text";
+    case TextEditBatch::Kind::style:
+        return "Style text";
+    case TextEditBatch::Kind::move:
+        return "Move text";
+    case TextEditBatch::Kind::resize:
+        return "Resize text";
+    case TextEditBatch::Kind::rotate:
+        return "Rotate text";
     }
     return "Type text";
 }
@@ -236,7 +246,10 @@ void TextTool::setServices(Services services)
     services_ = services;
 }
 
-const FontManager& TextTool::fonts() const { return services_.fonts ? *services_.fonts : FontManager::shared(); }
+const FontManager& TextTool::fonts() const
+{
+    return services_.fonts ? *services_.fonts : FontManager::shared();
+}
 
 double TextTool::now() const
 {
@@ -257,7 +270,10 @@ std::optional<std::pair<int, int>> TextTool::selectionRange(int count) const
     return std::pair {lo, hi};
 }
 
-TextLayout TextTool::layoutOf(const TextContent& text) const { return TextLayout::compute(text, fonts()); }
+TextLayout TextTool::layoutOf(const TextContent& text) const
+{
+    return TextLayout::compute(text, fonts());
+}
 
 void TextTool::setState(State state)
 {
@@ -329,7 +345,8 @@ void TextTool::beginEditing(const Uuid& layerId, const ToolContext& context)
     editSessionSnapshot = layer ? layer->text : std::nullopt;
     isBrandNewLayer = false;
     sessionHistoryMark = context.historyManager ? std::optional(markOf(*context.historyManager)) : std::nullopt;
-    if (index >= 0 && index != context.activeLayerIndex && context.setActiveLayerIndex) context.setActiveLayerIndex(index);
+    if (index >= 0 && index != context.activeLayerIndex && context.setActiveLayerIndex)
+        context.setActiveLayerIndex(index);
     setState(Editing {layerId});
     caretIndex = editSessionSnapshot ? int(editSessionSnapshot->content.size()) : 0;
     selectionAnchor.reset();
@@ -353,6 +370,8 @@ TextTool::NewTextStyle TextTool::newTextStyle(const Artwork& artwork, int active
         style.fontSize = shown->fontSize;
         style.letterSpacing = shown->letterSpacing;
         style.lineSpacing = shown->lineSpacing;
+    } else {
+        style.font = chosenFont;
     }
     if (forwardStyle && (pendingPlacement_ || !shown)) style.font = forwardStyle->fontRef;
     return style;
@@ -440,7 +459,8 @@ std::optional<Uuid> TextTool::createLayerFromPlacement(const ToolContext& contex
     return layer.id;
 }
 
-void TextTool::noteEdit(TextEditBatch::Kind kind, const std::optional<std::string>& character, const ToolContext& context)
+void TextTool::noteEdit(
+    TextEditBatch::Kind kind, const std::optional<std::string>& character, const ToolContext& context)
 {
     const auto id = editingLayerId();
     std::optional<TextContent> before = std::move(beforeEdit_);
@@ -767,7 +787,8 @@ bool TextTool::undoRedoWhileEditing(bool redo, const ToolContext& context)
             context.historyManager->undo();
     }
     Artwork art;
-    if (const TextContent* text = editedText(context, art)) caretIndex = std::clamp(caretIndex, 0, int(text->content.size()));
+    if (const TextContent* text = editedText(context, art))
+        caretIndex = std::clamp(caretIndex, 0, int(text->content.size()));
     forwardStyle.reset();
     preferredCaretX.reset();
     return true;
@@ -933,8 +954,8 @@ void TextTool::pointerDragged(ToolContext context, double x, double y)
         ArtworkLayer* layer = findLayer(art, move->layerId);
         if (!layer || !layer->text) return;
         // Relative to the press, so repeated drags never add up errors.
-        layer->text->boxMode.origin = {move->origOrigin.x + (p.x - move->startMouse.x),
-            move->origOrigin.y + (p.y - move->startMouse.y)};
+        layer->text->boxMode.origin
+            = {move->origOrigin.x + (p.x - move->startMouse.x), move->origOrigin.y + (p.y - move->startMouse.y)};
         layer->text->normalizeRuns();
         const Uuid id = move->layerId;
         context.updateArtwork(std::move(art));
@@ -1022,30 +1043,51 @@ bool TextTool::handleEditingKey(std::uint16_t code, ModifierFlags modifiers, con
     const bool shift = modifiers.hasShift();
     if (modifiers.hasCommand()) {
         switch (code) {
-        case keyCode::a: return selectAll(context);
-        case keyCode::z: return undoRedoWhileEditing(shift, context);
-        case keyCode::x: cutSelection(context); return true;
-        case keyCode::c: return copySelection(context);
-        case keyCode::v: return pasteText(context);
+        case keyCode::a:
+            return selectAll(context);
+        case keyCode::z:
+            return undoRedoWhileEditing(shift, context);
+        case keyCode::x:
+            cutSelection(context);
+            return true;
+        case keyCode::c:
+            return copySelection(context);
+        case keyCode::v:
+            return pasteText(context);
         case keyCode::returnKey:
-        case keyCode::keypadEnter: commitEditing(context); return true;
-        default: return false;
+        case keyCode::keypadEnter:
+            commitEditing(context);
+            return true;
+        default:
+            return false;
         }
     }
     const bool option = modifiers.hasOption();
     switch (code) {
-    case keyCode::deleteBackward: return deleteBackward(context);
-    case keyCode::deleteForward: return deleteForward(context);
-    case keyCode::leftArrow: return moveCaret(CaretMove::left, shift, option, context);
-    case keyCode::rightArrow: return moveCaret(CaretMove::right, shift, option, context);
-    case keyCode::downArrow: return moveCaret(CaretMove::down, shift, option, context);
-    case keyCode::upArrow: return moveCaret(CaretMove::up, shift, option, context);
-    case keyCode::home: return moveCaret(CaretMove::lineStart, shift, option, context);
-    case keyCode::end: return moveCaret(CaretMove::lineEnd, shift, option, context);
+    case keyCode::deleteBackward:
+        return deleteBackward(context);
+    case keyCode::deleteForward:
+        return deleteForward(context);
+    case keyCode::leftArrow:
+        return moveCaret(CaretMove::left, shift, option, context);
+    case keyCode::rightArrow:
+        return moveCaret(CaretMove::right, shift, option, context);
+    case keyCode::downArrow:
+        return moveCaret(CaretMove::down, shift, option, context);
+    case keyCode::upArrow:
+        return moveCaret(CaretMove::up, shift, option, context);
+    case keyCode::home:
+        return moveCaret(CaretMove::lineStart, shift, option, context);
+    case keyCode::end:
+        return moveCaret(CaretMove::lineEnd, shift, option, context);
     case keyCode::returnKey:
-    case keyCode::keypadEnter: return handleReturn(context);
-    case keyCode::tab: insertCharacter("\t", context); return true;
-    default: break;
+    case keyCode::keypadEnter:
+        return handleReturn(context);
+    case keyCode::tab:
+        insertCharacter("\t", context);
+        return true;
+    default:
+        break;
     }
     if (const auto character = typedCharacter(modifiers, context)) {
         insertCharacter(*character, context);
@@ -1068,7 +1110,9 @@ bool TextTool::moveCaret(CaretMove direction, bool shift, bool option, const Too
     case CaretMove::left:
         next = option ? TextCaretGeometry::previousWordBoundary(c, text) : std::max(c - 1, 0);
         break;
-    case CaretMove::right: next = option ? TextCaretGeometry::nextWordBoundary(c, text) : std::min(c + 1, n); break;
+    case CaretMove::right:
+        next = option ? TextCaretGeometry::nextWordBoundary(c, text) : std::min(c + 1, n);
+        break;
     case CaretMove::up:
     case CaretMove::down: {
         const int x = preferredCaretX.value_or(TextCaretGeometry::caretX(c, layout.lines));
@@ -1081,7 +1125,8 @@ bool TextTool::moveCaret(CaretMove direction, bool shift, bool option, const Too
         const auto [line, column] = TextCaretGeometry::lineAndColumn(c, layout.lines);
         (void)column;
         const auto& chars = layout.lines[std::size_t(line)].chars;
-        if (!chars.empty()) next = direction == CaretMove::lineStart ? chars.front().charIndex : chars.back().charIndex + 1;
+        if (!chars.empty())
+            next = direction == CaretMove::lineStart ? chars.front().charIndex : chars.back().charIndex + 1;
         break;
     }
     }
@@ -1124,9 +1169,15 @@ bool TextTool::deleteCharacter(bool backward, const ToolContext& context)
     return true;
 }
 
-bool TextTool::deleteBackward(const ToolContext& context) { return deleteCharacter(true, context); }
+bool TextTool::deleteBackward(const ToolContext& context)
+{
+    return deleteCharacter(true, context);
+}
 
-bool TextTool::deleteForward(const ToolContext& context) { return deleteCharacter(false, context); }
+bool TextTool::deleteForward(const ToolContext& context)
+{
+    return deleteCharacter(false, context);
+}
 
 bool TextTool::handleReturn(const ToolContext& context)
 {
@@ -1228,7 +1279,8 @@ void TextTool::applyColorToRange(const Uuid& layerId, int start, int end, PixelC
     });
 }
 
-void TextTool::applyFontToRange(const Uuid& layerId, int start, int end, const FontRef& font, const ToolContext& context)
+void TextTool::applyFontToRange(
+    const Uuid& layerId, int start, int end, const FontRef& font, const ToolContext& context)
 {
     changeRange(layerId, start, end, context, [&](TextRun run) {
         run.fontRef = font;
@@ -1252,6 +1304,7 @@ void TextTool::applyFontToWholeText(const Uuid& layerId, const FontRef& font, co
 
 void TextTool::applyFont(const FontRef& font, const ToolContext& context)
 {
+    chosenFont = font;
     // No text open, and a placement waiting or no text to restyle: the font
     // is for the text the next typed character makes.
     if (!isEditing() && (pendingPlacement_ || !targetTextLayerId(context))) {
@@ -1335,7 +1388,10 @@ void TextTool::rotateText(int degrees, const ToolContext& context)
     changeWholeText(context, [&](TextContent& t) {
         const int q = int(t.rotation) / 90;
         const int a = int(((long long)q * 90 + degrees) % 360 + 360) % 360;
-        t.rotation = a == 90 ? Rotation90::r90 : a == 180 ? Rotation90::r180 : a == 270 ? Rotation90::r270 : Rotation90::r0;
+        t.rotation = a == 90 ? Rotation90::r90
+            : a == 180       ? Rotation90::r180
+            : a == 270       ? Rotation90::r270
+                             : Rotation90::r0;
     });
 }
 

@@ -136,6 +136,9 @@ public:
     std::optional<int> selectionAnchor;
     std::optional<int> selectionExtent;
     std::optional<TextRun> forwardStyle;
+    // The font chosen last in the row: the next text's when no text layer
+    // is active and none waits in the forward style.
+    std::optional<FontRef> chosenFont;
     std::optional<TextContent> editSessionSnapshot;
     bool isBrandNewLayer = false;
     std::optional<HistoryManager::HistoryMark> sessionHistoryMark;
@@ -256,9 +259,11 @@ private:
     bool deleteSelection(const Uuid& layerId, const ToolContext& context);
     bool deleteCharacter(bool backward, const ToolContext& context);
     void removeLayerIfEmpty(const ToolContext& context, const Uuid& layerId);
-    template <class Change> void changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change);
+    template <class Change>
+    void changeRange(const Uuid& layerId, int start, int end, const ToolContext& context, Change change);
     template <class Change> void changeWholeText(const ToolContext& context, Change change);
-    void recordStyleStep(const Uuid& layerId, const TextContent& before, const TextContent& after, const ToolContext& context);
+    void recordStyleStep(
+        const Uuid& layerId, const TextContent& before, const TextContent& after, const ToolContext& context);
 
     Services services_;
     State state_;

@@ -1,10 +1,10 @@
+#include "tools/TextTool.h"
 #include "base/NotificationCenter.h"
 #include "support/tools/ToolHarness.h"
 #include "text/FontManager.h"
 #include "text/TextLayout.h"
 #include "tools/KeyCode.h"
 #include "tools/TextPasteboard.h"
-#include "tools/TextTool.h"
 #include "tools/ToolManager.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ constexpr std::uint64_t alt = ModifierFlags::option;
 // One document with one pixel layer, a text tool on the harness's clock, an
 // in-memory clipboard and a font library holding only the built-in font.
 struct TextFixture {
-    FontManager fonts {FontManager::Options {std::filesystem::temp_directory_path() / "ferno-text-tool-no-fonts", {}, {}}};
+    FontManager fonts {
+        FontManager::Options {std::filesystem::temp_directory_path() / "ferno-text-tool-no-fonts", {}, {}}};
     NotificationCenter center;
     InMemoryTextPasteboard pasteboard;
     ToolHarness h {Artwork::make(64, 32)};
@@ -133,10 +134,26 @@ TEST(TextToolBatches, KindChangesPausesAndPunctuationEndSteps)
         std::vector<std::string> steps; // after the layer's own step
     };
     const std::vector<Case> cases {
-        {"pause over a second", [](TextFixture& f) { f.type("ab"); f.wait(1.2); f.type("c"); }, {"Type text", "Type text"}},
-        {"typing then delete", [](TextFixture& f) { f.type("abc"); f.key(keyCode::deleteBackward); }, {"Type text", "Delete text"}},
+        {"pause over a second",
+            [](TextFixture& f) {
+                f.type("ab");
+                f.wait(1.2);
+                f.type("c");
+            },
+            {"Type text", "Type text"}},
+        {"typing then delete",
+            [](TextFixture& f) {
+                f.type("abc");
+                f.key(keyCode::deleteBackward);
+            },
+            {"Type text", "Delete text"}},
         {"comma then space", [](TextFixture& f) { f.type("a, "); }, {"Type text", "Type text"}},
-        {"delete at caret 0 still forms a batch", [](TextFixture& f) { f.type("a"); f.key(keyCode::leftArrow); f.key(keyCode::deleteBackward); },
+        {"delete at caret 0 still forms a batch",
+            [](TextFixture& f) {
+                f.type("a");
+                f.key(keyCode::leftArrow);
+                f.key(keyCode::deleteBackward);
+            },
             {"Type text", "Delete text"}},
     };
     for (const Case& c : cases) {
@@ -506,11 +523,43 @@ TEST(TextToolStyles, FontAndColourGoToSelectionForwardStyleOrWholeText)
     f.tool.commitEditing(f.h.context());
     f.h.defaults().activeLayerIndex = 1;
     f.tool.applyFont(other, f.h.context()); // no edit open: the whole text
-    for (const auto& ch : f.layer(id).text->content) EXPECT_EQ(f.layer(id).text->runs[std::size_t(ch.runId)].fontRef, other);
+    for (const auto& ch : f.layer(id).text->content)
+        EXPECT_EQ(f.layer(id).text->runs[std::size_t(ch.runId)].fontRef, other);
     EXPECT_EQ(f.layer(id).text->runs.size(), 2u); // the two colours kept, runs merged
     const auto afterFont = f.stepNames().size();
     f.tool.applyFont(other, f.h.context()); // already so: nothing
     EXPECT_EQ(f.stepNames().size(), afterFont);
+}
+
+// The font the row shows for the next text stays the one chosen or typed in
+// last when a layer that is not a text becomes active, instead of falling
+// back to the built-in font.
+TEST(TextToolStyles, TheNextTextsFontOutlivesAPlainLayerBecomingActive)
+{
+    const FontRef chosen {"Other", "0000"};
+    struct Case {
+        const char* name;
+        bool typeFirst; // chosen while a text is open, else with none
+    };
+    for (const Case& c : {Case {"chosen with no text open", false}, Case {"chosen while typing", true}}) {
+        SCOPED_TRACE(c.name);
+        TextFixture f;
+        if (c.typeFirst) {
+            f.typeNewText("ab");
+            f.tool.applyFont(chosen, f.h.context());
+            f.type("c");
+        } else {
+            f.tool.applyFont(chosen, f.h.context());
+            f.typeNewText("ab");
+        }
+        f.tool.commitEditing(f.h.context());
+        f.h.defaults().activeLayerIndex = 0; // the plain layer under the text
+        ASSERT_FALSE(f.h.artwork().layers[0].isText);
+        EXPECT_EQ(f.tool.newTextStyle(f.h.artwork(), 0).font, std::optional(chosen));
+        const Uuid next = f.typeNewText("x", 20, 10);
+        const TextContent& t = *f.layer(next).text;
+        EXPECT_EQ(t.runs[std::size_t(t.content[0].runId)].fontRef, chosen);
+    }
 }
 
 TEST(TextToolLifecycle, ToolSwitchWhileTypingCommitsOneStep)
