@@ -224,10 +224,13 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
             kept.undoAction = std::move(undo);
             kept.redoAction = std::move(redo);
             // No one payload holds both changes: the pair is neither
-            // accounted nor saved with the document, and takes no merge.
+            // accounted nor saved with the document, and takes no merge;
+            // unless the folded step changes nothing a saved step replays
+            // onto (a colour pick), when the earlier payload still stands.
             kept.coalescingKey.reset();
             const auto at = static_cast<std::size_t>(victim - 1);
-            if (at < serializablePayloads_.size() && serializablePayloads_[at]) {
+            if (folded.keeping != StepKeeping::passedOver && at < serializablePayloads_.size()
+                && serializablePayloads_[at]) {
                 if (diskStore_) diskStore_->removeEntry(victim - 1);
                 serializablePayloads_[at].reset();
             }

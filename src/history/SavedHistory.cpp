@@ -178,6 +178,9 @@ SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager
     } catch (const HistoryFileError& refusal) {
         if (!decoded.entries.empty())
             manager.setLeftOutSteps({"the saved steps, made on another version of the file"}, false);
+        // Made on bytes the file no longer holds, it can never come back:
+        // closed clean, this run's history takes its place.
+        store->setKeepsUnrestoredHistory(false);
         return {false, refusal};
     }
     if (!decoded.header.notKept) {

@@ -49,11 +49,12 @@ TEST(SymmetryAxisPress, APressBesideOrOnAnAxisDraws)
     DualAxis f;
     f.tools().setCurrentTool(f.tools().pencilTool);
     // Rows 30, 31 and 33 lie 6, 2 and 6 view points from the horizontal
-    // axis; row 31 at column 31 is on both.
+    // axis; row 31 at column 31 is on both. Row 33 is taken at another
+    // column, as (50, 33) is the mirror of (50, 30), already painted.
     struct Case {
         int x, y;
     };
-    for (const Case c : {Case {50, 30}, Case {50, 31}, Case {50, 33}, Case {31, 31}}) {
+    for (const Case c : {Case {50, 30}, Case {50, 31}, Case {48, 33}, Case {31, 31}}) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         const std::int64_t steps = f.session->history().entryCount();
         f.click(c.x, c.y);

@@ -1,23 +1,23 @@
 #include "canvas/input/CanvasInput.h"
 
-#include "canvas/input/CanvasCursorChoice.h"
 #include "canvas/CanvasViewModel.h"
+#include "canvas/input/CanvasCursorChoice.h"
 #include "canvas/input/HoverProbe.h"
 #include "canvas/overlays/SymmetryAxes.h"
 #include "documents/CommandNames.h"
 #include "documents/DocumentNotifications.h"
+#include "history/HistoryManager.h"
+#include "libraries/PaletteManager.h"
 #include "model/CelEffectEdits.h"
+#include "model/Trace.h"
+#include "settings/AppSettings.h"
 #include "text/FontManager.h"
 #include "text/TextCaretGeometry.h"
 #include "text/TextLayout.h"
-#include "tools/SliceTool.h"
-#include "tools/TextTool.h"
-#include "history/HistoryManager.h"
-#include "libraries/PaletteManager.h"
-#include "model/Trace.h"
-#include "settings/AppSettings.h"
 #include "tools/EyedropperTool.h"
 #include "tools/KeyCode.h"
+#include "tools/SliceTool.h"
+#include "tools/TextTool.h"
 #include "tools/Tool.h"
 #include "tools/ToolManager.h"
 
@@ -33,8 +33,7 @@ namespace ferno {
 namespace canvasTools {
 
 namespace {
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& names, std::string_view name)
+template <std::size_t N> bool among(const std::array<std::string_view, N>& names, std::string_view name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -47,21 +46,39 @@ constexpr std::array<std::string_view, 11> lockExempt {"Hand", "Zoom", "Eyedropp
     "Ellipse Select", "Pencil Select", "Polygon Select", "Lasso", "Magic Wand", "Slice"};
 } // namespace
 
-bool isEyedropperAlt(std::string_view name) { return among(eyedropperAlt, name); }
-bool expandsCel(std::string_view name) { return isEyedropperAlt(name) || name == "Ellipse"; }
-bool isLockExempt(std::string_view name) { return among(lockExempt, name); }
+bool isEyedropperAlt(std::string_view name)
+{
+    return among(eyedropperAlt, name);
+}
+bool expandsCel(std::string_view name)
+{
+    return isEyedropperAlt(name) || name == "Ellipse";
+}
+bool isLockExempt(std::string_view name)
+{
+    return among(lockExempt, name);
+}
 bool worksOnTextLayer(std::string_view name)
 {
     return isLockExempt(name) || name == "Text" || name == "Move" || name == "Transform";
 }
-bool isSelectionTool(std::string_view name) { return among(selectionTools, name); }
+bool isSelectionTool(std::string_view name)
+{
+    return among(selectionTools, name);
+}
 
 } // namespace canvasTools
 
 namespace {
 
-bool isPencilOrBrush(const std::string& name) { return name == "Pencil" || name == "Brush"; }
-bool drawsOutline(const std::string& name) { return name == "Pencil" || name == "Brush" || name == "Eraser"; }
+bool isPencilOrBrush(const std::string& name)
+{
+    return name == "Pencil" || name == "Brush";
+}
+bool drawsOutline(const std::string& name)
+{
+    return name == "Pencil" || name == "Brush" || name == "Eraser";
+}
 
 // The digit keys as temporary brush slots, by key code.
 std::optional<int> brushSlotForKey(std::uint16_t code)
@@ -94,7 +111,11 @@ std::optional<Uuid>& CanvasInput::lastFocusedDocumentStateID()
 
 CanvasInput::CanvasInput(CanvasInputHost& host, CanvasViewModel& model, CanvasToolSource& tools,
     Environment environment, std::optional<Uuid> documentStateID)
-    : host_(host), model_(model), tools_(tools), env_(environment), documentStateID_(documentStateID)
+    : host_(host)
+    , model_(model)
+    , tools_(tools)
+    , env_(environment)
+    , documentStateID_(documentStateID)
 {
     if (!env_.scheduler) throw std::invalid_argument("CanvasInput needs a scheduler");
     if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
@@ -214,8 +235,7 @@ std::optional<ToolContext> CanvasInput::makeToolContext(
                         best = std::max(best.value_or(d), d);
                 return best;
             };
-            std::optional<int> chosen
-                = largest([](const ArtworkLayer& l) { return !l.isGroup && !l.isReference; });
+            std::optional<int> chosen = largest([](const ArtworkLayer& l) { return !l.isGroup && !l.isReference; });
             if (!chosen) chosen = largest([](const ArtworkLayer& l) { return !l.isGroup; });
             if (!chosen) chosen = largest([](const ArtworkLayer&) { return true; });
             if (chosen && *chosen != i) tools_.setActiveLayerIndex(*chosen);
@@ -355,8 +375,8 @@ void CanvasInput::mouseDown(const PointerEvent& event)
     if (documentStateID_ && !alreadyFocused) {
         lastFocusedDocumentStateID() = documentStateID_;
         env_.notifications->post(std::string(command::unfocusPanels));
-        env_.notifications->post(std::string(command::canvasFocused), nullptr,
-            {{std::string(infoKey::object), *documentStateID_}});
+        env_.notifications->post(
+            std::string(command::canvasFocused), nullptr, {{std::string(infoKey::object), *documentStateID_}});
     }
     if (model_.isModalBlocking()) return;
 
@@ -473,8 +493,7 @@ void CanvasInput::mouseDown(const PointerEvent& event)
         host_.redraw();
         return;
     }
-    if (valid && layers[static_cast<std::size_t>(i)].isReference && !exempt && name != "Move"
-        && name != "Transform") {
+    if (valid && layers[static_cast<std::size_t>(i)].isReference && !exempt && name != "Move" && name != "Transform") {
         host_.showCanvasWarning(referenceWarning);
         host_.redraw();
         return;
@@ -495,6 +514,9 @@ void CanvasInput::mouseDown(const PointerEvent& event)
                 const std::optional<CelGeometry> before = HistoryManager::celGeometry(art, i, frame);
                 if (!art.expandActiveCelToCanvas(i)) {
                     host_.layerChanged(art, i);
+                    // The tool reads the cel it writes: the grown one, not
+                    // the one the context was made from.
+                    context->artwork = art;
                     // The stroke's step says how the cel grew, so that its
                     // undo gives the cel back its place and size.
                     const std::optional<CelGeometry> after = HistoryManager::celGeometry(art, i, frame);
@@ -569,7 +591,8 @@ void CanvasInput::zoomStep(Point q, bool zoomIn)
     const Point anchor {q.x - 0.5 * model_.canvasViewSize.width, q.y - 0.5 * model_.canvasViewSize.height};
     const double z = model_.zoomLevel;
     model_.setZoomAnchorView(anchor);
-    model_.setZoomAnchorCanvas(Point {(anchor.x - model_.panOffset.width) / z, (anchor.y - model_.panOffset.height) / z});
+    model_.setZoomAnchorCanvas(
+        Point {(anchor.x - model_.panOffset.width) / z, (anchor.y - model_.panOffset.height) / z});
     const std::vector<double>& levels = model_.snapLevels();
     double target;
     if (zoomIn) {
@@ -1232,8 +1255,8 @@ void CanvasInput::dragEffectHandle(Point p)
             if (!std::isfinite(v)) return std::int64_t(0);
             return std::int64_t(std::max(std::min(std::floor(v), double(n) - 1), 0.0));
         };
-        dragGradientHandle(*effect, *gradientDragTarget_, pixel(cx, art.width), pixel(cy, art.height), art.width,
-            art.height);
+        dragGradientHandle(
+            *effect, *gradientDragTarget_, pixel(cx, art.width), pixel(cy, art.height), art.width, art.height);
     } else if (lightDragTarget_) {
         const DynamicLightHandleGeometry before = dynamicLightHandleGeometry(*effect, art, li);
         dragDynamicLightHandle(*effect, before, *lightDragTarget_, cx, cy, art.width, art.height);
@@ -1279,7 +1302,8 @@ void CanvasInput::releaseEffectHandle()
             host_.syncRenderer();
             host_.redraw();
         };
-        history->record(gradient ? adjustGradientAction : adjustDynamicLightAction,
+        history->record(
+            gradient ? adjustGradientAction : adjustDynamicLightAction,
             std::string(iconName(gradient ? LayerEffectType::gradient : LayerEffectType::dynamicLight)),
             HistoryActionCategory::general, std::nullopt, std::nullopt,
             [apply, before = drag->before] { apply(before); }, [apply, after = *after] { apply(after); });
@@ -1316,11 +1340,11 @@ CanvasCursor CanvasInput::sliceToolCursor(const CanvasToolSettings& s) const
 
 CanvasCursor CanvasInput::textToolCursor(const TextTool& tool) const
 {
-    auto inside = [](const Rect& b, Point q) {
-        return q.x >= b.minX() && q.x < b.maxX() && q.y >= b.minY() && q.y < b.maxY();
-    };
+    auto inside
+        = [](const Rect& b, Point q) { return q.x >= b.minX() && q.x < b.maxX() && q.y >= b.minY() && q.y < b.maxY(); };
     if (mousePosition_
-        && (inside(tool.commitButtonScreenRect, *mousePosition_) || inside(tool.cancelButtonScreenRect, *mousePosition_)))
+        && (inside(tool.commitButtonScreenRect, *mousePosition_)
+            || inside(tool.cancelButtonScreenRect, *mousePosition_)))
         return CanvasCursor::arrow;
     const TextTool::State& state = tool.state();
     if (std::holds_alternative<TextTool::DraggingNewBox>(state)) return CanvasCursor::crosshair;
@@ -1364,8 +1388,7 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
         context->keyText = ToolContext::KeyText {event.characters, event.charactersIgnoringModifiers};
         Tool* tool = currentTool();
         Tool* move = tools_.moveTool();
-        if (mods.hasOption() && keyCode::isArrow(code) && tool && tool != move && move
-            && context->artwork.selection) {
+        if (mods.hasOption() && keyCode::isArrow(code) && tool && tool != move && move && context->artwork.selection) {
             tools_.selectTool(*move);
             tool = currentTool();
         }
@@ -1376,8 +1399,8 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
     }
 
     const std::string name = currentToolName();
-    if (std::optional<int> slot = brushSlotForKey(code); slot && drawsOutline(name) && !mods.hasCommand()
-        && !mods.hasControl()) {
+    if (std::optional<int> slot = brushSlotForKey(code);
+        slot && drawsOutline(name) && !mods.hasCommand() && !mods.hasControl()) {
         if (mods.hasShift() && !mods.hasOption()) {
             tools_.storeTempBrushSlot(*slot);
             return true;
@@ -1407,8 +1430,7 @@ bool CanvasInput::keyDown(const CanvasKeyEvent& event)
         return true;
     }
     if (code == keyCode::tab) {
-        env_.notifications->post(
-            std::string(mods.hasOption() ? command::focusPreviousPanel : command::focusNextPanel));
+        env_.notifications->post(std::string(mods.hasOption() ? command::focusPreviousPanel : command::focusNextPanel));
         return true;
     }
     if (keyCode::isArrow(code) && nudgeSelection(event)) return true;
@@ -1432,10 +1454,18 @@ bool CanvasInput::nudgeSelection(const CanvasKeyEvent& event)
     const double step = event.modifiers.hasShift() ? 8 : 1;
     double dx = 0, dy = 0;
     switch (event.keyCode) {
-    case keyCode::leftArrow: dx = -step; break;
-    case keyCode::rightArrow: dx = step; break;
-    case keyCode::downArrow: dy = step; break;
-    default: dy = -step; break;
+    case keyCode::leftArrow:
+        dx = -step;
+        break;
+    case keyCode::rightArrow:
+        dx = step;
+        break;
+    case keyCode::downArrow:
+        dy = step;
+        break;
+    default:
+        dy = -step;
+        break;
     }
     const Selection before = *art.selection;
     Selection after = before;

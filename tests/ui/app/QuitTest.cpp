@@ -1302,7 +1302,9 @@ struct ProgramRun {
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
-    // A pencil stroke to the right of the middle, dy view pixels down.
+    // A pencil stroke to the right of the middle, dy view pixels down. A
+    // stroke over pixels already painted changes nothing and makes no step:
+    // strokes meant as steps of their own lie a canvas row or more apart.
     void stroke(double dy) const
     {
         mouse(QEvent::MouseButtonPress, middle(0, dy), Qt::LeftButton, Qt::LeftButton);
@@ -1411,7 +1413,7 @@ TEST(SavedHistoryQuit, DontSaveKeepsTheHistorySavedWithTheFile)
 
     runAndQuit(file, [](Script& script, ProgramRun& run) {
         script.add("five strokes", [&] {
-            for (int i = 0; i < 5; ++i) run.stroke(i * 6.0 - 12.0);
+            for (int i = 0; i < 5; ++i) run.stroke(i * 40.0 - 80.0);
             return true;
         });
         script.add("five steps", [&] { return run.state->historyManager().entryCount() == 5; });
@@ -1730,7 +1732,7 @@ TEST(SavedHistoryReopen, ExportTimelapseReplaysTheRestoredHistory)
     const fs::path file = writeSpriteFile(home);
     runAndQuit(file, [](Script& script, ProgramRun& run) {
         script.add("three strokes", [&] {
-            for (int i = 0; i < 3; ++i) run.stroke(i * 12.0 - 30.0);
+            for (int i = 0; i < 3; ++i) run.stroke(i * 40.0 - 100.0);
             return true;
         });
         script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
@@ -1935,7 +1937,7 @@ TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
     const fs::path file = writeSpriteFile(home);
     runAndQuit(file, [](Script& script, ProgramRun& run) {
         script.add("three strokes", [&] {
-            for (int i = 0; i < 3; ++i) run.stroke(i * 12.0 - 12.0);
+            for (int i = 0; i < 3; ++i) run.stroke(i * 40.0 - 40.0);
             return true;
         });
         script.add("three steps", [&] { return run.state->historyManager().entryCount() == 3; });
