@@ -1969,22 +1969,25 @@ TEST(SavedHistoryReopen, AnEarlierVersionsHistoryStaysUntilASaveReplacesIt)
         EXPECT_EQ(fileBytes(history), written);
     }
 
-    // Edited and undone back to clean: still not this version's to touch.
-    runAndQuit(file, [&](Script& script, ProgramRun& run) {
-        script.add("the note", [&] { return notKeptNote(run) == note; });
-        script.add("a stroke", [&] {
-            run.stroke(30);
-            return run.state->historyManager().entryCount() == 1;
-        });
-        pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
-        script.add("clean again", [&] { return !run.state->isDirty(); });
-    });
+    // Edited, undone and closed without saving: still not this version's to touch.
+    runAndQuit(
+        file,
+        [&](Script& script, ProgramRun& run) {
+            script.add("the note", [&] { return notKeptNote(run) == note; });
+            script.add("a stroke", [&] {
+                run.stroke(100);
+                return run.state->historyManager().entryCount() == 1;
+            });
+            pressKeys(script, run, "Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+            script.add("undone", [&] { return run.state->historyManager().currentIndex() == 0; });
+        },
+        SaveCheckResponse::discard);
     EXPECT_EQ(fileBytes(history), written);
 
     runAndQuit(file, [&](Script& script, ProgramRun& run) {
         script.add("the note", [&] { return notKeptNote(run) == note; });
         script.add("a stroke", [&] {
-            run.stroke(30);
+            run.stroke(100);
             return run.state->historyManager().entryCount() == 1;
         });
         saveWithCtrlS(script, run);
