@@ -81,7 +81,7 @@ TEST(TraceCellAppearance, MarksAndGlyphs)
         {"linked, standing alone", cell(false, false, false, false, linkedAlone), {dot8}, true},
         {"linked both ways", cell(false, false, false, false, inRun), {}, false},
         {"end of a run", cell(false, false, false, false, runEnd), {}, false},
-        {"linked layer", cell(false, false, false, false, layerLinked), {}, true},
+        {"linked layer, outside a run", cell(false, false, false, false, layerLinked), {dot8}, true},
     };
     for (const Case& c : cases) {
         const TraceCellAppearance a = traceCellAppearance(c.in, 10);
@@ -110,7 +110,8 @@ TEST(TraceCellAppearance, EffectsGlyphSizeAndColour)
         {4, false, {"f.cursive", 6, Tint::secondaryText, 0.4}},
     };
     for (const Case& c : cases) {
-        const auto glyph = traceCellAppearance(cell(c.activeFrame, false, false, false, fx), c.minorIconSize).effectsGlyph;
+        const auto glyph
+            = traceCellAppearance(cell(c.activeFrame, false, false, false, fx), c.minorIconSize).effectsGlyph;
         ASSERT_TRUE(glyph);
         EXPECT_EQ(*glyph, c.glyph) << c.minorIconSize;
     }
