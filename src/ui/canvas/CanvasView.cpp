@@ -3,10 +3,12 @@
 #include "tools/transform/TransformTool.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "render/LayerStack.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "platform/image/RgbaImage.h"
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
 #include "settings/AppSettings.h"
 #include "timeline/TimelinePlayback.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
@@ -35,7 +37,11 @@ std::unique_ptr<CanvasPresenter> makePresenter(CanvasView::PresenterChoice choic
 
 CanvasView::CanvasView(
     DocumentState& state, CanvasViewModel& model, Environment environment, PresenterChoice choice, QWidget* parent)
-    : QWidget(parent), state_(state), model_(model), env_(environment), documentStateID_(state.id())
+    : QWidget(parent)
+    , state_(state)
+    , model_(model)
+    , env_(environment)
+    , documentStateID_(state.id())
 {
     if (!env_.scheduler) throw std::invalid_argument("CanvasView needs a scheduler");
     if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
@@ -72,8 +78,8 @@ CanvasView::CanvasView(
         [this] { return overlay_->onionSkinsBehind(state_.shownArtwork(), suppressExpensiveOverlays_); });
 
     NotificationCenter& center = *env_.notifications;
-    connections_.push_back(center.observe(std::string(documentMutatedNotification),
-        [this](const Notification& n) { handleDocumentMutated(n); }));
+    connections_.push_back(center.observe(
+        std::string(documentMutatedNotification), [this](const Notification& n) { handleDocumentMutated(n); }));
     // The text travels in the user info: notification objects are addresses here.
     connections_.push_back(center.observe(std::string(canvasWarningNotification), [this](const Notification& n) {
         if (auto text = n.info<std::string>(std::string(infoKey::message))) showCanvasWarning(*text);
@@ -99,9 +105,8 @@ CanvasView::CanvasView(
         // The clock starts once enough frames ahead are made.
         const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
         if (gate && *gate)
-            (*gate)->waitFor([this, alive = std::weak_ptr<bool>(alive_)] {
-                return !alive.lock() || compositor_.isReadyToPlay();
-            });
+            (*gate)->waitFor(
+                [this, alive = std::weak_ptr<bool>(alive_)] { return !alive.lock() || compositor_.isReadyToPlay(); });
     }));
     connections_.push_back(center.observe("playbackDidStop", [this, playbackOfThisDocument](const Notification& n) {
         if (!playbackOfThisDocument(n)) return;
@@ -160,7 +165,11 @@ CanvasView::CanvasView(
             if (e.isReference) return true;
         return false;
     };
-    source.compositeWithoutReferenceLayers = [this] { model_.updateCompositeImage(state_.shownArtwork()); };
+    source.compositeWithoutReferenceLayers = [this] {
+        if (!compositeWithFloatingPiece()) model_.updateCompositeImage(state_.shownArtwork());
+    };
+    model_.compositeFromCanvas
+        = [this, alive = std::weak_ptr<bool>(alive_)] { return alive.lock() && compositeWithFloatingPiece(); };
     publisher_ = std::make_unique<CompositePublisher>(model_, *env_.scheduler, std::move(source));
     model_.onPreviewReadbackDemandChanged = [this, alive = std::weak_ptr<bool>(alive_)](bool demanded) {
         if (alive.lock()) publisher_->setDemanded(demanded);
@@ -177,6 +186,7 @@ CanvasView::~CanvasView()
     alive_.reset();
     model_.onViewportChanged = nullptr;
     model_.onPreviewReadbackDemandChanged = nullptr;
+    model_.compositeFromCanvas = nullptr;
     publisher_.reset();
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
@@ -508,16 +518,36 @@ void CanvasView::syncTransformPiece()
         tool->translateOffset, tool->tracePosition, tool->originalBox,
         tool->rasterizedOverlay ? tool->rasterizedOverlay->pixels.data() : nullptr, tool->rasterizedOverlayRect,
         tool->source.pixels.data()};
-    if (transformPiece_ == key) return;
+    // The previews take the picture with the piece as the canvas shows it;
+    // one held back while the pointer was down goes once it is up.
+    if (transformPiece_ == key) {
+        if (publisher_) publisher_->compositeFinished(isMousePressed, false);
+        return;
+    }
     transformPiece_ = key;
     const auto piece = tool->previewPiece();
     if (!piece) {
         compositor_.clearFloatingPiece();
     } else {
         PixelBuffer pixels(piece->image.width, piece->image.height, std::span<const std::uint8_t>(piece->image.pixels));
-        compositor_.setFloatingPiece(art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
+        compositor_.setFloatingPiece(
+            art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
     }
     showComposite();
+    if (publisher_) publisher_->compositeFinished(isMousePressed);
+}
+
+bool CanvasView::compositeWithFloatingPiece()
+{
+    if (!compositor_.hasFloatingPiece() || compositor_.width() < 1 || compositor_.height() < 1) return false;
+    return withinMemory([&] {
+        auto image = std::make_shared<RgbaImage>();
+        image->width = compositor_.width();
+        image->height = compositor_.height();
+        image->pixels = compositeStack(compositor_.layerStack());
+        image->pixels.resize(image->rowBytes() * std::size_t(image->height));
+        model_.setCompositeImage(std::move(image));
+    });
 }
 
 void CanvasView::showComposite()

@@ -136,6 +136,9 @@ public:
     std::function<const TransformTool*()> transformSource;
     // Brings the transform's piece in the picture up to date (each redraw does).
     void syncTransformPiece();
+    // The previews' composite while a floating piece shows: the canvas's own
+    // layers, less the reference layers. False, and nothing made, without one.
+    bool compositeWithFloatingPiece();
     // Redraws the canvas and its overlays, the transform's piece where the
     // tool has it now.
     void redrawCanvas();
