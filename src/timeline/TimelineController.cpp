@@ -71,10 +71,11 @@ void TimelineController::activeCelMayHaveChanged()
         followActiveCel();
         return;
     }
-    if (!pendingFollow_) pendingFollow_ = scheduler->post([this] {
-        pendingFollow_.reset();
-        followActiveCel();
-    });
+    if (!pendingFollow_)
+        pendingFollow_ = scheduler->post([this] {
+            pendingFollow_.reset();
+            followActiveCel();
+        });
 }
 
 void TimelineController::followActiveCel()
@@ -451,9 +452,15 @@ void TimelineController::frameHeaderDragChanged(double startX, double currentX, 
         stop();
         selectionSourceIsFrame_ = true;
         const std::set<int>& selected = artwork().selectedFrameIndices;
-        if (!modifiers.hasShift() && !modifiers.hasCommand() && selected.count(s)) {
+        // A plain click lights one frame without selecting it: a drag from
+        // that frame moves it, as one from a selected frame moves them all.
+        const bool lit = selected.empty() && s == artwork().activeFrameIndex;
+        if (!modifiers.hasShift() && !modifiers.hasCommand() && (selected.count(s) || lit)) {
             frameDragMode = FrameDragMode::reorder;
-            frameDragMovingIndices.assign(selected.begin(), selected.end());
+            if (lit)
+                frameDragMovingIndices = {s};
+            else
+                frameDragMovingIndices.assign(selected.begin(), selected.end());
             frameDragDropTarget = s;
         } else {
             frameDragMode = FrameDragMode::select;
@@ -768,13 +775,14 @@ LayerHeaderMenu TimelineController::layerHeaderMenu(int layerIndex)
     menu.rows.push_back(layer.isLocked ? item("Unlock Layer", "lock.open", [this, i] { toggleLayerLock(i); })
                                        : item("Lock Layer", "lock", [this, i] { toggleLayerLock(i); }));
     menu.rows.push_back(divider);
-    menu.rows.push_back(item(layer.isLinked ? "Unlink Layer" : "Link Layer (all frames)", "link",
-        [this, i] { toggleLayerLink(i); }));
+    menu.rows.push_back(
+        item(layer.isLinked ? "Unlink Layer" : "Link Layer (all frames)", "link", [this, i] { toggleLayerLink(i); }));
     menu.rows.push_back(item(layer.isAutoLink ? "Disable Auto-Link" : "Auto-Link (from active frame onward)",
         "auto.link", [this, i] { toggleAutoLink(i); }));
     menu.rows.push_back(divider);
     menu.rows.push_back(caption("Background Color"));
-    if (layer.userColor) menu.selectedColor = TagColor {layer.userColor->red, layer.userColor->green, layer.userColor->blue};
+    if (layer.userColor)
+        menu.selectedColor = TagColor {layer.userColor->red, layer.userColor->green, layer.userColor->blue};
     menu.pickColor = [this, i](std::optional<TagColor> color) { setLayerColor(i, color); };
     const int f = art.activeFrameIndex;
     if (f >= 0 && std::size_t(f) < art.frames.size()) {

@@ -1,5 +1,5 @@
-#include "ui/timeline/TimelinePanel.h"
 #include "ui/timeline/TimelineWidget.h"
+#include "ui/timeline/TimelinePanel.h"
 
 #include "../../editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
@@ -90,7 +90,8 @@ struct WidgetFixture {
         std::optional<Qt::KeyboardModifiers> atEnd = std::nullopt, Qt::MouseButton button = Qt::LeftButton) const
     {
         send(QEvent::MouseButtonPress, from, button, button, during);
-        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
+        for (int i = 1; i <= 4; ++i)
+            send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
         send(QEvent::MouseButtonRelease, to, button, Qt::NoButton, atEnd.value_or(during));
     }
     QImage grab() const { return widget->viewport()->grab().toImage(); }
@@ -111,14 +112,15 @@ TEST(TimelineWidget, HeaderClicksAndDragsSelectFrames)
     EXPECT_EQ(f.art().activeFrameIndex, 2);
     EXPECT_TRUE(f.art().selectedFrameIndices.empty());
 
-    f.drag(f.header(2), f.header(5));
-    EXPECT_EQ(f.art().selectedFrameIndices, range(2, 5));
+    // A drag from another frame than the lit one selects.
+    f.drag(f.header(3), f.header(5));
+    EXPECT_EQ(f.art().selectedFrameIndices, range(3, 5));
     EXPECT_EQ(f.art().activeFrameIndex, 5);
-    EXPECT_EQ(f.timeline().selection().frameAnchor, 2);
+    EXPECT_EQ(f.timeline().selection().frameAnchor, 3);
 
     // Ctrl is Command: the frame is toggled into the selection.
     f.click(f.header(7), Qt::ControlModifier);
-    EXPECT_EQ(f.art().selectedFrameIndices, (std::set<int> {2, 3, 4, 5, 7}));
+    EXPECT_EQ(f.art().selectedFrameIndices, (std::set<int> {3, 4, 5, 7}));
     EXPECT_EQ(f.art().activeFrameIndex, 7);
 
     // A press that moves less than 4 points is a click.
@@ -128,11 +130,15 @@ TEST(TimelineWidget, HeaderClicksAndDragsSelectFrames)
     EXPECT_EQ(f.art().activeFrameIndex, 1);
     EXPECT_TRUE(f.art().selectedFrameIndices.empty());
 
-    // A drag that starts on a selected frame moves the selection.
+    // A drag from the lit frame moves it, one from a selected frame moves
+    // the selection.
     f.drag(f.header(1), f.header(3));
-    f.drag(f.header(2), f.header(6));
+    EXPECT_EQ(f.session->history().currentIndex(), 1) << "one Move Frame step";
+    f.drag(f.header(5), f.header(6));
+    EXPECT_EQ(f.art().selectedFrameIndices, range(5, 6));
+    f.drag(f.header(6), f.header(1));
     EXPECT_FALSE(f.timeline().isDraggingFrames);
-    EXPECT_EQ(f.session->history().currentIndex(), 1) << "one Move Frames step";
+    EXPECT_EQ(f.session->history().currentIndex(), 2) << "one Move Frames step";
 }
 
 TEST(TimelineWidget, GridClicksDragsAndDragMove)
@@ -213,7 +219,8 @@ TEST(TimelineWidget, FrameSelectionDrawsOneOutlinePerRegion)
         for (int dx = -1; dx <= 1; ++dx) best = std::max(best, distance(image.pixel(x + dx, y), blank));
         return best;
     };
-    const auto inside = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
+    const auto inside
+        = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
     // Edges at the left of 2, the right of 3, both sides of 5; between 2
     // and 3 only the tint.
     for (int column : {2, 4, 5, 6}) EXPECT_GT(edgeAt(column), inside(2) + 40) << column;
@@ -385,8 +392,8 @@ TEST(TimelineWidget, CustomDurationFromTheHeaderMenu)
     auto* custom = presenter->pane()->findChild<StyledMenuItem*>(QStringLiteral("Custom\u2026"));
     ASSERT_TRUE(custom);
     const QPointF inItem = QRectF(custom->rect()).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton,
-        Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(custom, &release);
 
     FernoDialog* dialog = f.widget->customDurationDialog();
