@@ -60,7 +60,10 @@ bool addLabel(EditorSession& session, CycleKind kind)
     const int start = std::clamp(art.activeFrameIndex, 0, count - 1);
     const std::size_t n = art.cycles.size();
     Cycle label;
-    label.name = std::string(kind == CycleKind::tag ? "Label " : "Cycle ") + std::to_string(n + 1);
+    // Labels count every entry; a cycle counts the cycles, so the first is "Cycle 1".
+    const auto cycles = std::count_if(
+        art.cycles.begin(), art.cycles.end(), [](const Cycle& c) { return c.kind == CycleKind::cycle; });
+    label.name = kind == CycleKind::tag ? "Label " + std::to_string(n + 1) : "Cycle " + std::to_string(cycles + 1);
     label.frameRange = {start, std::min(start + 3, count - 1)};
     label.color = labelColorPalette[n % labelColorPalette.size()];
     label.kind = kind;
@@ -108,8 +111,7 @@ bool unlinkSelectedTraces(EditorSession& session)
     std::set<TraceCoordinate> touched;
 
     std::map<int, std::set<int>> groups;
-    for (const TraceCoordinate& cell : before.selectedTraceCoordinates)
-        groups[cell.layerIndex].insert(cell.frameIndex);
+    for (const TraceCoordinate& cell : before.selectedTraceCoordinates) groups[cell.layerIndex].insert(cell.frameIndex);
     for (const auto& [layerIndex, selected] : groups) {
         if (layerIndex < 0 || std::size_t(layerIndex) >= after.layers.size()) continue;
         const Uuid layerID = after.layers[std::size_t(layerIndex)].id;

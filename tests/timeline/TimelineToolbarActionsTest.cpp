@@ -96,7 +96,8 @@ TEST(TimelineToolbarFrames, AddFrameMenuRowsActOnTheFramesCapturedAtOpening)
         ToolbarFixture f(5, 1, 2);
         auto rows = f.actions.addFrameMenuRows(f.actions.captureAddFrameMenu());
         f.setActive(4);
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const StyledMenuRow& r) { return r.title == c.row; });
+        const auto row
+            = std::find_if(rows.begin(), rows.end(), [&](const StyledMenuRow& r) { return r.title == c.row; });
         ASSERT_NE(row, rows.end()) << c.row;
         row->action();
         EXPECT_EQ(f.order(), c.order) << c.row;
@@ -257,6 +258,11 @@ TEST(TimelineToolbarLabels, TheMenuCommandAddsATagOrACycle)
     EXPECT_EQ(f.art().cycles[1].name, "Label 2");
     EXPECT_EQ(f.art().cycles[2].kind, CycleKind::tag);
     EXPECT_EQ(f.lastStep(), "Add Label");
+    // The second cycle is "Cycle 2", whatever labels came between.
+    post(CycleKind::cycle);
+    ASSERT_EQ(f.art().cycles.size(), 4u);
+    EXPECT_EQ(f.art().cycles[3].name, "Cycle 2");
+    EXPECT_EQ(f.lastStep(), "Add Cycle");
 }
 
 TEST(TimelineToolbarLinks, LinkSharesTheEarliestSelectedPicturePerLayer)
