@@ -16,10 +16,10 @@
 #include "base/Scheduler.h"
 #include "base/Signal.h"
 #include "canvas/CanvasDisplayOptions.h"
+#include "render/EffectBakeCache.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "model/Artwork.h"
 #include "platform/image/RgbaImage.h"
-#include "render/EffectBakeCache.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,10 +96,7 @@ public:
 
     // ---- Observed options ------------------------------------------------
 #define FERNO_CANVAS_OPTION_ACCESSORS(Type, name, Name, def)                                                           \
-    const Type& name() const                                                                                           \
-    {                                                                                                                  \
-        return name##_;                                                                                                \
-    }                                                                                                                  \
+    const Type& name() const { return name##_; }                                                                       \
     void set##Name(Type value)                                                                                         \
     {                                                                                                                  \
         if (value == name##_) return;                                                                                  \
@@ -117,10 +114,7 @@ public:
 
     // Expires when the model goes: undo steps that write view options hold
     // it, so a step kept after its canvas went does nothing.
-    std::weak_ptr<const void> lifetime() const
-    {
-        return lifetime_;
-    }
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
 
     // ---- Plain fields ----------------------------------------------------
     double zoomLevel = 1.0;
@@ -140,26 +134,14 @@ public:
     // is withdrawn, and the callback hears only the flag's flips.
     void addPreviewReadbackDemand();
     void removePreviewReadbackDemand();
-    int previewReadbackDemandCount() const
-    {
-        return readbackDemands_;
-    }
+    int previewReadbackDemandCount() const { return readbackDemands_; }
     // The main queue the model times its work on (previews throttle on it).
-    Scheduler& scheduler() const
-    {
-        return scheduler_;
-    }
+    Scheduler& scheduler() const { return scheduler_; }
 
     // ---- Zoom and pan ----------------------------------------------------
     const std::vector<double>& snapLevels();
-    double minimumZoom()
-    {
-        return snapLevels().front();
-    }
-    double maximumZoom()
-    {
-        return snapLevels().back();
-    }
+    double minimumZoom() { return snapLevels().front(); }
+    double maximumZoom() { return snapLevels().back(); }
     double nearestSnapLevel(double zoom);
     // Zoom to target, eased over the duration when the settings allow.
     void animateZoom(double target, double duration);
@@ -168,10 +150,7 @@ public:
     // One step of a magnify gesture; point in the canvas view's coordinates.
     void zoomAtPoint(double magnification, Point point);
     void stopZoomAnimation();
-    bool isZoomAnimating() const
-    {
-        return animationTask_ != 0;
-    }
+    bool isZoomAnimating() const { return animationTask_ != 0; }
     // Throttled copy of zoom and pan into the display copies.
     void syncDisplayState();
     // Immediate copy.
@@ -183,22 +162,13 @@ public:
     // keeps the last image and tells nothing. Flat bytes only: previews read
     // it whole, and a picture handed over 30 times a second must cost one copy.
     void updateCompositeImage(const Artwork& artwork);
-    const std::shared_ptr<const RgbaImage>& compositeImage() const
-    {
-        return compositeImage_;
-    }
+    const std::shared_ptr<const RgbaImage>& compositeImage() const { return compositeImage_; }
     // Also installed by the canvas when it reads its own composite back.
     void setCompositeImage(std::shared_ptr<const RgbaImage> image);
     Signal<const std::shared_ptr<const RgbaImage>&> compositeImageChanged;
-    EffectBakeCache& effectBufferCache()
-    {
-        return bakes_;
-    }
+    EffectBakeCache& effectBufferCache() { return bakes_; }
     // Dropped when the active frame changes and on document-wide changes.
-    void invalidateImageCaches()
-    {
-        bakes_.clear();
-    }
+    void invalidateImageCaches() { bakes_.clear(); }
 
 private:
     void advanceZoomAnimation();

@@ -111,7 +111,8 @@ bool unlinkSelectedTraces(EditorSession& session)
     std::set<TraceCoordinate> touched;
 
     std::map<int, std::set<int>> groups;
-    for (const TraceCoordinate& cell : before.selectedTraceCoordinates) groups[cell.layerIndex].insert(cell.frameIndex);
+    for (const TraceCoordinate& cell : before.selectedTraceCoordinates)
+        groups[cell.layerIndex].insert(cell.frameIndex);
     for (const auto& [layerIndex, selected] : groups) {
         if (layerIndex < 0 || std::size_t(layerIndex) >= after.layers.size()) continue;
         const Uuid layerID = after.layers[std::size_t(layerIndex)].id;

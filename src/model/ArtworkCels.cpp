@@ -501,9 +501,9 @@ std::optional<std::string> Artwork::expandActiveCelToCanvas(int layerIndex)
     if (px == 0 && py == 0 && newW == w && newH == h) return std::nullopt;
     // A cel far off the canvas would make a layer that no file may hold.
     if (newW > maxDocumentSide || newH > maxDocumentSide || !PixelBuffer::isAcceptableSize(newW, newH)) {
-        return "The cel of \"" + layers[std::size_t(layerIndex)].name
-            + "\" cannot be expanded to the canvas: it would be " + std::to_string(newW) + " x " + std::to_string(newH)
-            + " pixels, more than " + std::to_string(maxDocumentSide) + " on a side.";
+        return "The cel of \"" + layers[std::size_t(layerIndex)].name + "\" cannot be expanded to the canvas: it would be "
+            + std::to_string(newW) + " x " + std::to_string(newH) + " pixels, more than "
+            + std::to_string(maxDocumentSide) + " on a side.";
     }
 
     Trace grown = *cel;

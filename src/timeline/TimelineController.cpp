@@ -71,11 +71,10 @@ void TimelineController::activeCelMayHaveChanged()
         followActiveCel();
         return;
     }
-    if (!pendingFollow_)
-        pendingFollow_ = scheduler->post([this] {
-            pendingFollow_.reset();
-            followActiveCel();
-        });
+    if (!pendingFollow_) pendingFollow_ = scheduler->post([this] {
+        pendingFollow_.reset();
+        followActiveCel();
+    });
 }
 
 void TimelineController::followActiveCel()
@@ -775,14 +774,13 @@ LayerHeaderMenu TimelineController::layerHeaderMenu(int layerIndex)
     menu.rows.push_back(layer.isLocked ? item("Unlock Layer", "lock.open", [this, i] { toggleLayerLock(i); })
                                        : item("Lock Layer", "lock", [this, i] { toggleLayerLock(i); }));
     menu.rows.push_back(divider);
-    menu.rows.push_back(
-        item(layer.isLinked ? "Unlink Layer" : "Link Layer (all frames)", "link", [this, i] { toggleLayerLink(i); }));
+    menu.rows.push_back(item(layer.isLinked ? "Unlink Layer" : "Link Layer (all frames)", "link",
+        [this, i] { toggleLayerLink(i); }));
     menu.rows.push_back(item(layer.isAutoLink ? "Disable Auto-Link" : "Auto-Link (from active frame onward)",
         "auto.link", [this, i] { toggleAutoLink(i); }));
     menu.rows.push_back(divider);
     menu.rows.push_back(caption("Background Color"));
-    if (layer.userColor)
-        menu.selectedColor = TagColor {layer.userColor->red, layer.userColor->green, layer.userColor->blue};
+    if (layer.userColor) menu.selectedColor = TagColor {layer.userColor->red, layer.userColor->green, layer.userColor->blue};
     menu.pickColor = [this, i](std::optional<TagColor> color) { setLayerColor(i, color); };
     const int f = art.activeFrameIndex;
     if (f >= 0 && std::size_t(f) < art.frames.size()) {

@@ -197,7 +197,9 @@ TEST(TimelineGrid, DragMoveShiftsTheSelectionByOneClampedDelta)
     f.edit([](Artwork& a) {
         for (Frame& fr : a.frames) fr.traces.emplace(a.layers[1].id, TimelineFixture::celWithPixel(40));
     });
-    const auto selectBlock = [&] { f.timeline->selectCels({{0, 2}, {0, 3}, {1, 3}}); };
+    const auto selectBlock = [&] {
+        f.timeline->selectCels({{0, 2}, {0, 3}, {1, 3}});
+    };
     selectBlock();
     // Back to its own column: nothing recorded.
     const auto steps = f.history().currentIndex();
@@ -257,6 +259,7 @@ TEST(TimelineLayerRows, ClicksByModifier)
         EXPECT_EQ(f.history().currentIndex(), 0);
     }
 }
+
 
 // ---- The single selected cel follows the active frame and layer ------------------
 

@@ -96,8 +96,7 @@ TEST(TimelineToolbarFrames, AddFrameMenuRowsActOnTheFramesCapturedAtOpening)
         ToolbarFixture f(5, 1, 2);
         auto rows = f.actions.addFrameMenuRows(f.actions.captureAddFrameMenu());
         f.setActive(4);
-        const auto row
-            = std::find_if(rows.begin(), rows.end(), [&](const StyledMenuRow& r) { return r.title == c.row; });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const StyledMenuRow& r) { return r.title == c.row; });
         ASSERT_NE(row, rows.end()) << c.row;
         row->action();
         EXPECT_EQ(f.order(), c.order) << c.row;

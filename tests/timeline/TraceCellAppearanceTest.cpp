@@ -110,8 +110,7 @@ TEST(TraceCellAppearance, EffectsGlyphSizeAndColour)
         {4, false, {"f.cursive", 6, Tint::secondaryText, 0.4}},
     };
     for (const Case& c : cases) {
-        const auto glyph
-            = traceCellAppearance(cell(c.activeFrame, false, false, false, fx), c.minorIconSize).effectsGlyph;
+        const auto glyph = traceCellAppearance(cell(c.activeFrame, false, false, false, fx), c.minorIconSize).effectsGlyph;
         ASSERT_TRUE(glyph);
         EXPECT_EQ(*glyph, c.glyph) << c.minorIconSize;
     }

@@ -42,15 +42,9 @@ void storeAt(std::uint8_t* px, int width, int x, int y, std::uint32_t v)
 }
 
 // Half away from zero, as the rotation steps want.
-double roundAway(double v)
-{
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
+double roundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
-int sign(double v)
-{
-    return v < 0 ? -1 : 1;
-}
+int sign(double v) { return v < 0 ? -1 : 1; }
 
 // How far from its centre the pivot's mark is drawn, view points.
 constexpr double pivotMarkReach = 6;
@@ -67,8 +61,8 @@ bool handlesReachInViewPoints(double zoom)
 }
 
 // Writes a cel's image and position in one go (the cel is made when missing).
-void storeCel(
-    Artwork& art, int index, int width, int height, std::span<const std::uint8_t> pixels, std::optional<Point> position)
+void storeCel(Artwork& art, int index, int width, int height, std::span<const std::uint8_t> pixels,
+    std::optional<Point> position)
 {
     if (index < 0 || index >= int(art.layers.size())) return;
     const Uuid id = art.layers[std::size_t(index)].id;
@@ -94,10 +88,7 @@ TransformTool::~TransformTool()
     if (scheduler && trailingRefresh) scheduler->cancel(*trailingRefresh);
 }
 
-double TransformTool::now() const
-{
-    return scheduler ? scheduler->clock().now() : 0;
-}
+double TransformTool::now() const { return scheduler ? scheduler->clock().now() : 0; }
 
 void TransformTool::setActive(bool active)
 {
@@ -263,8 +254,7 @@ void TransformTool::beginTransform(const ToolContext& context)
     const Point trace = art.activeCelPosition(index);
     std::vector<std::uint8_t> pixels = image ? std::vector<std::uint8_t>(image->pixels().begin(), image->pixels().end())
                                              : std::vector<std::uint8_t>(std::size_t(cw) * std::size_t(ch) * 4, 0);
-    const auto alphaAt
-        = [&](int x, int y) { return pixels[(std::size_t(y) * std::size_t(cw) + std::size_t(x)) * 4 + 3]; };
+    const auto alphaAt = [&](int x, int y) { return pixels[(std::size_t(y) * std::size_t(cw) + std::size_t(x)) * 4 + 3]; };
 
     // The selection is in canvas pixels; the cel's pixel (x, y) lies on (x + tx, y + ty).
     const std::int64_t tx = truncInt(trace.x), ty = truncInt(trace.y);
@@ -278,8 +268,7 @@ void TransformTool::beginTransform(const ToolContext& context)
         const int y0 = std::max(truncInt(box.minY()), 0), y1 = std::min(ch, truncInt(box.maxY()));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                if (art.selection->contains(x + tx, y + ty))
-                    mask[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = true;
+                if (art.selection->contains(x + tx, y + ty)) mask[std::size_t(y) * std::size_t(cw) + std::size_t(x)] = true;
     } else {
         int minX = cw, minY = ch, maxX = -1, maxY = -1;
         for (int y = 0; y < ch; ++y)
@@ -574,8 +563,7 @@ void TransformTool::pointerUp(ToolContext, double, double)
     changed();
 }
 
-void TransformTool::applyHandleDrag(
-    BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy)
+void TransformTool::applyHandleDrag(BoundingHandle handle, bool constrain, bool fromCentre, bool snap, double dx, double dy)
 {
     const double W = std::fabs(originalBox.size.width), H = std::fabs(originalBox.size.height);
     if (!(W > 0) || !(H > 0)) return;
@@ -586,32 +574,20 @@ void TransformTool::applyHandleDrag(
     B role = handle;
     if (!fromCentre) {
         if (s0x < 0) {
-            if (role == B::topLeft)
-                role = B::topRight;
-            else if (role == B::topRight)
-                role = B::topLeft;
-            else if (role == B::left)
-                role = B::right;
-            else if (role == B::right)
-                role = B::left;
-            else if (role == B::bottomLeft)
-                role = B::bottomRight;
-            else if (role == B::bottomRight)
-                role = B::bottomLeft;
+            if (role == B::topLeft) role = B::topRight;
+            else if (role == B::topRight) role = B::topLeft;
+            else if (role == B::left) role = B::right;
+            else if (role == B::right) role = B::left;
+            else if (role == B::bottomLeft) role = B::bottomRight;
+            else if (role == B::bottomRight) role = B::bottomLeft;
         }
         if (s0y < 0) {
-            if (role == B::topLeft)
-                role = B::bottomLeft;
-            else if (role == B::bottomLeft)
-                role = B::topLeft;
-            else if (role == B::top)
-                role = B::bottom;
-            else if (role == B::bottom)
-                role = B::top;
-            else if (role == B::topRight)
-                role = B::bottomRight;
-            else if (role == B::bottomRight)
-                role = B::topRight;
+            if (role == B::topLeft) role = B::bottomLeft;
+            else if (role == B::bottomLeft) role = B::topLeft;
+            else if (role == B::top) role = B::bottom;
+            else if (role == B::bottom) role = B::top;
+            else if (role == B::topRight) role = B::bottomRight;
+            else if (role == B::bottomRight) role = B::topRight;
         }
     }
     const bool leftSide = role == B::topLeft || role == B::left || role == B::bottomLeft;
@@ -690,8 +666,7 @@ void TransformTool::setScaleYPercent(double percent)
 void TransformTool::applyScaleToBoundingBox()
 {
     if (!isActive_) return;
-    boundingBox = {
-        originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, std::fabs(originalBox.size.height) * scaleY}};
+    boundingBox = {originalBox.origin, {std::fabs(originalBox.size.width) * scaleX, std::fabs(originalBox.size.height) * scaleY}};
     updatePivotFromRelative();
     updatePreview();
     changed();
@@ -859,8 +834,7 @@ void TransformTool::rasterizeScale2x(Dest d) const
             const int sx = truncInt(2 * cc / ax);
             if (sx < 0 || sx >= doubled.width) continue;
             std::uint32_t v;
-            std::memcpy(
-                &v, doubled.pixels.data() + (std::size_t(sy) * std::size_t(doubled.width) + std::size_t(sx)) * 4, 4);
+            std::memcpy(&v, doubled.pixels.data() + (std::size_t(sy) * std::size_t(doubled.width) + std::size_t(sx)) * 4, 4);
             if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
         }
     }
@@ -875,8 +849,7 @@ void TransformTool::placeImage(Dest d, const RgbaImage& image, int left, int top
             const int dc = left + col - d.ox;
             if (dc < 0 || dc >= d.width) continue;
             std::uint32_t v;
-            std::memcpy(
-                &v, image.pixels.data() + (std::size_t(row) * std::size_t(image.width) + std::size_t(col)) * 4, 4);
+            std::memcpy(&v, image.pixels.data() + (std::size_t(row) * std::size_t(image.width) + std::size_t(col)) * 4, 4);
             if (alphaOf(v) != 0) storeAt(d.px, d.width, dc, dr, v);
         }
     }
@@ -897,8 +870,7 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
     if (rasterizedOverlay && !isEmptyImage(*rasterizedOverlay)) {
         const Rect& r = rasterizedOverlayRect;
         const int fullLeft = int(std::floor(r.minX())), fullTop = int(std::floor(r.minY()));
-        const int fullW = std::max(truncInt(std::round(r.size.width)), 1),
-                  fullH = std::max(truncInt(std::round(r.size.height)), 1);
+        const int fullW = std::max(truncInt(std::round(r.size.width)), 1), fullH = std::max(truncInt(std::round(r.size.height)), 1);
         piece.left = clipX(fullLeft);
         piece.top = clipY(fullTop);
         const int right = clipX(double(fullLeft) + fullW), bottom = clipY(double(fullTop) + fullH);
@@ -910,8 +882,7 @@ std::optional<TransformTool::PreviewPiece> TransformTool::previewPiece() const
             const int sy = int(std::int64_t(row + piece.top - fullTop) * src.height / fullH);
             for (int col = 0; col < piece.image.width; ++col) {
                 const int sx = int(std::int64_t(col + piece.left - fullLeft) * src.width / fullW);
-                std::memcpy(piece.image.pixels.data()
-                        + (std::size_t(row) * std::size_t(piece.image.width) + std::size_t(col)) * 4,
+                std::memcpy(piece.image.pixels.data() + (std::size_t(row) * std::size_t(piece.image.width) + std::size_t(col)) * 4,
                     src.pixels.data() + (std::size_t(sy) * std::size_t(src.width) + std::size_t(sx)) * 4, 4);
             }
         }
@@ -1023,8 +994,7 @@ void TransformTool::commitTransform(const ToolContext& context)
         pixels.assign(std::size_t(newW) * std::size_t(newH) * 4, 0);
         for (int y = 0; y < canvasHeight; ++y)
             std::memcpy(pixels.data() + (std::size_t(y + padTop) * std::size_t(newW) + std::size_t(padLeft)) * 4,
-                preTransformPixels.data() + std::size_t(y) * std::size_t(canvasWidth) * 4,
-                std::size_t(canvasWidth) * 4);
+                preTransformPixels.data() + std::size_t(y) * std::size_t(canvasWidth) * 4, std::size_t(canvasWidth) * 4);
         const Dest d {pixels.data(), newW, newH, -padLeft, -padTop};
         clearSourceArea(d);
         if (kind == Kind::rotSprite)
@@ -1071,8 +1041,8 @@ void TransformTool::commitTransform(const ToolContext& context)
         auto before = std::make_shared<std::vector<std::uint8_t>>(std::move(preTransformPixels));
         auto after = std::make_shared<std::vector<std::uint8_t>>(std::move(pixels));
         const bool touch = startSelection.has_value();
-        context.historyManager->record(
-            "Transform", iconName(), HistoryActionCategory::general, std::nullopt, std::nullopt,
+        context.historyManager->record("Transform", iconName(), HistoryActionCategory::general, std::nullopt,
+            std::nullopt,
             [apply, before, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
                 apply(oldLayerW, oldLayerH, cw, ch, *before, oldPosition, touch, startSelection);
             },

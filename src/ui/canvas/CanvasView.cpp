@@ -37,11 +37,7 @@ std::unique_ptr<CanvasPresenter> makePresenter(CanvasView::PresenterChoice choic
 
 CanvasView::CanvasView(
     DocumentState& state, CanvasViewModel& model, Environment environment, PresenterChoice choice, QWidget* parent)
-    : QWidget(parent)
-    , state_(state)
-    , model_(model)
-    , env_(environment)
-    , documentStateID_(state.id())
+    : QWidget(parent), state_(state), model_(model), env_(environment), documentStateID_(state.id())
 {
     if (!env_.scheduler) throw std::invalid_argument("CanvasView needs a scheduler");
     if (!env_.notifications) env_.notifications = &NotificationCenter::shared();
@@ -78,8 +74,8 @@ CanvasView::CanvasView(
         [this] { return overlay_->onionSkinsBehind(state_.shownArtwork(), suppressExpensiveOverlays_); });
 
     NotificationCenter& center = *env_.notifications;
-    connections_.push_back(center.observe(
-        std::string(documentMutatedNotification), [this](const Notification& n) { handleDocumentMutated(n); }));
+    connections_.push_back(center.observe(std::string(documentMutatedNotification),
+        [this](const Notification& n) { handleDocumentMutated(n); }));
     // The text travels in the user info: notification objects are addresses here.
     connections_.push_back(center.observe(std::string(canvasWarningNotification), [this](const Notification& n) {
         if (auto text = n.info<std::string>(std::string(infoKey::message))) showCanvasWarning(*text);
@@ -105,8 +101,9 @@ CanvasView::CanvasView(
         // The clock starts once enough frames ahead are made.
         const auto gate = n.info<std::shared_ptr<PlaybackStartGate>>(playbackStartGateInfoKey);
         if (gate && *gate)
-            (*gate)->waitFor(
-                [this, alive = std::weak_ptr<bool>(alive_)] { return !alive.lock() || compositor_.isReadyToPlay(); });
+            (*gate)->waitFor([this, alive = std::weak_ptr<bool>(alive_)] {
+                return !alive.lock() || compositor_.isReadyToPlay();
+            });
     }));
     connections_.push_back(center.observe("playbackDidStop", [this, playbackOfThisDocument](const Notification& n) {
         if (!playbackOfThisDocument(n)) return;
@@ -530,8 +527,7 @@ void CanvasView::syncTransformPiece()
         compositor_.clearFloatingPiece();
     } else {
         PixelBuffer pixels(piece->image.width, piece->image.height, std::span<const std::uint8_t>(piece->image.pixels));
-        compositor_.setFloatingPiece(
-            art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
+        compositor_.setFloatingPiece(art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
     }
     showComposite();
     if (publisher_) publisher_->compositeFinished(isMousePressed);

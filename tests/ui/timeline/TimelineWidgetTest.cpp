@@ -90,8 +90,7 @@ struct WidgetFixture {
         std::optional<Qt::KeyboardModifiers> atEnd = std::nullopt, Qt::MouseButton button = Qt::LeftButton) const
     {
         send(QEvent::MouseButtonPress, from, button, button, during);
-        for (int i = 1; i <= 4; ++i)
-            send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
+        for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4.0, Qt::NoButton, button, during);
         send(QEvent::MouseButtonRelease, to, button, Qt::NoButton, atEnd.value_or(during));
     }
     QImage grab() const { return widget->viewport()->grab().toImage(); }
@@ -219,8 +218,7 @@ TEST(TimelineWidget, FrameSelectionDrawsOneOutlinePerRegion)
         for (int dx = -1; dx <= 1; ++dx) best = std::max(best, distance(image.pixel(x + dx, y), blank));
         return best;
     };
-    const auto inside
-        = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
+    const auto inside = [&](int column) { return distance(image.pixel(int(timelineGridLeft) + column * 32 + 8, y), blank); };
     // Edges at the left of 2, the right of 3, both sides of 5; between 2
     // and 3 only the tint.
     for (int column : {2, 4, 5, 6}) EXPECT_GT(edgeAt(column), inside(2) + 40) << column;
@@ -392,8 +390,8 @@ TEST(TimelineWidget, CustomDurationFromTheHeaderMenu)
     auto* custom = presenter->pane()->findChild<StyledMenuItem*>(QStringLiteral("Custom\u2026"));
     ASSERT_TRUE(custom);
     const QPointF inItem = QRectF(custom->rect()).center();
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inItem, custom->mapToGlobal(inItem), Qt::LeftButton, Qt::NoButton,
+        Qt::NoModifier);
     QApplication::sendEvent(custom, &release);
 
     FernoDialog* dialog = f.widget->customDurationDialog();

@@ -53,8 +53,7 @@ protected:
         const double zoom = model ? model->zoom() : 1;
         const QSizeF size(w * zoom, h * zoom);
         const Size offset = model ? model->freeDragOffset() : Size {};
-        const QPointF topLeft(
-            (width() - size.width()) / 2 + offset.width, (height() - size.height()) / 2 + offset.height);
+        const QPointF topLeft((width() - size.width()) / 2 + offset.width, (height() - size.height()) / 2 + offset.height);
         p.translate(topLeft);
         if (panel_.canvas_ && panel_.canvas_->mirrorView()) {
             p.translate(size.width(), 0);
@@ -145,30 +144,12 @@ PreviewPanel::~PreviewPanel()
     setSource(nullptr, nullptr);
 }
 
-QAbstractButton* PreviewPanel::refreshButton() const
-{
-    return refresh_;
-}
-QAbstractButton* PreviewPanel::viewportButton() const
-{
-    return viewport_;
-}
-QAbstractButton* PreviewPanel::linkButton() const
-{
-    return link_;
-}
-QAbstractButton* PreviewPanel::zoomInButton() const
-{
-    return zoomIn_;
-}
-QAbstractButton* PreviewPanel::zoomOutButton() const
-{
-    return zoomOut_;
-}
-QAbstractButton* PreviewPanel::fitButton() const
-{
-    return fit_;
-}
+QAbstractButton* PreviewPanel::refreshButton() const { return refresh_; }
+QAbstractButton* PreviewPanel::viewportButton() const { return viewport_; }
+QAbstractButton* PreviewPanel::linkButton() const { return link_; }
+QAbstractButton* PreviewPanel::zoomInButton() const { return zoomIn_; }
+QAbstractButton* PreviewPanel::zoomOutButton() const { return zoomOut_; }
+QAbstractButton* PreviewPanel::fitButton() const { return fit_; }
 
 void PreviewPanel::build()
 {
@@ -225,7 +206,8 @@ void PreviewPanel::build()
     zoom_->setAlignment(Qt::AlignCenter);
     zoomIn_ = new PanelIconButton("plus", QStringLiteral("Zoom in"), bar);
     fit_ = new PanelIconButton("arrow.up.left.and.arrow.down.right", QStringLiteral("Fit to panel"), bar);
-    for (QWidget* w : std::initializer_list<QWidget*> {refresh_, viewport_, link_, speed_}) row->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*> {refresh_, viewport_, link_, speed_})
+        row->addWidget(w);
     QWidget* separator = kitSeparatorLine(bar);
     separator->setFixedSize(1, 12);
     row->addWidget(separator);
@@ -266,8 +248,8 @@ void PreviewPanel::build()
         area_->update();
     });
     connect(fit_, &QAbstractButton::clicked, this, [this] { fitToPanel(); });
-    settingsWatch_ = ScopedConnection(
-        AppSettings::shared().changed, AppSettings::shared().changed.connect([this](AppSettings::Property p) {
+    settingsWatch_ = ScopedConnection(AppSettings::shared().changed,
+        AppSettings::shared().changed.connect([this](AppSettings::Property p) {
             if (p == AppSettings::Property::livePreviewPanelUpdates) liveConditionChanged();
         }));
 }
@@ -292,8 +274,7 @@ void PreviewPanel::setSource(std::shared_ptr<DocumentState> document, CanvasView
         model_->showViewport = showViewport;
         model_->panLink = panLink;
         watches_.emplace_back(canvas_->compositeImageChanged,
-            canvas_->compositeImageChanged.connect(
-                [this](const std::shared_ptr<const RgbaImage>&) { compositeArrived(); }));
+            canvas_->compositeImageChanged.connect([this](const std::shared_ptr<const RgbaImage>&) { compositeArrived(); }));
         watches_.emplace_back(canvas_->changed, canvas_->changed.connect([this](CanvasViewModel::Property p) {
             using P = CanvasViewModel::Property;
             if (p == P::displayZoomLevel || p == P::displayPanOffset || p == P::mirrorView) area_->update();
@@ -324,14 +305,8 @@ void PreviewPanel::setSource(std::shared_ptr<DocumentState> document, CanvasView
     area_->update();
 }
 
-int PreviewPanel::canvasWidth() const
-{
-    return document_ ? document_->shownArtwork().width : 0;
-}
-int PreviewPanel::canvasHeight() const
-{
-    return document_ ? document_->shownArtwork().height : 0;
-}
+int PreviewPanel::canvasWidth() const { return document_ ? document_->shownArtwork().width : 0; }
+int PreviewPanel::canvasHeight() const { return document_ ? document_->shownArtwork().height : 0; }
 
 const QImage& PreviewPanel::picture()
 {
@@ -437,8 +412,8 @@ void PreviewPanel::syncToolbar()
 {
     if (!size_) return;
     const AppTheme theme = ThemeService::instance().theme();
-    size_->setFullText(
-        document_ ? QString::number(canvasWidth()) + QChar(0x00D7) + QString::number(canvasHeight()) : QString());
+    size_->setFullText(document_ ? QString::number(canvasWidth()) + QChar(0x00D7) + QString::number(canvasHeight())
+                             : QString());
     const auto tip = model_ ? model_->refreshTooltip(canvasWidth(), canvasHeight()) : std::nullopt;
     refresh_->setVisible(tip.has_value());
     refresh_->setToolTip(tip ? QString::fromStdString(*tip) : QString());
