@@ -546,6 +546,11 @@ bool CanvasView::compositeWithFloatingPiece()
     });
 }
 
+void CanvasView::pointerReleased()
+{
+    if (publisher_ && compositor_.hasFloatingPiece()) publisher_->compositeFinished(false, false);
+}
+
 void CanvasView::showComposite()
 {
     withinMemory([&] { present(compositor_.composite()); });
