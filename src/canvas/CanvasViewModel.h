@@ -126,6 +126,10 @@ public:
     bool previewReadbackRequested = false;
     std::function<void()> onViewportChanged;
     std::function<void(bool)> onPreviewReadbackDemandChanged;
+    // Set by a canvas that shows what the document does not hold yet (a
+    // transform's floating piece): makes the composite image from the
+    // canvas's own layers, less the reference layers, and says whether it did.
+    std::function<bool()> compositeFromCanvas;
     // Each live preview holds one demand: the flag stays up until the last
     // is withdrawn, and the callback hears only the flag's flips.
     void addPreviewReadbackDemand();

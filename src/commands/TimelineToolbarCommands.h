@@ -46,7 +46,7 @@ bool addLabel(EditorSession& session, CycleKind kind = CycleKind::tag);
 // "Unlink Traces"; announced as "layers" whenever cels are selected.
 bool unlinkSelectedTraces(EditorSession& session);
 
-// The receiver of "addTimelineLabel" (Animate > New Tag... / New Cycle...;
+// The receiver of "addTimelineLabel" (Animate > New Label / New Cycle;
 // the kind under "kind").
 void registerTimelineToolbarCommands(CommandRoutes& routes);
 

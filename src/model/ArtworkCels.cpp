@@ -79,12 +79,17 @@ Uuid shareRoot(const std::unordered_map<Uuid, const Trace*>& celsById, const Tra
     return root;
 }
 
-std::unordered_map<Uuid, const Trace*> celsOfLayer(const Artwork& a, const Uuid& layerId)
+std::unordered_map<Uuid, const Trace*> celsOfLayer(const std::vector<Frame>& frames, const Uuid& layerId)
 {
     std::unordered_map<Uuid, const Trace*> cels;
-    for (const Frame& frame : a.frames)
+    for (const Frame& frame : frames)
         if (const Trace* cel = frame.trace(layerId)) cels.emplace(cel->id, cel);
     return cels;
+}
+
+std::unordered_map<Uuid, const Trace*> celsOfLayer(const Artwork& a, const Uuid& layerId)
+{
+    return celsOfLayer(a.frames, layerId);
 }
 
 // The other cels of the layer that show the same picture as the cel in
@@ -100,24 +105,16 @@ std::vector<std::size_t> partnerFrames(
     if (frameIndex >= a.frames.size()) return partners;
     const Trace* source = a.frames[frameIndex].trace(layerId);
     if (!source) return partners;
-    if (const auto contentId = source->traceContentID) {
-        for (std::size_t i = 0; i < a.frames.size(); ++i) {
-            const Trace* target = i == frameIndex ? nullptr : a.frames[i].trace(layerId);
-            if (target && target->traceContentID == contentId) partners.push_back(i);
-        }
-        return partners;
+    if (!source->traceContentID) {
+        if (layerIsLinked == false) return partners;
+        const auto index = a.layerIndex(layerId);
+        if (!index) return partners;
+        const ArtworkLayer& layer = a.layers[*index];
+        if (!layer.isLinked && !layer.isAutoLink) return partners;
     }
-    if (layerIsLinked == false) return partners;
-    const auto index = a.layerIndex(layerId);
-    if (!index) return partners;
-    const ArtworkLayer& layer = a.layers[*index];
-    if (!layer.isLinked && !layer.isAutoLink) return partners;
-    const auto cels = celsOfLayer(a, layerId);
-    const Uuid root = shareRoot(cels, *source);
-    for (std::size_t i = 0; i < a.frames.size(); ++i) {
-        const Trace* target = i == frameIndex ? nullptr : a.frames[i].trace(layerId);
-        if (target && !target->traceContentID && shareRoot(cels, *target) == root) partners.push_back(i);
-    }
+    const auto groups = celGroups(a.frames, layerId);
+    for (std::size_t i = 0; i < a.frames.size(); ++i)
+        if (i != frameIndex && groups[i] && groups[i] == groups[frameIndex]) partners.push_back(i);
     return partners;
 }
 
@@ -198,6 +195,21 @@ Trace& preparedCel(Artwork& a, Frame& frame, const ArtworkLayer& layer)
 }
 
 } // namespace
+
+std::vector<std::optional<CelGroup>> celGroups(const std::vector<Frame>& frames, const Uuid& layerId)
+{
+    std::vector<std::optional<CelGroup>> groups(frames.size());
+    const auto cels = celsOfLayer(frames, layerId);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const Trace* cel = frames[i].trace(layerId);
+        if (!cel) continue;
+        if (cel->traceContentID)
+            groups[i] = CelGroup {*cel->traceContentID, true};
+        else
+            groups[i] = CelGroup {shareRoot(cels, *cel), false};
+    }
+    return groups;
+}
 
 // ---- Active cel access -------------------------------------------------------
 

@@ -10,6 +10,20 @@
 
 namespace ferno {
 
+// The picture a cel shows, as a group: its content identity when it has
+// one, else the root of its shared copies (followed through copies of
+// copies; a cel that is no copy is its own root). Cels of one layer in one
+// group show one picture wherever the layer links its copies.
+struct CelGroup {
+    Uuid id;
+    bool byContent = false;
+    friend bool operator==(const CelGroup&, const CelGroup&) = default;
+};
+
+// The group of the layer's cel in each frame, in frame order; none where the
+// frame has no cel of the layer. One pass over the frames.
+std::vector<std::optional<CelGroup>> celGroups(const std::vector<Frame>& frames, const Uuid& layerId);
+
 // Copies the picture of the layer's cel in the frame (its image, and a
 // tilemap cel's grid) to the cels that show the same picture, as
 // Artwork::propagateLinkedCel does from the active frame: those of the same

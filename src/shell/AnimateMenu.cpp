@@ -33,9 +33,9 @@ std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
         withKey(item("animate.playStop", "Play / Stop", post(env, "togglePlayback")), "return", cmd),
         separator(),
         submenu("animate.labels", "Labels & Cycles",
-            {documentCommand(env, "animate.labels.newTag", "New Tag...", "addTimelineLabel", {{"kind", CycleKind::tag}}),
+            {documentCommand(env, "animate.labels.newTag", "New Label", "addTimelineLabel", {{"kind", CycleKind::tag}}),
                 documentCommand(
-                    env, "animate.labels.newCycle", "New Cycle...", "addTimelineLabel", {{"kind", CycleKind::cycle}}),
+                    env, "animate.labels.newCycle", "New Cycle", "addTimelineLabel", {{"kind", CycleKind::cycle}}),
                 separator(),
                 item("animate.labels.edit", "Edit Labels & Cycles...", post(env, "showEditCyclesDialog"))}),
         separator(),

@@ -6,13 +6,6 @@
 
 namespace ferno {
 
-bool celsAreLinked(const std::vector<Frame>& frames, const Uuid& layerId, int i, int j)
-{
-    const int n = int(frames.size());
-    if (i < 0 || j < 0 || i >= n || j >= n) return false;
-    return tracesAreLinked(frames[std::size_t(i)].trace(layerId), frames[std::size_t(j)].trace(layerId));
-}
-
 std::vector<FrameRun> linkRuns(const std::vector<Frame>& frames, const std::optional<Uuid>& layerId)
 {
     return linkRuns(frames, layerId, 0, int(frames.size()) - 1);
@@ -25,9 +18,12 @@ std::vector<FrameRun> linkRuns(
     if (!layerId) return runs;
     first = std::max(first, 0);
     const int n = std::min(last, int(frames.size()) - 1) + 1;
+    const RowLinkGroups groups = celGroups(frames, *layerId);
+    const auto linkedToNext
+        = [&groups](int i) { return groups[std::size_t(i)] && groups[std::size_t(i)] == groups[std::size_t(i) + 1]; };
     std::optional<int> open;
     for (int i = first; i < n; ++i) {
-        if (i < n - 1 && celsAreLinked(frames, *layerId, i, i + 1)) {
+        if (i < n - 1 && linkedToNext(i)) {
             if (!open) open = i;
         } else if (open) {
             runs.push_back({*open, i});

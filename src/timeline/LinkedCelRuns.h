@@ -19,10 +19,6 @@ struct FrameRun {
     friend bool operator==(const FrameRun&, const FrameRun&) = default;
 };
 
-// The link rule (tracesAreLinked) over the layer's cels in frames i and j;
-// false when either is missing or out of range.
-bool celsAreLinked(const std::vector<Frame>& frames, const Uuid& layerId, int i, int j);
-
 // The runs of the layer, ascending, in one pass over its frames; with a
 // range, only over frames first...last (runs crossing its ends are cut
 // there), which is all a painter of those columns needs.

@@ -451,9 +451,15 @@ void TimelineController::frameHeaderDragChanged(double startX, double currentX, 
         stop();
         selectionSourceIsFrame_ = true;
         const std::set<int>& selected = artwork().selectedFrameIndices;
-        if (!modifiers.hasShift() && !modifiers.hasCommand() && selected.count(s)) {
+        // A plain click lights one frame without selecting it: a drag from
+        // that frame moves it, as one from a selected frame moves them all.
+        const bool lit = selected.empty() && s == artwork().activeFrameIndex;
+        if (!modifiers.hasShift() && !modifiers.hasCommand() && (selected.count(s) || lit)) {
             frameDragMode = FrameDragMode::reorder;
-            frameDragMovingIndices.assign(selected.begin(), selected.end());
+            if (lit)
+                frameDragMovingIndices = {s};
+            else
+                frameDragMovingIndices.assign(selected.begin(), selected.end());
             frameDragDropTarget = s;
         } else {
             frameDragMode = FrameDragMode::select;

@@ -21,9 +21,9 @@ TraceCellAppearance traceCellAppearance(const TraceCellInputs& cell, double mino
     else if (highlighted)
         a.backgroundOpacity = 0.08;
 
-    // A cel inside a linked run, or any cel of a linked layer, is marked by
-    // the run's band instead.
-    if (!s.isLinkedToPrevious && !s.isLinkedToNext && !s.isLayerLinked) {
+    // A cel inside a linked run is marked by the run's band instead; any
+    // other cel (one of a linked layer too) keeps its own mark.
+    if (!s.isLinkedToPrevious && !s.isLinkedToNext) {
         if (a.isActiveCell) {
             a.mark = {
                 {18, true, 0, TraceCellTint::accent, 0.15},

@@ -60,7 +60,8 @@ std::map<int, std::vector<int>> groupsWithAtLeastTwoTraces(const std::map<int, s
 namespace {
 
 template <class ContentTest>
-TraceCellState cellState(const Artwork& artwork, int layerIndex, int frameIndex, ContentTest&& hasContent)
+TraceCellState cellState(
+    const Artwork& artwork, int layerIndex, int frameIndex, ContentTest&& hasContent, const RowLinkGroups* row)
 {
     if (layerIndex < 0 || std::size_t(layerIndex) >= artwork.layers.size()) return {};
     if (frameIndex < 0 || std::size_t(frameIndex) >= artwork.frames.size()) return {};
@@ -69,8 +70,15 @@ TraceCellState cellState(const Artwork& artwork, int layerIndex, int frameIndex,
     TraceCellState state;
     state.hasContent = hasContent(cel);
     state.isLinkedTrace = cel && (cel->isShared || cel->traceContentID.has_value());
-    state.isLinkedToPrevious = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex - 1));
-    state.isLinkedToNext = tracesAreLinked(cel, celAt(artwork, layer.id, frameIndex + 1));
+    RowLinkGroups own;
+    if (!row || row->size() != artwork.frames.size()) row = &(own = celGroups(artwork.frames, layer.id));
+    const auto linkedTo = [&](int other) {
+        if (other < 0 || std::size_t(other) >= row->size()) return false;
+        const auto& group = (*row)[std::size_t(frameIndex)];
+        return group && group == (*row)[std::size_t(other)];
+    };
+    state.isLinkedToPrevious = linkedTo(frameIndex - 1);
+    state.isLinkedToNext = linkedTo(frameIndex + 1);
     state.hasEffects = !layer.effects.empty();
     state.frameDuration = artwork.frames[std::size_t(frameIndex)].duration;
     state.isLayerLinked = layer.isLinked;
@@ -81,12 +89,14 @@ TraceCellState cellState(const Artwork& artwork, int layerIndex, int frameIndex,
 
 TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex)
 {
-    return cellState(artwork, layerIndex, frameIndex, celHasContent);
+    return cellState(artwork, layerIndex, frameIndex, celHasContent, nullptr);
 }
 
-TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents)
+TraceCellState traceCellState(
+    const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents, const RowLinkGroups* row)
 {
-    return cellState(artwork, layerIndex, frameIndex, [&contents](const Trace* cel) { return contents.hasContent(cel); });
+    return cellState(
+        artwork, layerIndex, frameIndex, [&contents](const Trace* cel) { return contents.hasContent(cel); }, row);
 }
 
 bool CelContentCache::hasContent(const Trace* cel)

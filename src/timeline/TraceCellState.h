@@ -6,6 +6,7 @@
 // Pure reads of an artwork value.
 
 #include "model/Artwork.h"
+#include "model/CelLinks.h"
 #include "model/Trace.h"
 
 #include <cstdint>
@@ -51,15 +52,23 @@ private:
     std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, bool, KeyHash> known_;
 };
 
-// traceCellState with the content test answered by the cache.
-TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents);
+// The link groups of one layer's cels (celGroups of its frames), taken once
+// for a row of cells.
+using RowLinkGroups = std::vector<std::optional<CelGroup>>;
+
+// traceCellState with the content test answered by the cache, and the
+// links read from the row's groups when given.
+TraceCellState traceCellState(const Artwork& artwork, int layerIndex, int frameIndex, CelContentCache& contents,
+    const RowLinkGroups* row = nullptr);
 
 // Whether the cel has any pixel of alpha above 0, however small or lone. A
 // cel whose tiles are all empty has no content; the scan stops at the first
 // visible pixel.
 bool celHasContent(const Trace* cel);
 
-// Two cels count as linked when both exist and carry the same content id,
+// A cel is linked to its neighbour when both are in one group (celGroups):
+// the frames a stroke on either reaches. Pairwise, without the layer's
+// other cels, two cels count as linked when both exist and carry the same content id,
 // or when at least one of them is shared and they have the same root (a
 // shared cel's source, else its own id) or one is the other's source.
 bool tracesAreLinked(const Trace* a, const Trace* b);

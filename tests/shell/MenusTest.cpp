@@ -255,6 +255,9 @@ TEST(MenusTest, EachItemPostsItsCommandToTheFocusedDocument)
     EXPECT_EQ(f.notes.at(0).info<CycleKind>("kind"), CycleKind::tag);
     f.postedBy("animate.labels.newCycle");
     EXPECT_EQ(f.notes.at(0).info<CycleKind>("kind"), CycleKind::cycle);
+    // They add at once, opening nothing, and say "Label" as the timeline does.
+    EXPECT_EQ(f.get("animate.labels.newTag").title, "New Label");
+    EXPECT_EQ(f.get("animate.labels.newCycle").title, "New Cycle");
 }
 
 TEST(MenusTest, SelectionGatesTheSelectionItemsButNotTransform)

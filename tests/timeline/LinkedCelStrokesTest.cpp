@@ -12,11 +12,14 @@
 #include "commands/TimelineToolbarCommands.h"
 #include "commands/TraceCellCommands.h"
 #include "documents/CommandNames.h"
+#include "timeline/LinkedCelRuns.h"
 #include "timeline/TraceCelMenu.h"
+#include "timeline/TraceCellAppearance.h"
 #include "timeline/TraceCellState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -89,6 +92,34 @@ void expectTimelineShowsTheLinks(const Artwork& art, const std::string& when)
         const bool shown = state.isLinkedTrace || state.isLinkedToNext || state.isLinkedToPrevious;
         if (shown) {
             EXPECT_FALSE(shared[std::size_t(f)].empty()) << when << ": frame " << f + 1 << " shows as linked";
+        }
+    }
+
+    // What the row draws: its band is the stretches of neighbours that
+    // really share (at least two frames), and a cel with a picture outside
+    // them has a mark of its own.
+    std::vector<FrameRun> expected;
+    for (int f = 0; f + 1 < n; ++f) {
+        if (!shared[std::size_t(f)].count(f + 1)) continue;
+        if (!expected.empty() && expected.back().last == f)
+            expected.back().last = f + 1;
+        else
+            expected.push_back({f, f + 1});
+    }
+    const LinkBand band = linkBand(art, 0);
+    if (!band.wholeRow) EXPECT_EQ(band.runs, expected) << when << ": the band";
+    if (band.wholeRow) EXPECT_TRUE(expected.empty()) << when << ": an outline over a row that shares";
+    for (int f = 0; f < n; ++f) {
+        const bool banded = !band.wholeRow && std::any_of(band.runs.begin(), band.runs.end(), [f](const FrameRun& r) {
+            return f >= r.first && f <= r.last;
+        });
+        TraceCellInputs cell;
+        cell.state = traceCellState(art, 0, f);
+        cell.isActiveFrame = f == art.activeFrameIndex;
+        cell.isActiveLayer = true;
+        if (cell.state.hasContent && !banded) {
+            EXPECT_FALSE(traceCellAppearance(cell, 10).mark.empty())
+                << when << ": frame " << f + 1 << " has a picture and no mark";
         }
     }
 }
@@ -307,6 +338,56 @@ TEST(LinkedCelStrokes, UnlinkingAMiddleCopyKeepsTheCopiesMadeFromItLinked)
     s.expectUndoWalksBack();
     t.expectUndoWalksBack();
     d.expectUndoWalksBack();
+}
+
+// Frames added and copied on a linked and an auto-linked layer: the row's
+// band covers exactly the frames that share one picture, and a cel made
+// separate keeps a mark of its own.
+TEST(LinkedCelStrokes, TheBandFollowsNewAndDuplicatedFramesAndAnUnlinkedCelKeepsItsMark)
+{
+    // Auto-link over frames 1-3, a new frame after frame 1 or 3 (a copy of
+    // a copy), frame 2 duplicated: all five share one picture and one band.
+    for (const int newAfter : {0, 2}) {
+        SCOPED_TRACE("new frame after frame " + std::to_string(newAfter + 1));
+        LinkedStrokes a(3);
+        a.click(0);
+        a.autoLink();
+        a.click(newAfter);
+        a.newFrame();
+        ASSERT_EQ(a.art().frames.size(), 4u);
+        a.click(1);
+        a.f.env.center().post(std::string(command::duplicateFrame));
+        a.recorded();
+        ASSERT_EQ(a.art().frames.size(), 5u);
+        a.click(0);
+        a.dot(2, 2);
+        for (int fr = 0; fr < 5; ++fr) EXPECT_EQ(pixelIn(a.art(), fr, 2, 2), kInk) << "frame " << fr + 1;
+        EXPECT_EQ(linkBand(a.art(), 0).runs, (std::vector<FrameRun> {{0, 4}}));
+        a.expectSaveKeepsTheLinks("autolink-copies.frn");
+        a.expectUndoWalksBack();
+    }
+
+    // Linked layer, a new frame, frame 3 unlinked and drawn on: frame 3 has
+    // its own mark; frame 4 (a copy of frames 1-2 that is not beside them)
+    // has a mark beside its link glyph.
+    LinkedStrokes b(3);
+    b.linkRow();
+    b.click(2);
+    b.newFrame();
+    b.menu(2, "Unlink This Trace");
+    b.click(2);
+    b.dot(6, 6);
+    b.click(0);
+    for (int fr = 0; fr < 4; ++fr) {
+        TraceCellInputs cell;
+        cell.state = traceCellState(b.art(), 0, fr);
+        cell.isActiveLayer = true;
+        cell.isActiveFrame = fr == b.art().activeFrameIndex;
+        const TraceCellAppearance look = traceCellAppearance(cell, 10);
+        EXPECT_EQ(look.mark.empty(), fr < 2) << "frame " << fr + 1;
+        EXPECT_EQ(look.linkGlyph.has_value(), fr == 3) << "frame " << fr + 1;
+    }
+    b.expectUndoWalksBack();
 }
 
 // A linked layer whose frame 1 was made separate and whose frame 3 lost its

@@ -94,6 +94,18 @@ TEST(TimelineFrameHeader, DragsSelectOrMove)
     EXPECT_EQ(f.timeline->selection().frameAnchor, 2);
     EXPECT_EQ(f.timeline->frameDragMode, FrameDragMode::select);
 
+    // A plain click lights frame 3 alone: a drag from it onto column 1
+    // moves it there.
+    f.timeline->handleFrameHeaderClick(2, none);
+    ASSERT_TRUE(f.art().selectedFrameIndices.empty());
+    ASSERT_EQ(f.art().activeFrameIndex, 2);
+    const std::string before = f.order();
+    f.timeline->frameHeaderDragChanged(col(2), col(0), none);
+    EXPECT_EQ(f.timeline->frameDragMode, FrameDragMode::reorder);
+    f.timeline->frameHeaderDragEnded();
+    EXPECT_EQ(f.order(), before.substr(2, 1) + before.substr(0, 2) + before.substr(3));
+    EXPECT_EQ(f.lastStep(), "Move Frame");
+
     // With Command from a selected frame it selects instead.
     f.timeline->selectFrames({3, 4});
     f.timeline->frameHeaderDragChanged(col(3), col(5), cmd);

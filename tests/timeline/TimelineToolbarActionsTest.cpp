@@ -257,6 +257,11 @@ TEST(TimelineToolbarLabels, TheMenuCommandAddsATagOrACycle)
     EXPECT_EQ(f.art().cycles[1].name, "Label 2");
     EXPECT_EQ(f.art().cycles[2].kind, CycleKind::tag);
     EXPECT_EQ(f.lastStep(), "Add Label");
+    // The second cycle is "Cycle 2", whatever labels came between.
+    post(CycleKind::cycle);
+    ASSERT_EQ(f.art().cycles.size(), 4u);
+    EXPECT_EQ(f.art().cycles[3].name, "Cycle 2");
+    EXPECT_EQ(f.lastStep(), "Add Cycle");
 }
 
 TEST(TimelineToolbarLinks, LinkSharesTheEarliestSelectedPicturePerLayer)

@@ -81,7 +81,7 @@ TEST(TraceCellAppearance, MarksAndGlyphs)
         {"linked, standing alone", cell(false, false, false, false, linkedAlone), {dot8}, true},
         {"linked both ways", cell(false, false, false, false, inRun), {}, false},
         {"end of a run", cell(false, false, false, false, runEnd), {}, false},
-        {"linked layer", cell(false, false, false, false, layerLinked), {}, true},
+        {"linked layer, outside a run", cell(false, false, false, false, layerLinked), {dot8}, true},
     };
     for (const Case& c : cases) {
         const TraceCellAppearance a = traceCellAppearance(c.in, 10);

@@ -110,8 +110,10 @@ TEST(TraceCellState, LinkFlagsTowardsNeighbours)
     EXPECT_TRUE(s0.isLinkedToNext);
     const TraceCellState s1 = traceCellState(artwork, 0, 1);
     EXPECT_TRUE(s1.isLinkedToPrevious);
-    EXPECT_TRUE(s1.isLinkedToNext); // c is b's shared copy
-    EXPECT_TRUE(traceCellState(artwork, 0, 2).isLinkedToPrevious);
+    // c is a copy of b, but b's content identity groups it with a: a stroke
+    // on c never reaches b, so they are not shown linked.
+    EXPECT_FALSE(s1.isLinkedToNext);
+    EXPECT_FALSE(traceCellState(artwork, 0, 2).isLinkedToPrevious);
     EXPECT_FALSE(traceCellState(artwork, 0, 2).isLinkedToNext); // equal pixels do not link
     EXPECT_FALSE(traceCellState(artwork, 0, 3).isLinkedTrace);
     EXPECT_FALSE(traceCellState(artwork, 0, 3).isLinkedToNext); // the last frame has none

@@ -55,6 +55,17 @@ int sign(double v)
 
 // How far from its centre the pivot's mark is drawn, view points.
 constexpr double pivotMarkReach = 6;
+// The farthest a handle takes a press from, view points: zoomed in, the
+// pixels beside the box's corners and edges move the piece.
+constexpr double handleReach = 8;
+
+// Whether the handles' reach is bounded in view points at the zoom: it is
+// then less than two pixels, and the handles are tested at the pointer
+// itself rather than at its pixel.
+bool handlesReachInViewPoints(double zoom)
+{
+    return handleReach / zoom < 2;
+}
 
 // Writes the image and position of the transformed cel (made when missing)
 // in one go: the cel of the layer and frame the transform began on,
@@ -164,7 +175,8 @@ std::optional<BoundingHandle> TransformTool::hitTestHandle(double x, double y, d
 
 std::optional<BoundingHandle> TransformTool::handleUnderPointer(double x, double y, double zoom) const
 {
-    return handleAt(std::floor(x), std::floor(y), zoom, onPivotMark(x, y, zoom));
+    const bool atPointer = zoom > 0 && handlesReachInViewPoints(zoom);
+    return handleAt(atPointer ? x : std::floor(x), atPointer ? y : std::floor(y), zoom, onPivotMark(x, y, zoom));
 }
 
 bool TransformTool::onPivotMark(double x, double y, double zoom) const
@@ -177,7 +189,7 @@ std::optional<BoundingHandle> TransformTool::handleAt(double x, double y, double
 {
     if (!(zoom > 0)) zoom = 1;
     Point p {x - tracePosition.x, y - tracePosition.y};
-    const double tol = std::max(3 / zoom, 2.0);
+    const double tol = std::min(std::max(3 / zoom, 2.0), handleReach / zoom);
     const auto dist = [](Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); };
     if (pivot && dist(p, pivotPoint) < tol) return BoundingHandle::pivot;
     // A turned box is where the map puts it: turn the point back about the
@@ -219,7 +231,7 @@ std::optional<BoundingHandle> TransformTool::handleAt(double x, double y, double
         const double d = dist(p, c.at);
         if (d >= tol * 0.5 && d < ring + tol && !inside) return c.rotate;
     }
-    const double e = std::max(2 / zoom, 1.5);
+    const double e = std::min(std::max(2 / zoom, 1.5), handleReach / zoom);
     if (std::fabs(p.y - minY) < e && p.x >= minX && p.x <= maxX) return BoundingHandle::top;
     if (std::fabs(p.y - maxY) < e && p.x >= minX && p.x <= maxX) return BoundingHandle::bottom;
     if (std::fabs(p.x - minX) < e && p.y >= minY && p.y <= maxY) return BoundingHandle::left;
@@ -458,7 +470,8 @@ void TransformTool::pointerDown(ToolContext context, double x, double y)
     // The pivot lies inside the piece: it takes a press only on its drawn
     // mark, so that zoomed in the piece around it still moves.
     const Point at = canvasPointOf(context, x, y);
-    const std::optional<BoundingHandle> h = handleAt(double(p.x), double(p.y), zoom, onPivotMark(at.x, at.y, zoom));
+    const Point probe = handlesReachInViewPoints(zoom) ? at : Point {double(p.x), double(p.y)};
+    const std::optional<BoundingHandle> h = handleAt(probe.x, probe.y, zoom, onPivotMark(at.x, at.y, zoom));
     if (!h) return;
     const Point local {double(p.x) - tracePosition.x, double(p.y) - tracePosition.y};
     if (*h == BoundingHandle::pivot) {

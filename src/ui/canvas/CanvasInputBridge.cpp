@@ -641,7 +641,9 @@ bool CanvasInputBridge::handleKey(QKeyEvent& qt)
 void CanvasInputBridge::afterEvent()
 {
     // The view holds back document resyncs while a stroke is pressed.
+    const bool wasPressed = view_.isMousePressed;
     view_.isMousePressed = input_->isMousePressed();
+    if (wasPressed && !view_.isMousePressed) view_.pointerReleased();
     syncOverlay();
 }
 

@@ -3,10 +3,12 @@
 #include "tools/transform/TransformTool.h"
 
 #include "canvas/CanvasViewModel.h"
-#include "render/LayerStack.h"
 #include "canvas/input/ZoomGestureState.h"
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
+#include "platform/image/RgbaImage.h"
+#include "render/Compositor.h"
+#include "render/LayerStack.h"
 #include "settings/AppSettings.h"
 #include "timeline/TimelinePlayback.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
@@ -160,7 +162,11 @@ CanvasView::CanvasView(
             if (e.isReference) return true;
         return false;
     };
-    source.compositeWithoutReferenceLayers = [this] { model_.updateCompositeImage(state_.shownArtwork()); };
+    source.compositeWithoutReferenceLayers = [this] {
+        if (!compositeWithFloatingPiece()) model_.updateCompositeImage(state_.shownArtwork());
+    };
+    model_.compositeFromCanvas
+        = [this, alive = std::weak_ptr<bool>(alive_)] { return alive.lock() && compositeWithFloatingPiece(); };
     publisher_ = std::make_unique<CompositePublisher>(model_, *env_.scheduler, std::move(source));
     model_.onPreviewReadbackDemandChanged = [this, alive = std::weak_ptr<bool>(alive_)](bool demanded) {
         if (alive.lock()) publisher_->setDemanded(demanded);
@@ -177,6 +183,7 @@ CanvasView::~CanvasView()
     alive_.reset();
     model_.onViewportChanged = nullptr;
     model_.onPreviewReadbackDemandChanged = nullptr;
+    model_.compositeFromCanvas = nullptr;
     publisher_.reset();
     if (viewportIdleTimer_) env_.scheduler->cancel(viewportIdleTimer_);
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
@@ -508,7 +515,12 @@ void CanvasView::syncTransformPiece()
         tool->translateOffset, tool->tracePosition, tool->originalBox,
         tool->rasterizedOverlay ? tool->rasterizedOverlay->pixels.data() : nullptr, tool->rasterizedOverlayRect,
         tool->source.pixels.data()};
-    if (transformPiece_ == key) return;
+    // The previews take the picture with the piece as the canvas shows it;
+    // one held back while the pointer was down goes once it is up.
+    if (transformPiece_ == key) {
+        if (publisher_) publisher_->compositeFinished(isMousePressed, false);
+        return;
+    }
     transformPiece_ = key;
     const auto piece = tool->previewPiece();
     if (!piece) {
@@ -518,6 +530,25 @@ void CanvasView::syncTransformPiece()
         compositor_.setFloatingPiece(art.layers[std::size_t(tool->layerIndex)].id, std::move(pixels), piece->left, piece->top);
     }
     showComposite();
+    if (publisher_) publisher_->compositeFinished(isMousePressed);
+}
+
+bool CanvasView::compositeWithFloatingPiece()
+{
+    if (!compositor_.hasFloatingPiece() || compositor_.width() < 1 || compositor_.height() < 1) return false;
+    return withinMemory([&] {
+        auto image = std::make_shared<RgbaImage>();
+        image->width = compositor_.width();
+        image->height = compositor_.height();
+        image->pixels = compositeStack(compositor_.layerStack());
+        image->pixels.resize(image->rowBytes() * std::size_t(image->height));
+        model_.setCompositeImage(std::move(image));
+    });
+}
+
+void CanvasView::pointerReleased()
+{
+    if (publisher_ && compositor_.hasFloatingPiece()) publisher_->compositeFinished(false, false);
 }
 
 void CanvasView::showComposite()

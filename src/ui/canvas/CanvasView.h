@@ -136,6 +136,12 @@ public:
     std::function<const TransformTool*()> transformSource;
     // Brings the transform's piece in the picture up to date (each redraw does).
     void syncTransformPiece();
+    // The previews' composite while a floating piece shows: the canvas's own
+    // layers, less the reference layers. False, and nothing made, without one.
+    bool compositeWithFloatingPiece();
+    // The pointer went up: a transform's picture held back from the previews
+    // while it was down goes now (a stroke's goes with its own resync).
+    void pointerReleased();
     // Redraws the canvas and its overlays, the transform's piece where the
     // tool has it now.
     void redrawCanvas();

@@ -486,6 +486,7 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
     const QColor separator = kitColor(this, theme.separator);
     for (int r = rowWindow.first; r <= rowWindow.last; ++r) {
         const int layerIndex = rows[std::size_t(r)];
+        const RowLinkGroups links = celGroups(art.frames, art.layers[std::size_t(layerIndex)].id);
         for (int f = columns.first; f <= columns.last; ++f) {
             TimelineCellPaint cell;
             cell.layerIndex = layerIndex;
@@ -494,7 +495,7 @@ void TimelineWidget::paintGrid(QPainter& painter, IndexWindow rowWindow, IndexWi
             cell.isActiveLayer = layerIndex == activeLayer;
             cell.isMultiSelected = multi.count(layerIndex) != 0;
             cell.isTraceSelected = art.selectedTraceCoordinates.count({layerIndex, f}) != 0;
-            cell.state = traceCellState(art, layerIndex, f, cellContents_);
+            cell.state = traceCellState(art, layerIndex, f, cellContents_, &links);
             const QRectF rect(f * s, r * s, s, s);
             if (cellPainter_)
                 cellPainter_(painter, rect, cell);

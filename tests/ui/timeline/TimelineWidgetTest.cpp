@@ -1,5 +1,5 @@
-#include "ui/timeline/TimelinePanel.h"
 #include "ui/timeline/TimelineWidget.h"
+#include "ui/timeline/TimelinePanel.h"
 
 #include "../../editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
@@ -111,14 +111,15 @@ TEST(TimelineWidget, HeaderClicksAndDragsSelectFrames)
     EXPECT_EQ(f.art().activeFrameIndex, 2);
     EXPECT_TRUE(f.art().selectedFrameIndices.empty());
 
-    f.drag(f.header(2), f.header(5));
-    EXPECT_EQ(f.art().selectedFrameIndices, range(2, 5));
+    // A drag from another frame than the lit one selects.
+    f.drag(f.header(3), f.header(5));
+    EXPECT_EQ(f.art().selectedFrameIndices, range(3, 5));
     EXPECT_EQ(f.art().activeFrameIndex, 5);
-    EXPECT_EQ(f.timeline().selection().frameAnchor, 2);
+    EXPECT_EQ(f.timeline().selection().frameAnchor, 3);
 
     // Ctrl is Command: the frame is toggled into the selection.
     f.click(f.header(7), Qt::ControlModifier);
-    EXPECT_EQ(f.art().selectedFrameIndices, (std::set<int> {2, 3, 4, 5, 7}));
+    EXPECT_EQ(f.art().selectedFrameIndices, (std::set<int> {3, 4, 5, 7}));
     EXPECT_EQ(f.art().activeFrameIndex, 7);
 
     // A press that moves less than 4 points is a click.
@@ -128,11 +129,15 @@ TEST(TimelineWidget, HeaderClicksAndDragsSelectFrames)
     EXPECT_EQ(f.art().activeFrameIndex, 1);
     EXPECT_TRUE(f.art().selectedFrameIndices.empty());
 
-    // A drag that starts on a selected frame moves the selection.
+    // A drag from the lit frame moves it, one from a selected frame moves
+    // the selection.
     f.drag(f.header(1), f.header(3));
-    f.drag(f.header(2), f.header(6));
+    EXPECT_EQ(f.session->history().currentIndex(), 1) << "one Move Frame step";
+    f.drag(f.header(5), f.header(6));
+    EXPECT_EQ(f.art().selectedFrameIndices, range(5, 6));
+    f.drag(f.header(6), f.header(1));
     EXPECT_FALSE(f.timeline().isDraggingFrames);
-    EXPECT_EQ(f.session->history().currentIndex(), 1) << "one Move Frames step";
+    EXPECT_EQ(f.session->history().currentIndex(), 2) << "one Move Frames step";
 }
 
 TEST(TimelineWidget, GridClicksDragsAndDragMove)

@@ -340,7 +340,9 @@ void PreviewPanel::refreshComposite()
         takeImage(canvas_->compositeImage());
         return;
     }
-    canvas_->updateCompositeImage(document_->shownArtwork());
+    // A transform's floating piece is in the canvas's picture only.
+    if (!canvas_->compositeFromCanvas || !canvas_->compositeFromCanvas())
+        canvas_->updateCompositeImage(document_->shownArtwork());
     takeImage(canvas_->compositeImage());
 }
 
