@@ -276,19 +276,23 @@ TEST(FileMenuFlowTest, OpenedAndSavedUnchangedIsByteIdenticalAndACorruptFileOpen
     EXPECT_EQ(state->document().artwork.width, 8);
 }
 
+// The first frame twice more, each copy with its own id.
+static void threeFrames(Artwork& a)
+{
+        for (int i = 0; i < 2; ++i) {
+            Frame frame = a.frames[0];
+            frame.id = Uuid::random();
+            a.frames.push_back(frame);
+        }
+}
+
 // A folder that already holds a sequence (one an earlier version numbered
 // from frame_0000): the export asks before replacing its files, naming how
 // many, and a No writes nothing.
 TEST(FileMenuFlowTest, ExportAllFramesAsksBeforeReplacingFiles)
 {
     FileFixture f;
-    f.edit([](Artwork& a) {
-        for (int i = 0; i < 2; ++i) {
-            Frame frame = a.frames[0];
-            frame.id = Uuid::random();
-            a.frames.push_back(frame);
-        }
-    });
+    f.edit(threeFrames);
     const fs::path folder = f.docs.file("frames");
     fs::create_directory(folder);
     for (const char* name : {"frame_0000.png", "frame_0001.png", "frame_0002.png"})
@@ -317,11 +321,7 @@ TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
 {
     FileFixture f;
     f.edit([](Artwork& a) {
-        for (int i = 0; i < 2; ++i) {
-            Frame frame = a.frames[0];
-            frame.id = Uuid::random();
-            a.frames.push_back(frame);
-        }
+        threeFrames(a);
         a.setPixel(0, 6, 8, PixelColor {200, 0, 0, 255});
     });
     const fs::path folder = f.docs.file("frames");
