@@ -56,8 +56,11 @@ std::vector<LayerRowModel> layerRows(const Artwork& artwork, int activeLayerInde
         }
         row.badge = badgeOf(layer);
         if (layer.isTilemap) row.tilemapTooltip = tilemapTooltip(layer);
-        if (layer.blendMode != BlendMode::normal) row.blendLabel = std::string(displayName(layer.blendMode));
-        if (layer.opacity < 1) row.opacityLabel = std::to_string(std::lround(layer.opacity * 255));
+        // A group's own mode and opacity are stored but never applied: its
+        // row shows no figure for them.
+        if (!layer.isGroup && layer.blendMode != BlendMode::normal)
+            row.blendLabel = std::string(displayName(layer.blendMode));
+        if (!layer.isGroup && layer.opacity < 1) row.opacityLabel = std::to_string(std::lround(layer.opacity * 255));
         row.hasEffects = frameExists && !artwork.effectiveEffects(i, frame).empty();
         row.isEffectsExpanded = layer.isEffectsExpanded;
         if (layer.userColor) row.tagColor = std::array<double, 3> {layer.userColor->red, layer.userColor->green, layer.userColor->blue};

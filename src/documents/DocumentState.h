@@ -168,6 +168,8 @@ public:
     void setHasDocument(bool value);
     // None for an untitled document and for a picture opened as a document.
     const std::optional<std::filesystem::path>& fileURL() const { return fileURL_; }
+    // The picture this untitled document was opened from, if any.
+    const std::optional<std::filesystem::path>& openedPicture() const { return openedPicture_; }
     void setFileURL(std::optional<std::filesystem::path> url);
     bool isDirty() const { return isDirty_; }
     void setIsDirty(bool value);

@@ -154,6 +154,9 @@ public:
     bool showsSpeedRow() const { return mode_ == ExportMode::animation && frameCount() >= 2; }
     bool showsOptions() const;
     bool showsLoopRows() const { return showsOptions() && mode_ == ExportMode::animation; }
+    // The Loop choice among them: a movie file cannot loop, so an MP4 only
+    // holds its last frame.
+    bool showsLoopChoice() const { return showsLoopRows() && format_ != ExportFormat::mp4; }
     bool showsLosslessRow() const { return showsOptions() && format_ == ExportFormat::webp; }
     bool showsQualityRow() const;
     bool showsAudioRow() const;

@@ -41,6 +41,13 @@ HistoryFileError HistoryFileError::incompatibleDocument()
     return {Kind::incompatibleDocument, 0, "History file is incompatible with this document"};
 }
 
+HistoryFileError HistoryFileError::writtenByEarlierVersion()
+{
+    return {Kind::incompatibleDocument, 0,
+        "This history file was written by an earlier version of Ferno: its steps cannot be checked against this "
+        "document, so none were imported"};
+}
+
 HistoryFileError HistoryFileError::valueOutOfRange(const std::string& field)
 {
     return {Kind::valueOutOfRange, 0, "History value does not fit its field: " + field};

@@ -29,6 +29,9 @@ public:
     static HistoryFileError invalidFormat();
     static HistoryFileError invalidMagic();
     static HistoryFileError incompatibleDocument();
+    // A file of this document that an earlier version wrote: it names
+    // nothing it left out, so its steps cannot be checked against it.
+    static HistoryFileError writtenByEarlierVersion();
     static HistoryFileError valueOutOfRange(const std::string& field);
     static HistoryFileError tooLarge(const std::string& what, std::uint64_t amount, std::uint64_t limit);
 

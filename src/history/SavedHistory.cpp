@@ -227,7 +227,7 @@ void SavedHistory::importHistory(HistoryManager& manager, const fs::path& file,
     checkCompatible(decoded.header, getArtwork());
     // An earlier version's file cannot show that its steps meet this
     // document; refused, the history stays as it is.
-    if (!decoded.header.notKept && !decoded.entries.empty()) throw HistoryFileError::incompatibleDocument();
+    if (!decoded.header.notKept && !decoded.entries.empty()) throw HistoryFileError::writtenByEarlierVersion();
     installReplayable(manager, decoded, updateArtwork, getArtwork);
 }
 

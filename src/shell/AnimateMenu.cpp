@@ -14,16 +14,16 @@ std::vector<MenuItem> animateMenu(const MenuEnvironment& env)
     auto toggleOnionSkins = [&env] {
         if (CanvasViewModel* c = focusedCanvas(env)) c->setOnionSkinning(!c->onionSkinning());
     };
-    // Guides that nothing draws yet are shown disabled rather than doing
-    // nothing when chosen.
+    // Guides that nothing draws yet are shown disabled, saying so, rather
+    // than doing nothing when chosen.
     std::vector<MenuItem> guides = {
         toggle("animate.guides.onionSkinning", "Onion Skinning", canvas && canvas->onionSkinning(), toggleOnionSkins),
-        inert("animate.guides.motionTrail", "Motion Trail"),
-        inert("animate.guides.rigging", "Rigging"),
-        inert("animate.guides.heatMap", "Heat Map"),
-        inert("animate.guides.ghostBank", "Ghost Bank"),
-        inert("animate.guides.volumeStacking", "Volume Stacking"),
-        inert("animate.guides.predictive", "Predictive"),
+        comingSoon("animate.guides.motionTrail", "Motion Trail"),
+        comingSoon("animate.guides.rigging", "Rigging"),
+        comingSoon("animate.guides.heatMap", "Heat Map"),
+        comingSoon("animate.guides.ghostBank", "Ghost Bank"),
+        comingSoon("animate.guides.volumeStacking", "Volume Stacking"),
+        comingSoon("animate.guides.predictive", "Predictive"),
     };
     return {
         withKey(item("animate.newFrame", "New Frame", post(env, "addFrame")), "f", cmd | shift),

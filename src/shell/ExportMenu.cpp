@@ -1,5 +1,6 @@
 #include "documents/CommandNames.h"
 #include "documents/DocumentState.h"
+#include "export/ExportRequest.h"
 #include "export/RepeatLastExport.h"
 #include "render/FlattenFrame.h"
 #include "formats/ImageExporter.h"
@@ -8,6 +9,9 @@
 #include "shell/FilePorts.h"
 #include "shell/FileTransfers.h"
 #include "shell/MenuItems.h"
+
+#include <filesystem>
+#include <string>
 
 namespace ferno::menus {
 
@@ -31,6 +35,34 @@ void copyActiveFrame(const MenuEnvironment& env, bool merged)
         env.files->clipboard.writePng(std::move(*png));
 }
 
+// Asks before an export replaces files of the folder, naming how many and
+// any other frame files that stay beside the new ones; true to go on.
+bool mayReplaceFrameFiles(const FileMenuPorts& files, const std::filesystem::path& folder, std::size_t frames)
+{
+    std::size_t replaced = 0;
+    std::error_code error;
+    for (std::size_t i = 0; i < frames; ++i)
+        if (std::filesystem::exists(folder / exportedSequenceName(i), error)) ++replaced;
+    if (replaced == 0) return true;
+    std::string others;
+    std::size_t otherCount = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with("frame_") || it->path().extension() != ".png") continue;
+        bool written = false;
+        for (std::size_t i = 0; i < frames && !written; ++i) written = name == exportedSequenceName(i);
+        if (written) continue;
+        if (++otherCount <= 3) others += (others.empty() ? "" : ", ") + name;
+    }
+    const std::string count = std::to_string(replaced) + (replaced == 1 ? " file" : " files");
+    std::string informative = "The folder \u201C" + folder.filename().string() + "\u201D already holds " + count
+        + " of the names this export writes; they will be replaced.";
+    if (otherCount > 0)
+        informative += " " + std::to_string(otherCount) + " other frame file" + (otherCount == 1 ? "" : "s") + " ("
+            + others + (otherCount > 3 ? ", \u2026" : "") + ") will stay beside the new frames.";
+    return files.alerts.confirm("Replace " + count + "?", informative, "Replace");
+}
+
 void exportAllFrames(const MenuEnvironment& env)
 {
     DocumentState* state = focusedDocumentState(env);
@@ -44,6 +76,7 @@ void exportAllFrames(const MenuEnvironment& env)
     request.prompt = "Export Here";
     const auto folder = env.files->panel.run(request);
     if (!folder) return;
+    if (!mayReplaceFrameFiles(*env.files, *folder, frames)) return;
     // The frames are written by the document's export commands, on a
     // worker with progress and Cancel.
     postDocumentCommand(env, std::string(command::exportAllFrames), nullptr, {{"folder", folder->string()}});

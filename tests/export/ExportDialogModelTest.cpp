@@ -153,6 +153,8 @@ TEST(ExportDialogModel, RowsPerModeAndFormat)
         SCOPED_TRACE(std::string(rawValue(c.mode)) + " " + std::string(rawValue(c.format)));
         EXPECT_EQ(f.model->showsOptions(), c.options);
         EXPECT_EQ(f.model->showsLoopRows(), c.loop);
+        // A movie plays once whatever is chosen: it offers no Loop choice.
+        EXPECT_EQ(f.model->showsLoopChoice(), c.loop && c.format != F::mp4);
         EXPECT_EQ(f.model->showsLosslessRow(), c.losslessRow);
         EXPECT_EQ(f.model->showsQualityRow(), c.quality);
         EXPECT_EQ(f.model->showsAudioRow(), c.audio);

@@ -805,6 +805,10 @@ TEST_F(SavedHistoryTest, AnEarlierVersionsHistoryBringsBackNoStepAndSaysWhy)
         ADD_FAILURE() << "an earlier version's history was imported";
     } catch (const HistoryFileError& error) {
         EXPECT_EQ(error.kind(), HistoryFileError::Kind::incompatibleDocument);
+        // It says why: the file is of this document, from an earlier version.
+        EXPECT_STREQ(error.what(),
+            "This history file was written by an earlier version of Ferno: its steps cannot be checked against "
+            "this document, so none were imported");
     }
     EXPECT_EQ(namesOf(mine), std::vector<std::string> {"Mine"});
 }

@@ -276,15 +276,52 @@ TEST(FileMenuFlowTest, OpenedAndSavedUnchangedIsByteIdenticalAndACorruptFileOpen
     EXPECT_EQ(state->document().artwork.width, 8);
 }
 
-TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
+// The first frame twice more, each copy with its own id.
+static void threeFrames(Artwork& a)
 {
-    FileFixture f;
-    f.edit([](Artwork& a) {
         for (int i = 0; i < 2; ++i) {
             Frame frame = a.frames[0];
             frame.id = Uuid::random();
             a.frames.push_back(frame);
         }
+}
+
+// A folder that already holds a sequence (one an earlier version numbered
+// from frame_0000): the export asks before replacing its files, naming how
+// many, and a No writes nothing.
+TEST(FileMenuFlowTest, ExportAllFramesAsksBeforeReplacingFiles)
+{
+    FileFixture f;
+    f.edit(threeFrames);
+    const fs::path folder = f.docs.file("frames");
+    fs::create_directory(folder);
+    for (const char* name : {"frame_0000.png", "frame_0001.png", "frame_0002.png"})
+        std::ofstream(folder / name) << "old";
+    Posts allFrames(f.shell.center, "exportAllFrames");
+    f.fake.answers = {folder};
+    f.fake.confirmations = {false};
+    f.choose("file.export.allFrames");
+    ASSERT_EQ(f.fake.asked.size(), 1u);
+    EXPECT_NE(f.fake.asked[0].find("Replace 2 files"), std::string::npos) << f.fake.asked[0];
+    EXPECT_TRUE(allFrames.seen.empty());
+    f.fake.answers = {folder};
+    f.fake.confirmations = {true};
+    f.choose("file.export.allFrames");
+    EXPECT_EQ(allFrames.seen.size(), 1u);
+    // An empty folder is not asked about.
+    const fs::path empty = f.docs.file("empty");
+    fs::create_directory(empty);
+    f.fake.answers = {empty};
+    f.choose("file.export.allFrames");
+    EXPECT_EQ(f.fake.asked.size(), 2u);
+    EXPECT_EQ(allFrames.seen.size(), 2u);
+}
+
+TEST(FileMenuFlowTest, ExportAllFramesAndClipboardCopies)
+{
+    FileFixture f;
+    f.edit([](Artwork& a) {
+        threeFrames(a);
         a.setPixel(0, 6, 8, PixelColor {200, 0, 0, 255});
     });
     const fs::path folder = f.docs.file("frames");

@@ -377,8 +377,10 @@ TEST(MenusTest, ComingSoonAndReceiverlessItemsAreAlwaysDisabled)
     }
     EXPECT_EQ(f.get("effects.selectiveAntiAliasing").title, "Selective Anti-Aliasing (coming soon)");
     // A disabled effect says why, in its title and when the pointer rests on it.
-    for (const char* id : {"effects.selectiveAntiAliasing", "effects.pixelDoctor", "effects.shaders.crt",
-             "effects.shaders.gameBoy", "effects.shaders.bloom"}) {
+    for (const char* id :
+        {"effects.selectiveAntiAliasing", "effects.pixelDoctor", "effects.shaders.crt", "effects.shaders.gameBoy",
+            "effects.shaders.bloom", "animate.guides.motionTrail", "animate.guides.rigging", "animate.guides.heatMap",
+            "animate.guides.ghostBank", "animate.guides.volumeStacking", "animate.guides.predictive"}) {
         EXPECT_TRUE(f.get(id).title.ends_with(" (coming soon)")) << f.get(id).title;
         EXPECT_FALSE(f.get(id).toolTip.empty()) << id;
     }

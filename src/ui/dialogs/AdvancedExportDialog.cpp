@@ -335,7 +335,8 @@ AdvancedExportDialog::AdvancedExportDialog(std::shared_ptr<ExportDialogModel> mo
     auto* lr = new QVBoxLayout(loopRows_);
     lr->setContentsMargins(0, 0, 0, 0);
     lr->setSpacing(6);
-    lr->addWidget(labelledRow(QStringLiteral("Loop"), {loop_}));
+    loopRow_ = labelledRow(QStringLiteral("Loop"), {loop_});
+    lr->addWidget(loopRow_);
     lr->addWidget(labelledRow(QStringLiteral("Hold last"), {hold_}));
     oc->addWidget(loopRows_);
     lossless_ = checkBox(QStringLiteral("Lossless"));
@@ -692,6 +693,7 @@ void AdvancedExportDialog::refresh()
 
     options_->setVisible(m.showsOptions());
     loopRows_->setVisible(m.showsLoopRows());
+    loopRow_->setVisible(m.showsLoopChoice());
     setQuietly(loop_, indexOf(exportLoopCounts, m.loopCount()));
     setQuietly(hold_, indexOf(exportHoldOptions, m.holdMs()));
     losslessRow_->setVisible(m.showsLosslessRow());

@@ -91,6 +91,7 @@ private:
     StyledDropdown* speed_ = nullptr;
     QWidget* options_ = nullptr;
     QWidget* loopRows_ = nullptr;
+    QWidget* loopRow_ = nullptr;
     StyledDropdown* loop_ = nullptr;
     StyledDropdown* hold_ = nullptr;
     QWidget* losslessRow_ = nullptr;

@@ -62,7 +62,7 @@ DockedPanelTab::DockedPanelTab(DockedGroupView& group, const DockablePanel& pane
     setObjectName(QStringLiteral("panelTab"));
     setAccessibleName(toQString(panel.title));
     setFixedHeight(DockedGroupView::headerHeight);
-    installStyledContextMenu(this, group.scheduler(), [this](StyledMenuFrame& frame) {
+    buildMenu_ = [this](StyledMenuFrame& frame) {
         for (PanelMenuRow& row : panelMenuRows(group_.engine(), panel_)) {
             switch (row.kind) {
             case PanelMenuRow::Kind::divider:
@@ -91,7 +91,8 @@ DockedPanelTab::DockedPanelTab(DockedGroupView& group, const DockablePanel& pane
             }
             }
         }
-    });
+    };
+    menu_ = installStyledContextMenu(this, group.scheduler(), buildMenu_);
 }
 
 void DockedPanelTab::setSelected(bool selected)
@@ -163,9 +164,18 @@ void DockedPanelTab::mouseMoveEvent(QMouseEvent* event)
 
 void DockedPanelTab::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = labelPressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool inside = event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click = labelPressed_ && inside;
+    const bool gripClick = gripPressed_ && inside;
     gripPressed_ = labelPressed_ = false;
     if (click) group_.selectPanel(panel_.id);
+    // The grip looks like a menu button: a click on it (not a drag) opens
+    // the panel menu under it.
+    if (gripClick && !menu_->isOpen()) {
+        auto* frame = new StyledMenuFrame(menu_->thenDismiss({}));
+        buildMenu_(*frame);
+        menu_->showAtPointer(mapToGlobal(QPoint(gripRect().left(), height())), frame, this);
+    }
 }
 
 // ---------------------------------------------------------------- chevron

@@ -25,6 +25,8 @@ class NotificationCenter;
 class PanelContentRegistry;
 class PanelWarningHighlight;
 class Scheduler;
+class StyledMenuFrame;
+class DropdownPresenter;
 
 // The services every docking view of one window shares. The engine and the
 // content registry belong to the document the window shows; the views never
@@ -71,6 +73,9 @@ private:
     bool gripPressed_ = false;
     bool labelPressed_ = false;
     QPoint pressAt_;
+    // The panel menu, opened by a right click on the tab or a click on its grip.
+    std::function<void(StyledMenuFrame&)> buildMenu_;
+    DropdownPresenter* menu_ = nullptr;
 };
 
 // The collapse control at the end of the header: a chevron pointing down

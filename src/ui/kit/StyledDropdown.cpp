@@ -76,6 +76,14 @@ QString StyledDropdown::displayedIcon() const
     return unlistedIcon_;
 }
 
+void StyledDropdown::fitWidestChoice()
+{
+    const QFont font = controlFont();
+    for (const QString& option : options_)
+        if (kitTextWidth(font, option) > kitTextWidth(font, minWidthAnchor_)) minWidthAnchor_ = option;
+    updateGeometry();
+}
+
 QSize StyledDropdown::sizeHint() const
 {
     const QFont font = controlFont();

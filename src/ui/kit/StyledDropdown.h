@@ -36,6 +36,9 @@ public:
     // option order.
     void setGroups(std::vector<std::pair<QString, int>> groups);
     DropdownPresenter& presenter() const { return *presenter_; }
+    // Sizes the box for its widest choice, so that a fixed list shows each
+    // choice whole and the box keeps its width whichever is chosen.
+    void fitWidestChoice();
 
     QSize sizeHint() const override;
     // The box with the choice's first letters and "…": how narrow an owner

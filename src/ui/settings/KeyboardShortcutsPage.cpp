@@ -20,8 +20,10 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include <map>
 #include <vector>
 
 namespace ferno {
@@ -51,6 +53,16 @@ public:
         recording_ = recording;
         update();
     }
+    // The other commands on this chip's key ("Pencil, Line"); empty for none.
+    void setSharedWith(const QString& others)
+    {
+        if (others == sharedWith_) return;
+        sharedWith_ = others;
+        setToolTip(others.isEmpty() ? QString()
+                                    : QStringLiteral("Also the key of %1. Same-key actions will cycle.").arg(others));
+        update();
+    }
+    const QString& sharedWith() const { return sharedWith_; }
     bool fixedKeys = false;
 
 protected:
@@ -62,9 +74,24 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath shape;
         shape.addRoundedRect(box, 4, 4);
-        painter.fillPath(shape, recording_ ? kitColor(this, theme.accent, 0.2) : kitColor(this, theme.controlFill));
-        painter.setPen(QPen(kitColor(this, recording_ ? theme.accent : theme.border), 1));
+        const bool shared = !recording_ && !sharedWith_.isEmpty();
+        painter.fillPath(shape,
+            recording_   ? kitColor(this, theme.accent, 0.2)
+                : shared ? kitColor(this, theme.warning, 0.15)
+                         : kitColor(this, theme.controlFill));
+        painter.setPen(QPen(kitColor(this, recording_ ? theme.accent : shared ? theme.warning : theme.border), 1));
         painter.drawPath(shape);
+        if (shared) {
+            // A warning triangle at the chip's start marks a shared key.
+            const QPointF at(10, height() / 2.0);
+            const QPointF corners[] = {at + QPointF(0, -5), at + QPointF(5.5, 4.5), at + QPointF(-5.5, 4.5)};
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kitColor(this, theme.warning));
+            painter.drawPolygon(corners, 3);
+            painter.setPen(QPen(kitColor(this, theme.controlFill), 1.4, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(at + QPointF(0, -1.5), at + QPointF(0, 1.2));
+            painter.drawPoint(at + QPointF(0, 3));
+        }
         painter.setFont(kitFont(theme.valueFont));
         painter.setPen(kitColor(this, fixedKeys ? theme.secondaryText : theme.primaryText));
         painter.drawText(rect(), Qt::AlignCenter, text());
@@ -73,6 +100,7 @@ protected:
 
 private:
     bool recording_ = false;
+    QString sharedWith_;
 };
 
 // The row's "remove the key" button: a cross, faint while there is no key.
@@ -376,7 +404,7 @@ KeyboardShortcutsPage::KeyboardShortcutsPage(SettingsPageContext& context, QWidg
     // The window's Save and Done write the draft; its Revert has put the
     // keys back already, and the draft follows them.
     commitWatch_ = context.notifications.observe(
-        std::string(settingsCommitNotification), [this](const Notification&) { commit(); });
+        std::string(settingsCommitNotification), [this](const Notification&) { commit(true); });
     revertWatch_ = ScopedConnection(context.reverted, context.reverted.connect([this] { dropDraft(); }));
     refresh();
 }
@@ -438,8 +466,26 @@ void KeyboardShortcutsPage::setMessage(const QString& text)
     message_->setVisible(!text.isEmpty());
 }
 
+QString KeyboardShortcutsPage::sharedWith(AppCommand command) const
+{
+    auto it = chips_.find(command);
+    return it == chips_.end() ? QString() : static_cast<const KeyChip*>(it->second)->sharedWith();
+}
+
 void KeyboardShortcutsPage::refresh()
 {
+    // Which commands each bound key of the draft serves, in page order.
+    std::map<std::string, std::vector<AppCommand>> byKey;
+    for (const ShortcutSection& section : ShortcutDraft::sections())
+        for (const AppCommand command : section.commands)
+            if (const auto combo = draft_.binding(command)) byKey[combo->linuxText()].push_back(command);
+    for (auto& [command, chip] : chips_) {
+        QStringList others;
+        if (const auto combo = draft_.binding(command))
+            for (const AppCommand other : byKey[combo->linuxText()])
+                if (other != command) others << qText(title(other));
+        static_cast<KeyChip*>(chip)->setSharedWith(others.join(QStringLiteral(", ")));
+    }
     for (auto& [command, chip] : chips_) {
         const bool recording = draft_.recording() == command;
         auto* keyChip = static_cast<KeyChip*>(chip);
@@ -457,12 +503,16 @@ void KeyboardShortcutsPage::refresh()
     updateRecorder();
 }
 
-void KeyboardShortcutsPage::commit()
+void KeyboardShortcutsPage::commit(bool tell)
 {
     if (!draft_.hasChanges(manager_.bindings())) return;
     recorder_->stop();
     draft_.cancelRecording();
-    setMessage(QString::fromStdString(draft_.save(manager_)));
+    const std::string shared = draft_.save(manager_);
+    setMessage(QString::fromStdString(shared));
+    // The window's Save and Done say what the page's Save says.
+    if (tell && !shared.empty())
+        context_.services.inform(QStringLiteral("Shortcuts saved."), QString::fromStdString(shared));
     if (!leaving_) refresh();
 }
 
@@ -484,7 +534,8 @@ void KeyboardShortcutsPage::updateRecorder()
     recorder_->start(
         [this, command](KeyCombo combo) {
             draft_.record(command, std::move(combo));
-            setMessage({});
+            // A key another command has already is told at once.
+            setMessage(QString::fromStdString(ShortcutDraft::sharedKeysMessage(draft_.bindings())));
             refresh();
         },
         [this] {

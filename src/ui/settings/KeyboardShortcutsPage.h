@@ -66,6 +66,9 @@ public:
     QPushButton* saveButton() const { return save_; }
     QPushButton* cancelButton() const { return cancel_; }
     QString message() const;
+    // The other commands on the command's key, as its row tells them; empty
+    // when the key is its own.
+    QString sharedWith(AppCommand command) const;
     KeyComboRecorder& recorder() { return *recorder_; }
 
     void toggleRecording(AppCommand command);
@@ -83,7 +86,8 @@ private:
     void refresh();
     // Hands a changed draft to the manager; the shared keys go on the
     // message line.
-    void commit();
+    // Writes the draft; told, says which keys are shared.
+    void commit(bool tell = false);
     // The draft as the manager holds the keys now.
     void dropDraft();
     void setMessage(const QString& text);

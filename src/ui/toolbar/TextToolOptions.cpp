@@ -135,7 +135,6 @@ TextToolOptions::TextToolOptions(
         QString::fromUtf8("Line spacing \xE2\x80\x94 0 is default; minimum 1px gap is always kept between lines"));
 
     QWidget* sizeGroup = group(this, 4);
-    sizeGroup->layout()->addWidget(captionText(QStringLiteral("Size"), sizeGroup));
     sizeGroup->layout()->addWidget(size_);
     row->addWidget(sizeGroup, 0, Qt::AlignVCenter);
     row->addWidget(new RowDivider(this), 0, Qt::AlignVCenter);

@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -169,6 +170,44 @@ void DocumentTabStrip::watchStates()
     }
 }
 
+namespace {
+
+// Each shown tab's title: the document's name, or, where two tabs share
+// it, the name of the file (with its extension) it came from, and then its
+// folder too.
+std::map<Uuid, QString> tabTitles(const TabManager& tabs)
+{
+    std::map<Uuid, std::string> titles;
+    std::map<std::string, int> uses;
+    for (const DocumentTab& tab : tabs.tabs()) {
+        if (!showsTab(tab)) continue;
+        ++uses[titles[tab.id] = tab.state->displayName()];
+    }
+    const auto source = [&tabs](const Uuid& id) -> std::optional<std::filesystem::path> {
+        const DocumentState& state = *tabs.tab(id)->state;
+        return state.fileURL() ? state.fileURL() : state.openedPicture();
+    };
+    for (const int pass : {0, 1}) {
+        std::map<std::string, int> next;
+        for (auto& [id, title] : titles) {
+            const auto file = source(id);
+            if (uses[title] > 1 && file) {
+                if (pass == 0 && file->stem().string() == title)
+                    title = file->filename().string();
+                else if (pass == 1)
+                    title += " \u2014 " + file->parent_path().filename().string();
+            }
+            ++next[title];
+        }
+        uses = std::move(next);
+    }
+    std::map<Uuid, QString> out;
+    for (const auto& [id, title] : titles) out.emplace(id, QString::fromStdString(title));
+    return out;
+}
+
+} // namespace
+
 void DocumentTabStrip::rebuild()
 {
     // Views are kept by tab id, so a tab keeps its hover while the strip
@@ -186,6 +225,7 @@ void DocumentTabStrip::rebuild()
     if (const DocumentTab* partner = split ? tabs_.tab(*split) : nullptr;
         partner && partner->state && tabs_.focusedDocumentID() == partner->state->id())
         shownID = partner->id;
+    const std::map<Uuid, QString> titles = tabTitles(tabs_);
     for (const DocumentTab& tab : tabs_.tabs()) {
         if (!showsTab(tab)) continue;
         DocumentTabView* view = nullptr;
@@ -211,7 +251,7 @@ void DocumentTabStrip::rebuild()
         DocumentTabValues values = view->values();
         values.id = tab.id;
         values.stateID = tab.state->id();
-        values.title = QString::fromStdString(tab.state->displayName());
+        values.title = titles.at(tab.id);
         values.isDirty = tab.state->isDirty();
         values.isActive = shownID && *shownID == tab.id;
         values.isInActiveSplit = split && (tab.id == *activeID || tab.id == *split);
@@ -243,15 +283,52 @@ void DocumentTabStrip::layoutRow()
     const std::vector<double> widths = tabWidths(inputs, availableTabRowWidth(readerWidth, views_.size()));
     const double defaultWidth = widths.empty() ? tabStrip::emptyDefaultWidth : widths.front();
 
+    // A tab keeps a few letters of its title (or its whole width, when
+    // less): below that the row is wider than the strip and scrolls by whole
+    // tabs.
+    const double least = std::ceil(metrics.horizontalAdvance(QStringLiteral("Wwww\u2026"))) + tabStrip::chromeExtra;
+    std::vector<int> shares;
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        const double share = i < widths.size() ? widths[i] : defaultWidth;
+        const double natural = i < inputs.size() ? naturalTabWidth(inputs[i], views_.size()) : share;
+        shares.push_back(int(std::max(share, std::min(natural, least))));
+    }
+    const int gap = int(tabStrip::tabGap);
+    const auto fitsFrom = [&](std::size_t first, std::size_t last) {
+        int used = 0;
+        for (std::size_t i = first; i <= last; ++i) used += shares[i] + 2 + (i > first ? gap : 0);
+        return used <= readerWidth;
+    };
+    firstShown_ = std::min(firstShown_, views_.empty() ? 0 : views_.size() - 1);
+    // Scrolled back as far as the last tabs still fill the strip.
+    while (firstShown_ > 0 && fitsFrom(firstShown_ - 1, views_.size() - 1)) --firstShown_;
+    std::optional<Uuid> activeTab;
+    std::size_t activeIndex = 0;
+    for (std::size_t i = 0; i < views_.size(); ++i)
+        if (views_[i]->values().isActive) {
+            activeTab = views_[i]->values().id;
+            activeIndex = i;
+        }
+    if (activeTab && activeTab != keptInSight_) {
+        if (activeIndex < firstShown_) firstShown_ = activeIndex;
+        while (firstShown_ < activeIndex && !fitsFrom(firstShown_, activeIndex)) ++firstShown_;
+    }
+    keptInSight_ = activeTab;
+
     int x = rowLeft;
+    bool past = false;
     for (std::size_t i = 0; i < views_.size(); ++i) {
         DocumentTabView* view = views_[i];
         DocumentTabValues values = view->values();
-        values.width = i < widths.size() ? widths[i] : defaultWidth;
+        values.width = shares[i];
         values.tabCount = int(views_.size());
         view->setValues(values);
+        past = past || (i >= firstShown_ && x + view->width() > rowLeft + readerWidth && x > rowLeft);
+        const bool shown = i >= firstShown_ && !past;
+        view->setVisible(shown);
+        if (!shown) continue;
         view->move(x, stripHeight - view->height());
-        x += view->width() + int(tabStrip::tabGap);
+        x += view->width() + gap;
     }
     // The active tab lies over its neighbours' outlines.
     for (DocumentTabView* view : views_)
@@ -259,12 +336,28 @@ void DocumentTabStrip::layoutRow()
 
     if (ghostTitle_) {
         ghost_->title = *ghostTitle_;
-        ghost_->setGeometry(x, stripHeight - shapeHeight - 1, int(defaultWidth) + 4, shapeHeight);
+        ghost_->setGeometry(
+            x, stripHeight - shapeHeight - 1, (shares.empty() ? int(defaultWidth) : shares.front()) + 4, shapeHeight);
         ghost_->show();
         ghost_->update();
     } else {
         ghost_->hide();
     }
+}
+
+void DocumentTabStrip::wheelEvent(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const int step = std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
+    if (step == 0 || views_.empty()) return;
+    // Up or left shows the tabs before, down or right those after.
+    if (step > 0 && firstShown_ > 0)
+        --firstShown_;
+    else if (step < 0 && !views_.back()->isVisible())
+        ++firstShown_;
+    // A scroll by hand leaves the active tab where it is.
+    layoutRow();
+    event->accept();
 }
 
 void DocumentTabStrip::setGhostTitle(std::optional<QString> title)

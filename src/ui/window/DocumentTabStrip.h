@@ -13,6 +13,7 @@
 // the home button does not.
 
 #include "base/Signal.h"
+#include "base/Uuid.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -29,7 +30,6 @@ class DocumentTabView;
 class NotificationCenter;
 class Scheduler;
 class TabManager;
-class Uuid;
 
 class DocumentTabStrip : public QWidget {
     Q_OBJECT
@@ -61,6 +61,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     class HomeButton;
@@ -78,6 +79,10 @@ private:
     GhostTab* ghost_ = nullptr;
     std::vector<DocumentTabView*> views_;
     std::optional<QString> ghostTitle_;
+    // A row wider than the strip scrolls by whole tabs: the first one shown,
+    // and the active tab last brought into sight.
+    std::size_t firstShown_ = 0;
+    std::optional<Uuid> keptInSight_;
     ScopedConnection tabsWatch_;
     // The watched states stay alive while their connections do: a closed
     // tab may drop the last other owner before the strip hears of it.

@@ -234,6 +234,29 @@ TEST(DockedGroupView, PanelMenuRowsAndCloseOfALonePanel)
     EXPECT_TRUE(history.isNull());
 }
 
+// The grip ("≡") at a tab's start opens the same panel menu on a left
+// click; a press on the title still only selects.
+TEST(DockedGroupView, ALeftClickOnTheGripOpensThePanelMenu)
+{
+    DockingFixture f;
+    f.add(R, {{"Layers", "Effects"}, {"History"}});
+    DockedGroupColumn column(f.context, R);
+    column.show();
+    DockedPanelTab* tab = tabNamed(column.groupViews()[0], "Effects");
+    click(tab, {tab->width() - 4, 11});
+    auto* presenter = tab->findChild<DropdownPresenter*>();
+    ASSERT_TRUE(presenter);
+    EXPECT_FALSE(presenter->isOpen());
+    click(tab, tab->gripRect().center());
+    ASSERT_TRUE(presenter->isOpen() && presenter->pane());
+    auto* frame = qobject_cast<StyledMenuFrame*>(presenter->pane()->content());
+    ASSERT_NE(frame, nullptr);
+    bool floatPanel = false;
+    for (QObject* child : frame->children())
+        if (auto* row = qobject_cast<QWidget*>(child); row && row->accessibleName() == "Float Panel") floatPanel = true;
+    EXPECT_TRUE(floatPanel);
+}
+
 TEST(DockedGroupView, ACancelledDragCarriesOnlyThePrivateTypeAndEndsTheDrag)
 {
     DockingFixture f;

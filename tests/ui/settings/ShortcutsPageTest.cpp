@@ -53,6 +53,7 @@ struct Scene {
     } panel;
     bool confirmAnswer = true;
     std::vector<QString> informed;
+    std::vector<QString> informedDetails;
     std::unique_ptr<SettingsWindow> window;
     KeyboardShortcutsPage* page = nullptr;
 
@@ -69,7 +70,10 @@ struct Scene {
         services.filePanel = &panel;
         if (ownNotices) {
             services.confirm = [this](const QString&, const QString&, const QString&) { return confirmAnswer; };
-            services.inform = [this](const QString& message, const QString&) { informed.push_back(message); };
+            services.inform = [this](const QString& message, const QString& detail) {
+                informed.push_back(message);
+                informedDetails.push_back(detail);
+            };
         }
         window = std::make_unique<SettingsWindow>(services);
         window->present();
@@ -470,4 +474,39 @@ TEST(ShortcutsPageTest, ClosingTheWindowWhileDiscardAsksAnswersItAsCancel)
     EXPECT_EQ(s.page->chip(fill)->text(), "G") << "nothing dropped";
     for (FernoDialog* card : s.window->findChildren<FernoDialog*>()) EXPECT_FALSE(card->isVisible());
     EXPECT_EQ(s.window->statusText(), "You have unsaved changes");
+}
+
+// Slice recorded on B, Pencil's key: both rows show the clash at once, and
+// whichever button writes the draft (the page's Save, the window's Save or
+// Done) says which keys are shared.
+TEST(ShortcutsPageTest, AKeyClashShowsOnBothRowsAndEveryButtonThatWritesItSaysIt)
+{
+    for (const int button : {0, 1, 2}) {
+        SCOPED_TRACE(button);
+        Scene s;
+        const AppCommand pencil = s.named("pencil");
+        const AppCommand slice = s.named("slice");
+        EXPECT_TRUE(s.page->sharedWith(pencil).isEmpty());
+        s.page->chip(slice)->click();
+        QTest::keyClick(s.window.get(), Qt::Key_B);
+        s.scheduler.runPending();
+        EXPECT_EQ(s.page->chip(slice)->text(), "B");
+        EXPECT_EQ(s.page->chip(pencil)->text(), "B");
+        EXPECT_TRUE(s.page->sharedWith(slice).contains(QStringLiteral("Pencil")))
+            << s.page->sharedWith(slice).toStdString();
+        EXPECT_TRUE(s.page->sharedWith(pencil).contains(QStringLiteral("Slice")))
+            << s.page->sharedWith(pencil).toStdString();
+        EXPECT_FALSE(s.page->sharedWith(s.named("eraser")).contains(QStringLiteral("Slice")));
+        EXPECT_TRUE(s.page->message().contains(QStringLiteral("Pencil & Slice"))) << s.page->message().toStdString();
+
+        if (button == 0) s.page->saveButton()->click();
+        if (button == 1) s.window->saveButton()->click();
+        if (button == 2) s.window->doneButton()->click();
+        s.scheduler.advance(0.1);
+        EXPECT_EQ(s.shortcuts.binding(slice), KeyCombo("b", 0));
+        EXPECT_EQ(s.informed, std::vector<QString> {QStringLiteral("Shortcuts saved.")});
+        ASSERT_EQ(s.informedDetails.size(), 1u);
+        EXPECT_TRUE(s.informedDetails[0].contains(QStringLiteral("Pencil & Slice")))
+            << s.informedDetails[0].toStdString();
+    }
 }

@@ -1,3 +1,4 @@
+#include "../kit/PaintedTextSupport.h"
 #include "ToolbarTestSupport.h"
 #include "support/QtTestApp.h"
 
@@ -412,6 +413,29 @@ TEST(TextToolOptions, TheBarShowsTheRowWhileTheTextToolIsCurrent)
     auto* row = f.bar->findChild<TextToolOptions*>();
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->isVisibleTo(f.bar.get()));
+}
+
+} // namespace
+} // namespace ferno
+
+namespace ferno {
+namespace {
+
+// Each caption of the row is said once: the size field carries its own
+// "Size" and no second one stands before it.
+TEST(TextToolOptions, EachCaptionIsSaidOnce)
+{
+    TextRowFixture f;
+    f.row->resize(f.row->sizeHint());
+    f.row->show();
+    QApplication::processEvents();
+    int sizes = 0;
+    for (QWidget* view : f.row->findChildren<QWidget*>()) {
+        if (!view->isVisibleTo(f.row.get())) continue;
+        for (const test::PaintedText& t : test::paintedTexts(*view))
+            if (t.text.trimmed() == QStringLiteral("Size")) ++sizes;
+    }
+    EXPECT_EQ(sizes, 1);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "documents/TabManager.h"
 #include "editor/EditorTestSupport.h"
 #include "editor/SplitPanes.h"
+#include "platform/image/BmpCodec.h"
+#include "platform/image/PngCodec.h"
 #include "support/QtTestApp.h"
 #include "ui/canvas/CanvasView.h"
 #include "ui/kit/DropdownPresenter.h"
@@ -28,6 +30,7 @@
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -175,8 +178,73 @@ TEST_F(DocumentTabStripTest, ManyTabsShareTheWidthAndLongTitlesAreCapped)
     EXPECT_EQ(view(0)->values().width, 220);
     // Ten tabs in a strip whose tab row is too narrow for 92 each.
     for (int i = 0; i < 5; ++i) add("Doc");
+    // An equal share of 49 would leave no room for a letter: each keeps a
+    // few (the strip scrolls, below).
     strip->setGeometry(0, 0, 51 + 518 + 8, 40);
-    for (DocumentTabView* v : strip->tabViews()) EXPECT_EQ(v->values().width, 49);
+    for (DocumentTabView* v : strip->tabViews()) EXPECT_GE(v->values().width, view(1)->values().width);
+    EXPECT_GT(view(1)->values().width, 49);
+}
+
+// More tabs than a window's width holds at a few letters each: every tab
+// keeps a few letters, the strip scrolls so the active tab is in sight, and
+// the wheel scrolls it to the others.
+TEST_F(DocumentTabStripTest, ManyTabsKeepAFewLettersAndTheStripScrolls)
+{
+    for (const int width : {1280, 960}) {
+        SCOPED_TRACE(width);
+        while (!tabs.tabs().empty()) tabs.closeTab(tabs.tabs().front().id);
+        host.resize(width, 40);
+        strip->setGeometry(0, 0, width, 40);
+        for (int i = 1; i <= 24; ++i) add("Sprite " + std::to_string(i));
+        const QRect row(strip->homeButton()->geometry().right(), 0, width, 40);
+        const auto inSight = [&](DocumentTabView* v) {
+            return v->isVisible() && strip->rect().contains(v->geometry()) && v->x() > row.left();
+        };
+        int shown = 0;
+        for (DocumentTabView* v : strip->tabViews()) {
+            if (!inSight(v)) continue;
+            ++shown;
+            const QString title = v->shownTitle();
+            EXPECT_GE(QString(title).remove(QChar(0x2026)).trimmed().size(), 3)
+                << title.toStdString() << " in " << v->values().width;
+        }
+        EXPECT_GT(shown, 3);
+        EXPECT_LT(shown, 24);
+        // The active tab is the last one added.
+        EXPECT_TRUE(inSight(view(23)));
+        EXPECT_FALSE(inSight(view(0)));
+        for (int turn = 0; turn < 30 && !inSight(view(0)); ++turn) {
+            QWheelEvent wheel(QPointF(300, 20), strip->mapToGlobal(QPointF(300, 20)), {}, QPoint(0, 120), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(strip, &wheel);
+        }
+        EXPECT_TRUE(inSight(view(0)));
+        // Choosing a tab out of sight brings it in.
+        tabs.selectTab(tabs.tabs()[22].id);
+        EXPECT_TRUE(inSight(view(22)));
+    }
+}
+
+// Two documents of one name (pictures of one name and two formats, or two
+// files of one name in two folders): their tabs tell them apart.
+TEST_F(DocumentTabStripTest, TabsOfOneNameAreToldApart)
+{
+    RgbaImage picture(2, 2);
+    doctest::writeBytes(env.file("walk.png"), encodePng(picture));
+    doctest::writeBytes(env.file("walk.bmp"), encodeBmp(picture));
+    for (const char* name : {"walk.png", "walk.bmp"}) {
+        auto state = env.makeState();
+        state->load(env.file(name));
+        tabs.addTab(state);
+    }
+    add("Sheet");
+    ASSERT_EQ(strip->tabViews().size(), 3u);
+    EXPECT_EQ(view(0)->values().title, QStringLiteral("walk.png"));
+    EXPECT_EQ(view(1)->values().title, QStringLiteral("walk.bmp"));
+    EXPECT_EQ(view(2)->values().title, QStringLiteral("Sheet"));
+    // One closed, the other is plain "walk" again.
+    tabs.closeTab(tabs.tabs().front().id);
+    EXPECT_EQ(view(0)->values().title, QStringLiteral("walk"));
 }
 
 TEST_F(DocumentTabStripTest, TheMenuOffersSplitScreenOnInactiveTabsAndCloseOnAll)

@@ -14,6 +14,7 @@
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
 #include "libraries/PaletteManager.h"
+#include "model/BlendMode.h"
 #include "support/QtTestApp.h"
 #include "support/ScriptedFilePanel.h"
 #include "tools/ToolManager.h"
@@ -24,6 +25,7 @@
 #include "ui/kit/PaintedTextSupport.h"
 #include "ui/kit/StyledDropdown.h"
 #include "ui/panels/effects/CurveEditorView.h"
+#include "ui/panels/layers/LayerPropertiesBar.h"
 #include "ui/toolbar/InkSettingsView.h"
 #include "ui/toolbar/SettingsBarButton.h"
 #include "ui/toolbar/ToolOptionsBar.h"
@@ -355,6 +357,73 @@ TEST_P(WholeText, TheCurvesEditorReadsOnEachChannel)
         QApplication::processEvents();
         for (const QString& fault : paintedTextFaults(panel))
             faults << QStringLiteral("channel %1: %2").arg(int(channel)).arg(fault);
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The Layers panel in a window filling each screen, over layers with long
+// names, a blend mode and an opacity, and a group with stored values it does
+// not apply: the blend box shows each mode's name whole (its list is fixed),
+// a row's name gives way last and never to nothing, and a group row shows
+// no figure.
+TEST_P(WholeText, TheLayersPanelShowsEveryModeAndEveryName)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    QStringList faults;
+    for (QSize screen : {QSize(1280, 800), QSize(960, 660)}) {
+        EditorWindow w(screen);
+        Artwork art = w.session().document().document().artwork;
+        art.layers[0].name = "Background shading";
+        art.addLayer("L_outline_final");
+        art.addLayer("Group 1");
+        art.layers[2].isGroup = true;
+        art.layers[2].opacity = 0.4;
+        art.layers[2].blendMode = BlendMode::multiply;
+        art.layers[1].parentGroupId = art.layers[2].id;
+        art.layers[1].opacity = 115 / 255.0;
+        CommandFrame(w.session()).write(art);
+        w.session().toolManager().activeLayerIndex.set(1);
+        w.document.session().document().dockingEngine().revealPanel("Layers");
+        QApplication::processEvents();
+        auto* panel = dynamic_cast<LayersPanel*>(test::findPanel<LayersPanel>(w.document.window()));
+        ASSERT_TRUE(panel);
+        for (const BlendMode mode : allBlendModes) {
+            art.layers[1].blendMode = mode;
+            CommandFrame(w.session()).write(art);
+            // The panel redraws on the scheduler's next turn.
+            w.env.documents.scheduler.advance(0.05);
+            for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+            const QString state = QStringLiteral("%1 px wide, %2").arg(screen.width()).arg(qs(displayName(mode)));
+            for (const QString& fault : paintedTextFaults(*panel, MeasureContrast::no))
+                faults << state + QStringLiteral(": ") + fault;
+            for (const test::PaintedText& t : test::paintedTexts(*panel->propertiesBar()->blendDropdown()))
+                if (t.text.contains(QChar(0x2026)))
+                    faults << state + QStringLiteral(": the blend box shows \"%1\"").arg(t.text);
+            // Each name in its row: whole, or its first letters before "…"
+            // with the mode and the figure beside it given way first.
+            const std::vector<test::PaintedText> texts = test::paintedTexts(*panel->list()->viewport());
+            for (const ArtworkLayer& layer : art.layers) {
+                const QString name = qs(layer.name);
+                const auto it = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
+                    return t.text == name
+                        || (t.text.size() > 1 && t.text.endsWith(QChar(0x2026)) && name.startsWith(t.text.chopped(1)));
+                });
+                if (it == texts.end()) {
+                    faults << state + QStringLiteral(": the row of \"%1\" shows no name").arg(name);
+                    continue;
+                }
+                for (const test::PaintedText& t : texts) {
+                    if (&t == &*it || std::abs(t.box.center().y() - it->box.center().y()) > 4) continue;
+                    if (layer.isGroup)
+                        faults << state + QStringLiteral(": the group row shows \"%1\"").arg(t.text);
+                    else if (it->text != name && !t.text.endsWith(QChar(0x2026)))
+                        faults << state
+                                + QStringLiteral(": \"%1\" is cut to \"%2\" beside a whole \"%3\"")
+                                      .arg(name, it->text, t.text);
+                }
+            }
+        }
     }
     EXPECT_EQ(joined(faults), "");
 }

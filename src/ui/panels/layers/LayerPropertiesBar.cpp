@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -218,29 +219,40 @@ LayerPropertiesBar::LayerPropertiesBar(
     blend_->setObjectName(QStringLiteral("blendModeDropdown"));
     lock_->setObjectName(QStringLiteral("layerLockButton"));
     alphaLock_->setObjectName(QStringLiteral("transparencyLockButton"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 4, 6, 4);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(6, 4, 6, 4);
+    lines->setSpacing(4);
+    firstLine_ = new QWidget(this);
+    opacityLine_ = new QWidget(this);
+    lines->addWidget(firstLine_);
+    lines->addWidget(opacityLine_);
+    auto* row = new QHBoxLayout(firstLine_);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* group = new QHBoxLayout;
     group->setSpacing(6);
-    // In a narrow panel the dropdown gives way first: the opacity and the
-    // locks keep their size.
-    blend_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    blend_->setMinimumWidth(48);
+    // Every mode's name shows whole, and the box keeps one width whichever
+    // is chosen.
+    blend_->fitWidestChoice();
+    blend_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     opacity_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     group->addWidget(blend_, 0, Qt::AlignVCenter);
-    auto* separator = new QFrame(this);
-    separator->setFixedSize(1, 16);
-    separator->setAutoFillBackground(true);
-    QPalette palette = separator->palette();
+    separator_ = new QFrame(firstLine_);
+    separator_->setFixedSize(1, 16);
+    separator_->setAutoFillBackground(true);
+    QPalette palette = separator_->palette();
     palette.setColor(QPalette::Window, kitColor(this, kitTheme().separator));
-    separator->setPalette(palette);
-    group->addWidget(separator, 0, Qt::AlignVCenter);
+    separator_->setPalette(palette);
+    group->addWidget(separator_, 0, Qt::AlignVCenter);
     group->addWidget(opacity_, 0, Qt::AlignVCenter);
     row->addLayout(group);
     row->addStretch(1);
     row->addWidget(lock_, 0, Qt::AlignVCenter);
     row->addWidget(alphaLock_, 0, Qt::AlignVCenter);
+    auto* second = new QHBoxLayout(opacityLine_);
+    second->setContentsMargins(0, 0, 0, 0);
+    second->addStretch(1);
+    opacityLine_->hide();
 
     // Each pick writes every target, also the mode already shown.
     connect(blend_, &StyledDropdown::selectionChosen, this, [this](int position) {
@@ -257,6 +269,37 @@ LayerPropertiesBar::LayerPropertiesBar(
 
     controller_.watchActiveLayer(connections_, [this] { refresh(); });
     refresh();
+}
+
+void LayerPropertiesBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOpacity();
+}
+
+// In a panel too narrow for one line the opacity moves under the mode
+// rather than squeezing its caption or the mode's name.
+void LayerPropertiesBar::placeOpacity()
+{
+    const int spacing = 6;
+    const int oneLine = 12 + blend_->sizeHint().width() + spacing + 1 + spacing + opacity_->sizeHint().width() + 4
+        + lock_->sizeHint().width() + 4 + alphaLock_->sizeHint().width();
+    const bool ownLine = width() < oneLine;
+    if (ownLine == opacityOnItsOwnLine()) return;
+    auto* first = static_cast<QHBoxLayout*>(static_cast<QHBoxLayout*>(firstLine_->layout())->itemAt(0)->layout());
+    auto* second = static_cast<QHBoxLayout*>(opacityLine_->layout());
+    if (ownLine) {
+        first->removeWidget(opacity_);
+        opacity_->setParent(opacityLine_);
+        second->insertWidget(0, opacity_, 0, Qt::AlignVCenter);
+    } else {
+        second->removeWidget(opacity_);
+        opacity_->setParent(firstLine_);
+        first->addWidget(opacity_, 0, Qt::AlignVCenter);
+    }
+    opacity_->show();
+    separator_->setVisible(!ownLine);
+    opacityLine_->setVisible(ownLine);
 }
 
 LayerPropertiesBar::~LayerPropertiesBar()

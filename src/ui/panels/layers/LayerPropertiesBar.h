@@ -92,14 +92,25 @@ public:
 
     // Shows the active layer's values now.
     void refresh();
+    // Whether the opacity stands on a line of its own, under the mode: the
+    // panel is narrower than the one line needs.
+    bool opacityOnItsOwnLine() const { return opacityLine_ != nullptr && opacity_->parentWidget() == opacityLine_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeOpacity();
+
     std::shared_ptr<EditorSession> session_;
     LayersController& controller_;
     StyledDropdown* blend_;
     OpacityScrubber* opacity_;
     LockGlyphButton* lock_;
     LockGlyphButton* alphaLock_;
+    QWidget* firstLine_ = nullptr;
+    QWidget* opacityLine_ = nullptr;
+    QWidget* separator_ = nullptr;
     std::vector<ScopedConnection> connections_;
 };
 

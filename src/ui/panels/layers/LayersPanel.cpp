@@ -43,6 +43,43 @@ constexpr double trailingPadding = 4;
 constexpr double handleWidth = 16;
 constexpr double indentStep = 16;
 
+// What a row shows of its name, blend mode and opacity figure in `room`
+// (the width left beside its glyphs). The name gives way last: the mode is
+// shortened, then dropped, then the figure, and only then is the name
+// shortened, never below its first letter and "…".
+struct RowLabels {
+    QString name;
+    double nameWidth = 0;
+    QString blend;
+    QString opacity;
+};
+
+RowLabels fitRowLabels(const QFontMetricsF& nameMetrics, const QFontMetricsF& labelMetrics, const QString& name,
+    QString blend, QString opacity, double room, double spacing)
+{
+    const auto take
+        = [&](const QString& label) { return label.isEmpty() ? 0.0 : labelMetrics.horizontalAdvance(label) + spacing; };
+    const double whole = nameMetrics.horizontalAdvance(name);
+    double left = room - whole;
+    if (take(blend) + take(opacity) > left) {
+        if (take(opacity) > left) opacity.clear();
+        const double forBlend = left - take(opacity) - spacing;
+        const QString shortened = forBlend > 0 ? labelMetrics.elidedText(blend, Qt::ElideRight, forBlend) : QString();
+        // A mode cut to fewer than three letters says nothing.
+        blend = shortened == blend || shortened.size() > 3 ? shortened : QString();
+    }
+    RowLabels out;
+    out.blend = blend;
+    out.opacity = opacity;
+    const double least = std::min(whole, nameMetrics.horizontalAdvance(name.left(1) + QChar(0x2026)));
+    out.nameWidth = std::max(least, std::min(whole, room - take(blend) - take(opacity)));
+    out.name = nameMetrics.horizontalAdvance(name) <= out.nameWidth + 1
+        ? name
+        : nameMetrics.elidedText(name, Qt::ElideRight, out.nameWidth + 1);
+    if (out.name.size() < 2 && !name.isEmpty()) out.name = name.left(1) + QChar(0x2026);
+    return out;
+}
+
 QColor tagColor(const std::array<double, 3>& c, double opacity)
 {
     QColor color = QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]));
@@ -409,21 +446,21 @@ void LayerRowList::paintRow(QPainter& painter, int position)
     const QFontMetricsF metrics(painter.font());
     QFont small = kitSystemFont(icon);
     const QFontMetricsF smallMetrics(small);
-    double trailing = 0;
     const double spacing = compact_ ? 2 : 4;
-    if (!r.tilemapTooltip.empty()) trailing += 14 + spacing;
-    if (r.isLocked) trailing += 14 + spacing;
-    const QString blend = QString::fromStdString(r.blendLabel);
-    const QString opacity = QString::fromStdString(r.opacityLabel);
-    if (!blend.isEmpty()) trailing += smallMetrics.horizontalAdvance(blend) + spacing;
-    if (!opacity.isEmpty()) trailing += smallMetrics.horizontalAdvance(opacity) + spacing;
-    if (r.hasEffects) trailing += 14 + spacing;
+    double glyphs = 0;
+    if (!r.tilemapTooltip.empty()) glyphs += 14 + spacing;
+    if (r.isLocked) glyphs += 14 + spacing;
+    if (r.hasEffects) glyphs += 14 + spacing;
     const QString text = QString::fromStdString(r.name);
-    const double nameWidth = std::min(metrics.horizontalAdvance(text), std::max(0.0, name.width() - trailing));
+    const RowLabels labels = fitRowLabels(metrics, smallMetrics, text, QString::fromStdString(r.blendLabel),
+        QString::fromStdString(r.opacityLabel), name.width() - glyphs, spacing);
+    const QString& blend = labels.blend;
+    const QString& opacity = labels.opacity;
+    const double nameWidth = labels.nameWidth;
     if (!(renaming_ && *renaming_ == r.id)) {
         painter.setPen(r.isVisible ? primary : kitColor(this, theme.secondaryText, 0.6));
-        painter.drawText(QRectF(name.left(), name.top(), nameWidth + 1, name.height()), Qt::AlignVCenter | Qt::AlignLeft,
-            metrics.elidedText(text, Qt::ElideRight, nameWidth + 1));
+        painter.drawText(QRectF(name.left(), name.top(), nameWidth + 1, name.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, labels.name);
     }
     double x = name.left() + nameWidth + spacing;
     const double mid = name.center().y();
