@@ -12,7 +12,10 @@
 // WebPs of other programs' encoders, copied from tests/data/animations (see
 // make-fixtures.py there): Pillow's APNG with every dispose and blend op and
 // with a default image that is no frame, FFmpeg's APNG and animated WebP;
-// and ImageMagick's LZW RGBA and palette TIFFs, copied from tests/data/tiff.
+// ImageMagick's LZW RGBA and palette TIFFs, copied from tests/data/tiff; and
+// an APNG of three 1 x 1 frames whose every stream runs 1 MiB of zeros past
+// its row (written by a short script: zlib's compressobj over the row and
+// the zeros, each frame the same stream).
 #include "platform/image/ImageCodec.h"
 
 #include <cstdint>

@@ -6,9 +6,11 @@
 // Seed corpus (fuzz/corpus/tiff_decode_fuzzer/): little-endian uncompressed
 // 8-bit RGBA files in one strip, written field by field by a short script
 // the way tests/platform/TiffCodecTest.cpp builds its fixture: 2 x 2 with
-// unassociated alpha, 1 x 1 with associated alpha, 3 x 2 opaque; and two
-// files of ImageMagick from tests/data/tiff: 16-bit deflate RGBA and
-// big-endian LZW RGB.
+// unassociated alpha, 1 x 1 with associated alpha, 3 x 2 opaque; and files
+// of ImageMagick: from tests/data/tiff, 16-bit deflate RGBA, big-endian LZW
+// RGB, 16-bit LZW RGBA, grey + alpha and 16-bit grey (the samples read as
+// they are); beside them an 8-bit palette, tiles of 16 x 16, orientation 6
+// and min-is-white grey (which libtiff's RGBA reader reads).
 #include "documents/SelectionClipboard.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/TiffCodec.h"

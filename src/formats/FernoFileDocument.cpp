@@ -35,6 +35,11 @@ FileReadTooLargeError::FileReadTooLargeError(const std::string& message)
 {
 }
 
+FileReadUnreadableKindError::FileReadUnreadableKindError(const std::string& message)
+    : FileReadCorruptFileError(message)
+{
+}
+
 FileReadTooLargeError notEnoughMemoryToOpen()
 {
     return FileReadTooLargeError(FileFormatError::outOfMemory().what());

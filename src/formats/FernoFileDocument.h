@@ -56,6 +56,13 @@ public:
     explicit FileReadTooLargeError(const std::string& message);
 };
 
+// A valid picture of a kind its decoder does not read (a TIFF of
+// floating-point samples): the message is the decoder's reason.
+class FileReadUnreadableKindError : public FileReadCorruptFileError {
+public:
+    explicit FileReadUnreadableKindError(const std::string& message);
+};
+
 // Memory ran out while a file was read or made into a document: it is too
 // large for the memory there is.
 FileReadTooLargeError notEnoughMemoryToOpen();

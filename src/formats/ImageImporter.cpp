@@ -27,6 +27,10 @@ RgbaImage ImageImporter::decodeImageForOpening(
             log << "ImageIO: " << e.what() << '\n';
             throw FileReadTooLargeError("The picture is too large to open: " + std::string(e.what()) + ".");
         case ImageCodingError::Kind::unsupported:
+            // A valid picture of a kind the decoder does not read: its
+            // reason says more than the file being in the wrong format.
+            log << "ImageIO: Failed to create CGImage from source\n";
+            throw FileReadUnreadableKindError(e.what());
         case ImageCodingError::Kind::corrupt:
         case ImageCodingError::Kind::invalidInput:
             log << "ImageIO: Failed to create CGImage from source\n";

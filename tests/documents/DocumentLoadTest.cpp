@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace ferno;
 using namespace ferno::doctest;
 using namespace ferno::test;
@@ -556,6 +558,39 @@ TEST(DocumentLoad, CompressedDataAfterAPicturesRowsIsNotInflated)
         }
         EXPECT_LT(work.inflatedBytes, std::uint64_t(16) << 20);
     }
+}
+
+TEST(DocumentLoad, EveryFramesTailInAnAnimationIsLeftUninflated)
+{
+    // Two hundred frames of 1 x 1, each frame's stream holding its row and
+    // then 8 MiB of zeros: what is inflated stays near what the rows need,
+    // not the 1.6 GB the tails hold.
+    constexpr int frames = 200;
+    ApngWriter writer(1, 1, 0);
+    for (int i = 0; i < frames; ++i) writer.addFrame(Bytes {std::uint8_t(i % 2 ? 200 : 10), 20, 30, 255}, {100, 1000});
+    Chunks chunks = chunksOf(writer.finish());
+    const std::uint64_t tail = std::uint64_t(8) << 20;
+    // Two colours, so two streams of row and tail serve every frame.
+    std::map<Bytes, Bytes> tailed;
+    const auto withTail = [&](const Bytes& stream) -> const Bytes& {
+        auto [at, fresh] = tailed.try_emplace(stream);
+        if (fresh) at->second = withZerosAfter(stream, tail);
+        return at->second;
+    };
+    for (auto& [type, data] : chunks) {
+        if (type == "IDAT") data = withTail(data);
+        if (type == "fdAT")
+            data = Bytes(data.begin(), data.begin() + 4) + withTail(Bytes(data.begin() + 4, data.end()));
+    }
+    DocumentTestEnvironment env;
+    const fs::path path = env.file("tails.png");
+    writeBytes(path, fileOf(chunks));
+    OpenedFile opened;
+    const ZlibWork work = zlibWorkOf([&] { opened = readFileForOpening(path, {}, {}); });
+    ASSERT_EQ(opened.artwork.frames.size(), std::size_t(frames));
+    EXPECT_EQ(framePixel(opened.artwork, 0), (PixelColor {10, 20, 30, 255}));
+    EXPECT_EQ(framePixel(opened.artwork, frames - 1), (PixelColor {200, 20, 30, 255}));
+    EXPECT_LT(work.inflatedBytes, std::uint64_t(frames) * (16 << 10));
 }
 
 TEST(DocumentLoad, ACancelWhileAnAnimationsFramesDecodeStopsThem)

@@ -1,13 +1,28 @@
-// TIFF from and to memory, and the clipboard's choice between PNG and TIFF.
+// TIFF from and to memory, and the clipboard's choice between PNG and TIFF;
+// files of every common layout, orientation and kind of damage, read by the
+// decoder, the clipboard and the document reader.
 
+#include "platform/image/TiffCodec.h"
+#include "documents/DocumentState.h"
 #include "documents/SelectionClipboard.h"
+#include "formats/FernoFileDocument.h"
+#include "platform/image/ExifOrientation.h"
 #include "platform/image/ImageCodingError.h"
 #include "platform/image/PngCodec.h"
-#include "platform/image/TiffCodec.h"
+#include "support/ByteFixtures.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 using namespace ferno;
+using ferno::test::Bytes;
 
 namespace {
 
@@ -31,15 +46,24 @@ std::vector<std::uint8_t> handMadeTiff(std::uint32_t width, std::uint32_t height
     out.insert(out.end(), rgba.begin(), rgba.end());
     if (out.size() % 2) out.push_back(0);
     const std::uint32_t ifd = std::uint32_t(out.size());
-    out[4] = std::uint8_t(ifd), out[5] = std::uint8_t(ifd >> 8), out[6] = std::uint8_t(ifd >> 16), out[7] = std::uint8_t(ifd >> 24);
+    out[4] = std::uint8_t(ifd), out[5] = std::uint8_t(ifd >> 8), out[6] = std::uint8_t(ifd >> 16),
+    out[7] = std::uint8_t(ifd >> 24);
     struct Entry {
         std::uint16_t tag, type;
         std::uint32_t count, value;
     };
     const Entry entries[] = {
-        {256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 4, bitsAt}, {259, 3, 1, 1}, {262, 3, 1, 2},
-        {273, 4, 1, pixelsAt}, {277, 3, 1, 4}, {278, 4, 1, height}, {279, 4, 1, std::uint32_t(rgba.size())},
-        {284, 3, 1, 1}, {338, 3, 1, 2},
+        {256, 4, 1, width},
+        {257, 4, 1, height},
+        {258, 3, 4, bitsAt},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {273, 4, 1, pixelsAt},
+        {277, 3, 1, 4},
+        {278, 4, 1, height},
+        {279, 4, 1, std::uint32_t(rgba.size())},
+        {284, 3, 1, 1},
+        {338, 3, 1, 2},
     };
     put16(std::uint16_t(std::size(entries)));
     for (const Entry& e : entries) {
@@ -138,4 +162,472 @@ TEST(PasteboardBytes, UnpremultiplyTruncates)
     unpremultiplyTruncating(px);
     // 64 / (128 / 255) = 127.5 -> 127; 200 / (128 / 255) caps at 255.
     EXPECT_EQ(px, (std::vector<std::uint8_t> {127, 255, 255, 128, 10, 20, 30, 0, 1, 2, 3, 255, 255, 0, 0, 100}));
+}
+
+namespace {
+
+// How a test file lays out its samples; everything not said is libtiff's
+// default. extra: 0 for no extra sample, else the ExtraSamples value.
+struct TiffKind {
+    const char* name;
+    std::uint16_t photometric = PHOTOMETRIC_RGB;
+    std::uint16_t bits = 8;
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    std::uint16_t compression = COMPRESSION_NONE;
+    bool tiled = false;
+    std::uint32_t rowsPerStrip = 0; // 0: one strip
+    bool bigEndian = false;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+};
+
+// The bytes of a file written by libtiff itself. The picture is the file's
+// rows as stored: grey kinds take red as the grey, kinds without alpha leave
+// alpha out, associated alpha is premultiplied (the pictures given are exact
+// for it), palette kinds index the picture's colours in order of first use.
+Bytes tiffOf(const TiffKind& kind, const RgbaImage& picture)
+{
+    const bool palette = kind.photometric == PHOTOMETRIC_PALETTE;
+    const bool grey = kind.photometric == PHOTOMETRIC_MINISBLACK || kind.photometric == PHOTOMETRIC_MINISWHITE;
+    const std::uint16_t colours = palette || grey ? 1 : 3;
+    const std::uint16_t samples = colours + (kind.extra ? 1 : 0);
+    std::vector<std::array<std::uint8_t, 3>> map;
+    const auto indexOf = [&](const std::uint8_t* p) {
+        const std::array<std::uint8_t, 3> c {p[0], p[1], p[2]};
+        const auto at = std::find(map.begin(), map.end(), c);
+        if (at != map.end()) return std::uint32_t(at - map.begin());
+        map.push_back(c);
+        return std::uint32_t(map.size() - 1);
+    };
+    // Every sample of a row, at the file's depth, packed.
+    const auto rowOf = [&](int y) {
+        Bytes row;
+        std::uint32_t bitsHeld = 0, heldBits = 0;
+        const auto put = [&](std::uint32_t v) {
+            if (kind.bits == 16) {
+                const std::uint16_t w = std::uint16_t(v);
+                row.insert(row.end(), reinterpret_cast<const std::uint8_t*>(&w),
+                    reinterpret_cast<const std::uint8_t*>(&w) + 2);
+            } else if (kind.bits == 8) {
+                row.push_back(std::uint8_t(v));
+            } else {
+                bitsHeld = (bitsHeld << kind.bits) | v;
+                heldBits += kind.bits;
+                if (heldBits == 8) row.push_back(std::uint8_t(bitsHeld)), bitsHeld = heldBits = 0;
+            }
+        };
+        const std::uint32_t scale = kind.bits == 16 ? 257 : 1;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            const std::uint32_t a = p[3];
+            const auto colour = [&](std::uint8_t c) {
+                return kind.extra == EXTRASAMPLE_ASSOCALPHA ? std::uint32_t(c) * a / 255 : std::uint32_t(c);
+            };
+            if (palette) {
+                put(indexOf(p));
+                continue;
+            }
+            if (kind.photometric == PHOTOMETRIC_MINISWHITE) {
+                put((255 - p[0]) * scale);
+                continue;
+            }
+            for (int c = 0; c < colours; ++c) put(colour(p[c]) * scale);
+            if (kind.extra) put(a * scale);
+        }
+        if (heldBits) row.push_back(std::uint8_t(bitsHeld << (8 - heldBits)));
+        return row;
+    };
+    std::vector<Bytes> rows;
+    for (int y = 0; y < picture.height; ++y) rows.push_back(rowOf(y));
+
+    const std::string path = testing::TempDir() + "ferno-tiff-kind.tif";
+    TIFF* t = TIFFOpen(path.c_str(), kind.bigEndian ? "wb" : "wl");
+    EXPECT_TRUE(t);
+    if (!t) return {};
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, std::uint32_t(picture.width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, std::uint32_t(picture.height));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, kind.bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, kind.photometric);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, kind.compression);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, kind.orientation);
+    if (kind.extra) {
+        const std::uint16_t extra[] = {kind.extra};
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (palette) {
+        std::vector<std::uint16_t> r(std::size_t(1) << kind.bits), g(r.size()), b(r.size());
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) indexOf(picture.pixel(x, y));
+        for (std::size_t i = 0; i < map.size(); ++i) {
+            r[i] = std::uint16_t(map[i][0] * 257);
+            g[i] = std::uint16_t(map[i][1] * 257);
+            b[i] = std::uint16_t(map[i][2] * 257);
+        }
+        TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+    }
+    if (kind.tiled) {
+        TIFFSetField(t, TIFFTAG_TILEWIDTH, 16u);
+        TIFFSetField(t, TIFFTAG_TILELENGTH, 16u);
+        for (int ty = 0; ty < picture.height; ty += 16)
+            for (int tx = 0; tx < picture.width; tx += 16) {
+                // Whole bytes a pixel for the tiled kinds (8 and 16 bits).
+                const std::size_t pixelBytes = rows.front().size() / std::size_t(picture.width);
+                Bytes tile(std::size_t(TIFFTileSize(t)), 0);
+                for (int y = ty; y < std::min(ty + 16, picture.height); ++y) {
+                    const int n = std::min(16, picture.width - tx);
+                    std::copy_n(rows[std::size_t(y)].begin() + std::ptrdiff_t(tx * pixelBytes), n * pixelBytes,
+                        tile.begin() + std::ptrdiff_t(std::size_t(y - ty) * 16 * pixelBytes));
+                }
+                EXPECT_GE(TIFFWriteTile(t, tile.data(), std::uint32_t(tx), std::uint32_t(ty), 0, 0), 0);
+            }
+    } else {
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kind.rowsPerStrip ? kind.rowsPerStrip : std::uint32_t(picture.height));
+        for (int y = 0; y < picture.height; ++y)
+            EXPECT_GE(TIFFWriteScanline(t, rows[std::size_t(y)].data(), std::uint32_t(y), 0), 0);
+    }
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+RgbaImage pictureOf(int width, int height, std::vector<std::array<std::uint8_t, 4>> pixels)
+{
+    RgbaImage image(width, height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) std::copy_n(pixels[i].begin(), 4, &image.pixels[i * 4]);
+    return image;
+}
+
+RgbaImage opaque(RgbaImage image)
+{
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+}
+
+RgbaImage greyOf(RgbaImage image)
+{
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4)
+        image.pixels[i + 1] = image.pixels[i + 2] = image.pixels[i];
+    return image;
+}
+
+// Colours under partial alpha that a premultiplying reader moves: (200, 100,
+// 50) at 128, 100 at 3, grey 68 at 64; opaque and clear pixels around them.
+const RgbaImage straightPicture = pictureOf(5, 3,
+    {{200, 100, 50, 128}, {100, 100, 100, 3}, {68, 68, 68, 64}, {255, 0, 0, 255}, {0, 0, 0, 0}, //
+        {10, 20, 30, 255}, {250, 251, 252, 1}, {1, 2, 3, 254}, {128, 64, 32, 200}, {0, 255, 0, 255}, //
+        {9, 8, 7, 6}, {255, 255, 255, 255}, {33, 66, 99, 77}, {0, 0, 255, 128}, {17, 17, 17, 255}});
+
+// Colours a premultiplied file holds exactly: multiples of 5 at alpha 51,
+// of 3 at alpha 85.
+const RgbaImage associatedPicture = pictureOf(5, 3,
+    {{200, 100, 50, 51}, {99, 33, 255, 85}, {255, 0, 0, 255}, {0, 0, 0, 0}, {10, 20, 30, 255}, //
+        {5, 10, 15, 51}, {3, 6, 9, 85}, {1, 2, 3, 255}, {250, 245, 240, 51}, {0, 255, 0, 255}, //
+        {90, 60, 30, 85}, {255, 255, 255, 255}, {40, 80, 120, 51}, {0, 0, 255, 85}, {17, 17, 17, 255}});
+
+// The picture a TIFF opens as through the document reader (a file of that
+// name, as File > Open reads it).
+RgbaImage openedAsDocument(const Bytes& file, const std::string& name = "picture.tif")
+{
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
+    const OpenedFile opened = readFileForOpening(path, {}, {});
+    const Artwork& artwork = opened.artwork;
+    EXPECT_EQ(artwork.frames.size(), 1u);
+    const Trace* cel = artwork.frames.front().trace(artwork.layers.front().id);
+    if (!cel) return {};
+    RgbaImage image(artwork.width, artwork.height);
+    for (int y = 0; y < artwork.height; ++y)
+        for (int x = 0; x < artwork.width; ++x) {
+            const PixelColor c = cel->image.pixelColor(x, y);
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    return image;
+}
+
+} // namespace
+
+TEST(TiffCodec, CommonLayoutsReadTheirSamplesAsTheyAre)
+{
+    const RgbaImage rgb = opaque(straightPicture);
+    const RgbaImage grey = opaque(greyOf(straightPicture));
+    const RgbaImage greyAlpha = greyOf(straightPicture);
+    struct Case {
+        TiffKind kind;
+        RgbaImage picture;
+    };
+    const Case cases[] = {
+        {{"RGBA 8, unassociated"}, straightPicture},
+        {{"RGBA 16, unassociated, deflate", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_ADOBE_DEFLATE},
+            straightPicture},
+        {{"RGBA 8, associated, LZW", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_LZW}, associatedPicture},
+        {{"RGBA 16, associated", PHOTOMETRIC_RGB, 16, EXTRASAMPLE_ASSOCALPHA}, associatedPicture},
+        {{"RGB 8, big-endian, strips of 2 rows", PHOTOMETRIC_RGB, 8, 0, COMPRESSION_NONE, false, 2, true}, rgb},
+        {{"RGB 16, big-endian, deflate", PHOTOMETRIC_RGB, 16, 0, COMPRESSION_ADOBE_DEFLATE, false, 0, true}, rgb},
+        {{"grey 8", PHOTOMETRIC_MINISBLACK, 8, 0}, grey},
+        {{"grey 16, LZW", PHOTOMETRIC_MINISBLACK, 16, 0, COMPRESSION_LZW}, grey},
+        {{"grey + alpha 8", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_UNASSALPHA}, greyAlpha},
+        {{"grey + alpha 16, deflate", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_ADOBE_DEFLATE},
+            greyAlpha},
+        {{"grey + associated alpha 8", PHOTOMETRIC_MINISBLACK, 8, EXTRASAMPLE_ASSOCALPHA}, greyOf(associatedPicture)},
+        {{"palette 8", PHOTOMETRIC_PALETTE, 8, 0}, rgb},
+        {{"palette 4, LZW", PHOTOMETRIC_PALETTE, 4, 0, COMPRESSION_LZW}, rgb},
+        {{"RGBA 8 in tiles, deflate", PHOTOMETRIC_RGB, 8, EXTRASAMPLE_UNASSALPHA, COMPRESSION_ADOBE_DEFLATE, true},
+            straightPicture},
+        {{"grey + alpha 16 in tiles", PHOTOMETRIC_MINISBLACK, 16, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, true},
+            greyAlpha},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind.name);
+        const Bytes file = tiffOf(c.kind, c.picture);
+        EXPECT_EQ(decodeTiff(file), c.picture);
+        EXPECT_EQ(imageFromPasteboardBytes({}, file), c.picture);
+        EXPECT_EQ(openedAsDocument(file), c.picture);
+    }
+}
+
+TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
+{
+    // tests/data/tiff: each TIFF beside the PNG ImageMagick wrote from the
+    // same picture (make-fixtures.sh there).
+    const auto read = [](const std::string& name) {
+        std::ifstream in(std::filesystem::path(FERNO_TEST_DATA_DIR) / "tiff" / name, std::ios::binary);
+        EXPECT_TRUE(in) << name;
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::pair<const char*, const char*> cases[] = {
+        {"straight-rgba.tif", "straight-rgba.png"},
+        {"straight-rgba16.tif", "straight-rgba.png"},
+        {"straight-graya.tif", "straight-graya.png"},
+        {"straight-gray16.tif", "straight-gray.png"},
+        {"rgba-deflate.tif", "picture.png"},
+        {"rgba-lzw.tif", "picture.png"},
+        {"rgba16-deflate.tif", "picture.png"},
+        {"two-pages.tif", "picture.png"},
+        {"rgb-none.tif", "picture-opaque.png"},
+        {"rgb-lzw-msb.tif", "picture-opaque.png"},
+        {"palette-lzw.tif", "picture-opaque.png"},
+    };
+    for (const auto& [tiff, png] : cases) {
+        SCOPED_TRACE(tiff);
+        const Bytes file = read(tiff);
+        const RgbaImage picture = decodePng(read(png));
+        EXPECT_EQ(decodeTiff(file), picture);
+        EXPECT_EQ(imageFromPasteboardBytes({}, file), picture);
+        EXPECT_EQ(openedAsDocument(file), picture);
+    }
+}
+
+namespace {
+
+// Sets value `index` of a tag of a little-endian classic TIFF's first
+// directory, where the value lies (in the entry or at its offset).
+void setTiffValue(Bytes& file, std::uint16_t tag, std::uint32_t index, std::uint32_t value)
+{
+    const auto get = [&](std::size_t at, int n) {
+        std::uint32_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | file.at(at + std::size_t(i));
+        return v;
+    };
+    const auto set = [&](std::size_t at, int n, std::uint32_t v) {
+        for (int i = 0; i < n; ++i) file.at(at + std::size_t(i)) = std::uint8_t(v >> (8 * i));
+    };
+    ASSERT_EQ(file.at(0), 'I');
+    const std::size_t ifd = get(4, 4);
+    const std::uint32_t entries = get(ifd, 2);
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        const std::size_t at = ifd + 2 + e * 12;
+        if (get(at, 2) != tag) continue;
+        const int size = get(at + 2, 2) == 3 ? 2 : 4;
+        const std::uint32_t count = get(at + 4, 4);
+        ASSERT_LT(index, count);
+        const std::size_t values = count * std::uint32_t(size) <= 4 ? at + 8 : get(at + 8, 4);
+        set(values + index * std::size_t(size), size, value);
+        return;
+    }
+    FAIL() << "no tag " << tag;
+}
+
+ImageCodingError::Kind failureOf(const Bytes& file)
+{
+    try {
+        decodeTiff(file);
+    } catch (const ImageCodingError& e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "decoded";
+    return ImageCodingError::Kind::invalidInput;
+}
+
+} // namespace
+
+TEST(TiffCodec, EveryOrientationIsTurnedUpright)
+{
+    // Stored 3 x 2; the picture shown is the stored one turned as Exif says,
+    // by the samples read as they are and by libtiff's RGBA reader alike.
+    const RgbaImage stored = pictureOf(3, 2,
+        {{10, 10, 10, 255}, {20, 20, 20, 255}, {30, 30, 30, 255}, {40, 40, 40, 255}, {50, 50, 50, 255},
+            {60, 60, 60, 255}});
+    for (std::uint16_t o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        const RgbaImage upright = applyExifOrientation(stored, o);
+        TiffKind straight {"grey"};
+        straight.photometric = PHOTOMETRIC_MINISBLACK;
+        straight.extra = 0;
+        straight.orientation = o;
+        EXPECT_EQ(decodeTiff(tiffOf(straight, stored)), upright);
+        TiffKind inverted = straight;
+        inverted.photometric = PHOTOMETRIC_MINISWHITE;
+        EXPECT_EQ(decodeTiff(tiffOf(inverted, stored)), upright);
+    }
+    // Turned a quarter clockwise (6): the stored left column is the top row,
+    // read from the bottom up.
+    TiffKind six {"RGBA"};
+    six.orientation = 6;
+    const RgbaImage turned = decodeTiff(tiffOf(six, stored));
+    EXPECT_EQ(turned,
+        pictureOf(2, 3,
+            {{40, 40, 40, 255}, {10, 10, 10, 255}, {50, 50, 50, 255}, {20, 20, 20, 255}, {60, 60, 60, 255},
+                {30, 30, 30, 255}}));
+}
+
+TEST(TiffCodec, DamagedFilesAreRefusedAndAnUnreadableKindSaysWhy)
+{
+    // A strip that is missing (no bytes, or bytes past the file's end), in a
+    // layout read as it is and in one libtiff's RGBA reader reads.
+    for (const std::uint16_t photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_MINISWHITE}) {
+        SCOPED_TRACE(photometric);
+        TiffKind kind {"strips of one row"};
+        kind.photometric = photometric;
+        kind.extra = photometric == PHOTOMETRIC_RGB ? EXTRASAMPLE_UNASSALPHA : 0;
+        kind.rowsPerStrip = 1;
+        // Compressed: libtiff guesses the sizes of uncompressed strips
+        // whose counts look wrong.
+        kind.compression = COMPRESSION_ADOBE_DEFLATE;
+        const Bytes good = tiffOf(kind, opaque(greyOf(straightPicture)));
+        ASSERT_EQ(decodeTiff(good), opaque(greyOf(straightPicture)));
+        Bytes empty = good;
+        setTiffValue(empty, TIFFTAG_STRIPBYTECOUNTS, 1, 0);
+        EXPECT_EQ(failureOf(empty), ImageCodingError::Kind::corrupt);
+        Bytes away = good;
+        setTiffValue(away, TIFFTAG_STRIPOFFSETS, 2, std::uint32_t(good.size() + 4096));
+        EXPECT_EQ(failureOf(away), ImageCodingError::Kind::corrupt);
+        // Opened as a document, it is the damaged file it is.
+        try {
+            openedAsDocument(away);
+            ADD_FAILURE() << "opened";
+        } catch (const FileReadCorruptFileError& e) {
+            EXPECT_STREQ(e.what(), "The file couldn’t be opened because it isn’t in the correct format.");
+        }
+    }
+
+    // A 64 x 64 JPEG-in-TIFF whose header says 8192 x 8192, with RGB and
+    // with YCbCr colour (the second read by libtiff's RGBA reader).
+    ASSERT_TRUE(TIFFIsCODECConfigured(COMPRESSION_JPEG));
+    for (const std::uint16_t photometric : {PHOTOMETRIC_RGB, PHOTOMETRIC_YCBCR}) {
+        SCOPED_TRACE(photometric);
+        const std::string path = testing::TempDir() + "ferno-tiff-jpeg.tif";
+        TIFF* t = TIFFOpen(path.c_str(), "wl");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 64u);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 64u);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+        if (photometric == PHOTOMETRIC_YCBCR) TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 64u);
+        Bytes row(64 * 3);
+        for (std::uint32_t y = 0; y < 64; ++y) {
+            for (std::size_t i = 0; i < row.size(); ++i) row[i] = std::uint8_t(i + y);
+            ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+        }
+        TIFFClose(t);
+        std::ifstream in(path, std::ios::binary);
+        Bytes file((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_EQ(decodeTiff(file).width, 64);
+        setTiffValue(file, TIFFTAG_IMAGEWIDTH, 0, 8192);
+        setTiffValue(file, TIFFTAG_IMAGELENGTH, 0, 8192);
+        setTiffValue(file, TIFFTAG_ROWSPERSTRIP, 0, 8192);
+        EXPECT_EQ(failureOf(file), ImageCodingError::Kind::corrupt);
+    }
+
+    // A valid TIFF of 32-bit floating-point samples: the reason it cannot be
+    // read is the one the document reader tells.
+    const std::string path = testing::TempDir() + "ferno-tiff-float.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "wl");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2u);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 32);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    const float samples[] = {0.25f, 0.5f, 1.0f, 0.0f, 0.75f, 0.125f};
+    ASSERT_GE(TIFFWriteScanline(t, const_cast<float*>(samples), 0, 0), 0);
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    const Bytes floats((std::istreambuf_iterator<char>(in)), {});
+    const std::string reason = "This kind of TIFF image cannot be read: its samples are 32-bit floating-point numbers.";
+    try {
+        decodeTiff(floats);
+        ADD_FAILURE() << "decoded";
+    } catch (const ImageCodingError& e) {
+        EXPECT_EQ(e.kind(), ImageCodingError::Kind::unsupported);
+        EXPECT_EQ(e.what(), reason);
+    }
+    try {
+        openedAsDocument(floats);
+        ADD_FAILURE() << "opened";
+    } catch (const FileReadCorruptFileError& e) {
+        EXPECT_EQ(e.what(), reason);
+    }
+}
+
+TEST(TiffCodec, ABigPictureInOneDeflateStripOpens)
+{
+    // 5800 x 5800 at 16 bits a sample, RGBA: 269 MB in its one strip, past
+    // any one allocation libtiff is allowed, from a file of a few megabytes.
+    constexpr std::uint32_t side = 5800;
+    const std::string path = testing::TempDir() + "ferno-tiff-big.tif";
+    TIFF* t = TIFFOpen(path.c_str(), "wl");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, side);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, side);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, side);
+    std::vector<std::uint16_t> row(side * 4);
+    for (std::uint32_t y = 0; y < side; ++y) {
+        for (std::uint32_t x = 0; x < side; ++x) {
+            row[x * 4] = std::uint16_t((x % 256) * 257);
+            row[x * 4 + 1] = std::uint16_t((y % 256) * 257);
+            row[x * 4 + 2] = 0x8080;
+            row[x * 4 + 3] = 0xffff;
+        }
+        ASSERT_GE(TIFFWriteScanline(t, row.data(), y, 0), 0);
+    }
+    TIFFClose(t);
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_LT(file.size(), std::size_t(64) << 20);
+    const RgbaImage image = decodeTiff(file);
+    ASSERT_EQ(image.width, int(side));
+    ASSERT_EQ(image.height, int(side));
+    for (const auto [x, y] : {std::pair {0, 0}, {300, 5000}, {5799, 5799}}) {
+        const std::uint8_t* p = image.pixel(x, y);
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int> {x % 256, y % 256, 128, 255})) << x << "," << y;
+    }
 }

@@ -1,10 +1,11 @@
-// fernotool image-open FILE: opens a file as the editor opens a document
-// (images by their content, anything else as an artwork file) and prints the
-// artwork's keyed JSON form.
+// fernotool image-open FILE: opens a file as File > Open does (a picture by
+// its name's extension, through the picture readers; anything else as an
+// artwork file) and prints the artwork's keyed JSON form.
 
 #include "FernoTool.h"
 
 #include "base/Json.h"
+#include "documents/DocumentState.h"
 #include "formats/FernoFileDocument.h"
 
 #include <iostream>
@@ -22,9 +23,11 @@ int run(const tool::Args& args)
         // standard output holds nothing but JSON.
         DocumentServices services;
         services.log = &std::cerr;
-        const FernoFileDocument document = FernoFileDocument::open(args[0], services);
-        std::cout << dumpJson(writeJson(document.artwork)) << '\n';
+        const OpenedFile opened = readFileForOpening(args[0], services);
+        std::cout << dumpJson(writeJson(opened.artwork)) << '\n';
     } catch (const FileReadCorruptFileError& e) {
+        return tool::fail("image-open: " + args[0] + ": " + e.what());
+    } catch (const DocumentReadError& e) {
         return tool::fail("image-open: " + args[0] + ": " + e.what());
     }
     return std::cout ? 0 : tool::fail("image-open: could not write to standard output");

@@ -130,6 +130,13 @@ int setUpRgbaRows(PngSession& s, const PngHeader& header)
     if (!(header.colorType & PNG_COLOR_MASK_ALPHA) && !hasTrns) png_set_add_alpha(s.png, 0xff, PNG_FILLER_AFTER);
     const int passes = png_set_interlace_handling(s.png);
     s.rowsInPicture = rowsInImageData(header);
+    // Once the rows are in, libpng inflates all the compressed data it holds
+    // to find the stream's end, and deflate packs about a thousand bytes
+    // into one: it holds at most a thousandth of what the rows need (a few
+    // bytes for a small frame), so a stream that goes on after its rows
+    // costs no more than the rows do.
+    const std::uint64_t rowsBytes = std::uint64_t(png_get_rowbytes(s.png, s.info) + 1) * header.height;
+    png_set_compression_buffer_size(s.png, png_size_t(std::clamp<std::uint64_t>(rowsBytes >> 10, 8, 8192)));
     png_set_read_user_transform_fn(s.png, countRow);
     png_read_update_info(s.png, s.info);
     if (png_get_rowbytes(s.png, s.info) != static_cast<png_size_t>(header.width) * 4

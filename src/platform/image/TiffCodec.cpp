@@ -1,15 +1,20 @@
 #include "platform/image/TiffCodec.h"
 
+#include "platform/image/ExifOrientation.h"
+#include "platform/image/ImageBudget.h"
 #include "platform/image/ImageCodingError.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace ferno {
 
@@ -51,39 +56,242 @@ toff_t seekProc(thandle_t handle, toff_t offset, int whence)
 {
     auto* file = static_cast<MemoryFile*>(handle);
     std::int64_t base = 0;
-    if (whence == SEEK_CUR) base = std::int64_t(file->offset);
-    else if (whence == SEEK_END) base = std::int64_t(file->size());
+    if (whence == SEEK_CUR)
+        base = std::int64_t(file->offset);
+    else if (whence == SEEK_END)
+        base = std::int64_t(file->size());
     const std::int64_t target = base + std::int64_t(offset);
     if (target < 0 || target > (std::int64_t(1) << 40)) return toff_t(-1);
     file->offset = std::uint64_t(target);
     return toff_t(target);
 }
 
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return static_cast<MemoryFile*>(handle)->size(); }
-int mapProc(thandle_t, void**, toff_t*) { return 0; }
-void unmapProc(thandle_t, void*, toff_t) {}
+int closeProc(thandle_t)
+{
+    return 0;
+}
+toff_t sizeProc(thandle_t handle)
+{
+    return static_cast<MemoryFile*>(handle)->size();
+}
+int mapProc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void unmapProc(thandle_t, void*, toff_t) { }
 
 // Messages are dropped: failures surface as our own errors.
-int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int quietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// What the JPEG codec warns of while pixels are read: a strip whose JPEG
+// stream is not the size the header gives, or data that ends early. libjpeg
+// fills what it lacks and goes on, so these are the only sign of damage.
+struct JpegWarnings {
+    bool seen = false;
+};
+
+int warningHandler(TIFF*, void* data, const char* module, const char*, va_list)
+{
+    const std::string_view from = module ? module : "";
+    if (data && (from == "JPEGLib" || from == "JPEGPreDecode")) static_cast<JpegWarnings*>(data)->seen = true;
+    return 1;
+}
 
 struct TiffCloser {
     void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
-TiffHandle open(MemoryFile& file, const char* mode)
+TiffHandle open(MemoryFile& file, const char* mode, JpegWarnings* warnings = nullptr)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, warningHandler, warnings);
     // No single allocation of a hostile file beyond what a picture needs.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(256) << 20);
-    TIFF* tiff = TIFFClientOpenExt("memory", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc,
-        mapProc, unmapProc, options);
+    TIFF* tiff = TIFFClientOpenExt(
+        "memory", mode, &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc, unmapProc, options);
     TIFFOpenOptionsFree(options);
     return TiffHandle(tiff);
+}
+
+// How the first image lays out its samples, from its tags.
+struct Layout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint16_t bits = 1;
+    std::uint16_t samples = 1;
+    std::uint16_t photometric = 0;
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    // The one extra sample's meaning, when there is one.
+    std::optional<std::uint16_t> extra;
+    std::uint16_t extraCount = 0;
+    bool tiled = false;
+
+    bool grey() const { return photometric == PHOTOMETRIC_MINISBLACK; }
+    bool palette() const { return photometric == PHOTOMETRIC_PALETTE; }
+    std::uint16_t colourSamples() const { return photometric == PHOTOMETRIC_RGB ? 3 : 1; }
+    bool alpha() const { return extra == EXTRASAMPLE_ASSOCALPHA || extra == EXTRASAMPLE_UNASSALPHA; }
+    bool associated() const { return extra == EXTRASAMPLE_ASSOCALPHA; }
+};
+
+Layout layoutOf(TIFF* tiff)
+{
+    Layout layout;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &layout.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &layout.height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samples);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric)) layout.photometric = 0xffff;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &layout.orientation);
+    std::uint16_t* extras = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &layout.extraCount, &extras) && layout.extraCount == 1 && extras)
+        layout.extra = extras[0];
+    layout.tiled = TIFFIsTiled(tiff) != 0;
+    return layout;
+}
+
+// Whether the samples are read here as they are: 8 or 16 bits of unsigned
+// grey, RGB or palette indices (palettes of 1, 2 and 4 bits too), with at
+// most one alpha, associated or not, each pixel's samples together.
+// Everything else goes through libtiff's RGBA reader.
+bool readsAsStored(const Layout& l)
+{
+    if (l.sampleFormat != SAMPLEFORMAT_UINT || (l.planar != PLANARCONFIG_CONTIG && l.samples > 1)) return false;
+    if (!l.grey() && !l.palette() && l.photometric != PHOTOMETRIC_RGB) return false;
+    if (l.palette() ? l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8 : l.bits != 8 && l.bits != 16)
+        return false;
+    if (l.extraCount == 0) return l.samples == l.colourSamples();
+    return !l.palette() && l.extraCount == 1 && l.alpha() && l.samples == l.colourSamples() + 1;
+}
+
+std::uint8_t eightBits(std::uint32_t v16)
+{
+    return std::uint8_t((v16 * 255 + 32895) >> 16);
+}
+
+[[noreturn]] void failDamaged()
+{
+    throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image is damaged.");
+}
+
+// A palette's colours as 8-bit RGBA. Writers of old stored 8-bit values in
+// the 16-bit map: a map whose every value fits 8 bits is read as such.
+std::vector<std::array<std::uint8_t, 4>> paletteOf(TIFF* tiff, const Layout& l)
+{
+    std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+        throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image's palette is missing.");
+    const std::size_t size = std::size_t(1) << l.bits;
+    bool eight = true;
+    for (std::size_t i = 0; i < size; ++i) eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+    std::vector<std::array<std::uint8_t, 4>> colours(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const auto cvt = [&](std::uint16_t v) { return eight ? std::uint8_t(v) : eightBits(v); };
+        colours[i] = {cvt(red[i]), cvt(green[i]), cvt(blue[i]), 255};
+    }
+    return colours;
+}
+
+// One stored row of samples (width pixels, packed as the file packs them)
+// as 8-bit RGBA, colours as stored (premultiplied when the file's are).
+void convertRow(const Layout& l, const std::uint8_t* from, std::uint8_t* to,
+    const std::vector<std::array<std::uint8_t, 4>>& palette)
+{
+    const std::uint32_t n = l.width;
+    if (l.palette()) {
+        const unsigned mask = (1u << l.bits) - 1;
+        for (std::uint32_t x = 0; x < n; ++x) {
+            const std::size_t bit = std::size_t(x) * l.bits;
+            const unsigned index = (from[bit / 8] >> (8 - l.bits - bit % 8)) & mask;
+            std::memcpy(to + std::size_t(x) * 4, palette[index].data(), 4);
+        }
+        return;
+    }
+    const std::uint16_t samples = l.samples;
+    const auto sample = [&](std::size_t i) -> std::uint8_t {
+        if (l.bits == 8) return from[i];
+        std::uint16_t v;
+        std::memcpy(&v, from + i * 2, 2);
+        return eightBits(v);
+    };
+    for (std::uint32_t x = 0; x < n; ++x) {
+        const std::size_t at = std::size_t(x) * samples;
+        std::uint8_t* p = to + std::size_t(x) * 4;
+        if (l.grey()) {
+            p[0] = p[1] = p[2] = sample(at);
+        } else {
+            p[0] = sample(at);
+            p[1] = sample(at + 1);
+            p[2] = sample(at + 2);
+        }
+        p[3] = l.alpha() ? sample(at + l.colourSamples()) : 255;
+    }
+}
+
+// The stored rows, top first as stored, through strips read a row at a time
+// (a strip of any size costs a row) or through tiles.
+void readStoredRows(TIFF* tiff, const Layout& l, RgbaImage& image)
+{
+    const std::vector<std::array<std::uint8_t, 4>> palette = l.palette() ? paletteOf(tiff, l) : decltype(palette) {};
+    if (!l.tiled) {
+        const tmsize_t rowBytes = TIFFScanlineSize(tiff);
+        if (rowBytes <= 0) failDamaged();
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
+        for (std::uint32_t y = 0; y < l.height; ++y) {
+            if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) failDamaged();
+            convertRow(l, row.data(), image.pixel(0, int(y)), palette);
+        }
+        return;
+    }
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+    const tmsize_t tileBytes = TIFFTileSize(tiff);
+    const tmsize_t tileRowBytes = TIFFTileRowSize(tiff);
+    if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0 || tileRowBytes <= 0) failDamaged();
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(tileBytes));
+    // Each row of a tile begins on a whole byte, as a strip's rows do.
+    Layout part = l;
+    std::vector<std::uint8_t> line;
+    for (std::uint32_t ty = 0; ty < l.height; ty += tileHeight)
+        for (std::uint32_t tx = 0; tx < l.width; tx += tileWidth) {
+            if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, 0) < 0) failDamaged();
+            part.width = std::min(tileWidth, l.width - tx);
+            line.resize(std::size_t(part.width) * 4);
+            for (std::uint32_t y = ty; y < std::min(ty + tileHeight, l.height); ++y) {
+                convertRow(part, tile.data() + std::size_t(y - ty) * std::size_t(tileRowBytes), line.data(), palette);
+                std::memcpy(image.pixel(int(tx), int(y)), line.data(), line.size());
+            }
+        }
+}
+
+// Why a layout neither this reader nor libtiff's RGBA reader reads.
+std::string unreadableReason(const Layout& l)
+{
+    const std::string bits = decimalText(l.bits);
+    switch (l.sampleFormat) {
+    case SAMPLEFORMAT_IEEEFP:
+        return "its samples are " + bits + "-bit floating-point numbers";
+    case SAMPLEFORMAT_INT:
+        return "its samples are " + bits + "-bit signed numbers";
+    case SAMPLEFORMAT_UINT:
+        break;
+    default:
+        return "its samples are numbers of an unknown kind";
+    }
+    if (l.bits != 1 && l.bits != 2 && l.bits != 4 && l.bits != 8 && l.bits != 16)
+        return "its samples are " + bits + "-bit numbers";
+    return "its colours are of a kind it cannot show (photometric interpretation "
+        + decimalText(l.photometric == 0xffff ? -1 : l.photometric) + ")";
 }
 
 } // namespace
@@ -103,8 +311,13 @@ std::optional<std::pair<std::int64_t, std::int64_t>> tiffImageSize(std::span<con
     TiffHandle tiff = open(file, "rm");
     if (!tiff) return std::nullopt;
     std::uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width)
+        || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         return std::nullopt;
+    // Orientations 5 to 8 stand the stored rows on their side.
+    std::uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ORIENTATION, &orientation);
+    if (orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT) std::swap(width, height);
     return std::make_pair(std::int64_t(width), std::int64_t(height));
 }
 
@@ -112,28 +325,52 @@ RgbaImage decodeTiff(std::span<const std::uint8_t> bytes, const ImageDecodeLimit
 {
     if (!looksLikeTiff(bytes)) throw ImageCodingError(ImageCodingError::Kind::unrecognised, "Not a TIFF image.");
     MemoryFile file {bytes};
-    TiffHandle tiff = open(file, "rm");
-    if (!tiff) throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image is damaged.");
+    JpegWarnings warnings;
+    TiffHandle tiff = open(file, "rm", &warnings);
+    if (!tiff) failDamaged();
+    TIFF* t = tiff.get();
     std::uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
+    if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height))
         throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image has no size.");
     // Before anything is allocated for the pixels.
     checkImageSize(width, height, limits);
     if (std::uint64_t(width) * height * 4 > limits.maxTotalBytes)
         throw ImageCodingError(ImageCodingError::Kind::tooLarge, "The TIFF image is too large.");
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff.get(), message))
-        throw ImageCodingError(ImageCodingError::Kind::unsupported, "This kind of TIFF image cannot be read.");
-    RgbaImage image {int(width), int(height)};
-    // Packed as A << 24 | B << 16 | G << 8 | R: on a little-endian machine,
-    // the bytes R, G, B, A in order.
-    static_assert(std::endian::native == std::endian::little);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, reinterpret_cast<std::uint32_t*>(image.pixels.data()),
-            ORIENTATION_TOPLEFT, 0))
-        throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image is damaged.");
-    // libtiff hands back premultiplied colour.
-    unpremultiplyTruncating(image.pixels);
-    return image;
+    const Layout layout = layoutOf(t);
+    RgbaImage image;
+    if (readsAsStored(layout)) {
+        // The picture, and one row or tile of samples on its way in.
+        const std::int64_t working = layout.tiled ? TIFFTileSize64(t) : TIFFScanlineSize64(t);
+        if (working <= 0) failDamaged();
+        checkImageBytes(width, height, std::uint64_t(working), limits);
+        image = RgbaImage(int(width), int(height));
+        readStoredRows(t, layout, image);
+        if (layout.associated()) unpremultiplyTruncating(image.pixels);
+    } else {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(t, message)) {
+            throw ImageCodingError(ImageCodingError::Kind::unsupported,
+                "This kind of TIFF image cannot be read: " + unreadableReason(layout) + ".");
+        }
+        image = RgbaImage(int(width), int(height));
+        // Packed as A << 24 | B << 16 | G << 8 | R: on a little-endian
+        // machine, the bytes R, G, B, A in order.
+        static_assert(std::endian::native == std::endian::little);
+        // Asked for in the file's own orientation, the rows come as stored
+        // and are turned below, as every orientation is. Any strip or tile
+        // that cannot be read fails the whole: a damaged file never opens
+        // with blank areas.
+        const bool known = layout.orientation >= ORIENTATION_TOPLEFT && layout.orientation <= ORIENTATION_LEFTBOT;
+        if (!TIFFReadRGBAImageOriented(t, width, height, reinterpret_cast<std::uint32_t*>(image.pixels.data()),
+                known ? layout.orientation : ORIENTATION_TOPLEFT, 1))
+            failDamaged();
+        // The RGBA reader premultiplies straight alpha of colour, and hands
+        // grey and alpha on as stored.
+        const bool grey = layout.photometric == PHOTOMETRIC_MINISBLACK || layout.photometric == PHOTOMETRIC_MINISWHITE;
+        if (!(grey && layout.extra == EXTRASAMPLE_UNASSALPHA)) unpremultiplyTruncating(image.pixels);
+    }
+    if (warnings.seen) failDamaged();
+    return applyExifOrientation(std::move(image), layout.orientation);
 }
 
 std::vector<std::uint8_t> encodeTiff(const RgbaImage& image)

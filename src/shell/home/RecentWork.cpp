@@ -6,6 +6,7 @@
 #include "history/BackgroundWorker.h"
 #include "platform/image/ImageCodec.h"
 #include "platform/image/ImageFormat.h"
+#include "platform/image/TiffCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/RecentFiles.h"
 
@@ -140,7 +141,8 @@ RecentFile detailed(const RecentFile& entry, const RecentFileSystem& files, cons
     const auto front = files.readFront(entry.url, limits.frontBytes);
     if (!front) return result;
     const bool artworkFile = artworkFileFormat::beginsAsArtworkFile(*front);
-    if (!artworkFile && sniffImageFormat(*front) == ImageFormat::other) return result;
+    // TIFF is told by its header, as the picture reader tells it.
+    if (!artworkFile && sniffImageFormat(*front) == ImageFormat::other && !looksLikeTiff(*front)) return result;
     const auto bytes = files.read(entry.url, limits.maxFileBytes);
     if (!wanted()) return plainEntry(entry);
     if (!bytes) {

@@ -23,6 +23,8 @@ cat > "$src" <<'PIXELS'
 2,2: (128,128,128,255)
 3,2: (255,0,255,255)
 PIXELS
+convert "txt:$src" picture.png
+convert "txt:$src" -alpha off picture-opaque.png
 convert "txt:$src" -compress Zip rgba-deflate.tif
 convert "txt:$src" -compress LZW rgba-lzw.tif
 convert "txt:$src" -depth 16 -compress Zip rgba16-deflate.tif
@@ -30,3 +32,28 @@ convert "txt:$src" -alpha off -compress None rgb-none.tif
 convert "txt:$src" -alpha off -define tiff:endian=msb -compress LZW rgb-lzw-msb.tif
 convert "txt:$src" -alpha off -type Palette -compress LZW palette-lzw.tif
 convert "txt:$src" \( -size 4x3 xc:'#336699' \) -compress Zip two-pages.tif
+
+# Colours under partial alpha that a reader which premultiplies moves, each
+# TIFF beside the PNG written from the same picture (the grey TIFFs from the
+# grey PNGs): straight RGBA at 8 and 16 bits, grey with alpha, and grey
+# alone.
+straight=$(mktemp --suffix=.txt)
+trap 'rm -f "$src" "$straight"' EXIT
+cat > "$straight" <<'PIXELS'
+# ImageMagick pixel enumeration: 4,2,255,srgba
+0,0: (200,100,50,128)
+1,0: (100,100,100,3)
+2,0: (68,68,68,64)
+3,0: (255,0,0,255)
+0,1: (0,0,0,0)
+1,1: (10,20,30,255)
+2,1: (250,251,252,1)
+3,1: (33,66,99,77)
+PIXELS
+convert "txt:$straight" straight-rgba.png
+convert "txt:$straight" -compress Zip straight-rgba.tif
+convert "txt:$straight" -depth 16 -compress LZW straight-rgba16.tif
+convert "txt:$straight" -colorspace Gray straight-graya.png
+convert straight-graya.png -compress Zip straight-graya.tif
+convert "txt:$straight" -alpha off -colorspace Gray straight-gray.png
+convert straight-gray.png -depth 16 straight-gray16.tif

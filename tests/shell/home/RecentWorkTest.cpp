@@ -5,6 +5,7 @@
 #include "history/BackgroundWorker.h"
 #include "model/Artwork.h"
 #include "platform/image/PngCodec.h"
+#include "platform/image/TiffCodec.h"
 #include "settings/InMemoryDefaultsStore.h"
 #include "shell/RecentFiles.h"
 #include "support/WaitUntil.h"
@@ -160,6 +161,29 @@ TEST(RecentWork, DetailsGiveArtworkSizesAndPicturesAndPlaceholdersForBadFiles)
         EXPECT_FALSE(detailed[i].thumbnail) << i;
         EXPECT_EQ(detailed[i].relativePath, entries[i].relativePath);
     }
+}
+
+TEST(RecentWork, TiffPicturesGetTheirPictureAsOtherPicturesDo)
+{
+    // Told by its header (either byte order), as the picture reader tells it;
+    // like every picture file that is not an artwork file, it shows no size.
+    FakeFiles files;
+    RgbaImage picture(3, 2);
+    picture.pixel(2, 1)[1] = 200;
+    picture.pixel(2, 1)[3] = 255;
+    files.add("/a/scan.tif", encodeTiff(picture));
+    std::vector<std::uint8_t> notTiff = encodeTiff(picture);
+    notTiff[2] = 41;
+    files.add("/a/odd.tif", notTiff);
+    const auto detailed
+        = recentWork::detailPass(recentWork::firstPass({"/a/scan.tif", "/a/odd.tif"}, files, "/home/ann"), files, {});
+    ASSERT_EQ(detailed.size(), 2u);
+    ASSERT_TRUE(detailed[0].thumbnail);
+    EXPECT_EQ(*detailed[0].thumbnail, picture);
+    EXPECT_FALSE(detailed[0].dimensions);
+    EXPECT_FALSE(detailed[1].thumbnail);
+    // The file that is no picture is not read past its front.
+    EXPECT_EQ(files.wholeBytesRead["/a/odd.tif"], 0u);
 }
 
 TEST(RecentWork, FilesAreReadOnlyAsFarAsTheirDetailsNeed)
