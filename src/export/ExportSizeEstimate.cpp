@@ -8,7 +8,8 @@
 
 namespace ferno {
 
-std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int frameIndex, const ExportRequest& request)
+std::optional<std::uint64_t> measureExportBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
 {
     if (artwork.width < 1 || artwork.height < 1 || artwork.frames.empty()) return std::nullopt;
     const std::int64_t canvas = std::int64_t(artwork.width) * artwork.height;
@@ -33,11 +34,11 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
         break;
     }
     case ExportMode::spriteSheet:
-        return exportedBytes(artwork, frameIndex, request); // the sheet is its own size
+        return exportedBytes(artwork, frameIndex, request, control); // the sheet is its own size
     }
     const std::int64_t n = std::int64_t(written.size());
     if (double(canvas) * double(scale * scale) * double(n) <= double(exportEstimatePixelBudget))
-        return exportedBytes(artwork, frameIndex, request);
+        return exportedBytes(artwork, frameIndex, request, control);
 
     // A sample: as many frames as fit at scale 1, at most the sample's count.
     const std::int64_t m = std::clamp<std::int64_t>(
@@ -74,7 +75,7 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
             r.sequence->from = 1;
             r.sequence->to = int(sample.frames.size());
         }
-        const auto bytes = exportedBytes(sample, 0, r);
+        const auto bytes = exportedBytes(sample, 0, r, control);
         return bytes ? std::optional<double>(double(*bytes)) : std::nullopt;
     };
 
