@@ -467,6 +467,8 @@ EditorServices FernoApplication::editorServices()
     services.pasteboard = pasteboard_.get();
     services.toasts = &ToastCenter::shared();
     services.tasks = &workers_->tasks();
+    services.estimates = &workers_->estimates();
+    services.quitting = quitting_;
     services.focusedDocumentID = [this] { return focus_.focusedDocumentId(); };
     services.builtInBrushes = true;
     services.brushFolder = BrushManager::brushesDirectory();

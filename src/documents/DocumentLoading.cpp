@@ -327,12 +327,13 @@ void DocumentState::restoreSavedHistory()
     const std::uint64_t edits = editGeneration_;
     environment_.historyReader->submit([file = store->historyFilePath(), limits, scheduler = &scheduler_,
                                            guard = guard(), store = std::weak_ptr(store), revision, generation, edits] {
+        // Unreadable, or beyond what the history can hold: it stays on disk,
+        // and the note says no step came back.
         std::shared_ptr<HistoryFileFormat::DecodedHistoryFile> decoded;
         try {
             decoded
                 = std::make_shared<HistoryFileFormat::DecodedHistoryFile>(HistoryFileFormat::decodeFile(file, limits));
         } catch (const std::exception&) {
-            return; // unreadable, or beyond what the history can hold: it stays on disk
         }
         scheduler->post([guard, store, revision, generation, edits, decoded] {
             const auto self = guard.lock();
@@ -342,7 +343,10 @@ void DocumentState::restoreSavedHistory()
             if (state.loadGeneration_ != generation || state.editGeneration_ != edits || history.revision() != revision
                 || history.entryCount() != 0 || history.diskStore() != store.lock())
                 return;
-            SavedHistory::installHistory(history, *decoded, state.historyUpdater(), state.historyGetter());
+            if (decoded)
+                SavedHistory::installHistory(history, *decoded, state.historyUpdater(), state.historyGetter());
+            else
+                SavedHistory::noteUnread(history);
         });
     });
 }

@@ -30,6 +30,7 @@ struct ToolContext;
 class AppSettings;
 class ArtworkColorScan;
 class BackgroundWorker;
+class CancellationToken;
 class CanvasViewModel;
 class CommandRoutes;
 class DialogState;
@@ -63,6 +64,10 @@ struct EditorServices {
     ToastCenter* toasts = nullptr;
     // Work off the main thread (bakes, conversions); none: the canvas makes do.
     BackgroundWorker* tasks = nullptr;
+    // The Export dialog's size estimates; none: `tasks`.
+    BackgroundWorker* estimates = nullptr;
+    // Set when the program quits: background work under way stops at its next look.
+    std::shared_ptr<const CancellationToken> quitting;
     // The focused document of the active window; the gate of the commands
     // that act on the focused document only.
     std::function<std::optional<Uuid>()> focusedDocumentID;

@@ -607,16 +607,23 @@ void ExportDialogModel::stopPreview()
     if (pendingRebuild_ && ports_.scheduler) ports_.scheduler->cancel(*pendingRebuild_);
     pendingRebuild_.reset();
     ++generation_;
+    cancelEstimate();
+}
+
+void ExportDialogModel::cancelEstimate()
+{
     if (pendingEstimate_ && ports_.scheduler) ports_.scheduler->cancel(*pendingEstimate_);
     pendingEstimate_.reset();
     ++estimateGeneration_;
+    if (estimateCancel_) estimateCancel_->cancel();
+    estimateCancel_.reset();
 }
 
 void ExportDialogModel::refreshEstimate()
 {
     if (!ports_.scheduler) return;
-    if (pendingEstimate_) ports_.scheduler->cancel(*pendingEstimate_);
-    const std::uint64_t generation = ++estimateGeneration_;
+    cancelEstimate();
+    const std::uint64_t generation = estimateGeneration_;
     pendingEstimate_ = ports_.scheduler->after(0.05, [this, generation] {
         pendingEstimate_.reset();
         // A sheet's size comes with its preview, which encodes it; a
@@ -632,9 +639,16 @@ void ExportDialogModel::refreshEstimate()
         const int frameIndex
             = artwork.frames.empty() ? 0 : std::clamp(artwork.activeFrameIndex, 0, int(artwork.frames.size()) - 1);
         const ExportRequest asked = request({});
-        auto measure = [artwork, frameIndex, asked]() -> std::optional<std::uint64_t> {
+        estimateCancel_ = std::make_shared<CancellationToken>();
+        ExportControl control;
+        control.isCancelled = [cancel = estimateCancel_, quitting = ports_.quitting] {
+            return cancel->isCancelled() || (quitting && quitting->isCancelled());
+        };
+        auto measure = [artwork, frameIndex, asked, control]() -> std::optional<std::uint64_t> {
+            // Stopped while it waited for the worker: nothing to measure.
+            if (control.cancelled()) return std::nullopt;
             try {
-                return measureExportBytes(artwork, frameIndex, asked);
+                return measureExportBytes(artwork, frameIndex, asked, control);
             } catch (const std::exception&) {
                 return std::nullopt; // the rough rate stands in
             }
@@ -646,13 +660,14 @@ void ExportDialogModel::refreshEstimate()
             updateEstimate();
             changed();
         };
-        if (!ports_.worker) {
+        BackgroundWorker* worker = ports_.estimateWorker ? ports_.estimateWorker : ports_.worker;
+        if (!worker) {
             land(measure());
             return;
         }
         std::weak_ptr<bool> alive = alive_;
         Scheduler* scheduler = ports_.scheduler;
-        ports_.worker->submit([measure, land, alive, scheduler] {
+        worker->submit([measure, land, alive, scheduler] {
             const auto bytes = measure();
             scheduler->post([land, alive, bytes] {
                 const auto still = alive.lock();
@@ -781,6 +796,9 @@ void ExportDialogModel::advancePreviewFrame()
 void ExportDialogModel::setExporting(bool exporting)
 {
     isExporting_ = exporting;
+    // The export writes the bytes the estimate would guess: it has the
+    // computer to itself.
+    if (exporting) cancelEstimate();
     changed();
 }
 

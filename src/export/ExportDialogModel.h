@@ -9,6 +9,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Signal.h"
+#include "documents/CancellationToken.h"
 #include "export/ByteCountText.h"
 #include "export/ExportRequest.h"
 #include "model/Artwork.h"
@@ -98,6 +99,11 @@ public:
         Scheduler* scheduler = nullptr;
         // Where the preview frames are flattened; none: on the main thread.
         BackgroundWorker* worker = nullptr;
+        // Where the size estimates are measured, apart from the preview and
+        // the export so none waits behind another; none: `worker`.
+        BackgroundWorker* estimateWorker = nullptr;
+        // Set when the program quits: a measure under way stops at its next look.
+        std::shared_ptr<const CancellationToken> quitting;
         // Hands an edited slice list and its action name to the document
         // (one undo step); none: no slice edits.
         std::function<void(SliceList, std::string)> updateSlices;
@@ -225,7 +231,8 @@ public:
     void togglePreviewPlayback();
     // Schedules a rebuild 0.05 s from now, replacing one still pending.
     void refreshPreview();
-    // Stops the timer and any pending rebuild or measure (the dialog is going).
+    // Stops the timer and any pending rebuild or measure, the one under way
+    // included (the dialog is going).
     void stopPreview();
     // How many rebuilds have run (a test probe).
     int previewBuilds() const { return builds_; }
@@ -245,8 +252,11 @@ private:
     void keepFormatInMode();
     void updateEstimate();
     // Measures the export's size again 0.05 s from now, replacing a measure
-    // still pending; the text follows when it lands.
+    // still pending and stopping the one under way; the text follows when
+    // it lands.
     void refreshEstimate();
+    // Drops the pending measure and stops the one under way.
+    void cancelEstimate();
     void updateSizeProblem();
     void startPreviewTimer();
     void advancePreviewFrame();
@@ -296,6 +306,8 @@ private:
     std::optional<std::uint64_t> measuredBytes_;
     std::optional<Scheduler::TaskId> pendingEstimate_;
     std::uint64_t estimateGeneration_ = 0;
+    // Set to stop the measure under way.
+    std::shared_ptr<CancellationToken> estimateCancel_;
     std::string sizeProblem_;
     int builds_ = 0;
     // Results of older rebuilds are dropped; `alive_` goes with the model,

@@ -6,7 +6,8 @@
 
 namespace ferno {
 
-std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int frameIndex, const ExportRequest& request)
+std::optional<std::uint64_t> measureExportBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control)
 {
     if (artwork.width < 1 || artwork.height < 1 || artwork.frames.empty()) return std::nullopt;
     const std::int64_t canvas = std::int64_t(artwork.width) * artwork.height;
@@ -31,7 +32,7 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
         break;
     }
     case ExportMode::spriteSheet:
-        return exportedBytes(artwork, frameIndex, request); // the sheet is its own size
+        return exportedBytes(artwork, frameIndex, request, control); // the sheet is its own size
     }
     const std::int64_t n = std::int64_t(written.size());
     const EstimatedExport estimated {canvas, n, scale, request.mode == ExportMode::frameSequence};
@@ -39,7 +40,7 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
         estimated, [&](const std::vector<std::int64_t>& positions, std::int64_t atScale) -> std::optional<double> {
             std::optional<std::uint64_t> bytes;
             if (std::int64_t(positions.size()) == n && atScale == scale) {
-                bytes = exportedBytes(artwork, frameIndex, request);
+                bytes = exportedBytes(artwork, frameIndex, request, control);
             } else {
                 // The sampled frames as an artwork of their own.
                 Artwork sample = artwork;
@@ -59,7 +60,7 @@ std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int fram
                     r.sequence->from = 1;
                     r.sequence->to = int(sample.frames.size());
                 }
-                bytes = exportedBytes(sample, 0, r);
+                bytes = exportedBytes(sample, 0, r, control);
             }
             return bytes ? std::optional<double>(double(*bytes)) : std::nullopt;
         });

@@ -17,8 +17,9 @@ namespace ferno {
 // range) at the largest scale within the budget, grown by the frames left
 // at what the later sample frames cost and by the scale at the rate the
 // sample's bytes rose from half its scale. None when nothing could be
-// encoded, also a canvas whose one frame is past the budget. Throws as
-// runExport.
-std::optional<std::uint64_t> measureExportBytes(const Artwork& artwork, int frameIndex, const ExportRequest& request);
+// encoded, also a canvas whose one frame is past the budget, and when the
+// control says it is cancelled. Throws as runExport.
+std::optional<std::uint64_t> measureExportBytes(
+    const Artwork& artwork, int frameIndex, const ExportRequest& request, const ExportControl& control = {});
 
 } // namespace ferno

@@ -99,8 +99,9 @@ void encodeTo(const Artwork& artwork, const ByteSink& write);
 
 // A new Artwork (with a new id) from the complete file content. Throws
 // LzfseError when the content is not one LZFSE stream (or decompresses to
-// more than maxStreamBytes), FileFormatError, or JsonError from a record's
-// JSON. Nothing partial is returned. `cancelled`, looked at every moment
+// more than maxStreamBytes), FileFormatError (its outOfMemory when memory
+// runs out, the stream's included), or JsonError from a record's JSON.
+// Nothing partial is returned. `cancelled`, looked at every moment
 // or so while the file is read (on the calling thread), stops the reading
 // with ReadingCancelled.
 Artwork decode(

@@ -1250,13 +1250,17 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
 
 namespace {
 
-// Memory that runs out while a file is read is that file's failure.
+// Memory that runs out while a file is read, the decompressor's included,
+// is that file's failure.
 template <class F> auto failingForMemory(F&& read)
 {
     try {
         return read();
     } catch (const std::bad_alloc&) {
         throw FileFormatError::outOfMemory();
+    } catch (const LzfseError& e) {
+        if (e.kind() == LzfseError::Kind::outOfMemory) throw FileFormatError::outOfMemory();
+        throw;
     }
 }
 

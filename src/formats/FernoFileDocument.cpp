@@ -129,8 +129,11 @@ template <class Reader> FernoFileDocument readWith(Reader reader, const Document
         throw;
     } catch (const ReadingCancelled&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        // Running out in the fix-ups after the read: the file is too large, not damaged.
+        throw notEnoughMemoryToOpen();
     } catch (const std::exception&) {
-        // Out of memory or any other surprise of a reader: still a file we cannot open.
+        // Any other surprise of a reader: still a file we cannot open.
         throw FileReadCorruptFileError();
     }
     if (services.checkMissingFonts) services.checkMissingFonts(document.artwork);

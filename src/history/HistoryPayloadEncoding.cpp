@@ -18,6 +18,13 @@ namespace {
 
 constexpr std::size_t deltaHeadSize = 20;
 
+// No move puts a cel where none may lie: such a step would take the
+// document beyond what its file can hold.
+bool isCelPosition(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= double(maxCelPosition);
+}
+
 std::string_view textOf(ByteView bytes)
 {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -269,8 +276,10 @@ Bytes encodePayload(const HistoryPayload& payload)
         out = bytesOf(dumpJson(w.take()));
     } else if (const auto* c = payload.get<HistoryPayload::Offset>()) {
         writeBig(out, fit<std::uint16_t>(c->layerIndex, "layerIndex"));
-        for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y})
+        for (double v : {c->oldPosition.x, c->oldPosition.y, c->newPosition.x, c->newPosition.y}) {
+            if (!isCelPosition(v)) throw HistoryFileError::valueOutOfRange("position");
             writeBig(out, std::bit_cast<std::uint64_t>(v));
+        }
         writeFrameIndex(out, c->frameIndex);
     } else if (const auto* c = payload.get<HistoryPayload::Tilemap>()) {
         JsonObjectWriter w;
@@ -323,7 +332,10 @@ HistoryPayload decodePayload(std::uint8_t entryType, ByteView bytes, const ReadL
         HistoryPayload::Offset c;
         c.layerIndex = readBig<std::uint16_t>(bytes, at);
         double v[4];
-        for (double& d : v) d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
+        for (double& d : v) {
+            d = std::bit_cast<double>(readBig<std::uint64_t>(bytes, at));
+            if (!isCelPosition(d)) throw HistoryFileError::invalidFormat();
+        }
         c.oldPosition = {v[0], v[1]};
         c.newPosition = {v[2], v[3]};
         c.frameIndex = readFrameIndex(bytes, at);

@@ -158,9 +158,16 @@ SavedHistory::RestoreResult SavedHistory::restoreHistory(HistoryManager& manager
     try {
         decoded = HistoryFileFormat::decodeFile(file, limits);
     } catch (const std::exception&) {
-        return {}; // kept, so nothing is lost to a reader fault
+        // Kept, so nothing is lost to a reader fault.
+        noteUnread(manager);
+        return {};
     }
     return installHistory(manager, decoded, updateArtwork, getArtwork);
+}
+
+void SavedHistory::noteUnread(HistoryManager& manager)
+{
+    manager.setLeftOutSteps({"the saved steps, which could not be read"}, false);
 }
 
 SavedHistory::RestoreResult SavedHistory::installHistory(HistoryManager& manager,

@@ -52,10 +52,15 @@ public:
 
     // Reads the document's saved history within the limits, rebuilds it into
     // the manager; the file stays. Nothing changes when there is no
-    // store or no file, the file does not read or decode or is beyond the
-    // limits (it stays), or it belongs to another document (refused, it stays).
+    // store or no file, or it belongs to another document (refused, it
+    // stays). A file that does not read or decode, or is beyond the limits,
+    // stays too, and brings back no step: the note says so (noteUnread).
     static RestoreResult restoreHistory(HistoryManager& manager, const HistoryManager::UpdateArtwork& updateArtwork,
         const HistoryManager::GetArtwork& getArtwork, const HistoryFileFormat::ReadLimits& limits = {});
+
+    // The note of a saved history that could not be read: no step came
+    // back. It tells this run only; the next save replaces the file.
+    static void noteUnread(HistoryManager& manager);
 
     // The second half of a restore whose file was read elsewhere (off the
     // main thread): refuses a history of another document, else rebuilds

@@ -13,6 +13,10 @@ namespace ferno {
 
 inline constexpr int maxDocumentSide = 16384;
 
+// How far from the canvas origin a cel may lie, on either axis: the
+// compositor places cels at whole-pixel offsets within this.
+inline constexpr std::int64_t maxCelPosition = std::int64_t(1) << 30;
+
 // A pixel or cell count along one side: an integer from 0 to maxDocumentSide.
 inline int readDocumentSide(const Json& j, const std::string& path)
 {

@@ -1,5 +1,6 @@
 #include "render/LayerStack.h"
 
+#include "model/DocumentLimits.h"
 #include "render/TextRasterCache.h"
 #include "text/FontManager.h"
 
@@ -69,7 +70,7 @@ bool frameInRange(const Artwork& artwork, int frameIndex)
 int celPixelOffset(double coordinate)
 {
     if (!std::isfinite(coordinate)) return std::numeric_limits<int>::min() / 2;
-    constexpr double bound = 1 << 30;
+    constexpr double bound = double(maxCelPosition);
     return int(std::trunc(std::clamp(coordinate, -bound, bound)));
 }
 

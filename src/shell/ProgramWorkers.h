@@ -21,9 +21,13 @@ public:
     BackgroundWorker& recentWork() { return recentWork_; }
     // The rest: layer thumbnails, sprite-sheet imports, saved histories.
     BackgroundWorker& tasks() { return tasks_; }
+    // The Export dialog's size estimates, each stopped by the next: they
+    // never queue in front of an export or a preview.
+    BackgroundWorker& estimates() { return estimates_; }
 
 private:
     ThreadPoolWorker tasks_ {1};
+    ThreadPoolWorker estimates_ {1};
     ThreadPoolWorker saving_ {1};
     // Last, so it is joined first: its reading is given up by then.
     ThreadPoolWorker recentWork_ {1};

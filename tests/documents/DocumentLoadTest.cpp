@@ -13,6 +13,7 @@
 #include "export/AnimationExport.h"
 #include "formats/ArtworkFileCodec.h"
 #include "formats/ArtworkFileFormat.h"
+#include "formats/ArtworkImageImport.h"
 #include "history/SavedHistory.h"
 #include "platform/image/ApngEncoder.h"
 #include "platform/image/BmpCodec.h"
@@ -622,6 +623,8 @@ TEST(DocumentLoad, MemoryRunningOutWhileOpeningIsToldAsTheFileBeingTooLarge)
         {"walk.png", animatedPng()},
         {"walk.webp", animatedWebp()},
         {"still.png", encodePng(patternImage(24, 20))},
+        // Its stream alone takes more: the decompressor's space runs out first.
+        {"art.frn", ArtworkFileCodec::standard().encode(stillImageArtwork(patternImage(24, 20)))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "export/ExportRequest.h"
 #include "history/BackgroundWorker.h"
 #include "platform/image/PngCodec.h"
+#include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +79,14 @@ struct Fixture {
     ManualScheduler scheduler;
     std::vector<std::pair<SliceList, std::string>> updates;
     std::unique_ptr<ExportDialogModel> model;
-    explicit Fixture(Artwork artwork, ExportMode mode = ExportMode::currentFrame, BackgroundWorker* worker = nullptr)
+    explicit Fixture(Artwork artwork, ExportMode mode = ExportMode::currentFrame, BackgroundWorker* worker = nullptr,
+        BackgroundWorker* estimateWorker = nullptr, std::shared_ptr<const CancellationToken> quitting = {})
     {
         ExportDialogModel::Ports ports;
         ports.scheduler = &scheduler;
         ports.worker = worker;
+        ports.estimateWorker = estimateWorker;
+        ports.quitting = std::move(quitting);
         ports.updateSlices
             = [this](SliceList slices, std::string name) { updates.emplace_back(std::move(slices), std::move(name)); };
         model = std::make_unique<ExportDialogModel>(std::move(artwork), mode, std::move(ports));
@@ -441,6 +445,42 @@ TEST(ExportDialogModel, TheEstimateIsTheSizeTheExportWrites)
         EXPECT_LE(written, high + slack) << m.estimatedSize() << " for " << written << " bytes";
     }
     std::filesystem::remove_all(folder);
+}
+
+// An estimate encodes the export on a worker of its own, apart from the
+// preview's. Each of these stops it, so one waiting for its turn costs
+// nothing once it runs: the next change of the settings, an export, the
+// dialog's close and the program's quit.
+TEST(ExportDialogModel, AnEstimateIsStoppedByTheNextChangeAnExportTheCloseAndTheQuit)
+{
+    using Stop = std::function<void(Fixture&, CancellationToken&)>;
+    const std::vector<std::pair<std::string, Stop>> cases = {
+        {"nothing", [](Fixture&, CancellationToken&) {}},
+        {"the next change", [](Fixture& f, CancellationToken&) { f.model->setScale(2); }},
+        {"an export", [](Fixture& f, CancellationToken&) { f.model->setExporting(true); }},
+        {"the close",
+            [](Fixture& f, CancellationToken&) {
+                f.model->stopPreview();
+                f.model.reset();
+            }},
+        {"the quit", [](Fixture&, CancellationToken& quitting) { quitting.cancel(); }},
+    };
+    for (const auto& [name, stop] : cases) {
+        SCOPED_TRACE(name);
+        ManualWorker previews, estimates;
+        const auto quitting = std::make_shared<CancellationToken>();
+        Fixture f(sketch(4, 512, 512), ExportMode::animation, &previews, &estimates, quitting);
+        f.model->setFormat(ExportFormat::gif);
+        f.scheduler.advance(0.06);
+        ASSERT_EQ(estimates.pendingCount(), 1u);
+        ASSERT_EQ(previews.pendingCount(), 1u);
+        stop(f, *quitting);
+        const std::uint64_t peak = test::peakMemoryOf([&] { estimates.run(0); });
+        if (name == "nothing")
+            EXPECT_GT(peak, std::uint64_t(16) << 20);
+        else
+            EXPECT_LT(peak, std::uint64_t(4) << 20);
+    }
 }
 
 TEST(ExportDialogModel, ALatePreviewForOldSettingsIsDropped)

@@ -1,5 +1,6 @@
 #include "history/HistoryFileFormat.h"
 #include "history/SavedHistory.h"
+#include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ std::vector<std::pair<std::string, HistoryPayload>> everyKind()
         {"fullBuffer", HistoryPayload::FullBuffer {7, {1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11, 12}}},
         {"structural", HistoryPayload::Structural {anyBytes}},
         {"selection", HistoryPayload::SelectionChange {selection(false), selection(true)}},
-        {"offset", HistoryPayload::Offset {3, {-0.0, 1.5}, {std::numeric_limits<double>::infinity(), -1e300}}},
+        {"offset", HistoryPayload::Offset {3, {-0.0, 1.5}, {double(maxCelPosition), -double(maxCelPosition)}}},
         {"tilemap",
             HistoryPayload::Tilemap {TilemapMutationDelta {1, 2, {0, 1, 2 | (1u << 31)}, tilesetWithTiles()},
                 TilemapMutationDelta {1, 2, {2, 2, 0}, Tileset::make("Ground", 2, 2)}}},
@@ -478,6 +479,9 @@ TEST(HistoryFileFormat, ValuesThatDoNotFitTheirFieldsFailTheWrite)
         {"delta pixels of the wrong length", entry(P::BoundingBox {badDelta, badDelta})},
         {"full-buffer layer past 65535", entry(P::FullBuffer {70000, {}, {}})},
         {"offset layer -1", entry(P::Offset {-1, {}, {}})},
+        {"offset to infinity", entry(P::Offset {0, {}, {std::numeric_limits<double>::infinity(), 0}})},
+        {"offset to no number", entry(P::Offset {0, {std::nan(""), 0}, {}})},
+        {"offset past what a cel may hold", entry(P::Offset {0, {}, {0, double(maxCelPosition) * 2}})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,12 +2,17 @@
 
 #include "SpillTestSupport.h"
 #include "base/ManualScheduler.h"
+#include "history/HistoryByteIO.h"
 #include "history/HistoryRestore.h"
+#include "model/DocumentLimits.h"
+#include "platform/compression/Lzfse.h"
+#include "support/HostileHistory.h"
 #include "support/PeakMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <limits>
 #include <optional>
@@ -18,6 +23,7 @@
 
 using namespace ferno;
 using namespace ferno::spilltest;
+using ferno::HistoryFileFormat::Bytes;
 
 namespace {
 
@@ -162,6 +168,90 @@ TEST_F(SavedHistoryTest, UnreadableFileIsKeptAndNothingRestored)
         EXPECT_FALSE(result.refusal);
         EXPECT_EQ(manager.entryCount(), 0);
         EXPECT_EQ(readFile(savedFile()), bytes);
+    }
+}
+
+// A history file the reader cannot trust (a cel position no cel may hold,
+// a list of what was left out that is no list of names, bytes after the
+// last step) brings back no step: the file stays, and the History panel's
+// note says the saved steps could not be read. A position within what a cel
+// may hold comes back.
+TEST_F(SavedHistoryTest, AHistoryTheReaderRefusesBringsBackNothingAndSaysSo)
+{
+    Document document;
+    editAndSave(document);
+    const auto saved = decodeHistoryFile(savedFile());
+    ASSERT_FALSE(saved.entries.empty());
+    const auto withMove = [&](Point to) {
+        auto header = saved.header;
+        header.entryCount = std::int64_t(saved.entries.size()) + 1;
+        header.currentIndex.reset();
+        Bytes file = HistoryFileFormat::encode(header, saved.entries);
+        historyio::append(file, test::offsetRecord("Move", {0, 0}, to));
+        return file;
+    };
+    // The file as the writer lays it out, with the header's JSON given.
+    const auto withHeader = [&](Json header) {
+        Bytes out = {'I', 'X', 'H', 'S'};
+        historyio::writeBig(out, HistoryFileFormat::currentVersion);
+        const std::string text = dumpJson(header);
+        const Bytes packed = lzfse::encode(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        historyio::writeBig(out, std::uint32_t(packed.size()));
+        historyio::append(out, packed);
+        for (const auto& entry : saved.entries) HistoryFileFormat::encodeEntry(entry, out);
+        return out;
+    };
+    const auto headerWith = [&](const char* key, Json value) {
+        Json header = HistoryFileFormat::encodeHeader(saved.header);
+        header[key] = std::move(value);
+        return header;
+    };
+    Bytes trailing = HistoryFileFormat::encode(saved.header, saved.entries);
+    trailing.insert(trailing.end(), {0x01, 0x02, 0x03});
+    Bytes halfRecord = HistoryFileFormat::encode(saved.header, saved.entries);
+    {
+        Bytes record;
+        HistoryFileFormat::encodeEntry(saved.entries.front(), record);
+        halfRecord.insert(halfRecord.end(), record.begin(), record.begin() + std::ptrdiff_t(record.size() / 2));
+    }
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<std::string, Bytes>> refused = {
+        {"a move to not-a-number", withMove({std::nan(""), 4})},
+        {"a move to infinity", withMove({2, inf})},
+        {"a move to minus infinity", withMove({-inf, -inf})},
+        {"a move far beyond any cel", withMove({1e300, 0})},
+        {"a move just past what a cel may hold", withMove({0, -double(maxCelPosition) - 1})},
+        {"notKept a number", withHeader(headerWith("notKept", 5))},
+        {"notKept a list of numbers", withHeader(headerWith("notKept", Json::array({1, 2})))},
+        {"notKept a text", withHeader(headerWith("notKept", "Merge Down"))},
+        {"bytes after the last step", trailing},
+        {"half a record after the last step", halfRecord},
+    };
+    for (const auto& [name, bytes] : refused) {
+        SCOPED_TRACE(name);
+        writeFileAtomically(savedFile(), bytes);
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        EXPECT_FALSE(open(manager, reopened).restored);
+        EXPECT_EQ(manager.entryCount(), 0);
+        EXPECT_EQ(manager.leftOutSteps(), std::vector<std::string> {"the saved steps, which could not be read"});
+        EXPECT_FALSE(manager.leftOutStepsKeptWithFile());
+        EXPECT_EQ(reopened.artwork.frames[0].trace(reopened.artwork.layers[0].id)->position, (Point {0, 0}));
+        EXPECT_TRUE(fs::exists(savedFile()));
+    }
+
+    for (const Point to : {Point {-3, 7}, Point {double(maxCelPosition), -double(maxCelPosition)}}) {
+        writeFileAtomically(savedFile(), withMove(to));
+        Document reopened;
+        reopened.artwork = document.artwork;
+        HistoryManager manager(*settings);
+        ASSERT_TRUE(open(manager, reopened).restored);
+        EXPECT_EQ(manager.leftOutSteps(), saved.header.notKept.value_or(std::vector<std::string> {}));
+        EXPECT_EQ(manager.entries().back().actionName, "Move");
+        manager.undo();
+        manager.redo();
+        EXPECT_EQ(reopened.artwork.frames[0].trace(reopened.artwork.layers[0].id)->position, to);
     }
 }
 

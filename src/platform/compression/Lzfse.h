@@ -22,6 +22,7 @@ public:
         truncated, // the stream ends inside a block or before its end marker
         corrupt, // a header, table or payload is not valid LZFSE
         outputTooLarge, // the stream claims more output than the caller allows
+        outOfMemory, // the output the stream claims does not fit in this computer's memory
     };
 
     LzfseError(Kind kind, const std::string& message)

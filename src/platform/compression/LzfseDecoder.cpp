@@ -3,6 +3,7 @@
 // before anything is allocated or copied; matches may reach back into the
 // output of earlier blocks, as the format allows, but never before its start.
 
+#include "base/AllocationFaults.h"
 #include "platform/compression/Lzfse.h"
 #include "platform/compression/LzfseFormat.h"
 
@@ -32,6 +33,11 @@ constexpr std::size_t kSlack = 64;
 [[noreturn]] void fail(Kind kind, const std::string& message)
 {
     throw LzfseError(kind, "LZFSE: " + message);
+}
+
+[[noreturn]] void noRoom(std::size_t bytes)
+{
+    fail(Kind::outOfMemory, "the stream's " + std::to_string(bytes) + " bytes do not fit in this computer's memory");
 }
 
 [[noreturn]] void corrupt(const std::string& message)
@@ -763,8 +769,7 @@ void decode(std::span<const std::uint8_t> input, std::size_t outputLimit, std::v
     try {
         fresh.reserve(total + kSlack);
     } catch (const std::bad_alloc&) {
-        fail(Kind::outputTooLarge,
-            "the stream's " + std::to_string(total) + " bytes do not fit in this computer's memory");
+        noRoom(total);
     }
     Output out(fresh, total);
     decodeBlocks(input, total, out);
@@ -777,14 +782,17 @@ public:
     static DecodedBytes make(std::size_t capacity)
     {
         DecodedBytes bytes;
+        try {
+            allocationFaults::check(capacity);
+        } catch (const std::bad_alloc&) {
+            noRoom(capacity);
+        }
         if (capacity >= kMapThreshold) {
             // Pages are taken only as blocks are written into them, so the
             // claim is not charged against memory up front.
-            void* p = ::mmap(
-                nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (p == MAP_FAILED)
-                fail(Kind::outputTooLarge,
-                    "the stream's " + std::to_string(capacity) + " bytes do not fit in this computer's memory");
+            void* p
+                = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED) noRoom(capacity);
 #ifdef MADV_HUGEPAGE
             // Written front to back: huge pages save most of the page faults (a hint only).
             (void)::madvise(p, capacity, MADV_HUGEPAGE);
@@ -798,8 +806,14 @@ public:
         bytes.capacity_ = capacity;
         return bytes;
     }
-    static std::uint8_t* data(DecodedBytes& bytes) { return bytes.data_; }
-    static void setSize(DecodedBytes& bytes, std::size_t size) { bytes.size_ = size; }
+    static std::uint8_t* data(DecodedBytes& bytes)
+    {
+        return bytes.data_;
+    }
+    static void setSize(DecodedBytes& bytes, std::size_t size)
+    {
+        bytes.size_ = size;
+    }
     static void keep(DecodedBytes& bytes, std::size_t kept)
     {
         bytes.kept_ = kept;

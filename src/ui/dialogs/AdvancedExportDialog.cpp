@@ -792,6 +792,8 @@ CardBuilder exportDialogCard(std::weak_ptr<EditorSession> weak)
             ExportDialogModel::Ports ports;
             ports.scheduler = session->services().scheduler;
             ports.worker = session->services().tasks;
+            ports.estimateWorker = session->services().estimates;
+            ports.quitting = session->services().quitting;
             ports.remembered = dialogs.exportChoices();
             // Held weakly: the model holds this callback.
             std::weak_ptr<std::shared_ptr<ExportDialogModel>> holder = held;

@@ -8,6 +8,7 @@
 // The "OpenGL" cases run under Xvfb (ctest's opengl_under_xvfb) and skip
 // where no OpenGL 3.3 context can be made; the others run offscreen.
 
+#include "support/HostileHistory.h"
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
 
@@ -15,6 +16,7 @@
 #include "app/FernoApplication.h"
 #include "app/MenuBarController.h"
 #include "app/SingleInstance.h"
+#include "base/AtomicFile.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
 #include "commands/LayerRowCommands.h"
@@ -74,6 +76,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -1492,6 +1495,59 @@ TEST(SavedHistoryQuit, TheHistoryPanelNamesTheStepsNotKeptWithTheFile)
             return true;
         });
     });
+}
+
+// A saved history the reader refuses (a move to a position that is not a
+// number, bytes after its last step) brings back no step; the History panel
+// says so, and the document saves as ever.
+TEST(SavedHistoryQuit, AHistoryThatCannotBeReadIsNamedInTheHistoryPanel)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = writeSpriteFile(home);
+    runAndQuit(file, [](Script& script, ProgramRun& run) {
+        script.add("a stroke", [&] {
+            run.stroke(-20);
+            return true;
+        });
+        script.add("its step", [&] { return run.state->historyManager().entryCount() == 1; });
+        saveWithCtrlS(script, run);
+    });
+    ASSERT_EQ(savedHistoryEntries(file), 1);
+    const fs::path history = HistoryDiskStore::historyFilePath(HistoryDiskStore::documentIDForFile(file));
+    const auto saved = HistoryFileFormat::decodeFile(history);
+
+    auto header = saved.header;
+    header.entryCount = 2;
+    header.currentIndex = 2;
+    Bytes moved = HistoryFileFormat::encode(header, saved.entries);
+    const auto move = test::offsetRecord("Move", {0, 0}, {std::nan(""), std::numeric_limits<double>::infinity()});
+    moved.insert(moved.end(), move.begin(), move.end());
+    Bytes trailing = HistoryFileFormat::encode(saved.header, saved.entries);
+    trailing.insert(trailing.end(), {0, 1, 2, 3});
+    const std::vector<std::pair<std::string, Bytes>> damaged
+        = {{"a move to no number", moved}, {"bytes after the last step", trailing}};
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        writeFileAtomically(history, bytes);
+        runAndQuit(file, [&](Script& script, ProgramRun& run) {
+            script.add("the saved history is read",
+                [&] { return run.state->historyManager().entryCount() > 0 || notKeptNote(run).has_value(); });
+            script.add("no step, and the note says why", [&] {
+                EXPECT_EQ(run.steps(), std::vector<std::string> {});
+                EXPECT_EQ(notKeptNote(run),
+                    "Not kept with the file: the saved steps, which could not be read. Undo and redo stop at it.");
+                return true;
+            });
+            script.add("a stroke", [&] {
+                run.stroke(10);
+                return true;
+            });
+            saveWithCtrlS(script, run);
+        });
+        EXPECT_EQ(savedHistoryEntries(file), 1);
+    }
 }
 
 // Every pixel of every cel of a saved file, packed, by layer name and frame.
