@@ -1897,7 +1897,9 @@ TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
         {"Transform",
             [](Script& script, ProgramRun& run) {
                 pressKeys(script, run, "Ctrl+T", Qt::Key_T, Qt::ControlModifier);
-                drag(script, run, "a drag of the lifted stroke", {24, -20}, {0, 40});
+                // A quarter along the piece: its middle holds the pivot and
+                // the handles of its long sides.
+                drag(script, run, "a drag of the lifted stroke", {12, -20}, {0, 40});
                 pressKeys(script, run, "Return", Qt::Key_Return, Qt::NoModifier);
                 pressKeys(script, run, "B", Qt::Key_B, Qt::NoModifier);
             },
