@@ -1528,9 +1528,12 @@ TEST(SavedHistoryQuit, AHistoryThatCannotBeReadIsNamedInTheHistoryPanel)
     trailing.insert(trailing.end(), {0, 1, 2, 3});
     const std::vector<std::pair<std::string, Bytes>> damaged
         = {{"a move to no number", moved}, {"bytes after the last step", trailing}};
+    // Each run strokes a row of its own: a stroke over painted pixels makes no step.
+    double row = 10;
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
         writeFileAtomically(history, bytes);
+        row += 40;
         runAndQuit(file, [&](Script& script, ProgramRun& run) {
             script.add("the saved history is read",
                 [&] { return run.state->historyManager().entryCount() > 0 || notKeptNote(run).has_value(); });
@@ -1541,7 +1544,7 @@ TEST(SavedHistoryQuit, AHistoryThatCannotBeReadIsNamedInTheHistoryPanel)
                 return true;
             });
             script.add("a stroke", [&] {
-                run.stroke(10);
+                run.stroke(row);
                 return true;
             });
             saveWithCtrlS(script, run);
@@ -1897,9 +1900,27 @@ TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
         {"Transform",
             [](Script& script, ProgramRun& run) {
                 pressKeys(script, run, "Ctrl+T", Qt::Key_T, Qt::ControlModifier);
-                // A quarter along the piece: its middle holds the pivot and
-                // the handles of its long sides.
-                drag(script, run, "a drag of the lifted stroke", {12, -20}, {0, 40});
+                // The piece is the one row of the first stroke: pressed on that
+                // row's middle a quarter along (its middle holds the pivot and
+                // the handles of its long sides, its edges scale), and moved
+                // to the left of where the second stroke goes, which must
+                // paint pixels of its own.
+                script.add("a drag of the lifted stroke", [&run] {
+                    DocumentWindow& window = *run.app->windows().front();
+                    SessionCanvas* canvas = window.canvasFor(window.session().id());
+                    if (!canvas || !canvas->input()) return false;
+                    const Rect r = canvas->input()->canvasRect();
+                    const double zoom = r.size.width / run.state->shownArtwork().width;
+                    const QPointF stroke = run.middle(12, -20);
+                    const double row = std::floor((stroke.y() - r.minY()) / zoom);
+                    const QPointF from(stroke.x(), r.minY() + (row + 0.5) * zoom);
+                    const QPointF by(-60, 40);
+                    run.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+                    for (int step = 1; step <= 4; ++step)
+                        run.mouse(QEvent::MouseMove, from + by * (step / 4.0), Qt::NoButton, Qt::LeftButton);
+                    run.mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+                    return true;
+                });
                 pressKeys(script, run, "Return", Qt::Key_Return, Qt::NoModifier);
                 pressKeys(script, run, "B", Qt::Key_B, Qt::NoModifier);
             },
