@@ -1305,6 +1305,14 @@ struct ProgramRun {
         mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     }
+    // A press at `from`, a drag by `by` in four moves and a release there.
+    void drag(QPointF from, QPointF by) const
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            mouse(QEvent::MouseMove, from + by * (step / 4.0), Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+    }
     // A pencil stroke to the right of the middle, dy view pixels down. A
     // stroke over pixels already painted changes nothing and makes no step:
     // strokes meant as steps of their own lie a canvas row or more apart.
@@ -1849,10 +1857,7 @@ void drag(Script& script, ProgramRun& run, const std::string& name, QPointF offs
 {
     script.add(name, [&run, offset, by] {
         const QPointF from = run.middle(offset.x(), offset.y());
-        run.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int step = 1; step <= 4; ++step)
-            run.mouse(QEvent::MouseMove, from + by * (step / 4.0), Qt::NoButton, Qt::LeftButton);
-        run.mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+        run.drag(from, by);
         return true;
     });
 }
@@ -1914,11 +1919,7 @@ TEST(SavedHistoryReopen, AnEditBetweenTwoStrokesKeepsBothStrokesUndoable)
                     const QPointF stroke = run.middle(12, -20);
                     const double row = std::floor((stroke.y() - r.minY()) / zoom);
                     const QPointF from(stroke.x(), r.minY() + (row + 0.5) * zoom);
-                    const QPointF by(-60, 40);
-                    run.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-                    for (int step = 1; step <= 4; ++step)
-                        run.mouse(QEvent::MouseMove, from + by * (step / 4.0), Qt::NoButton, Qt::LeftButton);
-                    run.mouse(QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+                    run.drag(from, QPointF(-60, 40));
                     return true;
                 });
                 pressKeys(script, run, "Return", Qt::Key_Return, Qt::NoModifier);
