@@ -49,9 +49,10 @@ int run(const tool::Args& args)
         const Artwork& artwork = document.artwork;
         const int index = frame.value_or(artwork.activeFrameIndex);
         if (index < 0 || std::size_t(index) >= artwork.frames.size())
-            return tool::fail("render: " + files[0] + " has no frame " + std::to_string(index)
-                + ": frames count from 0, and its " + std::to_string(artwork.frames.size()) + " frames are 0 to "
-                + std::to_string(artwork.frames.size() - 1));
+            return tool::fail("render: " + files[0] + " has no frame " + std::to_string(index) + ": frames count from 0, "
+                + (artwork.frames.size() == 1 ? std::string("and its only frame is 0")
+                                               : "and its " + std::to_string(artwork.frames.size())
+                           + " frames are 0 to " + std::to_string(artwork.frames.size() - 1)));
         if (artwork.width < 1 || artwork.height < 1) return tool::fail("render: " + files[0] + " has no pixels");
         loadProgramFonts();
         CompositeOptions options;
