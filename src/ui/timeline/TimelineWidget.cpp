@@ -207,7 +207,10 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     const double picture = compact ? 16 : view.layerThumbnailSize();
     c.picture = box(x, picture, picture);
     x += picture + spacing;
-    c.name = QRectF(x, top, std::max(timelineLayerColumnWidth - 4 - x, 0.0), s);
+    // The name may run up to the column's dividing line: the trailing
+    // padding keeps the row's controls off it, and a name's own side
+    // bearing keeps its letters off it.
+    c.name = QRectF(x, top, std::max(timelineLayerColumnWidth - 1 - x, 0.0), s);
     return c;
 }
 
@@ -746,7 +749,7 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
     painter.setPen(layer.isVisible ? primary : kitColor(this, theme.secondaryText, 0.6));
     const QString name = QString::fromStdString(layer.name);
     painter.drawText(c.name, Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(name, Qt::ElideRight, int(c.name.width())));
+        QFontMetricsF(painter.font()).elidedText(name, Qt::ElideRight, c.name.width()));
 }
 
 // ---- Pointer -------------------------------------------------------------------
@@ -923,6 +926,12 @@ bool TimelineWidget::viewportEvent(QEvent* event)
                                        : QStringLiteral("Auto-link (link frames from active onward)");
             else if (c.lock.contains(p))
                 tip = layer.isLocked ? QStringLiteral("Unlock layer") : QStringLiteral("Lock layer");
+            else if (c.name.contains(p)) {
+                // A shortened name is told whole.
+                const QString name = QString::fromStdString(layer.name);
+                if (QFontMetricsF(kitSystemFont(11)).elidedText(name, Qt::ElideRight, c.name.width()) != name)
+                    tip = name;
+            }
         }
     }
     if (tip.isEmpty())
