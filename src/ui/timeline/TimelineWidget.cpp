@@ -204,7 +204,12 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     x += c.autoLink.width() + spacing;
     c.lock = box(x, compact ? 18 : 22, s);
     x += c.lock.width() + spacing;
-    const double picture = compact ? 16 : view.layerThumbnailSize();
+    // A name that does not fit takes its room from the picture first,
+    // down to the compact size; only then is the name shortened.
+    double picture = compact ? 16 : view.layerThumbnailSize();
+    const double room = timelineLayerColumnWidth - 1 - (x + picture + spacing);
+    const double wanted = QFontMetricsF(kitSystemFont(11)).horizontalAdvance(QString::fromStdString(layer.name));
+    if (wanted > room && picture > 16) picture = std::max(16.0, picture - std::ceil(wanted - room));
     c.picture = box(x, picture, picture);
     x += picture + spacing;
     // The name may run up to the column's dividing line: the trailing

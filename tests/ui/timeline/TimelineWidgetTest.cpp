@@ -475,8 +475,9 @@ TEST(TimelinePanel, AudioLanesFollowTheTracksAtOnce)
 // Names in rows at each depth, in lengths a few points apart, so that
 // whatever the face some name falls just past the room the old row gave
 // it: each shows whole wherever it fits in the room beside it, up to the
-// layer column's edge, and only a name that really does not fit is
-// shortened, its whole text then its row's tooltip.
+// layer column's edge; a name that does not fit takes room from the
+// picture first, and only one that still does not fit is shortened, its
+// whole text then its row's tooltip.
 TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
 {
     WidgetFixture f(1, 1, 4, 40);
@@ -515,6 +516,7 @@ TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
             continue;
         }
         ++shortened;
+        EXPECT_LE(c.picture.width(), 16) << "the picture gives way first, for " << name.toStdString();
         EXPECT_TRUE(it->text.endsWith(QChar(0x2026)) && name.startsWith(it->text.chopped(1)))
             << it->text.toStdString() << " for " << name.toStdString();
         EXPECT_LE(it->box.right(), timelineLayerColumnWidth);
