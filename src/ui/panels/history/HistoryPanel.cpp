@@ -177,6 +177,9 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
         pal.setColor(QPalette::Window, kitColor(scroll_, ThemeService::instance().theme().panelBackground));
         scroll_->viewport()->setPalette(pal);
     });
+    // The list may give way down to one row, so a short panel still has
+    // room for the whole note under it.
+    scroll_->setMinimumHeight(rowHeight);
     column->addWidget(scroll_, 1);
     column->addWidget(kitSeparatorLine(this));
 
