@@ -646,6 +646,7 @@ void CanvasInput::mouseDragged(const std::vector<PointerEvent>& incoming)
     const Point p = wrapPointForTileMode(latest);
     mousePosition_ = p;
     isMouseInCanvas_ = canvasContains(p);
+    reportHeldPointer(p, false);
     if (symmetryHandleDragging_) {
         // Only the newest point of a batch moves the axes.
         const double t = env_.scheduler->clock().now();
@@ -700,7 +701,7 @@ void CanvasInput::mouseUp(const PointerEvent& event)
     if (event.device == PointerDevice::mouse && (penStroke_ || (penStrokeEnded_ && !isMousePressed_))) return;
     if (model_.isModalBlocking()) return;
 
-    isMousePressed_ = false;
+    if (std::exchange(isMousePressed_, false)) reportHeldPointer(event.location, true);
     toolGesture_.reset();
     const bool endedEarly = std::exchange(gestureEndedEarly_, false);
     penStrokeEnded_ = penStroke_ || event.device != PointerDevice::mouse;
@@ -1040,12 +1041,7 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
         }
         return;
     }
-    const Rect r = host_.canvasRect();
-    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
-    auto pixel = [](double v, int size) {
-        return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v) : 0.0, 0.0, double(size - 1)));
-    };
-    const IntPoint here {pixel((p.x - r.minX()) / zoom, w), pixel((p.y - r.minY()) / zoom, h)};
+    const IntPoint here = nearestPixel(p, w, h);
     if (lastCanvasPixel_ && *lastCanvasPixel_ == here) {
         // Within the same pixel: an outline snapped to the grid does not move.
         if (model_.cursorSnapToGrid()) return;
@@ -1064,6 +1060,29 @@ void CanvasInput::mouseMoved(const PointerEvent& event)
     tools_.setTilemapHighlightedCell(tilemapCellAt(art, tools_.activeLayerIndex(), here.x, here.y));
     invalidateCursorArea(p);
     previousCursorPoint_ = p;
+}
+
+IntPoint CanvasInput::nearestPixel(Point p, int width, int height) const
+{
+    const Rect r = host_.canvasRect();
+    const double zoom = model_.zoomLevel > 0 ? model_.zoomLevel : 1;
+    auto pixel = [](double v, int size) {
+        return static_cast<int>(std::clamp(std::isfinite(v) ? std::floor(v) : 0.0, 0.0, double(size - 1)));
+    };
+    return {pixel((p.x - r.minX()) / zoom, width), pixel((p.y - r.minY()) / zoom, height)};
+}
+
+void CanvasInput::reportHeldPointer(Point p, bool now)
+{
+    const auto [w, h] = artworkSize();
+    if (!host_.hasDocument() || w < 1 || h < 1) return;
+    const double time = env_.scheduler->clock().now();
+    if (!now && time - lastHitTestTime_ < minHitTestInterval) return;
+    lastHitTestTime_ = time;
+    const IntPoint here = nearestPixel(p, w, h);
+    const Artwork& art = document_ ? *document_ : host_.documentArtwork();
+    const HoveredPixel probe = probeHoveredPixel(art, here.x, here.y, &model_.effectBufferCache());
+    host_.cursorMoved(here, probe.color, probe.layerNames);
 }
 
 void CanvasInput::mouseEntered(const PointerEvent& event)

@@ -186,6 +186,12 @@ private:
     void startRightStroke(const PointerEvent& event, bool rampReverse, Tool* strokeTool = nullptr);
     bool nudgeSelection(const CanvasKeyEvent& event);
     std::pair<int, int> artworkSize() const;
+    // The artwork pixel nearest a view point.
+    IntPoint nearestPixel(Point p, int width, int height) const;
+    // While a button is held the pointer's readout follows it too, at the
+    // hover's pace unless `now`; off the artwork it reads the edge pixel
+    // nearest the pointer, so a drag ending there leaves no stale place.
+    void reportHeldPointer(Point p, bool now);
     enum class SymmetryPart { handle, axis, axisOrHandle };
     bool onSymmetry(Point p, SymmetryPart part);
     void moveSymmetryAxis(Point p, ModifierFlags modifiers);

@@ -86,9 +86,20 @@ void SettingsCheckBox::paintEvent(QPaintEvent*)
     const double radius = form_ == Form::tools ? theme.controlCornerRadius : 3;
     QPainterPath shape;
     shape.addRoundedRect(box, radius, radius);
+    // A disabled box is drawn faint whole; an enabled empty one keeps an
+    // edge that stands out from the page, so it reads as one to tick.
+    painter.setOpacity(isEnabled() ? 1.0 : 0.4);
     painter.fillPath(shape, kitColor(this, on ? theme.accent : theme.controlFill));
     paintBevelStroke(painter, this, box, radius, on);
+    if (!on && isEnabled()) {
+        // On whole pixels, so the line is not smeared thin over two.
+        const QRectF edge = QRectF(box.toAlignedRect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(QPen(kitColor(this, theme.secondaryText), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(edge, radius, radius);
+    }
     if (on) paintTintedIcon(painter, "checkmark", box.adjusted(2.5, 2.5, -2.5, -2.5), kitColor(this, theme.onAccent));
+    painter.setOpacity(1.0);
     painter.setFont(kitFont(theme.labelFont));
     painter.setPen(kitColor(this, isEnabled() ? theme.primaryText : theme.secondaryText));
     painter.drawText(QRectF(box.right() + 8, 0, width() - box.right() - 8, height()), Qt::AlignVCenter | Qt::AlignLeft,

@@ -28,7 +28,8 @@ QLabel* settingsText(const QString& text, ThemeFont AppTheme::*font, ThemeColor 
     QWidget* parent = nullptr);
 
 // The check box of the settings pages: a 14-point box (accent with a check
-// mark when on, controlFill when off) and its label; a click anywhere on
+// mark when on, controlFill within a clear edge when off, the whole box
+// faint while disabled) and its label; a click anywhere on
 // the row writes the negation once. The tools page's form is at least 20
 // high with 2 points above and below, and rounds the box by the theme's
 // control radius instead of 3.

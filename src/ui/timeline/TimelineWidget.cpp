@@ -204,10 +204,18 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     x += c.autoLink.width() + spacing;
     c.lock = box(x, compact ? 18 : 22, s);
     x += c.lock.width() + spacing;
-    const double picture = compact ? 16 : view.layerThumbnailSize();
+    // A name that does not fit takes its room from the picture first,
+    // down to the compact size; only then is the name shortened.
+    double picture = compact ? 16 : view.layerThumbnailSize();
+    const double room = timelineLayerColumnWidth - 1 - (x + picture + spacing);
+    const double wanted = QFontMetricsF(kitSystemFont(11)).horizontalAdvance(QString::fromStdString(layer.name));
+    if (wanted > room && picture > 16) picture = std::max(16.0, picture - std::ceil(wanted - room));
     c.picture = box(x, picture, picture);
     x += picture + spacing;
-    c.name = QRectF(x, top, std::max(timelineLayerColumnWidth - 4 - x, 0.0), s);
+    // The name may run up to the column's dividing line: the trailing
+    // padding keeps the row's controls off it, and a name's own side
+    // bearing keeps its letters off it.
+    c.name = QRectF(x, top, std::max(timelineLayerColumnWidth - 1 - x, 0.0), s);
     return c;
 }
 
@@ -746,7 +754,7 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
     painter.setPen(layer.isVisible ? primary : kitColor(this, theme.secondaryText, 0.6));
     const QString name = QString::fromStdString(layer.name);
     painter.drawText(c.name, Qt::AlignVCenter | Qt::AlignLeft,
-        painter.fontMetrics().elidedText(name, Qt::ElideRight, int(c.name.width())));
+        QFontMetricsF(painter.font()).elidedText(name, Qt::ElideRight, c.name.width()));
 }
 
 // ---- Pointer -------------------------------------------------------------------
@@ -923,6 +931,12 @@ bool TimelineWidget::viewportEvent(QEvent* event)
                                        : QStringLiteral("Auto-link (link frames from active onward)");
             else if (c.lock.contains(p))
                 tip = layer.isLocked ? QStringLiteral("Unlock layer") : QStringLiteral("Lock layer");
+            else if (c.name.contains(p)) {
+                // A shortened name is told whole.
+                const QString name = QString::fromStdString(layer.name);
+                if (QFontMetricsF(kitSystemFont(11)).elidedText(name, Qt::ElideRight, c.name.width()) != name)
+                    tip = name;
+            }
         }
     }
     if (tip.isEmpty())

@@ -9,6 +9,7 @@
 #include "settings/SettingsBaseline.h"
 #include "support/QtTestApp.h"
 #include "support/ScopedEnvironment.h"
+#include "ui/kit/ContrastSupport.h"
 #include "ui/kit/DialogButton.h"
 #include "ui/kit/PixelSlider.h"
 #include "ui/kit/SegmentedToggle.h"
@@ -144,6 +145,49 @@ TEST(SettingsPagesTest, RowCaptionsTakeOneLineWithRoomBesideThem)
         for (auto* row : page->findChildren<SettingsRow*>()) check(QStringLiteral("row"), row->label(), row);
         for (auto* row : page->findChildren<ToolSettingRow*>()) check(QStringLiteral("tool"), row->label(), row);
         for (const auto& [kind, rights] : columns) EXPECT_EQ(rights.size(), 1u) << kind.toStdString();
+    }
+}
+
+// An unticked box a person can tick reads as a box: its edge stands out
+// from the page at 3:1 at least in each theme (as the parts of a control
+// must), and a disabled box is drawn clearly fainter, so the two are never
+// taken for each other.
+TEST(SettingsPagesTest, AnUntickedBoxShowsItsEdgeAndADisabledOneIsFainter)
+{
+    for (const AppThemePreset preset : {AppThemePreset::light, AppThemePreset::dark, AppThemePreset::harbor}) {
+        test::ThemeScope scope(preset);
+        Pages p;
+        p.open("General");
+        SettingsCheckBox* box = p.toggle("Zoom Animation");
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isOn());
+        // The weakest of the box's four sides against the page beside it:
+        // on each, the pixel of the edge that stands out most.
+        const auto edgeContrast = [&] {
+            QApplication::processEvents();
+            QWidget& window = *p.window;
+            const QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QPoint origin = box->mapTo(&window, QPoint(0, 0));
+            const QColor page = picture.pixelColor(origin + QPoint(box->width() - 3, box->height() / 2));
+            const QRect square = box->boxRect().toAlignedRect().translated(origin);
+            const QPoint middle = square.center();
+            double weakest = 1e9;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                // From just outside the side towards the middle, two pixels in.
+                const QPoint side(step.x() < 0 ? square.right() : step.x() > 0 ? square.left() : middle.x(),
+                    step.y() < 0 ? square.bottom() : step.y() > 0 ? square.top() : middle.y());
+                double best = 1;
+                for (int k = -1; k <= 2; ++k)
+                    best = std::max(best, test::contrast(picture.pixelColor(side + step * k), page));
+                weakest = std::min(weakest, best);
+            }
+            return weakest;
+        };
+        const double enabled = edgeContrast();
+        box->setEnabled(false);
+        const double disabled = edgeContrast();
+        EXPECT_GE(enabled, 3.0) << "theme " << int(preset);
+        EXPECT_LE(disabled, enabled * 0.6) << "theme " << int(preset) << ": enabled " << enabled;
     }
 }
 

@@ -14,11 +14,13 @@
 #include "ui/kit/FernoDialog.h"
 #include "ui/kit/StyledContextMenu.h"
 #include "ui/timeline/AudioLanesView.h"
+#include "ui/kit/PaintedTextSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,64 @@ TEST(TimelinePanel, AudioLanesFollowTheTracksAtOnce)
     EXPECT_TRUE(laneShown(1));
     f.session->history().undo();
     EXPECT_TRUE(laneShown(2));
+}
+
+
+// Names in rows at each depth, in lengths a few points apart, so that
+// whatever the face some name falls just past the room the old row gave
+// it: each shows whole wherever it fits in the room beside it, up to the
+// layer column's edge; a name that does not fit takes room from the
+// picture first, and only one that still does not fit is shortened, its
+// whole text then its row's tooltip.
+TEST(TimelineWidget, ARowsNameIsShortenedOnlyWhereItDoesNotFit)
+{
+    WidgetFixture f(1, 1, 4, 40);
+    Artwork art = f.art();
+    art.layers[0].name = "Group 1";
+    art.layers[0].isGroup = true;
+    art.addLayer("Group 2");
+    art.layers[1].isGroup = true;
+    art.layers[1].parentGroupId = art.layers[0].id;
+    for (const char* base : {"grou", "groun", "ground"})
+        for (int k = 0; k <= 6; ++k)
+            for (int depth = 0; depth <= 2; ++depth) {
+                art.addLayer(std::string(base) + std::string(std::size_t(k), 'i'));
+                if (depth > 0) art.layers.back().parentGroupId = art.layers[std::size_t(depth - 1)].id;
+            }
+    CommandFrame(*f.session).write(art);
+    f.widget->resize(int(timelineGridLeft) + 4 * 32, int(timelineHeaderHeight) + int(art.layers.size() + 1) * 32);
+    QApplication::processEvents();
+
+    const auto& rows = f.widget->controller().visibleLayerIndices();
+    ASSERT_EQ(rows.size(), art.layers.size());
+    const std::vector<test::PaintedText> texts = test::paintedTexts(*f.widget->viewport());
+    int shortened = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QString name = QString::fromStdString(art.layers[std::size_t(rows[r])].name);
+        const TimelineWidget::RowControls c = f.widget->rowControls(int(r));
+        const auto it = std::find_if(texts.begin(), texts.end(), [&](const test::PaintedText& t) {
+            return t.box.left() < timelineLayerColumnWidth && std::abs(t.box.center().y() - c.row.center().y()) < 8;
+        });
+        ASSERT_NE(it, texts.end()) << name.toStdString();
+        // The room: from where the name starts to the column's dividing line.
+        const double room = timelineLayerColumnWidth - 1 - it->box.left();
+        const double whole = QFontMetricsF(it->font).horizontalAdvance(name);
+        if (whole <= room) {
+            EXPECT_EQ(it->text, name) << "fits in " << room << " of " << whole;
+            continue;
+        }
+        ++shortened;
+        EXPECT_LE(c.picture.width(), 16) << "the picture gives way first, for " << name.toStdString();
+        EXPECT_TRUE(it->text.endsWith(QChar(0x2026)) && name.startsWith(it->text.chopped(1)))
+            << it->text.toStdString() << " for " << name.toStdString();
+        EXPECT_LE(it->box.right(), timelineLayerColumnWidth);
+        const QPoint over = it->box.center().toPoint();
+        QHelpEvent help(QEvent::ToolTip, over, f.widget->viewport()->mapToGlobal(over));
+        QApplication::sendEvent(f.widget->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), name);
+        QToolTip::hideText();
+    }
+    EXPECT_GT(shortened, 0) << "the longest names do not fit";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "documents/DocumentStateRegistry.h"
+#include "history/HistoryManager.h"
 #include "editor/CommandFrame.h"
 #include "editor/DialogCards.h"
 #include "libraries/PaletteManager.h"
@@ -424,6 +425,56 @@ TEST_P(WholeText, TheLayersPanelShowsEveryModeAndEveryName)
                 }
             }
         }
+    }
+    EXPECT_EQ(joined(faults), "");
+}
+
+// The History panel's note of the steps a reopened file will not bring
+// back, in a window filling each screen: it wraps whole inside the panel,
+// no line of it cut at the panel's sides, its top or its foot.
+TEST_P(WholeText, TheHistoryNoteWrapsWholeInsideThePanel)
+{
+    test::qtApp();
+    ThemeScope scope(GetParam());
+    QStringList faults;
+    for (QSize screen : {QSize(1280, 800), QSize(960, 660)}) {
+        EditorWindow w(screen);
+        w.env.documents.settings->setPersistSessionHistory(true);
+        HistoryManager& history = w.session().history();
+        history.setLeftOutSteps({"Add Text Layer", "Type text", "Convert to Tilemap", "Paste Tiles"});
+        for (const char* name : {"Pencil Stroke", "Fill", "Transform"})
+            history.record(name, "pencil", HistoryActionCategory::general, std::nullopt, std::nullopt, [] {}, [] {});
+        w.document.session().document().dockingEngine().revealPanel("History");
+        for (int turn = 0; turn < 4; ++turn) QApplication::processEvents();
+        QWidget* panel = test::findPanel<HistoryPanel>(w.document.window());
+        ASSERT_TRUE(panel);
+        auto* note = panel->findChild<QLabel*>(QStringLiteral("historyNotKept"));
+        ASSERT_TRUE(note);
+        const QString state = QStringLiteral("%1 px wide").arg(screen.width());
+        if (!note->isVisibleTo(panel)) {
+            faults << state + QStringLiteral(": the note is not shown");
+            continue;
+        }
+        for (const QString& fault : paintedTextFaults(*panel, MeasureContrast::no))
+            faults << state + QStringLiteral(": ") + fault;
+        // Each line inside what the window leaves of the note, up and down too.
+        QWidget& window = w.document.window();
+        const QRect framed = test::framedArea(*note, window).translated(-note->mapTo(&window, QPoint(0, 0)));
+        QString shown;
+        for (const test::PaintedText& t : test::paintedTexts(*note)) {
+            shown += t.text;
+            if (t.box.top() < framed.top() - 1 || t.box.bottom() > framed.bottom() + 1
+                || t.box.left() < framed.left() - 1 || t.box.right() > framed.right() + 1)
+                faults << state
+                        + QStringLiteral(": the line \"%1\" is cut (%2..%3 of %4..%5 down)")
+                              .arg(t.text)
+                              .arg(t.box.top())
+                              .arg(t.box.bottom())
+                              .arg(framed.top())
+                              .arg(framed.bottom());
+        }
+        if (shown.simplified().remove(QLatin1Char(' ')) != note->text().simplified().remove(QLatin1Char(' ')))
+            faults << state + QStringLiteral(": the note shows \"%1\"").arg(shown);
     }
     EXPECT_EQ(joined(faults), "");
 }

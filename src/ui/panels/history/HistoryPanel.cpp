@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -104,6 +105,44 @@ protected:
     }
 };
 
+// A note wrapped to the panel's width that always gets the height of all
+// its lines there: the list above it gives way instead of the note being
+// squeezed, which would cut its first and last lines.
+class WrappedNote : public QLabel {
+public:
+    explicit WrappedNote(QWidget* parent)
+        : QLabel(parent)
+    {
+        setWordWrap(true);
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    void showText(const QString& text)
+    {
+        setText(text);
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fitHeight();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange) fitHeight();
+    }
+
+private:
+    void fitHeight()
+    {
+        if (width() <= 0) return;
+        const int needed = heightForWidth(width());
+        if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);
+    }
+};
+
 } // namespace
 
 HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
@@ -138,14 +177,16 @@ HistoryPanel::HistoryPanel(FocusHolder& focus, QWidget* parent)
         pal.setColor(QPalette::Window, kitColor(scroll_, ThemeService::instance().theme().panelBackground));
         scroll_->viewport()->setPalette(pal);
     });
+    // The list may give way down to one row, so a short panel still has
+    // room for the whole note under it.
+    scroll_->setMinimumHeight(rowHeight);
     column->addWidget(scroll_, 1);
     column->addWidget(kitSeparatorLine(this));
 
     // Which steps a reopened file will not bring back.
-    notKept_ = new QLabel(this);
+    notKept_ = new WrappedNote(this);
     notKept_->setObjectName(QStringLiteral("historyNotKept"));
-    notKept_->setWordWrap(true);
-    notKept_->setContentsMargins(8, 4, 8, 0);
+    notKept_->setContentsMargins(8, 4, 8, 2);
     ThemeService::follow(notKept_, [this] {
         const AppTheme theme = ThemeService::instance().theme();
         QPalette pal = notKept_->palette();
@@ -246,7 +287,7 @@ void HistoryPanel::refresh()
     memory_->setText(memory ? QString::fromStdString(*memory) : QString());
     const auto notKept = have ? model_->notKeptText() : std::nullopt;
     notKept_->setVisible(notKept.has_value());
-    notKept_->setText(notKept ? QString::fromStdString(*notKept) : QString());
+    static_cast<WrappedNote*>(notKept_)->showText(notKept ? QString::fromStdString(*notKept) : QString());
     const auto apply = [](QAbstractButton* button, const HistoryPanelModel::Button& b) {
         auto* icon = static_cast<PanelIconButton*>(button);
         button->setVisible(b.shown);
