@@ -94,8 +94,10 @@ std::string describe(const Case& c)
         + (c.scale > 1 ? ", x" + std::to_string(c.scale) : "");
 }
 
-// The layouts of the export's default, extruded frames: every layout, with
-// paddings and borders, powers of two, and cells left empty at the end.
+// Every layout the export writes: with and without extruded edges, with
+// paddings and borders, powers of two, cells left empty at the end, and
+// enlarged. A sheet without any padding or border is one block of frames
+// whose pixels cannot tell where one frame ends: not in the table.
 std::vector<Case> cases()
 {
     std::vector<Case> out;
@@ -104,11 +106,19 @@ std::vector<Case> cases()
     out.push_back({Art::opaque, 6, Layout::packed, 4, 1, 0, true, false});
     for (Art art : {Art::opaque, Art::figure, Art::outlined})
         for (Layout layout : {Layout::packed, Layout::horizontal, Layout::vertical, Layout::grid})
-            for (auto [inner, outer] : {std::pair {1, 0}, {2, 0}, {0, 2}, {1, 1}, {3, 2}})
-                for (int frames : {6, 5}) {
-                    const bool powerOfTwo = frames == 5 && inner == 1;
-                    out.push_back({art, frames, layout, frames == 6 ? 3 : 4, inner, outer, true, powerOfTwo});
-                }
+            for (auto [inner, outer] : {std::pair {1, 0}, {2, 0}, {0, 2}, {1, 1}, {3, 2}, {3, 1}, {4, 2}})
+                for (bool extrude : {true, false})
+                    for (int frames : {6, 5}) {
+                        const bool powerOfTwo = frames == 5 && inner == 1;
+                        out.push_back({art, frames, layout, frames == 6 ? 3 : 4, inner, outer, extrude, powerOfTwo});
+                    }
+    // Enlarged by each of the export's scales.
+    for (int scale : {2, 4, 8, 10})
+        for (bool extrude : {true, false}) {
+            out.push_back({Art::opaque, 6, Layout::packed, 4, 1, 0, extrude, false, scale});
+            out.push_back({Art::outlined, 5, Layout::grid, 2, 2, 1, extrude, scale == 2, scale});
+        }
+    out.push_back({Art::figure, 3, Layout::horizontal, 4, 1, 0, true, false, 20});
     return out;
 }
 
@@ -124,7 +134,8 @@ TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     constexpr int side = 32;
-    for (const Case& c : cases()) {
+    const std::vector<Case> all = cases();
+    for (const Case& c : all) {
         const std::string name = describe(c);
         SCOPED_TRACE(name);
         const Artwork art = animation(c.art, c.frames, side);
@@ -133,18 +144,23 @@ TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
         ports.scheduler = &scheduler;
         ExportDialogModel model(art, ExportMode::spriteSheet, std::move(ports));
         model.setScale(c.scale);
-        SpriteSheetExportConfig sheet = model.sheet();
-        sheet.layout = c.layout;
-        sheet.innerPadding = c.inner;
-        sheet.outerPadding = c.outer;
-        sheet.extrudeEdges = c.extrude;
-        sheet.powerOfTwo = c.powerOfTwo;
-        sheet.trimFrames = true;
-        model.setSheet(sheet);
-        if (c.layout == Layout::grid) model.setGridColumns(c.columns);
+        // The first case is the dialog as it opens.
+        if (&c != &all.front()) {
+            SpriteSheetExportConfig sheet = model.sheet();
+            sheet.layout = c.layout;
+            sheet.innerPadding = c.inner;
+            sheet.outerPadding = c.outer;
+            sheet.extrudeEdges = c.extrude;
+            sheet.powerOfTwo = c.powerOfTwo;
+            sheet.trimFrames = true;
+            model.setSheet(sheet);
+            if (c.layout == Layout::grid) model.setGridColumns(c.columns);
+        }
         const std::filesystem::path file = folder / "sheet.png";
         ASSERT_TRUE(runExport(art, 0, model.request(file)));
         const RgbaImage png = decodePng(readFile(file));
+        // The dialog's defaults give the sheet of the report.
+        if (&c == &all.front()) EXPECT_EQ((std::array {png.width, png.height}), (std::array {67, 102}));
 
         const SpriteSheetImportGuess g = detectSpriteSheetGrid(png.pixels, png.width, png.height);
         const int frame = side * c.scale;
