@@ -231,7 +231,9 @@ Checked check(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64
 bool exportWritesIt(const Candidate& c, std::int64_t frames, std::int64_t width, std::int64_t height)
 {
     const std::int64_t inner = c.gap - (c.x.extruded ? 2 : 0);
-    if (inner < 0 || frames < 1 || frames > c.x.cells * c.y.cells) return false;
+    // More cells than one import takes are no reading to offer (and would
+    // lay out millions of frames for nothing).
+    if (inner < 0 || frames < 1 || frames > c.cells() || c.cells() > spriteSheetCellLimit) return false;
     if (c.x.extruded && !ExportEngine::extrusionAvailable(int(inner), int(c.x.border))) return false;
     std::vector<ExportEngine::FrameInfo> prepared(static_cast<std::size_t>(frames));
     for (ExportEngine::FrameInfo& f : prepared) f.width = int(c.x.frame), f.height = int(c.y.frame);
