@@ -387,9 +387,13 @@ std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::u
         const Checked checked = check(rgba, width, height, c);
         if (!checked.holds || !exportWritesIt(c, checked.frames, width, height)) continue;
         const std::int64_t scale = frameScale(rgba, width, c, checked.frames);
-        // Hidden extrusion is read only on enlarged frames; of readings of
-        // as many cells, frames of whole enlarged pixels are the export's.
-        if (c.rank() == 0 && scale < 2) continue;
+        // Of readings of as many cells the first holds (shown extrusion,
+        // none, then hidden extrusion, as on flat edges or enlarged
+        // frames), unless a later one has frames of larger whole pixels.
+        // Flat edges hide an extrusion as they hide a sprite's margin: such
+        // a reading is the export's only when no finer one is without
+        // extrusion, not several sprites drawn by hand taken for one frame.
+        if (c.rank() == 0 && scale < 2 && c.cells() < finest) continue;
         if (!best || scale > bestScale) best = c, bestScale = scale;
     }
     if (!best) return std::nullopt;

@@ -31,6 +31,7 @@ enum class Art {
     opaque, // a picture over a filled background layer
     figure, // a round figure touching each edge at one spot, transparent corners
     outlined, // a one-pixel frame line round a transparent inside with a sprite in it
+    dots, // a white ground with a few dots, none on an edge: flat edges hide the extrusion
 };
 
 PixelColor artPixel(Art art, int frame, int x, int y, int side)
@@ -45,6 +46,8 @@ PixelColor artPixel(Art art, int frame, int x, int y, int side)
         const double d = std::hypot(x - c, y - c);
         return d <= side / 2.0 ? ink : PixelColor {0, 0, 0, 0};
     }
+    case Art::dots:
+        return x == 3 + frame * 5 && y == 3 + frame * 4 ? PixelColor {255, 0, 0, 255} : PixelColor {255, 255, 255, 255};
     case Art::outlined: {
         if (x == 0 || y == 0 || x == side - 1 || y == side - 1) return {200, 40, 40, 255};
         const bool inside = std::abs(x - c - frame % 3) < side / 4.0 && std::abs(y - c) < side / 3.0;
@@ -86,7 +89,7 @@ struct Case {
 
 std::string describe(const Case& c)
 {
-    static const char* arts[] = {"opaque", "figure", "outlined"};
+    static const char* arts[] = {"opaque", "figure", "outlined", "dots"};
     return std::string(arts[int(c.art)]) + ", " + std::to_string(c.frames) + " frames, "
         + std::string(enumText(c.layout, sheetLayoutTable))
         + (c.layout == Layout::grid ? " " + std::to_string(c.columns) : "") + ", pad " + std::to_string(c.inner) + "/"
@@ -106,7 +109,8 @@ std::vector<Case> cases()
     // The sheet of the report: the dialog's defaults (packed, trimmed,
     // inner padding 1, extruded) on six 32 x 32 frames: 67 x 102.
     out.push_back({Art::opaque, 6, Layout::packed, 4, 1, 0, true, false});
-    for (Art art : {Art::opaque, Art::figure, Art::outlined})
+    out.push_back({Art::dots, 6, Layout::packed, 4, 1, 0, true, false});
+    for (Art art : {Art::opaque, Art::figure, Art::outlined, Art::dots})
         for (Layout layout : {Layout::packed, Layout::horizontal, Layout::vertical, Layout::grid})
             for (auto [inner, outer] : {std::pair {1, 0}, {2, 0}, {0, 2}, {1, 1}, {3, 2}, {3, 1}, {4, 2}})
                 for (bool extrude : {true, false})
@@ -115,6 +119,9 @@ std::vector<Case> cases()
                         // their padding are sprites inset in cells drawn
                         // edge to edge, as people draw sheets.
                         if (!extrude && (inner == 0 || (outer >= 1 && 2 * outer <= inner))) continue;
+                        // Flat frames with a border, extruded, are frames a
+                        // pixel larger on every side, unextruded.
+                        if (art == Art::dots && (!extrude || outer > 0)) continue;
                         const bool powerOfTwo = frames == 5 && inner == 1;
                         out.push_back({art, frames, layout, frames == 6 ? 3 : 4, inner, outer, extrude, powerOfTwo});
                     }
