@@ -12,6 +12,7 @@
 #include "documents/CancellationToken.h"
 #include "export/ByteCountText.h"
 #include "export/ExportRequest.h"
+#include "export/SpriteSheetExport.h"
 #include "model/Artwork.h"
 
 #include <array>
@@ -192,7 +193,7 @@ public:
     void setGridColumns(int columns);
     void setSheet(SpriteSheetExportConfig config);
     // Extrusion is offered only with some padding.
-    bool extrudeAvailable() const { return sheet_.innerPadding > 0 || sheet_.outerPadding > 0; }
+    bool extrudeAvailable() const { return ExportEngine::extrusionAvailable(sheet_.innerPadding, sheet_.outerPadding); }
     // What the export writes: extrusion only with padding, columns only for
     // the grid, the export scale.
     SpriteSheetExportConfig sheetConfig() const;

@@ -1,5 +1,7 @@
 #include "export/ExportedSheetLayout.h"
 
+#include "export/SpriteSheetExport.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -15,12 +17,7 @@ constexpr std::int64_t maxGap = 64;
 // Layouts checked pixel by pixel, most frames first.
 constexpr std::size_t maxChecked = 128;
 
-std::int64_t nextPowerOfTwo(std::int64_t value)
-{
-    std::int64_t p = 1;
-    while (p < value && p < (std::int64_t {1} << 62)) p <<= 1;
-    return p;
-}
+using ExportEngine::nextPowerOfTwo;
 
 // What the layouts of one axis are checked against: the lines (columns or
 // rows) that are wholly transparent, and those equal to the line before.
@@ -66,6 +63,9 @@ struct AxisLayout {
     std::int64_t cells = 0;
     std::int64_t frame = 0;
     std::int64_t used = 0;
+    // With extrusion: whether some frame edge differs from the line inside
+    // it, so the repeated edge shows.
+    bool shown = true;
 
     std::int64_t start(std::int64_t i) const { return border + i * (frame + std::max<std::int64_t>(gap, 0)); }
 };
@@ -113,21 +113,24 @@ std::vector<AxisLayout> axisLayouts(const Lines& lines)
                 if (extruded && (extrusionAtEnd ? !(end < n && lines.same(end)) : end != n)) continue;
                 const std::int64_t used = end + border;
                 if (used > n || (used < n && nextPowerOfTwo(used) != n)) continue;
-                const AxisLayout single {border, extruded, -1, 1, span, used};
-                if (!extruded || showsExtrusion(lines, single)) out.push_back(single);
+                AxisLayout single {border, extruded, -1, 1, span, used};
+                single.shown = !extruded || showsExtrusion(lines, single);
+                out.push_back(single);
                 for (std::int64_t gap = extruded ? 2 : 1; gap <= maxGap; ++gap)
                     for (std::int64_t cells = 2;; ++cells) {
                         const std::int64_t rest = span - (cells - 1) * gap;
                         if (rest < cells) break;
                         if (rest % cells != 0) continue;
-                        const AxisLayout layout {border, extruded, gap, cells, rest / cells, used};
+                        AxisLayout layout {border, extruded, gap, cells, rest / cells, used};
                         bool fits = true;
                         for (std::int64_t i = 0; fits && i + 1 < cells; ++i) {
                             const std::int64_t from = layout.start(i) + layout.frame, to = from + gap;
                             fits = extruded ? lines.same(from) && lines.same(to) && lines.clear(from + 1, to - 1)
                                             : lines.clear(from, to);
                         }
-                        if (fits && (!extruded || showsExtrusion(lines, layout))) out.push_back(layout);
+                        if (!fits) continue;
+                        layout.shown = !extruded || showsExtrusion(lines, layout);
+                        out.push_back(layout);
                     }
             }
         }
@@ -138,6 +141,11 @@ std::vector<AxisLayout> axisLayouts(const Lines& lines)
 struct Candidate {
     AxisLayout x, y;
     std::int64_t gap = 0;
+
+    std::int64_t cells() const { return x.cells * y.cells; }
+    // Extrusion that shows first, then none, then extrusion hidden (as an
+    // enlarged frame's doubled edge lines hide it).
+    int rank() const { return !x.extruded ? 1 : x.shown && y.shown ? 2 : 0; }
 };
 
 // Where each line of an axis lies: in which cell, and inside it (0) or on
@@ -217,14 +225,50 @@ Checked check(std::span<const std::uint8_t> rgba, std::int64_t width, std::int64
     return result;
 }
 
-// The factor every frame was enlarged by: 4, 3 or 2 when each frame is
-// made of uniform blocks of that side from its corner, in six colours or
-// more; else 1.
+// Whether the export itself lays `frames` frames out as the candidate
+// reads them, with some layout, with or without rounding up to powers of
+// two: the reading is checked against the writer's own rules.
+bool exportWritesIt(const Candidate& c, std::int64_t frames, std::int64_t width, std::int64_t height)
+{
+    const std::int64_t inner = c.gap - (c.x.extruded ? 2 : 0);
+    // More cells than one import takes are no reading to offer (and would
+    // lay out millions of frames for nothing).
+    if (inner < 0 || frames < 1 || frames > c.cells() || c.cells() > spriteSheetCellLimit) return false;
+    if (c.x.extruded && !ExportEngine::extrusionAvailable(int(inner), int(c.x.border))) return false;
+    std::vector<ExportEngine::FrameInfo> prepared(static_cast<std::size_t>(frames));
+    for (ExportEngine::FrameInfo& f : prepared) f.width = int(c.x.frame), f.height = int(c.y.frame);
+    SpriteSheetExportConfig config;
+    config.innerPadding = int(inner);
+    config.outerPadding = int(c.x.border);
+    config.extrudeEdges = c.x.extruded;
+    config.extrudeAmount = 1;
+    config.columns = int(c.x.cells);
+    using Kind = SpriteSheetExportConfig::SheetLayout;
+    for (const Kind kind : {Kind::packed, Kind::grid, Kind::horizontal, Kind::vertical})
+        for (const bool powerOfTwo : {false, true}) {
+            config.layout = kind;
+            config.powerOfTwo = powerOfTwo;
+            const ExportEngine::Layout layout = ExportEngine::sheetLayout(prepared, config);
+            if (layout.width != width || layout.height != height) continue;
+            bool same = true;
+            for (std::int64_t i = 0; same && i < frames; ++i) {
+                const ExportEngine::Placement& p = layout.placements[std::size_t(i)];
+                same = p.x == c.x.border + (i % c.x.cells) * (c.x.frame + c.gap)
+                    && p.y == c.y.border + (i / c.x.cells) * (c.y.frame + c.gap);
+            }
+            if (same) return true;
+        }
+    return false;
+}
+
+// The factor every frame was enlarged by: the largest of the export's
+// scales (and 3) for which each frame is made of uniform blocks of that
+// side from its corner, in six colours or more; else 1.
 std::int64_t frameScale(std::span<const std::uint8_t> rgba, std::int64_t width, const Candidate& c, std::int64_t frames)
 {
     const auto pixel = [&](std::int64_t x, std::int64_t y) { return rgba.data() + (y * width + x) * 4; };
     const std::int64_t w = c.x.frame, h = c.y.frame;
-    for (const std::int64_t s : {4, 3, 2}) {
+    for (const std::int64_t s : {20, 10, 8, 4, 3, 2}) {
         if (w % s != 0 || h % s != 0) continue;
         bool blocks = true;
         std::unordered_set<std::uint32_t> colours;
@@ -270,7 +314,7 @@ bool preferWholeCells(const AxisLayout& a, std::int64_t gap, std::int64_t n, std
             previous = lo / side;
         }
         if (!own) continue;
-        if (side == a.frame && a.border == 0) return false;
+        if (side == a.frame && a.border == 0 && (gap == 0 || a.cells == 1)) return false; // the reading is the cells
         frame = side;
         padding = 0;
         offset = 0;
@@ -311,45 +355,71 @@ std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::u
     std::vector<Candidate> candidates;
     for (const AxisLayout& x : across)
         for (const AxisLayout& y : down) {
-            // Only the extrusion tells an export from a sheet drawn by hand
-            // with sprites as large as their cells' contents.
-            if (!x.extruded || !y.extruded || x.border != y.border) continue;
+            if (x.extruded != y.extruded || x.border != y.border) continue;
             if (x.gap < 0 && y.gap < 0) continue; // one cell
             if (x.gap >= 0 && y.gap >= 0 && x.gap != y.gap) continue;
-            candidates.push_back({x, y, std::max(x.gap, y.gap)});
+            const Candidate c {x, y, std::max(x.gap, y.gap)};
+            // A hidden extrusion needs a clear line between neighbours' to
+            // tell it from doubled lines inside enlarged art.
+            if (c.rank() == 0 && c.gap < 3) continue;
+            candidates.push_back(c);
         }
     // Most cells first; of the same, the extruded reading (the export's
     // default), then the narrower border.
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.x.cells * a.y.cells != b.x.cells * b.y.cells) return a.x.cells * a.y.cells > b.x.cells * b.y.cells;
-        if (a.x.extruded != b.x.extruded) return a.x.extruded;
+        if (a.cells() != b.cells()) return a.cells() > b.cells();
+        if (a.rank() != b.rank()) return a.rank() > b.rank();
         return a.x.border < b.x.border;
     });
+    // Without extrusion only the finest reading is the export's: a coarser
+    // one takes several sprites of a sheet drawn by hand, with cells left
+    // empty between them, for one frame.
+    std::int64_t finest = 0;
+    for (const Candidate& c : candidates)
+        if (!c.x.extruded) finest = std::max(finest, c.cells());
+    std::optional<Candidate> best;
+    std::int64_t bestScale = 0;
     for (std::size_t i = 0; i < candidates.size() && i < maxChecked; ++i) {
         if (cancelled()) return std::nullopt;
         const Candidate& c = candidates[i];
+        if (best && c.cells() < best->cells()) break;
+        if (!c.x.extruded && c.cells() < finest) continue;
         const Checked checked = check(rgba, width, height, c);
-        if (!checked.holds) continue;
+        if (!checked.holds || !exportWritesIt(c, checked.frames, width, height)) continue;
         const std::int64_t scale = frameScale(rgba, width, c, checked.frames);
-        SpriteSheetImportGuess guess;
-        guess.frameWidth = c.x.frame;
-        guess.frameHeight = c.y.frame;
-        guess.paddingX = guess.paddingY = c.gap;
-        guess.offsetX = guess.offsetY = c.x.border;
-        guess.sourceScale = scale;
-        const bool wholeX = preferWholeCells(c.x, c.gap, width, scale, guess.frameWidth, guess.paddingX, guess.offsetX);
-        const bool wholeY
-            = preferWholeCells(c.y, c.gap, height, scale, guess.frameHeight, guess.paddingY, guess.offsetY);
-        // Without extrusion, a border no wider than half the padding reads
-        // as sprites drawn inside cells edge to edge, each with a margin, as
-        // in a sheet drawn by hand.
-        const std::int64_t border = c.x.border;
-        if (!c.x.extruded && border >= 1 && 2 * border <= c.gap) {
-            if (!wholeX) guess.frameWidth += 2 * border, guess.paddingX -= 2 * border, guess.offsetX = 0;
-            if (!wholeY) guess.frameHeight += 2 * border, guess.paddingY -= 2 * border, guess.offsetY = 0;
-        }
-        return guess;
+        // Of readings of as many cells the first holds (shown extrusion,
+        // none, then hidden extrusion, as on flat edges or enlarged
+        // frames), unless a later one has frames of larger whole pixels.
+        // Flat edges hide an extrusion as they hide a sprite's margin: such
+        // a reading is the export's only when no finer one is without
+        // extrusion, not several sprites drawn by hand taken for one frame.
+        if (c.rank() == 0 && scale < 2 && c.cells() < finest) continue;
+        if (!best || scale > bestScale) best = c, bestScale = scale;
     }
+    if (!best) return std::nullopt;
+    const Candidate& c = *best;
+    SpriteSheetImportGuess guess;
+    guess.frameWidth = c.x.frame;
+    guess.frameHeight = c.y.frame;
+    guess.paddingX = guess.paddingY = c.gap;
+    guess.offsetX = guess.offsetY = c.x.border;
+    guess.sourceScale = bestScale;
+    const bool wholeX = preferWholeCells(c.x, c.gap, width, bestScale, guess.frameWidth, guess.paddingX, guess.offsetX);
+    const bool wholeY
+        = preferWholeCells(c.y, c.gap, height, bestScale, guess.frameHeight, guess.paddingY, guess.offsetY);
+    // The axes share their padding: an axis of one cell, where any padding
+    // cuts the same frame, follows the other.
+    if (c.y.cells == 1 && wholeX && !wholeY) guess.paddingY = guess.paddingX;
+    if (c.x.cells == 1 && wholeY && !wholeX) guess.paddingX = guess.paddingY;
+    // Without extrusion, a border no wider than half the padding reads as
+    // sprites drawn inside cells edge to edge, each with a margin, as in a
+    // sheet drawn by hand: the pixels cannot tell the two apart.
+    const std::int64_t border = c.x.border;
+    if (!c.x.extruded && border >= 1 && 2 * border <= c.gap) {
+        if (!wholeX) guess.frameWidth += 2 * border, guess.paddingX -= 2 * border, guess.offsetX = 0;
+        if (!wholeY) guess.frameHeight += 2 * border, guess.paddingY -= 2 * border, guess.offsetY = 0;
+    }
+    return guess;
     return std::nullopt;
 }
 

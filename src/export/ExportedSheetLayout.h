@@ -5,8 +5,8 @@
 // a transparent border of o pixels, g pixels between frames (the inner
 // padding, and with extrusion a copy of each frame's edge on either side),
 // the sheet perhaps rounded up to powers of two; a trimmed frame touches its
-// cell's four edges. A sheet that is exactly such a layout, and nothing
-// else, gets that layout as its grid.
+// cell's four edges. A sheet that is exactly such a layout, and one the
+// export's own layouts write, gets that layout as its grid.
 
 #include "export/SpriteSheetImportPort.h"
 

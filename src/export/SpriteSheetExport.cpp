@@ -262,6 +262,25 @@ SpriteSheetMetadata makeMetadata(const std::vector<FrameInfo>& frames, const std
     return m;
 }
 
+int sheetFrameGap(const SpriteSheetExportConfig& config)
+{
+    const std::int64_t amount = config.extrudeEdges && config.extrudeAmount > 0 ? config.extrudeAmount : 0;
+    return int(std::min<std::int64_t>(nonNegative(config.innerPadding) + 2 * amount, INT_MAX));
+}
+
+Layout sheetLayout(const std::vector<FrameInfo>& frames, const SpriteSheetExportConfig& config)
+{
+    const int gap = sheetFrameGap(config);
+    switch (config.layout) {
+    case Config::SheetLayout::horizontal: return stripLayout(frames, true, gap, config.outerPadding, config.powerOfTwo);
+    case Config::SheetLayout::vertical: return stripLayout(frames, false, gap, config.outerPadding, config.powerOfTwo);
+    case Config::SheetLayout::grid:
+        return gridLayout(frames, config.columns, gap, config.outerPadding, config.powerOfTwo);
+    case Config::SheetLayout::packed: break;
+    }
+    return packedLayout(frames, gap, config.outerPadding, config.powerOfTwo);
+}
+
 std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
     const SpriteSheetExportConfig& config, const std::string& baseName, const ExportControl& control)
 {
@@ -315,25 +334,8 @@ std::optional<SpriteSheetExportResult> exportSpriteSheet(const Artwork& artwork,
     }
 
     const bool extrude = config.extrudeEdges && config.extrudeAmount > 0;
-    // Each frame's extrusion is its own: neighbours lie the padding and both
-    // their extrusions apart.
     const int amount = extrude ? config.extrudeAmount : 0;
-    const int gap = int(std::min<std::int64_t>(nonNegative(config.innerPadding) + 2 * std::int64_t(amount), INT_MAX));
-    Layout layout;
-    switch (config.layout) {
-    case Config::SheetLayout::horizontal:
-        layout = stripLayout(frames, true, gap, config.outerPadding, config.powerOfTwo);
-        break;
-    case Config::SheetLayout::vertical:
-        layout = stripLayout(frames, false, gap, config.outerPadding, config.powerOfTwo);
-        break;
-    case Config::SheetLayout::grid:
-        layout = gridLayout(frames, config.columns, gap, config.outerPadding, config.powerOfTwo);
-        break;
-    case Config::SheetLayout::packed:
-        layout = packedLayout(frames, gap, config.outerPadding, config.powerOfTwo);
-        break;
-    }
+    const Layout layout = sheetLayout(frames, config);
     if (layout.width <= 0 || layout.height <= 0) return std::nullopt;
     checkExportSize(layout.width, layout.height, INT_MAX, "PNG");
     if (control.cancelled()) return std::nullopt;

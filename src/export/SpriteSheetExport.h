@@ -92,6 +92,23 @@ Layout gridLayout(const std::vector<FrameInfo>& frames, std::optional<int> colum
     bool powerOfTwo);
 Layout packedLayout(const std::vector<FrameInfo>& frames, int innerPadding, int outerPadding, bool powerOfTwo);
 
+// Extruded edges are offered only with some padding: frames edge to edge
+// have no room for them.
+inline bool extrusionAvailable(int innerPadding, int outerPadding)
+{
+    return innerPadding > 0 || outerPadding > 0;
+}
+
+// The pixels between neighbouring frames on the sheet: the inner padding
+// and, when frames are extruded, both neighbours' extrusions, so that each
+// frame's extrusion is its own.
+int sheetFrameGap(const SpriteSheetExportConfig& config);
+
+// Where the config's layout, paddings, extrusion and power of two put the
+// prepared frames. Recognising an exported sheet asks this too, so the
+// export and the guess share one set of rules.
+Layout sheetLayout(const std::vector<FrameInfo>& frames, const SpriteSheetExportConfig& config);
+
 // The next power of two at or above value; 1 for values below 1.
 std::int64_t nextPowerOfTwo(std::int64_t value);
 

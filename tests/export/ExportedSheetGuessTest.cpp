@@ -31,6 +31,7 @@ enum class Art {
     opaque, // a picture over a filled background layer
     figure, // a round figure touching each edge at one spot, transparent corners
     outlined, // a one-pixel frame line round a transparent inside with a sprite in it
+    dots, // a white ground with a few dots, none on an edge: flat edges hide the extrusion
 };
 
 PixelColor artPixel(Art art, int frame, int x, int y, int side)
@@ -45,6 +46,8 @@ PixelColor artPixel(Art art, int frame, int x, int y, int side)
         const double d = std::hypot(x - c, y - c);
         return d <= side / 2.0 ? ink : PixelColor {0, 0, 0, 0};
     }
+    case Art::dots:
+        return x == 3 + frame * 5 && y == 3 + frame * 4 ? PixelColor {255, 0, 0, 255} : PixelColor {255, 255, 255, 255};
     case Art::outlined: {
         if (x == 0 || y == 0 || x == side - 1 || y == side - 1) return {200, 40, 40, 255};
         const bool inside = std::abs(x - c - frame % 3) < side / 4.0 && std::abs(y - c) < side / 3.0;
@@ -86,7 +89,7 @@ struct Case {
 
 std::string describe(const Case& c)
 {
-    static const char* arts[] = {"opaque", "figure", "outlined"};
+    static const char* arts[] = {"opaque", "figure", "outlined", "dots"};
     return std::string(arts[int(c.art)]) + ", " + std::to_string(c.frames) + " frames, "
         + std::string(enumText(c.layout, sheetLayoutTable))
         + (c.layout == Layout::grid ? " " + std::to_string(c.columns) : "") + ", pad " + std::to_string(c.inner) + "/"
@@ -94,21 +97,41 @@ std::string describe(const Case& c)
         + (c.scale > 1 ? ", x" + std::to_string(c.scale) : "");
 }
 
-// The layouts of the export's default, extruded frames: every layout, with
-// paddings and borders, powers of two, and cells left empty at the end.
+// Every layout the export writes: with and without extruded edges, with
+// paddings and borders, powers of two, cells left empty at the end, and
+// enlarged. Frames written edge to edge, with neither padding nor
+// extrusion between them, are one block whose pixels cannot tell where a
+// frame ends (16 x 16 frames lay out the same sheet): not in the table;
+// nor are the sheets that read as cells with inset sprites (below).
 std::vector<Case> cases()
 {
     std::vector<Case> out;
     // The sheet of the report: the dialog's defaults (packed, trimmed,
     // inner padding 1, extruded) on six 32 x 32 frames: 67 x 102.
     out.push_back({Art::opaque, 6, Layout::packed, 4, 1, 0, true, false});
-    for (Art art : {Art::opaque, Art::figure, Art::outlined})
+    out.push_back({Art::dots, 6, Layout::packed, 4, 1, 0, true, false});
+    for (Art art : {Art::opaque, Art::figure, Art::outlined, Art::dots})
         for (Layout layout : {Layout::packed, Layout::horizontal, Layout::vertical, Layout::grid})
-            for (auto [inner, outer] : {std::pair {1, 0}, {2, 0}, {0, 2}, {1, 1}, {3, 2}})
-                for (int frames : {6, 5}) {
-                    const bool powerOfTwo = frames == 5 && inner == 1;
-                    out.push_back({art, frames, layout, frames == 6 ? 3 : 4, inner, outer, true, powerOfTwo});
-                }
+            for (auto [inner, outer] : {std::pair {1, 0}, {2, 0}, {0, 2}, {1, 1}, {3, 2}, {3, 1}, {4, 2}})
+                for (bool extrude : {true, false})
+                    for (int frames : {6, 5}) {
+                        // Unextruded frames with a border at most half
+                        // their padding are sprites inset in cells drawn
+                        // edge to edge, as people draw sheets.
+                        if (!extrude && (inner == 0 || (outer >= 1 && 2 * outer <= inner))) continue;
+                        // Flat frames with a border, extruded, are frames a
+                        // pixel larger on every side, unextruded.
+                        if (art == Art::dots && (!extrude || outer > 0)) continue;
+                        const bool powerOfTwo = frames == 5 && inner == 1;
+                        out.push_back({art, frames, layout, frames == 6 ? 3 : 4, inner, outer, extrude, powerOfTwo});
+                    }
+    // Enlarged by each of the export's scales.
+    for (int scale : {2, 4, 8, 10})
+        for (bool extrude : {true, false}) {
+            out.push_back({Art::opaque, 6, Layout::packed, 4, 1, 0, extrude, false, scale});
+            out.push_back({Art::outlined, 5, Layout::grid, 2, 3, 2, extrude, scale == 2, scale});
+        }
+    out.push_back({Art::figure, 3, Layout::horizontal, 4, 1, 0, true, false, 20});
     return out;
 }
 
@@ -124,7 +147,8 @@ TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     constexpr int side = 32;
-    for (const Case& c : cases()) {
+    const std::vector<Case> all = cases();
+    for (const Case& c : all) {
         const std::string name = describe(c);
         SCOPED_TRACE(name);
         const Artwork art = animation(c.art, c.frames, side);
@@ -133,18 +157,25 @@ TEST(ExportedSheetGuess, EveryLayoutTheExportWritesIsGuessedRight)
         ports.scheduler = &scheduler;
         ExportDialogModel model(art, ExportMode::spriteSheet, std::move(ports));
         model.setScale(c.scale);
-        SpriteSheetExportConfig sheet = model.sheet();
-        sheet.layout = c.layout;
-        sheet.innerPadding = c.inner;
-        sheet.outerPadding = c.outer;
-        sheet.extrudeEdges = c.extrude;
-        sheet.powerOfTwo = c.powerOfTwo;
-        sheet.trimFrames = true;
-        model.setSheet(sheet);
-        if (c.layout == Layout::grid) model.setGridColumns(c.columns);
+        // The first case is the dialog as it opens.
+        if (&c != &all.front()) {
+            SpriteSheetExportConfig sheet = model.sheet();
+            sheet.layout = c.layout;
+            sheet.innerPadding = c.inner;
+            sheet.outerPadding = c.outer;
+            sheet.extrudeEdges = c.extrude;
+            sheet.powerOfTwo = c.powerOfTwo;
+            sheet.trimFrames = true;
+            model.setSheet(sheet);
+            if (c.layout == Layout::grid) model.setGridColumns(c.columns);
+        }
         const std::filesystem::path file = folder / "sheet.png";
         ASSERT_TRUE(runExport(art, 0, model.request(file)));
         const RgbaImage png = decodePng(readFile(file));
+        // The dialog's defaults give the sheet of the report.
+        if (&c == &all.front()) {
+            EXPECT_EQ((std::array {png.width, png.height}), (std::array {67, 102}));
+        }
 
         const SpriteSheetImportGuess g = detectSpriteSheetGrid(png.pixels, png.width, png.height);
         const int frame = side * c.scale;
