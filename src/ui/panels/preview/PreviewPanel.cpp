@@ -73,8 +73,10 @@ protected:
             p.resetTransform();
             p.fillRect(rect(), kitColor(this, theme.contentBackground));
             p.setPen(kitColor(this, theme.secondaryText));
-            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
-                QString::fromStdString(*panel_.warning_));
+            // The canvas size stays on one line when the text wraps.
+            QString text = QString::fromStdString(*panel_.warning_);
+            text.replace(QStringLiteral(" \u00D7 "), QStringLiteral("\u00A0\u00D7\u00A0"));
+            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, text);
             return;
         }
         if (!model || !model->showViewport || !panel_.canvas_) return;
