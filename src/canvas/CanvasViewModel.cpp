@@ -1,6 +1,7 @@
 #include "canvas/CanvasViewModel.h"
 
 #include "render/Compositor.h"
+#include "render/PictureMemory.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>
@@ -175,14 +176,30 @@ void CanvasViewModel::updateCompositeImage(const Artwork& artwork)
     auto image = std::make_shared<RgbaImage>();
     image->width = artwork.width;
     image->height = artwork.height;
-    image->pixels = compositeFrame(artwork, artwork.activeFrameIndex, {}, &bakes_);
-    image->pixels.resize(image->rowBytes() * std::size_t(image->height));
+    // The image of before is let go first: the new one may need its memory.
+    compositeImage_.reset();
+    const bool made = withinPictureMemory([&] {
+        image->pixels = compositeFrame(artwork, artwork.activeFrameIndex, {}, &bakes_);
+        image->pixels.resize(image->rowBytes() * std::size_t(image->height));
+    });
+    if (!made) {
+        setCompositeImageWithoutMemory();
+        return;
+    }
     setCompositeImage(std::move(image));
 }
 
 void CanvasViewModel::setCompositeImage(std::shared_ptr<const RgbaImage> image)
 {
     compositeImage_ = std::move(image);
+    compositeImageLacksMemory_ = false;
+    compositeImageChanged(compositeImage_);
+}
+
+void CanvasViewModel::setCompositeImageWithoutMemory()
+{
+    compositeImage_.reset();
+    compositeImageLacksMemory_ = true;
     compositeImageChanged(compositeImage_);
 }
 

@@ -165,6 +165,9 @@ public:
     const std::shared_ptr<const RgbaImage>& compositeImage() const { return compositeImage_; }
     // Also installed by the canvas when it reads its own composite back.
     void setCompositeImage(std::shared_ptr<const RgbaImage> image);
+    // The image of now found no memory: none is held, and previews say why.
+    void setCompositeImageWithoutMemory();
+    bool compositeImageLacksMemory() const { return compositeImageLacksMemory_; }
     Signal<const std::shared_ptr<const RgbaImage>&> compositeImageChanged;
     EffectBakeCache& effectBufferCache() { return bakes_; }
     // Dropped when the active frame changes and on document-wide changes.
@@ -186,6 +189,7 @@ private:
     double lastDisplaySyncTime_ = 0;
     bool haveSynced_ = false;
     std::shared_ptr<const RgbaImage> compositeImage_;
+    bool compositeImageLacksMemory_ = false;
     int readbackDemands_ = 0;
     EffectBakeCache bakes_;
     std::shared_ptr<const int> lifetime_ = std::make_shared<const int>(0);

@@ -1,7 +1,9 @@
 #include "canvas/CompositePublisher.h"
 
+#include "base/AllocationFaults.h"
 #include "canvas/CanvasViewModel.h"
 #include "platform/image/RgbaImage.h"
+#include "render/PictureMemory.h"
 
 #include <algorithm>
 
@@ -77,8 +79,16 @@ void CompositePublisher::publish()
     spare_.reset();
     next->width = w;
     next->height = h;
-    next->pixels.resize(bytes);
-    std::copy_n(pixels.data(), bytes, next->pixels.data());
+    const bool copied = withinPictureMemory([&] {
+        if (next->pixels.size() != bytes) allocationFaults::check(bytes);
+        next->pixels.resize(bytes);
+        std::copy_n(pixels.data(), bytes, next->pixels.data());
+    });
+    if (!copied) {
+        lastMade_ = nullptr;
+        model_.setCompositeImageWithoutMemory();
+        return;
+    }
     // Only a picture made here is written into again.
     spare_ = model_.compositeImage().get() == lastMade_ ? model_.compositeImage() : nullptr;
     lastMade_ = next.get();

@@ -3,6 +3,7 @@
 #include "documents/DocumentState.h"
 #include "documents/DocumentStateRegistry.h"
 #include "render/FlattenFrame.h"
+#include "render/PictureMemory.h"
 
 #include <algorithm>
 
@@ -36,7 +37,9 @@ std::shared_ptr<const TabThumbnail> TabThumbnailCache::thumbnail(DocumentState& 
     }
 
     ++flattenCount_;
-    const std::vector<std::uint8_t> frame = flattenFrame(artwork.activeFrameIndex, artwork);
+    std::vector<std::uint8_t> frame;
+    // A frame whose memory is not there makes no picture: the tab goes without.
+    if (!withinPictureMemory([&] { frame = flattenFrame(artwork.activeFrameIndex, artwork); })) return nullptr;
     const std::size_t w = std::size_t(artwork.width);
     const std::size_t h = std::size_t(artwork.height);
     // A frame that does not cover the canvas makes no picture.

@@ -1,5 +1,6 @@
 #include "render/Compositor.h"
 
+#include "base/AllocationFaults.h"
 #include "render/LayerBlend.h"
 #include "render/ParallelRows.h"
 #include "render/TilemapPixels.h"
@@ -382,7 +383,9 @@ std::vector<const LayerStackEntry*> entriesPaintingAt(
 std::vector<std::uint8_t> compositeStack(const LayerStack& stack, const CompositeOptions& options)
 {
     if (stack.width < 1 || stack.height < 1) return {};
-    std::vector<std::uint8_t> canvas(PixelBuffer::byteCount(stack.width, stack.height));
+    const std::size_t bytes = PixelBuffer::byteCount(stack.width, stack.height);
+    allocationFaults::check(bytes);
+    std::vector<std::uint8_t> canvas(bytes);
     compositeRegion(stack, PixelRect {0, 0, stack.width - 1, stack.height - 1}, canvas, options);
     return canvas;
 }

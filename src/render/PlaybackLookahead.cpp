@@ -1,7 +1,9 @@
 #include "render/PlaybackLookahead.h"
 
+#include "base/AllocationFaults.h"
 #include "base/Scheduler.h"
 #include "history/BackgroundWorker.h"
+#include "render/PictureMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -240,28 +242,39 @@ void PlaybackLookahead::runOne(const std::shared_ptr<Shared>& shared)
             stopped = stop->load();
         }
     };
-    if (!stopped && !reuse && newBase > 0) {
-        s.baseValid = false;
-        s.basePixels.assign(rowBytes * std::size_t(h), 0);
-        strips([&](const PixelRect& r) { compositeRegionSteps(item.stack, r, s.basePixels, 0, newBase, s.options); });
+    // A frame whose memory is not there is not made, as if stopped: the
+    // canvas composites it itself when it comes (and says so if it cannot).
+    const bool made = withinPictureMemory([&] {
+        if (!stopped && !reuse && newBase > 0) {
+            s.baseValid = false;
+            allocationFaults::check(rowBytes * std::size_t(h));
+            s.basePixels.assign(rowBytes * std::size_t(h), 0);
+            strips(
+                [&](const PixelRect& r) { compositeRegionSteps(item.stack, r, s.basePixels, 0, newBase, s.options); });
+            if (!stopped) {
+                s.baseStack = item.stack;
+                s.baseSteps = newBase;
+                s.baseValid = true;
+                reuse = true;
+            }
+        }
         if (!stopped) {
-            s.baseStack = item.stack;
-            s.baseSteps = newBase;
-            s.baseValid = true;
-            reuse = true;
+            allocationFaults::check(rowBytes * std::size_t(h));
+            pixels.resize(rowBytes * std::size_t(h));
+            if (reuse) {
+                strips([&](const PixelRect& r) {
+                    const std::size_t at = rowBytes * std::size_t(r.minY);
+                    std::memcpy(pixels.data() + at, s.basePixels.data() + at, rowBytes * std::size_t(r.height()));
+                    compositeRegionSteps(item.stack, r, pixels, s.baseSteps, SIZE_MAX, s.options);
+                });
+            } else {
+                strips([&](const PixelRect& r) { compositeRegion(item.stack, r, pixels, s.options); });
+            }
         }
-    }
-    if (!stopped) {
-        pixels.resize(rowBytes * std::size_t(h));
-        if (reuse) {
-            strips([&](const PixelRect& r) {
-                const std::size_t at = rowBytes * std::size_t(r.minY);
-                std::memcpy(pixels.data() + at, s.basePixels.data() + at, rowBytes * std::size_t(r.height()));
-                compositeRegionSteps(item.stack, r, pixels, s.baseSteps, SIZE_MAX, s.options);
-            });
-        } else {
-            strips([&](const PixelRect& r) { compositeRegion(item.stack, r, pixels, s.options); });
-        }
+    });
+    if (!made) {
+        stopped = true;
+        pixels = {};
     }
     {
         std::lock_guard guard(s.lock);

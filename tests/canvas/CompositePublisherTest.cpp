@@ -1,5 +1,6 @@
 #include "canvas/CompositePublisher.h"
 
+#include "base/AllocationFaults.h"
 #include "base/ManualScheduler.h"
 #include "base/NotificationCenter.h"
 #include "canvas/CanvasViewModel.h"
@@ -142,6 +143,27 @@ TEST(CompositePublisher, APictureAReceiverKeepsNeverChanges)
         ASSERT_TRUE(c.model.compositeImage());
         EXPECT_EQ(c.model.compositeImage()->pixels, c.pixels);
     }
+}
+
+// A copy whose memory is not there publishes no picture, marked as such
+// (the previews say why), and the next composite with memory goes.
+TEST(CompositePublisher, ACopyWithoutMemoryPublishesNoPicture)
+{
+    Canvas c;
+    c.width = c.height = 32;
+    c.pixels.assign(32 * 32 * 4, 5);
+    {
+        const allocationFaults::Scope noMemory(1024);
+        EXPECT_NO_THROW(c.model.addPreviewReadbackDemand());
+        EXPECT_EQ(c.publications, 1);
+        EXPECT_EQ(c.last, nullptr);
+        EXPECT_TRUE(c.model.compositeImageLacksMemory());
+    }
+    c.scheduler.advance(0.1);
+    c.publisher->compositeFinished(false);
+    ASSERT_NE(c.last, nullptr);
+    EXPECT_EQ(c.received, c.pixels);
+    EXPECT_FALSE(c.model.compositeImageLacksMemory());
 }
 
 } // namespace

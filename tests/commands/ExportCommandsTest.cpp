@@ -6,6 +6,7 @@
 #include "../editor/EditorTestSupport.h"
 #include "support/ScriptedFilePanel.h"
 
+#include "base/AllocationFaults.h"
 #include "base/AtomicFile.h"
 #include "commands/ExportCommands.h"
 #include "documents/CommandNames.h"
@@ -281,6 +282,43 @@ TEST(ExportCommandsTest, AFailedWriteIsToldAndLeavesTheOldFile)
     ASSERT_EQ(f.errors.size(), 1u);
     EXPECT_NE(f.errors[0].find("could not be written"), std::string::npos) << f.errors[0];
     EXPECT_TRUE(fs::is_directory(f.file("taken.gif")));
+}
+
+// An export whose frames' memory is not there fails with its message; no
+// file is written, the document stays, and with memory back it exports.
+TEST(ExportCommandsTest, AnExportWithoutMemoryIsToldAndWritesNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> mode;
+        const char* file;
+    };
+    for (const Case& c : {Case {"frame", std::nullopt, "still.png"}, Case {"animation", "Animation", "moving.png"},
+             Case {"frames", "Frames", "frames"}, Case {"sheet", "Sheet", "walk_sheet.png"}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const fs::path target = f.file(c.file);
+        const bool folder = c.mode == "Frames";
+        if (folder) fs::create_directories(target);
+        f.panel.answers.push_back(target);
+        {
+            const allocationFaults::Scope noMemory(256);
+            EXPECT_NO_THROW({
+                f.post(c.mode);
+                f.finishJobs();
+            });
+        }
+        ASSERT_EQ(f.errors.size(), 1u);
+        EXPECT_NE(f.errors[0].find("not enough memory"), std::string::npos) << f.errors[0];
+        EXPECT_TRUE(folder ? fs::is_empty(target) : !fs::exists(target));
+        EXPECT_EQ(f.session->document().artwork().artwork.frames.size(), f.artwork.frames.size());
+
+        f.panel.answers.push_back(target);
+        f.post(c.mode);
+        f.finishJobs();
+        EXPECT_EQ(f.errors.size(), 1u);
+        EXPECT_TRUE(folder ? !fs::is_empty(target) : fs::exists(target));
+    }
 }
 
 } // namespace

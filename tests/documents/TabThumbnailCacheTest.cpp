@@ -9,6 +9,8 @@
 #include "documents/DocumentTestSupport.h"
 #include "documents/TabManager.h"
 
+#include "base/AllocationFaults.h"
+
 #include <gtest/gtest.h>
 
 namespace ferno {
@@ -77,6 +79,28 @@ TEST(TabThumbnailCacheTest, NoPictureForAnUnknownDocumentOrNoSize)
     EXPECT_EQ(cache.thumbnail(registry, state->id(), 100000)->side, TabThumbnailCache::maximumSide);
     tabs.closeTab(tabs.tabs().front().id);
     EXPECT_EQ(cache.thumbnail(registry, state->id(), 26), nullptr);
+}
+
+// A dragged tab whose frame's memory is not there goes without a picture;
+// nothing is kept, so the next drag with memory has its picture.
+TEST(TabThumbnailCacheTest, AFrameWithoutMemoryMakesNoPictureAndIsMadeWithMemory)
+{
+    doctest::DocumentTestEnvironment env;
+    DocumentStateRegistry registry;
+    TabManager tabs(registry);
+    auto state = env.makeDocument(64, 64);
+    tabs.addTab(state);
+
+    TabThumbnailCache cache;
+    {
+        const allocationFaults::Scope noMemory(1024);
+        std::shared_ptr<const TabThumbnail> picture;
+        EXPECT_NO_THROW(picture = cache.thumbnail(registry, state->id(), 8));
+        EXPECT_EQ(picture, nullptr);
+    }
+    const auto picture = cache.thumbnail(registry, state->id(), 8);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->side, 8);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "render/LayerStack.h"
 #include "render/PlaybackLookahead.h"
 
+#include "base/AllocationFaults.h"
 #include "base/ManualScheduler.h"
 #include "history/BackgroundWorker.h"
 
@@ -337,4 +338,32 @@ TEST(PlaybackLookaheadTest, AFrameShownWhileItIsBeingMadeIsWaitedFor)
     EXPECT_TRUE(r.canvas.needsComposite());
     r.canvas.composite();
     EXPECT_TRUE(pictureIs(r.canvas, wholeComposite(art, 1)));
+}
+
+// Frames whose memory is not there are not made ahead, and the worker goes
+// on; the canvas composites such a frame itself when it comes, and frames
+// are made ahead again once memory is back.
+TEST(PlaybackLookaheadTest, FramesWithoutMemoryAreLeftToTheCanvas)
+{
+    for (const std::size_t animatedAt : {std::size_t(5), std::size_t(0)}) {
+        SCOPED_TRACE(animatedAt);
+        Animation a(4, animatedAt);
+        const Artwork& art = a.scene.artwork;
+        Playing p;
+        p.show(art, 0);
+        {
+            const allocationFaults::Scope noMemory(1024);
+            p.canvas.lookAhead(art, p.bakes, a.order());
+            EXPECT_NO_THROW(p.finishAll());
+        }
+        for (int f = 1; f < a.frames; ++f)
+            EXPECT_FALSE(p.canvas.playbackCache().holds(f, layerSignature(art, f), art.width, art.height)) << f;
+        p.show(art, 1);
+        EXPECT_FALSE(p.canvas.didRestoreFromPlaybackCache());
+        EXPECT_TRUE(pictureIs(p.canvas, wholeComposite(art, 1)));
+
+        p.canvas.lookAhead(art, p.bakes, a.order());
+        p.finishAll();
+        EXPECT_TRUE(p.canvas.playbackCache().holds(2, layerSignature(art, 2), art.width, art.height));
+    }
 }

@@ -3,6 +3,7 @@
 #include "canvas/CanvasViewModel.h"
 #include "render/Compositor.h"
 #include "render/LayerStack.h"
+#include "render/PictureMemory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,26 +198,43 @@ const PixelBuffer* OnionSkinRenderer::picture(const Artwork& artwork, const Onio
         return nullptr;
     }
     if (combined_ && wanted == shown_) return &*combined_;
+    if (!combined_ && wanted == failed_) return nullptr;
 
-    LayerStack stack;
-    stack.width = artwork.width;
-    stack.height = artwork.height;
-    for (const Layered& l : wanted) {
-        LayerStackEntry e;
-        if (const PixelBuffer* cached = cache_.find(l.key)) {
-            e.buffer = *cached;
-        } else {
-            e.buffer = onionFramePicture(artwork, l.key);
-            ++framesMade_;
-            cache_.insert(l.key, e.buffer);
+    // The picture of before is let go first: the new one may need its memory.
+    const bool hadPicture = combined_.has_value();
+    combined_.reset();
+    shown_.clear();
+    const bool made = withinPictureMemory([&] {
+        LayerStack stack;
+        stack.width = artwork.width;
+        stack.height = artwork.height;
+        for (const Layered& l : wanted) {
+            LayerStackEntry e;
+            if (const PixelBuffer* cached = cache_.find(l.key)) {
+                e.buffer = *cached;
+            } else {
+                e.buffer = onionFramePicture(artwork, l.key);
+                ++framesMade_;
+                cache_.insert(l.key, e.buffer);
+            }
+            e.opacity = std::clamp(l.opacity, 0.0, 1.0);
+            e.width = artwork.width;
+            e.height = artwork.height;
+            stack.entries.push_back(std::move(e));
         }
-        e.opacity = std::clamp(l.opacity, 0.0, 1.0);
-        e.width = artwork.width;
-        e.height = artwork.height;
-        stack.entries.push_back(std::move(e));
+        const std::vector<std::uint8_t> pixels = compositeStack(stack);
+        combined_ = PixelBuffer(artwork.width, artwork.height, std::span<const std::uint8_t>(pixels));
+    });
+    if (!made) {
+        // The frames' pictures go too: their memory is what is short.
+        cache_.clear();
+        combined_.reset();
+        failed_ = std::move(wanted);
+        ++memoryFailures_;
+        if (hadPicture) ++generation_;
+        return nullptr;
     }
-    const std::vector<std::uint8_t> pixels = compositeStack(stack);
-    combined_ = PixelBuffer(artwork.width, artwork.height, std::span<const std::uint8_t>(pixels));
+    failed_.clear();
     shown_ = std::move(wanted);
     ++generation_;
     return &*combined_;
@@ -226,6 +244,7 @@ void OnionSkinRenderer::clear()
 {
     cache_.clear();
     shown_.clear();
+    failed_.clear();
     if (combined_) ++generation_;
     combined_.reset();
 }

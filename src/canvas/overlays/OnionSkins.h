@@ -135,7 +135,11 @@ public:
 
     // The entries laid over each other in order, each faded by its opacity;
     // null when there is nothing to show. Recomposites only what changed.
+    // Null too when the picture's memory is not there: the same entries are
+    // not tried again until something changes.
     const PixelBuffer* picture(const Artwork& artwork, const OnionSettings& settings);
+    // Pictures that found no memory since the renderer was built.
+    std::uint64_t memoryFailures() const { return memoryFailures_; }
     std::uint64_t generation() const { return generation_; }
     // Frame pictures made since the renderer was built (cache misses).
     std::uint64_t framesMade() const { return framesMade_; }
@@ -151,6 +155,8 @@ private:
     };
     OnionImageCache cache_;
     std::vector<Layered> shown_;
+    std::vector<Layered> failed_; // the entries whose picture found no memory
+    std::uint64_t memoryFailures_ = 0;
     std::optional<PixelBuffer> combined_;
     std::uint64_t generation_ = 0;
     std::uint64_t framesMade_ = 0;

@@ -7,6 +7,7 @@
 #include "canvas/overlays/SymmetryAxes.h"
 #include "canvas/overlays/ToolPreviewOverlays.h"
 #include "model/Artwork.h"
+#include "render/PictureMemory.h"
 #include "ui/canvas/EffectHandlesPainter.h"
 #include "ui/canvas/ReadableMarks.h"
 #include "ui/canvas/TextOverlayPainter.h"
@@ -238,10 +239,21 @@ bool CanvasOverlayPainter::concerns(CanvasViewModel::Property p)
 const QImage* CanvasOverlayPainter::onionImage(const Artwork& artwork)
 {
     const PixelBuffer* picture = onion_.picture(artwork, onionSettingsFrom(model_));
-    if (!picture) return nullptr;
-    if (onionImageGeneration_ != onion_.generation() || onionImage_.isNull()) {
-        onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height());
-        onionImageGeneration_ = onion_.generation();
+    if (picture && (onionImageGeneration_ != onion_.generation() || onionImage_.isNull())) {
+        onionImage_ = QImage();
+        if (withinPictureMemory(
+                [&] { onionImage_ = rgbaPicture(picture->pixels(), picture->width(), picture->height()); }))
+            onionImageGeneration_ = onion_.generation();
+        else
+            picture = nullptr;
+    }
+    if (!picture) {
+        // Told once for each failure, not at every paint.
+        if (onion_.memoryFailures() != onionFailuresTold_ && onionSkinsWithoutMemory) {
+            onionFailuresTold_ = onion_.memoryFailures();
+            onionSkinsWithoutMemory();
+        }
+        return nullptr;
     }
     return &onionImage_;
 }

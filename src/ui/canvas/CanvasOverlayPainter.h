@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,8 @@ public:
     // The onion skins placed behind the layers, at the canvas size, for the
     // scene to lay under its picture; null when none are shown there.
     QImage onionSkinsBehind(const Artwork& artwork, bool suppressExpensive);
+    // The onion skins found no memory (called while painting, once a failure).
+    std::function<void()> onionSkinsWithoutMemory;
 
 private:
     // The onion skins at the canvas size; null when there are none.
@@ -141,6 +144,7 @@ private:
     OnionSkinRenderer onion_;
     QImage onionImage_;
     std::uint64_t onionImageGeneration_ = ~std::uint64_t(0);
+    std::uint64_t onionFailuresTold_ = 0;
     SelectionOutlineCache selectionOutline_;
     QPainterPath selectionScreenPath_;
     std::uint64_t selectionScreenGeneration_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/image/RgbaImage.h"
 #include "render/Compositor.h"
 #include "render/LayerStack.h"
+#include "render/PictureMemory.h"
 #include "settings/AppSettings.h"
 #include "timeline/TimelinePlayback.h"
 #include "ui/canvas/OpenGLCanvasPresenter.h"
@@ -58,6 +59,13 @@ CanvasView::CanvasView(
     presenter_->widget()->setGeometry(rect());
     presenter_->widget()->setFocusPolicy(Qt::NoFocus);
     overlay_ = std::make_unique<CanvasOverlayPainter>(model_);
+    overlay_->onionSkinsWithoutMemory = [this] {
+        // Told after the paint that found it: the warning repaints.
+        std::weak_ptr<bool> alive = alive_;
+        env_.scheduler->after(0, [this, alive] {
+            if (alive.lock()) showCanvasWarning(std::string(onionSkinsTooLargeMessage));
+        });
+    };
     presenter_->setOverlayPass([this](QPainter& painter, QSize size) {
         if (refreshOverlayInputs) refreshOverlayInputs();
         CanvasOverlayInputs& inputs = overlay_->inputs();
@@ -285,16 +293,10 @@ void CanvasView::lookAheadOfPlayhead(const Artwork& art)
 
 bool CanvasView::withinMemory(const std::function<void()>& work)
 {
-    try {
-        work();
-        return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    if (withinPictureMemory(work)) return true;
     // The document stays as it is: it can still be saved, scaled or closed.
     const Artwork& art = state_.shownArtwork();
-    showCanvasWarning("This artwork is too large to show: there is not enough free memory for its "
-        + std::to_string(art.width) + " × " + std::to_string(art.height) + " canvas.");
+    showCanvasWarning(pictureTooLargeMessage(art.width, art.height));
     return false;
 }
 

@@ -35,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ferno {
@@ -59,6 +60,8 @@ public:
     static constexpr double viewportIdleDelay = 0.12;
     static constexpr double landedBakesRetryDelay = 0.05;
     static constexpr double canvasWarningDuration = 2.2;
+    static constexpr std::string_view onionSkinsTooLargeMessage
+        = "The onion skins are too large to show: there is not enough free memory for them.";
     // Strokes on canvases this large only mark the document dirty.
     static constexpr long long largeCanvasPixels = 1'000'000;
 

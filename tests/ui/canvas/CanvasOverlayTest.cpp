@@ -4,6 +4,8 @@
 
 #include "ui/canvas/OpenGLCanvasPresenter.h"
 
+#include "base/AllocationFaults.h"
+
 #include <gtest/gtest.h>
 
 namespace ferno {
@@ -123,6 +125,50 @@ TEST(CanvasOverlay, OnionSkinsBehindLieUnderTheFrameAndInFrontOver)
         shot = view.grabCanvas();
         EXPECT_GT(qRed(shot.pixel(19, 19)), 100) << "the skins wash over the black pixel";
         EXPECT_EQ(shot.pixel(27, 27), behindClear) << "where the frame is clear, the place makes no difference";
+    }
+}
+
+// Onion skins whose picture's memory is not there are left out, the canvas
+// says why, and they come back with the next
+// change once memory is; behind or in front alike.
+TEST(CanvasOverlay, OnionSkinsWithoutMemoryAreLeftOutAndTold)
+{
+    // Three frames of 64 x 64: frames 0 and 2 white all over, frame 1 empty.
+    Artwork art = Artwork::make(64, 64);
+    art.frames.resize(3);
+    for (int f : {0, 1, 2}) {
+        Trace cel;
+        cel.image = PixelBuffer(64, 64);
+        if (f != 1)
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) cel.image.writePixel(x, y, PixelColor {255, 255, 255, 255});
+        art.frames[std::size_t(f)].traces.emplace(art.layers[0].id, std::move(cel));
+    }
+    art.activeFrameIndex = 1;
+    for (const OnionSkinPosition position : {OnionSkinPosition::behind, OnionSkinPosition::infront}) {
+        SCOPED_TRACE(position == OnionSkinPosition::behind ? "behind" : "in front");
+        CanvasFixture f(art);
+        CanvasView& view = f.addView(Choice::painter, {160, 160});
+        zoomTo(f, 2);
+        const QImage before = view.grabCanvas();
+        f.model->setOnionOpacityBase(1.0);
+        f.model->setOnionOpacityStep(1.0);
+        f.model->setOnionType(OnionSkinType::tint);
+        f.model->setOnionPosition(position);
+        {
+            const allocationFaults::Scope noMemory(1024);
+            f.model->setOnionSkinning(true);
+            QImage shot;
+            EXPECT_NO_THROW(shot = view.grabCanvas());
+            EXPECT_NO_THROW(view.grabCanvas());
+            f.env.scheduler.runPending();
+            ASSERT_TRUE(view.canvasWarning());
+            EXPECT_EQ(*view.canvasWarning(), CanvasView::onionSkinsTooLargeMessage);
+            EXPECT_EQ(differingPixels(shot, before, 0), 0) << "no skins, nothing else lost";
+        }
+        EXPECT_TRUE(f.state->hasDocument());
+        f.model->setOnionOpacityBase(0.9);
+        EXPECT_GT(differingPixels(view.grabCanvas(), before, 0), 1000);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/FocusHolder.h"
 #include "kit/Checkerboard.h"
 #include "render/FlattenFrame.h"
+#include "render/PictureMemory.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidedLabel.h"
 #include "ui/kit/KitStyle.h"
@@ -66,6 +67,17 @@ protected:
         if (!shown.isNull()) {
             p.setRenderHint(QPainter::SmoothPixmapTransform, false);
             p.drawImage(image, shown);
+        }
+        if (panel_.warning_) {
+            // Told over the panel itself, whatever the zoom and drag.
+            p.resetTransform();
+            p.fillRect(rect(), kitColor(this, theme.contentBackground));
+            p.setPen(kitColor(this, theme.secondaryText));
+            // The canvas size stays on one line when the text wraps.
+            QString text = QString::fromStdString(*panel_.warning_);
+            text.replace(QStringLiteral(" \u00D7 "), QStringLiteral("\u00A0\u00D7\u00A0"));
+            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, text);
+            return;
         }
         if (!model || !model->showViewport || !panel_.canvas_) return;
         const auto view = model->viewport(w, h);
@@ -266,6 +278,7 @@ void PreviewPanel::setSource(std::shared_ptr<DocumentState> document, CanvasView
     document_ = std::move(document);
     canvas_ = document_ ? model : nullptr;
     picture_ = QImage();
+    warning_.reset();
     stale_ = true;
     fitted_ = false;
     shownArea_ = -1;
@@ -313,18 +326,38 @@ const QImage& PreviewPanel::picture()
     if (canvas_ || !stale_ || !document_) return picture_;
     stale_ = false;
     const Artwork& artwork = document_->shownArtwork();
-    const std::vector<std::uint8_t> rgba = flattenFrame(artwork.activeFrameIndex, artwork);
-    if (rgba.empty() || artwork.width <= 0 || artwork.height <= 0) {
-        picture_ = QImage();
-        return picture_;
-    }
-    picture_ = rgbaPicture(rgba, artwork.width, artwork.height);
+    // The picture of before is let go first: the new one may need its memory.
+    picture_ = QImage();
+    warning_.reset();
+    const bool made = withinPictureMemory([&] {
+        const std::vector<std::uint8_t> rgba = flattenFrame(artwork.activeFrameIndex, artwork);
+        if (rgba.empty() || artwork.width <= 0 || artwork.height <= 0) return;
+        picture_ = rgbaPicture(rgba, artwork.width, artwork.height);
+    });
+    if (!made) showWithoutMemory();
     return picture_;
 }
 
 void PreviewPanel::takeImage(const std::shared_ptr<const RgbaImage>& image)
 {
-    picture_ = image ? rgbaPicture(*image) : QImage();
+    picture_ = QImage();
+    warning_.reset();
+    if (!image && canvas_ && canvas_->compositeImageLacksMemory()) {
+        showWithoutMemory();
+        return;
+    }
+    if (image && !withinPictureMemory([&] { picture_ = rgbaPicture(*image); })) {
+        showWithoutMemory();
+        return;
+    }
+    area_->update();
+}
+
+void PreviewPanel::showWithoutMemory()
+{
+    // The document stays as it is; only its picture here is left out.
+    picture_ = QImage();
+    warning_ = pictureTooLargeMessage(canvasWidth(), canvasHeight());
     area_->update();
 }
 
@@ -341,8 +374,14 @@ void PreviewPanel::refreshComposite()
         return;
     }
     // A transform's floating piece is in the canvas's picture only.
-    if (!canvas_->compositeFromCanvas || !canvas_->compositeFromCanvas())
-        canvas_->updateCompositeImage(document_->shownArtwork());
+    const bool made = withinPictureMemory([&] {
+        if (!canvas_->compositeFromCanvas || !canvas_->compositeFromCanvas())
+            canvas_->updateCompositeImage(document_->shownArtwork());
+    });
+    if (!made) {
+        showWithoutMemory();
+        return;
+    }
     takeImage(canvas_->compositeImage());
 }
 

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAbstractButton;
@@ -61,6 +62,8 @@ public:
     void areaHidden();
     void refreshComposite();
     void fitToPanel();
+    // Why no picture shows: its memory was not there.
+    const std::optional<std::string>& pictureWarning() const { return warning_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,6 +75,7 @@ private:
     void liveConditionChanged();
     void compositeArrived();
     void takeImage(const std::shared_ptr<const RgbaImage>& image);
+    void showWithoutMemory();
     void syncToolbar();
     int canvasWidth() const;
     int canvasHeight() const;
@@ -82,6 +86,7 @@ private:
     CanvasViewModel* canvas_ = nullptr;
     std::unique_ptr<PreviewPanelModel> model_;
     QImage picture_;
+    std::optional<std::string> warning_;
     bool stale_ = true; // the own composite, without a view model
     long long shownArea_ = -1;
     bool fitted_ = false;

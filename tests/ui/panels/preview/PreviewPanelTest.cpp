@@ -4,6 +4,7 @@
 #include "support/QtTestApp.h"
 #include "ui/kit/KitWidgetTestSupport.h"
 
+#include "base/AllocationFaults.h"
 #include "canvas/CanvasViewModel.h"
 #include "editor/FocusHolder.h"
 #include "settings/AppSettings.h"
@@ -112,6 +113,70 @@ TEST(PreviewPanel, LinkedDragPansTheCanvas)
     EXPECT_TRUE(panel->model()->panLink);
     test::drag(panel->imageArea(), {100, 100}, {{105, 100}, {110, 100}});
     EXPECT_EQ(h.canvas().panOffset.width, -40);
+}
+
+// A preview whose picture's memory is not there (a limit on address space,
+// one document too many) shows no picture and says why; the program and the
+// document stay, and the picture comes back once memory is.
+TEST(PreviewPanelMemory, APictureWithoutMemoryIsToldAndComesBackWithMemory)
+{
+    struct Case {
+        const char* name;
+        int side;
+        bool ownComposite; // the floating window's panel, without a view model
+        bool failOnOpen; // else a later published composite fails
+    };
+    for (const Case c : {Case {"docked, live, on opening", 64, false, true},
+             Case {"docked, live, a later composite", 64, false, false},
+             Case {"docked, refreshed by hand", 1000, false, true},
+             Case {"own composite", 64, true, true}}) {
+        SCOPED_TRACE(c.name);
+        PreviewHarness h(c.side, c.side);
+        const auto openPanel = [&] {
+            if (!c.ownComposite) return h.open();
+            auto panel = std::make_unique<PreviewPanel>(h.session->documentState(), nullptr);
+            panel->resize(300, 224);
+            panel->show();
+            return panel;
+        };
+        std::unique_ptr<PreviewPanel> panel;
+        if (!c.failOnOpen) {
+            panel = openPanel();
+            h.canvas().updateCompositeImage(h.session->document().shownArtwork());
+            h.env.documents.scheduler.advance(0.1);
+            ASSERT_FALSE(panel->picture().isNull());
+        }
+        {
+            const allocationFaults::Scope noMemory(1024);
+            EXPECT_NO_THROW({
+                if (c.failOnOpen)
+                    panel = openPanel();
+                else
+                    h.canvas().updateCompositeImage(h.session->document().shownArtwork());
+                h.env.documents.scheduler.advance(0.1);
+                panel->picture();
+                panel->imageArea()->grab();
+            });
+            ASSERT_TRUE(panel);
+            EXPECT_TRUE(panel->picture().isNull());
+            ASSERT_TRUE(panel->pictureWarning());
+            const std::string size = std::to_string(c.side) + " × " + std::to_string(c.side);
+            EXPECT_NE(panel->pictureWarning()->find("too large to show"), std::string::npos) << *panel->pictureWarning();
+            EXPECT_NE(panel->pictureWarning()->find(size), std::string::npos) << *panel->pictureWarning();
+        }
+        EXPECT_TRUE(h.session->documentState()->hasDocument());
+        EXPECT_EQ(h.session->document().shownArtwork().width, c.side);
+
+        if (c.ownComposite)
+            panel->refreshComposite();
+        else if (c.side > 64)
+            panel->refreshButton()->click();
+        else
+            h.canvas().updateCompositeImage(h.session->document().shownArtwork());
+        h.env.documents.scheduler.advance(0.1);
+        EXPECT_EQ(panel->picture().size(), QSize(c.side, c.side));
+        EXPECT_FALSE(panel->pictureWarning());
+    }
 }
 
 } // namespace
