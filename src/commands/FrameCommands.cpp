@@ -445,7 +445,7 @@ bool moveFrames(EditorSession& session, const std::set<int>& frameIndices, int t
     frames.reserve(std::size_t(count));
     for (const int from : order) frames.push_back(std::move(artwork.frames[std::size_t(from)]));
     artwork.frames = std::move(frames);
-    renumberForMove(artwork, newIndexOf);
+    renumberForMove(artwork, newIndexOf, frameIndices);
     artwork.selectedFrameIndices.clear();
     for (int k = 0; k < moving; ++k) artwork.selectedFrameIndices.insert(place + k);
     artwork.activeFrameIndex = place;

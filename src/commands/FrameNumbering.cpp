@@ -37,6 +37,57 @@ template <class Map> void remapKeyframes(Artwork& artwork, const Map& map)
             if (cel.effects && hasEffectKeyframes(cel.effects->list())) remap(cel.effects->mutableList());
 }
 
+// Where a range stands after a move. The places it held stay held: its
+// frames at their new places, and the numbers outside the frame list (no
+// frame fills them) where they were. Side by side, those places are the
+// new range. Otherwise the moved block split them: dropped between frames
+// that stayed, it joins the range; else the moved frames leave it, and it
+// keeps the frames that stayed with the moved ones still beside them. So
+// a range never takes a frame it did not hold, save one dropped inside it.
+FrameRange rangeAfterMove(const FrameRange& range, const std::vector<int>& newIndexOf, const std::set<int>& moved)
+{
+    const std::int64_t count = std::int64_t(newIndexOf.size());
+    const std::int64_t first = std::max<std::int64_t>(range.lower, 0);
+    const std::int64_t last = std::min(range.upper, count - 1);
+    if (range.lower > range.upper || first > last) return range;
+    // Slot 0 stands for the numbers before the list, the last slot for
+    // those after it; slot p + 1 for place p.
+    const std::size_t slots = std::size_t(count) + 2;
+    std::vector<bool> held(slots, false);
+    std::vector<bool> stays(slots, false);
+    if (range.lower < 0) held.front() = stays.front() = true;
+    if (range.upper >= count) held.back() = stays.back() = true;
+    for (std::int64_t f = first; f <= last; ++f) {
+        const std::size_t at = std::size_t(newIndexOf[std::size_t(f)]) + 1;
+        held[at] = true;
+        stays[at] = !moved.count(int(f));
+    }
+    std::size_t lo = 0;
+    while (!held[lo]) ++lo;
+    std::size_t hi = slots - 1;
+    while (!held[hi]) --hi;
+    if (!std::all_of(
+            held.begin() + std::ptrdiff_t(lo), held.begin() + std::ptrdiff_t(hi) + 1, [](bool h) { return h; })) {
+        std::size_t stayLo = lo;
+        while (stayLo < hi && !stays[stayLo]) ++stayLo;
+        std::size_t stayHi = hi;
+        while (stayHi > stayLo && !stays[stayHi]) --stayHi;
+        const std::size_t blockLo = moved.empty() ? slots : std::size_t(newIndexOf[std::size_t(*moved.begin())]) + 1;
+        const std::size_t blockHi = blockLo + moved.size() - 1;
+        if (stays[stayLo] && stayLo < blockLo && blockHi < stayHi) {
+            lo = stayLo;
+            hi = stayHi;
+        } else {
+            // The frames that stayed lie side by side here: the moved ones
+            // still touching them stay too.
+            lo = hi = stays[stayLo] ? stayLo : lo;
+            while (lo > 0 && held[lo - 1]) --lo;
+            while (hi + 1 < slots && held[hi + 1]) ++hi;
+        }
+    }
+    return {lo == 0 ? range.lower : std::int64_t(lo) - 1, hi == slots - 1 ? range.upper : std::int64_t(hi) - 1};
+}
+
 } // namespace
 
 bool hasEffectKeyframes(const std::vector<LayerEffect>& effects)
@@ -124,33 +175,12 @@ void renumberForReverse(Artwork& artwork, const std::set<int>& reversed)
     });
 }
 
-void renumberForMove(Artwork& artwork, const std::vector<int>& newIndexOf)
+void renumberForMove(Artwork& artwork, const std::vector<int>& newIndexOf, const std::set<int>& moved)
 {
     const std::int64_t count = std::int64_t(newIndexOf.size());
     if (count < 2) return;
     for (Cycle& cycle : artwork.cycles) {
-        const std::int64_t lower = cycle.frameRange.lower;
-        const std::int64_t upper = cycle.frameRange.upper;
-        if (lower > upper) continue;
-        // Numbers outside the frame list stay; the frames inside it take
-        // their new places, and the range spans them all.
-        std::int64_t newLower = INT64_MAX;
-        std::int64_t newUpper = INT64_MIN;
-        if (lower < 0) {
-            newLower = lower;
-            newUpper = std::min<std::int64_t>(upper, -1);
-        }
-        if (upper >= count) {
-            newLower = std::min(newLower, std::max(lower, count));
-            newUpper = upper;
-        }
-        for (std::int64_t f = std::max<std::int64_t>(lower, 0); f <= std::min(upper, count - 1); ++f) {
-            const std::int64_t to = newIndexOf[std::size_t(f)];
-            newLower = std::min(newLower, to);
-            newUpper = std::max(newUpper, to);
-        }
-        cycle.frameRange.lower = newLower;
-        cycle.frameRange.upper = newUpper;
+        cycle.frameRange = rangeAfterMove(cycle.frameRange, newIndexOf, moved);
     }
     // A track starts with the frame it started on, wherever that frame goes.
     for (AudioTrack& track : artwork.audioTracks)

@@ -13,11 +13,7 @@
 
 namespace ferno {
 
-namespace {
-
-// The layers the effect goes to, ascending where a selection gives them;
-// empty with the refusal when none fits.
-std::vector<int> targetLayers(const Artwork& artwork, const ToolManager& tools, int i, std::string& refusal)
+std::vector<int> effectTargetLayers(const Artwork& artwork, const ToolManager& tools, int i, std::string& refusal)
 {
     static const char* const noEligible = "No eligible layers in selection for this effect";
     std::vector<int> targets;
@@ -41,6 +37,8 @@ std::vector<int> targetLayers(const Artwork& artwork, const ToolManager& tools, 
     }
     return {i};
 }
+
+namespace {
 
 // A new effect of the kind; a gradient runs across the middle half of the
 // canvas with the gradient tool's colours and dithering.
@@ -80,7 +78,7 @@ AddEffectResult addLayerEffect(EditorSession& session, LayerEffectType type, std
     const int i = layerIndex.value_or(tools.activeLayerIndex());
     if (i < 0 || std::size_t(i) >= art.layers.size()) return {};
     AddEffectResult result;
-    const std::vector<int> targets = targetLayers(art, tools, i, result.refusal);
+    const std::vector<int> targets = effectTargetLayers(art, tools, i, result.refusal);
     if (targets.empty()) return result;
     const LayerEffect effect = makeEffect(type, art, tools);
     std::vector<PlacedEffect> placed;

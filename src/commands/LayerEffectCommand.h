@@ -8,12 +8,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ferno {
 
 struct Artwork;
 class CommandRoutes;
 class EditorSession;
+class ToolManager;
 
 struct AddEffectResult {
     bool added = false;
@@ -27,6 +29,10 @@ struct AddEffectResult {
 // effect id; undo takes exactly those effects off again, by id.
 AddEffectResult addLayerEffect(
     EditorSession& session, LayerEffectType type, std::optional<int> layerIndex = std::nullopt);
+// The layers an effect added at layer i (which must exist) goes to,
+// ascending where a selection gives them; empty with the refusal when none
+// can take it.
+std::vector<int> effectTargetLayers(const Artwork& artwork, const ToolManager& tools, int i, std::string& refusal);
 // Whether a layer can take an added effect: it exists and is neither a
 // group nor a reference layer.
 bool isEffectTarget(const Artwork& artwork, int layerIndex);

@@ -71,6 +71,8 @@ struct StyledMenuRow {
     bool isDestructive = false;
     bool disabled = false;
     bool isChecked = false;
+    // Shown on hover; a disabled row says here why.
+    std::string toolTip;
     std::function<void()> action;
 };
 

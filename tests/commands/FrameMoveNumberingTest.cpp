@@ -5,10 +5,11 @@
 namespace ferno {
 namespace {
 
-// Frames A B C D E; the move puts B and C before F's place: A D E B C.
+// Frames A B C D E; B and C move to the end: A D E B C.
 TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
 {
     const std::vector<int> newIndexOf {0, 3, 4, 1, 2};
+    const std::set<int> moved {1, 2};
     struct Case {
         std::int64_t lower, upper;
         std::int64_t newLower, newUpper;
@@ -16,9 +17,9 @@ TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
     const Case cases[] = {
         {1, 2, 3, 4}, // B..C moved together
         {0, 0, 0, 0}, // A stays
-        {2, 3, 1, 4}, // C and D: D moved down, C up
-        {-3, 1, -3, 3}, // numbers before the list stay, B went to 3
-        {4, 9, 2, 9}, // E went to 2, the part past the list stays
+        {2, 3, 1, 1}, // C and D: C left, D stayed (now at 1)
+        {-3, 1, -3, 0}, // numbers before the list stay with A, B left
+        {4, 9, 2, 9}, // E stayed (now at 2), B and C dropped between it and the numbers past the list
         {7, 9, 7, 9}, // wholly past the list
     };
     for (const Case& c : cases) {
@@ -26,7 +27,7 @@ TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
         Cycle cycle;
         cycle.frameRange = {c.lower, c.upper};
         artwork.cycles.push_back(cycle);
-        renumberForMove(artwork, newIndexOf);
+        renumberForMove(artwork, newIndexOf, moved);
         EXPECT_EQ(artwork.cycles[0].frameRange.lower, c.newLower) << c.lower << ".." << c.upper;
         EXPECT_EQ(artwork.cycles[0].frameRange.upper, c.newUpper) << c.lower << ".." << c.upper;
     }
@@ -43,7 +44,7 @@ TEST(FrameNumbering, RangesAndKeyframesFollowMovedFrames)
         track.startFrame = start;
         artwork.audioTracks.push_back(track);
     }
-    renumberForMove(artwork, newIndexOf);
+    renumberForMove(artwork, newIndexOf, moved);
     const auto& keys = *artwork.layers[0].effects[0].keyframes;
     EXPECT_EQ(keys.count(3), 1u); // B's keyframe went with B
     EXPECT_EQ(keys.count(7), 1u); // past the list: kept

@@ -433,8 +433,62 @@ TEST(LabelBandFrames, DeletingFramesUnderABandShortensIt)
     EXPECT_EQ(f.cycles()[0].frameRange, (FrameRange {1, 2}));
     f.history().undo();
     EXPECT_EQ(f.cycles()[0].frameRange, (FrameRange {1, 4}));
+    // E and F go to the front; the band keeps B, C and D and takes none of them.
     f.timeline->moveFrames({4, 5}, 0);
-    EXPECT_EQ(f.cycles()[0].frameRange, (FrameRange {0, 5}));
+    EXPECT_EQ(f.cycles()[0].frameRange, (FrameRange {3, 5}));
+}
+
+// A label and a cycle over the same frames, moved through the timeline's
+// Move Frame command: each keeps the frames it held while they stay side by
+// side, a frame dropped inside joins, a frame taken out leaves (the band
+// shrinks) and no band ever reaches a frame it never held otherwise. Undo
+// gives back the exact ranges, redo the new ones.
+TEST(LabelBandFrames, AMoveKeepsEachBandOnTheFramesItHeld)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> moved;
+        int target;
+        std::pair<std::int64_t, std::int64_t> before, after;
+        const char* order;
+    };
+    // Frames A B C D E F; most bands hold B, C and D.
+    const Case cases[] = {
+        {"middle frame to the front", {2}, 0, {1, 3}, {2, 3}, "CABDEF"},
+        {"first frame to the front", {1}, 0, {1, 3}, {2, 3}, "BACDEF"},
+        {"middle frame to the end", {2}, 6, {1, 3}, {1, 2}, "ABDEFC"},
+        {"last frame to the end", {3}, 6, {1, 3}, {1, 2}, "ABCEFD"},
+        {"a frame dropped inside joins", {5}, 2, {1, 3}, {1, 4}, "ABFCDE"},
+        {"a frame dropped before the first stays out", {5}, 1, {1, 3}, {2, 4}, "AFBCDE"},
+        {"a frame dropped after the last stays out", {5}, 4, {1, 3}, {1, 3}, "ABCDFE"},
+        {"reordered inside, the same frames", {3}, 1, {1, 3}, {1, 3}, "ADBCEF"},
+        {"frames before it move past", {0}, 4, {1, 3}, {0, 2}, "BCDAEF"},
+        {"its only frame goes along", {2}, 0, {2, 2}, {0, 0}, "CABDEF"},
+        {"its only frame, others moved before it", {4}, 0, {2, 2}, {3, 3}, "EABCDF"},
+        {"two of its frames leave, one stays", {1, 2}, 5, {1, 3}, {1, 1}, "ADEBCF"},
+        {"two frames leave from the front", {2, 3}, 0, {1, 3}, {3, 3}, "CDABEF"},
+        {"all its frames together", {1, 2, 3}, 6, {1, 3}, {3, 5}, "AEFBCD"},
+        {"two frames dropped inside join", {0, 4}, 2, {1, 3}, {0, 4}, "BAECDF"},
+        {"frames of the list's ends to the middle", {0, 5}, 3, {0, 5}, {0, 5}, "BCAFDE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BandsFixture f(6,
+            {band(c.before.first, c.before.second, "Label 1"),
+                band(c.before.first, c.before.second, "Cycle 1", CycleKind::cycle)});
+        const auto before = ranges(f.cycles());
+        f.timeline->moveFrames(c.moved, c.target);
+        EXPECT_EQ(f.order(), c.order);
+        EXPECT_EQ(
+            f.lastStep(), c.moved.size() == 1 ? "Move Frame" : "Move " + std::to_string(c.moved.size()) + " Frames");
+        const decltype(before) after {c.after, c.after};
+        EXPECT_EQ(ranges(f.cycles()), after);
+        f.history().undo();
+        EXPECT_EQ(f.order(), "ABCDEF");
+        EXPECT_EQ(ranges(f.cycles()), before);
+        f.history().redo();
+        EXPECT_EQ(ranges(f.cycles()), after);
+    }
 }
 
 } // namespace

@@ -100,6 +100,20 @@ LayerEffect EffectEditSession::effect() const
     return effectInCel(art, layerID_, *frame, snapshot_.id).value_or(snapshot_);
 }
 
+std::string EffectEditSession::frameCaption() const
+{
+    const std::shared_ptr<EditorSession> session = editor_.lock();
+    if (!session) return {};
+    const Artwork& art = session->document().shownArtwork();
+    const std::optional<Uuid> frame = activeFrameID(art);
+    if (!frame || art.frames.size() < 2) return {};
+    const std::string number = decimalText(std::int64_t(art.activeFrameIndex) + 1);
+    if (!art.frames[std::size_t(art.activeFrameIndex)].trace(layerID_))
+        return "Frame " + number + " has no cel to edit";
+    if (!effectInCel(art, layerID_, *frame, snapshot_.id)) return "Frame " + number + " does not have this effect";
+    return "Editing frame " + number;
+}
+
 bool EffectEditSession::writeLive(const LayerEffect& value)
 {
     const std::shared_ptr<EditorSession> session = editor_.lock();

@@ -54,6 +54,10 @@ public:
 
     // The effect as the active frame has it, else the snapshot.
     LayerEffect effect() const;
+    // Which frame's values the panel edits, as the timeline numbers it: each
+    // cel keeps its own. Empty with a single frame, where no other frame
+    // could read otherwise.
+    std::string frameCaption() const;
     // Writes the effect (its id kept); false when nothing was written (the
     // effect is not in the active frame's cel, or nothing changed: that
     // write is still announced, without a step). Outside a gesture each

@@ -577,7 +577,14 @@ std::vector<StyledMenuRow> LayersController::addLayerMenu()
 
 std::vector<StyledMenuRow> LayersController::effectMenu()
 {
-    const bool indexed = CommandFrame(session_).artwork().colorMode == ColorMode::indexed;
+    const Artwork& art = CommandFrame(session_).artwork();
+    const bool indexed = art.colorMode == ColorMode::indexed;
+    // Where no layer can take an effect (a group of groups and references)
+    // every kind is shown disabled, saying why, rather than refusing after
+    // the choice.
+    std::string refusal;
+    const int active = session_.toolManager().activeLayerIndex();
+    if (names(art, active)) effectTargetLayers(art, session_.toolManager(), active, refusal);
     std::vector<StyledMenuRow> rows;
     for (const LayerEffectType kind : allLayerEffectTypes) {
         if (kind == LayerEffectType::indexShift && !indexed) continue;
@@ -585,6 +592,8 @@ std::vector<StyledMenuRow> LayersController::effectMenu()
         row.title = std::string(displayName(kind));
         row.icon = std::string(effectKindIcon(kind));
         row.action = guarded([type = kind](LayersController& c) { c.addEffect(type); });
+        row.disabled = !refusal.empty();
+        row.toolTip = refusal;
         rows.push_back(std::move(row));
     }
     return rows;

@@ -265,6 +265,7 @@ void addStyledMenuRows(StyledMenuFrame& frame, const std::vector<StyledMenuRow>&
             options.isChecked = row.isChecked;
             auto* item = new StyledMenuItem(QString::fromStdString(row.title), row.action, options);
             item->setObjectName(QString::fromStdString(row.title));
+            if (!row.toolTip.empty()) item->setToolTip(QString::fromStdString(row.toolTip));
             frame.addRow(item);
             break;
         }

@@ -53,6 +53,7 @@ public:
     }
 
     QColor foreground() const;
+    bool isDisabled() const { return options_.disabled; }
     // Width reserved for the icon: max(size + 2, 16).
     int iconColumn() const;
     QSize sizeHint() const override;

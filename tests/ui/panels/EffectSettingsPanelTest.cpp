@@ -499,6 +499,56 @@ TEST(EffectSettingsPanel, TheOutlinePanelShowsItsCaptionsWhole)
     EXPECT_EQ(test::cutTexts(f.panel()).join(QStringLiteral(" | ")).toStdString(), "");
 }
 
+// Each frame's cel keeps its own values of the effect: the panel says which
+// frame it edits, follows the active frame, and tells when that frame has
+// no cel to edit. A one-frame document needs no such line.
+TEST(EffectSettingsPanel, SaysWhichFramesValuesItEdits)
+{
+    Artwork art = artworkWith({"base"}, 3);
+    for (int frame = 0; frame < 3; ++frame) paint(art, 0, frame, red);
+    LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+    outline.outlineThickness = 1;
+    art.addEffect(0, outline);
+    art.activeFrameIndex = 1;
+    PanelFixture f(art);
+    f.open(0);
+    ASSERT_TRUE(f.panel());
+    f.settle();
+    auto* caption = f.panel()->findChild<QLabel*>(QStringLiteral("effectPanelFrame"));
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(caption->isVisibleTo(f.panel()));
+    EXPECT_EQ(caption->text(), QStringLiteral("Editing frame 2"));
+    EXPECT_EQ(test::cutTexts(f.panel()).join(QStringLiteral(" | ")).toStdString(), "");
+
+    const auto thickness
+        = [&](int frame) { return f.s.art().effectiveEffects(0, frame)[0].outlineThickness.value_or(-1); };
+    f.setWidth(2);
+    EXPECT_EQ(thickness(1), 2);
+    EXPECT_EQ(thickness(2), 1);
+
+    const auto activate = [&](int frame, bool keepCel = true) {
+        Artwork changed = f.s.art();
+        changed.activeFrameIndex = frame;
+        if (!keepCel) changed.frames[std::size_t(frame)].traces.clear();
+        CommandFrame(*f.s.session).write(std::move(changed));
+        QApplication::processEvents();
+    };
+    activate(2);
+    EXPECT_EQ(caption->text(), QStringLiteral("Editing frame 3"));
+    auto* width = f.panel()->findChild<ScrubFieldBase*>(QStringLiteral("Width"));
+    ASSERT_TRUE(width);
+    EXPECT_EQ(width->lineEdit()->text(), QStringLiteral("1"));
+    activate(0, false);
+    EXPECT_EQ(caption->text(), QStringLiteral("Frame 1 has no cel to edit"));
+    EXPECT_EQ(test::cutTexts(f.panel()).join(QStringLiteral(" | ")).toStdString(), "");
+
+    PanelFixture single(outlinedAndBlurred());
+    single.open(0);
+    ASSERT_TRUE(single.panel());
+    auto* none = single.panel()->findChild<QLabel*>(QStringLiteral("effectPanelFrame"));
+    EXPECT_TRUE(!none || !none->isVisibleTo(single.panel()));
+}
+
 // The dynamic light's section on a plain binding that follows its writes.
 struct LightBody {
     LayerSession s;

@@ -429,10 +429,78 @@ TEST(LayersPanel, TheAddButtonsRightClickOpensTheAddLayerMenu)
     // "New Layer at Top" adds on top and closes the menu.
     auto* top = pane->findChild<StyledMenuItem*>(QStringLiteral("New Layer at Top"));
     const QPointF inside(5, 5);
-    QMouseEvent up(QEvent::MouseButtonRelease, inside, top->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent up(
+        QEvent::MouseButtonRelease, inside, top->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(top, &up);
     EXPECT_EQ(f.art().layers.size(), 4u);
     EXPECT_EQ(f.session->toolManager().activeLayerIndex(), 3);
+}
+
+// The add-effect button's menu lists every kind; where the active layer is
+// a group with no layer inside that can take an effect, every entry is
+// disabled and says why, and choosing one does nothing. A group with
+// drawable layers inside and a plain layer keep them enabled.
+TEST(LayersPanel, TheEffectMenuDisablesEffectsNoLayerCanTake)
+{
+    struct Case {
+        const char* what;
+        bool referencesInside;
+        bool activeIsGroup;
+        bool enabled;
+        const char* step;
+    };
+    const Case cases[] = {
+        {"a group of references", true, true, false, ""},
+        {"a group of drawable layers", false, true, true, "Add Effect (2 layers)"},
+        {"a plain layer", false, false, true, "Add Effect"},
+    };
+    const QString reason = QStringLiteral("No eligible layers in selection for this effect");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelFixture f;
+        {
+            CommandFrame frame(*f.session);
+            Artwork art = frame.artwork();
+            if (c.referencesInside)
+                for (int l : {0, 1}) art.layers[std::size_t(l)].isReference = true;
+            ASSERT_TRUE(art.groupLayers("G", {0, 1}));
+            frame.write(std::move(art));
+        }
+        ASSERT_TRUE(f.art().layers[2].isGroup);
+        f.session->toolManager().activeLayerIndex.set(c.activeIsGroup ? 2 : 3);
+        f.settle();
+        LayersToolbar* bar = f.panel->toolbar();
+        ASSERT_FALSE(bar->effectButton()->isHintDisabled());
+        const std::size_t steps = f.session->history().entries().size();
+        bar->effectButton()->click();
+        ASSERT_TRUE(bar->menuPresenter()->isOpen());
+        QWidget* pane = bar->menuPresenter()->pane();
+        ASSERT_TRUE(pane);
+        const QList<StyledMenuItem*> items = pane->findChildren<StyledMenuItem*>();
+        EXPECT_EQ(items.size(), 10); // an RGBA document: no Index Shift
+        for (StyledMenuItem* item : items) {
+            SCOPED_TRACE(item->objectName().toStdString());
+            EXPECT_EQ(item->isDisabled(), !c.enabled);
+            EXPECT_EQ(item->toolTip(), c.enabled ? QString() : reason);
+        }
+        auto* outline = pane->findChild<StyledMenuItem*>(QStringLiteral("Outline"));
+        ASSERT_TRUE(outline);
+        const QPointF inside(5, 5);
+        QMouseEvent up(QEvent::MouseButtonRelease, inside, outline->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(outline, &up);
+        QCoreApplication::processEvents();
+        if (c.enabled) {
+            ASSERT_EQ(f.session->history().entries().size(), steps + 1);
+            EXPECT_EQ(f.session->history().entries().back().actionName, c.step);
+        } else {
+            EXPECT_EQ(f.session->history().entries().size(), steps);
+            EXPECT_FALSE(f.panel->controller()->statusMessage()) << "told only after choosing";
+            EXPECT_TRUE(bar->menuPresenter()->isOpen()) << "a disabled entry leaves the menu open";
+        }
+        bar->menuPresenter()->dismiss();
+        f.settle();
+    }
 }
 
 // Opens the row's right-click menu of the layer and chooses the titled row.

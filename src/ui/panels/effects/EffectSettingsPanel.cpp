@@ -1,9 +1,13 @@
 #include "ui/panels/effects/EffectSettingsPanel.h"
 
+#include "documents/DocumentState.h"
+#include "editor/EditorSession.h"
+#include "panels/effects/EffectEditSession.h"
 #include "panels/effects/EffectPanelPlacement.h"
 #include "ui/kit/InstructionsPopup.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/kit/ModalCard.h"
+#include "ui/kit/ThemeService.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -89,9 +93,13 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     QPalette pal = header->palette();
     pal.setColor(QPalette::Window, kitColor(header, t.windowBackground, 0.6));
     header->setPalette(pal);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(12, 8, 12, 8);
+    headerColumn->setSpacing(2);
+    auto* headerRow = new QHBoxLayout;
+    headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(6);
+    headerColumn->addLayout(headerRow);
     title_ = new QLabel(QString::fromStdString(presentation.displayName), header);
     title_->setObjectName(QStringLiteral("effectPanelTitle"));
     title_->setFont(kitFont(t.headingFont));
@@ -101,6 +109,28 @@ EffectSettingsPanelView::EffectSettingsPanelView(const EffectPanelManager::Prese
     close_->setObjectName(QStringLiteral("effectPanelClose"));
     close_->setToolTip(QStringLiteral("Cancel \u2014 discard changes"));
     headerRow->addWidget(close_);
+    frameCaption_ = new QLabel(header);
+    frameCaption_->setObjectName(QStringLiteral("effectPanelFrame"));
+    frameCaption_->setFont(kitFont(t.captionFont));
+    frameCaption_->setWordWrap(true);
+    followTextColor(frameCaption_, &AppTheme::secondaryText);
+    headerColumn->addWidget(frameCaption_);
+    // The values are the active frame's cel's own: the line follows the
+    // frame the document shows.
+    const auto edit = std::dynamic_pointer_cast<EffectEditSession>(presentation.edit);
+    const auto showFrame = [this, weak = std::weak_ptr<EffectEditSession>(edit)] {
+        const auto live = weak.lock();
+        const QString text = live ? QString::fromStdString(live->frameCaption()) : QString();
+        frameCaption_->setText(text);
+        frameCaption_->setVisible(!text.isEmpty());
+    };
+    showFrame();
+    if (const std::shared_ptr<EditorSession> session = edit ? edit->editor() : nullptr) {
+        DocumentState& state = session->document();
+        frameWatch_ = ScopedConnection(state.changed, state.changed.connect([showFrame](DocumentState::Property p) {
+            if (p == DocumentState::Property::document) showFrame();
+        }));
+    }
     column->addWidget(header);
     column->addWidget(divider(this));
 

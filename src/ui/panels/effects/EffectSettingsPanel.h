@@ -34,6 +34,9 @@ public:
         Scheduler& scheduler, std::function<void()> onCancel, std::function<void()> onDone, QWidget* parent);
 
     QLabel* title() const { return title_; }
+    // Under the title: which frame's values the editor edits (hidden when
+    // there is one frame).
+    QLabel* frameCaption() const { return frameCaption_; }
     QAbstractButton* closeButton() const { return close_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* doneButton() const { return done_; }
@@ -55,6 +58,8 @@ private:
     void fitContent();
 
     QLabel* title_ = nullptr;
+    QLabel* frameCaption_ = nullptr;
+    ScopedConnection frameWatch_;
     QAbstractButton* close_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* done_ = nullptr;
