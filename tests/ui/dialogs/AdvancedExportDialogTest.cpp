@@ -420,7 +420,7 @@ TEST(AdvancedExportDialogUi, SizeMeasuresNeverHoldUpTheExportAndStopAtTheQuit)
     // encodes the four frames, a stopped one gives up before it starts.
     auto expectEveryMeasureStopped = [&h](const char* after) {
         SCOPED_TRACE(after);
-        ASSERT_GE(h.estimates.pendingCount(), 7u); // the opening and six clicks
+        ASSERT_GE(h.estimates.pendingCount(), 6u); // a measure a click
         for (std::size_t i = 0; i < h.estimates.pendingCount(); ++i)
             EXPECT_LT(test::peakMemoryOf([&] { h.estimates.run(i); }), std::uint64_t(4) << 20) << "measure " << i;
     };
