@@ -37,6 +37,8 @@ template <typename F> auto translatingCodingErrors(F&& f)
     try {
         return f();
     } catch (const ImageCodingError& e) {
+        // Stopped inside a frame: as stopped between frames, nothing.
+        if (e.kind() == ImageCodingError::Kind::cancelled) return decltype(f()) {};
         throw ExportError(e.what());
     }
 }
@@ -71,14 +73,24 @@ int webpDelayMilliseconds(int durationMs, double speedMultiplier, int holdMs, bo
     return ms > INT_MAX / 2 ? INT_MAX / 2 : int(ms);
 }
 
-IndexedFrame indexFrameForGif(std::span<const std::uint8_t> rgba, int width, int height)
+void stopIfCancelled(const std::function<bool()>& cancelled)
 {
+    if (cancelled && cancelled()) throw ImageCodingError(ImageCodingError::Kind::cancelled, "Cancelled");
+}
+
+IndexedFrame indexFrameForGif(
+    std::span<const std::uint8_t> rgba, int width, int height, const std::function<bool()>& cancelled)
+{
+    // Looked at once a block of pixels: a big frame stops soon after a
+    // cancel, and a small one costs no more.
+    constexpr std::size_t block = 1 << 16;
     const std::size_t count = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     IndexedFrame out;
     out.indices.assign(count, 0);
     std::unordered_map<std::uint32_t, std::size_t> uses;
     bool transparent = false;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i % block == 0) stopIfCancelled(cancelled);
         const std::uint8_t* p = rgba.data() + i * 4;
         if (p[3] < 128) transparent = true;
         else ++uses[key(p)];
@@ -93,6 +105,7 @@ IndexedFrame indexFrameForGif(std::span<const std::uint8_t> rgba, int width, int
         for (std::size_t i = 0; i < count; ++i)
             if (opaque[i * 4 + 3] < 128) std::fill_n(opaque.begin() + std::ptrdiff_t(i * 4), 4, 0);
             else opaque[i * 4 + 3] = 255;
+        stopIfCancelled(cancelled);
         for (const PixelColor& c : buildWuPalette(PixelBuffer(width, height, opaque), int(room), KernelSelection())) {
             const std::uint8_t p[3] = {c.r, c.g, c.b};
             if (exact.size() < room) exact.emplace(key(p), 0);
@@ -128,7 +141,9 @@ IndexedFrame indexFrameForGif(std::span<const std::uint8_t> rgba, int width, int
     if (out.palette.empty()) out.palette.push_back({0, 0, 0});
     const std::size_t firstColour = transparent ? 1 : 0;
     std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+    stopIfCancelled(cancelled);
     for (std::size_t i = 0; i < count; ++i) {
+        if (i % block == 0) stopIfCancelled(cancelled);
         const std::uint8_t* p = rgba.data() + i * 4;
         if (p[3] < 128) continue;
         const std::uint32_t k = key(p);
@@ -162,6 +177,7 @@ std::optional<std::vector<std::uint8_t>> encodeGIF(
         const std::optional<int> repeats
             = options.plays ? std::optional<int>(*options.plays - 1) : options.loop ? std::optional<int>(0) : std::nullopt;
         GifAnimationEncoder writer(frames.width(), frames.height(), repeats);
+        if (control.isCancelled) writer.stopWhen(control.isCancelled);
         for (int i = 0; i < frames.count(); ++i) {
             if (control.cancelled()) return std::nullopt;
             const double d = animationDelaySeconds(frames.durationMs(i), options.speedMultiplier,

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -41,18 +42,25 @@ int gifDelayCentiseconds(double seconds);
 // within the int range.
 int webpDelayMilliseconds(int durationMs, double speedMultiplier, int holdMs, bool isLast);
 
+// Throws ImageCodingError (cancelled) when `cancelled` is set and says so:
+// how the encoders stop inside a frame.
+void stopIfCancelled(const std::function<bool()>& cancelled);
+
 // One frame for GIF: palette indices, at most 256 colours and the index of
 // transparent pixels. A pixel with alpha below 128 is transparent; the
 // others count as opaque. A frame of at most 255 colours (256 without
 // transparency) keeps them exactly; one of more colours is reduced with
 // the Wu quantiser, slots it leaves free going to the frame's most used
-// colours, and each pixel takes the nearest colour.
+// colours, and each pixel takes the nearest colour. `cancelled` is asked
+// as the pixels go; when it says so the indexing stops with
+// ImageCodingError (cancelled).
 struct IndexedFrame {
     std::vector<std::uint8_t> indices;
     std::vector<std::array<std::uint8_t, 3>> palette;
     std::optional<int> transparentIndex;
 };
-IndexedFrame indexFrameForGif(std::span<const std::uint8_t> rgba, int width, int height);
+IndexedFrame indexFrameForGif(
+    std::span<const std::uint8_t> rgba, int width, int height, const std::function<bool()>& cancelled = {});
 
 // The animation encoders. Nothing for a canvas without pixels, an artwork
 // without frames, or when cancelled; progress is reported after each frame.

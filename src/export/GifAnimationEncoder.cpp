@@ -23,7 +23,8 @@ GifColor colourOf(std::uint32_t key) { return {std::uint8_t(key >> 16), std::uin
 
 // The frame as the viewer will show it: exact colours when they fit beside
 // transparency, else the reduced ones.
-void shownPixels(std::span<const std::uint8_t> rgba, int width, int height, std::vector<std::uint32_t>& out)
+void shownPixels(std::span<const std::uint8_t> rgba, int width, int height, std::vector<std::uint32_t>& out,
+    const std::function<bool()>& cancelled)
 {
     const std::size_t count = std::size_t(width) * std::size_t(height);
     out.resize(count);
@@ -38,7 +39,7 @@ void shownPixels(std::span<const std::uint8_t> rgba, int width, int height, std:
         if (colours.insert(k).second && colours.size() > 255) fits = false;
     }
     if (fits) return;
-    const IndexedFrame indexed = indexFrameForGif(rgba, width, height);
+    const IndexedFrame indexed = indexFrameForGif(rgba, width, height, cancelled);
     std::vector<std::uint32_t> byIndex(indexed.palette.size());
     for (std::size_t c = 0; c < byIndex.size(); ++c) {
         const auto& p = indexed.palette[c];
@@ -82,13 +83,15 @@ void GifAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, int delay
     const std::size_t count = std::size_t(width_) * std::size_t(height_);
     if (rgba.size() < count * 4)
         throw ImageCodingError(ImageCodingError::Kind::invalidInput, "Not enough pixels for a GIF frame");
+    stopIfCancelled(cancelled_);
     if (!hasPending_) {
-        shownPixels(rgba, width_, height_, pending_);
+        shownPixels(rgba, width_, height_, pending_, cancelled_);
         pendingDelay_ = delayCentiseconds;
         hasPending_ = true;
         return;
     }
-    shownPixels(rgba, width_, height_, next_);
+    shownPixels(rgba, width_, height_, next_, cancelled_);
+    stopIfCancelled(cancelled_);
     const Rect changed = coding_ == Coding::wholeFrames ? Rect {0, 0, width_, height_} : differingFrom(shown_);
 
     // Pixels the next frame must clear: GIF can only clear by disposing a
@@ -162,6 +165,7 @@ void GifAnimationEncoder::addFrame(std::span<const std::uint8_t> rgba, int delay
             = clearTop < 0 ? 0 : std::int64_t(clearHi - clearLo + 1) * (clearBottom - clearTop + 1);
         if (clearArea < leaveArea) disposal = GifDisposal::background;
     }
+    stopIfCancelled(cancelled_);
     emitPending(rect, disposal);
 
     // What the viewer shows once the pending frame is drawn and disposed.
@@ -202,6 +206,7 @@ void GifAnimationEncoder::emitPending(const Rect& changedRect, GifDisposal dispo
     // The colours each way of coding needs: only the changed pixels when the
     // unchanged ones are left transparent, every opaque one when they are
     // coded as they are.
+    stopIfCancelled(cancelled_);
     std::vector<std::uint32_t> changedColours, allColours;
     {
         std::unordered_set<std::uint32_t> changed, all;
@@ -277,6 +282,7 @@ void GifAnimationEncoder::emitPending(const Rect& changedRect, GifDisposal dispo
         std::uint32_t lastKey = 1;
         std::uint8_t lastIndex = 0;
         for (int y = rect.y; y < rect.y + rect.height; ++y) {
+            stopIfCancelled(cancelled_);
             const std::size_t row = std::size_t(y) * std::size_t(width_);
             for (int x = rect.x; x < rect.x + rect.width; ++x) {
                 const std::uint32_t k = pending_[row + std::size_t(x)];
@@ -291,6 +297,7 @@ void GifAnimationEncoder::emitPending(const Rect& changedRect, GifDisposal dispo
                 indices[at++] = lastIndex;
             }
         }
+        stopIfCancelled(cancelled_);
         c.frame.codes = compressGifIndices(indices);
         c.cost = c.frame.codes.bytes.size() + c.frame.localPalette.size() * 3;
         return c;

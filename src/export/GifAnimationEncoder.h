@@ -6,6 +6,7 @@
 #include "platform/image/GifEncoder.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -30,6 +31,10 @@ public:
     // next one shows how the viewer must leave it. Throws ImageCodingError
     // for too few pixels.
     void addFrame(std::span<const std::uint8_t> rgba, int delayCentiseconds);
+    // Asked as each frame's rows are worked through (in addFrame and
+    // finish); when it says so they stop with ImageCodingError (cancelled)
+    // and the encoder takes nothing more.
+    void stopWhen(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
     // The file's bytes. Throws ImageCodingError when no frame was added.
     std::vector<std::uint8_t> finish();
 
@@ -52,6 +57,7 @@ private:
     std::vector<std::uint32_t> shown_;
     std::vector<std::uint32_t> pending_;
     std::vector<std::uint32_t> next_;
+    std::function<bool()> cancelled_;
     int pendingDelay_ = 0;
     bool hasPending_ = false;
     // Index 0 is kept for transparency.

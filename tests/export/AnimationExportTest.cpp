@@ -291,6 +291,45 @@ TEST(AnimationExportTest, NothingForEmptyInputOrCancelAndClearErrorsForHugeSizes
     EXPECT_THROW(encodeAPNG(many, {}, {}), ExportError);
 }
 
+// A cancel that comes while one big frame is coded stops it there: the
+// coding looks at the cancel as it works through the frame, not only
+// between frames.
+TEST(AnimationExportTest, ACancelInsideOneFrameStopsItsCoding)
+{
+    Artwork noisy = animation(512, 512, {100});
+    {
+        Bytes px(std::size_t(512) * 512 * 4);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            px[i] = i % 4 == 3 ? 255 : std::uint8_t(seed >> 24);
+        }
+        noisy.frames[0].traces.begin()->second.image = PixelBuffer(512, 512, std::span<const std::uint8_t>(px));
+    }
+    using Encoder = std::optional<Bytes> (*)(const Artwork&, const AnimationExportOptions&, const ExportControl&);
+    const std::pair<const char*, Encoder> encoders[] = {{"GIF", encodeGIF}};
+    for (const auto& [name, encode] : encoders) {
+        SCOPED_TRACE(name);
+        int looks = 0;
+        ExportControl counting;
+        counting.isCancelled = [&] {
+            ++looks;
+            return false;
+        };
+        ASSERT_TRUE(encode(noisy, {}, counting));
+        // At least once a block of 64K pixels of the one frame.
+        EXPECT_GE(looks, 8);
+        for (const int at : {1, 2, 3, looks / 2, looks}) {
+            SCOPED_TRACE(at);
+            int seen = 0;
+            ExportControl control;
+            control.isCancelled = [&] { return ++seen >= at; };
+            EXPECT_FALSE(encode(noisy, {}, control));
+            EXPECT_EQ(seen, at); // not asked again, nor coded on
+        }
+    }
+}
+
 TEST(StillExportTest, EachFormatDecodesToTheFlattenedFrame)
 {
     const Artwork a = animation(6, 4, {100, 100});

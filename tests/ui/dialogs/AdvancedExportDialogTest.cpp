@@ -19,6 +19,8 @@
 #include "history/BackgroundWorker.h"
 #include "platform/image/GifCodec.h"
 #include "settings/AppSettings.h"
+#include "documents/CancellationToken.h"
+#include "support/PeakMemory.h"
 #include "support/QtTestApp.h"
 #include "ui/kit/LabelFitSupport.h"
 #include "ui/kit/ScrubField.h"
@@ -55,6 +57,9 @@ struct Host {
     std::unique_ptr<CardHost> host;
 
     ManualWorker worker;
+    // The size measures' worker and the program's quitting token.
+    ManualWorker estimates;
+    std::shared_ptr<CancellationToken> quitting = std::make_shared<CancellationToken>();
 
     explicit Host(Artwork artwork, bool withWorker = false)
     {
@@ -63,7 +68,11 @@ struct Host {
         registerExportCommands(env.routes, {&panel, {}});
         EditorServices services = env.services();
         services.filePanel = &panel;
-        if (withWorker) services.tasks = &worker;
+        if (withWorker) {
+            services.tasks = &worker;
+            services.estimates = &estimates;
+            services.quitting = quitting;
+        }
         session = EditorSession::make(env.documents.makeDocument(artwork.width, artwork.height), services);
         env.focused = session->id();
         CommandFrame(*session).write(std::move(artwork));
@@ -385,6 +394,69 @@ TEST(AdvancedExportDialogUi, WhileExportingTheOverlaysCancelStopsTheJobAndWrites
     const auto record = RepeatLastExport::load(h.env.documents.settings->store());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->format, "GIF");
+}
+
+// A person trying scales before the export: each click measures the size
+// on the estimates' worker, never on the one the export runs on, so the
+// export runs first; the measures left behind stop at their first look,
+// after an export, a Cancel and the program's quit alike.
+TEST(AdvancedExportDialogUi, SizeMeasuresNeverHoldUpTheExportAndStopAtTheQuit)
+{
+    Host h(exporttest::animation(512, 512, {100, 100, 100, 100}), true);
+    // Opens the dialog and clicks through the scales, each click left to
+    // settle (the measure starts after its pause).
+    auto tryScales = [&h] {
+        h.open("Animation");
+        AdvancedExportDialog* d = h.dialog();
+        EXPECT_TRUE(d);
+        if (!d) return;
+        for (const int scale : {2, 4, 8, 1, 2, 1}) {
+            d->scaleButton(scale)->click();
+            h.env.documents.scheduler.advance(0.06);
+        }
+        EXPECT_EQ(d->model().scale(), 1);
+    };
+    // Each measure still queued, run for its peak memory: a live one
+    // encodes the four frames, a stopped one gives up before it starts.
+    auto expectEveryMeasureStopped = [&h](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_GE(h.estimates.pendingCount(), 6u); // a measure a click
+        for (std::size_t i = 0; i < h.estimates.pendingCount(); ++i)
+            EXPECT_LT(test::peakMemoryOf([&] { h.estimates.run(i); }), std::uint64_t(4) << 20) << "measure " << i;
+    };
+
+    tryScales();
+    // The last measure is live: it really encodes.
+    EXPECT_GT(test::peakMemoryOf([&] { h.estimates.run(h.estimates.pendingCount() - 1); }), std::uint64_t(16) << 20);
+    const auto file = h.env.documents.file("tried.gif");
+    h.panel.answers.push_back(file);
+    h.host->dialog()->confirm();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(h.dialog());
+    ASSERT_TRUE(h.dialog()->model().isExporting());
+    // The export's worker holds the previews and the export, and nothing
+    // of the measures: it writes the file with every measure still queued.
+    h.worker.runAll();
+    h.env.documents.scheduler.advance(0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_FALSE(h.session->dialogs().showExportDialog());
+    expectEveryMeasureStopped("the export");
+    while (h.estimates.pendingCount() > 0) h.estimates.run(0);
+    h.env.documents.scheduler.advance(0);
+
+    tryScales();
+    h.host->dialog()->cancel();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(h.session->dialogs().showExportDialog());
+    expectEveryMeasureStopped("the cancel");
+    while (h.estimates.pendingCount() > 0) h.estimates.run(0);
+    h.worker.runAll();
+    h.env.documents.scheduler.advance(0);
+
+    // Quitting with the dialog open: the quitting token stops every measure.
+    tryScales();
+    h.quitting->cancel();
+    expectEveryMeasureStopped("the quit");
 }
 
 } // namespace
