@@ -453,6 +453,9 @@ void SettingsWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The close button keeps what the page holds, as Done does, and says
+    // what Done says (shared keys) while the window is still there to show it.
+    if (isVisible()) baseline_->commit();
     QWidget::closeEvent(event);
 }
 
@@ -471,6 +474,8 @@ SettingsTabButton* SettingsWindow::tabButton(const QString& title) const
 
 void SettingsWindow::selectTab(const QString& title)
 {
+    // Leaving a page keeps what it holds, as Done does, and says the same.
+    if (page_ && isVisible()) baseline_->commit();
     selected_ = title;
     for (auto* button : tabButtons_) button->setSelected(button->text() == title);
     buildPage();

@@ -478,10 +478,10 @@ TEST(ShortcutsPageTest, ClosingTheWindowWhileDiscardAsksAnswersItAsCancel)
 
 // Slice recorded on B, Pencil's key: both rows show the clash at once, and
 // whichever button writes the draft (the page's Save, the window's Save or
-// Done) says which keys are shared.
+// Done, its close button, Ctrl+W, another tab) says which keys are shared.
 TEST(ShortcutsPageTest, AKeyClashShowsOnBothRowsAndEveryButtonThatWritesItSaysIt)
 {
-    for (const int button : {0, 1, 2}) {
+    for (const int button : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(button);
         Scene s;
         const AppCommand pencil = s.named("pencil");
@@ -502,6 +502,9 @@ TEST(ShortcutsPageTest, AKeyClashShowsOnBothRowsAndEveryButtonThatWritesItSaysIt
         if (button == 0) s.page->saveButton()->click();
         if (button == 1) s.window->saveButton()->click();
         if (button == 2) s.window->doneButton()->click();
+        if (button == 3) s.window->close();
+        if (button == 4) QTest::keyClick(s.window.get(), Qt::Key_W, Qt::ControlModifier);
+        if (button == 5) s.window->tabButton(QStringLiteral("General"))->click();
         s.scheduler.advance(0.1);
         EXPECT_EQ(s.shortcuts.binding(slice), KeyCombo("b", 0));
         EXPECT_EQ(s.informed, std::vector<QString> {QStringLiteral("Shortcuts saved.")});
