@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -329,7 +330,12 @@ const RgbaImage associatedPicture = pictureOf(5, 3,
 // name, as File > Open reads it).
 RgbaImage openedAsDocument(const Bytes& file, const std::string& name = "picture.tif")
 {
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / name;
+    // A folder of this process's own: the test cases run side by side, and
+    // one must not open the file another is writing.
+    const std::filesystem::path folder
+        = std::filesystem::path(testing::TempDir()) / ("tiff-open-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / name;
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
