@@ -4,6 +4,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
+#include "CanvasPointer.h"
 
 #include "canvas/CanvasViewModel.h"
 #include "editor/CursorState.h"
@@ -71,19 +72,8 @@ struct CanvasWithStatusBar {
     }
     // The view point at the centre of canvas pixel (x, y); outside the
     // artwork for x or y beyond 0 ... 15.
-    QPointF at(double x, double y) const
-    {
-        const Rect r = canvas->input()->canvasRect();
-        const double zoom = session->canvasViewModel().zoomLevel;
-        return {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom};
-    }
-    void mouse(QEvent::Type type, QPointF p, Qt::MouseButtons buttons)
-    {
-        QWidget* surface = view->presenter().widget();
-        QMouseEvent e(type, p, surface->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            buttons, Qt::NoModifier);
-        QApplication::sendEvent(surface, &e);
-    }
+    QPointF at(double x, double y) const { return test::canvasPixelCentre(*canvas, *session, x, y); }
+    void mouse(QEvent::Type type, QPointF p, Qt::MouseButtons buttons) { test::sendCanvasMouse(*view, type, p, buttons); }
     // Moves in steps a pointer takes, each 1/30 s after the last.
     void moveTo(QPointF from, QPointF to, Qt::MouseButtons buttons)
     {

@@ -3,6 +3,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "support/QtTestApp.h"
+#include "CanvasPointer.h"
 
 #include "canvas/CanvasViewModel.h"
 #include "editor/FocusHolder.h"
@@ -68,19 +69,8 @@ struct TransformPreview {
         canvas.reset();
     }
     // The view point at the centre of canvas pixel (x, y).
-    QPointF at(double x, double y) const
-    {
-        const Rect r = canvas->input()->canvasRect();
-        const double zoom = session->canvasViewModel().zoomLevel;
-        return {r.minX() + (x + 0.5) * zoom, r.minY() + (y + 0.5) * zoom};
-    }
-    void mouse(QEvent::Type type, QPointF p, Qt::MouseButtons buttons)
-    {
-        QWidget* surface = view->presenter().widget();
-        QMouseEvent e(type, p, surface->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-            buttons, Qt::NoModifier);
-        QApplication::sendEvent(surface, &e);
-    }
+    QPointF at(double x, double y) const { return test::canvasPixelCentre(*canvas, *session, x, y); }
+    void mouse(QEvent::Type type, QPointF p, Qt::MouseButtons buttons) { test::sendCanvasMouse(*view, type, p, buttons); }
     void click(double x, double y)
     {
         mouse(QEvent::MouseButtonPress, at(x, y), Qt::LeftButton);
