@@ -1555,6 +1555,10 @@ TEST(SavedHistoryQuit, AHistoryThatCannotBeReadIsNamedInTheHistoryPanel)
                 run.stroke(row);
                 return true;
             });
+            // Saved before the stroke has reached the document, the file
+            // would rightly leave the document dirty.
+            script.add("its step, in the document",
+                [&] { return run.state->historyManager().entryCount() == 1 && run.state->isDirty(); });
             saveWithCtrlS(script, run);
         });
         EXPECT_EQ(savedHistoryEntries(file), 1);
