@@ -293,10 +293,21 @@ void CanvasView::lookAheadOfPlayhead(const Artwork& art)
 
 bool CanvasView::withinMemory(const std::function<void()>& work)
 {
-    if (withinPictureMemory(work)) return true;
+    if (withinPictureMemory(work)) {
+        if (missingPictureWarning_) {
+            // The picture is back, and the canvas without the word.
+            const bool shown = canvasWarning_ == missingPictureWarning_;
+            missingPictureWarning_.reset();
+            if (shown) clearCanvasWarning();
+        }
+        return true;
+    }
     // The document stays as it is: it can still be saved, scaled or closed.
+    // The word stays while no picture shows, so an empty canvas is never
+    // taken for an empty artwork.
     const Artwork& art = state_.shownArtwork();
-    showCanvasWarning(pictureTooLargeMessage(art.width, art.height));
+    missingPictureWarning_ = pictureTooLargeMessage(art.width, art.height);
+    showCanvasWarning(*missingPictureWarning_);
     return false;
 }
 
@@ -601,13 +612,23 @@ void CanvasView::showCanvasWarning(std::string text)
     redrawCanvas();
     if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
     std::weak_ptr<bool> alive = alive_;
+    // The missing picture's word does not pass; any other gives it back.
+    if (canvasWarning_ == missingPictureWarning_) return;
     canvasWarningTimer_ = env_.scheduler->after(canvasWarningDuration, [this, alive] {
         if (!alive.lock()) return;
         canvasWarningTimer_ = 0;
-        canvasWarning_.reset();
-        presenter_->setWarning(std::nullopt);
-        redrawCanvas();
+        if (missingPictureWarning_) showCanvasWarning(*missingPictureWarning_);
+        else clearCanvasWarning();
     });
+}
+
+void CanvasView::clearCanvasWarning()
+{
+    if (canvasWarningTimer_) env_.scheduler->cancel(canvasWarningTimer_);
+    canvasWarningTimer_ = 0;
+    canvasWarning_.reset();
+    presenter_->setWarning(std::nullopt);
+    redrawCanvas();
 }
 
 } // namespace ferno

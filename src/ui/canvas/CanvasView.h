@@ -188,6 +188,7 @@ private:
     // Runs compositing work; when the memory for it is not there, the
     // canvas says so and nothing is thrown into the event loop. False then.
     bool withinMemory(const std::function<void()>& work);
+    void clearCanvasWarning();
     void present(const PixelRect& rect);
     // A frame composited ahead landed in the picture (or was given up).
     void showLookaheadPicture();
@@ -218,6 +219,8 @@ private:
     Scheduler::TaskId viewportIdleTimer_ = 0;
     std::optional<std::string> canvasWarning_;
     Scheduler::TaskId canvasWarningTimer_ = 0;
+    // Set while the canvas has no picture for want of memory.
+    std::optional<std::string> missingPictureWarning_;
     Scheduler::TaskId landedBakesRetry_ = 0;
     // The effect handle drag's picture still baking.
     struct EffectPreview {

@@ -450,22 +450,31 @@ TEST(CanvasViewPlayback, ShowsFramesMadeAheadAndEditsMadeWhilePlaying)
 }
 
 // A canvas whose picture's memory is not there (a limit on address space, a
-// document grown too large) keeps its document and says why; the picture
-// comes with the next change once memory is back.
+// document grown too large) keeps its document and says why for as long as
+// it shows no picture, through the passing warnings too; the picture, and
+// the canvas without the word, come with the next change once memory is back.
 TEST(CanvasViewMemory, APictureWithoutMemoryIsToldAndTheDocumentStays)
 {
     CanvasFixture f(testArtwork());
     CanvasView& view = f.addView(Choice::painter, {60, 60});
+    std::string told;
     {
         const allocationFaults::Scope noMemory(1024);
         f.state->loadNewArtwork(Artwork::make(64, 64), std::nullopt);
         EXPECT_NO_THROW(f.env.scheduler.runPending());
         ASSERT_TRUE(view.canvasWarning());
-        EXPECT_NE(view.canvasWarning()->find("too large"), std::string::npos) << *view.canvasWarning();
+        told = *view.canvasWarning();
+        EXPECT_NE(told.find("too large"), std::string::npos) << told;
     }
     EXPECT_TRUE(f.state->hasDocument());
     EXPECT_EQ(f.state->shownArtwork().width, 64);
     EXPECT_NO_THROW(view.grabCanvas());
+
+    f.env.scheduler.advance(CanvasView::canvasWarningDuration + 0.5);
+    EXPECT_EQ(view.canvasWarning(), told) << "the word stays while no picture shows";
+    view.showCanvasWarning("Layer is locked");
+    f.env.scheduler.advance(CanvasView::canvasWarningDuration + 0.5);
+    EXPECT_EQ(view.canvasWarning(), told) << "a passing warning gives the word back";
 
     f.env.scheduler.advance(DocumentState::loadGracePeriod);
     const int before = view.compositeCount();
@@ -473,6 +482,7 @@ TEST(CanvasViewMemory, APictureWithoutMemoryIsToldAndTheDocumentStays)
     f.env.scheduler.runPending();
     EXPECT_GT(view.compositeCount(), before);
     EXPECT_EQ(view.lastCompositeRect(), (PixelRect {0, 0, 63, 63}));
+    EXPECT_FALSE(view.canvasWarning()) << "the picture is back";
 }
 
 } // namespace
