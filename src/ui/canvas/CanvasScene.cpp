@@ -206,10 +206,14 @@ void paintCanvasWarning(QPainter& painter, QSize viewSize, const std::string& te
     font.setWeight(QFont::Medium);
     const QFontMetrics metrics(font);
     const QString label = QString::fromStdString(text);
-    const int tw = metrics.horizontalAdvance(label);
-    const int th = metrics.height();
     constexpr int iconSlotWidth = 22;
     constexpr int iconHeight = 16;
+    // A text wider than the canvas wraps inside it, 12 points clear of its sides.
+    const int roomForText = std::max(40, viewSize.width() - 24 - iconSlotWidth - 24);
+    const QRect textBounds
+        = metrics.boundingRect(QRect(0, 0, roomForText, 1 << 16), Qt::AlignLeft | Qt::TextWordWrap, label);
+    const int tw = std::min(textBounds.width(), roomForText);
+    const int th = textBounds.height();
     const double width = tw + iconSlotWidth + 24;
     const double height = std::max(iconHeight, th) + 16;
     const QRectF box((viewSize.width() - width) / 2, 16, width, height);
@@ -238,7 +242,7 @@ void paintCanvasWarning(QPainter& painter, QSize viewSize, const std::string& te
     painter.setFont(font);
     painter.setPen(textColor);
     painter.drawText(QRectF(box.x() + 12 + iconSlotWidth, box.y() + (height - th) / 2, tw + 2, th),
-        Qt::AlignLeft | Qt::AlignVCenter, label);
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, label);
     painter.restore();
 }
 

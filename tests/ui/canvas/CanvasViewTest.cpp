@@ -353,6 +353,30 @@ TEST(CanvasViewWarning, ShowsForTwoSecondsAndASecondWarningRestartsTheTimer)
     EXPECT_EQ(differingPixels(plain, view.grabCanvas()), 0);
 }
 
+// A warning longer than the canvas is wide wraps inside it: the banner
+// keeps clear of the canvas's sides and grows in height instead.
+TEST(CanvasViewWarning, ALongWarningWrapsInsideANarrowCanvas)
+{
+    CanvasFixture f(testArtwork());
+    CanvasView& view = f.addView(Choice::painter, {300, 200});
+    const QImage plain = view.grabCanvas();
+    view.showCanvasWarning("Layer is locked");
+    const QImage shortBanner = view.grabCanvas();
+    view.showCanvasWarning(
+        "This artwork is too large to show: there is not enough free memory for its 8192 \u00d7 8192 canvas.");
+    const QImage longBanner = view.grabCanvas();
+    const auto rowsTouched = [&](const QImage& banner) {
+        int rows = 0;
+        for (int y = 0; y < plain.height(); ++y)
+            rows += differingPixels(plain.copy(0, y, plain.width(), 1), banner.copy(0, y, banner.width(), 1)) > 0;
+        return rows;
+    };
+    EXPECT_EQ(differingPixels(plain.copy(0, 0, 6, 200), longBanner.copy(0, 0, 6, 200)), 0) << "clear of the left side";
+    EXPECT_EQ(differingPixels(plain.copy(294, 0, 6, 200), longBanner.copy(294, 0, 6, 200)), 0)
+        << "clear of the right side";
+    EXPECT_GT(rowsTouched(longBanner), rowsTouched(shortBanner) + 8) << "wrapped onto more lines";
+}
+
 TEST(CanvasViewPlayback, FollowsThePlayingFlagOfItsOwnDocumentOnly)
 {
     CanvasFixture f(testArtwork());
