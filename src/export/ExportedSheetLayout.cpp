@@ -420,7 +420,6 @@ std::optional<SpriteSheetImportGuess> exportedSheetLayout(std::span<const std::u
         if (!wholeY) guess.frameHeight += 2 * border, guess.paddingY -= 2 * border, guess.offsetY = 0;
     }
     return guess;
-    return std::nullopt;
 }
 
 } // namespace ferno

@@ -16,7 +16,7 @@ bool withinPictureMemory(const std::function<void()>& work)
     return false;
 }
 
-std::string pictureTooLargeMessage(int width, int height)
+std::string pictureWithoutMemoryMessage(int width, int height)
 {
     return "This artwork is too large to show: there is not enough free memory for its " + std::to_string(width)
         + " × " + std::to_string(height) + " canvas.";

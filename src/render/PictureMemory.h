@@ -16,6 +16,6 @@ bool withinPictureMemory(const std::function<void()>& work);
 
 // What the canvas and the preview say when a picture of a width x height
 // canvas found no memory.
-std::string pictureTooLargeMessage(int width, int height);
+std::string pictureWithoutMemoryMessage(int width, int height);
 
 } // namespace ferno

@@ -306,7 +306,7 @@ bool CanvasView::withinMemory(const std::function<void()>& work)
     // The word stays while no picture shows, so an empty canvas is never
     // taken for an empty artwork.
     const Artwork& art = state_.shownArtwork();
-    missingPictureWarning_ = pictureTooLargeMessage(art.width, art.height);
+    missingPictureWarning_ = pictureWithoutMemoryMessage(art.width, art.height);
     showCanvasWarning(*missingPictureWarning_);
     return false;
 }

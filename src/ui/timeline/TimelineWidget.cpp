@@ -38,6 +38,12 @@ namespace {
 constexpr double minimumDrag = 4;
 constexpr double minimumGripDrag = 5;
 
+// A layer row's name: painted, measured for room and for its tooltip alike.
+QFont rowNameFont()
+{
+    return kitSystemFont(11);
+}
+
 QColor userColor(const CodableColor& c, double opacity)
 {
     QColor color;
@@ -208,7 +214,7 @@ TimelineWidget::RowControls TimelineWidget::rowControls(int row) const
     // down to the compact size; only then is the name shortened.
     double picture = compact ? 16 : view.layerThumbnailSize();
     const double room = timelineLayerColumnWidth - 1 - (x + picture + spacing);
-    const double wanted = QFontMetricsF(kitSystemFont(11)).horizontalAdvance(QString::fromStdString(layer.name));
+    const double wanted = QFontMetricsF(rowNameFont()).horizontalAdvance(QString::fromStdString(layer.name));
     if (wanted > room && picture > 16) picture = std::max(16.0, picture - std::ceil(wanted - room));
     c.picture = box(x, picture, picture);
     x += picture + spacing;
@@ -750,7 +756,7 @@ void TimelineWidget::paintRow(QPainter& painter, int row, int layerIndex) const
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Name.
-    painter.setFont(kitSystemFont(11));
+    painter.setFont(rowNameFont());
     painter.setPen(layer.isVisible ? primary : kitColor(this, theme.secondaryText, 0.6));
     const QString name = QString::fromStdString(layer.name);
     painter.drawText(c.name, Qt::AlignVCenter | Qt::AlignLeft,
@@ -934,7 +940,7 @@ bool TimelineWidget::viewportEvent(QEvent* event)
             else if (c.name.contains(p)) {
                 // A shortened name is told whole.
                 const QString name = QString::fromStdString(layer.name);
-                if (QFontMetricsF(kitSystemFont(11)).elidedText(name, Qt::ElideRight, c.name.width()) != name)
+                if (QFontMetricsF(rowNameFont()).elidedText(name, Qt::ElideRight, c.name.width()) != name)
                     tip = name;
             }
         }

@@ -357,7 +357,7 @@ void PreviewPanel::showWithoutMemory()
 {
     // The document stays as it is; only its picture here is left out.
     picture_ = QImage();
-    warning_ = pictureTooLargeMessage(canvasWidth(), canvasHeight());
+    warning_ = pictureWithoutMemoryMessage(canvasWidth(), canvasHeight());
     area_->update();
 }
 
