@@ -45,8 +45,14 @@ inline CommandStep passedOver(CommandStep step)
 
 class CommandFrame {
 public:
-    // Takes a pending live edit (a stroke not yet folded) into the document.
+    // Takes a pending live edit (a stroke not yet folded) into the document
+    // and lands a pending Transform or Move of selected pixels, so that the
+    // command sees, edits and keeps the pixels where the person put them,
+    // whichever menu, key, panel or timeline runs it.
     explicit CommandFrame(EditorSession& session);
+    // The document's artwork for a view or a query that edits nothing: a
+    // pending Transform or Move stays pending.
+    static const Artwork& read(EditorSession& session);
 
     EditorSession& session() const { return session_; }
     // The document's artwork (never the live-edit copy of a stroke).

@@ -15,6 +15,7 @@
 #include "editor/PaletteSync.h"
 #include "export/TimelapseRecorder.h"
 #include "formats/FernoFileDocument.h"
+#include "history/HeldSteps.h"
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
@@ -43,17 +44,6 @@ public:
     }
 
     bool isTransformActive() const override { return session_.toolManager().isTransformActive(); }
-    // A lifted transform is committed first, so undo takes the whole transform back.
-    void undo() override
-    {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::undo();
-    }
-    void redo() override
-    {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::redo();
-    }
     std::optional<bool> hasSelection() const override
     {
         return session_.document().shownArtwork().selection.has_value();
@@ -229,6 +219,12 @@ void EditorSession::installHistoryHooks()
         });
     });
     lastSeenActionsRecorded_ = history.actionsRecordedTotal();
+    // A lifted transform is a step held back until it is committed: the
+    // history commits it before it records, undoes, redoes or jumps, so an
+    // undo takes the whole transform back and no step runs under it.
+    heldTransform_ = holdStepsFor(history, [weak] {
+        if (auto session = weak.lock()) session->toolManager().commitActiveTransform();
+    });
 }
 
 void EditorSession::captureAfterCommit(PendingCapture pending)

@@ -281,6 +281,12 @@ void ToolManager::commitActiveTransform()
         transformTool.commitTransform(*context);
 }
 
+void ToolManager::landPendingEdits()
+{
+    commitActiveTransform();
+    if (moveTool.isFloating()) moveTool.commitFloatingMove(historyManager, activeLayerIndex(), false, {}, {});
+}
+
 void ToolManager::sampledSwatches(SwatchClickMode mode, const std::vector<PixelColor>& colors)
 {
     std::vector<PixelColor> list;

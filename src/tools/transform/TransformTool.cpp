@@ -401,11 +401,25 @@ void TransformTool::cancelTransform(const ToolContext& context)
     // is as it was, so it is not told of an edit.
     if (context.getArtwork) {
         Artwork art = context.getArtwork();
+        followTarget(art);
         storeCel(art, celTarget_, canvasWidth, canvasHeight, preTransformPixels, std::nullopt);
         if (originalSelection) art.selection = originalSelection;
         context.updateWorkingState(std::move(art));
     }
     resetState();
+}
+
+bool TransformTool::followTarget(const Artwork& art)
+{
+    if (!celTarget_.layerId || !celTarget_.frameId) return false;
+    const auto layer = art.layerIndex(*celTarget_.layerId);
+    const auto frame = std::find_if(
+        art.frames.begin(), art.frames.end(), [&](const Frame& f) { return f.id == *celTarget_.frameId; });
+    if (!layer || frame == art.frames.end()) return false;
+    celTarget_.layerIndex = *layer;
+    celTarget_.frameIndex = frame - art.frames.begin();
+    layerIndex = int(*layer);
+    return true;
 }
 
 bool TransformTool::changesNothing() const
@@ -952,8 +966,14 @@ const std::string tooLargeWarning = "A layer can be at most " + std::to_string(f
 
 void TransformTool::commitTransform(const ToolContext& context)
 {
-    if (!isActive_) return;
+    // The commit's own step lands pending edits first, this one included.
+    if (!isActive_ || committing_) return;
     if (!context.getArtwork || !context.updateArtwork) return;
+    committing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {committing_};
     // A piece put back where it was is no edit: no step, nothing marked.
     if (changesNothing()) {
         cancelTransform(context);
@@ -996,9 +1016,10 @@ void TransformTool::commitTransform(const ToolContext& context)
     }
 
     Artwork art = context.getArtwork();
-    // The piece lands on the cel it was lifted from, whichever frame is
-    // shown now; with that layer or frame gone there is nothing to land on.
-    if (!celTarget_.holds(art)) {
+    // The piece lands on the cel it was lifted from, wherever its layer and
+    // frame stand now; with that layer or frame gone there is nothing to
+    // land on, and nothing left to put back.
+    if (!followTarget(art)) {
         resetState();
         return;
     }

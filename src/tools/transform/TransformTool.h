@@ -150,6 +150,9 @@ public:
 private:
     struct Dest;
     void setActive(bool active);
+    // Finds the lifted cel's layer and frame by their ids, as the artwork
+    // now orders them; false when either is gone.
+    bool followTarget(const Artwork& art);
     void changed();
     void refreshPreview();
     void extractSource();
@@ -167,6 +170,7 @@ private:
     double now() const;
 
     bool isActive_ = false;
+    bool committing_ = false;
     // The cel the piece was lifted from: its layer and frame.
     HistoryManager::CelTarget celTarget_;
     std::vector<std::uint8_t> preTransformPixels;
