@@ -193,10 +193,8 @@ struct Row {
 
 std::vector<Row> panelAndTimelineRows()
 {
-    const auto both = [](Scene& s) {
-        s.layers->selectLayer(kLower, ModifierFlags {ModifierFlags::command});
-        s.layers->selectLayer(kArt, ModifierFlags {ModifierFlags::command});
-    };
+    // A Ctrl-click on the other row selects it beside the active one.
+    const auto both = [](Scene& s) { s.layers->selectLayer(kLower, ModifierFlags {ModifierFlags::command}); };
     return {
         // The Layers panel.
         {"panel: add layer above", [](Scene& s) { s.layers->addLayer(ModifierFlags {}); }},
