@@ -222,7 +222,8 @@ void checkNamedCel(const HistoryPayload& payload, const Header& header)
     };
     bool lacking = false;
     if (const CelGrowth* growth = payload.celGrowth()) lacking = lacks(growth->layerIndex, growth->frameIndex);
-    if (const auto* c = payload.get<HistoryPayload::FullBuffer>()) lacking = lacking || lacks(c->layerIndex, c->frameIndex);
+    if (const auto* c = payload.get<HistoryPayload::FullBuffer>())
+        lacking = lacking || lacks(c->layerIndex, c->frameIndex);
     if (const auto* c = payload.get<HistoryPayload::Offset>()) lacking = lacking || lacks(c->layerIndex, c->frameIndex);
     if (lacking) throw HistoryFileError::invalidFormat();
 }

@@ -72,9 +72,9 @@ std::int64_t HistoryPayload::estimatedByteSize() const
             [](const BoundingBox& c) { return byteCount(c.undo.pixels) + byteCount(c.redo.pixels); },
             [](const TiledDeltas& c) { return deltaBytes(c.undo) + deltaBytes(c.redo); },
             [](const FullBuffer& c) {
-                const std::int64_t selection
-                    = c.selection ? selectionBytes(c.selection->oldSelection) + selectionBytes(c.selection->newSelection)
-                                  : 0;
+                const std::int64_t selection = c.selection
+                    ? selectionBytes(c.selection->oldSelection) + selectionBytes(c.selection->newSelection)
+                    : 0;
                 return byteCount(c.oldPixels) + byteCount(c.newPixels) + selection;
             },
             [](const Structural& c) { return byteCount(c.json); },

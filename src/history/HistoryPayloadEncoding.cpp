@@ -231,8 +231,8 @@ void writePlacedWholeCel(Bytes& out, const HistoryPayload::FullBuffer& c)
 {
     writeWholeCel(out, c);
     const bool placed = c.frameIndex && c.oldGeometry && c.newGeometry;
-    out.push_back(std::uint8_t((c.frameIndex ? namesFrame : 0) | (placed ? carriesGeometry : 0)
-        | (c.selection ? carriesSelection : 0)));
+    out.push_back(std::uint8_t(
+        (c.frameIndex ? namesFrame : 0) | (placed ? carriesGeometry : 0) | (c.selection ? carriesSelection : 0)));
     if (c.frameIndex) writeBig(out, fit<std::uint16_t>(*c.frameIndex, "frameIndex"));
     if (placed) {
         writeGeometry(out, *c.oldGeometry, 0);

@@ -11,12 +11,14 @@ namespace {
 
 bool sameIds(const std::vector<ArtworkLayer>& a, const std::vector<ArtworkLayer>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.id == y.id; });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.id == y.id; });
 }
 
 bool sameIds(const std::vector<Frame>& a, const std::vector<Frame>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.id == y.id; });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) { return x.id == y.id; });
 }
 
 bool samePixels(const PixelBuffer& a, const PixelBuffer& b)
@@ -38,8 +40,8 @@ bool sameSelection(const std::optional<Selection>& a, const std::optional<Select
 // text and its tileset.
 bool samePictureKind(const ArtworkLayer& a, const ArtworkLayer& b)
 {
-    if (a.isText != b.isText || a.isTilemap != b.isTilemap || a.isGroup != b.isGroup
-        || a.isReference != b.isReference || a.tilesetID != b.tilesetID || a.text.has_value() != b.text.has_value())
+    if (a.isText != b.isText || a.isTilemap != b.isTilemap || a.isGroup != b.isGroup || a.isReference != b.isReference
+        || a.tilesetID != b.tilesetID || a.text.has_value() != b.text.has_value())
         return false;
     return !a.text || *a.text == *b.text;
 }
@@ -91,7 +93,8 @@ StepJudgement judgeStep(const Artwork& before, const Artwork& after)
             if (!a && !b) continue;
             // A cel made, taken away, linked or unlinked: no payload holds it.
             if (!a || !b || a->traceContentID != b->traceContentID || a->tilemapGrid != b->tilemapGrid
-                || a->tilesetID != b->tilesetID || a->isShared != b->isShared || a->sharedSourceID != b->sharedSourceID) {
+                || a->tilesetID != b->tilesetID || a->isShared != b->isShared
+                || a->sharedSourceID != b->sharedSourceID) {
                 replayable = false;
                 continue;
             }

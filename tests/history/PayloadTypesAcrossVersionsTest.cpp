@@ -63,8 +63,7 @@ TEST(PayloadTypesAcrossVersions, TheLastVersionRefusesWhatItWouldReplayWrong)
                 t.tools().setCurrentTool(t.tools().pencilTool);
                 t.settle();
             }},
-        {"stroke on a moved and grown cel", Start::moved,
-            [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
+        {"stroke on a moved and grown cel", Start::moved, [](Table& t) { t.drag(t.tools().pencilTool, 1, 14, 3, 15); }},
         {"move of selected pixels", Start::plain,
             [](Table& t) {
                 t.select(6, 1, 12, 7);
@@ -145,8 +144,8 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
     marquee.bounds = Rect {{4, 4}, {8, 8}};
     P::FullBuffer moved {1, {1, 2, 3, 4}, {5, 6, 7, 8}, 2};
     moved.selection = P::SelectionChange {marquee, std::nullopt};
-    P::FullBuffer placed {1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16},
-        CelGeometry {-3, 0, 2, 1, 18, 16}};
+    P::FullBuffer placed {
+        1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}};
     placed.selection = P::SelectionChange {std::nullopt, marquee};
     const struct {
         const char* name;
@@ -157,8 +156,9 @@ TEST(PayloadTypesAcrossVersions, GrownAndPlacedStepsRoundTripUnderTheirOwnTypes)
         {"grown tiles", P(P::TiledDeltas {{d}, {d}}).withCelGrowth(growth), P::grownTiledDeltasType},
         {"whole cel with its selection", moved, P::placedFullBufferType},
         {"whole cel placed, with its selection", placed, P::placedFullBufferType},
-        {"whole cel placed", P::FullBuffer {1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16},
-                                 CelGeometry {-3, 0, 2, 1, 18, 16}},
+        {"whole cel placed",
+            P::FullBuffer {
+                1, {1, 2, 3, 4}, Bytes(8, 9), 2, CelGeometry {-2, 0, 1, 1, 16, 16}, CelGeometry {-3, 0, 2, 1, 18, 16}},
             P::placedFullBufferType},
     };
     for (const auto& row : rows) {
@@ -217,8 +217,9 @@ TEST(PayloadTypesAcrossVersions, PositionsAndNamedCelsAreHeldToTheDocument)
     } farOff[] = {
         {"offset", P::Offset {0, {0, 0}, {-between, 0}, 0}},
         {"whole cel placed", P::FullBuffer {0, px, px, 0, canvas, far}},
-        {"growth", P(P::BoundingBox {{0, 0, 1, 1, px, 0, 0}, {0, 0, 1, 1, px, 0, 0}})
-                       .withCelGrowth(CelGrowth {0, 0, canvas, far})},
+        {"growth",
+            P(P::BoundingBox {{0, 0, 1, 1, px, 0, 0}, {0, 0, 1, 1, px, 0, 0}})
+                .withCelGrowth(CelGrowth {0, 0, canvas, far})},
     };
     for (const auto& row : farOff) {
         SCOPED_TRACE(row.name);
@@ -245,8 +246,7 @@ TEST(PayloadTypesAcrossVersions, PositionsAndNamedCelsAreHeldToTheDocument)
         {"offset of layer 7", P::Offset {7, {0, 0}, {1, 1}, 0}, true},
         {"growth of frame 500", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {0, 500, canvas, canvas}), true},
         {"growth of layer 5", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {5, 0, canvas, canvas}), true},
-        {"growth of the cel there is", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {1, 0, canvas, canvas}),
-            false},
+        {"growth of the cel there is", P(P::BoundingBox {d, d}).withCelGrowth(CelGrowth {1, 0, canvas, canvas}), false},
     };
     for (const auto& row : named) {
         SCOPED_TRACE(row.name);

@@ -451,5 +451,4 @@ inline std::vector<Row> rows()
     };
 }
 
-
 } // namespace ferno::steptable

@@ -33,8 +33,8 @@ std::vector<std::string> keptState(const Artwork& art)
 {
     std::vector<std::string> lines;
     for (const ArtworkLayer& layer : art.layers)
-        lines.push_back("layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x "
-            + std::to_string(layer.height));
+        lines.push_back(
+            "layer " + layer.id.toString() + " " + std::to_string(layer.width) + " x " + std::to_string(layer.height));
     for (std::size_t f = 0; f < art.frames.size(); ++f) {
         lines.push_back("frame " + art.frames[f].id.toString());
         for (std::size_t l = 0; l < art.layers.size(); ++l) {
@@ -51,7 +51,10 @@ std::vector<std::string> keptState(const Artwork& art)
     return lines;
 }
 
-const Uuid& lastCycle(Table& t) { return t.art().cycles.back().id; }
+const Uuid& lastCycle(Table& t)
+{
+    return t.art().cycles.back().id;
+}
 
 // Steps the table of every kind does not hold: those that change no cel.
 std::vector<Row> stepsBesideTheCels()
@@ -87,9 +90,9 @@ std::vector<Row> stepsBesideTheCels()
 // Steps that may end the saved history: they add, remove or reorder
 // layers, frames or cels (a paste makes a layer), or edit a text, which no
 // payload holds yet.
-const std::set<std::string> notKeptYet {"paste", "paste in place", "delete the cel", "duplicate the cel", "link the cels", "add a frame",
-    "duplicate the frame", "delete the frame", "reverse the frames", "add a layer", "duplicate the layer",
-    "delete the layer", "merge down", "a new text"};
+const std::set<std::string> notKeptYet {"paste", "paste in place", "delete the cel", "duplicate the cel",
+    "link the cels", "add a frame", "duplicate the frame", "delete the frame", "reverse the frames", "add a layer",
+    "duplicate the layer", "delete the layer", "merge down", "a new text"};
 
 void checkThroughSave(const Row& row, Start start)
 {
