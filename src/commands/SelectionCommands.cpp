@@ -18,6 +18,7 @@
 #include "effects/EffectsPipeline.h"
 #include "effects/PixelFilters.h"
 #include "formats/PictureFiles.h"
+#include "history/StepRule.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
 #include "platform/image/ImageCodec.h"
@@ -134,6 +135,8 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     const CelAddress at {art.layers[std::size_t(index)].id, active->id};
     Artwork after = art;
     if (!edit(after, index)) return false;
+    // A clear or fill that left every pixel as it was is no step.
+    if (judgeStep(art, after).change == StepJudgement::Change::nothing) return false;
     std::optional<Trace> before = celAt(art, at);
     std::optional<Trace> written = celAt(after, at);
     std::optional<std::optional<Selection>> selectionBefore, selectionAfter;

@@ -4,6 +4,7 @@
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
 #include "history/HistoryManager.h"
+#include "history/StepRule.h"
 #include "tools/ToolManager.h"
 
 namespace ferno {
@@ -30,6 +31,10 @@ void CommandFrame::warn(std::string message) const { postCanvasWarning(session_.
 
 void CommandFrame::write(Artwork artwork) const
 {
+    // Strokes still being prepared land first, so the step this write
+    // belongs to is judged against the document they left.
+    if (!wrote_ && session_.history().pendingStrokeCount() > 0) session_.history().flushPendingStrokes();
+    wrote_ = true;
     FernoFileDocument document = session_.document().document();
     document.artwork = std::move(artwork);
     session_.document().setDocument(std::move(document));
@@ -71,6 +76,14 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;
     if (!edit(after, layerAfter)) return false;
+    // An edit that left the document and its working state as they were is
+    // no step.
+    const Artwork& now = artwork();
+    if (layerAfter == layerBefore && after.activeFrameIndex == now.activeFrameIndex
+        && after.activeLayerIndex == now.activeLayerIndex && after.selectedFrameIndices == now.selectedFrameIndices
+        && after.selectedTraceCoordinates == now.selectedTraceCoordinates
+        && judgeStep(now, after).change == StepJudgement::Change::nothing)
+        return true;
     Artwork before = artwork();
     write(after);
     setActiveLayerIndex(layerAfter);

@@ -31,7 +31,8 @@ struct CommandStep {
     // Steps recorded one after another with the same key merge into one.
     std::optional<std::string> coalescingKey;
     // What a saved history makes of the step when its payload does not
-    // replay it (history/StepKeeping.h).
+    // replay it (history/StepKeeping.h), for a step the history cannot
+    // judge (history/StepRule.h).
     StepKeeping keeping = StepKeeping::byPayload;
 };
 
@@ -69,7 +70,10 @@ public:
     void writeWorkingState(Artwork artwork) const;
     // Sets the tool manager's active layer when it differs.
     void setActiveLayerIndex(int index) const;
-    // The one step. Undo and redo run only while the session lives.
+    // The one step. Undo and redo run only while the session lives. A step
+    // without a payload of its own is judged by what it changed
+    // (history/StepRule.h): it takes the payload that replays its cels, or
+    // is passed over when it changed none of them.
     void record(const CommandStep& step, std::function<void(EditorSession&)> undo,
         std::function<void(EditorSession&)> redo) const;
     // "Ferno.documentMutated" with the aspect and this document's id.
@@ -86,6 +90,7 @@ public:
 
 private:
     EditorSession& session_;
+    mutable bool wrote_ = false;
 };
 
 } // namespace ferno

@@ -47,10 +47,14 @@ bool BoundingBoxDelta::hasConsistentPixelCount() const
 
 std::uint8_t HistoryPayload::entryType() const
 {
+    const bool grown = celGrowth_ != nullptr;
     return std::visit(Overloaded {
-                          [](const BoundingBox&) { return boundingBoxType; },
-                          [](const TiledDeltas&) { return tiledDeltasType; },
-                          [](const FullBuffer&) { return fullBufferType; },
+                          [grown](const BoundingBox&) { return grown ? grownBoundingBoxType : boundingBoxType; },
+                          [grown](const TiledDeltas&) { return grown ? grownTiledDeltasType : tiledDeltasType; },
+                          [](const FullBuffer& c) {
+                              const bool placed = c.frameIndex && c.oldGeometry && c.newGeometry;
+                              return placed || c.selection ? placedFullBufferType : fullBufferType;
+                          },
                           [](const Structural&) { return structuralType; },
                           [](const SelectionChange&) { return selectionType; },
                           [](const Offset&) { return offsetType; },
@@ -67,7 +71,12 @@ std::int64_t HistoryPayload::estimatedByteSize() const
         Overloaded {
             [](const BoundingBox& c) { return byteCount(c.undo.pixels) + byteCount(c.redo.pixels); },
             [](const TiledDeltas& c) { return deltaBytes(c.undo) + deltaBytes(c.redo); },
-            [](const FullBuffer& c) { return byteCount(c.oldPixels) + byteCount(c.newPixels); },
+            [](const FullBuffer& c) {
+                const std::int64_t selection = c.selection
+                    ? selectionBytes(c.selection->oldSelection) + selectionBytes(c.selection->newSelection)
+                    : 0;
+                return byteCount(c.oldPixels) + byteCount(c.newPixels) + selection;
+            },
             [](const Structural& c) { return byteCount(c.json); },
             [](const SelectionChange& c) {
                 return 64 + selectionBytes(c.oldSelection) + selectionBytes(c.newSelection);

@@ -61,8 +61,13 @@ struct ActionMaker {
         auto side = [p = payload, get = get, update = update, data = &buffer, this](bool undo) {
             return [p, get, update, data, undo, cel = celOf(data->layerIndex, data->frameIndex)] {
                 const auto& geometry = undo ? data->oldGeometry : data->newGeometry;
+                // The selection moved with the pixels, on the cel the step names only.
+                if (data->selection && !cel.holds(get())) return;
                 HistoryManager::applyFullBuffer(get, cel, undo ? data->oldPixels : data->newPixels, update,
                     geometry && data->oldGeometry && data->newGeometry ? &*geometry : nullptr);
+                if (data->selection)
+                    HistoryManager::applySelection(
+                        get, undo ? data->selection->oldSelection : data->selection->newSelection, update);
             };
         };
         return {side(true), side(false)};

@@ -167,7 +167,9 @@ void recordFullBuffer(ToolContext& c, const char* name, int i, std::vector<std::
               a.selection = sel;
               update(std::move(a));
           };
-    HistoryPayload payload(HistoryPayload::FullBuffer {i, before, after, cel.frameIndex});
+    HistoryPayload::FullBuffer change {i, before, after, cel.frameIndex};
+    change.selection = HistoryPayload::SelectionChange {selectionBefore, selectionAfter};
+    HistoryPayload payload(std::move(change));
     c.historyManager->record(
         name, icon, HistoryActionCategory::general, std::nullopt, std::move(payload),
         [apply, before = std::move(before), sel = std::move(selectionBefore)] { apply(before, sel); },

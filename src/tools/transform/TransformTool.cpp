@@ -1128,11 +1128,14 @@ void TransformTool::commitTransform(const ToolContext& context)
         const int cw = canvasWidth, ch = canvasHeight;
         // The cel before and after with its frame, size and place, which a
         // saved history replays; the step's own actions share its pixels.
-        const HistoryPayload payload(HistoryPayload::FullBuffer {layerIndex, std::move(preTransformPixels),
-            std::move(pixels), frameIndex, CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
-            CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}});
-        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
+        HistoryPayload::FullBuffer change {layerIndex, std::move(preTransformPixels), std::move(pixels), frameIndex,
+            CelGeometry {oldPosition.x, oldPosition.y, cw, ch, oldLayerW, oldLayerH},
+            CelGeometry {newPosition.x, newPosition.y, newW, newH, newLayerW, newLayerH}};
         const bool touch = startSelection.has_value();
+        // A transform of selected pixels takes the selection away with it.
+        if (touch) change.selection = HistoryPayload::SelectionChange {startSelection, std::nullopt};
+        const HistoryPayload payload(std::move(change));
+        const auto* cel = payload.get<HistoryPayload::FullBuffer>();
         context.historyManager->record(
             "Transform", iconName(), HistoryActionCategory::general, std::nullopt, payload,
             [apply, payload, cel, oldLayerW, oldLayerH, cw, ch, oldPosition, touch, startSelection] {
