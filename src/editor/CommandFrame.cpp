@@ -3,6 +3,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
 #include "history/HistoryManager.h"
 #include "tools/ToolManager.h"
 
@@ -72,7 +73,7 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
     Artwork after = artwork();
     const int layerBefore = activeLayerIndex();
     int layerAfter = layerBefore;
-    if (!edit(after, layerAfter)) return false;
+    if (!edit(after, layerAfter) || !admitsInFile(*this, after)) return false;
     Artwork before = artwork();
     write(after);
     setActiveLayerIndex(layerAfter);
