@@ -19,6 +19,7 @@
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
 #include "settings/AppSettings.h"
+#include "documents/EditWithinMemory.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
@@ -46,13 +47,17 @@ public:
     // A lifted transform is committed first, so undo takes the whole transform back.
     void undo() override
     {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::undo();
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] {
+            session_.toolManager().commitActiveTransform();
+            DocumentStateShell::undo();
+        });
     }
     void redo() override
     {
-        session_.toolManager().commitActiveTransform();
-        DocumentStateShell::redo();
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] {
+            session_.toolManager().commitActiveTransform();
+            DocumentStateShell::redo();
+        });
     }
     std::optional<bool> hasSelection() const override
     {
@@ -329,7 +334,7 @@ void EditorSession::receive(const Notification& notification)
     }
     // The receiver may close the document; the session stays until it returns.
     const auto keep = shared_from_this();
-    route->receiver(*this, notification);
+    runEditWithinMemory(*state_, notifications(), [&] { route->receiver(*this, notification); });
 }
 
 bool EditorSession::run(std::string_view name, std::map<std::string, std::any> userInfo)
@@ -338,7 +343,8 @@ bool EditorSession::run(std::string_view name, std::map<std::string, std::any> u
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return false;
     userInfo.insert_or_assign(std::string(infoKey::documentStateID), id());
     const auto keep = shared_from_this();
-    route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)});
+    runEditWithinMemory(*state_, notifications(),
+        [&] { route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)}); });
     return true;
 }
 
