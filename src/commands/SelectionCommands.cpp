@@ -12,6 +12,7 @@
 #include "documents/DocumentState.h"
 #include "documents/SelectionClipboard.h"
 #include "editor/CommandFrame.h"
+#include "editor/FileBound.h"
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "effects/ColorKernels.h"
@@ -137,6 +138,7 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     if (!edit(after, index)) return false;
     // A clear or fill that left every pixel as it was is no step.
     if (judgeStep(art, after).change == StepJudgement::Change::nothing) return false;
+    if (!admitsInFile(frame, after)) return false;
     std::optional<Trace> before = celAt(art, at);
     std::optional<Trace> written = celAt(after, at);
     std::optional<std::optional<Selection>> selectionBefore, selectionAfter;
@@ -225,6 +227,7 @@ void runPasteLayer(EditorSession& session, const char* actionName, PastedLayer p
     const ArtworkLayer layer = art.layers[std::size_t(*index)];
     const Trace cel = *madeIn.trace(layer.id);
     const int numberAfter = art.nextLayerNumber;
+    if (!admitsInFile(frame, art)) return;
     frame.write(std::move(art));
     frame.setActiveLayerIndex(*index);
     frame.record(

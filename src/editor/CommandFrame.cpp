@@ -3,6 +3,7 @@
 #include "documents/DocumentNotifications.h"
 #include "documents/DocumentState.h"
 #include "editor/EditorSession.h"
+#include "editor/FileBound.h"
 #include "history/HistoryManager.h"
 #include "history/StepRule.h"
 #include "tools/ToolManager.h"
@@ -84,6 +85,7 @@ bool CommandFrame::run(const CommandStep& step, const std::function<bool(Artwork
         && after.selectedTraceCoordinates == now.selectedTraceCoordinates
         && judgeStep(now, after).change == StepJudgement::Change::nothing)
         return true;
+    if (!admitsInFile(*this, after)) return false;
     Artwork before = artwork();
     write(after);
     setActiveLayerIndex(layerAfter);

@@ -20,6 +20,7 @@
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
 #include "settings/AppSettings.h"
+#include "documents/EditWithinMemory.h"
 #include "shell/DocumentStateShell.h"
 #include "shell/PaletteLibrary.h"
 #include "shell/PaneVisibilityState.h"
@@ -44,6 +45,16 @@ public:
     }
 
     bool isTransformActive() const override { return session_.toolManager().isTransformActive(); }
+    // The history lands a lifted transform itself before it moves; an undo
+    // or redo that finds no memory leaves everything as it was.
+    void undo() override
+    {
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] { DocumentStateShell::undo(); });
+    }
+    void redo() override
+    {
+        runEditWithinMemory(session_.document(), session_.notifications(), [this] { DocumentStateShell::redo(); });
+    }
     std::optional<bool> hasSelection() const override
     {
         return session_.document().shownArtwork().selection.has_value();
@@ -325,7 +336,7 @@ void EditorSession::receive(const Notification& notification)
     }
     // The receiver may close the document; the session stays until it returns.
     const auto keep = shared_from_this();
-    route->receiver(*this, notification);
+    runEditWithinMemory(*state_, notifications(), [&] { route->receiver(*this, notification); });
 }
 
 bool EditorSession::run(std::string_view name, std::map<std::string, std::any> userInfo)
@@ -334,7 +345,8 @@ bool EditorSession::run(std::string_view name, std::map<std::string, std::any> u
     if (!route || route->kind != CommandRoute::Kind::session || !route->receiver) return false;
     userInfo.insert_or_assign(std::string(infoKey::documentStateID), id());
     const auto keep = shared_from_this();
-    route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)});
+    runEditWithinMemory(*state_, notifications(),
+        [&] { route->receiver(*this, Notification {std::string(name), nullptr, std::move(userInfo)}); });
     return true;
 }
 

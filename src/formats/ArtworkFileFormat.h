@@ -25,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace ferno::artworkFileFormat {
@@ -96,6 +97,12 @@ using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
 // kilobytes to a few megabytes at a time: the file is never held whole,
 // nor is the stream. Nothing is handed over before the artwork is checked.
 void encodeTo(const Artwork& artwork, const ByteSink& write);
+
+// The first bound of the file format (and of what its reader takes) that
+// writing this artwork would pass, in words for people; none when it fits.
+// The writer refuses such an artwork with these words, and the commands
+// that add layers, frames or cels refuse a step that would make one.
+std::optional<std::string> fileBoundBreak(const Artwork& artwork);
 
 // A new Artwork (with a new id) from the complete file content. Throws
 // LzfseError when the content is not one LZFSE stream (or decompresses to

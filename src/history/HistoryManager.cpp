@@ -350,7 +350,13 @@ void HistoryManager::undo()
     flushPendingStrokes();
     if (currentIndex_ < 1) return;
     setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
-    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    try {
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
+    } catch (...) {
+        // An undo that could not run (memory ran out) leaves the step to undo.
+        setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
+        throw;
+    }
     settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
 }
@@ -359,6 +365,7 @@ void HistoryManager::redo()
 {
     flushPendingStrokes();
     if (currentIndex_ >= static_cast<std::int64_t>(entries_.size())) return;
+    // A redo that throws leaves the step to redo.
     if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
     settleDocument();
     setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
