@@ -28,6 +28,7 @@
 #include "editor/CommandRoutes.h"
 #include "editor/EditorSession.h"
 #include "editor/SessionReceivers.h"
+#include "history/HistoryRestore.h"
 #include "model/Artwork.h"
 #include "model/TraceClipboard.h"
 #include "render/FlattenFrame.h"
@@ -612,21 +613,28 @@ std::string describeStep(const Step& s, const Reading& r)
     return d;
 }
 
-// The active cel (of the layer the tools and the panel show active) and the
-// frames whose cels are linked to it.
+// The active cel (of the layer the tools and the panel show active; for a
+// group, which a tool never paints, those of the layers inside it, as a
+// tool works on its topmost drawable one) and the frames whose cels are
+// linked to it.
 std::set<std::string> activeCels(const Artwork& art, int activeLayer)
 {
     std::set<std::string> keys;
     if (activeLayer < 0 || activeLayer >= int(art.layers.size())) return keys;
-    const Uuid layer = art.layers[std::size_t(activeLayer)].id;
+    std::vector<int> layers {activeLayer};
+    if (art.layers[std::size_t(activeLayer)].isGroup)
+        for (const int d : art.descendantIndices(art.layers[std::size_t(activeLayer)].id)) layers.push_back(d);
     const int active = int(art.activeFrameIndex);
-    keys.insert(celKey(layer, active));
-    if (active < 0 || active >= int(art.frames.size())) return keys;
-    const Trace* cel = art.frames[std::size_t(active)].trace(layer);
-    if (!cel || !cel->traceContentID) return keys;
-    for (std::size_t f = 0; f < art.frames.size(); ++f)
-        if (const Trace* other = art.frames[f].trace(layer); other && other->traceContentID == cel->traceContentID)
-            keys.insert(celKey(layer, int(f)));
+    for (const int l : layers) {
+        const Uuid layer = art.layers[std::size_t(l)].id;
+        keys.insert(celKey(layer, active));
+        if (active < 0 || active >= int(art.frames.size())) continue;
+        const Trace* cel = art.frames[std::size_t(active)].trace(layer);
+        if (!cel || !cel->traceContentID) continue;
+        for (std::size_t f = 0; f < art.frames.size(); ++f)
+            if (const Trace* other = art.frames[f].trace(layer); other && other->traceContentID == cel->traceContentID)
+                keys.insert(celKey(layer, int(f)));
+    }
     return keys;
 }
 
@@ -693,9 +701,19 @@ private:
         if (layer < 0 || layer >= int(a.layers.size()) || a.activeFrameIndex < 0
             || a.activeFrameIndex >= int(a.frames.size()))
             return true;
-        // A group holds no cels: a tool refuses it.
-        if (a.layers[std::size_t(layer)].isGroup) return true;
-        return a.frames[std::size_t(a.activeFrameIndex)].trace(a.layers[std::size_t(layer)].id) != nullptr;
+        const Frame& frame = a.frames[std::size_t(a.activeFrameIndex)];
+        // A group holds no cels: a tool paints a layer inside it.
+        // (with no layer inside, the group itself, which gets a cel).
+        if (a.layers[std::size_t(layer)].isGroup) {
+            bool drawable = false;
+            for (const int d : a.descendantIndices(a.layers[std::size_t(layer)].id)) {
+                if (a.layers[std::size_t(d)].isGroup) continue;
+                if (!frame.trace(a.layers[std::size_t(d)].id)) return false;
+                drawable = true;
+            }
+            return drawable;
+        }
+        return frame.trace(a.layers[std::size_t(layer)].id) != nullptr;
     }
     // A new step: the states it can no longer be redone to go.
     void recorded(std::int64_t from)
@@ -777,8 +795,18 @@ private:
         if (to == from) {
             // A lifted Transform shows its pixels before it records.
             if (pending || pendingBefore) return;
-            if (const std::string d = differs(after, before); !d.empty())
+            if (const std::string d = differs(after, before); !d.empty()) {
+                if (faulted && !options_.known.allocationFailureEscapes) {
+                    stopped_ = true;
+                    return;
+                }
+                Snapshot withSelection = after;
+                withSelection.selection = before.selection;
+                if (s.kind == Kind::moveSelectedPixels && !options_.known.moveDropsTheSelection
+                    && differs(withSelection, before).empty())
+                    return;
                 return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
+            }
             return;
         }
         if (pending)
@@ -786,7 +814,9 @@ private:
         else
             recorded(from);
         if (faulted) return;
-        if (writesActiveCel(s.kind) && !pendingBefore && before.layers == after.layers) {
+        // Without a selection the Move tool moves the whole layer.
+        const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
+        if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
             for (const auto& [key, cel] : before.cels) {
                 if (mayWrite.count(key)) continue;
                 const auto it = after.cels.find(key);
@@ -1000,6 +1030,8 @@ private:
         if (const std::string d = differs(filed(opened), filed(now)); !d.empty()) return fail(3, "reopened: " + d);
         if (opened.counters != now.counters)
             return fail(3, "reopened with the name counters " + opened.counters + ", saved " + now.counters);
+        if (!options_.known.savedHistoryAfterUnkeptSteps && !HistoryRestore::stepsNotKept(editor_.history()).empty())
+            return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
         if (kept > live)

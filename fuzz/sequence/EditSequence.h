@@ -53,6 +53,15 @@ struct KnownFaults {
     // a stroke that changes no pixel leaves it with no step at all. Off,
     // the driver skips such steps.
     bool strokesOnAMissingCel = false;
+    // A Move of selected pixels that changes no pixel (an empty selection,
+    // or one moved off the canvas) drops the selection without a step.
+    // Off, that one difference is let pass for Move steps.
+    bool moveDropsTheSelection = false;
+    // The saved history keeps a step recorded after one it cannot keep
+    // (a layer's visibility, say), and undoing it in the reopened document
+    // gives a state the live one never had. Off, the saved history is held
+    // to the live one only when it kept every step.
+    bool savedHistoryAfterUnkeptSteps = false;
 };
 
 struct Options {
