@@ -179,6 +179,11 @@ bool isToolStep(Kind k)
     }
 }
 
+bool changesCanvas(Kind k)
+{
+    return k == Kind::canvasSize || k == Kind::canvasGrownAndShrunkBack || k == Kind::crop;
+}
+
 // Steps that must keep every frame's composite picture.
 bool keepsPicture(Kind k)
 {
@@ -694,6 +699,19 @@ private:
         if (std::int64_t(states_.size()) <= i) states_.resize(std::size_t(i) + 1);
         states_[std::size_t(i)] = snapshotOf(art());
     }
+    bool anyCelLinked() const
+    {
+        for (const Frame& frame : art().frames)
+            for (const auto& [layer, cel] : frame.traces)
+                if (cel.traceContentID) return true;
+        return false;
+    }
+    bool anyGroupHidden() const
+    {
+        for (const ArtworkLayer& layer : art().layers)
+            if (layer.isGroup && !layer.isVisible) return true;
+        return false;
+    }
     bool activeCelExists()
     {
         const int layer = editor_.tools().activeLayerIndex();
@@ -755,16 +773,32 @@ private:
             lines_.back() += " (skipped: no cel)";
             return;
         }
+        if (!options_.known.canvasChangesWithLinkedCels && changesCanvas(s.kind) && anyCelLinked()) {
+            lines_.back() += " (skipped: linked cels)";
+            return;
+        }
         if (s.kind == Kind::undo || s.kind == Kind::redo) return undoOrRedo(s, r);
         if (s.kind == Kind::saveAndReopen) {
             if (options_.saveAndReopen && !editor_.tools().transformTool.isActive()) saveAndReopen();
             return;
         }
         const Snapshot before = snapshotOf(art());
-        const std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
+        std::set<std::string> mayWrite = activeCels(art(), editor_.tools().activeLayerIndex());
+        // A Move or Transform takes the cels of the frames selected in the
+        // timeline along.
+        if (s.kind == Kind::moveSelectedPixels || s.kind == Kind::transformApplied) {
+            Artwork along = art();
+            for (const int f : art().selectedFrameIndices) {
+                along.activeFrameIndex = f;
+                const std::set<std::string> more = activeCels(along, editor_.tools().activeLayerIndex());
+                mayWrite.insert(more.begin(), more.end());
+            }
+        }
         const int activeLayer = editor_.tools().activeLayerIndex();
         const std::optional<int> artworkActiveLayer = art().activeLayerIndex;
-        const Pictures picturesBefore = keepsPicture(s.kind) ? picturesOf(art()) : Pictures {};
+        const bool holdsPicture = keepsPicture(s.kind)
+            && (options_.known.ungroupOutOfAHiddenGroup || s.kind != Kind::removeFromGroup || !anyGroupHidden());
+        const Pictures picturesBefore = holdsPicture ? picturesOf(art()) : Pictures {};
         const std::int64_t from = index();
         const bool pendingBefore = editor_.tools().transformTool.isActive();
         const bool faulted = s.allocationFault && options_.allocationFaults;
@@ -803,8 +837,11 @@ private:
                 Snapshot withSelection = after;
                 withSelection.selection = before.selection;
                 if (s.kind == Kind::moveSelectedPixels && !options_.known.moveDropsTheSelection
-                    && differs(withSelection, before).empty())
+                    && differs(withSelection, before).empty()) {
+                    // Later undos cannot give the selection back either.
+                    stopped_ = true;
                     return;
+                }
                 return fail(faulted ? 7 : 6, "changed the document without recording a step: " + d);
             }
             return;
@@ -828,7 +865,7 @@ private:
                             + "): " + (it == after.cels.end() ? "gone" : it->second) + ", was " + cel);
             }
         }
-        if (keepsPicture(s.kind) && !pendingBefore && !pending) {
+        if (holdsPicture && !pendingBefore && !pending) {
             const Pictures picturesAfter = picturesOf(art());
             if (picturesAfter.size() != picturesBefore.size())
                 return fail(5, "the frame count changed from " + std::to_string(picturesBefore.size()));

@@ -62,6 +62,13 @@ struct KnownFaults {
     // gives a state the live one never had. Off, the saved history is held
     // to the live one only when it kept every step.
     bool savedHistoryAfterUnkeptSteps = false;
+    // Canvas Size or Crop with linked cels, then a stroke: undo of the
+    // stroke leaves a linked cel with another picture. Off, the driver
+    // skips canvas changes while any cel is linked.
+    bool canvasChangesWithLinkedCels = false;
+    // Remove from Group of a layer inside a hidden group shows the layer.
+    // Off, the picture is not held for that step while a group is hidden.
+    bool ungroupOutOfAHiddenGroup = false;
 };
 
 struct Options {
