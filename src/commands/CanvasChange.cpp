@@ -63,13 +63,24 @@ bool hasGrid(const Trace& cel, const ArtworkLayer& layer)
         && layer.tileHeight && *layer.tileWidth > 0 && *layer.tileHeight > 0;
 }
 
-bool hasInkedCell(const Artwork& artwork, const ArtworkLayer& layer)
+// Whether a cell that shows a tile, at (column, row) of its grid, passes
+// the test in some frame.
+template <class Test> bool anyInkedCell(const Artwork& artwork, const ArtworkLayer& layer, Test test)
 {
     for (const Frame& frame : artwork.frames)
-        if (const Trace* cel = frame.trace(layer.id); cel && hasGrid(*cel, layer))
-            for (const std::uint32_t cell : *cel->tilemapGrid)
-                if (tilemapCell::tileIndex(cell) != 0) return true;
+        if (const Trace* cel = frame.trace(layer.id); cel && hasGrid(*cel, layer)) {
+            const std::vector<std::uint32_t>& grid = *cel->tilemapGrid;
+            const int gw = *cel->tilemapGridWidth;
+            for (std::size_t i = 0; i < grid.size(); ++i)
+                if (tilemapCell::tileIndex(grid[i]) != 0 && test(int(i % std::size_t(gw)), int(i / std::size_t(gw))))
+                    return true;
+        }
     return false;
+}
+
+bool hasInkedCell(const Artwork& artwork, const ArtworkLayer& layer)
+{
+    return anyInkedCell(artwork, layer, [](int, int) { return true; });
 }
 
 // A whole ratio new / old of a side: the factor a length takes.
@@ -610,10 +621,40 @@ std::optional<std::string> canvasChangeRefusal(const Artwork& artwork, const Can
                     + "” into parts of pixels: choose a size that keeps them whole.";
             continue;
         }
-        if (change.orientation == Orientation::none && (change.offsetX % tw != 0 || change.offsetY % th != 0)
-            && hasInkedCell(artwork, layer))
-            return std::string(command) + " must start on the " + tileText(tw, th) + " tile grid of “" + layer.name
-                + "”.";
+        // The grid starts at the canvas origin and holds whole tiles only:
+        // the cells must land where the pixels they drew land, whole.
+        const std::string offGrid = std::string(command) + " would move the art off the " + tileText(tw, th)
+            + " tile grid of “" + layer.name + "”";
+        if (change.orientation != Orientation::none) {
+            // A mirror or turn takes a cell to whole cells only when the side
+            // it is mirrored across is whole tiles.
+            const Orientation o = change.orientation;
+            const bool acrossWidth
+                = o == Orientation::mirrorX || o == Orientation::half || o == Orientation::counterClockwise;
+            const bool acrossHeight
+                = o == Orientation::mirrorY || o == Orientation::half || o == Orientation::clockwise;
+            const bool wide = !acrossWidth || artwork.width % tw == 0;
+            const bool tall = !acrossHeight || artwork.height % th == 0;
+            if ((!wide || !tall) && hasInkedCell(artwork, layer))
+                return offGrid + ": the canvas is not whole tiles "
+                    + (!wide && !tall ? "wide and tall"
+                            : !wide   ? "wide"
+                                      : "tall")
+                    + ".";
+            continue;
+        }
+        if ((change.offsetX % tw != 0 || change.offsetY % th != 0) && hasInkedCell(artwork, layer))
+            return offGrid + ".";
+        // A cell the new edge runs through would go, its pixels half shown.
+        const bool cut = anyInkedCell(artwork, layer, [&](int c, int r) {
+            const std::int64_t x0 = std::int64_t(c) * tw + change.offsetX, y0 = std::int64_t(r) * th + change.offsetY;
+            const bool across = x0 < change.width && x0 + tw > change.width && y0 < change.height && y0 + th > 0;
+            const bool down = y0 < change.height && y0 + th > change.height && x0 < change.width && x0 + tw > 0;
+            return across || down;
+        });
+        if (cut)
+            return std::string(command) + " would cut through tiles of “" + layer.name
+                + "” at the canvas edge: choose a size of whole " + tileText(tw, th) + " tiles.";
     }
     return std::nullopt;
 }

@@ -437,6 +437,192 @@ TEST(CanvasChangeEdges, AQuarterTurnOfTilesThatAreNotSquareTurnsEachTileOnceOver
     EXPECT_EQ(f.art().tilesets.back().tileWidth, 2);
 }
 
+// Tile cells start at the canvas origin and hold whole tiles: every canvas
+// change either takes them exactly where the pixels they drew go, together
+// with the pixels of the other layers, or is refused with the reason and
+// changes nothing. Over canvases of whole and of part tiles and changes
+// that move the art by whole and by part tiles.
+TEST(CanvasChangeEdges, EveryCanvasChangeTakesTheTilesWithThePixelsOrRefuses)
+{
+    struct Change {
+        const char* name;
+        std::function<void(Fixture&, int w, int h, bool partTile)> run;
+        // The canvas after, and the old pixel each new one shows.
+        std::function<std::pair<int, int>(int w, int h, bool partTile)> size;
+        std::function<Source(int w, int h, bool partTile)> source;
+        bool movesByOffset = true; // the part-tile variant moves the art by part of a tile
+        bool needsWholeWidth = false, needsWholeHeight = false;
+    };
+    const auto shift = [](int dx, int dy) -> Source {
+        return [dx, dy](int x, int y, int& sx, int& sy) {
+            sx = x - dx;
+            sy = y - dy;
+            return true;
+        };
+    };
+    const auto post = [](std::string_view name, std::map<std::string, std::any> info) {
+        return [name, info](Fixture& f, int, int, bool) { f.post(name, info); };
+    };
+    const Change changes[] = {
+        {"Canvas Size",
+            [](Fixture& f, int w, int h, bool part) {
+                DialogState& d = f.session->dialogs();
+                d.canvasSizeNewWidth.set(w + (part ? 4 : 8));
+                d.canvasSizeNewHeight.set(h + (part ? 4 : 8));
+                d.canvasSizeAnchor.set(AnchorPoint::bottomRight);
+                confirmCanvasSize(*f.session);
+            },
+            [](int w, int h, bool part) {
+                return std::pair {w + (part ? 4 : 8), h + (part ? 4 : 8)};
+            },
+            [&](int, int, bool part) { return shift(part ? 4 : 8, part ? 4 : 8); }},
+        {"Crop to Selection",
+            [](Fixture& f, int, int, bool part) {
+                Artwork art = f.art();
+                art.selection = Selection {Rect {Point {part ? 4.0 : 8.0, part ? 4.0 : 8.0}, Size {24, 16}}};
+                CommandFrame(*f.session).write(art);
+                f.post(command::cropToSelection);
+            },
+            [](int, int, bool) {
+                return std::pair {24, 16};
+            },
+            [&](int, int, bool part) { return shift(part ? -4 : -8, part ? -4 : -8); }},
+        {"Canvas Scale",
+            [](Fixture& f, int w, int h, bool) {
+                DialogState& d = f.session->dialogs();
+                d.scaleSizeTargetWidth.set(w * 3 / 2);
+                d.scaleSizeTargetHeight.set(h * 3 / 2);
+                d.scaleSizeAlgorithm.set(ScalingAlgorithm::nearestNeighbor);
+                confirmCanvasScale(*f.session);
+            },
+            [](int w, int h, bool) {
+                return std::pair {w * 3 / 2, h * 3 / 2};
+            },
+            [](int, int, bool) -> Source {
+                return [](int x, int y, int& sx, int& sy) {
+                    sx = x * 2 / 3;
+                    sy = y * 2 / 3;
+                    return true;
+                };
+            },
+            false},
+        {"Rotate CW 90°", post(command::rotateArtwork, {{"angle", 90}}),
+            [](int w, int h, bool) {
+                return std::pair {h, w};
+            },
+            [](int, int h, bool) -> Source {
+                return [h](int x, int y, int& sx, int& sy) {
+                    sx = y;
+                    sy = h - 1 - x;
+                    return true;
+                };
+            },
+            false, false, true},
+        {"Rotate CCW 90°", post(command::rotateArtwork, {{"angle", -90}}),
+            [](int w, int h, bool) {
+                return std::pair {h, w};
+            },
+            [](int w, int, bool) -> Source {
+                return [w](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - y;
+                    sy = x;
+                    return true;
+                };
+            },
+            false, true, false},
+        {"Rotate 180°", post(command::rotateArtwork, {{"angle", 180}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int w, int h, bool) -> Source {
+                return [w, h](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - x;
+                    sy = h - 1 - y;
+                    return true;
+                };
+            },
+            false, true, true},
+        {"Flip Horizontal", post(command::flipArtwork, {{"axis", std::string("horizontal")}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int w, int, bool) -> Source {
+                return [w](int x, int y, int& sx, int& sy) {
+                    sx = w - 1 - x;
+                    sy = y;
+                    return true;
+                };
+            },
+            false, true, false},
+        {"Flip Vertical", post(command::flipArtwork, {{"axis", std::string("vertical")}}),
+            [](int w, int h, bool) {
+                return std::pair {w, h};
+            },
+            [](int, int h, bool) -> Source {
+                return [h](int x, int y, int& sx, int& sy) {
+                    sx = x;
+                    sy = h - 1 - y;
+                    return true;
+                };
+            },
+            false, false, true},
+    };
+    for (const Change& change : changes)
+        for (const auto [w, h] : {std::pair {48, 32}, std::pair {52, 36}})
+            for (const bool part : {false, true}) {
+                if (part && !change.movesByOffset) continue;
+                SCOPED_TRACE(std::string(change.name) + " on " + std::to_string(w) + " × " + std::to_string(h)
+                    + (part ? ", by part of a tile" : ""));
+                // Cells inside the crop, and an L of pixels beside them.
+                Artwork art = tiledArtwork(w, h, 8, 8, {{1, 1}, {2, 2}, {3, 1}});
+                art.layers[0].isVisible = true;
+                drawL(art, 0, 0, 10, 5);
+                drawL(art, 0, 1, 20, 3);
+                Fixture f(art);
+                editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+                const std::vector<std::uint8_t> original = ArtworkFileCodec::standard().encode(f.art());
+                const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+                change.run(f, w, h, part);
+                const bool refused
+                    = part || (change.needsWholeWidth && w % 8 != 0) || (change.needsWholeHeight && h % 8 != 0);
+                if (refused) {
+                    EXPECT_TRUE(f.session->history().entries().empty());
+                    EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
+                    ASSERT_EQ(warnings.seen.size(), 1u);
+                    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or("").rfind(
+                                  std::string(change.name) + " would move the art off the 8 × 8 tile grid of “Map”", 0),
+                        0u)
+                        << warnings.seen[0].info<std::string>("message").value_or("");
+                    continue;
+                }
+                EXPECT_TRUE(warnings.seen.empty());
+                ASSERT_EQ(f.session->history().entries().size(), 1u);
+                const auto [nw, nh] = change.size(w, h, part);
+                ASSERT_EQ(f.art().width, nw);
+                ASSERT_EQ(f.art().height, nh);
+                for (int frame = 0; frame < 2; ++frame) {
+                    SCOPED_TRACE("frame " + std::to_string(frame + 1));
+                    const Picture expected = mapped(before[frame], nw, nh, change.source(w, h, part));
+                    const Picture after = shown(f.art(), frame);
+                    int wrong = 0;
+                    for (int y = 0; y < nh; ++y)
+                        for (int x = 0; x < nw; ++x)
+                            if (after.at(x, y) != expected.at(x, y) && wrong++ < 3)
+                                ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+                    EXPECT_EQ(wrong, 0);
+                }
+            }
+
+    // A new edge through a cell would show half its pixels and none of its tile.
+    Fixture f(tiledArtwork(48, 32, 8, 8, {{5, 1}}));
+    editortest::Posts warnings(f.env.center(), canvasWarningNotification);
+    EXPECT_FALSE(resizeCanvas(*f.session, 44, 32, AnchorPoint::topLeft));
+    EXPECT_EQ(f.art().width, 48);
+    ASSERT_EQ(warnings.seen.size(), 1u);
+    EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
+        "Canvas Size would cut through tiles of “Map” at the canvas edge: choose a size of whole 8 × 8 tiles.");
+}
+
 TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWholeCells)
 {
     // Cells at (1, 1) and (2, 3) of 4 x 4 tiles: a crop from (5, 4) would
@@ -452,7 +638,7 @@ TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWho
     EXPECT_TRUE(f.session->history().entries().empty());
     ASSERT_EQ(warnings.seen.size(), 1u);
     EXPECT_EQ(warnings.seen[0].info<std::string>("message").value_or(""),
-        "Crop to Selection must start on the 4 × 4 tile grid of “Map”.");
+        "Crop to Selection would move the art off the 4 × 4 tile grid of “Map”.");
 
     // Trim measures the cells and keeps the grid: (4, 4) to (12, 16).
     art.selection.reset();
