@@ -1,20 +1,20 @@
-// Merge Down (Ctrl+E) of a layer into one that is not the bottom layer, in
-// every blend mode of the lower layer: the merged layer keeps the lower
-// layer's mode and opacity and takes the upper layer's picture drawn into
-// its own with the upper's mode and opacity. So the canvas is unchanged
-// wherever the upper layer drew nothing, and a lower layer whose role a
-// merge would take away (a tilemap, a text) refuses with a message.
+// Merge Down and Merge Selected into a lower layer of any blend mode and
+// opacity: the lower layer's opacity and mode go into the merged pixels,
+// which are normal at full opacity, so every frame looks as before; a mode
+// that acts on layers below it, which pixels cannot hold, refuses with the
+// reason. And a lower layer whose role a merge would take away (a tilemap,
+// a text) refuses with a message.
 
 #include "LayerCommandsTestSupport.h"
 
 #include "commands/LayerCommandRoutes.h"
-#include "effects/BlendFormulas.h"
+#include "commands/MergeCommands.h"
 #include "render/Compositor.h"
 #include "shell/AppCommand.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <cstdlib>
 #include <string>
 
 namespace ferno {
@@ -22,128 +22,110 @@ namespace {
 
 using namespace layertest;
 
-constexpr int W = 10;
-constexpr int H = 6;
-constexpr PixelColor lightBlue {203, 219, 252, 255};
-constexpr PixelColor olive {143, 151, 74, 255};
+constexpr int W = 16;
+constexpr int H = 16;
 
-PixelBuffer lowerPicture()
-{
-    PixelBuffer image(W, H);
-    for (int y = 1; y <= 4; ++y)
-        for (int x = 1; x <= 6; ++x) image.writePixel(x, y, olive);
-    // A see-through strip along the bottom, under part of the upper.
-    for (int x = 0; x < W; ++x) image.writePixel(x, 5, {200, 40, 90, 128});
-    return image;
-}
-
-// Opaque over the rectangle's corner and beside it, see-through over the
-// strip, and one pixel where only the background lies below.
-PixelBuffer upperPicture()
-{
-    PixelBuffer image(W, H);
-    for (int y = 0; y <= 2; ++y)
-        for (int x = 5; x <= 8; ++x) image.writePixel(x, y, {30, 160, 220, 255});
-    image.writePixel(2, 5, {250, 250, 20, 100});
-    image.writePixel(8, 4, {90, 20, 200, 180});
-    return image;
-}
-
-void put(Artwork& art, int layer, PixelBuffer image)
+void put(Artwork& art, int layer, int frame, PixelBuffer image, Point at = {})
 {
     Trace cel;
     cel.image = std::move(image);
-    art.frames[0].traces.insert_or_assign(art.layers[std::size_t(layer)].id, cel);
+    cel.position = at;
+    art.frames[std::size_t(frame)].traces.insert_or_assign(art.layers[std::size_t(layer)].id, cel);
 }
 
-struct Merged {
-    LayerSession s;
-    std::vector<std::uint8_t> before;
-
-    Merged(BlendMode lowerMode, double lowerOpacity, BlendMode upperMode, double upperOpacity)
-    {
-        registerLayerCommands(s.env.routes, LayerCommandPorts {});
-        Artwork art = artworkWith({"bg", "lower", "upper"}, 1, W, H);
-        put(art, 0, PixelBuffer::filled(W, H, lightBlue.packed()));
-        put(art, 1, lowerPicture());
-        put(art, 2, upperPicture());
-        art.layers[1].blendMode = lowerMode;
-        art.layers[1].opacity = lowerOpacity;
-        art.layers[2].blendMode = upperMode;
-        art.layers[2].opacity = upperOpacity;
-        s.load(art);
-        s.env.focused = s.session->id();
-        s.tools().activeLayerIndex.set(2);
-        before = compositeFrame(s.art(), 0);
-        s.session->perform(AppCommand::mergeDown);
+// An opaque grey background (or none), "Base" with a blue 10 x 10 square
+// whose bottom row is see-through, and "Top" with a red 8 x 8 square in
+// frame 0 and a yellow one, part see-through, elsewhere in frame 1.
+Artwork scene(BlendMode mode, int opacity, bool background)
+{
+    Artwork art = artworkWith({"BG", "Base", "Top"}, 2, W, H);
+    for (int f = 0; f < 2; ++f) {
+        if (background) put(art, 0, f, PixelBuffer::filled(W, H, PixelColor {128, 128, 128, 255}.packed()));
+        PixelBuffer base = PixelBuffer::filled(10, 10, PixelColor {0, 0, 255, 255}.packed());
+        for (int x = 0; x < 10; ++x) base.writePixel(x, 9, {30, 200, 90, 120});
+        put(art, 1, f, base, {1, 1});
     }
-};
-
-std::array<std::uint8_t, 4> at(const std::vector<std::uint8_t>& canvas, int x, int y)
-{
-    const std::size_t i = (std::size_t(y) * W + std::size_t(x)) * 4;
-    return {canvas[i], canvas[i + 1], canvas[i + 2], canvas[i + 3]};
+    put(art, 2, 0, PixelBuffer::filled(8, 8, PixelColor {255, 0, 0, 255}.packed()), {6, 6});
+    PixelBuffer yellow = PixelBuffer::filled(8, 8, PixelColor {255, 255, 0, 255}.packed());
+    for (int x = 0; x < 8; ++x)
+        for (int y : {0, 6}) yellow.writePixel(x, y, {255, 255, 0, 140});
+    put(art, 2, 1, yellow, {0, 4});
+    art.layers[1].blendMode = mode;
+    art.layers[1].opacity = opacity / 255.0;
+    return art;
 }
 
-std::array<std::uint8_t, 4> bytes(PixelColor c)
+std::vector<std::vector<std::uint8_t>> frames(const Artwork& art)
 {
-    return {c.r, c.g, c.b, c.a};
+    return {compositeFrame(art, 0), compositeFrame(art, 1)};
 }
 
-TEST(MergeDownKeepsTheLowerLook, UncoveredPixelsLookAsBeforeInEveryModeOfTheLowerLayer)
+// The pictures alike within one step of a channel: an opacity baked into an
+// alpha that is not opaque, and layers that are not opaque merged before
+// they are laid over the ones below, round to whole bytes one step sooner
+// than the canvas does. (The fault this guards against moved channels by a
+// hundred.) Pixels transparent in both are alike whatever their colour.
+testing::AssertionResult looksAsBefore(
+    const std::vector<std::vector<std::uint8_t>>& after, const std::vector<std::vector<std::uint8_t>>& before)
 {
-    const PixelBuffer low = lowerPicture();
-    const PixelBuffer up = upperPicture();
-    struct Upper {
-        BlendMode mode;
-        double opacity;
-    };
-    for (const BlendMode lowerMode : allBlendModes)
-        for (const double lowerOpacity : {1.0, 0.6})
-            for (const Upper upper : {Upper {BlendMode::normal, 1.0}, Upper {BlendMode::screen, 0.7}}) {
-                SCOPED_TRACE(std::string(enumText(lowerMode, blendModeTable)) + " at " + std::to_string(lowerOpacity)
-                    + ", upper " + std::string(enumText(upper.mode, blendModeTable)));
-                Merged m(lowerMode, lowerOpacity, upper.mode, upper.opacity);
-                const Artwork& art = m.s.art();
-                ASSERT_EQ(m.s.names(), (std::vector<std::string> {"bg", "lower"}));
-                EXPECT_EQ(art.layers[1].blendMode, lowerMode);
-                EXPECT_EQ(art.layers[1].opacity, lowerOpacity);
-                EXPECT_EQ(m.s.tools().activeLayerIndex(), 1);
-                EXPECT_EQ(m.s.history().entries().back().actionName, "Merge Down");
+    for (std::size_t f = 0; f < before.size(); ++f)
+        for (std::size_t i = 0; i < before[f].size(); ++i) {
+            const std::size_t p = i / 4 * 4;
+            if (after[f][p + 3] == 0 && before[f][p + 3] == 0) continue;
+            if (std::abs(int(after[f][i]) - int(before[f][i])) > 1)
+                return testing::AssertionFailure()
+                    << "frame " << f << " pixel (" << int(i / 4) % W << ", " << int(i / 4) / W << ") channel " << i % 4
+                    << ": " << int(after[f][i]) << " against " << int(before[f][i]);
+        }
+    return testing::AssertionSuccess();
+}
 
-                const std::vector<std::uint8_t> after = compositeFrame(art, 0);
-                for (int y = 0; y < H; ++y)
-                    for (int x = 0; x < W; ++x) {
-                        SCOPED_TRACE("pixel " + std::to_string(x) + ", " + std::to_string(y));
-                        const PixelColor u = up.pixelColor(x, y);
-                        if (u.a == 0) {
-                            EXPECT_EQ(at(after, x, y), at(m.before, x, y)) << "not covered by the upper layer";
-                            continue;
-                        }
-                        // The merged layer holds the upper drawn into the lower's own picture.
-                        std::array<std::uint8_t, 4> expected = bytes(low.pixelColor(x, y));
-                        const std::array<std::uint8_t, 4> top = bytes(u);
-                        blendPixel(upper.mode, top.data(), expected.data(), upper.opacity);
-                        EXPECT_EQ(bytes(*pixelOf(art, 1, 0, x, y)), expected);
-                        // A normal lower layer at full opacity looks as before
-                        // where it is opaque, or where the upper is normal too.
-                        if (lowerMode == BlendMode::normal && lowerOpacity == 1.0
-                            && (low.pixelColor(x, y).a == 255 || upper.mode == BlendMode::normal))
-                            EXPECT_EQ(at(after, x, y), at(m.before, x, y)) << "covered";
+TEST(MergeBakesTheLowerLook, EveryModeAndOpacityOfTheLowerLayerKeepsThePictureOrRefuses)
+{
+    for (const bool background : {true, false})
+        for (const BlendMode mode : allBlendModes)
+            for (const int opacity : {0, 1, 77, 128, 179, 254, 255})
+                for (const bool selected : {false, true}) {
+                    SCOPED_TRACE(std::string(displayName(mode)) + " at " + std::to_string(opacity)
+                        + (selected ? ", Merge Selected" : ", Merge Down") + (background ? "" : ", nothing below"));
+                    LayerSession s;
+                    s.load(scene(mode, opacity, background));
+                    const auto before = frames(s.art());
+                    const std::size_t steps = s.steps();
+                    bool merged = false;
+                    if (selected) {
+                        s.tools().selectedLayerIndices.set({1, 2});
+                        merged = mergeSelectedLayers(*s.session);
+                    } else {
+                        s.tools().activeLayerIndex.set(2);
+                        merged = mergeDown(*s.session);
                     }
-                if (lowerMode == BlendMode::difference && lowerOpacity == 1.0) {
-                    // The olive rectangle still shows blue where nothing covers it.
-                    EXPECT_EQ(at(after, 1, 1), (std::array<std::uint8_t, 4> {60, 68, 178, 255}));
+                    EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
+                    // A mode acts on what lies below only where something does.
+                    const bool refused = background && mode != BlendMode::normal && opacity > 0;
+                    if (refused) {
+                        EXPECT_FALSE(merged);
+                        EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Base", "Top"}));
+                        EXPECT_EQ(s.steps(), steps);
+                        EXPECT_EQ(s.lastWarning(),
+                            "Cannot merge into a layer in " + std::string(displayName(mode))
+                                + " mode over other layers: set its mode to Normal first");
+                        continue;
+                    }
+                    ASSERT_TRUE(merged);
+                    ASSERT_EQ(s.names(), (std::vector<std::string> {"BG", "Base"}));
+                    EXPECT_EQ(s.art().layers[1].blendMode, BlendMode::normal);
+                    EXPECT_EQ(s.art().layers[1].opacity, 1.0);
+                    s.history().undo();
+                    EXPECT_EQ(s.names(), (std::vector<std::string> {"BG", "Base", "Top"}));
+                    EXPECT_EQ(s.art().layers[1].blendMode, mode);
+                    EXPECT_EQ(frames(s.art()), before);
+                    s.history().redo();
+                    EXPECT_TRUE(looksAsBefore(frames(s.art()), before));
                 }
-
-                m.s.history().undo();
-                EXPECT_EQ(m.s.names(), (std::vector<std::string> {"bg", "lower", "upper"}));
-                EXPECT_EQ(compositeFrame(m.s.art(), 0), m.before);
-                EXPECT_EQ(m.s.tools().activeLayerIndex(), 2);
-            }
 }
 
-TEST(MergeDownKeepsTheLowerLook, ALowerLayerThatWouldLoseItsRoleRefusesWithAMessage)
+TEST(MergeBakesTheLowerLook, ALowerLayerThatWouldLoseItsRoleRefusesWithAMessage)
 {
     struct Case {
         const char* name;
