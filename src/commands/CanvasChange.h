@@ -57,8 +57,13 @@ struct CanvasChangeContext {
 // whole tiles, so they must land where the pixels they drew land: a
 // placement moves them by whole cells and cuts none at the new edges; a
 // mirror or turn needs whole tiles across the side it mirrors; a scale must
-// make whole pixels of every tile.
+// make whole pixels of every tile, and a whole font size of every text.
 std::optional<std::string> canvasChangeRefusal(const Artwork& artwork, const CanvasChange& change, const char* command);
+
+// After a scale, what it says of the effects: the effects whose lengths
+// (thickness, offsets, blur, radius) it kept, as they would not be whole
+// pixels at the new size; none when every length scales with the art.
+std::optional<std::string> keptEffectLengths(const Artwork& artwork, const CanvasChange& change);
 
 // Applies the change. False when cancelled (the artwork is then half done:
 // change a copy) or for a canvas under one pixel. The selection is the

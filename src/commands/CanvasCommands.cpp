@@ -120,7 +120,9 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
     auto before = std::make_shared<ArtworkSnapshot>(ArtworkSnapshot::of(session));
     const CommandStep step {"Canvas Scale", "arrow.up.left.and.down.right.and.arrow.up.right.and.down.left"};
     const SnapshotRestore restore {.activeLayerOnUndo = true, .announce = true};
-    const auto land = [step, restore](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled,
+    // Said once the scale has landed: the effect lengths it kept.
+    const std::optional<std::string> kept = keptEffectLengths(frame.artwork(), change);
+    const auto land = [step, restore, kept](EditorSession& s, const ArtworkSnapshot& from, Artwork scaled,
                           std::vector<CanvasGuide> guides) {
         ArtworkSnapshot after = from;
         after.artwork = std::move(scaled);
@@ -128,6 +130,7 @@ bool scaleCanvas(EditorSession& session, std::int64_t width, std::int64_t height
         // The working state the scale does not own stays as it is now.
         after.artwork.selection = CommandFrame(s).artwork().selection;
         recordArtworkSnapshotStep(s, step, from, std::move(after), restore);
+        if (kept) CommandFrame(s).warn(*kept);
     };
 
     if (!session.services().tasks || !session.services().scheduler) {

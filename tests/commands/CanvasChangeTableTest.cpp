@@ -695,17 +695,75 @@ TEST(CanvasChangeEdges, CanvasScaleByAFactorThatIsNotWhole)
         "Canvas Scale would cut the 5 × 5 tiles of “Map” into parts of pixels: choose a size that keeps them "
         "whole.");
 
-    // A text keeps its size where its glyphs would not be whole pixels, and
-    // moves to the place its first pixel scales to; a whole factor scales it.
+    // A text whose glyphs would not be whole pixels refuses the scale; a
+    // whole factor scales it and moves it to the place its first pixel
+    // scales to.
     Artwork lettered = Artwork::make(20, 20);
     lettered.layers.push_back(textLayer("HI", {3, 5}));
     Fixture text(lettered);
-    ASSERT_TRUE(scaleCanvas(*text.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    editortest::Posts said(text.env.center(), canvasWarningNotification);
+    EXPECT_FALSE(scaleCanvas(*text.session, 30, 30, ScalingAlgorithm::nearestNeighbor));
+    EXPECT_EQ(text.art().width, 20);
     EXPECT_EQ(text.art().layers.back().text->fontSize, 1);
-    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {5, 8}));
-    ASSERT_TRUE(scaleCanvas(*text.session, 90, 90, ScalingAlgorithm::nearestNeighbor));
+    ASSERT_EQ(said.seen.size(), 1u);
+    EXPECT_EQ(said.seen[0].info<std::string>("message").value_or(""),
+        "Canvas Scale cannot scale the text “HI” of size 1 to a whole size: choose a size that scales it by whole "
+        "pixels, or flatten the text first.");
+    ASSERT_TRUE(scaleCanvas(*text.session, 60, 60, ScalingAlgorithm::nearestNeighbor));
     EXPECT_EQ(text.art().layers.back().text->fontSize, 3);
-    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {15, 24}));
+    EXPECT_EQ(text.art().layers.back().text->boxMode.origin, (IntPoint {9, 15}));
+}
+
+// The lengths of effects (an outline's thickness, a shadow's offsets and
+// blur, a blur's radius, a keyframe's) scale with the art where they stay
+// whole pixels, and a note names the effects whose lengths were kept.
+TEST(CanvasChangeEdges, CanvasScaleTakesEffectLengthsAlongOrSaysTheyWereKept)
+{
+    struct Case {
+        int side; // of the 16 x 16 canvas after
+        std::int64_t thickness, shadowX, shadowY, blur; // after, from 2, 1, 2, 1
+        const char* note;
+    };
+    const Case cases[] = {
+        {32, 4, 2, 4, 2, nullptr},
+        {48, 6, 3, 6, 3, nullptr},
+        {8, 1, 1, 1, 1,
+            "Effect lengths this scale cannot make whole pixels were kept: Drop Shadow of “Star”, Blur of “Star”."},
+        {24, 3, 1, 3, 1,
+            "Effect lengths this scale cannot make whole pixels were kept: Drop Shadow of “Star”, Blur of “Star”."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " × " + std::to_string(c.side));
+        Artwork art = Artwork::make(16, 16);
+        art.layers[0].name = "Star";
+        art.setPixel(0, 8, 8, PixelColor {255, 255, 255, 255});
+        LayerEffect outline = LayerEffect::make(LayerEffectType::outline);
+        outline.outlineThickness = 2;
+        LayerEffectKeyframe key;
+        key.outlineThickness = 2;
+        outline.keyframes = std::map<std::int64_t, LayerEffectKeyframe> {{0, key}};
+        LayerEffect shadow = LayerEffect::make(LayerEffectType::dropShadow);
+        shadow.shadowOffsetX = 1;
+        shadow.shadowOffsetY = 2;
+        LayerEffect blur = LayerEffect::make(LayerEffectType::blur);
+        blur.blurRadius = 1;
+        art.layers[0].effects = {outline, shadow, blur};
+        Fixture f(art);
+        editortest::Posts said(f.env.center(), canvasWarningNotification);
+        ASSERT_TRUE(scaleCanvas(*f.session, c.side, c.side, ScalingAlgorithm::nearestNeighbor));
+        const std::vector<LayerEffect>& effects = f.art().layers[0].effects;
+        EXPECT_EQ(effects[0].outlineThickness, c.thickness);
+        EXPECT_EQ(effects[0].keyframes->at(0).outlineThickness, c.thickness);
+        EXPECT_EQ(effects[1].shadowOffsetX, c.shadowX);
+        EXPECT_EQ(effects[1].shadowOffsetY, c.shadowY);
+        EXPECT_EQ(effects[2].blurRadius, c.blur);
+        if (c.note) {
+            ASSERT_EQ(said.seen.size(), 1u);
+            EXPECT_EQ(said.seen[0].info<std::string>("message").value_or(""), c.note);
+        } else {
+            EXPECT_TRUE(said.seen.empty());
+        }
+    }
 }
 
 } // namespace
