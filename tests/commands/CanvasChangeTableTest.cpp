@@ -656,6 +656,48 @@ TEST(CanvasChangeEdges, ACropOffTheTileGridIsRefusedWithTheReasonAndTrimKeepsWho
     EXPECT_EQ(ArtworkFileCodec::standard().encode(f.art()), original);
 }
 
+// Trim Content keeps what the canvas shows in every frame: three dots, and
+// what their layer's effects draw around them.
+TEST(CanvasChangeEdges, TrimContentKeepsWhatEachFrameShowsEffectsIncluded)
+{
+    struct Case {
+        const char* name;
+        std::optional<LayerEffectType> effect;
+        int x0, y0, w, h;
+    };
+    const Case cases[] = {
+        {"no effect", std::nullopt, 10, 10, 5, 3},
+        {"a drop shadow", LayerEffectType::dropShadow, 10, 10, 7, 5}, // 2 right and down
+        {"an outline", LayerEffectType::outline, 9, 9, 7, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Artwork art = Artwork::make(32, 32);
+        art.insertFrame(1, 100);
+        for (const auto [x, y] : {std::pair {10, 10}, std::pair {12, 12}, std::pair {14, 11}})
+            art.setPixel(0, x, y, PixelColor {200, 30, 60, 255});
+        art.activeFrameIndex = 1;
+        art.setPixel(0, 12, 11, PixelColor {20, 130, 60, 255});
+        art.activeFrameIndex = 0;
+        if (c.effect) art.layers[0].effects = {LayerEffect::make(*c.effect)};
+        Fixture f(art);
+        const Picture before[2] = {shown(f.art(), 0), shown(f.art(), 1)};
+        f.post(command::trimContent);
+        ASSERT_EQ(f.art().width, c.w);
+        ASSERT_EQ(f.art().height, c.h);
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(shown(f.art(), frame).rgba,
+                mapped(before[frame], c.w, c.h,
+                    [&](int x, int y, int& sx, int& sy) {
+                        sx = x + c.x0;
+                        sy = y + c.y0;
+                        return true;
+                    })
+                    .rgba)
+                << "frame " << frame + 1;
+    }
+}
+
 TEST(CanvasChangeEdges, LinkedCelsKeepSharingOnePictureAfterACrop)
 {
     Artwork art = markedArtwork();
