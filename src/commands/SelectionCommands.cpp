@@ -148,7 +148,8 @@ bool runCelEdit(EditorSession& session, CommandStep step, const std::function<bo
     }
     frame.write(std::move(after));
     frame.announce(aspect::canvas);
-    frame.record(step, [at, before, selectionBefore](EditorSession& s) { putCel(s, at, before, selectionBefore); },
+    frame.record(
+        step, [at, before, selectionBefore](EditorSession& s) { putCel(s, at, before, selectionBefore); },
         [at, written, selectionAfter](EditorSession& s) { putCel(s, at, written, selectionAfter); });
     return true;
 }
@@ -174,7 +175,10 @@ void runCrop(EditorSession& session, const char* name, const Rect& rect, bool dr
         SnapshotRestore {.activeLayerOnUndo = true, .announce = true});
 }
 
-bool layerCapReached(const Artwork& art) { return art.layers.size() >= Artwork::maxLayerCount; }
+bool layerCapReached(const Artwork& art)
+{
+    return art.layers.size() >= Artwork::maxLayerCount;
+}
 
 // The new layer of the paste commands with its one cel in the active frame.
 struct PastedLayer {
@@ -331,8 +335,14 @@ void publish(EditorSession& session, RgbaImage image)
 
 } // namespace
 
-SelectionClipboard& clipboard() { return testClipboard ? *testClipboard : SelectionClipboard::shared(); }
-void setClipboardForTesting(SelectionClipboard* clip) { testClipboard = clip; }
+SelectionClipboard& clipboard()
+{
+    return testClipboard ? *testClipboard : SelectionClipboard::shared();
+}
+void setClipboardForTesting(SelectionClipboard* clip)
+{
+    testClipboard = clip;
+}
 
 void selectAll(EditorSession& session)
 {
@@ -456,7 +466,7 @@ void cropToSelection(EditorSession& session)
 
 void trimContent(EditorSession& session)
 {
-    const auto rect = trimRect(CommandFrame(session).artwork(), FontManager::shared());
+    const auto rect = trimRect(CommandFrame(session).artwork());
     if (rect) runCrop(session, "Trim Content", *rect, false);
 }
 
@@ -505,7 +515,8 @@ void pasteInPlace(EditorSession& session)
     PastedLayer layer;
     layer.width = art.width;
     layer.height = art.height;
-    layer.pixels = std::make_shared<const std::vector<std::uint8_t>>(placedOnCanvas(*image, art.width, art.height, 0, 0));
+    layer.pixels
+        = std::make_shared<const std::vector<std::uint8_t>>(placedOnCanvas(*image, art.width, art.height, 0, 0));
     runPasteLayer(session, "Paste in Place", std::move(layer));
 }
 
@@ -580,7 +591,8 @@ void pasteIntoLayer(EditorSession& session)
     // Written canvas pixels, as a canvas mask for the new selection.
     std::vector<std::uint8_t> written(std::size_t(W * H), 0);
     bool any = false;
-    runCelEdit(session, {"Paste into Layer", pasteIcon, HistoryActionCategory::general},
+    runCelEdit(
+        session, {"Paste into Layer", pasteIcon, HistoryActionCategory::general},
         [&](Artwork& a, int i) {
             const Uuid id = a.layers[std::size_t(i)].id;
             Trace cel = a.activeCel(id);
@@ -604,7 +616,8 @@ void pasteIntoLayer(EditorSession& session)
         true);
 }
 
-bool applyPixelFilter(EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter)
+bool applyPixelFilter(
+    EditorSession& session, const std::string& title, const std::string& icon, const PixelFilter& filter)
 {
     CommandFrame frame(session);
     const Artwork& art = frame.artwork();
@@ -620,8 +633,8 @@ bool applyPixelFilter(EditorSession& session, const std::string& title, const st
         Trace cel = a.activeCel(id);
         const Point position = cel.position;
         // Selections are in canvas pixels; the filter sees the cel's own.
-        const KernelSelection selection(a.selection ? &*a.selection : nullptr, std::int64_t(position.x),
-            std::int64_t(position.y));
+        const KernelSelection selection(
+            a.selection ? &*a.selection : nullptr, std::int64_t(position.x), std::int64_t(position.y));
         PixelBuffer filtered = filter(cel.image, selection);
         if (filtered.width() != cel.image.width() || filtered.height() != cel.image.height()) return false;
         const std::uint64_t generation = cel.image.generation();
@@ -642,7 +655,8 @@ PixelBuffer invertedColors(const PixelBuffer& source, const KernelSelection& sel
             if (!selection.passes(x, y)) continue;
             const PixelColor c = image.pixelColor(x, y);
             if (c.a == 0) continue;
-            image.writePixel(x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g), std::uint8_t(255 - c.b), c.a});
+            image.writePixel(
+                x, y, PixelColor {std::uint8_t(255 - c.r), std::uint8_t(255 - c.g), std::uint8_t(255 - c.b), c.a});
         }
     image.endMutationTracking();
     return image;
@@ -655,16 +669,18 @@ void invertColors(EditorSession& session)
 
 void applyNormalMap(EditorSession& session)
 {
-    applyPixelFilter(session, "Normal Map", "cube",
-        [](const PixelBuffer& image, const KernelSelection& selection) { return makeNormalMap(image, selection, 2.0); });
+    applyPixelFilter(session, "Normal Map", "cube", [](const PixelBuffer& image, const KernelSelection& selection) {
+        return makeNormalMap(image, selection, 2.0);
+    });
 }
 
 void applySelectiveAA(EditorSession& session)
 {
     const double factor = session.toolManager().brushSelectiveAAFactor();
-    applyPixelFilter(session, "Selective AA", "wand.and.stars", [factor](const PixelBuffer& image, const KernelSelection& selection) {
-        return selectiveAntiAlias(image, selection, factor);
-    });
+    applyPixelFilter(session, "Selective AA", "wand.and.stars",
+        [factor](const PixelBuffer& image, const KernelSelection& selection) {
+            return selectiveAntiAlias(image, selection, factor);
+        });
 }
 
 PixelFilter hueSaturationFilter(double hue, double saturation)
@@ -686,8 +702,8 @@ PixelFilter bakeEffectFilter(LayerEffect effect, std::optional<std::vector<Pixel
     return [effect = std::move(effect), palette = std::move(palette)](
                const PixelBuffer& image, const KernelSelection& selection) {
         // Effect parameters in canvas pixels are moved into the cel's own.
-        return applyLayerEffects({effect}, image, palette ? &*palette : nullptr, double(selection.celX),
-            double(selection.celY));
+        return applyLayerEffects(
+            {effect}, image, palette ? &*palette : nullptr, double(selection.celX), double(selection.celY));
     };
 }
 
@@ -696,8 +712,8 @@ bool bakeEffect(EditorSession& session, const LayerEffect& effect)
     const Artwork& art = CommandFrame(session).artwork();
     std::optional<std::vector<PixelColor>> palette;
     if (const auto* colors = effectPaletteColors(art)) palette = *colors;
-    return applyPixelFilter(
-        session, std::string(displayName(effect.type)), std::string(iconName(effect.type)), bakeEffectFilter(effect, palette));
+    return applyPixelFilter(session, std::string(displayName(effect.type)), std::string(iconName(effect.type)),
+        bakeEffectFilter(effect, palette));
 }
 
 bool addEffectToActiveLayer(EditorSession& session, const LayerEffect& pending)
@@ -875,7 +891,8 @@ bool layerFromImageFile(EditorSession& session, const std::filesystem::path& fil
     };
     const int previous = frame.activeLayerIndex();
     insert(session);
-    frame.record({"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
+    frame.record(
+        {"Layer from Image", "photo.on.rectangle", HistoryActionCategory::general},
         [id = layer.id, previous](EditorSession& s) {
             CommandFrame f(s);
             Artwork a = f.artwork();

@@ -669,6 +669,30 @@ void TransformTool::applyHandleDrag(
         sx = sign(sx) * nearestSnapScale(std::fabs(sx));
         sy = sign(sy) * nearestSnapScale(std::fabs(sy));
     }
+    // The largest side holds the last word: with the lock both axes take
+    // the tighter of the two limits, so the proportions stay.
+    const double capX = maxTransformedSide / W, capY = maxTransformedSide / H;
+    dragNote_.clear();
+    if (constrain) {
+        const bool byWidth = capX <= capY;
+        const double cap = std::min(capX, capY);
+        if (std::fabs(sx) > cap || std::fabs(sy) > cap) {
+            sx = cap * sign(sx);
+            sy = cap * sign(sy);
+            // The side the drag asked for, as the lock above chose it.
+            const bool heightLeads
+                = std::fabs(std::fabs(height / H) - std::fabs(s0y)) > std::fabs(std::fabs(width / W) - std::fabs(s0x));
+            const bool dragsWidth
+                = handle == B::left || handle == B::right || (handle != B::top && handle != B::bottom && !heightLeads);
+            dragNote_ = heldScaleNote(byWidth, byWidth != dragsWidth);
+        }
+    } else {
+        const bool heldX = std::fabs(width) / W > capX, heldY = std::fabs(height) / H > capY;
+        if (std::fabs(sx) > capX) sx = capX * sign(sx);
+        if (std::fabs(sy) > capY) sy = capY * sign(sy);
+        if (heldX || heldY) dragNote_ = heldScaleNote(heldX, false);
+    }
+    dragNotedScales_ = {sx, sy};
     double ax = W / 2, ay = H / 2;
     if (!fromCentre) {
         ax = leftSide ? W : rightSide ? 0 : W / 2;
@@ -679,6 +703,17 @@ void TransformTool::applyHandleDrag(
     scaleY = sy;
     boundingBox = {originalBox.origin, {W * sx, H * sy}};
     updatePivotFromRelative();
+}
+
+std::string heldScaleNote(bool byWidth, bool carriedByLock)
+{
+    return "At most " + std::to_string(int(maxTransformedSide)) + " px " + (byWidth ? "wide" : "high")
+        + (carriedByLock ? " (proportions locked)" : "");
+}
+
+std::string TransformTool::dragScaleNote() const
+{
+    return isActive_ && dragNotedScales_ == std::pair {scaleX, scaleY} ? dragNote_ : std::string();
 }
 
 void TransformTool::setScaleXPercent(double percent)

@@ -26,9 +26,18 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ferno {
+
+// The largest side a transformed piece may have, in pixels.
+inline constexpr double maxTransformedSide = 4096;
+
+// Why a scale was held to that side: "At most 4096 px wide" (or "high"),
+// with " (proportions locked)" when the lock carried the limit of the side
+// not asked for over to the one asked for.
+std::string heldScaleNote(bool byWidth, bool carriedByLock);
 
 class TransformTool final : public Tool {
 public:
@@ -149,6 +158,9 @@ public:
     // The tool-built preview (Scale2x or RotSprite) and where it lies (cel pixels).
     std::optional<RgbaImage> rasterizedOverlay;
     Rect rasterizedOverlayRect;
+    // Why the last handle drag held its scale, while the scales are still
+    // the ones it held; else empty.
+    std::string dragScaleNote() const;
 
 private:
     struct Dest;
@@ -193,6 +205,8 @@ private:
     double dragStartScaleX = 1;
     double dragStartScaleY = 1;
     Point dragStartTranslate;
+    std::string dragNote_;
+    std::pair<double, double> dragNotedScales_;
     double lastPivotClickTime = -1e9;
     Point lastPivotClickPoint;
 };
