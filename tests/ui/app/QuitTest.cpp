@@ -2369,5 +2369,61 @@ TEST(StrokePastAMovedCel, UndoAndRedoGiveBackTheCelItGrewFromAlsoAfterReopening)
     });
 }
 
+// ---- Typing on the canvas ------------------------------------------------------
+
+std::string textOf(const ArtworkLayer& layer)
+{
+    std::string typed;
+    if (layer.text)
+        for (const auto& c : layer.text->content) typed += c.character;
+    return typed;
+}
+
+// The Text tool in the program's window, typed into with key presses: the
+// space bar types a space while a text is edited, between words and after
+// the caret is sent to the end; the saved file holds the spaces and the
+// layer takes its name from them.
+TEST(TextOnTheCanvas, TheSpaceBarTypesSpacesIntoTheTextAndTheFile)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writePiecesFile(home, false);
+    const auto textLayer = [](const Artwork& art) -> const ArtworkLayer* {
+        for (const auto& layer : art.layers)
+            if (layer.isText) return &layer;
+        return nullptr;
+    };
+    runPieces(file, true, [&](Script& script, PieceRun& run) {
+        script.add("T", [&run] {
+            QTest::keyClick(run.canvas, Qt::Key_T);
+            return &run.tools().currentTool() == &run.tools().textTool;
+        });
+        script.add("a click on the canvas", [&run] {
+            run.mouse(QEvent::MouseButtonPress, run.at(2, 20), Qt::LeftButton, Qt::LeftButton);
+            run.mouse(QEvent::MouseButtonRelease, run.at(2, 20), Qt::LeftButton, Qt::NoButton);
+            return true;
+        });
+        script.add("walk day, End, Space, x", [&run] {
+            QTest::keyClicks(run.canvas, QStringLiteral("walk day"));
+            QTest::keyClick(run.canvas, Qt::Key_End);
+            QTest::keyClick(run.canvas, Qt::Key_Space);
+            QTest::keyClick(run.canvas, Qt::Key_X);
+            return true;
+        });
+        script.add("the text being edited", [&run, textLayer] {
+            if (!run.tools().textTool.isEditing()) return false;
+            const ArtworkLayer* layer = textLayer(run.state->shownArtwork());
+            return layer && textOf(*layer) == "walk day x";
+        });
+        pieceKeys(script, run, "Ctrl+Return", Qt::Key_Return, Qt::ControlModifier);
+        script.add("committed", [&run] { return !run.tools().textTool.isEditing() && run.state->isDirty(); });
+    });
+    const Artwork saved = ArtworkFileCodec::standard().decode(fileBytes(file));
+    const ArtworkLayer* layer = textLayer(saved);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(textOf(*layer), "walk day x");
+    EXPECT_EQ(layer->name, "walk day x");
+}
+
 } // namespace
 } // namespace ferno
