@@ -2369,6 +2369,80 @@ TEST(StrokePastAMovedCel, UndoAndRedoGiveBackTheCelItGrewFromAlsoAfterReopening)
     });
 }
 
+// ---- Undo back to the saved state ------------------------------------------------
+
+// Ctrl+Z back to where the file was saved, or opened with its saved
+// history, leaves nothing to save: the document is clean, a redo past that
+// place makes it dirty again, and the quit asks nothing.
+TEST(UndoToTheSavedState, LeavesTheDocumentCleanAndTheQuitAsksNothing)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = home.file("Pieces.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(32, 32)));
+    const auto run = [&](const std::function<void(Script&, PieceRun&)>& add) {
+        PieceRun piece;
+        Script script;
+        openPieces(script, piece, file);
+        add(script, piece);
+        script.add("Ctrl+Q", [&] {
+            QTimer::singleShot(0, [&] { QTest::keyClick(piece.canvas, Qt::Key_Q, Qt::ControlModifier); });
+            return true;
+        });
+        script.add("no unsaved-changes prompt", [&] {
+            if (auto* prompt = piece.app->mainWindow().findChild<SaveCheckDialog*>(); prompt && !prompt->answer()) {
+                ++piece.prompts;
+                prompt->respond(SaveCheckResponse::discard);
+            }
+            return false; // the run ends with the quit
+        });
+        const int status = runScript(script, {file.string()}, piece.app);
+        EXPECT_EQ(script.failure(), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(piece.prompts, 0);
+    };
+    // Each key, then the index and dirty flag it must leave.
+    const auto keyThen = [](Script& script, PieceRun& piece, const char* name, Qt::KeyboardModifiers modifiers,
+                             std::int64_t index, bool dirty) {
+        pieceKeys(script, piece, name, Qt::Key_Z, modifiers);
+        script.add(std::string(name) + (dirty ? ": dirty" : ": clean"), [&piece, index, dirty] {
+            return piece.state->historyManager().currentIndex() == index && piece.state->isDirty() == dirty;
+        });
+    };
+    const Qt::KeyboardModifiers undo = Qt::ControlModifier, redo = Qt::ControlModifier | Qt::ShiftModifier;
+
+    run([&](Script& script, PieceRun& piece) {
+        pieceKeys(script, piece, "B", Qt::Key_B);
+        script.add("a stroke on row 5", [&piece] {
+            dragPixels(piece, {6, 5}, {14, 5});
+            return piece.state->historyManager().entryCount() == 1;
+        });
+        pieceKeys(script, piece, "Ctrl+S", Qt::Key_S, Qt::ControlModifier);
+        script.add("saved", [&piece] { return !piece.state->isSaving() && !piece.state->isDirty(); });
+        script.add("a stroke on row 10", [&piece] {
+            dragPixels(piece, {6, 10}, {14, 10});
+            return piece.state->historyManager().entryCount() == 2 && piece.state->isDirty();
+        });
+        keyThen(script, piece, "Ctrl+Z", undo, 1, false);
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 2, true);
+        keyThen(script, piece, "Ctrl+Z again", undo, 1, false);
+    });
+    EXPECT_GT(paintedPixels(file), 0);
+    ASSERT_EQ(savedHistoryEntries(file), 2);
+    const Bytes saved = fileBytes(file);
+
+    run([&](Script& script, PieceRun& piece) {
+        script.add("the history comes back",
+            [&piece] { return piece.state->historyManager().entryCount() == 2 && !piece.state->isDirty(); });
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 2, true);
+        keyThen(script, piece, "Ctrl+Z", undo, 1, false);
+        keyThen(script, piece, "Ctrl+Z again", undo, 0, true);
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 1, false);
+    });
+    EXPECT_EQ(fileBytes(file), saved);
+}
+
 // ---- Typing on the canvas ------------------------------------------------------
 
 std::string textOf(const ArtworkLayer& layer)
