@@ -264,7 +264,7 @@ void DocumentState::finishPicture(Artwork artwork, const std::filesystem::path& 
     // No file: saving asks for an artwork file and never writes the picture.
     setFileURL(std::nullopt);
     setHasDocument(true);
-    setIsDirty(false);
+    markClean(historyManager_->markPosition());
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     endLoadGraceLater();
 }
@@ -276,7 +276,7 @@ void DocumentState::finishDocumentFile(Artwork artwork, const std::filesystem::p
     setDocument(FernoFileDocument {std::move(artwork)});
     setFileURL(url);
     setHasDocument(true);
-    setIsDirty(false);
+    markClean(historyManager_->markPosition());
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
 
     SavedHistory::attachStore(*historyManager_, url, settings_, environment_.history, std::move(fileDigest));

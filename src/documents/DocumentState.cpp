@@ -41,6 +41,7 @@ DocumentState::DocumentState(DocumentEnvironment environment)
     historyManager_->followDocument(historyGetter());
     mutationObserver_ = notifications_.addObserver(std::string(documentMutatedNotification),
         [this](const Notification& notification) { onDocumentMutated(notification); });
+    historyManager_->moved.connect([this] { onHistoryMoved(); });
 }
 
 DocumentState::~DocumentState()
@@ -78,6 +79,7 @@ void DocumentState::setFileURL(std::optional<std::filesystem::path> url)
 }
 void DocumentState::setIsDirty(bool value)
 {
+    if (value) cleanMark_.reset();
     setField(Property::isDirty, isDirty_, value);
 }
 void DocumentState::setDocumentName(std::optional<std::string> name)
@@ -132,10 +134,28 @@ void DocumentState::beginLoad()
 
 void DocumentState::markDirty()
 {
+    noteEdit(historyManager_->isMoving());
+}
+
+void DocumentState::noteEdit(bool byHistoryMove)
+{
     if (suppressDirty_ || holdsReplayCopy_ || !hasDocument_) return;
     hasHadUserEdit_ = true;
     ++editGeneration_;
-    setIsDirty(true);
+    // Where a move of the history leaves the document, onHistoryMoved says.
+    if (!byHistoryMove) setField(Property::isDirty, isDirty_, true);
+}
+
+void DocumentState::onHistoryMoved()
+{
+    if (holdsReplayCopy_ || !hasDocument_) return;
+    setField(Property::isDirty, isDirty_, !(cleanMark_ && historyManager_->isAt(*cleanMark_)));
+}
+
+void DocumentState::markClean(std::shared_ptr<const HistoryManager::PositionMark> mark)
+{
+    cleanMark_ = std::move(mark);
+    setField(Property::isDirty, isDirty_, false);
 }
 
 void DocumentState::onDocumentMutated(const Notification& notification)
@@ -152,8 +172,8 @@ void DocumentState::onDocumentMutated(const Notification& notification)
     if (suppressDirty_ || holdsReplayCopy_) return;
     // Marked after the poster's turn, so a post made while loading is still
     // covered by the load's suppression.
-    scheduler_.post([guard = guard()] {
-        if (const auto self = guard.lock()) (*self)->markDirty();
+    scheduler_.post([guard = guard(), byHistoryMove = historyManager_->isMoving()] {
+        if (const auto self = guard.lock()) (*self)->noteEdit(byHistoryMove);
     });
 }
 
@@ -229,7 +249,7 @@ void DocumentState::loadNewArtwork(Artwork artwork, std::optional<std::string> n
     setDocumentName(std::move(name));
     setFileURL(std::nullopt);
     setHasDocument(true);
-    setIsDirty(false);
+    markClean(historyManager_->markPosition());
     hasHadUserEdit_ = false;
     endLoadGraceLater();
 }
@@ -272,7 +292,7 @@ Artwork DocumentState::prepareSaveSnapshot()
 }
 
 void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
-    std::optional<std::string> fileDigest)
+    std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest)
 {
     fileStamp_ = regularFileStamp(url);
     if (fileURL_ != url) {
@@ -280,8 +300,10 @@ void DocumentState::didWrite(const std::filesystem::path& url, const Artwork& sa
         // The document now belongs to its artwork file: its name comes from it.
         setDocumentName(std::nullopt);
     }
-    // An edit made while the bytes were being made is not in the file.
-    if (editGeneration_ == generation) setIsDirty(false);
+    // An edit made while the bytes were being made is not in the file; an
+    // undo back to where the snapshot was taken gives the file's document.
+    cleanMark_ = std::move(savedAt);
+    if (editGeneration_ == generation) markClean(cleanMark_);
     clearSaveError();
     if (environment_.noteRecentDocument) environment_.noteRecentDocument(url);
     // A document saved for the first time gets the spill store it would have
@@ -304,12 +326,13 @@ void DocumentState::writeAs(const std::filesystem::path& path)
     if (commitPendingEdits) commitPendingEdits();
     const std::uint64_t generation = editGeneration_;
     const Artwork snapshot = prepareSaveSnapshot();
+    const auto savedAt = historyManager_->markPosition();
     const ArtworkFileCodec& codec
         = environment_.document.codec ? *environment_.document.codec : ArtworkFileCodec::standard();
     std::string digest;
     AtomicFileWriter file = writeSaveFile(path, codec, snapshot, digest);
     commitDocumentFile(path, file);
-    didWrite(path, snapshot, generation, std::move(digest));
+    didWrite(path, snapshot, generation, savedAt, std::move(digest));
 }
 
 void DocumentState::save()
@@ -344,10 +367,11 @@ void DocumentState::saveTo(const std::filesystem::path& url)
     const std::uint64_t generation = editGeneration_;
     const std::uint64_t loaded = loadGeneration_;
     auto snapshot = std::make_shared<const Artwork>(prepareSaveSnapshot());
+    const auto savedAt = historyManager_->markPosition();
     const ArtworkFileCodec* codec
         = environment_.document.codec ? environment_.document.codec : &ArtworkFileCodec::standard();
 
-    auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, loaded, start](
+    auto finish = [guard = guard(), scheduler, timer, url, snapshot, generation, savedAt, loaded, start](
                       std::shared_ptr<AtomicFileWriter> file, std::optional<std::string> digest,
                       std::optional<std::string> failure) {
         scheduler->cancel(*timer);
@@ -357,7 +381,8 @@ void DocumentState::saveTo(const std::filesystem::path& url)
         if (file) {
             try {
                 commitDocumentFile(url, *file);
-                if (state.loadGeneration_ == loaded) state.didWrite(url, *snapshot, generation, std::move(digest));
+                if (state.loadGeneration_ == loaded)
+                    state.didWrite(url, *snapshot, generation, savedAt, std::move(digest));
             } catch (const DocumentSaveError& e) {
                 failure = e.what();
             }

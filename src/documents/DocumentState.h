@@ -171,7 +171,12 @@ public:
     // The picture this untitled document was opened from, if any.
     const std::optional<std::filesystem::path>& openedPicture() const { return openedPicture_; }
     void setFileURL(std::optional<std::filesystem::path> url);
+    // Dirty whenever the document is not what its file holds: an edit marks
+    // it; an undo, redo or jump makes it clean exactly when the history stands
+    // where the document was last saved or opened.
     bool isDirty() const { return isDirty_; }
+    // Set from outside the history (an unsaved import, fonts resolved on
+    // opening): no undo makes a document set dirty this way clean again.
     void setIsDirty(bool value);
     const std::optional<std::string>& documentName() const { return documentName_; }
     void setDocumentName(std::optional<std::string> name);
@@ -324,6 +329,11 @@ private:
     void setIsSaving(bool value);
     void setSaveError(std::optional<std::string> message);
     void onDocumentMutated(const Notification& notification);
+    // An edit (or a step of the history run) reached the document.
+    void noteEdit(bool byHistoryMove);
+    void onHistoryMoved();
+    // The document now is what its file holds, at this position of the history.
+    void markClean(std::shared_ptr<const HistoryManager::PositionMark> mark);
     void foldSilentArtwork();
     void endLoadGraceLater();
     void finishPicture(Artwork artwork, const std::filesystem::path& url);
@@ -344,7 +354,7 @@ private:
     void saveTo(const std::filesystem::path& url);
     // A written file: it becomes the document's (name and all).
     void didWrite(const std::filesystem::path& url, const Artwork& saved, std::uint64_t generation,
-        std::optional<std::string> fileDigest);
+        std::shared_ptr<const HistoryManager::PositionMark> savedAt, std::optional<std::string> fileDigest);
     // A new document comes in: a save still running was for the old one.
     void beginLoad();
     DocumentServices documentServices() const;
@@ -384,6 +394,8 @@ private:
     bool hasHadUserEdit_ = false;
     std::uint64_t editGeneration_ = 0;
     NotificationCenter::ObserverId mutationObserver_ = 0;
+    // Where the history stood when the document was what its file holds.
+    std::shared_ptr<const HistoryManager::PositionMark> cleanMark_;
     bool isSaving_ = false;
     double saveProgress_ = 0;
     std::optional<std::string> saveError_;

@@ -62,8 +62,33 @@ void HistoryManager::setLeftOutSteps(std::vector<std::string> names, bool keptWi
     changed(Property::leftOutSteps);
 }
 
+void HistoryManager::moveMarks(const std::function<std::optional<std::int64_t>(std::int64_t)>& moveTo)
+{
+    std::erase_if(marks_, [](const std::weak_ptr<PositionMark>& m) { return m.expired(); });
+    for (const auto& weak : marks_)
+        if (const auto mark = weak.lock(); mark && mark->index_) mark->index_ = moveTo(*mark->index_);
+}
+
+std::shared_ptr<const HistoryManager::PositionMark> HistoryManager::markPosition()
+{
+    flushPendingStrokes();
+    auto mark = std::make_shared<PositionMark>();
+    mark->index_ = currentIndex_;
+    std::erase_if(marks_, [](const std::weak_ptr<PositionMark>& m) { return m.expired(); });
+    marks_.push_back(mark);
+    return mark;
+}
+
+void HistoryManager::endMove()
+{
+    moving_ = false;
+    moved();
+}
+
 void HistoryManager::noteChangeWithoutStep(std::int64_t position)
 {
+    // The document no longer is what any position held.
+    moveMarks([](std::int64_t) { return std::nullopt; });
     const auto at = std::lower_bound(changesWithoutStep_.begin(), changesWithoutStep_.end(), position);
     if (at == changesWithoutStep_.end() || *at != position) changesWithoutStep_.insert(at, position);
 }
@@ -149,6 +174,7 @@ void HistoryManager::dropTail(std::int64_t from)
 {
     const auto count = static_cast<std::int64_t>(entries_.size());
     if (from < 0 || from >= count) return;
+    moveMarks([from](std::int64_t at) { return at > from ? std::nullopt : std::optional(at); });
     if (diskStore_)
         for (std::int64_t i = from; i < count; ++i) diskStore_->removeEntry(i);
     entries_.erase(entries_.begin() + from, entries_.end());
@@ -180,6 +206,8 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
         const std::int64_t position = currentIndex_ - 1;
         HistoryEntry& last = entries_[static_cast<std::size_t>(position)];
         if (last.coalescingKey && *last.coalescingKey == *coalescingKey) {
+            // The step now ends somewhere else than where it ended.
+            moveMarks([this](std::int64_t at) { return at == currentIndex_ ? std::nullopt : std::optional(at); });
             last.redoAction = std::move(redo);
             if (payload && position < static_cast<std::int64_t>(serializablePayloads_.size())
                 && serializablePayloads_[static_cast<std::size_t>(position)]) {
@@ -278,6 +306,12 @@ void HistoryManager::recordStep(std::string actionName, std::string iconName, Hi
 
 void HistoryManager::removeEntryAt(std::int64_t position)
 {
+    // The position before the step goes (the oldest one, or the one between
+    // two folded steps); those after it move down.
+    moveMarks([position](std::int64_t at) -> std::optional<std::int64_t> {
+        if (at == position) return std::nullopt;
+        return at > position ? at - 1 : at;
+    });
     if (diskStore_) diskStore_->removeEntry(position);
     entries_.erase(entries_.begin() + position);
     setEntryCount();
@@ -349,33 +383,45 @@ void HistoryManager::undo()
 {
     flushPendingStrokes();
     if (currentIndex_ < 1) return;
+    moving_ = true;
     setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
     try {
         if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
     } catch (...) {
         // An undo that could not run (memory ran out) leaves the step to undo.
         setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
+        endMove();
         throw;
     }
     settleDocument();
     setInt(Property::revision, revision_, revision_ + 1);
+    endMove();
 }
 
 void HistoryManager::redo()
 {
     flushPendingStrokes();
     if (currentIndex_ >= static_cast<std::int64_t>(entries_.size())) return;
+    moving_ = true;
     // A redo that throws leaves the step to redo.
-    if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+    try {
+        if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].redoAction) action();
+    } catch (...) {
+        endMove();
+        throw;
+    }
     settleDocument();
     setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
     setInt(Property::revision, revision_, revision_ + 1);
+    endMove();
 }
 
 void HistoryManager::jump(std::int64_t target)
 {
     flushPendingStrokes();
     target = std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(entries_.size()));
+    if (target == currentIndex_) return;
+    moving_ = true;
     while (target < currentIndex_) {
         setInt(Property::currentIndex, currentIndex_, currentIndex_ - 1);
         if (const auto& action = entries_[static_cast<std::size_t>(currentIndex_)].undoAction) action();
@@ -385,11 +431,16 @@ void HistoryManager::jump(std::int64_t target)
         setInt(Property::currentIndex, currentIndex_, currentIndex_ + 1);
     }
     settleDocument();
+    endMove();
 }
 
 void HistoryManager::discardEntries(std::int64_t index)
 {
     if (index < 0 || index >= static_cast<std::int64_t>(entries_.size())) return;
+    // Steps still applied stay in the document: where it stands now becomes
+    // the end of the shortened history, and no earlier position is what it was.
+    if (currentIndex_ > index)
+        moveMarks([this, index](std::int64_t at) { return at == currentIndex_ ? std::optional(index) : std::nullopt; });
     dropTail(index);
     if (static_cast<std::int64_t>(entries_.size()) < currentIndex_)
         setInt(Property::currentIndex, currentIndex_, static_cast<std::int64_t>(entries_.size()));
@@ -401,6 +452,10 @@ void HistoryManager::replaceEntries(
 {
     // Strokes still being prepared belong to the history being replaced.
     flushPendingStrokes();
+    // The document stays as it is, at the restored steps' index.
+    const std::int64_t restoredIndex = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(steps.size()));
+    moveMarks([this, restoredIndex](
+                  std::int64_t at) { return at == currentIndex_ ? std::optional(restoredIndex) : std::nullopt; });
     entries_.clear();
     setEntryCount();
     serializablePayloads_.clear();
@@ -423,6 +478,7 @@ void HistoryManager::replaceEntries(
 
 void HistoryManager::clear()
 {
+    moveMarks([this](std::int64_t at) { return at == currentIndex_ ? std::optional<std::int64_t>(0) : std::nullopt; });
     entries_.clear();
     setEntryCount();
     serializablePayloads_.clear();

@@ -275,6 +275,32 @@ public:
     static void applyOffset(
         const GetArtwork& getArtwork, const CelTarget& target, const UpdateArtwork& updateArtwork, double x, double y);
 
+    // ---- Marked positions --------------------------------------------------
+    // A position of the history (the document as saved or opened there),
+    // followed as the history changes: a step pruned before it moves it
+    // down; a step merged into, folded away or dropped at it, or a change
+    // without a step, leaves it at no position undo or redo can reach again.
+    class PositionMark {
+    public:
+        std::optional<std::int64_t> index() const { return index_; }
+
+    private:
+        friend class HistoryManager;
+        std::optional<std::int64_t> index_;
+    };
+    // A mark of where the history stands, with the strokes still being
+    // prepared landed first.
+    std::shared_ptr<const PositionMark> markPosition();
+    // Whether the history stands at the mark, with no stroke step to come.
+    bool isAt(const PositionMark& mark) const
+    {
+        return mark.index_ && *mark.index_ == currentIndex_ && pendingStrokes_.empty();
+    }
+    // True while an undo, a redo or a jump runs its steps.
+    bool isMoving() const { return moving_; }
+    // Told once an undo, a redo or a jump has run its steps.
+    Signal<> moved;
+
     // ---- State -------------------------------------------------------------
     const std::vector<HistoryEntry>& entries() const { return entries_; }
     const std::vector<std::optional<SerializableHistoryEntry>>& serializablePayloads() const
@@ -339,6 +365,9 @@ private:
     void noteChangeWithoutStep(std::int64_t position);
     // The document as the history's position leaves it, for the next judgement.
     void settleDocument();
+    // Applies `moveTo` (old index to new index, or none) to every live mark.
+    void moveMarks(const std::function<std::optional<std::int64_t>(std::int64_t)>& moveTo);
+    void endMove();
 
     AppSettings& settings_;
     StrokeServices services_;
@@ -373,6 +402,8 @@ private:
     // The last step takes no more merges (closeCoalescing, or a call that
     // the settings switched off).
     bool coalescingClosed_ = false;
+    std::vector<std::weak_ptr<PositionMark>> marks_;
+    bool moving_ = false;
 };
 
 } // namespace ferno

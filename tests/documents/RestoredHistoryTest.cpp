@@ -87,4 +87,63 @@ TEST_F(RestoredHistory, ARestoredStepRunsOnTheShownArtworkAsALiveOneDoes)
     EXPECT_EQ(pixelAt(state->document().artwork, 1), 0u);
 }
 
+// Clean exactly while the history stands where the document was saved or
+// opened: undo and redo back to it, after a reopen of the saved history too,
+// and a new save moves that place. A step recorded in place of the saved
+// one (its redo dropped) leaves no way back.
+TEST_F(RestoredHistory, TheDocumentIsCleanWheneverTheHistoryStandsWhereItWasSaved)
+{
+    drawAndSave(2, 0);
+    auto state = reopen();
+    env.scheduler.advance(DocumentState::loadGracePeriod);
+    HistoryManager& history = state->historyManager();
+    ASSERT_EQ(history.currentIndex(), 2);
+    const auto expectAt = [&](std::int64_t index, bool dirty) {
+        EXPECT_EQ(history.currentIndex(), index);
+        EXPECT_EQ(state->isDirty(), dirty) << "at " << index;
+    };
+
+    history.undo();
+    expectAt(1, true);
+    history.redo();
+    expectAt(2, false);
+    dot(*state, 5);
+    expectAt(3, true);
+    history.undo();
+    expectAt(2, false);
+    history.redo();
+    expectAt(3, true);
+    history.jump(0);
+    expectAt(0, true);
+    history.jump(2);
+    expectAt(2, false);
+
+    // Saved one step back: that is where it is clean now.
+    history.undo();
+    state->write();
+    expectAt(1, false);
+    history.redo();
+    expectAt(2, true);
+    history.undo();
+    expectAt(1, false);
+
+    // A new dot where the saved step's redo was: nothing leads back.
+    history.undo();
+    dot(*state, 7);
+    expectAt(1, true);
+    history.undo();
+    expectAt(0, true);
+    history.redo();
+    expectAt(1, true);
+
+    // Set dirty from outside the history (fonts resolved on opening): no
+    // undo makes it clean.
+    state->write();
+    expectAt(1, false);
+    state->setIsDirty(true);
+    history.undo();
+    history.redo();
+    expectAt(1, true);
+}
+
 } // namespace

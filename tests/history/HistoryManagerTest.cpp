@@ -386,3 +386,89 @@ TEST(HistoryManager, BaseSnapshotCounterFollowsTheFrequencySetting)
     f.add("b");
     EXPECT_EQ(f.history.baseSnapshotCounter(), 1);
 }
+
+// A mark follows the position it was taken at through what the history
+// does afterwards, and goes (no index) where that position can no longer be
+// reached by undo or redo.
+TEST(HistoryManager, AMarkFollowsItsPositionOrGoesWhenNoUndoReachesItAgain)
+{
+    struct Case {
+        const char* name;
+        // Three steps "A", "B", "C" (C with the key "k"), two applied
+        // unless the case says otherwise, then the mark, then this.
+        std::function<void(Fixture&)> after;
+        std::optional<std::int64_t> expected;
+        int applied = 2;
+    };
+    const Case cases[] = {
+        {"undo and redo", [](Fixture& f) { f.history.undo(), f.history.redo(), f.history.jump(0), f.history.jump(3); },
+            2},
+        {"a step after it", [](Fixture& f) { f.add("D"); }, 2},
+        {"a step in its place (its redo dropped)", [](Fixture& f) { f.history.undo(), f.add("D"); }, std::nullopt},
+        {"a step merged into the one ending there", [](Fixture& f) { f.add("C again", C::general, "k"); }, std::nullopt,
+            3},
+        {"a step merged into a later one", [](Fixture& f) { f.history.redo(), f.add("C again", C::general, "k"); }, 2},
+        {"a change without a step",
+            [](Fixture& f) {
+                f.settings.setHistoryRecordSelections(false);
+                f.add("Select", C::selection);
+            },
+            std::nullopt},
+        {"the oldest step pruned",
+            [](Fixture& f) {
+                f.history.redo();
+                f.settings.setMaxHistoryActions(3);
+                f.add("D");
+            },
+            1},
+        {"pruned down to it",
+            [](Fixture& f) {
+                f.history.redo();
+                f.settings.setMaxHistoryActions(1);
+                f.add("D");
+            },
+            std::nullopt},
+        {"cleared where it stands", [](Fixture& f) { f.history.clear(); }, 0},
+        {"cleared elsewhere", [](Fixture& f) { f.history.undo(), f.history.clear(); }, std::nullopt},
+        {"the redo tail discarded", [](Fixture& f) { f.history.discardEntries(2); }, 2},
+        {"applied steps discarded", [](Fixture& f) { f.history.discardEntries(1); }, 1},
+        {"replaced where it stands",
+            [](Fixture& f) {
+                std::vector<std::pair<HistoryEntry, SerializableHistoryEntry>> steps(4);
+                f.history.replaceEntries(std::move(steps), 4);
+            },
+            4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.add("A");
+        f.add("B");
+        f.add("C", C::general, "k");
+        f.history.jump(c.applied);
+        const auto mark = f.history.markPosition();
+        EXPECT_TRUE(f.history.isAt(*mark));
+        c.after(f);
+        EXPECT_EQ(mark->index(), c.expected);
+    }
+}
+
+TEST(HistoryManager, AMoveIsToldOnceItsStepsHaveRun)
+{
+    Fixture f;
+    f.add("A");
+    f.add("B");
+    std::vector<std::string> told;
+    bool movingWhileRunning = false;
+    f.history.moved.connect(
+        [&] { told.push_back(std::to_string(f.history.currentIndex()) + (f.history.isMoving() ? " moving" : "")); });
+    f.history.record(
+        "C", "icon", C::general, std::nullopt, std::nullopt, [&] { movingWhileRunning = f.history.isMoving(); }, [] {});
+    f.history.undo();
+    f.history.redo();
+    f.history.jump(0);
+    f.history.jump(0); // nowhere to go
+    EXPECT_TRUE(movingWhileRunning);
+    EXPECT_EQ(told, (std::vector<std::string> {"2", "3", "0"}));
+    EXPECT_FALSE(f.history.isMoving());
+}

@@ -398,8 +398,8 @@ TEST(TiffCodec, CommonLayoutsReadTheirSamplesAsTheyAre)
 
 TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
 {
-    // tests/data/tiff: each TIFF beside the PNG ImageMagick wrote from the
-    // same picture (make-fixtures.sh there).
+    // tests/data/tiff: each TIFF beside the PNG its writer wrote from the
+    // same picture (make-fixtures.sh and make-palette-fixtures.sh there).
     const auto read = [](const std::string& name) {
         std::ifstream in(std::filesystem::path(FERNO_TEST_DATA_DIR) / "tiff" / name, std::ios::binary);
         EXPECT_TRUE(in) << name;
@@ -417,6 +417,9 @@ TEST(TiffCodec, FilesOfAnotherWriterReadAsThePngTheyWereMadeFrom)
         {"rgb-none.tif", "picture-opaque.png"},
         {"rgb-lzw-msb.tif", "picture-opaque.png"},
         {"palette-lzw.tif", "picture-opaque.png"},
+        // Colour maps of 8-bit values scaled by 256 and by 257.
+        {"palette-pillow.tif", "palette-pillow.png"},
+        {"palette-magick.tif", "palette-magick.png"},
     };
     for (const auto& [tiff, png] : cases) {
         SCOPED_TRACE(tiff);

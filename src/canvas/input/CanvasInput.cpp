@@ -946,8 +946,10 @@ bool CanvasInput::rightMouseDown(const PointerEvent& event)
     const std::string name = currentToolName();
     const bool pencilOrBrush = isPencilOrBrush(name);
     const CanvasToolSettings s = tools_.settings();
-    // On an axis the symmetry menu comes before every other rule.
-    if (onSymmetry(p, SymmetryPart::axis)) {
+    // The axes' handle, outside the picture, opens the symmetry menu before
+    // every other rule; on and beside the axes inside the picture the right
+    // button draws, as the left one does.
+    if (onSymmetry(p, SymmetryPart::handle)) {
         host_.showSymmetryMenu(p, symmetryHasDiagonal(s.symmetryState));
         return true;
     }

@@ -116,6 +116,24 @@ void OnionImageCache::clear()
 
 // ---- Frame pictures ------------------------------------------------------------
 
+namespace {
+
+// Whether the frame shows the active frame's cel again: a linked cel, or
+// the same picture in the same place. A skin of it would only lay the
+// still parts of the animation over (or under) themselves.
+bool sharesActiveCel(const Trace& cel, const Trace* active)
+{
+    if (!active) return false;
+    if (cel.traceContentID && cel.traceContentID == active->traceContentID) return true;
+    if (cel.position != active->position || cel.image.width() != active->image.width()
+        || cel.image.height() != active->image.height() || cel.tilemapGrid != active->tilemapGrid)
+        return false;
+    const std::span<const std::uint8_t> a = cel.image.pixels(), b = active->image.pixels();
+    return a.data() == b.data() || std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+} // namespace
+
 OnionImageCache::Key onionFrameKey(const Artwork& artwork, const OnionSettings& s, const OnionEntry& entry)
 {
     OnionImageCache::Key key;
@@ -126,13 +144,17 @@ OnionImageCache::Key onionFrameKey(const Artwork& artwork, const OnionSettings& 
     if (entry.tint) key.tintSide = entry.side;
     if (entry.frameIdx < 0 || std::size_t(entry.frameIdx) >= artwork.frames.size()) return key;
     const Frame& frame = artwork.frames[std::size_t(entry.frameIdx)];
+    const Frame* activeFrame
+        = artwork.activeFrameIndex >= 0 && std::size_t(artwork.activeFrameIndex) < artwork.frames.size()
+        ? &artwork.frames[std::size_t(artwork.activeFrameIndex)]
+        : nullptr;
     for (std::size_t j = 0; j < artwork.layers.size(); ++j) {
         const ArtworkLayer& layer = artwork.layers[j];
         // The visibility walk stops at a group loop.
         if (!artwork.isLayerEffectivelyVisible(int(j)) || layer.isBackground) continue;
         if (s.currentLayerOnly && artwork.activeLayerIndex != std::optional<int>(int(j))) continue;
         const Trace* trace = frame.trace(layer.id);
-        if (!trace) continue;
+        if (!trace || (activeFrame && sharesActiveCel(*trace, activeFrame->trace(layer.id)))) continue;
         key.cels.push_back({layer.id, trace->image.generation(), trace->image.pixels().data(), layer.opacity, celPixelOffset(trace->position.x),
             celPixelOffset(trace->position.y), trace->image.width(), trace->image.height()});
     }

@@ -183,8 +183,10 @@ std::uint8_t eightBits(std::uint32_t v16)
     throw ImageCodingError(ImageCodingError::Kind::corrupt, "The TIFF image is damaged.");
 }
 
-// A palette's colours as 8-bit RGBA. Writers of old stored 8-bit values in
-// the 16-bit map: a map whose every value fits 8 bits is read as such.
+// A palette's colours as 8-bit RGBA. The map is 16-bit: writers scale an
+// 8-bit value by 257 or by 256, and its high byte gives the value back for
+// both. Writers of old stored 8-bit values in the 16-bit map: a map whose
+// every value fits 8 bits is read as such.
 std::vector<std::array<std::uint8_t, 4>> paletteOf(TIFF* tiff, const Layout& l)
 {
     std::uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
@@ -195,7 +197,7 @@ std::vector<std::array<std::uint8_t, 4>> paletteOf(TIFF* tiff, const Layout& l)
     for (std::size_t i = 0; i < size; ++i) eight = eight && red[i] < 256 && green[i] < 256 && blue[i] < 256;
     std::vector<std::array<std::uint8_t, 4>> colours(size);
     for (std::size_t i = 0; i < size; ++i) {
-        const auto cvt = [&](std::uint16_t v) { return eight ? std::uint8_t(v) : eightBits(v); };
+        const auto cvt = [&](std::uint16_t v) { return std::uint8_t(eight ? v : v >> 8); };
         colours[i] = {cvt(red[i]), cvt(green[i]), cvt(blue[i]), 255};
     }
     return colours;

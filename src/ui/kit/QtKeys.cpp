@@ -44,6 +44,9 @@ KeyEvent keyEventFromQt(const QKeyEvent& event)
     if (!typed.isEmpty() && typed.at(0).isPrint()) out.characters = typed.toStdString();
     const int key = event.key();
     out.keyCode = namedKeyCode(key);
+    // The space bar is named for shortcuts and still types its character,
+    // whatever the modifiers, as a letter key does.
+    if (key == Qt::Key_Space) out.charactersIgnoringModifiers = " ";
     if (out.keyCode != KeyEvent::noKeyCode) return out;
     // Qt's key values of printable Latin-1 keys are their (upper-case)
     // characters: they do not depend on Ctrl or Alt, unlike the event text.

@@ -506,7 +506,45 @@ TEST(CanvasInput, DraggingTheSymmetryHandleMovesTheAxisWithoutAStroke)
     EXPECT_EQ(f.pixel(2, 2), black);
 }
 
-TEST(CanvasInput, RightPressOnASymmetryAxisOpensItsMenuFirst)
+// The menu comes from the axes' handle, outside the picture, as the left
+// button's drag does; beside the axis, or on its line across the picture
+// at any zoom, the right button paints as ever.
+TEST(CanvasInput, RightPressOnTheSymmetryHandleOpensItsMenuAndBesideTheAxisPaints)
+{
+    for (const double zoom : {4.0, 13.0}) {
+        SCOPED_TRACE(zoom);
+        InputFixture f;
+        f.model.zoomLevel = zoom;
+        f.h.settings().setPencilRightClickBehavior(PencilRightClickBehavior::paintBackground);
+        f.tools.editSettings().backgroundColor = red;
+        f.tools.editSettings().symmetryState.enabled = true;
+        f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
+        const auto right = [&](Point p) {
+            PointerEvent e = f.event(0, 0);
+            e.location = p;
+            const bool taken = f.input->rightMouseDown(e);
+            f.input->rightMouseUp(e);
+            f.h.settle();
+            return taken;
+        };
+        // Pixel 7 lies against the axis at x 8; the handle is 14 pt above the picture.
+        const auto pixelCentre = [&](double px, double py) {
+            return Point {10 + zoom * (px + 0.5), 20 + zoom * (py + 0.5)};
+        };
+        EXPECT_TRUE(right(pixelCentre(7, 3)));
+        EXPECT_TRUE(f.host.menus.empty());
+        EXPECT_EQ(f.pixel(7, 3), red);
+        EXPECT_EQ(f.pixel(8, 3), red); // the mirror
+        EXPECT_TRUE(right({10 + zoom * 8, 20 + zoom * 10}));
+        EXPECT_TRUE(f.host.menus.empty());
+        EXPECT_EQ(f.h.history().entryCount(), 2);
+        EXPECT_TRUE(right({10 + zoom * 8, 6}));
+        EXPECT_EQ(f.host.menus, std::vector<std::string> {"symmetry"});
+        EXPECT_EQ(f.h.history().entryCount(), 2);
+    }
+}
+
+TEST(CanvasInput, RightPressOnTheSymmetryHandleOpensItsMenuFirst)
 {
     Artwork art = Artwork::make(16, 16);
     art.selection = Selection {Rect {{0, 0}, {16, 16}}};
@@ -514,7 +552,7 @@ TEST(CanvasInput, RightPressOnASymmetryAxisOpensItsMenuFirst)
     f.tools.editSettings().symmetryState.enabled = true;
     f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical;
     PointerEvent e = f.event(7, 3, ModifierFlags::command);
-    e.location.x = 40;
+    e.location = {40, 6};
     EXPECT_TRUE(f.input->rightMouseDown(e));
     f.tools.editSettings().symmetryState.mode.rawValue = SymmetryMode::vertical | SymmetryMode::diagonal;
     EXPECT_TRUE(f.input->rightMouseDown(e));
@@ -534,6 +572,7 @@ TEST(CanvasInput, RightPressOnASymmetryAxisOpensItsMenuFirst)
     // Symmetry off: the press is the ordinary right button again.
     f.tools.editSettings().symmetryState.enabled = false;
     f.host.menus.clear();
+    e.location = f.at(7, 3);
     EXPECT_TRUE(f.input->rightMouseDown(e));
     EXPECT_EQ(f.host.menus, std::vector<std::string> {"selection"});
 }

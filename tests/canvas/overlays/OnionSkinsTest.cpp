@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace ferno {
@@ -189,6 +190,79 @@ TEST(OnionSkins, DrawsOnlyVisibleNonBackgroundCelsAtLayerOpacity)
     const PixelBuffer* picture = renderer.picture(art, s);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->pixel(0, 0), 0u); // a wash over an empty frame leaves it empty
+}
+
+// A sky under a moving dot, over three frames: the sky linked in every
+// frame, a still cloud copied from frame to frame (one shared picture, or
+// equal pixels of its own), a hill that changes in the last frame. Skins of
+// the neighbours show the dot and the changed hill, never what the active
+// frame shows again in the same place.
+TEST(OnionSkins, CelsTheActiveFrameSharesAreNotSkinned)
+{
+    const int w = 6, h = 4;
+    Artwork art = animation(3, w, h);
+    const Uuid dot = art.layers[0].id;
+    for (int f = 0; f < 3; ++f) {
+        Trace& cel = art.frames[std::size_t(f)].traces.at(dot);
+        cel.image = PixelBuffer(w, h);
+        cel.image.writePixel(f, 3, PixelColor {255, 0, 0, 255});
+    }
+    const auto addLayer = [&](const char* name, const std::function<Trace(int)>& celOf) {
+        ArtworkLayer layer = ArtworkLayer::make(name, w, h);
+        art.layers.insert(art.layers.end() - 1, layer);
+        for (int f = 0; f < 3; ++f) art.frames[std::size_t(f)].traces.emplace(layer.id, celOf(f));
+        return layer.id;
+    };
+    const Uuid link = Uuid::random();
+    addLayer("sky", [&](int) {
+        Trace cel;
+        cel.image = PixelBuffer::filled(w, h, PixelColor {120, 200, 255, 255}.packed());
+        cel.traceContentID = link;
+        return cel;
+    });
+    const PixelBuffer cloud = PixelBuffer::filled(2, 1, PixelColor {255, 255, 255, 255}.packed());
+    addLayer("cloud", [&](int f) {
+        Trace cel;
+        cel.image = f == 2 ? PixelBuffer::filled(2, 1, PixelColor {255, 255, 255, 255}.packed()) : cloud;
+        cel.position = {3, 0};
+        return cel;
+    });
+    const Uuid hill = addLayer("hill", [&](int f) {
+        Trace cel;
+        cel.image = PixelBuffer(w, h);
+        cel.image.writePixel(5, f == 2 ? 1 : 2, PixelColor {0, 160, 0, 255});
+        return cel;
+    });
+    art.activeFrameIndex = 1;
+    art.activeLayerIndex = 3;
+
+    OnionSettings s;
+    s.prevFrames = 1;
+    s.nextFrames = 1;
+    s.type = OnionSkinType::merge;
+    const auto entries = onionEntries(art, s);
+    ASSERT_EQ(entries.size(), 2u);
+    const auto drawn = [&](const OnionEntry& e) {
+        std::vector<Uuid> ids;
+        for (const auto& cel : onionFrameKey(art, s, e).cels) ids.push_back(cel.layerID);
+        return ids;
+    };
+    EXPECT_EQ(drawn(entries[0]), (std::vector<Uuid> {dot})); // frame 0
+    EXPECT_EQ(drawn(entries[1]), (std::vector<Uuid> {hill, dot})); // frame 2
+
+    // The combined skin: the neighbours' dots and frame 2's hill, nothing else.
+    OnionSkinRenderer renderer;
+    const PixelBuffer* picture = renderer.picture(art, s);
+    ASSERT_NE(picture, nullptr);
+    std::vector<std::pair<int, int>> inked;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (picture->pixelColor(x, y).a != 0) inked.push_back({x, y});
+    EXPECT_EQ(inked, (std::vector<std::pair<int, int>> {{5, 1}, {0, 3}, {2, 3}}));
+
+    // Unlinked, the sky's equal pictures still are the active frame's.
+    for (auto& frame : art.frames) frame.traces.at(art.layers[0].id).traceContentID.reset();
+    EXPECT_EQ(drawn(entries[0]), (std::vector<Uuid> {dot}));
 }
 
 TEST(OnionSkins, CacheIsBoundedByBytesAndDropsTheLeastRecentlyUsed)

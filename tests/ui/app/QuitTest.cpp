@@ -2369,5 +2369,135 @@ TEST(StrokePastAMovedCel, UndoAndRedoGiveBackTheCelItGrewFromAlsoAfterReopening)
     });
 }
 
+// ---- Undo back to the saved state ------------------------------------------------
+
+// Ctrl+Z back to where the file was saved, or opened with its saved
+// history, leaves nothing to save: the document is clean, a redo past that
+// place makes it dirty again, and the quit asks nothing.
+TEST(UndoToTheSavedState, LeavesTheDocumentCleanAndTheQuitAsksNothing)
+{
+    test::qtApp();
+    ProgramHome home;
+    persistHistory(home);
+    const fs::path file = home.file("Pieces.frn");
+    writeBytes(file, ArtworkFileCodec::standard().encode(Artwork::make(32, 32)));
+    const auto run = [&](const std::function<void(Script&, PieceRun&)>& add) {
+        PieceRun piece;
+        Script script;
+        openPieces(script, piece, file);
+        add(script, piece);
+        script.add("Ctrl+Q", [&] {
+            QTimer::singleShot(0, [&] { QTest::keyClick(piece.canvas, Qt::Key_Q, Qt::ControlModifier); });
+            return true;
+        });
+        script.add("no unsaved-changes prompt", [&] {
+            if (auto* prompt = piece.app->mainWindow().findChild<SaveCheckDialog*>(); prompt && !prompt->answer()) {
+                ++piece.prompts;
+                prompt->respond(SaveCheckResponse::discard);
+            }
+            return false; // the run ends with the quit
+        });
+        const int status = runScript(script, {file.string()}, piece.app);
+        EXPECT_EQ(script.failure(), "");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(piece.prompts, 0);
+    };
+    // Each key, then the index and dirty flag it must leave.
+    const auto keyThen = [](Script& script, PieceRun& piece, const char* name, Qt::KeyboardModifiers modifiers,
+                             std::int64_t index, bool dirty) {
+        pieceKeys(script, piece, name, Qt::Key_Z, modifiers);
+        script.add(std::string(name) + (dirty ? ": dirty" : ": clean"), [&piece, index, dirty] {
+            return piece.state->historyManager().currentIndex() == index && piece.state->isDirty() == dirty;
+        });
+    };
+    const Qt::KeyboardModifiers undo = Qt::ControlModifier, redo = Qt::ControlModifier | Qt::ShiftModifier;
+
+    run([&](Script& script, PieceRun& piece) {
+        pieceKeys(script, piece, "B", Qt::Key_B);
+        script.add("a stroke on row 5", [&piece] {
+            dragPixels(piece, {6, 5}, {14, 5});
+            return piece.state->historyManager().entryCount() == 1;
+        });
+        pieceKeys(script, piece, "Ctrl+S", Qt::Key_S, Qt::ControlModifier);
+        script.add("saved", [&piece] { return !piece.state->isSaving() && !piece.state->isDirty(); });
+        script.add("a stroke on row 10", [&piece] {
+            dragPixels(piece, {6, 10}, {14, 10});
+            return piece.state->historyManager().entryCount() == 2 && piece.state->isDirty();
+        });
+        keyThen(script, piece, "Ctrl+Z", undo, 1, false);
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 2, true);
+        keyThen(script, piece, "Ctrl+Z again", undo, 1, false);
+    });
+    EXPECT_GT(paintedPixels(file), 0);
+    ASSERT_EQ(savedHistoryEntries(file), 2);
+    const Bytes saved = fileBytes(file);
+
+    run([&](Script& script, PieceRun& piece) {
+        script.add("the history comes back",
+            [&piece] { return piece.state->historyManager().entryCount() == 2 && !piece.state->isDirty(); });
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 2, true);
+        keyThen(script, piece, "Ctrl+Z", undo, 1, false);
+        keyThen(script, piece, "Ctrl+Z again", undo, 0, true);
+        keyThen(script, piece, "Ctrl+Shift+Z", redo, 1, false);
+    });
+    EXPECT_EQ(fileBytes(file), saved);
+}
+
+// ---- Typing on the canvas ------------------------------------------------------
+
+std::string textOf(const ArtworkLayer& layer)
+{
+    std::string typed;
+    if (layer.text)
+        for (const auto& c : layer.text->content) typed += c.character;
+    return typed;
+}
+
+// The Text tool in the program's window, typed into with key presses: the
+// space bar types a space while a text is edited, between words and after
+// the caret is sent to the end; the saved file holds the spaces and the
+// layer takes its name from them.
+TEST(TextOnTheCanvas, TheSpaceBarTypesSpacesIntoTheTextAndTheFile)
+{
+    test::qtApp();
+    ProgramHome home;
+    const fs::path file = writePiecesFile(home, false);
+    const auto textLayer = [](const Artwork& art) -> const ArtworkLayer* {
+        for (const auto& layer : art.layers)
+            if (layer.isText) return &layer;
+        return nullptr;
+    };
+    runPieces(file, true, [&](Script& script, PieceRun& run) {
+        script.add("T", [&run] {
+            QTest::keyClick(run.canvas, Qt::Key_T);
+            return &run.tools().currentTool() == &run.tools().textTool;
+        });
+        script.add("a click on the canvas", [&run] {
+            run.mouse(QEvent::MouseButtonPress, run.at(2, 20), Qt::LeftButton, Qt::LeftButton);
+            run.mouse(QEvent::MouseButtonRelease, run.at(2, 20), Qt::LeftButton, Qt::NoButton);
+            return true;
+        });
+        script.add("walk day, End, Space, x", [&run] {
+            QTest::keyClicks(run.canvas, QStringLiteral("walk day"));
+            QTest::keyClick(run.canvas, Qt::Key_End);
+            QTest::keyClick(run.canvas, Qt::Key_Space);
+            QTest::keyClick(run.canvas, Qt::Key_X);
+            return true;
+        });
+        script.add("the text being edited", [&run, textLayer] {
+            if (!run.tools().textTool.isEditing()) return false;
+            const ArtworkLayer* layer = textLayer(run.state->shownArtwork());
+            return layer && textOf(*layer) == "walk day x";
+        });
+        pieceKeys(script, run, "Ctrl+Return", Qt::Key_Return, Qt::ControlModifier);
+        script.add("committed", [&run] { return !run.tools().textTool.isEditing() && run.state->isDirty(); });
+    });
+    const Artwork saved = ArtworkFileCodec::standard().decode(fileBytes(file));
+    const ArtworkLayer* layer = textLayer(saved);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(textOf(*layer), "walk day x");
+    EXPECT_EQ(layer->name, "walk day x");
+}
+
 } // namespace
 } // namespace ferno
