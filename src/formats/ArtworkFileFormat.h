@@ -156,6 +156,10 @@ void encodeMetadata(const Artwork& artwork, std::vector<std::uint8_t>& out);
 // isStorableSlice) throw FileFormatError naming what is wrong: a document
 // opened without them would lose them at its next save.
 std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> payload, const JsonLimits& limits = {});
+// The first cel placed farther from the canvas origin than maxCelPosition on
+// either axis, named by its layer and frame, for the reader and the writer
+// to refuse: no step could draw on it. None when every cel lies within.
+std::optional<std::string> farCel(const Artwork& artwork);
 // Whether every number of the slice is finite and within
 // fileLimits::maxSliceCoordinate of the origin, so that whoever turns it
 // into pixels cannot overflow.

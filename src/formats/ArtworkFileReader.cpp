@@ -633,6 +633,7 @@ public:
         a.nextGroupNumber = h.nextGroupNumber > 1 ? std::int64_t(h.nextGroupNumber) : 1;
         // A parent chain that loops would never end for whoever walks it.
         a.breakGroupCycles();
+        if (const auto far = farCel(a)) throw FileFormatError::invalidChunkData(*far);
         return a;
     }
 

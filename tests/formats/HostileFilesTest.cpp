@@ -6,6 +6,7 @@
 #include "formats/FernoFileDocument.h"
 #include "formats/FileEncodingError.h"
 #include "history/HistoryFileFormat.h"
+#include "model/DocumentLimits.h"
 #include "platform/compression/Lzfse.h"
 
 #include "support/ByteFixtures.h"
@@ -930,5 +931,54 @@ TEST(HostileFiles, CelNumberListsEndingOutOfADoublesRangeAreReadOrRefusedWithout
         }
         EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
         EXPECT_THROW(open(lzfse::encode(stream), limits), FileReadCorruptFileError);
+    }
+}
+
+TEST(HostileFiles, CelsFartherOffTheCanvasThanAStepCanDrawAreRefusedNamingTheCel)
+{
+    // Such a cel opened and saved again unchanged, and took no stroke.
+    const ArtworkLayer layer = ArtworkLayer::make("Ink", 8, 6);
+    const auto fileWithCelAt = [&](const std::string& x, const std::string& y) {
+        const std::string cel = R"({"id":")" + Uuid::random().toString() + R"(","position":[)" + x + "," + y
+            + R"(],"opacity":1,"image":)" + emptyPicture(8, 6) + "}";
+        return streamHead + head(8, 6) + frameChunk(0) + frameChunk(1) + layerChunk(layer) + celChunk(1, layer.id, cel);
+    };
+    const std::pair<const char*, const char*> far[] = {
+        {"1e12", "1e12"},
+        {"2147483647", "0"},
+        {"0", "1073741825"},
+        {"-1073741825", "0"},
+        {"1e300", "0"},
+        {"0", "-1.797e308"},
+    };
+    for (const auto& [x, y] : far) {
+        SCOPED_TRACE(std::string(x) + ", " + y);
+        const Bytes stream = fileWithCelAt(x, y);
+        try {
+            aff::decodeStream(stream);
+            ADD_FAILURE() << "read";
+        } catch (const FileFormatError& e) {
+            EXPECT_EQ(e.kind(), FileFormatError::Kind::invalidChunkData);
+            EXPECT_NE(std::string(e.what()).find(R"(the cel of the layer "Ink" in frame 2)"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(open(lzfse::encode(stream), {}), FileReadCorruptFileError);
+    }
+    // The bound itself opens, and saves.
+    for (const char* edge : {"1073741824", "-1073741824"}) {
+        const Artwork artwork = aff::decodeStream(fileWithCelAt(edge, edge));
+        ASSERT_EQ(artwork.frames.size(), 2u);
+        EXPECT_EQ(artwork.frames[1].trace(layer.id)->position.x, std::stod(edge));
+        EXPECT_NO_THROW(aff::encode(artwork));
+    }
+    // Nor does the writer store one.
+    Artwork artwork = aff::decodeStream(fileWithCelAt("0", "0"));
+    artwork.frames[1].traces.at(layer.id).position = Point {0, double(maxCelPosition) + 1};
+    try {
+        aff::encode(artwork);
+        ADD_FAILURE() << "written";
+    } catch (const FileEncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find(R"(the cel of the layer "Ink" in frame 2)"), std::string::npos)
+            << e.what();
     }
 }
