@@ -1,6 +1,7 @@
 #include "formats/ImageImporter.h"
 
 #include "formats/FernoFileDocument.h"
+#include "formats/FileLimits.h"
 #include "formats/ReadingCancelled.h"
 
 #include "platform/image/ImageCodec.h"
@@ -9,13 +10,25 @@
 
 namespace ferno {
 
+namespace {
+
+// A picture opened as a document is held to the pixels an artwork file may
+// open with, whatever its kind or number of frames.
+ImageDecodeLimits openingLimits(const std::function<bool()>& cancelled)
+{
+    ImageDecodeLimits limits;
+    limits.maxTotalBytes = fileLimits::pixelMemoryBudget();
+    limits.cancelled = cancelled;
+    return limits;
+}
+
+} // namespace
+
 RgbaImage ImageImporter::decodeImageForOpening(
     std::span<const std::uint8_t> bytes, std::ostream& log, const std::function<bool()>& cancelled)
 {
     try {
-        ImageDecodeLimits limits;
-        limits.cancelled = cancelled;
-        return ferno::decodeImage(bytes, limits);
+        return ferno::decodeImage(bytes, openingLimits(cancelled));
     } catch (const ImageCodingError& e) {
         switch (e.kind()) {
         case ImageCodingError::Kind::cancelled:
@@ -58,9 +71,7 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
     // A still picture is decoded once, by the still route.
     if (!mayHoldAnimation(bytes)) return std::nullopt;
     try {
-        ImageDecodeLimits limits;
-        limits.cancelled = cancelled;
-        AnimatedImage animation = decodeAnimatedImage(bytes, limits);
+        AnimatedImage animation = decodeAnimatedImage(bytes, openingLimits(cancelled));
         if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;
         ImportedAnimation result;
         result.width = animation.width;
