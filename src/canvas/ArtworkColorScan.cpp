@@ -1,4 +1,5 @@
 #include "canvas/ArtworkColorScan.h"
+#include "model/GroupChains.h"
 
 #include "render/TextRasterCache.h"
 
@@ -34,10 +35,9 @@ std::vector<PixelColor> uniqueArtworkColors(const Artwork& artwork, std::size_t 
         return false;
     };
     const Frame& frame = artwork.frames[static_cast<std::size_t>(artwork.activeFrameIndex)];
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
-        // Group visibility walks the parent links with a visited set, so a
-        // looping file cannot hang the scan.
-        if (!artwork.isLayerEffectivelyVisible(int(i))) continue;
+        if (!visible[i]) continue;
         const ArtworkLayer& layer = artwork.layers[i];
         // Each kind of layer by the picture it draws: a text its text, a
         // tilemap the tiles its grid places (each once, in grid order).

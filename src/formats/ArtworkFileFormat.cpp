@@ -1,6 +1,7 @@
 // The artwork file's chunk table and its writer.
 
 #include "formats/ArtworkFileFormat.h"
+#include "model/GroupChains.h"
 
 #include "formats/ArtworkCelWriter.h"
 #include "formats/BigEndian.h"
@@ -116,6 +117,16 @@ std::optional<std::string> farCel(const Artwork& artwork)
     return std::nullopt;
 }
 
+std::optional<std::string> tooDeeplyNestedLayer(const Artwork& artwork)
+{
+    const std::vector<int> depths = groupDepths(artwork);
+    const auto deepest = std::max_element(depths.begin(), depths.end());
+    if (deepest == depths.end() || *deepest <= fileLimits::maxGroupNesting) return std::nullopt;
+    return "the layer \"" + artwork.layers[std::size_t(deepest - depths.begin())].name + "\" lies inside "
+        + std::to_string(*deepest) + " groups, one inside another, more than an artwork file may hold ("
+        + std::to_string(fileLimits::maxGroupNesting) + ")";
+}
+
 namespace {
 
 // What a document too large to save can give up.
@@ -142,6 +153,7 @@ void checkReadable(const Artwork& artwork)
                 + std::to_string(fileLimits::maxPictureSide) + " on a side)");
     }
     if (const auto far = farCel(artwork)) throw FileEncodingError(*far);
+    if (const auto deep = tooDeeplyNestedLayer(artwork)) throw FileEncodingError(*deep);
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         for (const auto& [layerId, cel] : artwork.frames[f].traces) {
             // The reader takes no grid of more cells than the canvas has pixels.

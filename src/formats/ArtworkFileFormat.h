@@ -160,6 +160,10 @@ std::optional<std::vector<Slice>> decodeMetadata(std::span<const std::uint8_t> p
 // either axis, named by its layer and frame, for the reader and the writer
 // to refuse: no step could draw on it. None when every cel lies within.
 std::optional<std::string> farCel(const Artwork& artwork);
+// The layer inside the most groups, when they are more than
+// fileLimits::maxGroupNesting, named with their number, for the reader and
+// the writer to refuse. None when every layer lies within.
+std::optional<std::string> tooDeeplyNestedLayer(const Artwork& artwork);
 // Whether every number of the slice is finite and within
 // fileLimits::maxSliceCoordinate of the origin, so that whoever turns it
 // into pixels cannot overflow.

@@ -634,6 +634,7 @@ public:
         // A parent chain that loops would never end for whoever walks it.
         a.breakGroupCycles();
         if (const auto far = farCel(a)) throw FileFormatError::invalidChunkData(*far);
+        if (const auto deep = tooDeeplyNestedLayer(a)) throw FileFormatError::invalidChunkData(*deep);
         return a;
     }
 

@@ -982,3 +982,51 @@ TEST(HostileFiles, CelsFartherOffTheCanvasThanAStepCanDrawAreRefusedNamingTheCel
             << e.what();
     }
 }
+
+TEST(HostileFiles, GroupsNestedDeeperThanADocumentHoldsAreRefusedNamingTheLayer)
+{
+    // Each group the parent of the next, a pixel layer in the innermost.
+    const auto nestedGroups = [](int depth) {
+        std::vector<ArtworkLayer> layers;
+        for (int i = 0; i < depth; ++i) {
+            ArtworkLayer group = ArtworkLayer::make("Group " + std::to_string(i + 1), 8, 6);
+            group.isGroup = true;
+            if (i > 0) group.parentGroupId = layers.back().id;
+            layers.push_back(group);
+        }
+        ArtworkLayer pixels = ArtworkLayer::make("Ink", 8, 6);
+        pixels.parentGroupId = layers.back().id;
+        layers.insert(layers.begin(), pixels);
+        return layers;
+    };
+    const auto streamOf = [](const std::vector<ArtworkLayer>& layers) {
+        Bytes stream = streamHead + head(8, 6) + frameChunk(0);
+        for (const ArtworkLayer& layer : layers) stream = stream + layerChunk(layer);
+        return stream;
+    };
+    const Artwork deepest = aff::decodeStream(streamOf(nestedGroups(fileLimits::maxGroupNesting)));
+    EXPECT_EQ(deepest.groupDepth(0), fileLimits::maxGroupNesting);
+    EXPECT_NO_THROW(aff::encode(deepest));
+
+    const Bytes tooDeep = streamOf(nestedGroups(fileLimits::maxGroupNesting + 1));
+    const std::string refusal = R"(the layer "Ink" lies inside 257 groups)";
+    try {
+        aff::decodeStream(tooDeep);
+        ADD_FAILURE() << "read";
+    } catch (const FileFormatError& e) {
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(open(lzfse::encode(tooDeep), {}), FileReadCorruptFileError);
+    // Nor does the writer store one.
+    Artwork artwork = deepest;
+    ArtworkLayer outer = ArtworkLayer::make("Outer", 8, 6);
+    outer.isGroup = true;
+    artwork.layers.back().parentGroupId = outer.id;
+    artwork.layers.push_back(outer);
+    try {
+        aff::encode(artwork);
+        ADD_FAILURE() << "written";
+    } catch (const FileEncodingError& e) {
+        EXPECT_NE(std::string(e.what()).find(refusal), std::string::npos) << e.what();
+    }
+}
