@@ -1,11 +1,15 @@
 #include "formats/ImageImporter.h"
 
 #include "formats/FernoFileDocument.h"
+#include "formats/FileFormatError.h"
 #include "formats/FileLimits.h"
 #include "formats/ReadingCancelled.h"
+#include "model/PixelBuffer.h"
 
 #include "platform/image/ImageCodec.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 namespace ferno {
@@ -65,6 +69,19 @@ std::optional<RgbaImage> ImageImporter::decodeImage(std::span<const std::uint8_t
     }
 }
 
+void ImageImporter::checkCelMemory(int width, int height, std::uint64_t frames, std::uint64_t budget)
+{
+    const std::uint64_t tiles
+        = std::uint64_t(PixelBuffer::tilesAcross(width)) * std::uint64_t(PixelBuffer::tilesDown(height));
+    const std::uint64_t perCel
+        = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0)) * 4 + tiles * PixelTile::byteCount;
+    if (perCel == 0 || frames <= budget / perCel) return;
+    const std::uint64_t needed = frames > std::numeric_limits<std::uint64_t>::max() / perCel
+        ? std::numeric_limits<std::uint64_t>::max()
+        : frames * perCel;
+    throw FileReadTooLargeError(FileFormatError::tooLargeForMemory(needed, budget).what());
+}
+
 std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
     std::span<const std::uint8_t> bytes, const std::function<bool()>& cancelled)
 {
@@ -73,6 +90,7 @@ std::optional<ImportedAnimation> ImageImporter::decodeAnimatedFrames(
     try {
         AnimatedImage animation = decodeAnimatedImage(bytes, openingLimits(cancelled));
         if (animation.frames.size() < 2 || animation.width < 1 || animation.height < 1) return std::nullopt;
+        checkCelMemory(animation.width, animation.height, animation.frames.size(), fileLimits::pixelMemoryBudget());
         ImportedAnimation result;
         result.width = animation.width;
         result.height = animation.height;

@@ -1,5 +1,6 @@
 #include "../platform/ImageFixtures.h"
 
+#include "formats/FernoFileDocument.h"
 #include "formats/FileLimits.h"
 #include "formats/ImageExporter.h"
 #include "formats/ImageImporter.h"
@@ -120,6 +121,26 @@ TEST(ImageImporterTest, AnAnimationIsHeldToTheBudgetOfAnArtworkFile)
     EXPECT_EQ(pixel(0, 5, 7), (std::vector<int> {0x99, 0x66, 0x33, 255}));
     EXPECT_EQ(pixel(1, 5, 7), (std::vector<int> {255, 0, 0, 255}));
     EXPECT_EQ(pixel(1, side - 1, side - 1), (std::vector<int> {0x99, 0x66, 0x33, 255}));
+}
+
+TEST(ImageImporterTest, CelMemoryCountsTheTilesAThinPictureTakes)
+{
+    // 2000 frames of 8192 x 1: 65.5 MB of pixels, 4.26 GB as cels of whole
+    // 64 x 64 tiles.
+    const std::uint64_t gigabyte = 1000000000;
+    try {
+        ImageImporter::checkCelMemory(8192, 1, 2000, 4 * gigabyte);
+        ADD_FAILURE() << "taken";
+    } catch (const FileReadTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("need 4.3 GB of memory"), std::string::npos) << e.what();
+    }
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(8192, 1, 2000, 5 * gigabyte));
+    // A square picture costs its pixels twice, tiles and all.
+    EXPECT_NO_THROW(ImageImporter::checkCelMemory(4096, 4096, 16, 2 * 4096 * 4096 * 4 * std::uint64_t(16)));
+    EXPECT_THROW(
+        ImageImporter::checkCelMemory(4096, 4096, 17, 2 * 4096 * 4096 * 4 * std::uint64_t(16)), FileReadTooLargeError);
+    EXPECT_THROW(
+        ImageImporter::checkCelMemory(8192, 8192, std::uint64_t(1) << 62, 4 * gigabyte), FileReadTooLargeError);
 }
 
 TEST(ImageExporterTest, EncodesExactlyTheGivenBytes)
