@@ -1,6 +1,7 @@
 // The artwork file's chunk table and its writer.
 
 #include "formats/ArtworkFileFormat.h"
+#include "model/GroupChains.h"
 
 #include "formats/ArtworkCelWriter.h"
 #include "formats/BigEndian.h"
@@ -100,6 +101,34 @@ std::int64_t pictureArea(const PixelBuffer& image)
     return std::int64_t(image.width()) * std::int64_t(image.height());
 }
 
+} // namespace
+
+std::optional<std::string> farCel(const Artwork& artwork)
+{
+    const auto near = [](double v) { return std::isfinite(v) && std::fabs(v) <= double(maxCelPosition); };
+    for (std::size_t f = 0; f < artwork.frames.size(); ++f)
+        for (const auto& [layerId, cel] : artwork.frames[f].traces) {
+            if (near(cel.position.x) && near(cel.position.y)) continue;
+            const auto index = artwork.layerIndex(layerId);
+            return "the cel of the layer \"" + (index ? artwork.layers[*index].name : layerId.toString())
+                + "\" in frame " + std::to_string(f + 1) + " lies farther from the canvas than a cel may ("
+                + std::to_string(maxCelPosition) + " pixels)";
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> tooDeeplyNestedLayer(const Artwork& artwork)
+{
+    const std::vector<int> depths = groupDepths(artwork);
+    const auto deepest = std::max_element(depths.begin(), depths.end());
+    if (deepest == depths.end() || *deepest <= fileLimits::maxGroupNesting) return std::nullopt;
+    return "the layer \"" + artwork.layers[std::size_t(deepest - depths.begin())].name + "\" lies inside "
+        + std::to_string(*deepest) + " groups, one inside another, more than an artwork file may hold ("
+        + std::to_string(fileLimits::maxGroupNesting) + ")";
+}
+
+namespace {
+
 // What a document too large to save can give up.
 constexpr const char* reduceHint = ". Delete frames or layers, or make the canvas smaller.";
 
@@ -124,6 +153,8 @@ void checkReadable(const Artwork& artwork)
                 + std::to_string(layer.height) + " pixels is larger than an artwork file may hold ("
                 + std::to_string(fileLimits::maxPictureSide) + " on a side).");
     }
+    if (const auto far = farCel(artwork)) throw FileEncodingError(*far);
+    if (const auto deep = tooDeeplyNestedLayer(artwork)) throw FileEncodingError(*deep);
     for (std::size_t f = 0; f < artwork.frames.size(); ++f) {
         for (const auto& [layerId, cel] : artwork.frames[f].traces) {
             // The reader takes no grid of more cells than the canvas has pixels.

@@ -23,6 +23,10 @@ inline constexpr std::int64_t maxTotalPixelCount = std::int64_t(1) << 35;
 // before it, so the index is bounded as well.
 inline constexpr std::int64_t maxFrameCount = 100000;
 
+// Groups one inside another around any layer: more than anyone nests, few
+// enough that whatever walks the chain of a layer's groups stays quick.
+inline constexpr int maxGroupNesting = 256;
+
 // Slices of one document, and how far from the canvas origin any of their
 // numbers may lie (the editor keeps them within a canvas width or so of the
 // canvas).

@@ -115,7 +115,8 @@ Json encodeHeader(const Header& h)
         .set("entryCount", h.entryCount)
         .set("baseSnapshotIncluded", h.baseSnapshotIncluded)
         .setOptional("currentIndex", h.currentIndex)
-        .setOptional("documentDigest", h.documentDigest);
+        .setOptional("documentDigest", h.documentDigest)
+        .setOptional("contentDigest", h.contentDigest);
     if (h.notKept) w.set("notKept", boundedNotKept(*h.notKept));
     return w.take();
 }
@@ -135,6 +136,7 @@ Header decodeHeader(const Json& json)
     h.baseSnapshotIncluded = r.required<bool>("baseSnapshotIncluded");
     h.currentIndex = r.optional<std::int64_t>("currentIndex");
     h.documentDigest = r.optional<std::string>("documentDigest");
+    h.contentDigest = r.optional<std::string>("contentDigest");
     if (auto notKept = r.optional<std::vector<std::string>>("notKept")) h.notKept = boundedNotKept(std::move(*notKept));
     return h;
 }

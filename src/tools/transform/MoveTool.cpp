@@ -1,4 +1,5 @@
 #include "tools/transform/MoveTool.h"
+#include "model/GroupChains.h"
 
 #include "history/HistoryManager.h"
 #include "tools/KeyCode.h"
@@ -334,11 +335,10 @@ IntPoint MoveTool::snapOffsetToCanvas(IntPoint d, const ToolContext& c) const
 std::optional<int> MoveTool::autoSelectedLayer(const Artwork& artwork, IntPoint p, const std::string& target)
 {
     const bool tiles = target == "Tile";
+    const std::vector<bool> visible = effectiveVisibility(artwork);
     for (int k = int(artwork.layers.size()) - 1; k >= 0; --k) {
         const ArtworkLayer& layer = artwork.layers[std::size_t(k)];
-        if (layer.isGroup || layer.isMask || !artwork.isLayerEffectivelyVisible(k)
-            || artwork.isLayerEffectivelyLocked(k))
-            continue;
+        if (layer.isGroup || layer.isMask || !visible[std::size_t(k)] || artwork.isLayerEffectivelyLocked(k)) continue;
         if (tiles && !layer.isTilemap) continue;
         const std::optional<Trace> cel = artwork.activeCelIfExists(layer.id);
         if (!cel) continue;
