@@ -20,6 +20,7 @@
 #include "formats/PictureFiles.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
+#include "model/PixelFilterTarget.h"
 #include "platform/image/ImageCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
@@ -608,7 +609,10 @@ bool applyPixelFilter(EditorSession& session, const std::string& title, const st
         frame.warn("Layer is locked.");
         return false;
     }
-    if (!art.activeCelImage(index)) return false;
+    if (const auto refusal = pixelFilterRefusal(art, index)) {
+        frame.warn(*refusal);
+        return false;
+    }
     return runCelEdit(session, {title, icon, HistoryActionCategory::general}, [&](Artwork& a, int i) {
         const Uuid id = a.layers[std::size_t(i)].id;
         Trace cel = a.activeCel(id);
