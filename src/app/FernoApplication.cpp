@@ -357,6 +357,8 @@ FernoApplication::FernoApplication(LaunchMode mode)
     // Previews run the editor without its menus and without key handling.
     if (mode_ == LaunchMode::normal) {
         menus_ = std::make_unique<MenuBarController>(*environment_);
+        environment_->openWindows = [this] { return menus_->openWindows(); };
+        environment_->raiseWindow = [this](WindowId id) { menus_->raise(id); };
         // Enabled states stay current while the menus are closed.
         menuWatch_ = std::make_unique<MenuStateWatch>(*environment_, *scheduler_);
         keys_ = std::make_unique<KeyRouter>(*shortcuts_);

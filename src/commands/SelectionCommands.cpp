@@ -22,6 +22,7 @@
 #include "history/StepRule.h"
 #include "kit/ToastCenter.h"
 #include "model/NewLayerGroup.h"
+#include "model/PixelFilterTarget.h"
 #include "platform/image/ImageCodec.h"
 #include "render/FlattenFrame.h"
 #include "shell/FilePorts.h"
@@ -627,7 +628,10 @@ bool applyPixelFilter(
         frame.warn("Layer is locked.");
         return false;
     }
-    if (!art.activeCelImage(index)) return false;
+    if (const auto refusal = pixelFilterRefusal(art, index)) {
+        frame.warn(*refusal);
+        return false;
+    }
     return runCelEdit(session, {title, icon, HistoryActionCategory::general}, [&](Artwork& a, int i) {
         const Uuid id = a.layers[std::size_t(i)].id;
         Trace cel = a.activeCel(id);

@@ -19,6 +19,7 @@
 #include "history/HistoryManager.h"
 #include "kit/ToastCenter.h"
 #include "model/LayerMerge.h"
+#include "model/PixelFilterTarget.h"
 #include "settings/AppSettings.h"
 #include "documents/EditWithinMemory.h"
 #include "shell/DocumentStateShell.h"
@@ -69,6 +70,7 @@ public:
         const int active = session_.toolManager().activeLayerIndex();
         actions.canFlattenText = active >= 0 && std::size_t(active) < art.layers.size()
             && art.layers[std::size_t(active)].isText && art.layers[std::size_t(active)].text.has_value();
+        actions.pixelFilterRefusal = pixelFilterRefusal(art, active).value_or(std::string());
         return actions;
     }
     bool ditherMode() const override { return session_.toolManager().ditherMode(); }

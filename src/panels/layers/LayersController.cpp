@@ -539,9 +539,11 @@ LayersController::ToolbarState LayersController::toolbarState() const
     ToolbarState state;
     state.mergeDownEnabled = a >= 1;
     state.deleteEnabled = art.layers.size() >= 2;
-    // Reference and text layers take no effects: the menu would add nothing shown.
-    state.effectEnabled
-        = !(names(art, a) && (art.layers[std::size_t(a)].isReference || art.layers[std::size_t(a)].isText));
+    // The add-effect command's own rule: the button is disabled exactly when
+    // every kind in its menu would be.
+    std::string refusal;
+    if (names(art, a)) effectTargetLayers(art, session_.toolManager(), a, refusal);
+    state.effectEnabled = refusal.empty();
     return state;
 }
 
