@@ -283,6 +283,14 @@ void ToolManager::commitActiveTransform()
 
 void ToolManager::landPendingEdits()
 {
+    // Making the tool context, or the commit itself, may read the document
+    // through a command frame: that lands nothing more.
+    if (isLanding_) return;
+    isLanding_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done {isLanding_};
     commitActiveTransform();
     if (moveTool.isFloating()) moveTool.commitFloatingMove(historyManager, activeLayerIndex(), false, {}, {});
 }

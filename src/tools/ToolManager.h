@@ -381,6 +381,7 @@ private:
     ObservableValue<PixelColor> backgroundColor_;
     ObservableValue<std::array<std::optional<BrushPreset>, slotCount>> tempBrushSlots_;
     bool isActivatingTemporaryTool_ = false;
+    bool isLanding_ = false;
     bool suppressGradientHistory_ = false;
     bool suppressGradientSync_ = false;
     bool suppressFgBgHistory_ = false;

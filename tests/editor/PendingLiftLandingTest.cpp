@@ -218,7 +218,9 @@ std::vector<Row> panelAndTimelineRows()
             }},
         {"panel: drag the lifted layer below the other",
             [](Scene& s) {
-                s.layers->layerDragChanged(s.art().layers[kArt].id, 0, s.layers->rowHeights().row * 1.5);
+                // A copy: the drag lands the pending edit, which rewrites the document.
+                const Uuid id = s.art().layers[kArt].id;
+                s.layers->layerDragChanged(id, 0, s.layers->rowHeights().row * 1.5);
                 s.layers->layerDragEnded();
             }},
         // The timeline's toolbar and its add-frame menu.
