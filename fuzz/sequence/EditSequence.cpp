@@ -1071,6 +1071,9 @@ private:
             return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
+        // A history that left steps out (or keeps a structural step that
+        // replays as nothing) is held to the live one only with the switch on.
+        if (!options_.known.savedHistoryAfterUnkeptSteps && kept != live) return;
         if (kept > live)
             return fail(4, "the reopened history holds " + std::to_string(kept) + " steps of " + std::to_string(live));
         for (std::int64_t k = 1; k <= kept; ++k) {

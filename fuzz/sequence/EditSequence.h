@@ -59,8 +59,9 @@ struct KnownFaults {
     bool moveDropsTheSelection = false;
     // The saved history keeps a step recorded after one it cannot keep
     // (a layer's visibility, say), and undoing it in the reopened document
-    // gives a state the live one never had. Off, the saved history is held
-    // to the live one only when it kept every step.
+    // gives a state the live one never had (a structural step comes back as
+    // one that changes nothing). Off, the saved history is held to the live
+    // one only when it kept every step.
     bool savedHistoryAfterUnkeptSteps = false;
     // Canvas Size or Crop with linked cels, then a stroke: undo of the
     // stroke leaves a linked cel with another picture. Off, the driver
