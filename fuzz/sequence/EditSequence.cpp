@@ -852,7 +852,8 @@ private:
             recorded(from);
         if (faulted) return;
         // Without a selection the Move tool moves the whole layer.
-        const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
+        const bool movesLayer = s.kind == Kind::moveSelectedPixels
+            && (before.selection == "none" || (!options_.known.moveWritesAnotherFramesCel && r.frames > 1));
         if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
             for (const auto& [key, cel] : before.cels) {
                 if (mayWrite.count(key)) continue;

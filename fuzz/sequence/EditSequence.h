@@ -70,6 +70,10 @@ struct KnownFaults {
     // Remove from Group of a layer inside a hidden group shows the layer.
     // Off, the picture is not held for that step while a group is hidden.
     bool ungroupOutOfAHiddenGroup = false;
+    // After Duplicate Frame a Move of selected pixels on the new frame moves
+    // the first frame's cel (the step is named "Move Frames"). Off, a Move
+    // is not held to its own cel while the artwork has several frames.
+    bool moveWritesAnotherFramesCel = false;
 };
 
 struct Options {

@@ -120,7 +120,15 @@ std::vector<KnownRow> knownRows()
     linkedCanvas.canvasChangesWithLinkedCels = true;
     es::KnownFaults hiddenGroup;
     hiddenGroup.ungroupOutOfAHiddenGroup = true;
+    es::KnownFaults moveFrames;
+    moveFrames.moveWritesAnotherFramesCel = true;
     return {
+        // undo; rectangle selection (0, 0) to (0, 1); duplicate frame 0;
+        // move selected pixels by (-3, -3): frame 1 is active, frame 0's
+        // cel moves.
+        {{"a move after a frame duplicate moves another frame's cel",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
+            moveFrames},
         // select all; cut; move selected pixels by (-3, -3): the move
         // changes no pixel, drops the selection and records nothing.
         {{"a move of an empty selection drops it without a step",
