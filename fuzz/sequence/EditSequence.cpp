@@ -852,7 +852,8 @@ private:
             recorded(from);
         if (faulted) return;
         // Without a selection the Move tool moves the whole layer.
-        const bool movesLayer = s.kind == Kind::moveSelectedPixels && before.selection == "none";
+        const bool movesLayer = s.kind == Kind::moveSelectedPixels
+            && (before.selection == "none" || (!options_.known.moveWritesAnotherFramesCel && r.frames > 1));
         if (writesActiveCel(s.kind) && !movesLayer && !pendingBefore && before.layers == after.layers) {
             for (const auto& [key, cel] : before.cels) {
                 if (mayWrite.count(key)) continue;
@@ -1071,6 +1072,9 @@ private:
             return;
         HistoryManager& history = reopened->historyManager();
         const std::int64_t kept = history.currentIndex();
+        // A history that left steps out (or keeps a structural step that
+        // replays as nothing) is held to the live one only with the switch on.
+        if (!options_.known.savedHistoryAfterUnkeptSteps && kept != live) return;
         if (kept > live)
             return fail(4, "the reopened history holds " + std::to_string(kept) + " steps of " + std::to_string(live));
         for (std::int64_t k = 1; k <= kept; ++k) {

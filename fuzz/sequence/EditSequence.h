@@ -59,8 +59,9 @@ struct KnownFaults {
     bool moveDropsTheSelection = false;
     // The saved history keeps a step recorded after one it cannot keep
     // (a layer's visibility, say), and undoing it in the reopened document
-    // gives a state the live one never had. Off, the saved history is held
-    // to the live one only when it kept every step.
+    // gives a state the live one never had (a structural step comes back as
+    // one that changes nothing). Off, the saved history is held to the live
+    // one only when it kept every step.
     bool savedHistoryAfterUnkeptSteps = false;
     // Canvas Size or Crop with linked cels, then a stroke: undo of the
     // stroke leaves a linked cel with another picture. Off, the driver
@@ -69,6 +70,10 @@ struct KnownFaults {
     // Remove from Group of a layer inside a hidden group shows the layer.
     // Off, the picture is not held for that step while a group is hidden.
     bool ungroupOutOfAHiddenGroup = false;
+    // After Duplicate Frame a Move of selected pixels on the new frame moves
+    // the first frame's cel (the step is named "Move Frames"). Off, a Move
+    // is not held to its own cel while the artwork has several frames.
+    bool moveWritesAnotherFramesCel = false;
 };
 
 struct Options {

@@ -112,7 +112,47 @@ std::vector<KnownRow> knownRows()
     escapes.allocationFailureEscapes = true;
     es::KnownFaults missingCel;
     missingCel.strokesOnAMissingCel = true;
+    es::KnownFaults movedSelection;
+    movedSelection.moveDropsTheSelection = true;
+    es::KnownFaults savedHistory;
+    savedHistory.savedHistoryAfterUnkeptSteps = true;
+    es::KnownFaults linkedCanvas;
+    linkedCanvas.canvasChangesWithLinkedCels = true;
+    es::KnownFaults hiddenGroup;
+    hiddenGroup.ungroupOutOfAHiddenGroup = true;
+    es::KnownFaults moveFrames;
+    moveFrames.moveWritesAnotherFramesCel = true;
     return {
+        // undo; rectangle selection (0, 0) to (0, 1); duplicate frame 0;
+        // move selected pixels by (-3, -3): frame 1 is active, frame 0's
+        // cel moves.
+        {{"a move after a frame duplicate moves another frame's cel",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 41, 0, 0, 0, 0, 4, 0, 0, 0, 1, 28, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 2},
+            moveFrames},
+        // select all; cut; move selected pixels by (-3, -3): the move
+        // changes no pixel, drops the selection and records nothing.
+        {{"a move of an empty selection drops it without a step",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 7, 0, 0, 0, 0, 13, 0, 0, 0, 0}), 6},
+            movedSelection},
+        // select all; hide layer 0; saved and reopened: the kept Select
+        // All undoes to a document with the layer still hidden.
+        {{"a saved history keeps a step past a hidden layer",
+             bytes({0, 0, 0, 0, 0, 0, 0, 0, 11, 0, 0, 0, 0, 24, 0, 0, 0, 0}), 4},
+            savedHistory},
+        // pencil; link layer 1's frames 0 and 1; add layer below; undo;
+        // canvas size 8 x 9; line; undo: the linked frame keeps the line.
+        {{"a stroke on linked cels after a canvas size undoes on one of them",
+             bytes({0, 0, 1, 1, 111, 54, 1, 0, 0, 0, 0, 0, 0, 31, 1, 0, 1, 0, 18, 0, 0, 0, 0, 41, 0, 0, 0, 0, 33, 0, 1,
+                 0, 0, 3, 0, 0, 0, 1, 41, 0, 0, 0, 0}),
+             1},
+            linkedCanvas},
+        // two groups, the outer hidden, layers moved and deleted, then
+        // Remove from Group: the layer leaves the hidden group and shows.
+        {{"remove from a hidden group shows the layer",
+             bytes({0, 0, 0, 168, 0, 0, 0, 0, 22, 0, 0, 0, 0, 22, 0, 0, 0, 0, 24, 110, 0, 0, 0, 20, 0, 0, 0, 0, 41, 0,
+                 0, 0, 0, 17, 0, 0, 0, 0, 41, 0, 0, 0, 0, 21, 232, 2, 0, 0, 20, 1, 0, 0, 0, 23, 0, 0, 0, 0}),
+             5},
+            hiddenGroup},
         // transform left pending by (-3, -3); turn 90: the turn does not
         // land the Transform first, whose later step undoes to a picture
         // that never was.
@@ -145,7 +185,9 @@ TEST(EditSequenceFaults, KnownFaultsStillShowWithTheirSwitchOn)
         ASSERT_TRUE(fault) << "no longer fails: its mend has landed";
         EXPECT_EQ(fault->rule, known.row.rule) << es::describeFault(known.row.input, *fault, options);
         // With the switch off the driver steers clear of it.
-        EXPECT_FALSE(es::play(known.row.input)) << "the switch does not keep the seeded run clear of it";
+        const auto off = es::play(known.row.input);
+        EXPECT_FALSE(off) << "the switch does not keep the seeded run clear of it: "
+                          << es::describeFault(known.row.input, *off);
     }
 }
 
